@@ -56,3 +56,34 @@ function(zoral_add_fuzzer)
                 $<TARGET_FILE:${F_NAME}> -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work} ${seed_args})
     file(MAKE_DIRECTORY ${work})
 endfunction()
+
+# zoral_idl_fragment(ORDER file): a class family's part of the class-definition file. The fragments
+# are joined in ORDER (then path) into bin/zoral.idl, so each family keeps its classes beside its module.
+function(zoral_idl_fragment order file)
+    get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY ZORAL_IDL_FRAGMENTS "${order}|${abs}")
+endfunction()
+
+# Writes the rule that joins the registered fragments into bin/zoral.idl (called once, at the end).
+function(zoral_write_idl_rule)
+    get_property(entries GLOBAL PROPERTY ZORAL_IDL_FRAGMENTS)
+    list(SORT entries COMPARE NATURAL)
+    set(files)
+    foreach(entry IN LISTS entries)
+        string(REGEX REPLACE "^[^|]*\\|" "" path "${entry}")
+        list(APPEND files ${path})
+    endforeach()
+    set(out ${ZORAL_BIN_DIR}/zoral.idl)
+    if(files)
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORAL_BIN_DIR}
+            COMMAND ${CMAKE_COMMAND} -E cat ${files} > ${out}
+            DEPENDS ${files}
+            COMMENT "Joining the class-definition fragments into zoral.idl")
+    else()
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORAL_BIN_DIR}
+            COMMAND ${CMAKE_COMMAND} -E touch ${out})
+    endif()
+    add_custom_target(zoral_idl ALL DEPENDS ${out})
+endfunction()
