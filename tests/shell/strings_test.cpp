@@ -1,0 +1,201 @@
+// strings_test.cpp — varying strings, tokens, number conversions and whole-line input/output.
+#include "vstr.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace zoral;
+
+struct TokenStep { const char* token; int count; int pos; };
+
+TEST(Tokens, WalkAFixedTextAndAnEightyCharacterOne)
+{
+    const std::string line = "  create  coor_sys";  // 18 characters
+    std::string token(20, ' ');
+    int pos = 1, count = 0;
+    const TokenStep steps[] = {{"create", 6, 9}, {"coor_sys", 8, 19}, {"", 0, 0}};
+    for (const TokenStep& s : steps) {
+        STR_NEXT_TOKEN(line, " ", pos, token, count);
+        EXPECT_EQ(std::string(trimmed(token)), s.token);
+        EXPECT_EQ(count, s.count);
+        EXPECT_EQ(pos, s.pos);
+    }
+    const std::string wide = fixed_text(line, 80);
+    pos = 1;
+    const TokenStep wide_steps[] = {{"create", 6, 9}, {"coor_sys", 8, 19}, {"", 0, 81}};
+    for (const TokenStep& s : wide_steps) {
+        STR_NEXT_TOKEN(wide, " ", pos, token, count);
+        EXPECT_EQ(count, s.count);
+        EXPECT_EQ(pos, s.pos);
+    }
+    pos = 0;
+    STR_NEXT_TOKEN(wide, " ", pos, token, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(pos, 0);
+}
+
+TEST(Tokens, TabSeparatesLongTokensAreCutAndUnallocatedSourceGivesNothing)
+{
+    std::string token(3, ' ');
+    int pos = 1, count = 0;
+    STR_NEXT_TOKEN("abcdef\tgh", " ", pos, token, count);
+    EXPECT_EQ(token, "abc");
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(pos, 7);  // moved past the whole token
+    STR_NEXT_TOKEN("abcdef\tgh", " ", pos, token, count);
+    EXPECT_EQ(token, "gh ");
+
+    VString src, vtoken = std::string("old");
+    pos = 1;
+    VSTR_NEXT_TOKEN(src, " ", pos, vtoken, count);
+    EXPECT_FALSE(vtoken.has_value());
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(pos, 0);
+
+    src = std::string("a, b,,c");
+    pos = 1;
+    std::vector<std::string> words;
+    for (VSTR_NEXT_TOKEN(src, " ,", pos, vtoken, count); count > 0; VSTR_NEXT_TOKEN(src, " ,", pos, vtoken, count))
+        words.push_back(*vtoken);
+    EXPECT_EQ(words, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(Intoch, WritesLeftAlignedOrFillsWithDashes)
+{
+    struct Case { long long value; int length; const char* text; int result; };
+    const Case cases[] = {
+        {-45, 5, "-45  ", 3}, {12345, 5, "12345", 5}, {0, 5, "0    ", 1},
+        {-12345, 5, "-----", -1}, {123456, 5, "-----", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text(static_cast<std::size_t>(c.length), 'x');
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(INTOCH(c.value, text), c.result);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(printed.find("***  FUNCTION INTOCH. Warning") != std::string::npos, c.result < 0);
+    }
+}
+
+TEST(StrToReal, ReadsTheFirstItemOrSaysWhyNot)
+{
+    struct Case { const char* text; double value; int status; };  // status 1 = "positive"
+    const Case cases[] = {
+        {"  12.5 mm", 12.5, 0}, {"1.5e3", 1500, 0}, {"-.5", -0.5, 0}, {"2.5D-1", 0.25, 0},
+        {"7,8", 7, 0}, {"3/", 3, 0}, {"mm", 0, -1}, {"", 0, -1}, {"   ", 0, -1},
+        {"+x", 0, 1}, {"1.2.3", 0, 1}, {"1e", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -1;
+        int status = 99;
+        STR_TO_REAL(VString(c.text), v, status);
+        if (c.status > 0) {
+            EXPECT_GT(status, 0);
+        } else {
+            EXPECT_EQ(status, c.status);
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
+    }
+    double v = 0;
+    int status = 0;
+    STR_TO_REAL(VString(), v, status);  // unallocated
+    EXPECT_EQ(status, -1);
+}
+
+TEST(VaryingString, UnallocatedAndEmptyStayDistinct)
+{
+    VString s;
+    VSTR_APPEND(s, "abc", 0);
+    EXPECT_FALSE(s.has_value());
+    std::ostringstream out;
+    int status = 0;
+    VSTR_WRITE_LINE(out, s, "ADVANCE", status);
+    EXPECT_EQ(status, -999);
+    EXPECT_EQ(out.str(), "");
+    VSTR_ENSURE(s);
+    EXPECT_EQ(*s, " ");
+
+    VString e;
+    VSTR_CONCAT(e, VString(std::string()));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(VSTR_LEN(e), 0);
+    VString d = std::string("keep");
+    VSTR_COPY(d, VString());
+    EXPECT_FALSE(d.has_value());
+}
+
+TEST(VaryingString, ExtractComparesAndSearches)
+{
+    const VString src = std::string("abcdef");
+    VString dst = std::string("old");
+    for (auto [p, q] : {std::pair{0, 2}, {3, 9}, {4, 3}}) {
+        VSTR_EXTRACT(dst, src, p, q);
+        EXPECT_EQ(*dst, "old");
+    }
+    VSTR_EXTRACT(dst, src, 2, 4);
+    EXPECT_EQ(*dst, "bcd");
+    VSTR_APPEND_PART(dst, src, 6, 6);
+    EXPECT_EQ(*dst, "bcdf");
+
+    EXPECT_TRUE(VSTR_EQUALS(VString("abc"), "abc   "));
+    EXPECT_TRUE(VSTR_EQUALS(VString("abc  "), "abc"));
+    EXPECT_FALSE(VSTR_EQUALS(VString("ab"), "abc"));
+    EXPECT_TRUE(VSTR_EQUALS(VString(), "   "));
+
+    EXPECT_EQ(VSTR_INDEX(VString("a.b.c"), "."), 2);
+    EXPECT_EQ(VSTR_INDEX(VString("a.b.c"), ".", true), 4);
+    EXPECT_EQ(VSTR_INDEX(VString("abc"), ""), 0);
+    EXPECT_EQ(VSTR_INDEX(VString(), "a"), 0);
+}
+
+TEST(FixedText, CaseAndAdjustment)
+{
+    std::string t = "mno_9\xe9z  ";
+    STR_UPPER(t);
+    EXPECT_EQ(t, "MNO_9\xe9Z  ");
+    STR_LOWER(t);
+    EXPECT_EQ(t, "mno_9\xe9z  ");
+
+    std::string a = "   ab";
+    int shift = 0;
+    bool blank = true;
+    STR_ADJUSTL(a, shift, blank);
+    EXPECT_EQ(a, "ab   ");
+    EXPECT_EQ(shift, 3);
+    EXPECT_FALSE(blank);
+    std::string b(5, ' ');
+    STR_ADJUSTL(b, shift, blank);
+    EXPECT_EQ(shift, 5);
+    EXPECT_TRUE(blank);
+
+    EXPECT_TRUE(CHAR_IS_LETTER('Z'));
+    EXPECT_FALSE(CHAR_IS_LETTER('_'));
+    EXPECT_TRUE(CHAR_IS_DIGIT('0'));
+    EXPECT_FALSE(CHAR_IS_DIGIT('a'));
+}
+
+TEST(Lines, ReadsAnyLengthEmptyLinesAndEndOfFile)
+{
+    std::istringstream in(std::string(200, 'x') + "\n\nlast\r\n");
+    VString s;
+    bool eof = false;
+    int status = 1, length = -1;
+    VSTR_READ_LINE(in, s, eof, status, &length);
+    EXPECT_EQ(length, 200);
+    VSTR_READ_LINE(in, s, eof, status, &length);
+    EXPECT_FALSE(s.has_value());
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(eof);
+    VSTR_READ_LINE(in, s, eof, status);
+    EXPECT_EQ(*s, "last");  // the CR of a Windows line end is dropped
+    VSTR_READ_LINE(in, s, eof, status);
+    EXPECT_TRUE(eof);
+    EXPECT_EQ(status, 0);
+
+    std::ostringstream out;
+    VSTR_WRITE_LINE(out, VString("ab"), "NO", status);
+    VSTR_WRITE_LINE(out, VString("cd"), "ADVANCE", status);
+    EXPECT_EQ(out.str(), "abcd\n");
+}
