@@ -1,0 +1,180 @@
+// lapack.cpp — the one file that includes the LAPACK and BLAS C headers.
+#include "lapack.h"
+
+#include <algorithm>
+#include <cassert>
+
+#define lapack_complex_float std::complex<float>  // lapack.h then speaks std::complex
+#define lapack_complex_double std::complex<double>
+#include <lapack.h>  // its LAPACK_x...(...) macros pass Fortran's hidden string lengths
+#include <cblas.h>
+
+static_assert(sizeof(lapack_int) == sizeof(zoral::la::Int), "LAPACK must take 32-bit integers");
+
+namespace zoral::la {
+namespace {
+
+char op_char(Op op)
+{
+    switch (op) {
+    case Op::none: return 'N';
+    case Op::transpose: return 'T';
+    case Op::conj_transpose: return 'C';
+    }
+    return 'N';
+}
+
+CBLAS_TRANSPOSE op_cblas(Op op)
+{
+    switch (op) {
+    case Op::none: return CblasNoTrans;
+    case Op::transpose: return CblasTrans;
+    case Op::conj_transpose: return CblasConjTrans;
+    }
+    return CblasNoTrans;
+}
+
+char uplo_char(Uplo uplo) { return uplo == Uplo::upper ? 'U' : 'L'; }
+
+}  // namespace
+
+int lu_factor(MatrixRef a, std::vector<Int>& pivots)
+{
+    pivots.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
+    Int info = 0;
+    LAPACK_zgetrf(&a.rows, &a.cols, a.data, &a.ld, pivots.data(), &info);
+    assert(info >= 0);  // a negative info is a wrong argument: a bug here, not bad input
+    return info;
+}
+
+int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
+{
+    const char trans = op_char(op);
+    Int info = 0;
+    LAPACK_zgetrs(&trans, &lu.rows, &b.cols, lu.data, &lu.ld, pivots.data(), b.data, &b.ld, &info);
+    assert(info >= 0);
+    return info;
+}
+
+int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work)
+{
+    Int info = 0;
+    Int lwork = -1;
+    cplx query;
+    LAPACK_zgetri(&lu.rows, lu.data, &lu.ld, pivots.data(), &query, &lwork, &info);
+    const auto wanted = static_cast<std::size_t>(std::max(1.0, query.real()));
+    if (work.size() < wanted)
+        work.resize(wanted);
+    lwork = static_cast<Int>(work.size());
+    LAPACK_zgetri(&lu.rows, lu.data, &lu.ld, pivots.data(), work.data(), &lwork, &info);
+    assert(info >= 0);
+    return info;
+}
+
+void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, MatrixRef c)
+{
+    const Int k = op_a == Op::none ? a.cols : a.rows;
+    cblas_zgemm(CblasColMajor, op_cblas(op_a), op_cblas(op_b), c.rows, c.cols, k, &alpha, a.data,
+                a.ld, b.data, b.ld, &beta, c.data, c.ld);
+}
+
+void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cplx* y, Int incy)
+{
+    cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta,
+                y, incy);
+}
+
+double dot(Int n, const double* x, Int incx, const double* y, Int incy)
+{
+    return n < 1 ? 0.0 : cblas_ddot(n, x, incx, y, incy);
+}
+
+void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy)
+{
+    if (n > 0)
+        cblas_daxpy(n, alpha, x, incx, y, incy);
+}
+
+double nrm2(Int n, const double* x, Int incx) { return n < 1 ? 0.0 : cblas_dnrm2(n, x, incx); }
+
+void scal(Int n, double alpha, double* x, Int incx)
+{
+    if (n > 0)
+        cblas_dscal(n, alpha, x, incx);
+}
+
+void copy(Int n, const double* x, Int incx, double* y, Int incy)
+{
+    if (n > 0)
+        cblas_dcopy(n, x, incx, y, incy);
+}
+
+void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
+          Int incy)
+{
+    cblas_dgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, alpha, a.data, a.ld, x, incx, beta, y,
+                incy);
+}
+
+int qr_factor(RealMatrixRef a, std::vector<double>& tau)
+{
+    tau.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
+    Int info = 0;
+    Int lwork = -1;
+    double query = 0.0;
+    LAPACK_dgeqrf(&a.rows, &a.cols, a.data, &a.ld, tau.data(), &query, &lwork, &info);
+    std::vector<double> work(static_cast<std::size_t>(std::max(1.0, query)));
+    lwork = static_cast<Int>(work.size());
+    LAPACK_dgeqrf(&a.rows, &a.cols, a.data, &a.ld, tau.data(), work.data(), &lwork, &info);
+    assert(info >= 0);
+    return info;
+}
+
+int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau, RealMatrixRef c)
+{
+    const char s = side == Side::left ? 'L' : 'R';
+    const char t = op == Op::none ? 'N' : 'T';
+    Int k = std::min(qr.rows, qr.cols);
+    Int info = 0;
+    Int lwork = -1;
+    double query = 0.0;
+    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld, &query,
+                  &lwork, &info);
+    std::vector<double> work(static_cast<std::size_t>(std::max(1.0, query)));
+    lwork = static_cast<Int>(work.size());
+    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld,
+                  work.data(), &lwork, &info);
+    assert(info >= 0);
+    return info;
+}
+
+int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
+{
+    const char u = uplo_char(uplo);
+    const char tr = op == Op::none ? 'N' : 'T';
+    const char diag = 'N';
+    Int info = 0;
+    LAPACK_dtrtrs(&u, &tr, &diag, &t.rows, &b.cols, t.data, &t.ld, b.data, &b.ld, &info);
+    assert(info >= 0);
+    return info;
+}
+
+int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
+{
+    const char u = uplo_char(uplo);
+    Int info = 0;
+    LAPACK_dpptrf(&u, &n, ap, &info);
+    assert(info >= 0);
+    return info;
+}
+
+int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs, Int ldb)
+{
+    const char u = uplo_char(uplo);
+    Int info = 0;
+    LAPACK_dpptrs(&u, &n, &nrhs, ap, b, &ldb, &info);
+    assert(info >= 0);
+    return info;
+}
+
+}  // namespace zoral::la

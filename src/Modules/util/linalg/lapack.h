@@ -1,0 +1,70 @@
+// lapack.h — the only way into LAPACK and BLAS for the analysis program.
+// Matrices are column-major; pivots are 1-based, as LAPACK's. Every routine returns LAPACK's info
+// where it has one: 0 on success, k > 0 for a numerical failure at step k (a singular pivot, a
+// non-positive minor). A negative info would be a wrong argument from our own code and is asserted.
+#pragma once
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace zoral::la {
+
+using cplx = std::complex<double>;
+using Int = std::int32_t;  // the integer LAPACK and BLAS take (LP64 OpenBLAS)
+
+// A block owned elsewhere: rows x cols, leading dimension ld >= rows.
+struct MatrixRef {
+    cplx* data;
+    Int rows, cols, ld;
+};
+struct RealMatrixRef {
+    double* data;
+    Int rows, cols, ld;
+};
+
+enum class Op { none, transpose, conj_transpose };
+enum class Side { left, right };
+enum class Uplo { upper, lower };
+
+// ---- complex dense ----------------------------------------------------------------------------
+// A = P L U in place (ZGETRF). Returns info: 0, or k > 0 when U(k,k) is exactly zero.
+[[nodiscard]] int lu_factor(MatrixRef a, std::vector<Int>& pivots);
+// B := op(A)^-1 B for a factorised A (ZGETRS), all right-hand sides in one call.
+[[nodiscard]] int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b,
+                           Op op = Op::none);
+// A := A^-1 from its LU factors (ZGETRI). work is grown as needed and may be kept by the caller.
+[[nodiscard]] int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work);
+// C := alpha op(A) op(B) + beta C (ZGEMM).
+void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, MatrixRef c);
+// y := alpha op(A) x + beta y (ZGEMV); x and y are strided vectors of the right lengths.
+void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cplx* y, Int incy);
+
+// ---- real vector kernels (BLAS 1) -------------------------------------------------------------
+// Negative increments walk the vector backwards from its last element, as BLAS does; x points at
+// the element with the lowest address.
+double dot(Int n, const double* x, Int incx, const double* y, Int incy);         // DDOT
+void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy);  // DAXPY
+double nrm2(Int n, const double* x, Int incx);                                   // DNRM2
+void scal(Int n, double alpha, double* x, Int incx);                             // DSCAL
+void copy(Int n, const double* x, Int incx, double* y, Int incy);                // DCOPY
+
+// ---- real dense ---------------------------------------------------------------------------------
+// y := alpha op(A) x + beta y (DGEMV); op may be none or transpose.
+void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
+          Int incy);
+// QR factorisation A = Q R in place (DGEQRF); tau gets min(rows, cols) reflector factors.
+[[nodiscard]] int qr_factor(RealMatrixRef a, std::vector<double>& tau);
+// C := op(Q) C or C op(Q) with Q from qr_factor (DORMQR).
+[[nodiscard]] int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau,
+                             RealMatrixRef c);
+// Solves op(T) X = B for the triangle of a (DTRTRS), non-unit diagonal. info k > 0: T(k,k) = 0.
+[[nodiscard]] int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b);
+// Cholesky factor of a symmetric positive-definite matrix in packed storage (DPPTRF): the upper
+// triangle column by column, element (i,j), i <= j, at j(j-1)/2 + i (1-based). On return ap holds
+// R with A = R^T R. info k > 0: the leading minor of order k is not positive definite.
+[[nodiscard]] int packed_cholesky_factor(Uplo uplo, Int n, double* ap);
+// B := A^-1 B with A's packed Cholesky factor (DPPTRS); B is n x nrhs with leading dimension ldb.
+[[nodiscard]] int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs,
+                                        Int ldb);
+
+}  // namespace zoral::la
