@@ -73,7 +73,7 @@ constexpr CalcCase kCalculate[] = {
     {"(2+3 dummy 0", 0, "Unbalanced brackets: (2+3"},
     {"() dummy 0", 0, "Empty brackets encountered: ()"},
     {"3+ dummy 0", 3, "Unknown operator: +"},
-    {"2+y dummy 0", 2, nullptr},
+    {"2+y dummy 0", 0, nullptr},  // the unknown word resets the running value
     {"2+$3 dummy 0", 5, "Unknown input: $3"},
     // the command form
     {"2+3", 0, "Missing variables and/or values!"},
