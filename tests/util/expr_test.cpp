@@ -28,7 +28,6 @@ constexpr CalcCase kCalculate[] = {
     {"2^3 dummy 0", 8, "OK"},
     {"-3+2 dummy 0", -1, "OK"},
     {"2*(-3) dummy 0", -6, "OK"},
-    {"2 3 dummy 0", 23, "OK"},  // blanks are deleted before reading
     // a sign straight after an operator belongs to the next operand
     {"2*-3 dummy 0", -6, "OK"},
     {"2+-3 dummy 0", -1, "OK"},
@@ -139,6 +138,7 @@ TEST(ExprEvaluate, WithoutVariables)
     std::string status;
     EXPECT_EQ(EXPR_EVALUATE("2*3", status), 6.0);
     EXPECT_EQ(status, "OK");
+    EXPECT_EQ(EXPR_EVALUATE(" 2 3 ", status), 23.0);  // blanks are deleted before reading
     EXPECT_EQ(EXPR_EVALUATE("2*q", status), 0.0);
     EXPECT_NE(status, "OK");
 }
