@@ -1,0 +1,37 @@
+// genetic_algorithm.h — binary-coded genetic algorithm over normalised parameters in ]0,1[, and the
+// two process-wide counters through which progress monitors follow a run.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace zoral {
+
+// fitness(n, x, value, stop): x holds n values in ]0,1[; writes value (to be minimised) and stop
+// (lowest bit 1 ends the run) on every call.
+using GaFitness = std::function<void(int n, const double* x, double& value, int& stop)>;
+
+// Minimises fitness with P chromosomes of n genes of b bits over G generations (pm: probability of
+// flipping one bit of a child). seed >= 1 makes the run repeatable; absent or below 1 takes a start
+// value from the clock. On return x holds the best ranked chromosome decoded to ]0,1[ and G the
+// generation in which the run ended (0 when the stop flag ended it during the initial population;
+// x is then the best chromosome evaluated so far). Without a stop the run makes exactly
+// P + G*(2*floor((P+1)/4) + 2) fitness calls.
+// status: 0 ran; 1 settings refused (reported, no fitness call): P = 1 or 3 or below 1 (no room
+// for a pair of children beside the survivors), G < 1, n < 1, b outside 1..64.
+void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitness& fitness,
+                 std::optional<int> seed, int& status);
+
+// Decodes one chromosome (n genes of b bits, most significant bit first) into x: gene value k gives
+// (2k + 1) / 2^(b+1), the centre of the k-th of 2^b cells of [0, 1].
+void GA_DECODE_CHROMOSOME(const int* chromosome, double* x, int n, int b);
+
+// action "set" stores value, "get" returns the stored number in value, anything else does nothing.
+// The generation counter is 0 while the initial population is evaluated.
+void GA_GENERATION_COUNTER(std::string_view action, int& value);
+void GA_CHROMOSOME_COUNTER(std::string_view action, int& value);
+
+// The generator state for a seed: the seed itself when it is 1 or more, else a count of the clock.
+double ga_start_state(std::optional<int> seed);
+
+}  // namespace zoral
