@@ -1,0 +1,362 @@
+// file_units.cpp — the unit table (units 7 to 99), opening files on free units, record I/O and
+// scratch-file names.
+#include "file_units.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace zoral {
+namespace {
+
+struct Connection {
+    std::FILE* stream = nullptr;
+    std::string name;
+    dev_t device = 0;  // the file's identity, so that another spelling of its name finds it
+    ino_t inode = 0;
+    bool binary = false;
+    bool unbuffered = false;
+};
+
+struct FileUnits {
+    std::array<Connection, LAST_FILE_UNIT + 1> units;
+    std::vector<std::string> scratch_names;  // handed out by TEMP_FILE_NAME, in order
+};
+
+FileUnits& table()
+{
+    static FileUnits t;
+    return t;
+}
+
+Connection* connection(int unit)
+{
+    if (unit < FIRST_FILE_UNIT || unit > LAST_FILE_UNIT)
+        return nullptr;
+    Connection& c = table().units[static_cast<std::size_t>(unit)];
+    return c.stream != nullptr ? &c : nullptr;
+}
+
+// What an inquiry by name learns: whether the file exists and which unit it is connected to.
+struct Inquiry {
+    bool ok = true;
+    bool exists = false;
+    bool is_directory = false;
+    int unit = -1;
+};
+
+Inquiry inquire(const std::string& name)
+{
+    Inquiry q;
+    struct stat st{};
+    if (::stat(name.c_str(), &st) != 0) {
+        q.ok = (errno == ENOENT || errno == ENOTDIR);
+        return q;
+    }
+    q.exists = true;
+    q.is_directory = S_ISDIR(st.st_mode);
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT; ++u) {
+        const Connection* c = connection(u);
+        if (c != nullptr && c->device == st.st_dev && c->inode == st.st_ino) {
+            q.unit = u;
+            break;
+        }
+    }
+    return q;
+}
+
+bool is_unformatted(std::string_view form)
+{
+    const auto first = form.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    form.remove_prefix(first);
+    std::string word;
+    for (char c : form.substr(0, 20))
+        word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    while (!word.empty() && word.back() == ' ')
+        word.pop_back();
+    return word == "unformatted";
+}
+
+std::string_view trimmed_word(std::string_view s)
+{
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+// Connects an open descriptor to the unit; closes the descriptor when that fails.
+bool connect(int unit, int fd, const char* mode, const std::string& name, bool binary,
+             bool unbuffered)
+{
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (stream == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st{};
+    ::fstat(fd, &st);
+    Connection& c = table().units[static_cast<std::size_t>(unit)];
+    c = Connection{stream, name, st.st_dev, st.st_ino, binary, unbuffered};
+    return true;
+}
+
+enum class Access { write, read_write };
+
+void open_for_writing(Access access, std::string_view file_name, std::string_view form,
+                      std::string_view status_word, int& unit, int& error, bool append,
+                      bool unbuffered)
+{
+    error = 0;
+    unit = -1;
+    const std::string name(trimmed_word(file_name));
+    const Inquiry q = inquire(name);
+    if (!q.ok) {
+        error = 1;
+        return;
+    }
+    if (q.unit >= 0)
+        close_unit(q.unit);
+    const std::string_view status = trimmed_word(status_word);
+    if (status == "OLD") {
+        if (!q.exists) {
+            error = 2;
+            return;
+        }
+    } else if (status == "NEW" && q.exists) {
+        error = 8;
+        return;
+    } else if (append) {
+        error = 6;  // appending only makes sense to a file that must exist
+        return;
+    }
+    const int free_unit = GET_FREE_UNIT();
+    if (free_unit < 0) {
+        error = 4;
+        return;
+    }
+    if (q.is_directory) {
+        error = 5;
+        return;
+    }
+    int flags = access == Access::write ? O_WRONLY : O_RDWR;
+    if (status == "NEW")
+        flags |= O_CREAT | O_EXCL;  // exclusive: a file that appeared meanwhile is not overwritten
+    else if (status != "OLD")
+        flags |= O_CREAT;
+    if (append)
+        flags |= O_APPEND;
+    else if (access == Access::write)
+        flags |= O_TRUNC | O_CREAT;  // written again from its start
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    const char* mode = access == Access::write ? (append ? "ab" : "wb") : (append ? "a+b" : "r+b");
+    if (fd < 0 || !connect(free_unit, fd, mode, name, is_unformatted(form), unbuffered)) {
+        error = 5;
+        return;
+    }
+    unit = free_unit;
+}
+
+}  // namespace
+
+int GET_FREE_UNIT()
+{
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT; ++u)
+        if (connection(u) == nullptr)
+            return u;
+    return -1;
+}
+
+void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit, int& error)
+{
+    error = 0;
+    unit = -1;
+    const std::string name(trimmed_word(file_name));
+    const Inquiry q = inquire(name);
+    if (!q.ok) {
+        error = 1;
+        return;
+    }
+    if (!q.exists) {
+        error = 2;
+        return;
+    }
+    if (q.unit >= 0)
+        close_unit(q.unit);
+    const int free_unit = GET_FREE_UNIT();
+    if (free_unit < 0) {
+        error = 4;
+        return;
+    }
+    if (q.is_directory) {  // opens on Linux, but no record can be read from it
+        error = 5;
+        return;
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !connect(free_unit, fd, "rb", name, is_unformatted(form), false)) {
+        error = 5;
+        return;
+    }
+    unit = free_unit;
+}
+
+void OPEN_FILE_WRITE(std::string_view file_name, std::string_view form,
+                     std::string_view status_word, int& unit, int& error, bool append,
+                     bool unbuffered)
+{
+    open_for_writing(Access::write, file_name, form, status_word, unit, error, append, unbuffered);
+}
+
+void OPEN_FILE_READWRITE(std::string_view file_name, std::string_view form,
+                         std::string_view status_word, int& unit, int& error, bool append)
+{
+    open_for_writing(Access::read_write, file_name, form, status_word, unit, error, append, false);
+}
+
+void TEMP_FILE_NAME(std::string& name, bool delete_files)
+{
+    std::vector<std::string>& list = table().scratch_names;
+    if (delete_files) {
+        for (const std::string& scratch : list) {
+            const Inquiry q = inquire(scratch);
+            if (q.unit >= 0)
+                close_unit(q.unit);
+            if (q.exists)
+                ::unlink(scratch.c_str());
+        }
+        list.clear();
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        dir = ".";
+    name.clear();
+    for (int i = 0; i <= 9999; ++i) {
+        char leaf[16];
+        std::snprintf(leaf, sizeof leaf, "tmp_%04d", i);
+        const std::string candidate = (dir / leaf).string();
+        // Created exclusively as it is handed out: no other caller or process can get it too.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            list.push_back(candidate);
+            name = candidate;
+            return;
+        }
+        if (errno != EEXIST)
+            return;  // the directory cannot take files: no name
+    }
+}
+
+bool unit_connected(int unit) { return connection(unit) != nullptr; }
+
+void close_unit(int unit, bool delete_file)
+{
+    Connection* c = connection(unit);
+    if (c == nullptr)
+        return;
+    std::fclose(c->stream);
+    if (delete_file)
+        ::unlink(c->name.c_str());
+    *c = Connection{};
+}
+
+void close_all_units()
+{
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT; ++u)
+        close_unit(u);
+}
+
+int unit_of_file(std::string_view file_name)
+{
+    const Inquiry q = inquire(std::string(trimmed_word(file_name)));
+    return q.unit;
+}
+
+std::string unit_file_name(int unit)
+{
+    const Connection* c = connection(unit);
+    return c != nullptr ? c->name : std::string();
+}
+
+std::FILE* unit_stream(int unit)
+{
+    const Connection* c = connection(unit);
+    return c != nullptr ? c->stream : nullptr;
+}
+
+bool unit_is_binary(int unit)
+{
+    const Connection* c = connection(unit);
+    return c != nullptr && c->binary;
+}
+
+bool unit_write_line(int unit, std::string_view line)
+{
+    Connection* c = connection(unit);
+    if (c == nullptr)
+        return false;
+    bool ok = std::fwrite(line.data(), 1, line.size(), c->stream) == line.size();
+    ok = std::fputc('\n', c->stream) != EOF && ok;
+    if (c->unbuffered)
+        ok = std::fflush(c->stream) == 0 && ok;
+    return ok;
+}
+
+bool unit_read_line(int unit, std::string& line)
+{
+    Connection* c = connection(unit);
+    line.clear();
+    if (c == nullptr)
+        return false;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t n = ::getline(&buffer, &capacity, c->stream);
+    if (n < 0) {
+        std::free(buffer);
+        return false;
+    }
+    line.assign(buffer, static_cast<std::size_t>(n));
+    std::free(buffer);
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+bool unit_write_bytes(int unit, const void* bytes, std::size_t count)
+{
+    Connection* c = connection(unit);
+    if (c == nullptr)
+        return false;
+    bool ok = std::fwrite(bytes, 1, count, c->stream) == count;
+    if (c->unbuffered)
+        ok = std::fflush(c->stream) == 0 && ok;
+    return ok;
+}
+
+bool unit_read_bytes(int unit, void* bytes, std::size_t count)
+{
+    Connection* c = connection(unit);
+    return c != nullptr && std::fread(bytes, 1, count, c->stream) == count;
+}
+
+void unit_flush(int unit)
+{
+    if (Connection* c = connection(unit))
+        std::fflush(c->stream);
+}
+
+}  // namespace zoral
