@@ -1,6 +1,6 @@
 // reply_port.h — where the framework's answers to the GUI go: the reply of the running command.
-// The shell installs its channel here at start-up; until then the framework answers on files and
-// the console only.
+// By default the answers go into the shell's channel send buffer whenever the program runs in GUI
+// mode; tests install a capturing port instead.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -13,7 +13,7 @@ struct ReplyPort {
     std::function<void()> mark_written;                // the reply is written: no "ok" record follows
 };
 
-// Installs the port (the shell calls it once; tests install a capturing one).
+// Installs a port; a port without a writer puts the shell's channel back.
 void set_reply_port(ReplyPort port);
 
 bool reply_gui_mode();

@@ -18,4 +18,7 @@ void IDL_XML_MODULE(const std::string& name);
 // "idl all_classes": the whole class tree into "<base>.xml" or, in GUI mode, into the reply.
 void IDL_XML_ALL_CLASSES(const std::string& base);
 
+// Forgets the export's indentation state (tests).
+void idl_xml_reset();
+
 }  // namespace zoral
