@@ -1,0 +1,254 @@
+// item_storage.cpp — the item list of the object text parser and its reading state.
+#include "item_storage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <list>
+
+#include "object_parser.h"
+
+namespace zoral {
+namespace {
+
+using List = std::list<std::string>;
+
+struct Storage {
+    List items;
+    List::iterator cursor = items.end();
+    std::optional<List::iterator> last_read;
+    std::optional<List::iterator> mark_a, mark_b;
+    int state = 0;  // 0 no usable list, 1 ready and unread, 2 reading
+    bool quoted = false;
+    std::optional<std::string> prefix;
+};
+
+Storage& store()
+{
+    static Storage s;
+    return s;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+bool is_comment(const std::string& w)
+{
+    return w.rfind("//", 0) == 0 || w.rfind("/*", 0) == 0 || w.rfind("%&%", 0) == 0;
+}
+
+
+void remember_position()
+{
+    Storage& s = store();
+    s.mark_a = s.mark_b;
+    s.mark_b = s.cursor;
+}
+
+}  // namespace
+
+void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
+{
+    Storage& s = store();
+    while (true) {
+        status = 0;
+        if (s.state == 0) {
+            parser_error("Parser has not been invoked with correct input", false);
+            item = std::string(kNoItems);
+            status = 1;
+            return;
+        }
+        if (s.state == 1) {
+            s.cursor = s.items.begin();
+            if (s.cursor == s.items.end()) {
+                parser_error("Warning: No objects found", false);
+                item = std::string(kNoItems);
+                status = 1;
+                return;
+            }
+            s.state = 2;
+        }
+        if (s.cursor == s.items.end()) {
+            item = std::string(kEndOfStorage);
+            status = 1;
+            return;
+        }
+        item = *s.cursor;
+        s.last_read = s.cursor;
+        ++s.cursor;
+        if (rtrim(*item) == kQuoteMarker) {
+            s.quoted = true;
+            continue;
+        }
+        return;
+    }
+}
+
+void PARSER_NEXT_WORD(std::string& word, int& status)
+{
+    std::optional<std::string> item;
+    do {
+        PARSER_NEXT_ITEM(item, status);
+        word = item.value_or(" ");
+    } while (is_comment(word));
+}
+
+void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status)
+{
+    store().quoted = false;
+    PARSER_NEXT_WORD(word, status);
+    quoted = store().quoted;
+}
+
+void PARSER_REWIND() { store().cursor = store().items.begin(); }
+
+void PARSER_FIND_OBJECT(std::string_view name_in, bool& found)
+{
+    found = false;
+    std::string name = lower(std::string(name_in));
+    name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
+    const std::string target = "object " + rtrim(name);
+    Storage& s = store();
+    s.mark_a.reset();
+    s.mark_b.reset();
+    std::optional<std::string> first_header;
+    // Every item is met at most twice before the search gives up (one full turn after the first
+    // header, plus the stretch before it).
+    size_t budget = 2 * s.items.size() + 4;
+    while (budget-- > 0) {
+        remember_position();
+        std::optional<std::string> item;
+        int status = 0;
+        PARSER_NEXT_ITEM(item, status);
+        const std::string w = lower(rtrim(item.value_or("")));
+        if (w == lower(std::string(kNoItems)))
+            return;
+        if (w == kEndOfStorage) {
+            PARSER_REWIND();
+            continue;
+        }
+        if (w.rfind("object", 0) == 0) {
+            if (w == target) {
+                found = true;
+                return;
+            }
+            if (!first_header)
+                first_header = w;
+            else if (*first_header == w)
+                return;
+        }
+    }
+}
+
+void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status)
+{
+    status = 1;
+    Storage& s = store();
+    s.mark_a.reset();
+    s.mark_b.reset();
+    while (true) {
+        remember_position();
+        std::optional<std::string> item;
+        int st = 0;
+        PARSER_NEXT_ITEM(item, st);
+        const std::string w = item.value_or("");
+        if (w == kNoItems)
+            return;
+        if (w == kEndOfStorage) {
+            name = std::string(kEndOfStorage);
+            status = 0;
+            return;
+        }
+        if (w.rfind("object", 0) != 0)
+            continue;
+        name = w.size() > 7 ? w.substr(7) : std::string();
+        if (s.prefix)
+            name = *s.prefix + name;
+        if (name.size() > 132)
+            name.resize(132);
+        status = 0;
+        return;
+    }
+}
+
+void PARSER_STEP_BACK()
+{
+    Storage& s = store();
+    if (s.mark_a)
+        s.cursor = *s.mark_a;
+    else if (s.mark_b)
+        s.cursor = *s.mark_b;
+}
+
+void PARSER_REREAD_CURRENT(int& status)
+{
+    Storage& s = store();
+    status = s.last_read ? 0 : 1;
+    if (s.last_read)
+        s.cursor = *s.last_read;
+}
+
+void PARSER_REPLACE_ITEM(std::string_view text, int& status)
+{
+    Storage& s = store();
+    status = s.last_read ? 0 : 1;
+    if (s.last_read)
+        **s.last_read = std::string(text);
+}
+
+void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status)
+{
+    Storage& s = store();
+    status = s.last_read ? 0 : 1;
+    if (s.last_read)
+        s.last_read = s.items.insert(std::next(*s.last_read), item.value_or(""));
+    item.reset();
+}
+
+void PARSER_SET_PREFIX(std::string_view text) { store().prefix = rtrim(std::string(text)); }
+
+void PARSER_CLEAR_PREFIX() { store().prefix.reset(); }
+
+void PARSER_DUMP()
+{
+    std::ofstream out("OQL.OUT");
+    for (const std::string& item : store().items)
+        out << (item.empty() ? std::string("EMPTY NODE !!!") : item) << '\n';
+}
+
+void parser_items_clear()
+{
+    Storage& s = store();
+    s.items.clear();
+    s.cursor = s.items.end();
+    s.last_read.reset();
+    s.mark_a.reset();
+    s.mark_b.reset();
+    s.state = 0;
+}
+
+void parser_items_append(std::string item) { store().items.push_back(std::move(item)); }
+
+void parser_items_ready()
+{
+    store().state = 1;
+    store().cursor = store().items.begin();
+}
+
+int parser_items_count() { return static_cast<int>(store().items.size()); }
+
+const std::optional<std::string>& parser_prefix() { return store().prefix; }
+
+}  // namespace zoral

@@ -1,0 +1,44 @@
+// item_storage.h — the parsed form of object text: a flat list of text items and its reading
+// cursor, filled by PARSER and walked by the attribute checker, the object input and the object
+// manager's file commands. One process-wide store.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+// Items with a fixed meaning.
+inline constexpr std::string_view kQuoteMarker = "\"String_in_double_quotes\"";
+inline constexpr std::string_view kEndOfStorage = "end_of_storage";
+inline constexpr std::string_view kNoItems = "ERROR - no items";
+inline constexpr std::string_view kTableNewLine = "__%%new_line";
+
+// The next item; status 0, or 1 with "end_of_storage" (end of the list) or "ERROR - no items".
+void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status);
+// The next item that is not a comment item ("//", "/*", "%&%").
+void PARSER_NEXT_WORD(std::string& word, int& status);
+void PARSER_NEXT_WORD_QUOTED(std::string& word, bool& quoted, int& status);
+// Back to the first item (the object readers' rewind; not the object search's step back).
+void PARSER_REWIND();
+// Just past the header item of the named object (case ignored); the search wraps around.
+void PARSER_FIND_OBJECT(std::string_view name, bool& found);
+// The next object header's name, or "end_of_storage" (status 0); status 1 without a list.
+void PARSER_NEXT_OBJECT_NAME(std::string& name, int& status);
+// Back to the header found by the latest search (or the item just before it).
+void PARSER_STEP_BACK();
+void PARSER_REREAD_CURRENT(int& status);
+void PARSER_REPLACE_ITEM(std::string_view text, int& status);
+void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status);
+void PARSER_SET_PREFIX(std::string_view text);
+void PARSER_CLEAR_PREFIX();
+void PARSER_DUMP();
+
+// Used by the parser only.
+void parser_items_clear();                 // frees the list; cursor state 0
+void parser_items_append(std::string item);
+void parser_items_ready();                 // cursor state 1: a list is ready
+int parser_items_count();
+const std::optional<std::string>& parser_prefix();
+
+}  // namespace zoral

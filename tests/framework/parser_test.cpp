@@ -1,0 +1,228 @@
+// parser_test.cpp — object text into items: grammar, counts, comments, quotes, errors, cursor.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "item_storage.h"
+#include "object_parser.h"
+#include "test_support.h"
+
+namespace zoral {
+namespace {
+
+using Items = std::vector<std::string>;
+
+// Parses text and returns every item as the reader hands them out.
+Items parse_text(const std::string& text, int* error_flag = nullptr, std::string* reports = nullptr)
+{
+    int flag = -1;
+    std::string r = test::reports_of([&] { PARSER("", text, "string", flag); });
+    if (error_flag)
+        *error_flag = flag;
+    if (reports)
+        *reports = r;
+    Items items;
+    if (flag != 0)
+        return items;
+    PARSER_REWIND();
+    std::optional<std::string> item;
+    int status = 0;
+    // Read the raw list: rewind and walk without the marker-skipping reader.
+    for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
+        items.push_back(*item);
+    return items;
+}
+
+std::string count24(int n)
+{
+    std::string s = std::to_string(n);
+    return std::string(24 - s.size(), ' ') + s;
+}
+
+struct ItemCase {
+    const char* what;
+    std::string text;
+    Items items;
+};
+
+TEST(ObjectParser, ItemsOfEachConstruct)
+{
+    const ItemCase cases[] = {
+        {"number with unit, = and capitals", "a = B (x: 1.5 mm)",
+         {"object a", "b", "x", "string", "1.5", "mm", "generic_end", "end_of_object"}},
+        {"without =, empty places", "A b (x 1,, y : two,)",
+         {"object A", "b", "x", "string", "1", "generic_end", "y", "string", "two", "generic_end",
+          "end_of_object"}},
+        {"reference, empty reference", "o c (r : ref(Other), e : ref())",
+         {"object o", "c", "r", "reference", "Other", "generic_end", "e", "reference", " ", "generic_end",
+          "end_of_object"}},
+        {"struct", "o c (s : STRUCT(x : 1, y: 2 m))",
+         {"object o", "c", "s", "struct_begin", "x", "string", "1", "generic_end", "y", "string", "2", "m",
+          "generic_end", "struct_end", "end_of_object"}},
+        {"sequence counts non-empty elements", "o c (q : sequence(1,, 2, 3,))",
+         {"object o", "c", "q", "sequence_begin", count24(3), "string", "1", "generic_end", "string", "2",
+          "generic_end", "string", "3", "generic_end", "sequence_end", "end_of_object"}},
+        {"table, empty table", "o c (t : Table(1 2, x 3), u : table())",
+         {"object o", "c", "t", "table_begin", count24(4), "1", "2", "x", "3", "table_end", "u",
+          "table_begin", count24(0), "table_end", "end_of_object"}},
+        {"two objects, empty attribute list", "a c () b d (x : 1)",
+         {"object a", "c", "end_of_object", "object b", "d", "x", "string", "1", "generic_end",
+          "end_of_object"}},
+        {"quoted text", "o c (l : \"two words, (x)\")",
+         {"object o", "c", "l", "string", "two words, (x)", "generic_end", "end_of_object"}},
+        {"word with a quote inside", "o c (l : ab\"cd)", {"object o", "c", "l", "string", "abcd", "generic_end", "end_of_object"}},
+        {"comment in text", "o c (x : 1 // note%&%, y : 2)",
+         {"object o", "c", "x", "string", "1", "generic_end", "// note%&%", "y", "string", "2",
+          "generic_end", "end_of_object"}},
+    };
+    for (const ItemCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int flag = -1;
+        std::string reports;
+        const Items items = parse_text(c.text, &flag, &reports);
+        EXPECT_EQ(flag, 0) << reports;
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+struct ParseErrorCase {
+    const char* what;
+    std::string text, report;
+};
+
+TEST(ObjectParser, SyntaxErrors)
+{
+    const ParseErrorCase cases[] = {
+        {"empty sequence", "o c (q : sequence())", "Illegal struct attribute"},
+        {"empty struct", "o c (s : struct())", "Illegal name was: )"},
+        {"sequence in sequence", "o c (q : sequence(sequence(1)))", "Illegal struct attribute"},
+        {"struct in struct", "o c (s : struct(a : struct(b : 1)))", "Illegal struct attribute"},
+        {"name as unit then colon", "o c (x : 1 y : 2)", "Missing or illegal separator"},
+        {"bad object name", "1abc c ()", "Illegal object name"},
+        {"missing parenthesis", "o c x", "Missing left parenthesis"},
+        {"text ends inside object", "o c (x : 1", "Unexpected End Of string encountered"},
+        {"open quote", "o c (x : \"abc)", "Incorrect or missing double quote"},
+    };
+    for (const ParseErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int flag = -1;
+        std::string reports;
+        parse_text(c.text, &flag, &reports);
+        EXPECT_EQ(flag, 1);
+        EXPECT_NE(reports.find(c.report), std::string::npos) << reports;
+    }
+}
+
+TEST(ObjectParser, FileModeReportsLinesAndKeepsTheLastToken)
+{
+    const std::string good = test::write_temp_file("good.kob", "o c (x : 1,   // tail\n  y : 2)");
+    int flag = -1;
+    test::reports_of([&] { PARSER(good, std::nullopt, "file", flag); });
+    ASSERT_EQ(flag, 0);  // the closing parenthesis at the very end of the file counts
+    Items items;
+    std::optional<std::string> item;
+    int status = 0;
+    for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
+        items.push_back(*item);
+    EXPECT_EQ(items, (Items{"object o", "c", "x", "string", "1", "generic_end", "// tail%&%", "y", "string",
+                            "2", "generic_end", "end_of_object"}));
+
+    const std::string bad = test::write_temp_file("bad.kob", "o c (\n x : 1\n");
+    const std::string reports = test::reports_of([&] { PARSER(bad, std::nullopt, "file", flag); });
+    EXPECT_EQ(flag, 1);
+    EXPECT_NE(reports.find("Unexpected End Of file encountered in or preceding line    3"), std::string::npos)
+        << reports;
+
+    const std::string missing = test::reports_of([&] { PARSER("/nonexistent/x.kob", std::nullopt, "file", flag); });
+    EXPECT_EQ(flag, 1);
+    EXPECT_NE(missing.find("KOB file does not exist!"), std::string::npos);
+}
+
+TEST(ObjectParser, TableCellsMarkLineEndsInFiles)
+{
+    const std::string path = test::write_temp_file("t.kob", "o c (t : table(1 2\n 3 4))\n");
+    int flag = -1;
+    PARSER(path, std::nullopt, "file", flag);
+    ASSERT_EQ(flag, 0);
+    Items items;
+    std::optional<std::string> item;
+    int status = 0;
+    for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
+        items.push_back(*item);
+    EXPECT_EQ(items, (Items{"object o", "c", "t", "table_begin", count24(4), "1", "2", std::string(kTableNewLine),
+                            "3", "4", "table_end", "end_of_object"}));
+}
+
+TEST(ItemStorage, CursorOperations)
+{
+    int flag = -1;
+    PARSER("", std::string("a c (x : 1) // c1%&% B c (y : \"q\")"), "string", flag);
+    ASSERT_EQ(flag, 0);
+    bool found = false;
+    std::string word;
+    int status = 0;
+    PARSER_FIND_OBJECT("b", found);
+    EXPECT_TRUE(found);
+    PARSER_NEXT_WORD(word, status);
+    EXPECT_EQ(word, "c");
+    PARSER_FIND_OBJECT("A", found);  // wraps to the start
+    EXPECT_TRUE(found);
+    PARSER_FIND_OBJECT("nosuch", found);
+    EXPECT_FALSE(found);
+
+    PARSER_REWIND();
+    std::string name;
+    PARSER_SET_PREFIX("p_  ");
+    PARSER_NEXT_OBJECT_NAME(name, status);
+    EXPECT_EQ(name, "p_a");
+    PARSER_CLEAR_PREFIX();
+    PARSER_NEXT_OBJECT_NAME(name, status);  // reads the comment item, then the header
+    EXPECT_EQ(name, "B");
+    PARSER_STEP_BACK();
+    std::optional<std::string> item;
+    PARSER_NEXT_ITEM(item, status);
+    EXPECT_EQ(*item, "// c1%&%");
+
+    // Quoted words and comment skipping.
+    bool quoted = false;
+    PARSER_FIND_OBJECT("b", found);
+    for (int i = 0; i < 3; ++i)
+        PARSER_NEXT_WORD_QUOTED(word, quoted, status);
+    EXPECT_EQ(word, "string");  // the marker stands before the items of the quoted value
+    EXPECT_TRUE(quoted);
+    PARSER_NEXT_WORD(word, status);
+    EXPECT_EQ(word, "q");
+
+    // Insert after the last read item leaves the cursor; a reread returns the inserted item.
+    std::optional<std::string> extra = std::string("inserted");
+    PARSER_INSERT_ITEM(extra, status);
+    EXPECT_FALSE(extra.has_value());
+    PARSER_NEXT_WORD(word, status);
+    EXPECT_EQ(word, "generic_end");
+    PARSER_NEXT_WORD(word, status);
+    EXPECT_EQ(word, "end_of_object");
+    PARSER_NEXT_WORD(word, status);
+    EXPECT_EQ(word, std::string(kEndOfStorage));
+    EXPECT_EQ(status, 1);
+}
+
+TEST(ItemStorage, ReadsWithoutAUsableList)
+{
+    int flag = -1;
+    std::string reports;
+    parse_text("o c (", &flag);
+    std::optional<std::string> item;
+    int status = 0;
+    PARSER_NEXT_ITEM(item, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(*item, std::string(kNoItems));
+
+    PARSER("", std::string("   "), "string", flag);
+    EXPECT_EQ(flag, 0);
+    reports = test::reports_of([&] { PARSER_NEXT_ITEM(item, status); });
+    EXPECT_EQ(*item, std::string(kNoItems));
+    EXPECT_NE(reports.find("No objects found"), std::string::npos) << reports;
+}
+
+}  // namespace
+}  // namespace zoral
