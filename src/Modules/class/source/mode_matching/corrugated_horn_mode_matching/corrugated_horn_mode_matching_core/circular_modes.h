@@ -1,0 +1,78 @@
+// circular_modes.h — waveguide-mode mathematics of circular and coaxial guides: Bessel
+// derivatives, characteristic functions, the bracketing zero finder, circular eigenvalues with
+// their power normalisation, the eigenvalue table, axial wavenumbers with wall loss and mode fields.
+#pragma once
+#include <complex>
+#include <functional>
+#include <vector>
+
+namespace zoral {
+
+using cplx = std::complex<double>;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kC0 = 299792458.0;               // m/s
+constexpr double kMu0 = 1.2566370614359173e-6;    // H/m
+constexpr double kEps0 = 8.854187817620389e-12;   // F/m
+constexpr double kEta0 = 376.73031346177066;      // ohm
+
+// Bessel functions of integer order (the C library's j0/j1/jn, y0/y1/yn).
+double bessel_j(int n, double x);
+double bessel_y(int n, double x);
+// J'n(x); for x <= 0 the value on the axis (0.5 for n = 1, 0 otherwise; -J1(x) for n = 0).
+double BESSEL_J_DERIV(int n, double x);
+// Y'n(x) for x > 0.
+double BESSEL_Y_DERIV(int n, double x);
+
+// Characteristic functions of order n: their positive zeros are the cut-off wavenumbers (circular
+// guide of unit radius: Jn, J'n; coaxial region a < rho < b: the cross products below, in 1/m).
+double CIRC_CHAR_TM(int n, double x);  // Jn(x)
+double CIRC_CHAR_TE(int n, double x);  // J'n(x)
+double COAX_CHAR_TM(int n, double a, double b, double x);  // Jn(ax)Yn(bx) - Jn(bx)Yn(ax)
+double COAX_CHAR_TE(int n, double a, double b, double x);  // J'n(ax)Y'n(bx) - J'n(bx)Y'n(ax)
+
+// Zero-finder statuses: 1 start beyond the end (or a negative order), 2 step not positive, 3 no
+// sign change before the end, 4 no convergence within the step cap or a value that is not finite.
+constexpr int kZeroStartBeyondEnd = 1, kZeroBadStep = 2, kZeroNoSignChange = 3, kZeroNoConvergence = 4;
+
+// First zero of f at or after x0: scan with step h up to x_max, then refine the bracket by
+// alternating false-position and bisection steps until it is within tol (relative) of the zero.
+double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max,
+                        double tol, int& status);
+
+// The first count TM and TE eigenvalues of order n (zeros of Jn and of J'n; the zero of J'0 at
+// the origin is not counted). status: 0, or the zero finder's status (1 for n < 0).
+void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots,
+                            std::vector<double>& te_roots, int& status);
+// Power-normalisation constants N'(m) (TE) and N(m) (TM) of the unit-radius guide. The arrays
+// must hold count entries; nothing is written for n < 0.
+void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots,
+                     const std::vector<double>& te_roots, std::vector<double>& te_norm,
+                     std::vector<double>& tm_norm);
+
+// Makes the process-wide eigenvalue table hold at least count entries of order n; a failure
+// leaves the table empty (order -1) so that the next request computes again.
+void CIRC_WAVEGUIDE_EIGENVALUES(int n, int count, int& status);
+
+// Axial wavenumber of TM/TE mode m (1-based) of the table's order in a guide of radius a (m),
+// filling wavenumber k (rad/m) and skin depth delta relative to the radius. Re >= 0, Im <= 0.
+void AXIAL_WAVENUMBER_TM(cplx& beta, double a, double k, double delta, int m);
+void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m);
+
+// Electric field of TM and TE modes 1..count of the table's order at (rho, phi) of a guide of
+// radius a: column m of e_tm / e_te (rows E_x, E_y and, with with_ez, E_z; column-major with
+// `rows` rows) is the power-normalised mode times the square root of its wave impedance.
+void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma,
+                          double rho, double phi, cplx* e_tm, cplx* e_te, bool with_ez = false,
+                          bool tm_no_azimuth = false);
+
+// The table itself, for tests and for callers that read the values.
+struct EigenTable {
+    int order = -1;
+    int count = 0;
+    std::vector<double> te_roots, tm_roots, te_norm, tm_norm;
+    int computations = 0;  // how often the roots were searched
+};
+const EigenTable& eigen_table();
+
+}  // namespace zoral

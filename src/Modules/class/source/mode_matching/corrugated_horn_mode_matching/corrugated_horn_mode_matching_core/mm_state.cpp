@@ -1,0 +1,85 @@
+// mm_state.cpp — the core's process-wide state and its failure reports.
+#include "mm_state.h"
+
+#include "kav_lsi.h"
+
+namespace zoral {
+
+void ModuleWork::resize(int n_max)
+{
+    if (n_max == n)
+        return;
+    const std::size_t v = static_cast<std::size_t>(n_max > 0 ? n_max : 0);
+    for (std::vector<double>* r : {&NARROW_TE_KC, &NARROW_TM_KC, &WIDE_TE_KC, &WIDE_TM_KC,
+                                   &NARROW_TE_KC2, &NARROW_TM_KC2, &WIDE_TE_KC2, &WIDE_TM_KC2,
+                                   &COAX_TE_ROOTS, &COAX_TM_ROOTS, &COAX_TE_ROOTS_SQ,
+                                   &COAX_TM_ROOTS_SQ, &COAX_TE_NORM, &COAX_TM_NORM, &edge_narrow,
+                                   &edge_wide, &edge_stub})
+        r->assign(v, 0.0);
+    for (std::vector<cplx>* c : {&NARROW_TE_BETA, &NARROW_TM_BETA, &WIDE_TE_BETA, &WIDE_TM_BETA,
+                                 &COAX_TE_BETA, &COAX_TM_BETA, &NARROW_TE_Z, &NARROW_TM_Z,
+                                 &WIDE_TE_Z, &WIDE_TM_Z, &COAX_TE_Z, &COAX_TM_Z, &NARROW_TE_FACTOR,
+                                 &NARROW_TM_FACTOR, &WIDE_TE_FACTOR, &WIDE_TM_FACTOR, &COAX_TE_STUB,
+                                 &COAX_TM_STUB, &NARROW_TE_PHASE, &NARROW_TM_PHASE, &WIDE_TE_PHASE,
+                                 &WIDE_TM_PHASE})
+        c->assign(v, cplx{});
+    for (RMatrix* m : {&P_TE_TE, &P_TE_TM, &P_TM_TM, &Q_TE_TE, &Q_TM_TE, &Q_TM_TM})
+        m->resize(static_cast<int>(v));
+    for (CMatrix* m : {&RHS_A_TE, &RHS_A_TM, &RHS_B_TM, &RHS_C_TE, &RHS_C_TM, &RHS_D_TE, &RHS_D_TM})
+        m->resize(static_cast<int>(v), static_cast<int>(v));
+    KMAT.resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
+    RHS.resize(2 * static_cast<int>(v), 4 * static_cast<int>(v));
+    n = n_max;
+}
+
+namespace {
+
+MM_CORE_MODULE make_core()
+{
+    MM_CORE_MODULE core;
+    core.shell.progress = [](const std::string& text) { KAV_LSI_MESSAGE("", "PROGRESS", text); };
+    core.shell.write_out = [](const std::string& line) { KAV_LSI_WRITE_OUT(line); };
+    core.shell.break_requested = [] { return false; };
+    core.shell.set_error_seen = [] {
+        KAV_LSI_MESSAGE("", "MESSAGE", "An internal error has occured in the program.");
+    };
+    return core;
+}
+
+}  // namespace
+
+MM_CORE_MODULE& mm_core()
+{
+    static MM_CORE_MODULE core = make_core();
+    return core;
+}
+
+la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_family)
+{
+    MM_CORE_MODULE& core = mm_core();
+    CMatrix& m = out == MmSide::narrow ? (in == MmSide::narrow ? core.GSM_NN : core.GSM_NW)
+                                       : (in == MmSide::narrow ? core.GSM_WN : core.GSM_WW);
+    const int rows = out == MmSide::narrow ? core.gsm_na : core.gsm_nb;
+    const int cols = in == MmSide::narrow ? core.gsm_na : core.gsm_nb;
+    // With n = 0 only one family is carried, at the start of each port.
+    const bool both = core.gsm_order != 0;
+    const int i0 = both && out_family == MmFamily::tm ? rows : 0;
+    const int j0 = both && in_family == MmFamily::tm ? cols : 0;
+    return m.ref(rows, cols, i0, j0);
+}
+
+void mm_fail(int& status, std::string_view routine, const std::string& text)
+{
+    mm_core().MM_MESSAGE = text;
+    fail(status, routine, text);
+}
+
+void mm_fail_internal(int& status, std::string_view routine, const std::string& text)
+{
+    mm_core().MM_MESSAGE = text;
+    if (mm_core().shell.set_error_seen)
+        mm_core().shell.set_error_seen();
+    fail(status, routine, text);
+}
+
+}  // namespace zoral

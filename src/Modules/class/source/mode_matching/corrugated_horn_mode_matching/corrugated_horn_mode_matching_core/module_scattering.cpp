@@ -1,0 +1,194 @@
+// module_scattering.cpp — MODULE: set-up of one module, the stub root search, the solve of the
+// wide-side system and the block products that give the module's scattering matrix.
+#include <algorithm>
+#include <cmath>
+
+#include "circular_modes.h"
+#include "coaxial_modes.h"
+#include "mm_state.h"
+#include "module_scattering.h"
+
+namespace zoral {
+
+void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh,
+            double k0, bool wide_is_input, int n_in, int n_out, int n_coax, int& status)
+{
+    constexpr std::string_view routine = "MODULE";
+    status = 0;
+    MM_CORE_MODULE& core = mm_core();
+    const int N = core.N_MAX;
+    ModuleWork& w = core.work;
+    w.resize(N);
+
+    CouplingInputs in;
+    in.run = &run;
+    in.n = run.mode_m;
+    in.family = run.mode_type;
+    in.module_index = module_index;
+    in.module_count = module_count;
+    in.wide_is_input = wide_is_input;
+    // The narrow side is the smaller radius; equal radii keep the input as the narrow side.
+    const double eps_n = wide_is_input ? mesh.eps_output : mesh.eps_input;
+    const double eps_w = wide_is_input ? mesh.eps_input : mesh.eps_output;
+    const double d_n = wide_is_input ? mesh.output_shift : mesh.input_shift;
+    const double d_w = wide_is_input ? mesh.input_shift : mesh.output_shift;
+    in.a = wide_is_input ? mesh.output_radius : mesh.input_radius;
+    in.b = wide_is_input ? mesh.input_radius : mesh.output_radius;
+    in.na = wide_is_input ? n_out : n_in;
+    in.nb = wide_is_input ? n_in : n_out;
+    in.c = mesh.stub_inner_radius;
+    in.stub_length = mesh.stub_length;
+    in.nc = mesh.stub_length > 0 ? n_coax : 0;
+    const double omega = kC0 * k0;
+    in.kn2 = eps_n * k0 * k0;
+    in.kn = std::sqrt(eps_n) * k0;
+    in.kw2 = eps_w * k0 * k0;
+    in.kw = std::sqrt(eps_w) * k0;
+    in.ks2 = mesh.eps_stub * k0 * k0;
+    in.omega_mu0 = omega * kMu0;
+    in.omega_eps_n = omega * kEps0 * eps_n;
+    in.omega_eps_w = omega * kEps0 * eps_w;
+    in.omega_eps_s = omega * kEps0 * mesh.eps_stub;
+    const double delta = std::sqrt(2.0 / (omega * kMu0 * mesh.conductivity));
+    in.delta_a = delta / in.a;
+    in.delta_b = delta / in.b;
+    const int n = in.n;
+    const bool both = n != 0;
+    const int na = in.na, nb = in.nb;
+    const int widest = std::max(std::max(na, nb), in.nc);
+    if (widest > N || widest > static_cast<int>(run.mode_te_roots.size()))
+        return mm_fail_internal(status, routine, "Mode count exceeds the core's capacity");
+
+    // Stub cut-offs: frequency-independent, found (or recalled) before the parallel stage.
+    if (in.nc >= 1) {
+        int zs = 0;
+        coax_stub_roots(n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots,
+                        w.COAX_TE_ROOTS, w.COAX_TM_ROOTS, zs);
+        if (zs != 0)
+            return mm_fail(status, routine, "Error in finding zero in specified interval");
+        for (int s = 0; s < in.nc; ++s) {
+            w.COAX_TE_ROOTS_SQ[s] = w.COAX_TE_ROOTS[s] * w.COAX_TE_ROOTS[s];
+            w.COAX_TM_ROOTS_SQ[s] = w.COAX_TM_ROOTS[s] * w.COAX_TM_ROOTS[s];
+        }
+    }
+
+    MODULE_COUPLING(in);
+
+    // One LU of X + D and one solve for every incidence: [S_WN | S_WW] = (X + D)^-1 [R_N | X - D].
+    // Columns of R: narrow TE, narrow TM, wide TE, wide TM (n = 0: the excited family only).
+    const bool te_only = !both && in.family == 2;
+    const int q = both ? 2 * nb : nb;
+    const int qn = both ? 2 * na : na;
+    CMatrix& rhs = w.RHS;
+    for (int j = 0; j < na; ++j)
+        for (int i = 0; i < nb; ++i) {
+            if (both) {
+                rhs(i, j) = w.RHS_A_TE(i, j);
+                rhs(nb + i, j) = w.RHS_A_TM(i, j);
+                rhs(i, na + j) = 0.0;
+                rhs(nb + i, na + j) = w.RHS_B_TM(i, j);
+            } else {
+                rhs(i, j) = te_only ? w.RHS_A_TE(i, j) : w.RHS_B_TM(i, j);
+            }
+        }
+    for (int k = 0; k < nb; ++k)
+        for (int i = 0; i < nb; ++i) {
+            if (both) {
+                rhs(i, qn + k) = w.RHS_C_TE(i, k);
+                rhs(nb + i, qn + k) = w.RHS_C_TM(i, k);
+                rhs(i, qn + nb + k) = w.RHS_D_TE(i, k);
+                rhs(nb + i, qn + nb + k) = w.RHS_D_TM(i, k);
+            } else {
+                rhs(i, qn + k) = te_only ? w.RHS_C_TE(i, k) : w.RHS_D_TM(i, k);
+            }
+        }
+    if (q > 0) {
+        int info = la::lu_factor(core.GSM_SYSTEM.ref(q, q), core.LAPACK_IPIV);
+        if (info == 0)
+            info = la::lu_solve(core.GSM_SYSTEM.ref(q, q), core.LAPACK_IPIV, rhs.ref(q, qn + q));
+        if (info != 0)
+            return mm_fail_internal(status, routine, "Error returned from MKL");
+    }
+    for (int j = 0; j < qn; ++j)
+        for (int i = 0; i < q; ++i)
+            core.GSM_WN(i, j) = rhs(i, j);
+    for (int j = 0; j < q; ++j)
+        for (int i = 0; i < q; ++i)
+            core.GSM_WW(i, j) = rhs(i, qn + j);
+
+    // Impedance-scaled couplings K = [[K_TE_TE, K_TE_TM], [0, K_TM_TM]]: the narrow-side field
+    // continuity gives S_NN = I - K S_WN and S_NW = K (I - S_WW).
+    CMatrix& kmat = w.KMAT;
+    for (int j = 0; j < nb; ++j)
+        for (int i = 0; i < na; ++i) {
+            if (both) {
+                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TE_FACTOR[j];
+                kmat(i, nb + j) = w.P_TE_TM(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+                kmat(na + i, j) = 0.0;
+                kmat(na + i, nb + j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+            } else if (te_only) {
+                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TE_FACTOR[j];
+            } else {
+                kmat(i, j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+            }
+        }
+    if (qn > 0 && q > 0) {
+        la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WN.ref(q, qn), 0.0,
+                 core.GSM_NN.ref(qn, qn));
+        for (int j = 0; j < q; ++j)
+            for (int i = 0; i < qn; ++i)
+                core.GSM_NW(i, j) = kmat(i, j);
+        la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WW.ref(q, q), 1.0,
+                 core.GSM_NW.ref(qn, q));
+    } else {
+        for (int j = 0; j < qn; ++j)
+            for (int i = 0; i < qn; ++i)
+                core.GSM_NN(i, j) = 0.0;
+    }
+    for (int i = 0; i < qn; ++i)
+        core.GSM_NN(i, i) += 1.0;
+
+    // Reference-plane shifts: each block element takes the phase exp(-j beta d) of its row mode
+    // and of its column mode, each from its own side; a shift that is not positive is no shift.
+    if (d_n > 0 || d_w > 0) {
+        std::vector<cplx> pn(static_cast<std::size_t>(qn), 1.0), pw(static_cast<std::size_t>(q), 1.0);
+        const cplx mj(0, -1);
+        for (int i = 0; i < na; ++i) {
+            w.NARROW_TE_PHASE[i] = d_n > 0 ? std::exp(mj * d_n * w.NARROW_TE_BETA[i]) : 1.0;
+            w.NARROW_TM_PHASE[i] = d_n > 0 ? std::exp(mj * d_n * w.NARROW_TM_BETA[i]) : 1.0;
+            if (both) {
+                pn[i] = w.NARROW_TE_PHASE[i];
+                pn[na + i] = w.NARROW_TM_PHASE[i];
+            } else {
+                pn[i] = te_only ? w.NARROW_TE_PHASE[i] : w.NARROW_TM_PHASE[i];
+            }
+        }
+        for (int i = 0; i < nb; ++i) {
+            w.WIDE_TE_PHASE[i] = d_w > 0 ? std::exp(mj * d_w * w.WIDE_TE_BETA[i]) : 1.0;
+            w.WIDE_TM_PHASE[i] = d_w > 0 ? std::exp(mj * d_w * w.WIDE_TM_BETA[i]) : 1.0;
+            if (both) {
+                pw[i] = w.WIDE_TE_PHASE[i];
+                pw[nb + i] = w.WIDE_TM_PHASE[i];
+            } else {
+                pw[i] = te_only ? w.WIDE_TE_PHASE[i] : w.WIDE_TM_PHASE[i];
+            }
+        }
+        const auto shift = [](CMatrix& m, const std::vector<cplx>& rows, const std::vector<cplx>& cols) {
+            for (std::size_t j = 0; j < cols.size(); ++j)
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    m(static_cast<int>(i), static_cast<int>(j)) *= rows[i] * cols[j];
+        };
+        if (d_n > 0)
+            shift(core.GSM_NN, pn, pn);
+        if (d_w > 0)
+            shift(core.GSM_WW, pw, pw);
+        shift(core.GSM_NW, pn, pw);
+        shift(core.GSM_WN, pw, pn);
+    }
+    core.gsm_na = na;
+    core.gsm_nb = nb;
+    core.gsm_order = n;
+    core.gsm_family = in.family;
+}
+
+}  // namespace zoral

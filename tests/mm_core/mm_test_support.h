@@ -1,0 +1,72 @@
+// mm_test_support.h — small fixtures shared by the mode-matching core tests.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "cor_horn_mm_run.h"
+
+namespace zoral::test {
+
+using cplx = std::complex<double>;
+
+// A dense complex matrix for checks, column-major, 0-based.
+struct Dense {
+    int rows = 0, cols = 0;
+    std::vector<cplx> v;
+    Dense(int r, int c) : rows(r), cols(c), v(static_cast<std::size_t>(r) * c) {}
+    cplx& operator()(int i, int j) { return v[i + static_cast<std::size_t>(j) * rows]; }
+    cplx operator()(int i, int j) const { return v[i + static_cast<std::size_t>(j) * rows]; }
+};
+
+// Largest |(A^H A - I)(i,j)| over the given rows/columns of a square A.
+inline double unitarity_error(const Dense& a, const std::vector<int>& keep)
+{
+    double worst = 0;
+    for (int j : keep)
+        for (int k : keep) {
+            cplx s{};
+            for (int i : keep)
+                s += std::conj(a(i, j)) * a(i, k);
+            worst = std::max(worst, std::abs(s - (j == k ? 1.0 : 0.0)));
+        }
+    return worst;
+}
+
+// Largest |A(i,j) - A(j,i)| relative to the largest element.
+inline double symmetry_error(const Dense& a)
+{
+    double worst = 0, scale = 0;
+    for (int j = 0; j < a.cols; ++j)
+        for (int i = 0; i < a.rows; ++i) {
+            worst = std::max(worst, std::abs(a(i, j) - a(j, i)));
+            scale = std::max(scale, std::abs(a(i, j)));
+        }
+    return worst / scale;
+}
+
+// Composite Simpson rule of f over [lo, hi] with an even number of panels.
+template <class F>
+double simpson(F f, double lo, double hi, int panels)
+{
+    const double h = (hi - lo) / panels;
+    double s = f(lo) + f(hi);
+    for (int i = 1; i < panels; ++i)
+        s += (i % 2 ? 4.0 : 2.0) * f(lo + i * h);
+    return s * h / 3.0;
+}
+
+inline HornModule module(double r_in, double r_out, double stub_c = 0, double stub_len = 0,
+                         double sigma = 1e30)
+{
+    HornModule m;
+    m.input_radius = r_in;
+    m.output_radius = r_out;
+    m.stub_inner_radius = stub_c;
+    m.stub_length = stub_len;
+    m.conductivity = sigma;
+    return m;
+}
+
+}  // namespace zoral::test
