@@ -205,6 +205,8 @@ void KAV_LSI_ADD_LINE(std::string_view text)
     VSTR_APPEND(p, text, static_cast<int>(text.size()));
 }
 
+void kav_lsi_set_level(int level) { line_state().level = level; }
+
 void KAV_LSI_NEW_REPLY() { lsi().reply_started = false; }
 bool KAV_LSI_ERROR_SEEN() { return lsi().error_seen; }
 void KAV_LSI_ERROR_RESET() { lsi().error_seen = false; }

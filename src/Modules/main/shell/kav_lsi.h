@@ -48,6 +48,10 @@ void KAV_LSI_MESSAGE(std::string_view routine, std::string_view word, std::strin
 void KAV_LSI_MESSAGE_PART(std::string_view routine, std::string_view word, std::string_view text,
                           std::string_view part);
 
+// Sets the display level of the next line put out (a report with a blank severity word then
+// comes out at that level instead of vanishing).
+void kav_lsi_set_level(int level);
+
 // An extra line that comes out after the next complete report; a '$' inside splits it.
 void KAV_LSI_ADD_LINE(std::string_view text);
 

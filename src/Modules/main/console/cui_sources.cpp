@@ -1,0 +1,317 @@
+// cui_sources.cpp — where command lines come from (compute queue, GUI channel, command file,
+// console), the opening and closing of the interface's files, and "customize".
+#include "kav_cui.h"
+
+#include "chan.h"
+#include "kav_lsi.h"
+#include "kav_progress.h"
+#include "task_log.h"
+#include "text_queue.h"
+#include "vstr.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace zoral {
+
+CuiState& cui()
+{
+    static CuiState state;
+    return state;
+}
+
+void cui_reset()
+{
+    CuiState& c = cui();
+    c.vocabulary.close();
+    c.command_file.close();
+    c.vocabulary_file_name = "kav_cui.cmd";
+    c.command_file_name = "kav_cui.lgi";
+    c.prompt = "KAVCUI";
+    c.vocabulary_open = c.command_file_open = false;
+    c.first_call = true;
+    c.keyword.clear();
+    c.rest.reset();
+    c.ready = true;
+    c.prompt_mode = false;
+    c.line_counter = 0;
+    c.project = false;
+    c.argument_count = 0;
+    CMD_TREE_RESET();
+}
+
+void KAV_CUI_DEFAULTS(bool& ready, bool& second)
+{
+    cui_reset();
+    ready = true;
+    second = true;
+}
+
+void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
+{
+    CuiState& c = cui();
+    ready = true;
+    KAV_LSI_OPEN_FILES(status);
+    if (status != 0) {
+        ready = false;
+        return;
+    }
+    c.vocabulary.open(c.vocabulary_file_name);
+    if (!c.vocabulary) {
+        c.vocabulary_open = false;
+        lsi().general_threshold = 0;
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "Could not open command file!", "start");
+        KAV_LSI_MESSAGE_PART("KAV_CUI_CHAIN_FILE", "FATAL", "COMMAND FILE: " + c.vocabulary_file_name, "flush");
+        ready = false;
+        return;
+    }
+    c.vocabulary_open = true;
+    if (!lsi().gui_mode) {
+        c.command_file.open(c.command_file_name);
+        if (c.command_file) {
+            c.command_file_open = true;
+            KAV_LSI_PROGRESS_LINE("Kmd file: " + c.command_file_name);
+        } else {
+            c.command_file_open = false;
+            KAV_LSI_ADD_LINE("Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]");
+            if (c.argument_count > 0)
+                KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL", "File " + c.command_file_name + " not found!");
+            else
+                KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "MESSAGE", "No zoral or kmd file found!");
+            ready = false;
+            return;
+        }
+    }
+    KAV_LSI_PROGRESS_LINE("Out file: " + VSTR_TO_CHAR(lsi().out_file_name));
+    if (lsi().log_open)
+        KAV_LSI_PROGRESS_LINE("Log file: " + VSTR_TO_CHAR(lsi().log_file_name));
+}
+
+bool cui_reopen_command_file()
+{
+    CuiState& c = cui();
+    c.command_file.close();
+    c.command_file.clear();
+    c.command_file.open(c.command_file_name);
+    c.command_file_open = static_cast<bool>(c.command_file);
+    return c.command_file_open;
+}
+
+namespace {
+
+// The line count as the texts show it: left-aligned, at most four digits.
+std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) : std::string(); }
+
+// One physical line of the command file; false at end of file or on a read error.
+bool read_command_line(std::string& line)
+{
+    VString s;
+    bool eof = false;
+    int status = 0;
+    VSTR_READ_LINE(cui().command_file, s, eof, status);
+    if (eof || status != 0)
+        return false;
+    line = s.value_or(std::string());
+    return true;
+}
+
+// Reads the command file until a line is accepted; returns false at its end.
+bool next_file_command(VString& result)
+{
+    CuiState& c = cui();
+    std::string line;
+    while (true) {
+        if (!read_command_line(line))
+            return false;
+        ++c.line_counter;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        line.erase(0, first);
+        if (line[0] == '#' || line.compare(0, 2, "//") == 0)
+            continue;
+        if (const std::size_t at = line.find("//"); at != std::string::npos)
+            std::fill(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ');
+        if (trimmed_length(line) > 0)
+            break;
+    }
+    // Continuation lines: a last non-blank "&" joins the next physical line.
+    while (trimmed_length(line) > 0 && line[static_cast<std::size_t>(trimmed_length(line) - 1)] == '&') {
+        std::string next;
+        const bool got = read_command_line(next);
+        if (got)
+            ++c.line_counter;
+        if (!got || trimmed_length(next) == 0) {
+            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                            "Login command file line " + count_text(c.line_counter) + " illegal continuation!");
+            break;
+        }
+        line[static_cast<std::size_t>(trimmed_length(line) - 1)] = ' ';
+        line += next;
+    }
+    result = line;
+    return true;
+}
+
+void close_command_file()
+{
+    cui().command_file.close();
+    cui().command_file_open = false;
+}
+
+}  // namespace
+
+void KAV_CUI_GET_COMLINE(VString& line)
+{
+    CuiState& c = cui();
+    LsiState& st = lsi();
+    // A new command line: its reports start a new reply, and its first error is not dropped.
+    st.fatal_state = false;
+
+    if (st.compute_running) {
+        int status = 0;
+        if (st.error_seen || st.break_requested) {
+            INTERN_QUEUE_CLEAR(status);
+            st.compute_running = st.break_requested = false;
+            return;
+        }
+        VString taken;
+        INTERN_QUEUE_TAKE(taken, status);
+        if (status != 0) {
+            task_compute_run_ended();
+            st.compute_running = st.break_requested = false;
+            return;
+        }
+        line = taken;
+    } else if (st.gui_mode) {
+        const int result = CHAN_GET_COMMAND(line);
+        KAV_LSI_NEW_REPLY();
+        st.fatal_state = false;
+        if (result < 0) {
+            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
+            line = std::string("QUIT");
+        }
+        return;  // lines from the GUI are not echoed to the log
+    } else {
+        bool from_console = !c.command_file_open;
+        if (c.command_file_open) {
+            VString got;
+            bool have = false;
+            if (!st.error_seen) {
+                if (next_file_command(got)) {
+                    have = true;
+                } else if (!c.prompt_mode) {
+                    got = std::string("QUIT");
+                    have = true;
+                }
+            }
+            if (!have && st.error_seen) {
+                KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
+                KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
+                                     "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.", "append");
+                KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
+                                     "flush");
+                std::string skipped;
+                while (read_command_line(skipped)) {
+                    ++c.line_counter;
+                    skipped = to_upper(skipped);
+                    if (skipped.find("QUIT") != std::string::npos) {
+                        got = skipped;
+                        have = true;
+                        break;
+                    }
+                }
+            }
+            if (have) {
+                line = got;
+            } else {
+                close_command_file();
+                if (c.project) {
+                    if (!line || trimmed_length(*line) == 0)
+                        line = std::string("QUIT");
+                    return;
+                }
+                if (c.line_counter > 0 && st.error_seen) {
+                    KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE", "INFORMATION",
+                                         "Kmd file closed. " + count_text(c.line_counter) + " line(s) processed",
+                                         "start");
+                    KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE", "INFORMATION", " ", "flush");
+                }
+                from_console = true;
+            }
+        }
+        if (from_console) {
+            STR_WRITE_PROMPT(c.prompt);
+            std::string input;
+            if (!std::getline(std::cin, input)) {
+                // End of the console input means the user is done.
+                std::cout << '\n' << std::flush;
+                input = "QUIT";
+            }
+            if (!input.empty() && input.back() == '\r')
+                input.pop_back();
+            line = input.empty() ? std::string(" ") : input;
+        }
+    }
+    if (!st.gui_mode && st.log_open)
+        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + VSTR_TO_CHAR(line));
+}
+
+void CHANGE_DIRECTORY(std::string_view path, int& status)
+{
+    status = 1;
+    std::string p(trimmed(path));
+    const std::size_t first = p.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return;
+    p.erase(0, first);
+    if (p.front() == '"') {
+        p.erase(0, 1);
+        if (!p.empty() && p.back() == '"')
+            p.pop_back();
+    }
+    if (!p.empty() && ::chdir(p.c_str()) == 0)
+        status = 0;
+}
+
+void KAV_CUI_CUSTOMIZE()
+{
+    CuiState& c = cui();
+    for (std::string word = cui_next_word(); !word.empty(); word = cui_next_word()) {
+        if (word == "lsi") {
+            const std::string what = cui_next_word();
+            if (what.empty())
+                break;
+            if (what == "threshold") {
+                KAV_LSI_CUSTOMIZE("threshold", VSTR_TO_CHAR(c.rest));
+            } else if (what == "information" || what == "message" || what == "warning" || what == "fatal") {
+                const std::string value = cui_next_word();
+                KAV_LSI_CUSTOMIZE(what, value);
+                if (value.empty())
+                    break;
+            }
+        } else if (word == "com_window_width") {
+            KAV_LSI_CUSTOMIZE("com_window_width", VSTR_TO_CHAR(c.rest));
+        } else if (word == "directory") {
+            int status = 0;
+            CHANGE_DIRECTORY(VSTR_TO_CHAR(c.rest), status);
+            if (status != 0)
+                KAV_LSI_MESSAGE("KAV_CUI_CUSTOMIZE", "FATAL", "Incorrect or missing path name");
+        }
+    }
+}
+
+void KAV_CUI_CLOSE()
+{
+    CuiState& c = cui();
+    KAV_LSI_TIME_HEADER("stopped", true);
+    KAV_LSI_CLOSE_FILES();
+    if (c.command_file_open)
+        close_command_file();
+    c.vocabulary_open = false;
+    lsi().log_open = false;
+    c.command_file_open = false;
+}
+
+}  // namespace zoral

@@ -1,0 +1,73 @@
+// kav_cui.h — the console command interface: the vocabulary tree and word reader, the sources
+// of command lines (internal queue, GUI channel, command file, console), "customize", and the
+// set-up and shut-down of the interface.
+#pragma once
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+using VString = std::optional<std::string>;
+
+struct CuiState {
+    std::string vocabulary_file_name = "kav_cui.cmd";
+    std::string command_file_name = "kav_cui.lgi";
+    std::string prompt = "KAVCUI";       // "ZORAL>", "ZORAL>COMMAND>", ...
+    bool vocabulary_open = false;
+    bool command_file_open = false;
+    bool first_call = true;              // the word reader still has to build its tree
+    std::string keyword;                 // the matched word's full name, upper case; blank: none
+    VString rest;                        // the rest of the line after the word, left-adjusted
+    bool ready = true;                   // commands can be read
+    bool prompt_mode = false;            // end of the command file continues at the console
+    int line_counter = 0;                // lines read from the command file, never reset
+    bool project = false;                // the run belongs to a project: end of file means quit
+    int argument_count = 0;              // positional and option arguments the program was given
+    std::ifstream vocabulary, command_file;
+};
+CuiState& cui();
+void cui_reset();  // start values, tree forgotten (tests)
+
+// ---- vocabulary tree (200 nodes, 1-based; 0 = none) ------------------------------------------
+constexpr int kCmdTreeSize = 200;
+void CMD_TREE_RESET();
+void CMD_TREE_ROOT(std::string_view name);
+bool CMD_TREE_FULL();
+// The new node, or 0 when the table is full or the parent is not a node.
+int CMD_TREE_ADD_CHILD(int parent, std::string_view name, std::optional<bool> shown = std::nullopt);
+// Matches word among node's children (prefix, or exact); on a match word becomes the full name.
+void CMD_TREE_MATCH(int node, std::string& word, int& found, int& count, bool exact = false);
+int CMD_TREE_CHILD(int node);
+int CMD_TREE_PARENT(int node);
+int CMD_TREE_SISTER(int node);
+std::string CMD_TREE_NAME(int node);  // trimmed
+// The "?" listing of node's shown children, on the screen (to_log false) or into the log.
+void CMD_TREE_LIST(int node, bool to_log);
+int cmd_tree_root();
+
+// ---- word reader -------------------------------------------------------------------------------
+// Puts the next word into cui().keyword (blank: no further word at this level) and the rest of
+// the line into cui().rest.
+void KAV_CUI_MANAGER();
+// The same, returning the keyword in lower case, trimmed.
+std::string cui_next_word();
+void KAV_CUI_MAN_INIT();
+void KAV_CUI_LOAD_CMDS();
+void KAV_CUI_ADD_PATH(std::string_view path);
+void KAV_CUI_PROMPT(int node, int base);
+void KAV_CUI_HELP(int node);
+int cui_current_node();
+
+// ---- command sources ---------------------------------------------------------------------------
+void KAV_CUI_DEFAULTS(bool& ready, bool& second);
+void KAV_CUI_CHAIN_FILE(bool& ready, bool second, int& status);
+void KAV_CUI_GET_COMLINE(VString& line);
+void KAV_CUI_CUSTOMIZE();
+void KAV_CUI_CLOSE();
+void CHANGE_DIRECTORY(std::string_view path, int& status);
+// Opens the command file again after a project's function instances were read.
+bool cui_reopen_command_file();
+
+}  // namespace zoral

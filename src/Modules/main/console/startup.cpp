@@ -1,0 +1,168 @@
+// startup.cpp — thread count, command-line arguments, project files and definition files.
+#include "startup.h"
+
+#include "chan.h"
+#include "idl.h"
+#include "kav_cui.h"
+#include "kav_lsi.h"
+#include "platform.h"
+#include "prg.h"
+#include "vstr.h"
+
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace zoral {
+
+void KAV_PARALLEL_INIT(int& thread_count)
+{
+    int count = 0;
+#pragma omp parallel
+    {
+#pragma omp critical
+        ++count;
+    }
+    thread_count = std::max(count, 1);
+    const char* env = std::getenv("OMP_NUM_THREADS");
+    if (thread_count >= 2 && (!env || trimmed(env).empty())) {
+        ::setenv("OMP_NUM_THREADS", std::to_string(thread_count).c_str(), 1);
+        omp_set_num_threads(thread_count);  // the run time read the variable before we set it
+    }
+}
+
+bool IS_PROJECT_SECTION(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    return t == "[Comment]" || t == "[KOB file]" || t == "[KMD file]" || t == "[Commands]" ||
+           t == "[Default units]" || t == "[Auxiliary KOB files]";
+}
+
+void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
+                       bool& project)
+{
+    project = false;
+    std::ifstream in(file_name);
+    RunSettings& rs = run_settings();
+    if (in) {
+        std::string line;
+        std::string* pending = nullptr;  // the value the next line sets
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos)
+                continue;
+            line.erase(0, first);
+            if (pending) {
+                // The line after a value section is consumed even when it is a section line.
+                if (!IS_PROJECT_SECTION(line))
+                    *pending = std::string(trimmed(line));
+                pending = nullptr;
+                if (!project && IS_PROJECT_SECTION(line))
+                    project = true;
+                continue;
+            }
+            if (!project && IS_PROJECT_SECTION(line))
+                project = true;
+            const std::string_view t = trimmed(line);
+            if (t == "[Comment]")
+                pending = &rs.title;
+            else if (t == "[KOB file]")
+                pending = &object_file_name;
+            else if (t == "[KMD file]")
+                pending = &command_file_name;
+        }
+    }
+    if (!project)
+        rs.title = file_name;
+}
+
+ArgumentResult read_arguments()
+{
+    ArgumentResult result;
+    RunSettings& rs = run_settings();
+    LsiState& st = lsi();
+    std::string host_port;  // starts blank, so blank arguments are skipped
+    int positional = 0;
+    for (int i = 1; i < ARG_COUNT(); ++i) {
+        VString arg;
+        GET_ARG(i, arg);
+        const std::string a = arg.value_or(std::string());
+        if (a == host_port)
+            continue;
+        if (a == "background") {
+            st.gui_mode = true;
+            st.general_threshold = 0;
+            VString next;
+            GET_ARG(i + 1, next);
+            host_port = next.value_or(std::string()).substr(0, 100);
+            chan_host_port() = host_port;
+            // The GUI's first message names the directory of the definition files.
+            VString directory;
+            CHAN_GET_COMMAND(directory);
+            const std::string dir(trimmed(VSTR_TO_CHAR(directory)));
+            cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
+            int status = 0;
+            IDL_LOAD(dir + "/" + rs.lower_name + ".idl", status);  // not acted on in GUI mode
+            result.definitions_from_gui = true;
+        } else if (a == "debug") {
+        } else if (a == "prompt_before_exit") {
+            rs.press_enter = true;
+            rs.delete_input = true;
+        } else if (a == "keep_window_open") {
+            rs.press_enter = true;
+        } else {
+            ++positional;
+            if (positional == 1) {
+                rs.first_argument = a;
+                std::string command = cui().command_file_name;
+                READ_PROJECT_FILE(a, command, rs.object_file_name, rs.project);
+                cui().command_file_name = rs.project ? command : a;
+                cui().project = rs.project;
+            } else if (positional == 2) {
+                st.out_file_name = a;
+            } else {
+                st.log_file_name = a;
+            }
+        }
+    }
+    return result;
+}
+
+void FIND_DEFINITION_FILES(const std::string& lower_name, int& status)
+{
+    namespace fs = std::filesystem;
+    status = 1;
+    const std::string cmd = lower_name + ".cmd", idl = lower_name + ".idl";
+    auto both_in = [&](const fs::path& dir) {
+        std::error_code ec;
+        return fs::exists(dir / cmd, ec) && fs::exists(dir / idl, ec);
+    };
+    std::vector<fs::path> places;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        places.push_back(exe.parent_path());
+    places.push_back(fs::current_path(ec));
+    if (!exe.empty()) {
+        VString found;
+        if (SEARCH_PATH(exe.filename().string(), "path", found) > 0)
+            places.push_back(fs::path(*found).parent_path());
+    }
+    for (const fs::path& dir : places) {
+        if (!both_in(dir))
+            continue;
+        cui().vocabulary_file_name = (dir / cmd).string();
+        int idl_status = 0;
+        IDL_LOAD((dir / idl).string(), idl_status);
+        status = idl_status == 0 ? 0 : 2;
+        return;
+    }
+}
+
+}  // namespace zoral

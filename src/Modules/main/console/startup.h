@@ -1,0 +1,30 @@
+// startup.h — the start-up steps of zoral-analysis that stand alone: thread count, arguments,
+// project files and the search for the definition files.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+// Counts the threads of the parallel environment; with two or more and OMP_NUM_THREADS blank
+// or unset, sets it to that count.
+void KAV_PARALLEL_INIT(int& thread_count);
+
+struct ArgumentResult {
+    bool definitions_from_gui = false;  // background mode: the GUI named the definition directory
+};
+// Reads arguments 1..n-1 into the run settings, the message state and the interface state.
+ArgumentResult read_arguments();
+
+// True for the six section lines of a project file.
+bool IS_PROJECT_SECTION(std::string_view line);
+// Reads a project file: sets the title, the object file name and (when given) the command file.
+void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
+                       bool& project);
+
+// Locates zoral.cmd and zoral.idl (beside the executable, in the current directory, along PATH),
+// names the vocabulary file and loads the class definitions. Status 0 loaded, 1 not found,
+// 2 the class-definition file was unreadable.
+void FIND_DEFINITION_FILES(const std::string& lower_name, int& status);
+
+}  // namespace zoral

@@ -1,0 +1,183 @@
+// main_program.cpp — zoral-analysis: start-up (threads, arguments, definition files, log and out
+// files, banner), the command loop and the end of the run with its exit status.
+#include "chan.h"
+#include "file_units.h"
+#include "idl.h"
+#include "kav_cui.h"
+#include "kav_lsi.h"
+#include "kav_progress.h"
+#include "object_manager.h"
+#include "platform.h"
+#include "prg.h"
+#include "reply_port.h"
+#include "startup.h"
+#include "task_log.h"
+#include "task_timing.h"
+#include "units.h"
+#include "vstr.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace zoral {
+namespace {
+
+// Every answer the framework writes to the GUI joins the reply of the running command.
+void install_reply_port()
+{
+    set_reply_port(ReplyPort{
+        [] { return lsi().gui_mode; },
+        [](std::string_view bytes) {
+            int status = 0;
+            chan_write(bytes.data(), bytes.size(), status);
+            return status;
+        },
+        [] { chan_reply_sent() = true; },
+    });
+}
+
+void PRG_BANNER()
+{
+    const std::string line = std::string(PRG_NAME) + " version " + std::string(PRG_VERSION) + " " + std::string(PRG_PLATFORM);
+    for (const char* l : {"", ""})
+        KAV_LSI_PROGRESS_LINE(l);
+    KAV_LSI_PROGRESS_LINE(line);
+    KAV_LSI_PROGRESS_LINE("");
+    KAV_LSI_PROGRESS_LINE("");
+    KAV_LSI_WRITE_LOG_LINE("");
+    KAV_LSI_WRITE_LOG_LINE(line);
+    KAV_LSI_WRITE_LOG_LINE("");
+    std::string spaced;
+    for (char c : PRG_NAME)
+        spaced += (spaced.empty() ? "" : " ") + std::string(1, c);
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT(std::string(39, ' ') + spaced);
+    KAV_LSI_WRITE_OUT(std::string(39, ' ') + std::string(2 * PRG_NAME.size() - 1, '='));
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT(" Corrugated horn analysis program");
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT(line);
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT("");
+}
+
+int run(int argc, char** argv)
+{
+    platform_set_args(argc, argv);
+    RunSettings& rs = run_settings();
+    LsiState& st = lsi();
+    int status = 0;
+
+    // 1-2: threads, names, message state.
+    KAV_PARALLEL_INIT(rs.thread_count);
+    rs.upper_name = to_upper(PRG_NAME);
+    rs.lower_name = to_lower(PRG_NAME);
+    rs.start_time = time_now_seconds();
+    KAV_LSI_INIT();
+    st.general_threshold = -1;
+    st.display_threshold = 1;
+    install_reply_port();
+    platform_set_abort_texts(rs.upper_name, false);
+
+    // 3: the interface's defaults and the default file names.
+    bool ready = true, second = true;
+    KAV_CUI_DEFAULTS(ready, second);
+    cui().command_file_name = rs.lower_name + ".kmd";
+    st.out_file_name = rs.lower_name + ".out";
+    st.log_file_name = rs.lower_name + ".log";
+
+    // 4: the arguments.
+    read_arguments();
+    cui().argument_count = ARG_COUNT() - 1;
+    platform_set_abort_texts(rs.upper_name, rs.press_enter);
+
+    bool started = false;
+    // 5: the definition files beside the program (console mode).
+    if (!st.gui_mode) {
+        FIND_DEFINITION_FILES(rs.lower_name, status);
+        if (status != 0) {
+            st.fatal_state = false;  // the stop report must not be swallowed by an earlier error
+            KAV_LSI_MESSAGE("MAIN", "STOP",
+                            status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+        }
+    }
+    if (status == 0) {
+        // 6: log, out, vocabulary and command files.
+        cui().prompt = rs.upper_name;
+        KAV_CUI_CHAIN_FILE(ready, second, status);
+        if (ready && status == 0) {
+            started = true;
+            // 7: banner and core count.
+            PRG_BANNER();
+            char count[8];
+            std::snprintf(count, sizeof count, "%3d", rs.thread_count);
+            const std::string core = rs.thread_count < 2 ? rs.upper_name + " found 1 CPU core"
+                                                         : rs.upper_name + " found" + count + " CPU cores";
+            KAV_LSI_PROGRESS_LINE(core);
+            KAV_LSI_WRITE_OUT(core);
+            KAV_LSI_WRITE_OUT("");
+            KAV_LSI_WRITE_LOG_LINE(core);
+            KAV_LSI_WRITE_LOG_LINE("");
+            // 8
+            MATH_CONSTANTS_INIT();
+            // 9: a project's objects and function instances.
+            bool run_commands = true;
+            if (rs.project && !rs.object_file_name.empty()) {
+                om_object_file_name() = rs.object_file_name;
+                OBJECT_MANAGER("readall", rs.object_file_name, 7);
+                cui().command_file.close();
+                cui().command_file_open = false;
+                OBJECT_MANAGER("readkmd", cui().command_file_name, 7);
+                if (st.error_seen)
+                    run_commands = false;
+                else
+                    cui_reopen_command_file();
+            }
+            // 10: the command loop.
+            if (run_commands)
+                PRG_COMMAND_LOOP();
+        }
+    }
+
+    // 11: the end of a run that started.
+    if (started) {
+        if (rs.status == 0) {
+            if (TASK_NUMBER() > 0)
+                TASK_END({}, true);
+            st.display_threshold = -1;
+            KAV_LSI_WARNING_SUMMARY();
+            st.display_threshold = 1;
+        }
+        std::string scratch;
+        OPEN_TEMP_FILE(scratch, true);
+        std::string interval;
+        TIME_INTERVAL_TEXT(time_now_seconds() - rs.start_time, interval);
+        const std::size_t first = interval.find_first_not_of(' ');
+        const std::string total =
+            "Total time was " + (first == std::string::npos ? std::string() : std::string(trimmed(interval.substr(first))));
+        KAV_LSI_WRITE_LOG_LINE(total);
+        KAV_LSI_PROGRESS_LINE(total);
+        KAV_LSI_WRITE_OUT(total);
+        KAV_CUI_CLOSE();
+        // Only the file named on the command line is removed; no name that a command could
+        // have supplied is ever deleted.
+        if (rs.delete_input && !rs.first_argument.empty() && ::access(rs.first_argument.c_str(), R_OK) == 0)
+            std::remove(rs.first_argument.c_str());
+    }
+    // 12-13
+    if (rs.press_enter) {
+        std::cout << "Press enter to continue" << std::endl;
+        char key = ' ';
+        GET_KEY(key);
+    }
+    std::cout.flush();
+    return (rs.status != 0 || st.error_seen || status != 0) ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace zoral
+
+int main(int argc, char** argv) { return zoral::run(argc, argv); }
