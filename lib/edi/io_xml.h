@@ -1,0 +1,97 @@
+// io_xml.h — the XML storage format of EDI files: exact writer and Expat-driven reader.
+#pragma once
+#include <expat.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io_format.h"
+#include "multi_array.h"
+
+namespace EDI {
+
+class FolderEntry;
+
+class IOXML final : public IOGeneric {
+public:
+    IOXML() = default;
+    explicit IOXML(const std::string& name) : IOGeneric(name) {}
+    ~IOXML() override;
+
+    IOGeneric* clone() const override { return new IOXML; }
+    int open(File& file) override;
+    int close() override;
+    const std::string& errorText(int code) override;
+    int readVariableDeclaration(Variable& variable) override;
+    int readFolderDeclaration(Folder& folder) override;
+    int readFileDeclaration(File& file) override;
+    int writeComponentDeclaration(const Component& component, const Variable& variable) override;
+    int writeVariableDeclaration(const Variable& variable, const std::string& name) override;
+    int writeFolderDeclaration(const Folder& folder, const std::string& name) override;
+    int writeFileDeclaration(const File& file, const std::string& name) override;
+    int readVariableData(Variable& variable) override;
+    int readFolderData(Folder& folder) override;
+    int readFileData(File& file) override;
+    int writeVariableData(const Variable& variable, const std::string& name) override;
+    int writeFolderData(const Folder& folder, const std::string& name) override;
+    int writeFileData(const File& file, const std::string& name) override;
+    virtual int readComponentDeclaration(Component& component);
+    virtual int readComponentData(Component& component);
+    virtual int writeComponentData(const Component& component, const Variable& variable);
+
+    // Called by the parser's callbacks.
+    enum EventKind { startTag = 0, characters = 1, endTag = 2 };
+    void handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length);
+
+private:
+    enum Group { groupFile, groupFolder, groupVariable, groupComponent };
+    struct StackItem {
+        int state;
+        Group group;
+        FolderEntry* entry;
+        Component* component;
+    };
+
+    int parseDocument(File& file);
+    bool is(const char* element) const;
+    void readAttributes();
+    bool numberEntry(FolderEntry& entry);
+    void push(int state, Group group, FolderEntry* entry);
+    void fillComponent(Component& component);
+    void flushUserText(File& file);
+    void pushComponent(int state, Component* component);
+    void pop();
+    void startValue(Component& component);
+    void parseValueText(bool all);
+    Component* enclosingComponent() const;
+    void writeValueElement(const Component& component, bool inlineForm);
+    static bool valuesInData(const Variable& variable);
+
+    std::fstream m_stream;
+    XML_Parser m_parser = nullptr;
+    bool m_dataSection = false;
+    int m_state = 0;
+    int m_errorState = 0;
+    EventKind m_kind = startTag;
+    std::string m_element;
+    const XML_Char** m_atts = nullptr;
+    std::string m_text;
+    std::string m_attName, m_attReference, m_attClass, m_attType, m_attUnit, m_attAssociation;
+    unsigned long long m_attId = 0;
+    bool m_parsing = false;
+    bool m_inlineValues = false;
+    std::vector<StackItem> m_stack;
+    std::vector<int> m_counters;
+    Variable* m_currentVariable = nullptr;
+    std::unique_ptr<MultiIterator> m_values;
+    unsigned m_domainCounter = 0;
+    std::string* m_applicationText = nullptr;
+    std::string m_errorText;
+};
+
+// The namespace the writer declares for EDI documents.
+extern const char* const xmlNamespace;
+
+}  // namespace EDI

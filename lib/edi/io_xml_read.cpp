@@ -1,0 +1,555 @@
+// io_xml_read.cpp — the event-driven reader of EDI XML documents (a state machine over Expat).
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "edi_escape.h"
+#include "edi_file.h"
+#include "io_xml.h"
+
+namespace {
+
+constexpr int kPiece = 8192;
+
+void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** atts)
+{
+    static_cast<EDI::IOXML*>(user)->handleEvent(EDI::IOXML::startTag, name, atts, nullptr, 0);
+}
+
+void XMLCALL on_end(void* user, const XML_Char*)
+{
+    static_cast<EDI::IOXML*>(user)->handleEvent(EDI::IOXML::endTag, nullptr, nullptr, nullptr, 0);
+}
+
+void XMLCALL on_text(void* user, const XML_Char* text, int length)
+{
+    static_cast<EDI::IOXML*>(user)->handleEvent(EDI::IOXML::characters, nullptr, nullptr, text, length);
+}
+
+// The numbers of a Sizes text (decimal, 0x hexadecimal or leading-0 octal), up to the first text
+// that is not a size.
+std::vector<unsigned> parse_sizes(const std::string& text)
+{
+    std::vector<unsigned> sizes;
+    const char* p = text.c_str();
+    while (true) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        if (*p == '-' || *p == '\0') break;
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(p, &end, 0);
+        if (end == p || v > UINT_MAX) break;
+        sizes.push_back(static_cast<unsigned>(v));
+        p = end;
+    }
+    return sizes;
+}
+
+}  // namespace
+
+bool EDI::IOXML::is(const char* element) const
+{
+    return m_element == element;
+}
+
+void EDI::IOXML::readAttributes()
+{
+    m_attName.clear();
+    m_attReference.clear();
+    m_attClass.clear();
+    m_attType.clear();
+    m_attUnit.clear();
+    m_attAssociation.clear();
+    m_attId = 0;
+    for (const XML_Char** a = m_atts; a && a[0]; a += 2) {
+        const std::string_view key = a[0];
+        if (key == "Name") m_attName = a[1];
+        else if (key == "Reference") m_attReference = a[1];
+        else if (key == "Class") m_attClass = a[1];
+        else if (key == "Type") m_attType = a[1];
+        else if (key == "Unit") m_attUnit = a[1];
+        else if (key == "Association") m_attAssociation = a[1];
+        else if (key == "ID" || key == "RefID") {
+            const char* text = a[1];
+            while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+            // A number no handle could address is kept out of range, so it is refused.
+            m_attId = *text == '-' ? ULLONG_MAX : std::strtoull(text, nullptr, 0);
+        }
+    }
+    m_attName = xmlUnescape(m_attName);
+    m_attReference = xmlUnescape(m_attReference);
+    m_attClass = xmlUnescape(m_attClass);
+    m_attType = xmlUnescape(m_attType);
+    m_attUnit = xmlUnescape(m_attUnit);
+    m_attAssociation = xmlUnescape(m_attAssociation);
+}
+
+bool EDI::IOXML::numberEntry(FolderEntry& entry)
+{
+    if (m_attId > static_cast<unsigned long long>(maxEntryId)) return false;
+    return m_file->setEntryId(entry, static_cast<int>(m_attId));
+}
+
+void EDI::IOXML::push(int state, Group group, FolderEntry* entry)
+{
+    m_stack.push_back({state, group, entry, nullptr});
+}
+
+void EDI::IOXML::pushComponent(int state, Component* component)
+{
+    m_stack.push_back({state, groupComponent, nullptr, component});
+}
+
+void EDI::IOXML::pop()
+{
+    if (m_stack.size() > 1) m_stack.pop_back();  // the file stays at the bottom
+}
+
+void EDI::IOXML::fillComponent(Component& c)
+{
+    if (const Type* t = Type::byName(m_attType)) c.setType(t);
+    c.name = m_attName;
+    c.unit = m_attUnit;
+    c.association = m_attAssociation;
+    c.reference = m_attReference;
+}
+
+void EDI::IOXML::flushUserText(File& f)
+{
+    if (!m_text.empty()) f.userText.push_back({xmlUnescape(m_text), false});
+    m_text.clear();
+}
+
+void EDI::IOXML::startValue(Component& c)
+{
+    m_values = std::make_unique<MultiIterator>(*c.owner, nullptr, nullptr, nullptr, c);
+}
+
+void EDI::IOXML::parseValueText(bool all)
+{
+    if (!m_values || !m_values->valid() || m_values->atEnd()) {
+        m_text.clear();  // no element takes values: the text is ignored
+        return;
+    }
+    const Type* type = m_stack.back().component->type;
+    if (all) {
+        type->readValues(m_text.c_str(), static_cast<int>(m_text.size()), *m_values, UINT_MAX, 0);
+        m_text.clear();
+        return;
+    }
+    // Parse what is complete now; a number cut by the piece boundary waits for the next piece.
+    for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
+        type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
+        m_text.erase(0, static_cast<std::size_t>(pos));
+        if (m_text.empty() || m_values->atEnd()) break;
+    }
+}
+
+void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text,
+                             int length)
+{
+    if (m_errorState != 0) return;  // the parser may report a last event after it was stopped
+    try {
+        m_kind = kind;
+        if (kind == startTag) {
+            m_element = name;
+            m_atts = atts;
+        } else if (kind == characters) {
+            m_text.append(text, static_cast<std::size_t>(length));
+        }
+        const StackItem top = m_stack.back();
+        switch (top.group) {
+        case groupFile:
+            if (m_dataSection) readFileData(*m_file);
+            else readFileDeclaration(*m_file);
+            break;
+        case groupFolder: {
+            auto* folder = dynamic_cast<Folder*>(top.entry);
+            if (m_dataSection) readFolderData(*folder);
+            else readFolderDeclaration(*folder);
+            break;
+        }
+        case groupVariable: {
+            auto* variable = dynamic_cast<Variable*>(top.entry);
+            if (m_dataSection) readVariableData(*variable);
+            else readVariableDeclaration(*variable);
+            break;
+        }
+        case groupComponent:
+            if (m_dataSection) readComponentData(*top.component);
+            else readComponentDeclaration(*top.component);
+            break;
+        }
+        m_atts = nullptr;
+        if (kind != characters) m_text.clear();
+        if (m_state == 0) {
+            m_errorState = kind + 1;
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+    } catch (const std::bad_alloc&) {
+        m_errorState = 4;
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+}
+
+int EDI::IOXML::parseDocument(File& f)
+{
+    m_parser = XML_ParserCreate("UTF-8");
+    if (!m_parser) return errFormat;
+    m_errorState = 0;
+    m_dataSection = false;
+    m_state = 1;
+    m_stack.clear();
+    m_counters.clear();
+    m_file = &f;
+    f.setEntryId(f, 0);
+    push(1, groupFile, &f);
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, on_start, on_end);
+    XML_SetCharacterDataHandler(m_parser, on_text);
+    m_stream.clear();
+    m_stream.seekg(0);
+    m_parsing = true;
+    int result = success;
+    while (true) {
+        void* buffer = XML_GetBuffer(m_parser, kPiece);
+        if (!buffer) {
+            m_errorState = 4;
+            result = errFormat;
+            break;
+        }
+        std::streamsize n = 0;
+        if (m_stream.good()) {
+            m_stream.read(static_cast<char*>(buffer), kPiece);
+            n = m_stream.gcount();
+        }
+        // The end of the file always ends the document, so a cut-short file never passes.
+        const bool last = n == 0;
+        if (XML_ParseBuffer(m_parser, static_cast<int>(n), last) == XML_STATUS_ERROR) {
+            if (m_errorState == 0) m_errorState = 5;
+            result = errFormat;
+            break;
+        }
+        if (last) break;
+    }
+    m_parsing = false;
+    m_values.reset();
+    m_currentVariable = nullptr;
+    m_applicationText = nullptr;
+    return result;
+}
+
+int EDI::IOXML::readFileDeclaration(File& f)
+{
+    if (!m_parsing) return m_parser ? errInternal : parseDocument(f);  // a format object reads once
+    const int s = m_state;
+    if (m_kind == characters) return success;  // user text waits for the next tag
+    m_state = 0;
+    if (m_kind == startTag) {
+        switch (s) {
+        case 1: if (is("EDIFile")) m_state = 2; break;
+        case 2:
+            if (is("Header")) m_state = 3;
+            else if (is("Declarations")) m_state = 18;
+            else if (is("Data")) { m_state = 29; m_dataSection = true; }
+            break;
+        case 3:
+            if (is("Stamps")) m_state = 4;
+            else if (is("UserText")) m_state = 8;
+            else if (is("Origin")) m_state = 10;
+            break;
+        case 4:
+            if (is("Version")) m_state = 5;
+            else if (is("Format")) m_state = 6;
+            else if (is("DateTime")) m_state = 7;
+            break;
+        case 8:
+            if (is("Line")) { flushUserText(f); m_state = 9; }
+            break;
+        case 10:
+            if (is("Tool")) m_state = 11;
+            else if (is("Project")) m_state = 14;
+            else if (is("User")) m_state = 15;
+            break;
+        case 11:
+            if (is("Name")) m_state = 12;
+            else if (is("Version")) m_state = 13;
+            break;
+        case 15:
+            if (is("Name")) m_state = 16;
+            else if (is("Affiliation")) m_state = 17;
+            break;
+        case 18:
+            if (is("Folder")) {
+                readAttributes();
+                if (numberEntry(f)) {
+                    push(19, groupFolder, &f);
+                    m_state = 19;
+                }
+            }
+            break;
+        default: break;
+        }
+    } else {
+        switch (s) {
+        case 1: case 2: m_state = 1; break;
+        case 3: m_state = 2; break;
+        case 4: m_state = 3; break;
+        case 5: case 6: case 7: m_state = 4; break;  // the file keeps the stamps it was made with
+        case 8: flushUserText(f); m_state = 3; break;
+        case 9: f.userText.push_back({xmlUnescape(m_text), true}); m_state = 8; break;
+        case 10: m_state = 3; break;
+        case 11: m_state = 10; break;
+        case 12: f.toolName = xmlUnescape(m_text); m_state = 11; break;
+        case 13: f.toolVersion = xmlUnescape(m_text); m_state = 11; break;
+        case 14: f.project = xmlUnescape(m_text); m_state = 10; break;
+        case 15: m_state = 10; break;
+        case 16: f.userName = xmlUnescape(m_text); m_state = 15; break;
+        case 17: f.affiliation = xmlUnescape(m_text); m_state = 15; break;
+        case 18: m_state = 2; break;
+        default: break;
+        }
+    }
+    return m_state == 0 ? errInternal : success;
+}
+
+int EDI::IOXML::readFolderDeclaration(Folder& folder)
+{
+    if (m_kind == characters) return success;
+    m_state = 0;
+    if (m_kind == endTag) {
+        pop();
+        m_state = m_stack.size() == 1 ? 18 : 19;
+        return success;
+    }
+    if (is("Folder")) {
+        readAttributes();
+        Folder* child = folder.createFolder(m_attName);
+        if (!child || !numberEntry(*child)) return errInternal;
+        push(19, groupFolder, child);
+        m_state = 19;
+    } else if (is("Variable")) {
+        readAttributes();
+        Variable* v = folder.createVariable(m_attName);
+        if (!v || !numberEntry(*v)) return errInternal;  // a name used twice in one folder
+        if (!m_attClass.empty()) v->className = m_attClass;
+        m_currentVariable = v;
+        m_counters.push_back(0);
+        push(20, groupVariable, v);
+        m_state = 20;
+    } else {
+        return errInternal;
+    }
+    m_attName.clear();
+    m_attType.clear();
+    m_attId = 0;
+    m_domainCounter = 0;
+    return success;
+}
+
+int EDI::IOXML::readVariableDeclaration(Variable& v)
+{
+    const int s = m_state;
+    if (m_kind == characters) return success;
+    m_state = 0;
+    if (m_kind == startTag) {
+        if (s != 20) return errInternal;
+        readAttributes();
+        if (is("Sizes")) m_state = 21;
+        else if (is("Domain")) m_state = 22;
+        else if (is("Structure")) m_state = 23;
+        else if (is("Attribute")) m_state = 24;
+        else if (is("Component")) {
+            const auto n = static_cast<std::size_t>(m_counters.back());
+            if (v.topLevelCount() < n + 1) v.setComponentCount(n + 1, -1);
+            m_counters.push_back(0);
+            Component& c = *v.topLevel[n];
+            fillComponent(c);
+            pushComponent(25, &c);
+            m_state = 25;
+        }
+        return m_state == 0 ? errInternal : success;
+    }
+    switch (s) {
+    case 20:
+        m_currentVariable = nullptr;
+        m_counters.pop_back();
+        pop();
+        m_state = 19;
+        break;
+    case 21: {
+        const std::vector<unsigned> sizes = parse_sizes(m_text);
+        v.setRank(sizes.size());
+        for (std::size_t d = 0; d < sizes.size(); ++d) v.setSize(d, sizes[d]);
+        m_state = 20;
+        break;
+    }
+    case 22:
+        if (v.domainReferences.size() < m_domainCounter + 1) v.domainReferences.resize(m_domainCounter + 1);
+        v.domainReferences[m_domainCounter++] = m_attReference;
+        m_state = 20;
+        break;
+    case 23: v.structure = xmlUnescape(m_text); m_state = 20; break;
+    case 24: v.attributes[m_attName] = xmlUnescape(m_text); m_state = 20; break;
+    default: break;
+    }
+    return m_state == 0 ? errInternal : success;
+}
+
+int EDI::IOXML::readComponentDeclaration(Component& c)
+{
+    const int s = m_state;
+    if (m_kind == characters) {
+        if (s == 28) parseValueText(false);
+        return success;
+    }
+    m_state = 0;
+    if (m_kind == startTag) {
+        if (s != 25) return errInternal;
+        if (is("Sizes")) m_state = 26;
+        else if (is("Structure")) { readAttributes(); m_state = 27; }
+        else if (is("Value")) { startValue(c); m_state = 28; }
+        else if (is("Component")) {
+            readAttributes();
+            const auto n = static_cast<std::size_t>(m_counters.back());
+            if (c.members.size() < n + 1) c.setMemberCount(n + 1);
+            m_counters.push_back(0);
+            Component& member = *c.members[n];
+            fillComponent(member);
+            pushComponent(25, &member);
+            m_state = 25;
+        }
+        return m_state == 0 ? errInternal : success;
+    }
+    switch (s) {
+    case 25:
+        pop();
+        m_counters.pop_back();
+        ++m_counters.back();
+        m_state = m_stack.back().group == groupVariable ? 20 : 25;
+        break;
+    case 26: {
+        const std::vector<unsigned> sizes = parse_sizes(m_text);
+        c.setInnerRank(sizes.size());
+        for (std::size_t d = 0; d < sizes.size(); ++d) c.setInnerSize(d, sizes[d]);
+        m_state = 25;
+        break;
+    }
+    case 27: c.structureReference = m_attReference; m_state = 25; break;
+    case 28: parseValueText(true); m_values.reset(); m_state = 25; break;
+    default: break;
+    }
+    return m_state == 0 ? errInternal : success;
+}
+
+int EDI::IOXML::readFileData(File& f)
+{
+    const int s = m_state;
+    if (m_kind == characters) return success;
+    m_state = 0;
+    if (m_kind == startTag) {
+        switch (s) {
+        case 2:
+            if (is("Data")) m_state = 29;
+            else if (is("ApplicationData")) m_state = 33;
+            break;
+        case 29:
+            if (is("Variable")) {
+                readAttributes();
+                const int id = m_attId > static_cast<unsigned long long>(maxEntryId) ? -1 : static_cast<int>(m_attId);
+                auto* v = dynamic_cast<Variable*>(f.entryAt(id));
+                if (!v) break;  // the RefID names no variable
+                m_currentVariable = v;
+                m_counters.push_back(0);
+                m_domainCounter = 0;
+                push(30, groupVariable, v);
+                m_state = 30;
+            }
+            break;
+        case 33:
+            if (is("Application")) {
+                readAttributes();
+                m_applicationText = &f.applicationData(m_attName);
+                m_state = 34;
+            }
+            break;
+        default: break;
+        }
+    } else {
+        switch (s) {
+        case 1: case 2: m_state = 1; break;
+        case 29: case 33: m_state = 2; break;
+        case 34:
+            if (m_applicationText) m_applicationText->append(xmlUnescape(m_text));
+            m_applicationText = nullptr;
+            m_state = 33;
+            break;
+        default: break;
+        }
+    }
+    return m_state == 0 ? errInternal : success;
+}
+
+int EDI::IOXML::readFolderData(Folder&)
+{
+    m_state = 0;  // no folder is ever open in the data section
+    return errInternal;
+}
+
+int EDI::IOXML::readVariableData(Variable& v)
+{
+    if (m_kind == characters) return success;
+    m_state = 0;
+    if (m_kind == startTag) {
+        if (is("Component")) {
+            const auto n = static_cast<std::size_t>(m_counters.back());
+            if (n < v.topLevelCount()) {  // else the data names more components than were declared
+                m_counters.push_back(0);
+                pushComponent(31, v.topLevel[n].get());
+                m_state = 31;
+            }
+        }
+        return m_state == 0 ? errInternal : success;
+    }
+    m_currentVariable = nullptr;
+    m_counters.pop_back();
+    pop();
+    m_state = 29;
+    return success;
+}
+
+int EDI::IOXML::readComponentData(Component& c)
+{
+    const int s = m_state;
+    if (m_kind == characters) {
+        if (s == 32) parseValueText(false);
+        return success;
+    }
+    m_state = 0;
+    if (m_kind == startTag) {
+        if (s != 31) return errInternal;
+        if (is("Value")) {
+            startValue(c);
+            m_state = 32;
+        } else if (is("Component")) {
+            const auto n = static_cast<std::size_t>(m_counters.back());
+            if (n < c.members.size()) {
+                m_counters.push_back(0);
+                pushComponent(31, c.members[n].get());
+                m_state = 31;
+            }
+        }
+        return m_state == 0 ? errInternal : success;
+    }
+    if (s == 31) {
+        pop();
+        m_counters.pop_back();
+        ++m_counters.back();
+        m_state = m_stack.back().group == groupVariable ? 30 : 31;
+    } else if (s == 32) {
+        parseValueText(true);
+        m_values.reset();
+        m_state = 31;
+    }
+    return m_state == 0 ? errInternal : success;
+}

@@ -1,0 +1,295 @@
+// io_xml_write.cpp — the XML format's stream, error texts and the writer of EDI documents.
+#include <limits>
+
+#include "edi_escape.h"
+#include "edi_file.h"
+#include "io_xml.h"
+
+const char* const EDI::xmlNamespace = "urn:zoral:edi";
+
+namespace {
+
+std::ios::openmode stream_mode(int mode)
+{
+    std::ios::openmode m = std::ios::binary;
+    if (mode & EDI::modeRead) m |= std::ios::in;
+    if (mode & EDI::modeWrite) m |= std::ios::out;
+    return m;
+}
+
+// ` name="escaped value"`
+void attribute(std::ostream& os, const char* name, const std::string& value)
+{
+    os << ' ' << name << "=\"" << EDI::xmlEscape(value) << '"';
+}
+
+void optional_attribute(std::ostream& os, const char* name, const std::string& value)
+{
+    if (!value.empty()) attribute(os, name, value);
+}
+
+}  // namespace
+
+EDI::IOXML::~IOXML()
+{
+    if (m_stream.is_open()) m_stream.close();
+    if (m_parser) XML_ParserFree(m_parser);
+}
+
+int EDI::IOXML::open(File& f)
+{
+    IOGeneric::open(f);
+    m_stream.open(f.name, stream_mode(f.mode));
+    if (!m_stream.is_open() && (f.mode & modeWrite)) {
+        m_stream.clear();
+        m_stream.open(f.name, stream_mode(f.mode) | std::ios::trunc);  // creates a missing file
+    }
+    if (!m_stream.is_open()) {
+        close();
+        return errFileNotFound;
+    }
+    return success;
+}
+
+int EDI::IOXML::close()
+{
+    if (m_stream.is_open()) m_stream.close();
+    return success;
+}
+
+const std::string& EDI::IOXML::errorText(int code)
+{
+    if (code != errFormat || !m_parser) {
+        m_errorText = "unknown error";
+        return m_errorText;
+    }
+    const std::string where = std::to_string(XML_GetCurrentLineNumber(m_parser)) + "," +
+                              std::to_string(XML_GetCurrentColumnNumber(m_parser)) + ": ";
+    if (m_errorState == 5) {
+        m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
+        return m_errorText;
+    }
+    static const char* const kStates[] = {"success", "unexpect start tag", "unexpect text",
+                                          "unexpect end tag", "out of memory!"};
+    m_errorText = "XML I/O error at " + where +
+                  (m_errorState >= 0 && m_errorState <= 4 ? kStates[m_errorState] : "unknown error");
+    return m_errorText;
+}
+
+bool EDI::IOXML::valuesInData(const Variable& v)
+{
+    std::size_t leaves = 0;
+    bool ownSizes = false;
+    for (std::size_t i = 0; i < v.componentCount(); ++i) {
+        const Component& c = v.component(i);
+        if (!c.members.empty()) continue;
+        ++leaves;
+        ownSizes = ownSizes || c.innerRank() > 0;
+    }
+    return leaves > v.topLevelCount() || v.elementCount() > 30 || ownSizes;
+}
+
+void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
+{
+    if (c.type->index() == typeVoid || c.type->index() == typeStructure) return;
+    std::ostream& os = m_stream;
+    os << (inlineForm ? "        <Value>" : "        <Value>\n");
+    const_MultiIterator it(*c.owner, nullptr, nullptr, nullptr, c);
+    if (it.valid()) {
+        while (!it.atEnd()) {
+            const std::size_t run = it.runLength();
+            const void* first = it.element();
+            if (!first) break;
+            // Runs are within one allocated block, so they never exceed the unsigned count.
+            c.type->writeValues(os, first, static_cast<unsigned>(std::min<std::size_t>(run, std::numeric_limits<unsigned>::max())));
+            if (!inlineForm) os << '\n';
+            it.nextRun();
+        }
+    }
+    os << (inlineForm ? "</Value>\n" : "        </Value>\n");
+}
+
+int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
+{
+    m_stream.clear();
+    m_stream.close();
+    m_stream.open(f.name, stream_mode(f.mode) | std::ios::trunc);
+    std::ostream& os = m_stream;
+    os.precision(16);
+    os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       << "<EDIFile  xmlns=\"" << xmlNamespace << "\"\n"
+       << "          xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+       << "          xsi:schemaLocation=\"" << xmlNamespace << " edi.xsd\">\n"
+       << "<!-- ======================== Header section ======================== -->\n"
+       << "<Header>\n"
+       << "  <Stamps>\n"
+       << "    <Version>EDI Version " << f.version << "</Version>\n"
+       << "    <Format>" << f.formatName << "</Format>\n"
+       << "    <DateTime>" << f.dateTime << "</DateTime>\n"
+       << "  </Stamps>\n"
+       << "  <Origin>\n"
+       << "    <Tool><Name>" << xmlEscape(f.toolName) << "</Name><Version>" << xmlEscape(f.toolVersion)
+       << "</Version></Tool>\n"
+       << "    <Project>" << xmlEscape(f.project) << "</Project>\n"
+       << "    <User>\n"
+       << "      <Name>" << xmlEscape(f.userName) << "</Name>\n"
+       << "      <Affiliation>" << xmlEscape(f.affiliation) << "</Affiliation>\n"
+       << "    </User>\n"
+       << "  </Origin>\n"
+       << "  <UserText>";
+    for (const UserTextLine& line : f.userText) {
+        if (line.line) os << "<Line>" << xmlEscape(line.text) << "</Line>";
+        else os << xmlEscape(line.text);
+    }
+    os << "</UserText>\n"
+       << "</Header>\n"
+       << "<!-- ===================== Declarations section ===================== -->\n"
+       << "<Declarations>\n";
+    const int rc = writeFolderDeclaration(f, name);
+    os << "</Declarations>\n";
+    return rc;
+}
+
+int EDI::IOXML::writeFolderDeclaration(const Folder& folder, const std::string& name)
+{
+    m_stream << "  <Folder";
+    attribute(m_stream, "Name", name);
+    m_stream << " ID=\"" << folder.id << "\">\n";
+    for (const auto& [key, entry] : folder.entries) {
+        if (!entry) continue;
+        const int rc = entry->writeDeclaration(&key);
+        if (rc != 0) return rc;
+    }
+    m_stream << "  </Folder>\n";
+    return success;
+}
+
+int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& name)
+{
+    std::ostream& os = m_stream;
+    os << "    <Variable";
+    attribute(os, "Name", name);
+    optional_attribute(os, "Class", v.className);
+    os << " ID=\"" << v.id << "\">\n";
+    for (const auto& [attName, value] : v.attributes) {
+        os << "      <Attribute";
+        attribute(os, "Name", attName);
+        os << '>' << xmlEscape(value) << "</Attribute>\n";
+    }
+    os << "      <Sizes>";
+    for (unsigned s : v.sizes) os << ' ' << s;
+    os << "</Sizes>\n";
+    for (const std::string& ref : v.domainReferences) {
+        if (ref.empty()) {
+            os << "      <Domain/>\n";
+        } else {
+            os << "      <Domain";
+            attribute(os, "Reference", ref);
+            os << "/>\n";
+        }
+    }
+    if (!v.structure.empty()) os << "      <Structure>" << xmlEscape(v.structure) << "</Structure>\n";
+    m_inlineValues = !valuesInData(v);
+    for (const auto& c : v.topLevel) {
+        const int rc = writeComponentDeclaration(*c, v);
+        if (rc != 0) return rc;
+    }
+    os << "    </Variable>\n";
+    return success;
+}
+
+int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
+{
+    std::ostream& os = m_stream;
+    if (!c.reference.empty()) {
+        os << "      <Component";
+        attribute(os, "Reference", c.reference);
+        os << "/>\n";
+        return success;
+    }
+    os << "      <Component";
+    optional_attribute(os, "Name", c.name);
+    optional_attribute(os, "Unit", c.unit);
+    optional_attribute(os, "Association", c.association);
+    attribute(os, "Type", c.type->name());
+    os << ">\n";
+    if (c.innerRank() > 0) {
+        os << "        <Sizes>";
+        for (unsigned s : c.innerSizes) os << ' ' << s;
+        os << "</Sizes>\n";
+    }
+    if (!c.structureReference.empty()) {
+        os << "        <Structure";
+        attribute(os, "Reference", c.structureReference);
+        os << "/>\n";
+    }
+    for (const auto& m : c.members) {
+        const int rc = writeComponentDeclaration(*m, v);
+        if (rc != 0) return rc;
+    }
+    if (m_inlineValues) writeValueElement(c, true);
+    os << "      </Component>\n";
+    return success;
+}
+
+int EDI::IOXML::writeFileData(const File& f, const std::string& name)
+{
+    std::ostream& os = m_stream;
+    os << "<!-- ======================== Data section ========================== -->\n"
+       << "<Data>\n";
+    const int rc = writeFolderData(f, name);
+    os << "</Data>\n"
+       << "<!-- ================== Application Data section ==================== -->\n"
+       << "<ApplicationData>\n";
+    for (const auto& [app, text] : f.applicationTexts()) {
+        os << "  <Application";
+        attribute(os, "Name", app);
+        os << '>' << xmlEscape(text) << "</Application>\n";
+    }
+    os << "</ApplicationData>\n"
+       << "</EDIFile>\n";
+    os.flush();
+    return rc;
+}
+
+int EDI::IOXML::writeFolderData(const Folder& folder, const std::string&)
+{
+    for (const auto& [key, entry] : folder.entries) {
+        if (!entry) continue;
+        const int rc = entry->writeData(&key);
+        if (rc != 0) return rc;
+    }
+    return success;
+}
+
+int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
+{
+    if (v.topLevelCount() == 0 || !valuesInData(v)) return success;
+    std::ostream& os = m_stream;
+    os << "  <Variable";
+    attribute(os, "Name", name);
+    os << " RefID=\"" << v.id << "\">\n";
+    for (const auto& c : v.topLevel) {
+        const int rc = writeComponentData(*c, v);
+        if (rc != 0) return rc;
+    }
+    os << "  </Variable>\n";
+    return success;
+}
+
+int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
+{
+    std::ostream& os = m_stream;
+    os << "    <Component";
+    optional_attribute(os, "Name", c.name);
+    optional_attribute(os, "Unit", c.unit);
+    attribute(os, "Type", c.type->name());
+    os << ">\n";
+    writeValueElement(c, false);
+    for (const auto& m : c.members) {
+        const int rc = writeComponentData(*m, v);
+        if (rc != 0) return rc;
+    }
+    os << "      </Component>\n";
+    return success;
+}
