@@ -1,0 +1,40 @@
+// lsq_support.h — what the bounded least-squares solvers share: machine constants, numbered
+// diagnostic messages and debug listings on standard output, and the plane-rotation kernels.
+#pragma once
+#include <string_view>
+
+namespace zoral {
+
+// 1: smallest normalised, 2: largest finite, 3: 2^-53, 4: 2^-52 (machine precision), 5: log10 2.
+// Any other index reports "D1MACH -- I OUT OF BOUNDS" (level 2) and returns 0.
+double D1MACH(int i);
+// Units 1: input 5, 2: output 6, 3: messages 6, 4: errors 0; 5..16 integer and floating-point
+// limits. Any other index writes an error line on standard error and returns 0 (the run goes on).
+int I1MACH(int i);
+
+// A numbered message with up to two integer and two real values; nothing at all when level <= 0.
+// ni / nr other than 1 or 2 print no value lines.
+void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int i1, int i2, int nr,
+            double r1, double r2);
+void MSGNUM(std::string_view messg, int nmessg, int nerr, int level);
+
+// Debug listings under a heading given as a parenthesised quoted literal, e.g. "(' LOWER BOUNDS')".
+// idigit selects the number width (0 counts as 6 for reals, 4 for integers); a negative idigit
+// gives fewer values per line.
+void PRTDV(int n, const double* dx, std::string_view ifmt, int idigit);
+void PRTIV(int n, const int* ix, std::string_view ifmt, int idigit);
+void PRTDM(int m, int n, int lda, const double* a, std::string_view ifmt, int idigit);
+
+// Position of the last non-blank character of str (0 when there is none).
+void LENTRM(std::string_view str, int& nchar);
+
+namespace lsq {
+// Plane rotation with r = +-sqrt(a^2 + b^2) written into a, as the reference DROTG (b is left
+// alone; callers use a, c and s).
+void rotg(double& a, double b, double& c, double& s);
+// (x, y) := (c x + s y, c y - s x) over n strided elements.
+void rot(int n, double* x, int incx, double* y, int incy, double c, double s);
+void swap(int n, double* x, int incx, double* y, int incy);
+}  // namespace lsq
+
+}  // namespace zoral
