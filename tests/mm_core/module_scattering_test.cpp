@@ -136,8 +136,6 @@ TEST(ModuleScattering, LosslessJunctionIsUnitaryAndReciprocal)
         const double kn = k12 * std::sqrt(wide_in ? m.eps_output : m.eps_input);
         const double kw = k12 * std::sqrt(wide_in ? m.eps_input : m.eps_output);
         const TwoPort t = module_two_port(kn, kw);
-        for (double v : {0.0})
-            (void)v;
         bool finite = true;
         for (const cplx& v : t.s.v)
             finite = finite && std::isfinite(v.real()) && std::isfinite(v.imag());

@@ -1,0 +1,261 @@
+// interior_scattering.cpp — SCAT_MATRIX and its helpers.
+#include "interior_scattering.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cascade.h"
+#include "fixed_format.h"
+#include "mm_state.h"
+#include "module_scattering.h"
+
+namespace zoral {
+namespace {
+
+std::string fit(const std::string& text, std::size_t width)
+{
+    std::string s = text.substr(0, std::min(text.size(), width));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string trim_right(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+void copy_ref(la::MatrixRef from, CMatrix& to, int rows, int cols)
+{
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            to(i, j) = from.data[i + static_cast<std::size_t>(j) * from.ld];
+}
+
+std::vector<cplx> snapshot(CMatrix& m, int rows, int cols)
+{
+    std::vector<cplx> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            out[i + static_cast<std::size_t>(j) * rows] = m(i, j);
+    return out;
+}
+
+}  // namespace
+
+void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int ldb, int /*nb*/,
+                int ib, int jb, int rows, int cols, int& status)
+{
+    status = 0;
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            b[(ib - 1 + i) + static_cast<std::size_t>(jb - 1 + j) * ldb] =
+                a[(ia - 1 + i) + static_cast<std::size_t>(ja - 1 + j) * lda];
+}
+
+double PHASE_ANGLE(cplx z) { return z == cplx{} ? 0.0 : std::atan2(z.imag(), z.real()); }
+
+void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12,
+                      int ld12, cplx* s21, int ld21)
+{
+    MM_CORE_MODULE& core = mm_core();
+    const auto put = [](CMatrix& from, cplx* to, int ld, int rows, int cols) {
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                to[i + static_cast<std::size_t>(j) * ld] = from(i, j);
+    };
+    if (n_in >= 1)
+        put(core.TOTAL_S11, s11, ld11, n_in, n_in);
+    if (n_out >= 1)
+        put(core.TOTAL_S22, s22, ld22, n_out, n_out);
+    if (n_in >= 1 && n_out >= 1) {
+        put(core.TOTAL_S21, s21, ld21, n_out, n_in);
+        put(core.TOTAL_S12, s12, ld12, n_in, n_out);
+    }
+}
+
+void SCAT_MATRIX(int /*object_number*/, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
+                 const std::string& module_count_text, double k0, int n_mod,
+                 const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
+                 std::vector<GSM_NODE>* nodes, bool quiet)
+{
+    constexpr std::string_view routine = "SCAT_MATRIX";
+    status = 0;
+    MM_CORE_MODULE& core = mm_core();
+    // Guards against a call the set-up did not prepare: the final steps read the last module.
+    if (n_mod < 1)
+        return mm_fail(status, routine, "The horn interior has no modules");
+    if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) ||
+        ifreq < 1 || ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED ||
+        core.N_MAX < core.N_NEEDED)
+        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency");
+    core.run = &run;
+    core.freq = ifreq - 1;
+    const int f = ifreq - 1;
+    const int n = run.mode_m;
+    const bool both = n != 0;
+    const bool te = run.mode_type == 2;
+    const int j0 = run.mode_n - 1;
+    const std::vector<int>& N1 = run.modes_in;
+    const std::vector<int>& N2 = run.modes_out;
+    const std::vector<int>& N3 = run.modes_stub;
+    const auto hat = [both](int c) { return both ? 2 * c : c; };
+    const int n_in = N1[0], n_out = N2[n_mod - 1];
+    if (j0 < 0 || j0 >= n_in)
+        return mm_fail(status, routine, "The excited mode is not among the modes of the input guide");
+    const int p = hat(n_in);
+    const std::string count_text = trim_right(module_count_text);
+
+    cplx s{};
+    for (int i = 1; i <= n_mod; ++i) {
+        if (core.shell.break_requested && core.shell.break_requested())
+            return mm_fail(status, routine, "Breaked by user");
+        const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
+        const bool wide_is_input = m.input_radius > m.output_radius;
+        MODULE(run, i, n_mod, m, k0, wide_is_input, N1[i - 1], N2[i - 1], N3[i - 1], status);
+        if (status != 0) {
+            status = 0;
+            return mm_fail(status, routine, core.MM_MESSAGE);
+        }
+        const int uh = hat(N1[i - 1]), vh = hat(N2[i - 1]);
+        // Orient the module from its input to its output.
+        CMatrix& s11 = wide_is_input ? core.GSM_WW : core.GSM_NN;
+        CMatrix& s12 = wide_is_input ? core.GSM_WN : core.GSM_NW;
+        CMatrix& s21 = wide_is_input ? core.GSM_NW : core.GSM_WN;
+        CMatrix& s22 = wide_is_input ? core.GSM_NN : core.GSM_WW;
+        if (i == 1) {
+            copy_ref(s11.ref(uh, uh), core.TOTAL_S11, uh, uh);
+            copy_ref(s12.ref(uh, vh), core.TOTAL_S12, uh, vh);
+            copy_ref(s21.ref(vh, uh), core.TOTAL_S21, vh, uh);
+            copy_ref(s22.ref(vh, vh), core.TOTAL_S22, vh, vh);
+        } else {
+            if (N1[i - 1] != N2[i - 2])
+                return mm_fail_internal(status, routine,
+                                        "Inconsistency between N1(I) and N2(I-1) for module no. " +
+                                            std::to_string(i));
+            GSM_CASCADE(p, uh, vh, s11.ref(uh, uh), s12.ref(uh, vh), s21.ref(vh, uh), s22.ref(vh, vh), status);
+            if (status != 0) {
+                status = 0;
+                return mm_fail(status, routine, core.MM_MESSAGE);
+            }
+        }
+        if (i == n_mod) {
+            // From here on the module blocks describe the whole interior: N = horn input.
+            copy_ref(core.TOTAL_S11.ref(p, p), core.GSM_NN, p, p);
+            copy_ref(core.TOTAL_S12.ref(p, vh), core.GSM_NW, p, vh);
+            copy_ref(core.TOTAL_S21.ref(vh, p), core.GSM_WN, vh, p);
+            copy_ref(core.TOTAL_S22.ref(vh, vh), core.GSM_WW, vh, vh);
+            core.gsm_na = n_in;
+            core.gsm_nb = n_out;
+        } else if (nodes != nullptr) {
+            GSM_NODE node;
+            node.module = i;
+            node.p = p;
+            node.r = vh;
+            node.s11 = snapshot(core.TOTAL_S11, p, p);
+            node.s12 = snapshot(core.TOTAL_S12, p, vh);
+            node.s21 = snapshot(core.TOTAL_S21, vh, p);
+            node.s22 = snapshot(core.TOTAL_S22, vh, vh);
+            nodes->push_back(std::move(node));
+        }
+        // Reflection of the excited mode after module i, and its transmission into both families.
+        cplx t_te{}, t_tm{};
+        if (!both || te) {
+            s = core.TOTAL_S11(j0, j0);
+            if (both) {
+                t_te = core.TOTAL_S21(j0, j0);
+                t_tm = core.TOTAL_S21(N2[i - 1] + j0, j0);
+            }
+        } else {
+            s = core.TOTAL_S11(n_in + j0, n_in + j0);
+        }
+        const double rl = -20.0 * std::log10(std::max(std::abs(s), 1e-20));
+        if (!quiet) {
+            const std::string module_text = fit(std::to_string(i) + "/" + count_text, 10);
+            const std::string head = fit(freq_text, 20) + std::string(5, ' ') + module_text + std::string(3, ' ');
+            if (core.shell.progress)
+                core.shell.progress(head + mm_format::fixed(rl, 8, 2) + " dB");
+            if (core.shell.write_out)
+                core.shell.write_out(head + mm_format::fixed(rl, 8, 3) + " dB");
+        }
+        if (detail != nullptr && detail->enabled) {
+            if (i - 1 < detail->module_reflection.rows && f < detail->module_reflection.cols)
+                detail->module_reflection(i - 1, f) = s;
+            if (n == 1 && te && i - 1 < detail->conversion_modules) {
+                const std::size_t base = 3 * (static_cast<std::size_t>(i - 1) +
+                                              static_cast<std::size_t>(f) * detail->conversion_modules);
+                if (base + 2 < detail->mode_conversion.size()) {
+                    detail->mode_conversion[base] = t_te;
+                    detail->mode_conversion[base + 1] = t_tm;
+                    detail->mode_conversion[base + 2] = std::abs(t_te) == 0.0 ? cplx{} : t_tm / t_te;
+                }
+            }
+        }
+    }
+
+    // Power balance from the whole interior's blocks, column j0 of the excited family.
+    const MmFamily exc = both ? (te ? MmFamily::te : MmFamily::tm) : MmFamily::te;
+    const auto column = [&](MmSide out, MmFamily out_family) {
+        const la::MatrixRef b = gsm_block(out, MmSide::narrow, out_family, exc);
+        return b.data + static_cast<std::size_t>(j0) * b.ld;
+    };
+    const auto power = [](const cplx* col, int count, int limit) {
+        double sum = 0;
+        for (int k = 0; k < count && k < limit; ++k)
+            sum += std::norm(col[k]);
+        return sum;
+    };
+    double reflected = 0, through = 0;
+    if (both) {
+        reflected = power(column(MmSide::narrow, MmFamily::te), n_in, core.N_PROP_INPUT_TE) +
+                    power(column(MmSide::narrow, MmFamily::tm), n_in, core.N_PROP_INPUT_TM);
+        through = power(column(MmSide::wide, MmFamily::te), n_out, core.N_PROP_APERTURE_TE) +
+                  power(column(MmSide::wide, MmFamily::tm), n_out, core.N_PROP_APERTURE_TM);
+    } else {
+        reflected = power(column(MmSide::narrow, MmFamily::te), n_in, te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
+        through = power(column(MmSide::wide, MmFamily::te), n_out, te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM);
+    }
+    const double e = std::max(1e-20, std::abs(1.0 - reflected));
+    const double total = reflected + through;
+    if (f < static_cast<int>(run.radiated_power.size()))
+        run.radiated_power[f] = total - reflected;
+    if (detail != nullptr && detail->enabled) {
+        if (f < static_cast<int>(detail->final_reflection.size()))
+            detail->final_reflection[f] = s;
+        if (f < static_cast<int>(detail->loss_db.size()))
+            detail->loss_db[f] = -10.0 * std::log10(std::max(std::abs(1.0 - std::abs(1.0 - total) / e), 1e-20));
+    }
+    // Aperture amplitudes of the modes leaving the horn; the returning ones are the exterior's.
+    const cplx* fwd_te = both || te ? column(MmSide::wide, MmFamily::te) : nullptr;
+    const cplx* fwd_tm = both ? column(MmSide::wide, MmFamily::tm) : (te ? nullptr : column(MmSide::wide, MmFamily::te));
+    for (int k = 0; k < n_out && k < run.n_modes_max; ++k) {
+        run.aperture_te_fwd(k, f) = fwd_te ? fwd_te[k] : cplx{};
+        run.aperture_tm_fwd(k, f) = fwd_tm ? fwd_tm[k] : cplx{};
+        run.aperture_te_bwd(k, f) = 0.0;
+        run.aperture_tm_bwd(k, f) = 0.0;
+    }
+    if (detail != nullptr && detail->enabled) {
+        if (f < detail->propagating_aperture.cols) {
+            detail->propagating_aperture(0, f) = core.N_PROP_APERTURE_TE;
+            detail->propagating_aperture(1, f) = core.N_PROP_APERTURE_TM;
+        }
+        const int modes = detail->amplitude_modes;
+        for (int k = 0; k < n_out && k < modes; ++k) {
+            const std::size_t base = static_cast<std::size_t>(k) + 2 * static_cast<std::size_t>(modes) * f;
+            if (base + modes < detail->aperture_amplitudes.size()) {
+                detail->aperture_amplitudes[base] = run.aperture_te_fwd(k, f);
+                detail->aperture_amplitudes[base + modes] = run.aperture_tm_fwd(k, f);
+            }
+        }
+    }
+    const la::MatrixRef nn = gsm_block(MmSide::narrow, MmSide::narrow, exc, exc);
+    const cplx gamma = nn.data[j0 + static_cast<std::size_t>(j0) * nn.ld];
+    if (f < static_cast<int>(run.refl_coef.size()))
+        run.refl_coef[f] = gamma;
+    std::string line = "   REFLECTION COEFFICIENT: " + mm_format::exponent(std::abs(gamma), 14, 6);
+    line.resize(107, ' ');
+    if (core.shell.write_out)
+        core.shell.write_out(line);
+}
+
+}  // namespace zoral

@@ -1,0 +1,437 @@
+// interior_scattering_test.cpp — the cascade's limiting cases, and whole horns: unitarity and
+// reciprocity of a lossless corrugated horn, a uniform guide's phase delay, mirror symmetry,
+// convergence of a step's reflection, power balance, the driver's lines and failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "cascade.h"
+#include "circular_modes.h"
+#include "interior_scattering.h"
+#include "mm_state.h"
+#include "mm_test_support.h"
+#include "mode_setup.h"
+
+namespace zoral {
+namespace {
+
+using test::Dense;
+const double k12 = 2 * kPi * 12e9 / kC0;
+
+// Captures the driver's lines and answers the break poll; restores the links afterwards.
+struct ShellCapture {
+    MmShellLink saved = mm_core().shell;
+    std::vector<std::string> progress, out;
+    int polls = 0, break_at_poll = 0;  // 0 = never
+    ShellCapture()
+    {
+        MmShellLink& s = mm_core().shell;
+        s.progress = [this](const std::string& t) { progress.push_back(t); };
+        s.write_out = [this](const std::string& t) { out.push_back(t); };
+        s.break_requested = [this] { return ++polls == break_at_poll; };
+    }
+    ~ShellCapture() { mm_core().shell = saved; }
+};
+
+struct Horn {
+    COR_HORN_MM_RUN run;
+    HORN_INTERIOR_MESH mesh;
+    DETAILED_ANALYSIS_DATA detail;
+    int status = -1;
+
+    Horn(int n, int family, HORN_INTERIOR_MESH m, int n_ref)
+    {
+        run.mode_m = n;
+        run.mode_type = family;
+        run.n_modes = n_ref;
+        run.aperture_radius = m.back().output_radius;
+        mesh = std::move(m);
+        SCAT_MATRIX_INIT(0, run, 1, static_cast<int>(mesh.size()), mesh, status);
+        detail.enabled = true;
+        detail.allocate(static_cast<int>(mesh.size()), run.n_modes_max, 1);
+    }
+    int solve(double k0 = k12, std::vector<GSM_NODE>* nodes = nullptr, bool quiet = false)
+    {
+        SCAT_MATRIX(0, run, 1, "12.000 GHz", std::to_string(mesh.size()), k0,
+                    static_cast<int>(mesh.size()), mesh, &detail, status, nodes, quiet);
+        return status;
+    }
+};
+
+// The whole interior as a two-port [[S11, S12], [S21, S22]] of sizes p and r.
+Dense total_two_port(int p, int r)
+{
+    MM_CORE_MODULE& c = mm_core();
+    Dense s(p + r, p + r);
+    for (int j = 0; j < p + r; ++j)
+        for (int i = 0; i < p + r; ++i) {
+            if (i < p && j < p) {
+                s(i, j) = c.TOTAL_S11(i, j);
+            } else if (i < p) {
+                s(i, j) = c.TOTAL_S12(i, j - p);
+            } else if (j < p) {
+                s(i, j) = c.TOTAL_S21(i - p, j);
+            } else {
+                s(i, j) = c.TOTAL_S22(i - p, j - p);
+            }
+        }
+    return s;
+}
+
+// Propagating order-n modes (doubled port layout, TE then TM) of a guide of radius r.
+std::vector<int> propagating(const COR_HORN_MM_RUN& run, int count, double r, double k, int offset)
+{
+    std::vector<int> idx;
+    for (int i = 0; i < count; ++i)
+        if (run.mode_te_roots[i] / r < k)
+            idx.push_back(offset + i);
+    for (int i = 0; i < count; ++i)
+        if (run.mode_tm_roots[i] / r < k)
+            idx.push_back(offset + count + i);
+    return idx;
+}
+
+// A corrugated section flaring from r0 to r1: each corrugation is a step out by 3 mm whose
+// annulus opens into a shorted coaxial slot about a quarter wave deep, then a step back in.
+HORN_INTERIOR_MESH corrugated(int slots, double r0, double r1, double sigma = 1e30)
+{
+    HORN_INTERIOR_MESH mesh;
+    for (int s = 0; s < slots; ++s) {
+        const double r = r0 + (r1 - r0) * s / slots, r_next = r0 + (r1 - r0) * (s + 1) / slots;
+        HornModule slot = test::module(r, r + 0.003, r, 0.0062, sigma);
+        slot.output_shift = 0.0015;
+        HornModule tooth = test::module(r + 0.003, r_next, 0, 0, sigma);
+        tooth.output_shift = 0.001;
+        mesh.push_back(slot);
+        mesh.push_back(tooth);
+    }
+    return mesh;
+}
+
+TEST(InteriorScattering, LosslessCorrugatedHornIsUnitaryAndReciprocal)
+{
+    for (int n : {1, 0, 2}) {
+        SCOPED_TRACE(n);
+        Horn horn(n, 2, corrugated(6, 0.010, 0.016), 14);
+        ASSERT_EQ(horn.status, 0);
+        ASSERT_EQ(horn.solve(), 0);
+        const int nin = horn.run.modes_in[0], nout = horn.run.modes_out.back();
+        const int p = n == 0 ? nin : 2 * nin, r = n == 0 ? nout : 2 * nout;
+        const Dense s = total_two_port(p, r);
+        EXPECT_LT(test::symmetry_error(s), 1e-12);
+        std::vector<int> keep;
+        if (n == 0) {  // the TE family alone
+            for (int i = 0; i < nin; ++i)
+                if (horn.run.mode_te_roots[i] / 0.010 < k12) keep.push_back(i);
+            for (int i = 0; i < nout; ++i)
+                if (horn.run.mode_te_roots[i] / horn.run.aperture_radius < k12) keep.push_back(p + i);
+        } else {
+            keep = propagating(horn.run, nin, 0.010, k12, 0);
+            for (int i : propagating(horn.run, nout, horn.run.aperture_radius, k12, p))
+                keep.push_back(i);
+        }
+        EXPECT_LT(test::unitarity_error(s, keep), 1e-9);
+        if (n == 1) {  // only TE11 propagates at the input, so the power balance is one number
+            EXPECT_NEAR(std::norm(horn.run.refl_coef[0]) + horn.run.radiated_power[0], 1.0, 1e-10);
+        }
+    }
+}
+
+TEST(InteriorScattering, UniformGuideDelaysEveryModeWithoutReflection)
+{
+    HORN_INTERIOR_MESH mesh;
+    for (int i = 0; i < 3; ++i) {
+        HornModule m = test::module(0.010, 0.010);
+        m.output_shift = 0.005;
+        mesh.push_back(m);
+    }
+    Horn horn(1, 2, mesh, 6);
+    ASSERT_EQ(horn.solve(), 0);
+    MM_CORE_MODULE& c = mm_core();
+    const double length = 0.015;
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        for (bool te : {true, false}) {
+            const double kc = (te ? horn.run.mode_te_roots[k] : horn.run.mode_tm_roots[k]) / 0.010;
+            const cplx beta = std::conj(std::sqrt(cplx(k12 * k12 - kc * kc, 0)));
+            const int row = te ? k : 6 + k;
+            const cplx want = std::exp(cplx(0, -1) * beta * length);
+            EXPECT_NEAR(std::abs(c.TOTAL_S21(row, row) - want), 0.0, 1e-9 + 1e-9 * std::abs(want));
+            EXPECT_NEAR(std::abs(c.TOTAL_S11(row, row)), 0.0, 1e-9);
+        }
+    }
+}
+
+TEST(InteriorScattering, StepFollowedByItsMirrorIsSymmetric)
+{
+    HornModule up = test::module(0.010, 0.015);
+    up.output_shift = 0.008;
+    const HornModule down = test::module(0.015, 0.010);
+    Horn horn(1, 2, {up, down}, 15);
+    ASSERT_EQ(horn.solve(), 0);
+    MM_CORE_MODULE& c = mm_core();
+    const int p = 2 * horn.run.modes_in[0];
+    double worst = 0;
+    for (int j = 0; j < p; ++j)
+        for (int i = 0; i < p; ++i) {
+            worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - c.TOTAL_S22(i, j)));
+            worst = std::max(worst, std::abs(c.TOTAL_S12(i, j) - c.TOTAL_S21(i, j)));
+        }
+    EXPECT_LT(worst, 1e-10);
+}
+
+TEST(InteriorScattering, StepReflectionConvergesAsModesIncrease)
+{
+    std::vector<double> gamma;
+    for (int n_ref : {15, 30, 45, 60}) {  // keeps the count ratio at exactly 10/15
+        Horn horn(1, 2, {test::module(0.010, 0.015)}, n_ref);
+        ASSERT_EQ(horn.solve(), 0);
+        gamma.push_back(std::abs(horn.run.refl_coef[0]));
+    }
+    const double d1 = std::abs(gamma[1] - gamma[0]), d2 = std::abs(gamma[2] - gamma[1]);
+    const double d3 = std::abs(gamma[3] - gamma[2]);
+    EXPECT_LT(d2, d1);
+    EXPECT_LT(d3, d2);
+    EXPECT_LT(d3, 2e-4);
+}
+
+TEST(InteriorScattering, OneModuleHornIsTheOrientedModuleAndKeepsNoNode)
+{
+    for (bool narrowing : {false, true}) {
+        SCOPED_TRACE(narrowing);
+        const HornModule m = narrowing ? test::module(0.015, 0.010) : test::module(0.010, 0.015);
+        Horn horn(1, 2, {m}, 13);
+        horn.run.aperture_radius = 0.015;
+        std::vector<GSM_NODE> nodes;
+        ASSERT_EQ(horn.solve(k12, &nodes), 0);
+        EXPECT_TRUE(nodes.empty());
+        // After the last module the N-side blocks are the horn input, whatever the orientation.
+        MM_CORE_MODULE& c = mm_core();
+        const int p = 2 * horn.run.modes_in[0];
+        for (int j = 0; j < p; ++j)
+            for (int i = 0; i < p; ++i)
+                EXPECT_EQ(c.GSM_NN(i, j), c.TOTAL_S11(i, j));
+        EXPECT_EQ(horn.run.refl_coef[0], c.TOTAL_S11(0, 0));
+    }
+}
+
+TEST(InteriorScattering, NodesHoldTheCascadeAfterEveryModuleButTheLast)
+{
+    Horn horn(1, 2, corrugated(2, 0.010, 0.012), 12);
+    std::vector<GSM_NODE> nodes;
+    ASSERT_EQ(horn.solve(k12, &nodes), 0);
+    ASSERT_EQ(nodes.size(), horn.mesh.size() - 1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i].module, static_cast<int>(i) + 1);
+        EXPECT_EQ(nodes[i].r, 2 * horn.run.modes_out[i]);
+    }
+}
+
+// Independent prototype values for a 10 -> 15 mm step at 12 GHz with 8 and 13 modes per family.
+TEST(InteriorScattering, StepReflectionAndDriverLines)
+{
+    ShellCapture shell;
+    Horn horn(1, 2, {test::module(0.010, 0.015)}, 13);
+    ASSERT_EQ(horn.run.modes_in[0], 8);
+    ASSERT_EQ(horn.solve(), 0);
+    EXPECT_NEAR(std::abs(horn.run.refl_coef[0]), 0.287138, 1e-4);
+    EXPECT_NEAR(horn.run.radiated_power[0], 1.0 - std::norm(horn.run.refl_coef[0]), 1e-10);
+    ASSERT_EQ(shell.progress.size(), 1u);
+    const std::string head = "12.000 GHz" + std::string(15, ' ') + "1/1" + std::string(10, ' ');
+    EXPECT_EQ(shell.progress[0], head + "   10.84 dB");
+    ASSERT_EQ(shell.out.size(), 2u);
+    EXPECT_EQ(shell.out[0], head + "  10.838 dB");
+    EXPECT_EQ(shell.out[1].size(), 107u);
+    EXPECT_EQ(shell.out[1].substr(0, 41), "   REFLECTION COEFFICIENT:   0.287138E+00");
+
+    // Copper walls lose a little: |Γ|^2 + T falls below 1.
+    Horn copper(1, 2, {test::module(0.010, 0.015, 0, 0, 5.8e7)}, 13);
+    ASSERT_EQ(copper.solve(), 0);
+    EXPECT_NEAR(std::abs(copper.run.refl_coef[0]), 0.287187, 1e-4);
+    const double balance = std::norm(copper.run.refl_coef[0]) + copper.run.radiated_power[0];
+    EXPECT_LT(balance, 1.0);
+    EXPECT_NEAR(balance, 0.999791, 2e-5);
+
+    shell.progress.clear();
+    shell.out.clear();
+    ASSERT_EQ(copper.solve(k12, nullptr, true), 0);  // quiet: only the reflection line
+    EXPECT_TRUE(shell.progress.empty());
+    EXPECT_EQ(shell.out.size(), 1u);
+}
+
+TEST(InteriorScattering, FailuresEndTheFrequencyWithTheirText)
+{
+    {
+        ShellCapture shell;
+        shell.break_at_poll = 2;  // the user breaks during module 1
+        Horn horn(1, 2, corrugated(2, 0.010, 0.012), 12);
+        EXPECT_EQ(horn.solve(), 1);
+        EXPECT_EQ(mm_core().MM_MESSAGE, "Breaked by user");
+        EXPECT_EQ(shell.progress.size(), 1u);
+    }
+    {
+        // Radii that disagree across the junction give different mode counts on its two sides.
+        Horn horn(1, 2, {test::module(0.010, 0.012), test::module(0.011, 0.015)}, 13);
+        ASSERT_EQ(horn.run.modes_out[0], 10);
+        ASSERT_EQ(horn.run.modes_in[1], 9);
+        EXPECT_EQ(horn.solve(), 1);
+        EXPECT_EQ(mm_core().MM_MESSAGE, "Inconsistency between N1(I) and N2(I-1) for module no. 2");
+    }
+    {
+        Horn horn(1, 2, {test::module(0.010, 0.015)}, 13);
+        int status = 0;
+        SCAT_MATRIX(0, horn.run, 1, "f", "0", k12, 0, horn.mesh, nullptr, status);
+        EXPECT_EQ(status, 1);
+    }
+}
+
+TEST(InteriorScattering, SetUpCountsModesPerRegion)
+{
+    COR_HORN_MM_RUN run;
+    run.n_modes = 13;
+    run.aperture_radius = 0.015;
+    HORN_INTERIOR_MESH mesh = {test::module(0.010, 0.015), test::module(0.015, 0.015, 0.014, 0.004),
+                               test::module(0.015, 0.0001), test::module(0.0001, 0.015, 0.02, 0.003)};
+    int status = -1;
+    SCAT_MATRIX_INIT(0, run, 2, 4, mesh, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(run.modes_in, (std::vector<int>{8, 13, 13, 1}));
+    EXPECT_EQ(run.modes_out, (std::vector<int>{13, 13, 1, 13}));
+    EXPECT_EQ(run.modes_stub, (std::vector<int>{0, 1, 0, 1}));  // a gap of 1 mm, a negative gap
+    EXPECT_EQ(run.n_modes_max, 13);
+    EXPECT_EQ(mode_count(0.015 * (7 - 1e-6) / 13, 0.015, 13), 7);  // just below an integer
+    const int n_max = mm_core().N_MAX;
+    // A smaller horn keeps the capacity; a new frequency count re-creates the result arrays.
+    run.refl_coef.assign(2, cplx(1, 1));
+    SCAT_MATRIX_INIT(0, run, 3, 1, {test::module(0.005, 0.006)}, status);
+    EXPECT_EQ(mm_core().N_MAX, n_max);
+    EXPECT_EQ(run.n_freq_results, 3);
+    EXPECT_EQ(run.refl_coef, std::vector<cplx>(3));
+    run.mode_m = -1;
+    SCAT_MATRIX_INIT(0, run, 3, 1, {test::module(0.005, 0.006)}, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(mm_core().MM_MESSAGE, "Error in finding eigenvalues of circular waveguide");
+}
+
+// ---- the star product on its own -----------------------------------------------------------
+
+struct CascadeFixture {
+    int n_max = 0;
+    std::mt19937 rng{7};
+    CascadeFixture()
+    {
+        COR_HORN_MM_RUN run;
+        run.n_modes = 6;
+        run.aperture_radius = 0.01;
+        int status = 0;
+        SCAT_MATRIX_INIT(0, run, 1, 1, {test::module(0.01, 0.01)}, status);
+        n_max = mm_core().N_MAX;
+    }
+    void fill(CMatrix& m, int rows, int cols)
+    {
+        std::uniform_real_distribution<double> u(-0.3, 0.3);
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                m(i, j) = cplx(u(rng), u(rng));
+    }
+};
+
+TEST(Cascade, LimitingModules)
+{
+    CascadeFixture fx;
+    MM_CORE_MODULE& c = mm_core();
+    const int p = 3, q = 4, r = 4;
+    CMatrix b11, b12, b21, b22;
+    for (CMatrix* m : {&b11, &b12, &b21, &b22})
+        m->resize(2 * fx.n_max, 2 * fx.n_max);
+    const auto identity = [](CMatrix& m, int n) { for (int i = 0; i < n; ++i) m(i, i) = 1.0; };
+    const auto start = [&] {
+        fx.fill(c.TOTAL_S11, p, p);
+        fx.fill(c.TOTAL_S12, p, q);
+        fx.fill(c.TOTAL_S21, q, p);
+        fx.fill(c.TOTAL_S22, q, q);
+    };
+    // A matched through-connection leaves the cascade as it was.
+    start();
+    const CMatrix a11 = c.TOTAL_S11, a12 = c.TOTAL_S12, a21 = c.TOTAL_S21, a22 = c.TOTAL_S22;
+    identity(b12, q);
+    identity(b21, q);
+    int status = -1;
+    GSM_CASCADE(p, q, r, b11.ref(q, q), b12.ref(q, r), b21.ref(r, q), b22.ref(r, r), status);
+    ASSERT_EQ(status, 0);
+    double worst = 0;
+    for (int j = 0; j < q; ++j)
+        for (int i = 0; i < q; ++i) {
+            if (i < p && j < p) worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - a11(i, j)));
+            if (i < p) worst = std::max(worst, std::abs(c.TOTAL_S12(i, j) - a12(i, j)));
+            if (j < p) worst = std::max(worst, std::abs(c.TOTAL_S21(i, j) - a21(i, j)));
+            worst = std::max(worst, std::abs(c.TOTAL_S22(i, j) - a22(i, j)));
+        }
+    EXPECT_LT(worst, 1e-15);
+
+    // A reflection-free module: S21 = B21·A21, S22 = B21·A22·B12, S11 unchanged.
+    start();
+    const CMatrix r21 = c.TOTAL_S21, r22 = c.TOTAL_S22, r11 = c.TOTAL_S11;
+    fx.fill(b12, q, r);
+    fx.fill(b21, r, q);
+    GSM_CASCADE(p, q, r, b11.ref(q, q), b12.ref(q, r), b21.ref(r, q), b22.ref(r, r), status);
+    worst = 0;
+    for (int j = 0; j < p; ++j)
+        for (int i = 0; i < r; ++i) {
+            cplx want{};
+            for (int k = 0; k < q; ++k) want += b21(i, k) * r21(k, j);
+            worst = std::max(worst, std::abs(c.TOTAL_S21(i, j) - want));
+        }
+    for (int j = 0; j < r; ++j)
+        for (int i = 0; i < r; ++i) {
+            cplx want{};
+            for (int k = 0; k < q; ++k)
+                for (int l = 0; l < q; ++l) want += b21(i, k) * r22(k, l) * b12(l, j);
+            worst = std::max(worst, std::abs(c.TOTAL_S22(i, j) - want));
+        }
+    for (int j = 0; j < p; ++j)
+        for (int i = 0; i < p; ++i) worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - r11(i, j)));
+    EXPECT_LT(worst, 1e-14);
+
+    // No modes at the junction: nothing passes, S22 = B22.
+    start();
+    fx.fill(b22, r, r);
+    const CMatrix z11 = c.TOTAL_S11;
+    GSM_CASCADE(p, 0, r, b11.ref(0, 0), b12.ref(0, r), b21.ref(r, 0), b22.ref(r, r), status);
+    ASSERT_EQ(status, 0);
+    for (int j = 0; j < r; ++j)
+        for (int i = 0; i < r; ++i) {
+            EXPECT_EQ(c.TOTAL_S22(i, j), b22(i, j));
+            if (i < p) {
+                EXPECT_EQ(c.TOTAL_S12(i, j), cplx{});
+            }
+            if (j < p) {
+                EXPECT_EQ(c.TOTAL_S21(i, j), cplx{});
+            }
+        }
+    for (int j = 0; j < p; ++j)
+        for (int i = 0; i < p; ++i) EXPECT_EQ(c.TOTAL_S11(i, j), z11(i, j));
+}
+
+TEST(Cascade, FacingTotalReflectorsAreASingularJunction)
+{
+    CascadeFixture fx;
+    MM_CORE_MODULE& c = mm_core();
+    const int q = 3;
+    CMatrix b;
+    b.resize(2 * fx.n_max, 2 * fx.n_max);
+    fx.fill(c.TOTAL_S22, q, q);
+    for (int j = 0; j < q; ++j)
+        for (int i = 0; i < q; ++i) c.TOTAL_S22(i, j) = i == j ? 1.0 : 0.0;
+    CMatrix b11 = b;
+    for (int i = 0; i < q; ++i) b11(i, i) = 1.0;  // I - A22·B11 = 0
+    int status = 0;
+    GSM_CASCADE(2, q, q, b11.ref(q, q), b.ref(q, q), b.ref(q, q), b.ref(q, q), status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(mm_core().MM_MESSAGE, "Singular junction matrix in the cascade");
+}
+
+}  // namespace
+}  // namespace zoral
