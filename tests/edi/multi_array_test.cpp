@@ -1,0 +1,171 @@
+// multi_array_test.cpp — capacities, reallocation, slices, iterators and the flat component list.
+#include <gtest/gtest.h>
+
+#include "edi_file.h"
+#include "multi_array.h"
+
+using namespace EDI;
+
+namespace {
+
+double* doubles(MultiArray& a, std::size_t comp = 0) { return static_cast<double*>(a.component(comp).data); }
+
+std::vector<double> walk(const_MultiIterator it)
+{
+    std::vector<double> seen;
+    for (; it.valid() && !it.atEnd(); it.increment()) seen.push_back(*static_cast<const double*>(it.element()));
+    return seen;
+}
+
+void fill_1d(MultiArray& a, std::vector<double> v)
+{
+    a.setRank(1);
+    a.component(0).setType(Type::byIndex(typeDouble));
+    a.setSize(0, static_cast<unsigned>(v.size()));
+    for (std::size_t i = 0; i < v.size(); ++i) doubles(a)[i] = v[i];
+}
+
+std::vector<double> values_1d(const MultiArray& a)
+{
+    return walk(const_MultiIterator(a, nullptr, nullptr, nullptr, 0));
+}
+
+}  // namespace
+
+TEST(EdiMultiArray, NewArrayIsOneVoidElement)
+{
+    MultiArray a;
+    EXPECT_EQ(a.rank(), 0u);
+    EXPECT_EQ(a.elementCount(), 1u);
+    ASSERT_EQ(a.topLevelCount(), 1u);
+    EXPECT_EQ(a.componentType(0)->name(), "void");
+    const_MultiIterator it(a, nullptr, nullptr, nullptr, 0);
+    EXPECT_TRUE(it.valid());
+    EXPECT_EQ(it.runLength(), 1u);
+    it.increment();
+    EXPECT_TRUE(it.atEnd());
+}
+
+TEST(EdiMultiArray, CapacitiesGrowAndKeepValues)
+{
+    MultiArray a;
+    a.setRank(2);
+    a.component(0).setType(Type::byIndex(typeDouble));
+    a.setSize(0, 3);
+    a.setSize(1, 4);
+    const Component& c = a.component(0);
+    EXPECT_EQ(c.outerCapacity, (std::vector<unsigned>{13, 14}));
+    EXPECT_EQ(c.allocatedCount, 182u);
+    const_MultiIterator it(a, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(it.stride(), (std::vector<std::size_t>{14, 1}));
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 4; ++j) doubles(a)[i * 14 + j] = 10 * i + j;
+    EXPECT_EQ(walk(it).size(), 12u);
+
+    a.setSize(1, 15);  // capacity 14 -> 18, rows re-laid
+    EXPECT_EQ(a.component(0).outerCapacity[1], 18u);
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 4; ++j) EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
+    a.setSize(0, 20);  // the slowest dimension: a linear copy
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 4; ++j) EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
+}
+
+TEST(EdiMultiArray, InsertAndRemoveSlices)
+{
+    MultiArray a;
+    fill_1d(a, {10, 20, 30});
+    a.insertSlices(0, 1, 2);
+    EXPECT_EQ(values_1d(a), (std::vector<double>{10, 20, 30, 20, 30}));
+    MultiArray b;
+    fill_1d(b, {10, 20, 30});
+    b.removeSlices(0, 1, 1);
+    EXPECT_EQ(values_1d(b), (std::vector<double>{10, 30}));
+
+    // Along the slow dimension of a 2-d array, with strings (object copies).
+    MultiArray s;
+    s.setRank(2);
+    s.component(0).setType(Type::byIndex(typeString));
+    s.setSize(0, 3);
+    s.setSize(1, 2);
+    auto* str = static_cast<std::string*>(s.component(0).data);
+    const std::size_t row = s.component(0).outerCapacity[1];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) str[i * row + j] = std::to_string(i) + std::to_string(j);
+    s.removeSlices(0, 0, 1);
+    str = static_cast<std::string*>(s.component(0).data);
+    EXPECT_EQ(s.sizes, (std::vector<unsigned>{2, 2}));
+    EXPECT_EQ(str[0], "10");
+    EXPECT_EQ(str[row + 1], "21");
+}
+
+TEST(EdiMultiArray, InvalidBoxesYieldNothing)
+{
+    MultiArray a;
+    fill_1d(a, {1, 2, 3});
+    const std::vector<unsigned> one{1}, two{2}, four{4}, zero{0};
+    struct Box { const std::vector<unsigned>* first; const std::vector<unsigned>* last; const std::vector<unsigned>* cur; };
+    const Box boxes[] = {{&one, &one, &one}, {&two, &one, &two}, {&zero, &four, &zero}, {&zero, &two, &two}};
+    for (const Box& b : boxes) {
+        const_MultiIterator it(a, b.first, b.last, b.cur, 0);
+        EXPECT_FALSE(it.valid());
+        EXPECT_FALSE(it.atEnd());
+        EXPECT_EQ(it.element(), nullptr);
+    }
+}
+
+TEST(EdiMultiArray, OwnDimensionsRunFastest)
+{
+    MultiArray a;
+    a.setRank(1);
+    a.component(0).setType(Type::byIndex(typeDouble));
+    a.setSize(0, 3);
+    a.component(0).setInnerRank(1);
+    a.component(0).setInnerSize(0, 2);
+    const_MultiIterator it(a, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(it.last(), (std::vector<unsigned>{3, 2}));
+    EXPECT_EQ(it.stride(), (std::vector<std::size_t>{12, 1}));
+    std::vector<std::size_t> offsets;
+    for (; !it.atEnd(); it.increment()) offsets.push_back(it.offset());
+    EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 1, 12, 13, 24, 25}));
+}
+
+TEST(EdiMultiArray, FlatListIsBreadthFirst)
+{
+    MultiArray a;
+    a.setComponentCount(2, -1);
+    a.topLevel[0]->name = "A";
+    a.topLevel[1]->name = "B";
+    a.setComponentCount(2, 0);
+    a.topLevel[0]->members[0]->name = "A1";
+    a.topLevel[0]->members[1]->name = "A2";
+    const char* order[] = {"A", "B", "A1", "A2"};
+    ASSERT_EQ(a.componentCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.component(i).name, order[i]);
+        EXPECT_EQ(a.component(i).index, static_cast<int>(i));
+    }
+}
+
+TEST(EdiMultiArray, DomainIteratorWalksInNameOrder)
+{
+    Variable v;
+    v.setRank(3);
+    v.domainReferences = {"Frequency", "Theta", "Phi"};
+    v.component(0).setType(Type::byIndex(typeDouble));
+    v.setSize(0, 2);
+    v.setSize(1, 3);
+    v.setSize(2, 2);
+    MultiIterator fill(v, nullptr, nullptr, nullptr, 0);
+    for (double n = 0; !fill.atEnd(); fill.increment(), ++n) *static_cast<double*>(fill.element()) = n;
+    // Storage value = 6 f + 2 t + p; walking (Phi, Frequency, Theta) runs Theta fastest.
+    DomainIterator it(v, {"Phi", "Frequency", "Theta"}, {0, 0, 0}, {2, 2, 3}, {0, 0, 0}, 0);
+    ASSERT_TRUE(it.valid());
+    EXPECT_EQ(it.runLength(), 1u);
+    std::vector<double> seen;
+    for (; !it.atEnd(); it.nextRun()) seen.push_back(*static_cast<const double*>(it.element()));
+    const std::vector<double> expected{0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11};
+    EXPECT_EQ(seen, expected);
+    DomainIterator twice(v, {"Phi", "Phi", "Theta"}, {0, 0, 0}, {2, 2, 3}, {0, 0, 0}, 0);
+    EXPECT_FALSE(twice.valid());
+}

@@ -1,0 +1,347 @@
+// xml_format_test.cpp — the XML layout as written, the reader, escaping and reader failures.
+#include <complex>
+#include <regex>
+
+#include "edi_escape.h"
+#include "edi_test_util.h"
+
+using namespace EDI;
+using edi_test::ScratchDir;
+using edi_test::slurp;
+using edi_test::spit;
+
+namespace {
+
+std::string mask_stamp(const std::string& xml)
+{
+    return std::regex_replace(xml, std::regex(R"(<DateTime>\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ</DateTime>)"),
+                              "<DateTime>STAMP</DateTime>");
+}
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<EDIFile  xmlns=\"urn:zoral:edi\"\n"
+    "          xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+    "          xsi:schemaLocation=\"urn:zoral:edi edi.xsd\">\n"
+    "<!-- ======================== Header section ======================== -->\n"
+    "<Header>\n"
+    "  <Stamps>\n"
+    "    <Version>EDI Version 1.00.00</Version>\n"
+    "    <Format>XML</Format>\n"
+    "    <DateTime>STAMP</DateTime>\n"
+    "  </Stamps>\n"
+    "  <Origin>\n";
+
+const std::string kDeclarations =
+    "<!-- ===================== Declarations section ===================== -->\n"
+    "<Declarations>\n";
+
+const std::string kDataStart =
+    "<!-- ======================== Data section ========================== -->\n"
+    "<Data>\n";
+
+const std::string kTail =
+    "</Data>\n"
+    "<!-- ================== Application Data section ==================== -->\n"
+    "<ApplicationData>\n"
+    "</ApplicationData>\n"
+    "</EDIFile>\n";
+
+}  // namespace
+
+class EdiXml : public ScratchDir {};
+
+TEST_F(EdiXml, MinimalFileLayout)
+{
+    int h = -1;
+    ASSERT_EQ(edi_test::open(h, path("t.edi"), "new"), 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(edi_set_tool(&h, "ZORAL", "2.1.0", 5, 5), 0);
+    EXPECT_EQ(edi_set_user(&h, "proj", "alice", "", 4, 5, 0), 0);
+    ASSERT_EQ(edi_test::create(h, "F", {3}), 0);
+    EXPECT_EQ(edi_set_class(&h, "F", "Frequency", 1, 9), 0);
+    ASSERT_EQ(edi_test::components(h, "F", {""}, {typeDouble}), 0);
+    const int comp = 1, rank = 1, first = 1, count = 3;
+    const double f[] = {1e9, 2e9, 3e9};
+    ASSERT_EQ(edi_put_double_array(&h, "F\0", &comp, &rank, &first, &count, f, 2), 0);
+    ASSERT_EQ(edi_test::close(h), 0);
+
+    const std::string expected = kHead +
+        "    <Tool><Name>ZORAL</Name><Version>2.1.0</Version></Tool>\n"
+        "    <Project>proj</Project>\n"
+        "    <User>\n"
+        "      <Name>alice</Name>\n"
+        "      <Affiliation></Affiliation>\n"
+        "    </User>\n"
+        "  </Origin>\n"
+        "  <UserText></UserText>\n"
+        "</Header>\n" + kDeclarations +
+        "  <Folder Name=\"" + path("t.edi") + "\" ID=\"0\">\n"
+        "    <Variable Name=\"F\" Class=\"Frequency\" ID=\"1\">\n"
+        "      <Sizes> 3</Sizes>\n"
+        "      <Component Type=\"double\">\n"
+        "        <Value> 1000000000 2000000000 3000000000</Value>\n"
+        "      </Component>\n"
+        "    </Variable>\n"
+        "  </Folder>\n"
+        "</Declarations>\n" + kDataStart + kTail;
+    EXPECT_EQ(mask_stamp(slurp(path("t.edi"))), expected);
+}
+
+TEST_F(EdiXml, LargeVariablesGoToTheDataSection)
+{
+    for (int rows : {6, 7}) {
+        SCOPED_TRACE(rows);
+        const std::string file = path("d" + std::to_string(rows) + ".edi");
+        int h = -1;
+        ASSERT_EQ(edi_test::open(h, file, "new"), 0);
+        ASSERT_EQ(edi_test::create(h, "D", {rows, 5}), 0);
+        ASSERT_EQ(edi_test::components(h, "D", {""}, {typeDouble}), 0);
+        std::vector<double> v(static_cast<std::size_t>(rows) * 5);
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i + 1);
+        const int comp = 1, rank = 2, first[] = {1, 1}, count[] = {rows, 5};
+        ASSERT_EQ(edi_put_double_array(&h, "D\0", &comp, &rank, first, count, v.data(), 2), 0);
+        ASSERT_EQ(edi_test::close(h), 0);
+        const std::string xml = slurp(file);
+        if (rows == 6) {
+            EXPECT_NE(xml.find("      <Sizes> 5 6</Sizes>\n"), std::string::npos);
+            EXPECT_NE(xml.find("        <Value> 1 2 3 4 5 6 7 8 9"), std::string::npos);
+            EXPECT_NE(xml.find(kDataStart + "</Data>\n"), std::string::npos);
+        } else {
+            EXPECT_NE(xml.find("      <Sizes> 5 7</Sizes>\n      <Component Type=\"double\">\n      </Component>\n"),
+                      std::string::npos);
+            const std::string data = kDataStart +
+                "  <Variable Name=\"D\" RefID=\"1\">\n"
+                "    <Component Type=\"double\">\n"
+                "        <Value>\n"
+                " 1 2 3 4 5 6 7\n"
+                " 8 9 10 11 12 13 14\n"
+                " 15 16 17 18 19 20 21\n"
+                " 22 23 24 25 26 27 28\n"
+                " 29 30 31 32 33 34 35\n"
+                "        </Value>\n"
+                "      </Component>\n"
+                "  </Variable>\n"
+                "</Data>\n";
+            EXPECT_NE(xml.find(data), std::string::npos) << xml;
+        }
+    }
+}
+
+TEST_F(EdiXml, EscapesRoundTrip)
+{
+    EXPECT_EQ(xmlEscape("a<b\"c%"), "a%3Cb%22c%25");
+    EXPECT_EQ(xmlEscape("Horn & feed"), "Horn %26 feed");
+    EXPECT_EQ(xmlEscape("caf\xc3\xa9"), "caf\xc3\xa9");  // valid UTF-8 passes
+    EXPECT_EQ(xmlEscape("caf\xe9"), "caf%E9");          // a Latin-1 byte does not
+    EXPECT_EQ(xmlUnescape("a%3cb%22c%25"), "a<b\"c%");
+    EXPECT_EQ(xmlUnescape("50%4"), "50%4");
+    EXPECT_EQ(xmlUnescape("%zz"), std::string(1, '\0'));
+}
+
+// Builds a file with every element type, folders, attributes, header texts, values inline and
+// in the data section, then checks that reading and writing again gives the same document.
+TEST_F(EdiXml, RoundTripIsByteIdentical)
+{
+    const std::string file = path("all.edi");
+    {
+        auto* f = new File(file, modeRead | modeWrite);
+        f->toolName = "ZORAL";
+        f->toolVersion = "2.1.0";
+        f->project = "Horn & feed <test> 100%";
+        f->userName = "alice";
+        f->affiliation = "lab \"A\"";
+        f->userText = {{"first line", true}, {"bare & text", false}, {"x<y", true}};
+        f->applicationData("gui") = "state=1 & more";
+
+        const int types[] = {typeBool, typeChar, typeString, typeShort, typeInt, typeLong,
+                             typeFloat, typeDouble, typeComplex, typeDcomplex};
+        Variable* all = f->createVariable("a<b\"c%");
+        all->className = "Generic";
+        all->attributes = {{"unit", "m & s"}, {"B", "2"}};
+        all->setRank(1);
+        all->domainReferences = {"Axis", "Extra"};
+        all->setComponentCount(10, -1);
+        for (int i = 0; i < 10; ++i) {
+            all->topLevel[i]->setType(Type::byIndex(types[i]));
+            all->topLevel[i]->name = "c" + std::to_string(i);
+        }
+        all->topLevel[7]->unit = "V/m";
+        all->topLevel[7]->association = "E";
+        all->setSize(0, 3);
+        auto put = [&](int c, auto values) {
+            using E = typename decltype(values)::value_type;
+            for (std::size_t i = 0; i < values.size(); ++i) static_cast<E*>(all->topLevel[c]->data)[i] = values[i];
+        };
+        put(0, std::vector<std::uint8_t>{1, 0, 1});
+        put(1, std::vector<std::int8_t>{'A', ' ', '<'});
+        put(2, std::vector<std::string>{"plain", "q\"uote & <tag>", ""});
+        put(3, std::vector<std::int16_t>{-32768, 0, 32767});
+        put(4, std::vector<std::int32_t>{-2147483647 - 1, 7, 2147483647});
+        put(5, std::vector<std::int32_t>{1, -2, 3});
+        put(6, std::vector<float>{0.1f, -2.5f, 1e30f});
+        put(7, std::vector<double>{0.1, 1.0 / 3, -1e-300});
+        put(8, std::vector<std::complex<float>>{{1, 2}, {0.5f, -0.25f}, {0, 0}});
+        put(9, std::vector<std::complex<double>>{{1e9, -1}, {0.125, 3}, {-0.0, 2.5e-10}});
+
+        Variable* axis = f->createVariable("Axis");
+        axis->setRank(1);
+        axis->topLevel[0]->setType(Type::byIndex(typeDouble));
+        axis->setSize(0, 3);
+
+        Variable* big = f->createVariable("Big");  // data section, values crossing pieces
+        big->setRank(2);
+        big->topLevel[0]->setType(Type::byIndex(typeDcomplex));
+        big->setSize(0, 40);
+        big->setSize(1, 100);
+        auto* z = static_cast<std::complex<double>*>(big->topLevel[0]->data);
+        const std::size_t row = big->topLevel[0]->outerCapacity[1];
+        for (unsigned i = 0; i < 40; ++i)
+            for (unsigned j = 0; j < 100; ++j) z[i * row + j] = {i * 1.25 - 7.5e3, j / 8.0 + 1e-3};
+
+        Variable* own = f->createVariable("Own");  // a component with its own dimension
+        own->setRank(1);
+        own->setSize(0, 2);
+        own->setComponentCount(2, -1);
+        own->topLevel[0]->setType(Type::byIndex(typeInt));
+        own->topLevel[0]->setInnerRank(1);
+        own->topLevel[0]->setInnerSize(0, 3);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                static_cast<std::int32_t*>(own->topLevel[0]->data)[i * own->topLevel[0]->innerCapacity[0] + j] = 10 * i + j;
+        own->topLevel[1]->reference = "Axis";
+
+        Folder* sub = f->createFolder("sub");
+        Variable* rec = sub->createVariable("Rec");  // a structure with members
+        rec->structure = "record";
+        rec->setComponentCount(1, -1);
+        rec->topLevel[0]->setType(Type::byIndex(typeStructure));
+        rec->topLevel[0]->structureReference = "RecordType";
+        rec->setComponentCount(2, 0);
+        rec->topLevel[0]->members[0]->setType(Type::byIndex(typeDouble));
+        rec->topLevel[0]->members[0]->name = "x";
+        *static_cast<double*>(rec->topLevel[0]->members[0]->data) = 4.5;
+        rec->topLevel[0]->members[1]->setType(Type::byIndex(typeString));
+        *static_cast<std::string*>(rec->topLevel[0]->members[1]->data) = "s";
+
+        f->createVariable("Scalar");  // a void component writes no value
+        ASSERT_EQ(f->close(), 0);
+        delete f;
+    }
+    const std::string first = mask_stamp(slurp(file));
+    EXPECT_NE(first.find("Name=\"a%3Cb%22c%25\""), std::string::npos);
+    EXPECT_NE(first.find("<Project>Horn %26 feed %3Ctest%3E 100%25</Project>"), std::string::npos);
+    EXPECT_NE(first.find("<UserText><Line>first line</Line>bare %26 text<Line>x%3Cy</Line></UserText>"),
+              std::string::npos);
+    EXPECT_NE(first.find("<Value> A %20 %3C</Value>"), std::string::npos);
+
+    int h = -1;
+    ASSERT_EQ(edi_test::open(h, file, "old"), 0);
+    ASSERT_EQ(edi_test::close(h), 0);
+    EXPECT_EQ(mask_stamp(slurp(file)), first);
+
+    // Spot checks through the flat interface.
+    ASSERT_EQ(edi_test::open(h, file, "old"), 0);
+    const File* f = fileAt(0);
+    EXPECT_EQ(f->project, "Horn & feed <test> 100%");
+    EXPECT_EQ(f->userText.size(), 3u);
+    EXPECT_TRUE(f->userText[2].line);
+    EXPECT_FALSE(f->userText[1].line);
+    EXPECT_EQ(f->applicationTexts().at("gui"), "state=1 & more");
+    const int comp = 3, rank = 1, one = 1, three = 3;
+    char texts[3 * 16];
+    int lens[3], longest = 0;
+    ASSERT_EQ(edi_get_string_array(&h, "a<b\"c%", &comp, &rank, &one, &three, texts, lens, &longest, 6, 16), 0);
+    EXPECT_EQ(std::string(texts + 16, lens[1]), "q\"uote & <tag>");
+    std::vector<std::complex<double>> z(4000);
+    const int bigComp = 1, rank2 = 2, firsts[] = {1, 1}, counts[] = {100, 40};
+    ASSERT_EQ(edi_get_dcomplex_array(&h, "Big", &bigComp, &rank2, firsts, counts, z.data(), 3), 0);
+    for (unsigned i = 0; i < 40; ++i)
+        for (unsigned j = 0; j < 100; ++j) ASSERT_EQ(z[i * 100 + j], std::complex<double>(i * 1.25 - 7.5e3, j / 8.0 + 1e-3));
+    char letters[3];
+    const int charComp = 2;
+    ASSERT_EQ(edi_get_char_array(&h, "a<b\"c%", &charComp, &rank, &one, &three, letters, 6), 0);
+    EXPECT_EQ(std::string(letters, 3), "A <");
+}
+
+TEST_F(EdiXml, ReaderDetails)
+{
+    const std::string head = "<?xml version=\"1.0\"?><EDIFile><Header/><Declarations><Folder Name=\"x\" ID=\"0\">";
+    const std::string doc = head +
+        "<Variable Name=\"V\" ID=\"1\"><Sizes> 2 0x10</Sizes><Domain/><Domain Reference=\"A%41\"/>"
+        "<Component Type=\"int\"/><Component Name=\"second\" Type=\"double\"/></Variable>"
+        "</Folder></Declarations><Data><Variable Name=\"V\" RefID=\"1\">"
+        "<Component><Value> 1 2 3</Value></Component><Component><Value>0.5 x 7</Value></Component>"
+        "</Variable></Data><ApplicationData/></EDIFile>";
+    spit(path("r.edi"), doc);
+    File f(path("r.edi"), modeRead | modeWrite);
+    ASSERT_EQ(f.read(), 0);
+    auto* v = f.findVariable("V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->sizes, (std::vector<unsigned>{2, 16}));
+    EXPECT_EQ(v->domainReferences, (std::vector<std::string>{"", "AA"}));
+    EXPECT_EQ(static_cast<std::int32_t*>(v->topLevel[0]->data)[2], 3);
+    EXPECT_EQ(static_cast<double*>(v->topLevel[1]->data)[0], 0.5);  // stops at non-numeric text
+    EXPECT_EQ(f.errorText(-1024).substr(0, 16), "XML I/O error at");
+    f.writeOnClose = false;
+}
+
+TEST_F(EdiXml, BadInputFailsAndLoadsNothing)
+{
+    const std::string good = "<?xml version=\"1.0\"?>\n<EDIFile>\n<Header>\n</Header>\n<Declarations>\n"
+                             "<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n<Sizes> 2</Sizes>\n"
+                             "<Component Type=\"int\">\n<Value> 1 2</Value>\n</Component>\n</Variable>\n"
+                             "</Folder>\n</Declarations>\n<Data>\n</Data>\n</EDIFile>\n";
+    struct Case { const char* what; std::string text; const char* message; };
+    const Case cases[] = {
+        {"empty file", "", "XML parse error at "},
+        {"cut short", good.substr(0, good.size() / 2), "XML parse error at "},
+        {"cut after a complete tag", good.substr(0, good.find("</Folder>")), "XML parse error at "},
+        {"unknown header child", "<EDIFile><Header><Foo/></Header></EDIFile>", "unexpect start tag"},
+        {"duplicate variable",
+         "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\"/>"
+         "<Variable Name=\"V\" ID=\"2\"/></Folder></Declarations></EDIFile>", "unexpect start tag"},
+        {"unknown data variable", "<EDIFile><Data><Variable Name=\"V\" RefID=\"7\"/></Data></EDIFile>",
+         "unexpect start tag"},
+        {"repeated entry number",
+         "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"1\"/>"
+         "<Variable Name=\"B\" ID=\"1\"/></Folder></Declarations></EDIFile>", "unexpect start tag"},
+        {"entry number out of range",
+         "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"4000000000\"/>"
+         "</Folder></Declarations></EDIFile>", "unexpect start tag"},
+        {"text out of place", "<EDIFile><Header>x<Stamps/></Header><Bad/></EDIFile>", "unexpect start tag"},
+        {"not well-formed", "<EDIFile><Header></EDIFile>", "XML parse error at "},
+    };
+    int other = -1;
+    ASSERT_EQ(edi_test::open(other, path("other.edi"), "new"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path("bad.edi"), c.text);
+        {
+            File f(path("bad.edi"), modeRead | modeWrite);
+            EXPECT_EQ(f.read(), -1024);
+            EXPECT_NE(f.errorText(-1024).find(c.message), std::string::npos) << f.errorText(-1024);
+            f.writeOnClose = false;
+        }
+        int h = 12345;
+        EXPECT_EQ(edi_test::open(h, path("bad.edi"), "old"), -1024);
+        EXPECT_EQ(h, 12345);                               // no handle
+        EXPECT_EQ(fileTable().size(), 1u);                 // the slot was given back
+        EXPECT_EQ(slurp(path("bad.edi")), c.text);         // nothing written back
+    }
+    EXPECT_EQ(edi_test::close(other), 0);
+}
+
+TEST_F(EdiXml, RootFolderNumberGivesTheHandle)
+{
+    spit(path("r.edi"), "<EDIFile><Declarations><Folder Name=\"x\" ID=\"3\"><Variable Name=\"V\" ID=\"1\">"
+                        "<Sizes></Sizes><Component Type=\"int\"><Value> 5</Value></Component></Variable>"
+                        "</Folder></Declarations></EDIFile>");
+    int h = -1;
+    ASSERT_EQ(edi_test::open(h, path("r.edi"), "old"), 0);
+    EXPECT_EQ(h, 3);
+    const int comp = 1;
+    int value = 0;
+    EXPECT_EQ(edi_get_int_value(&h, "V", &comp, &value, 1), 0);
+    EXPECT_EQ(value, 5);
+}
