@@ -23,7 +23,7 @@ void LINE_COLUMN_TEXTS(std::string_view line, int n, std::span<const int> column
                        std::size_t text_length = 0);
 
 // Reads the next line of a formatted unit and returns all its tokens: count, values (0.0 where
-// not a number), statuses (0 for a number, 1 otherwise) and texts (blank-padded to 80 characters).
+// not a number), statuses (0 for a number, nonzero otherwise) and texts (blank-padded to 80 characters).
 // status -1: end of file, read error or empty line (arrays unchanged); 0 otherwise (a line of
 // separators only gives count 0 with the arrays unchanged).
 void READ_LINE_VALUES(int unit, int& count, std::vector<double>& values, std::vector<int>& statuses,
