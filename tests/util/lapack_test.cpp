@@ -1,0 +1,89 @@
+// Tests of the LAPACK/BLAS door against systems with known solutions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "linalg/lapack.h"
+
+namespace zoral::la {
+namespace {
+
+using C = cplx;
+
+TEST(LapackComplex, LuSolveInverseAndProducts)
+{
+    // Column-major 3 x 3 complex matrix and a right-hand side made from a known solution.
+    std::vector<C> a{{2, 1}, {1, 0}, {0, -1}, {1, 0}, {3, 0}, {1, 1}, {0, 2}, {1, -1}, {4, 0}};
+    const std::vector<C> x{{1, -1}, {2, 0}, {0, 3}};
+    std::vector<C> b(3);
+    gemv(Op::none, 1.0, {a.data(), 3, 3, 3}, x.data(), 1, 0.0, b.data(), 1);
+    for (int i = 0; i < 3; ++i) {  // the product by hand
+        C sum = 0;
+        for (int j = 0; j < 3; ++j)
+            sum += a[static_cast<std::size_t>(i + 3 * j)] * x[static_cast<std::size_t>(j)];
+        EXPECT_NEAR(std::abs(b[static_cast<std::size_t>(i)] - sum), 0.0, 1e-14);
+    }
+
+    const std::vector<C> original = a;
+    std::vector<Int> pivots;
+    ASSERT_EQ(lu_factor({a.data(), 3, 3, 3}, pivots), 0);
+    std::vector<C> solution = b;
+    ASSERT_EQ(lu_solve({a.data(), 3, 3, 3}, pivots, {solution.data(), 3, 1, 3}), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(std::abs(solution[static_cast<std::size_t>(i)] - x[static_cast<std::size_t>(i)]), 0.0, 1e-13);
+
+    std::vector<C> work;
+    ASSERT_EQ(lu_inverse({a.data(), 3, 3, 3}, pivots, work), 0);
+    std::vector<C> identity(9);
+    gemm(Op::none, Op::none, 1.0, {a.data(), 3, 3, 3}, {const_cast<C*>(original.data()), 3, 3, 3}, 0.0,
+         {identity.data(), 3, 3, 3});
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(std::abs(identity[static_cast<std::size_t>(i + 3 * j)] - C(i == j ? 1.0 : 0.0)), 0.0, 1e-13);
+}
+
+TEST(LapackComplex, SingularPivotIsReported)
+{
+    std::vector<C> a{{1, 0}, {2, 0}, {2, 0}, {4, 0}};  // second column twice the first
+    std::vector<Int> pivots;
+    EXPECT_EQ(lu_factor({a.data(), 2, 2, 2}, pivots), 2);
+}
+
+TEST(LapackReal, Blas1Kernels)
+{
+    const double x[] = {3, 4, 12};
+    EXPECT_DOUBLE_EQ(nrm2(3, x, 1), 13.0);
+    EXPECT_DOUBLE_EQ(dot(3, x, 1, x, 1), 169.0);
+    double y[3];
+    copy(3, x, 1, y, 1);
+    scal(3, 0.5, y, 1);
+    axpy(3, 2.0, x, 1, y, 1);
+    EXPECT_DOUBLE_EQ(y[0], 7.5);
+    EXPECT_DOUBLE_EQ(y[2], 30.0);
+}
+
+TEST(LapackReal, QrLeastSquaresOfAStraightLine)
+{
+    // Points on y = 2 + 3 t: the least-squares solution of [1 t] p = y is exactly (2, 3).
+    std::vector<double> a{1, 1, 1, 1, 0, 1, 2, 4};  // 4 x 2, column-major
+    std::vector<double> y{2, 5, 8, 14};
+    std::vector<double> tau;
+    const RealMatrixRef am{a.data(), 4, 2, 4};
+    ASSERT_EQ(qr_factor(am, tau), 0);
+    ASSERT_EQ(qr_apply_q(Side::left, Op::transpose, am, tau, {y.data(), 4, 1, 4}), 0);  // Q^T y
+    ASSERT_EQ(triangular_solve(Uplo::upper, Op::none, {a.data(), 2, 2, 4}, {y.data(), 2, 1, 4}), 0);
+    EXPECT_NEAR(y[0], 2.0, 1e-13);
+    EXPECT_NEAR(y[1], 3.0, 1e-13);
+
+    double r[2] = {0, 0};
+    const double v[2] = {1, 1};
+    std::vector<double> m{1, 2, 3, 4};  // [[1, 3], [2, 4]]
+    gemv(Op::transpose, 1.0, {m.data(), 2, 2, 2}, v, 1, 0.0, r, 1);
+    EXPECT_DOUBLE_EQ(r[0], 3.0);
+    EXPECT_DOUBLE_EQ(r[1], 7.0);
+}
+
+}  // namespace
+}  // namespace zoral::la
