@@ -1,0 +1,282 @@
+// attribute_tree.cpp — OBJECT_STRUCTURE and OBJECT_DELETE: building a tree from the class tree's
+// pre-order walk, with every default, and freeing it.
+#include "attribute_tree.h"
+
+#include <cmath>
+
+#include "class_tree.h"
+#include "kav_lsi.h"
+#include "object_manager.h"
+
+namespace zoral {
+namespace {
+
+struct Step {
+    std::string name;
+    int kind = 0;
+    double value = 0.0;
+};
+
+Step walk()
+{
+    Step s;
+    int length = 0, change = 0;
+    IDL_WALK_NEXT(s.name, length, s.kind, s.value, change);
+    return s;
+}
+
+// int(x) of the definition: truncated toward zero.
+long long trunc_int(double x) { return static_cast<long long>(std::trunc(x)); }
+bool unset(double x) { return trunc_int(x) == kUnsetDefaultInt; }
+
+void idl_error(std::string_view routine, int& status)
+{
+    KAV_LSI_MESSAGE(routine, "FATAL", "Error in IDL file");
+    status = 1;
+}
+
+void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& status)
+{
+    defined = false;
+    g = GENERIC_VALUE{};
+    switch (k) {
+    case idl_kind::integer:
+        g.value_kind = att::integer;
+        if (!unset(x)) {
+            g.int_field = static_cast<int>(trunc_int(x));
+            g.is_default = defined = true;
+        }
+        break;
+    case idl_kind::real:
+        g.value_kind = att::real;
+        if (!unset(x)) {
+            g.real = x;
+            g.is_default = defined = true;
+        }
+        break;
+    case idl_kind::string:
+        g.value_kind = att::text;
+        if (!unset(x)) {
+            const Step d = walk();
+            g.text = d.name.find_first_not_of(' ') == std::string::npos ? " " : d.name;
+            g.is_default = defined = true;
+        }
+        break;
+    case idl_kind::item: {
+        g.value_kind = att::text;
+        const long long n = trunc_int(x);
+        for (long long i = 0; i < n; ++i) {
+            const Step item = walk();
+            if (i == 0) {
+                g.text = item.name.empty() ? " " : item.name;
+                g.is_default = defined = true;
+            }
+        }
+        break;
+    }
+    case idl_kind::reference: {
+        g.value_kind = att::reference;
+        if (trunc_int(x) == 1)
+            g.is_default = defined = true;
+        IDL_GET_INDEX(g.int_field);
+        const Step target = walk();
+        if (target.kind == idl_kind::target_all)
+            g.text = "all";
+        break;
+    }
+    case idl_kind::real_unit: {
+        g.value_kind = att::real_unit;
+        const bool has_number = !unset(x);
+        if (has_number)
+            g.real = x;
+        const Step unit = walk();
+        switch (unit.kind) {
+        case idl_kind::length: g.int_field = 1; break;
+        case idl_kind::frequency: g.int_field = 2; break;
+        case idl_kind::conductivity: g.int_field = 3; break;
+        case idl_kind::voltage: g.int_field = 4; break;
+        default: return idl_error("GENERIC_STRUCTURE", status);
+        }
+        g.text = unit.name.empty() ? " " : unit.name;
+        g.is_default = defined = has_number && !unit.name.empty();
+        break;
+    }
+    default:
+        return idl_error("GENERIC_STRUCTURE", status);
+    }
+}
+
+void STRUCT_STRUCTURE(STRUCT_VALUE& s, int m, bool& defined, int& status)
+{
+    defined = true;
+    s = STRUCT_VALUE{};
+    for (int i = 0; i < m; ++i) {
+        const Step step = walk();
+        s.names.push_back(step.name);
+        ATTRIBUTE_ENTRY e;
+        if (step.kind == idl_kind::structure || step.kind == idl_kind::sequence)
+            return idl_error("STRUCT_STRUCTURE", status);
+        e.element_kind = att::generic;
+        e.generic = std::make_unique<GENERIC_VALUE>();
+        bool member_defined = false;
+        GENERIC_STRUCTURE(*e.generic, step.kind, step.value, member_defined, status);
+        if (status != 0)
+            return idl_error("STRUCT_STRUCTURE", status);
+        if (!member_defined)
+            defined = false;
+        s.members.push_back(std::move(e));
+    }
+}
+
+void SEQUENCE_STRUCTURE(SEQUENCE_VALUE& q, double c, bool& defined, int& status)
+{
+    q = SEQUENCE_VALUE{};
+    q.may_be_empty = trunc_int(c) == 0;
+    defined = false;
+    const Step element = walk();
+    if (element.kind == idl_kind::structure) {
+        q.element_type = att::elements_struct;
+        STRUCT_STRUCTURE(q.struct_template, static_cast<int>(trunc_int(element.value)), defined, status);
+    } else if (element.kind == idl_kind::sequence) {
+        return idl_error("SEQUENCE_STRUCTURE", status);
+    } else {
+        q.element_type = att::elements_generic;
+        GENERIC_STRUCTURE(q.generic_template, element.kind, element.value, defined, status);
+    }
+    if (status != 0)
+        return idl_error("SEQUENCE_STRUCTURE", status);
+    if (q.may_be_empty)
+        defined = true;
+}
+
+void TABLE_STRUCTURE(SEQUENCE_VALUE& q, int columns, int& status)
+{
+    q = SEQUENCE_VALUE{};
+    q.may_be_empty = false;
+    const Step rows = walk();
+    if (rows.kind != idl_kind::table_column)
+        return idl_error("TABLE_STRUCTURE", status);
+    q.element_type = att::elements_struct;
+    for (int i = 0; i < columns; ++i) {  // TABLE_COLUMNS
+        const Step col = walk();
+        q.struct_template.names.push_back(col.name);
+        ATTRIBUTE_ENTRY e;
+        e.element_kind = att::generic;
+        e.generic = std::make_unique<GENERIC_VALUE>();
+        e.generic->value_kind = col.name == "string" ? att::text : col.name == "integer" ? att::integer : att::real;
+        q.struct_template.members.push_back(std::move(e));
+    }
+}
+
+}  // namespace
+
+ATTRIBUTE_ENTRY& ATTRIBUTE_ENTRY::operator=(const ATTRIBUTE_ENTRY& o)
+{
+    if (this == &o)
+        return *this;
+    element_kind = o.element_kind;
+    comment = o.comment;
+    generic = o.generic ? std::make_unique<GENERIC_VALUE>(*o.generic) : nullptr;
+    structure = o.structure ? std::make_unique<STRUCT_VALUE>(*o.structure) : nullptr;
+    sequence = o.sequence ? std::make_unique<SEQUENCE_VALUE>(*o.sequence) : nullptr;
+    return *this;
+}
+
+int ATTRIBUTE_TREE::find(std::string_view name) const
+{
+    std::string key(name.substr(0, 132));
+    while (!key.empty() && key.back() == ' ')
+        key.pop_back();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+AttributeOwner& attribute_owner()
+{
+    static AttributeOwner owner;
+    return owner;
+}
+
+void GEN_DELETE(GENERIC_VALUE& g)
+{
+    if (g.value_kind == att::reference && attribute_owner().kind == 2)
+        OMFNCI_DROP_REFERENCE(attribute_owner().number, g.int_field);
+    g.text = " ";
+    g.comment = " ";
+}
+
+void OBJECT_STRUCTURE(std::string_view definition, int tree_kind, ATTRIBUTE_TREE& tree, int& status)
+{
+    status = 0;
+    ATTRIBUTE_TREE built;
+    bool found = false;
+    std::string resolved, class_name;
+    if (tree_kind == att::tree_class)
+        IDL_FIND_CLASS(definition, found, resolved);
+    else
+        IDL_FIND_FUNCTION(definition, class_name, found, resolved);
+    if (!found) {
+        tree = ATTRIBUTE_TREE{};
+        if (tree_kind != att::tree_class && tree_kind != att::tree_function)
+            idl_error("OBJECT_STRUCTURE", status);
+        return;
+    }
+    built.kind = tree_kind == att::tree_class || tree_kind == att::tree_function ? tree_kind : att::tree_message;
+    int n = 0;
+    IDL_GET_DEFAULT_INT(n);
+    for (int v = 0; v < n; ++v) {
+        const Step step = walk();
+        ATTRIBUTE_ENTRY e;
+        bool defined = false;
+        switch (step.kind) {
+        case idl_kind::structure:
+            e.element_kind = att::structure;
+            e.structure = std::make_unique<STRUCT_VALUE>();
+            STRUCT_STRUCTURE(*e.structure, static_cast<int>(trunc_int(step.value)), defined, status);
+            break;
+        case idl_kind::sequence:
+            e.element_kind = att::sequence;
+            e.sequence = std::make_unique<SEQUENCE_VALUE>();
+            SEQUENCE_STRUCTURE(*e.sequence, step.value, defined, status);
+            break;
+        case idl_kind::table:
+            e.element_kind = att::table;
+            e.sequence = std::make_unique<SEQUENCE_VALUE>();
+            TABLE_STRUCTURE(*e.sequence, static_cast<int>(trunc_int(step.value)) - 1, status);
+            defined = false;
+            break;
+        default:
+            e.element_kind = att::generic;
+            e.generic = std::make_unique<GENERIC_VALUE>();
+            GENERIC_STRUCTURE(*e.generic, step.kind, step.value, defined, status);
+        }
+        if (status != 0) {
+            idl_error("OBJECT_STRUCTURE", status);
+            tree = ATTRIBUTE_TREE{};  // nothing half-built is handed out
+            return;
+        }
+        built.names.push_back(step.name);
+        built.entries.push_back(std::move(e));
+        built.read.push_back(false);
+        built.defined.push_back(defined);
+        built.given.push_back(false);
+    }
+    tree = std::move(built);
+}
+
+void OBJECT_DELETE(ATTRIBUTE_TREE& tree, int& status)
+{
+    status = 0;
+    for (ATTRIBUTE_ENTRY& e : tree.entries) {
+        if (e.generic)
+            GEN_DELETE(*e.generic);
+        if (e.sequence)
+            for (GENERIC_VALUE& g : e.sequence->generics)
+                GEN_DELETE(g);
+    }
+    tree = ATTRIBUTE_TREE{};
+}
+
+}  // namespace zoral

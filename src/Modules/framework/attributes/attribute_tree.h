@@ -1,0 +1,93 @@
+// attribute_tree.h — the attribute values of one object, function instance or message: built from
+// a class-tree definition with its defaults, filled by input, read by the getters, written as text.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zoral {
+
+// Tree kinds, element kinds, value kinds and sequence element types.
+namespace att {
+constexpr int tree_class = 1, tree_function = 2, tree_message = 3;
+constexpr int generic = 1, structure = 2, sequence = 3, table = 4;
+constexpr int integer = 1, real = 2, text = 3, reference = 4, real_unit = 5;
+constexpr int elements_generic = 1, elements_struct = 2, elements_sequence = 3;
+}  // namespace att
+
+// A comment counts only when it holds at least 2 characters.
+inline bool comment_counts(const std::string& comment) { return comment.size() >= 2; }
+
+struct GENERIC_VALUE {
+    int value_kind = 0;
+    int int_field = 0;       // integer value; unit series of a real with unit; reference: node/object
+    bool is_default = false;  // still the class default
+    double real = 0.0;       // real value; a real with unit in the unit that text names
+    std::string text = " ";  // text, referenced name, or unit name; one blank when empty
+    std::string comment = " ";
+};
+
+struct ATTRIBUTE_ENTRY;
+
+struct STRUCT_VALUE {
+    std::vector<std::string> names;
+    std::string comment = " ";
+    std::vector<ATTRIBUTE_ENTRY> members;
+    int count() const { return static_cast<int>(members.size()); }
+};
+
+struct SEQUENCE_VALUE {
+    int count = 0;
+    int element_type = att::elements_generic;
+    bool may_be_empty = false;
+    GENERIC_VALUE generic_template;
+    std::vector<GENERIC_VALUE> generics;
+    STRUCT_VALUE struct_template;
+    std::vector<STRUCT_VALUE> structs;
+    std::string comment = " ";
+};
+
+struct ATTRIBUTE_ENTRY {
+    int element_kind = 0;
+    std::string comment = " ";
+    std::unique_ptr<GENERIC_VALUE> generic;
+    std::unique_ptr<STRUCT_VALUE> structure;
+    std::unique_ptr<SEQUENCE_VALUE> sequence;  // sequences and tables
+
+    ATTRIBUTE_ENTRY() = default;
+    ATTRIBUTE_ENTRY(ATTRIBUTE_ENTRY&&) noexcept = default;
+    ATTRIBUTE_ENTRY& operator=(ATTRIBUTE_ENTRY&&) noexcept = default;
+    ATTRIBUTE_ENTRY(const ATTRIBUTE_ENTRY& o) { *this = o; }
+    ATTRIBUTE_ENTRY& operator=(const ATTRIBUTE_ENTRY& o);  // deep copy
+};
+
+struct ATTRIBUTE_TREE {
+    int kind = att::tree_class;
+    std::vector<std::string> names;  // class-definition order; compared exactly
+    std::string comment = " ";
+    std::vector<bool> read, defined, given;
+    std::vector<ATTRIBUTE_ENTRY> entries;
+    std::vector<std::string> kept_items;  // trailing comments and attributes the class does not know
+    int count() const { return static_cast<int>(names.size()); }
+    int find(std::string_view name) const;  // 0-based index, -1 when absent
+};
+
+// Builds a tree with class defaults. tree kind 1: a class; 2: a function instance; 3: a message's
+// arguments. An unknown class or function gives an empty tree (status 0); an unknown message
+// definition, or a definition the tree cannot hold, is reported ("Error in IDL file", status 1).
+// On failure the tree is left empty: nothing half-built remains.
+void OBJECT_STRUCTURE(std::string_view definition, int tree_kind, ATTRIBUTE_TREE& tree, int& status);
+// Frees everything the tree holds; it must be built again before use.
+void OBJECT_DELETE(ATTRIBUTE_TREE& tree, int& status);
+
+// Owner of the tree that input is filling (1 object, 2 function instance, else none).
+struct AttributeOwner {
+    int kind = 0;
+    int number = 0;
+};
+AttributeOwner& attribute_owner();
+// Frees a generic value's texts; drops a function instance's reference to the object it names.
+void GEN_DELETE(GENERIC_VALUE& g);
+
+}  // namespace zoral

@@ -1,0 +1,467 @@
+// object_input.cpp — OBJECT_INPUT and its readers: the item stream of one object into its tree,
+// checking each value against the kind the class gave it.
+#include "object_input.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "attribute_codec.h"
+#include "item_storage.h"
+#include "kav_lsi.h"
+#include "object_manager.h"
+#include "object_parser.h"
+#include "object_writer.h"
+#include "units.h"
+
+namespace zoral {
+namespace {
+
+struct Input {
+    int element_index = 1;
+};
+
+Input& input()
+{
+    static Input i;
+    return i;
+}
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+bool next_item(std::string& item)
+{
+    std::optional<std::string> it;
+    int status = 0;
+    PARSER_NEXT_ITEM(it, status);
+    item = it.value_or("");
+    return status == 0;
+}
+
+bool next_word(std::string& item)
+{
+    while (next_item(item))
+        if (!OBJECT_ITEM_IS_COMMENT(item))
+            return true;
+    return false;
+}
+
+bool read_real(const std::string& text, double& value)
+{
+    const std::string t = rtrim(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    std::string c = t;
+    for (char& ch : c)
+        if (ch == 'd' || ch == 'D')
+            ch = 'e';
+    value = std::strtod(c.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+void fail(std::string_view routine, const std::string& text, int& status)
+{
+    KAV_LSI_MESSAGE(routine, "FATAL", text.substr(0, 80));
+    status = 1;
+}
+
+void GEN_INPUT(GENERIC_VALUE& g, bool& changed, int& status)
+{
+    constexpr std::string_view routine = "GEN_INPUT";
+    status = 0;
+    std::string lead;
+    while (true) {
+        if (!next_item(lead))
+            return fail(routine, "No data available for object", status);
+        if (!OBJECT_ITEM_IS_COMMENT(lead))
+            break;
+        g.comment = lead;
+    }
+    lead = rtrim(lead);
+    if (!g.is_default)
+        changed = true;
+    auto store = [&](bool differs) {
+        if (g.is_default && differs) {
+            changed = true;
+            g.is_default = false;
+        }
+    };
+    std::string value, end;
+    switch (g.value_kind) {
+    case att::integer: {
+        double v = 0.0;
+        if (lead != "string" || !next_item(value) || !read_real(value, v) ||
+            std::fabs(v - std::round(v)) > 1.000000013351432e-10 || std::fabs(v) > 2147483647.0)
+            return fail(routine, "Invalid integer number", status);
+        const int i = static_cast<int>(codec_round(v));
+        store(i != g.int_field);
+        g.int_field = i;
+        break;
+    }
+    case att::real: {
+        double v = 0.0;
+        if (lead != "string" || !next_item(value) || !read_real(value, v))
+            return fail(routine, "Invalid real number", status);
+        store(v < g.real || v > g.real);
+        g.real = v;
+        break;
+    }
+    case att::text:
+        if (lead != "string" || !next_item(value))
+            return fail(routine, "Invalid name", status);
+        store(value != g.text);
+        g.text = value;
+        break;
+    case att::reference: {
+        if (lead != "reference" || !next_word(value) || !(rtrim(value).empty() || NAME_CHECK(value)))
+            return fail(routine, "Invalid reference name", status);
+        std::string name = rtrim(value);
+        if (name.empty())
+            name.assign(1, ' ');
+        std::string old = g.text, now = name;
+        old.resize(132, ' ');
+        now.resize(132, ' ');
+        store(old != now);
+        g.text = name;
+        const AttributeOwner& owner = attribute_owner();
+        bool ok = true;
+        int st = 0;
+        const bool first = input().element_index == 1;
+        if (owner.kind == 1)
+            first ? OM_SET_REFERENCE(owner.number, g.int_field, g.text, ok, st)
+                  : GEN_REFERENCE(owner.number, g.int_field, g.text, ok, st);
+        else if (owner.kind == 2)
+            first ? OMFNCI_SET_REFERENCE(owner.number, g.int_field, g.text, ok, st)
+                  : OMFNCI_REFERENCE(owner.number, g.int_field, g.text, ok, st);
+        if (!ok || st != 0) {
+            int s2 = 0;
+            if (owner.kind == 1)
+                OM_SET_COMPLETE(owner.number, false, s2);
+            else if (owner.kind == 2)
+                OMFNCI_SET_ACTIVE(owner.number, false, s2);
+            status = 1;
+            return;
+        }
+        break;
+    }
+    case att::real_unit: {
+        static const char* series[] = {"length", "frequency", "conductivity", "voltage"};
+        double v = 0.0;
+        std::string unit;
+        if (lead != "string" || !next_item(value) || !read_real(value, v))
+            return fail(routine, "Invalid real number", status);
+        int flag = 1;
+        if (next_word(unit) && UNIT_NAME_CHECK(unit) && g.int_field >= 1 && g.int_field <= 4)
+            UNIT_FACTOR(series[g.int_field - 1], rtrim(unit), flag);
+        if (flag != 0)
+            return fail(routine, "Invalid measurement unit", status);
+        store(v < g.real || v > g.real);
+        g.real = v;
+        std::string old = g.text, now = rtrim(unit);
+        old.resize(132, ' ');
+        now.resize(132, ' ');
+        store(old != now);
+        g.text = rtrim(unit);
+        break;
+    }
+    default:
+        return fail(routine, "No data available for object", status);
+    }
+    if (!next_word(end) || rtrim(end) != "generic_end")
+        return fail(routine, "Invalid name", status);
+}
+
+void STRUCT_INPUT(STRUCT_VALUE& s, bool& changed, int& status)
+{
+    constexpr std::string_view routine = "STRUCT_INPUT";
+    status = 0;
+    std::string item;
+    while (true) {
+        if (!next_item(item))
+            return fail(routine, "No struct available", status);
+        if (!OBJECT_ITEM_IS_COMMENT(item))
+            break;
+        s.comment = item;
+    }
+    if (rtrim(item) != "struct_begin")
+        return fail(routine, "No struct available", status);
+    std::vector<bool> seen(s.members.size(), false);
+    std::string pending;
+    while (true) {
+        if (!next_item(item))
+            return fail(routine, "No struct available", status);
+        if (OBJECT_ITEM_IS_COMMENT(item)) {
+            pending = item;
+            continue;
+        }
+        const std::string name = rtrim(item);
+        if (name == "struct_end")
+            return;
+        int index = -1;
+        for (size_t i = 0; i < s.names.size(); ++i)
+            if (s.names[i] == name)
+                index = static_cast<int>(i);
+        if (index < 0)
+            return fail(routine, "Invalid field name in struct: " + name, status);
+        if (seen[index])
+            return fail(routine, "A struct field is defined more than once: " + name, status);
+        seen[index] = true;
+        ATTRIBUTE_ENTRY& m = s.members[index];
+        if (!pending.empty()) {
+            m.comment = pending;
+            pending.clear();
+        }
+        if (m.element_kind != att::generic || !m.generic)
+            return fail(routine, "Error in struct", status);
+        GEN_INPUT(*m.generic, changed, status);
+        if (status != 0)
+            return fail(routine, "Error in struct", status);
+    }
+}
+
+long long read_count(const std::string& item, bool& ok)
+{
+    double v = 0.0;
+    ok = read_real(item, v) && std::fabs(v) < 1e9;
+    return ok ? codec_round(v) : 0;
+}
+
+void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
+{
+    constexpr std::string_view routine = "SEQ_INPUT";
+    status = 0;
+    std::string item;
+    while (true) {
+        if (!next_item(item))
+            return fail(routine, "No sequence available", status);
+        if (!OBJECT_ITEM_IS_COMMENT(item))
+            break;
+        q.comment = item;
+    }
+    if (rtrim(item) != "sequence_begin")
+        return fail(routine, "No sequence available", status);
+    bool ok = false;
+    long long n = next_item(item) ? read_count(item, ok) : 0;
+    if (!ok || n < 1 || n > parser_items_count())  // never more elements than items were read
+        return fail(routine, "No elements in sequence: ", status);
+    for (GENERIC_VALUE& g : q.generics)
+        GEN_DELETE(g);
+    q.generics.clear();
+    q.structs.clear();
+    if (q.element_type == att::elements_struct)
+        q.structs.assign(static_cast<size_t>(n), q.struct_template);
+    else
+        q.generics.assign(static_cast<size_t>(n), q.generic_template);
+    q.count = static_cast<int>(n);
+    for (long long k = 0; k < n; ++k) {
+        input().element_index = static_cast<int>(k + 1);
+        if (q.element_type == att::elements_struct)
+            STRUCT_INPUT(q.structs[k], changed, status);
+        else
+            GEN_INPUT(q.generics[k], changed, status);
+        if (status != 0) {
+            input().element_index = 1;
+            return fail(routine, "Error in sequence", status);
+        }
+        if (q.may_be_empty)
+            changed = true;
+    }
+    input().element_index = 1;
+    if (!next_item(item))
+        return fail(routine, "No sequence available", status);
+    if (rtrim(item) != "sequence_end")
+        return fail(routine, "No end of sequence", status);
+}
+
+void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
+{
+    constexpr std::string_view routine = "TABLE_INPUT";
+    status = 0;
+    std::string item;
+    while (true) {
+        if (!next_item(item))
+            return fail(routine, "No table available", status);
+        if (!OBJECT_ITEM_IS_COMMENT(item))
+            break;
+        q.comment = item;
+    }
+    if (rtrim(item) != "table_begin" || !next_item(item))
+        return fail(routine, "No table available", status);
+    bool ok = false;
+    const long long cells = read_count(item, ok);
+    if (!ok || cells < 1 || cells > parser_items_count())
+        return fail(routine, "No elements in table: ", status);
+    const long long columns = q.struct_template.count();
+    const long long rows = columns > 0 ? cells / columns : 0;
+    q.structs.assign(static_cast<size_t>(rows), q.struct_template);
+    q.count = static_cast<int>(rows);
+    for (STRUCT_VALUE& row : q.structs) {
+        std::string pending;
+        for (ATTRIBUTE_ENTRY& cell : row.members) {
+            do {
+                if (!next_item(item))
+                    return fail(routine, "No table data available", status);
+                if (OBJECT_ITEM_IS_COMMENT(item))
+                    pending = item;
+            } while (OBJECT_ITEM_IS_COMMENT(item) || item == kTableNewLine);
+            if (!pending.empty()) {
+                cell.comment = pending;
+                pending.clear();
+            }
+            if (cell.element_kind != att::generic || !cell.generic)
+                return fail(routine, "Error in table", status);
+            GENERIC_VALUE& g = *cell.generic;
+            double v = 0.0;
+            if (g.value_kind == att::integer) {
+                if (!read_real(item, v) || v != std::trunc(v) || std::fabs(v) > 2147483647.0)
+                    return fail(routine, "Error in table", status);
+                g.int_field = static_cast<int>(v);
+            } else if (g.value_kind == att::real) {
+                if (!read_real(item, v))
+                    return fail(routine, "Error in table", status);
+                g.real = v;
+            } else if (g.value_kind == att::text) {
+                g.text = item;
+            } else {
+                return fail(routine, "Error in table", status);
+            }
+        }
+    }
+    do {
+        if (!next_item(item))
+            return fail(routine, "No table available", status);
+    } while (item == kTableNewLine);
+    if (rtrim(item) != "table_end")
+        return fail(routine, "No end of table", status);
+}
+
+}  // namespace
+
+void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status)
+{
+    constexpr std::string_view routine = "OBJECT_INPUT";
+    const std::string owner = rtrim(std::string(owner_name));
+    int number = 0, st = 0;
+    if (tree.kind == att::tree_class)
+        OM_FIND(owner, number, st);
+    else if (tree.kind == att::tree_function)
+        OMFNCI_FIND(owner, number, st);
+    if (st != 0) {
+        KAV_LSI_MESSAGE(routine, "FATAL", "Object not created before set command: " + owner);
+        status = st;
+        return;
+    }
+    attribute_owner() = {tree.kind == 1 || tree.kind == 2 ? tree.kind : 0, number};
+    tree.kept_items.clear();
+    status = 0;
+    if (channel_input_switch() != 0) {
+        OBJECT_CHAN_INPUT(owner, tree, status);
+        channel_input_switch() = 0;
+        return;
+    }
+    auto missing = [&] {
+        KAV_LSI_MESSAGE_PART(routine, "FATAL",
+                             "No attribute available for object or command - perhaps a missing \"()\"", "append");
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + owner, "flush");
+        status = 1;
+    };
+    std::string item;
+    // Head: the last comment before it becomes the tree's comment.
+    while (true) {
+        if (!next_item(item))
+            return missing();
+        if (OBJECT_ITEM_IS_COMMENT(item))
+            tree.comment = item;
+        else if (item.rfind("object", 0) == 0)
+            break;
+    }
+    if (!next_word(item))
+        return missing();  // the class name
+    std::vector<bool> seen(tree.count(), false);
+    std::string pending;
+    while (true) {
+        if (!next_item(item))
+            return missing();
+        if (OBJECT_ITEM_IS_COMMENT(item)) {
+            pending = item;
+            continue;
+        }
+        const std::string name = rtrim(item);
+        if (name == "end_of_object")
+            return;
+        const int i = tree.find(name);
+        if (i >= 0) {
+            if (seen[i]) {
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", "An attribute is defined more than once: " + name, "append");
+                KAV_LSI_MESSAGE_PART(routine, "FATAL", "Occured in object: " + owner, "flush");
+                status = 1;
+                return;
+            }
+            seen[i] = true;
+            ATTRIBUTE_ENTRY& e = tree.entries[i];
+            if (!pending.empty()) {
+                e.comment = pending;
+                pending.clear();
+            }
+            bool changed = false;
+            switch (e.element_kind) {
+            case att::generic: GEN_INPUT(*e.generic, changed, status); break;
+            case att::structure: STRUCT_INPUT(*e.structure, changed, status); break;
+            case att::sequence: SEQ_INPUT(*e.sequence, changed, status); break;
+            case att::table:
+                changed = true;
+                TABLE_INPUT(*e.sequence, status);
+                break;
+            default: status = 1;
+            }
+            if (status != 0) {
+                KAV_LSI_MESSAGE("ATTRIBUTE_INPUT", "FATAL", ("Invalid data in attribute: " + name).substr(0, 80));
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                status = 1;
+                return;
+            }
+            tree.read[i] = true;
+            tree.defined[i] = true;
+            if (changed)
+                tree.given[i] = true;
+            continue;
+        }
+        // An attribute the class does not know: kept with its items, up to the end of its value.
+        if (comment_counts(pending))
+            tree.kept_items.push_back(pending);
+        pending.clear();
+        tree.kept_items.push_back(item);
+        std::string lead;
+        do {
+            if (!next_item(lead)) {
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                status = 1;
+                return;
+            }
+            tree.kept_items.push_back(lead);
+        } while (OBJECT_ITEM_IS_COMMENT(lead));
+        const std::string kind = rtrim(lead);
+        const std::string end = kind == "struct_begin"     ? "struct_end"
+                                : kind == "sequence_begin" ? "sequence_end"
+                                : kind == "table_begin"    ? "table_end"
+                                                           : "generic_end";
+        while (true) {
+            if (!next_item(lead)) {
+                KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                status = 1;
+                return;
+            }
+            tree.kept_items.push_back(lead);
+            if (rtrim(lead) == end)
+                break;
+        }
+    }
+}
+
+}  // namespace zoral

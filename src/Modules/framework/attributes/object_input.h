@@ -1,0 +1,14 @@
+// object_input.h — OBJECT_INPUT: one object's parsed items (or, with channel input on, the channel
+// view) into its attribute tree.
+#pragma once
+#include <string_view>
+
+#include "attribute_tree.h"
+
+namespace zoral {
+
+// The item cursor stands before the object's header. Attributes the class does not know are kept
+// with their items for writing back; comments stay with the attribute they precede.
+void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status);
+
+}  // namespace zoral
