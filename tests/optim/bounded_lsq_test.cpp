@@ -213,4 +213,79 @@ TEST(BoundedLsq, AccumulatesRowsInBlocks)
     EXPECT_NEAR(r.resnrm, 1.0 / std::sqrt(3.0), 1e-14);
 }
 
+struct DboclsRun {
+    std::vector<double> x, bl, bu;
+    double cnsnrm = -7, resnrm = -1;
+    int kstat = 99;
+};
+
+// The example system with one constraint row g = x1 + x2 and its bounds (IND(3), BL(3), BU(3)).
+DboclsRun dbocls(int ind3, double bl3, double bu3, std::vector<int> iopt, std::vector<int> ind12 = {4, 4})
+{
+    const int mdw = 4, mcon = 1, ncols = 2;
+    std::vector<double> w(mdw * (ncols + mcon + 1), 0.0);
+    auto W = [&](int i, int j) -> double& { return w[(i - 1) + (j - 1) * mdw]; };
+    W(1, 1) = 1, W(1, 2) = 1;
+    const std::vector<double> ex = example_w();
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) W(i + 1, j) = ex[(i - 1) + (j - 1) * 3];
+    DboclsRun r;
+    r.x.assign(2 * (ncols + mcon) + 2 + ncols, 0.0);
+    r.bl = {0, 0, bl3};
+    r.bu = {1, 1, bu3};
+    std::vector<int> ind{ind12[0], ind12[1], ind3};
+    int mrows = 3;
+    std::vector<double> rw(6 * ncols + 5 * mcon);
+    std::vector<int> iw(2 * (ncols + mcon));
+    zoral::DBOCLS(w.data(), mdw, mcon, mrows, ncols, r.bl.data(), r.bu.data(), ind.data(), iopt, r.x, r.cnsnrm,
+                  r.resnrm, r.kstat, rw.data(), iw.data());
+    return r;
+}
+
+TEST(BoundedConstrainedLsq, EqualityConstraint)
+{
+    // x1 + x2 = 3 fixes the third residual at -1; the rest is met exactly at (1, 2).
+    for (const std::vector<int>& iopt : {std::vector<int>{99}, {8, 9, 99}, {6, 0, -8, -9, 99}, {3, 2, 99}}) {
+        const DboclsRun r = dbocls(3, 3.0, 3.0, iopt);
+        EXPECT_EQ(r.kstat, 0);
+        EXPECT_NEAR(r.x[0], 1.0, 1e-6);
+        EXPECT_NEAR(r.x[1], 2.0, 1e-6);
+        EXPECT_NEAR(r.x[2], 3.0, 1e-6);
+        EXPECT_NEAR(r.resnrm, 1.0, 1e-6);
+    }
+    // An inequality that is not active leaves the free solution; one that cuts it holds at its bound.
+    const DboclsRun loose = dbocls(2, 0.0, 10.0, {99});
+    EXPECT_NEAR(loose.x[0], 4.0 / 3.0, 1e-6);
+    EXPECT_NEAR(loose.x[1], 7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(loose.resnrm, 1.0 / std::sqrt(3.0), 1e-6);
+    const DboclsRun cut = dbocls(2, 0.0, 3.0, {99});
+    EXPECT_NEAR(cut.x[0] + cut.x[1], 3.0, 1e-6);
+    EXPECT_NEAR(cut.resnrm, 1.0, 1e-6);
+}
+
+TEST(BoundedConstrainedLsq, UnreachableConstraintBoundIsWidened)
+{
+    // 0 <= x1, x2 <= 1 (IND 3) cannot give x1 + x2 = 5: the bounds of g widen to the reachable 2.
+    const DboclsRun r = dbocls(3, 5.0, 5.0, {99}, {3, 3});
+    EXPECT_EQ(r.kstat, 0);
+    EXPECT_NEAR(r.bl[2], 2.0, 1e-6);
+    EXPECT_NEAR(r.x[0], 1.0, 1e-6);
+    EXPECT_NEAR(r.x[1], 1.0, 1e-6);
+}
+
+TEST(BoundedConstrainedLsq, OptionErrors)
+{
+    struct Case { const char* what; std::vector<int> iopt; int kstat; };
+    const Case cases[] = {{"ISCALE 4", {3, 4, 99}, -48}, {"scaling offset 0", {4, 0, 99}, -49},
+                          {"key 10", {10, 99}, -51},     {"no 99", {6, 0}, -51},
+                          {"jump to itself", {7, 1, 99}, -51}};
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dbocls(3, 3.0, 3.0, c.iopt).kstat, c.kstat);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dbocls(3, 3.0, 3.0, {99}).kstat, 0);  // the next call starts afresh
+}
+
 }  // namespace

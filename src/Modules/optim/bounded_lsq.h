@@ -31,3 +31,18 @@ void DBOLS(double* W, int MDW, int& MROWS, int NCOLS, const double* BL, const do
            std::span<int> IOPT, std::span<double> X, double& RESNRM, int& KSTAT, double* RW, int* IW);
 
 }  // namespace zoral
+
+namespace zoral {
+
+// Bounded least squares with MCON general constraints whose values G x have bounds of their own
+// (rows 1..MCON of W hold G, rows MCON+1..MCON+MROWS hold [E f]; W has NCOLS+MCON+1 columns).
+// The constraint values become extra unknowns and the least-squares rows are weighted down.
+// X: at least 2(NCOLS+MCON)+2 numbers; on return X(1..NCOLS) the solution and
+// X(NCOLS+1..NCOLS+MCON) the constraint values. Constraint bounds that no x within its bounds can
+// reach are widened to the closest reachable value. RW: 6 NCOLS + 5 MCON, IW: 2 (NCOLS+MCON).
+// KSTAT 0 on success, negative the error number (-41..-57 its own, others from DBOLS/DBOLSM).
+void DBOCLS(double* W, int MDW, int MCON, int& MROWS, int NCOLS, double* BL, double* BU, const int* IND,
+            std::span<int> IOPT, std::span<double> X, double& CNSNRM, double& RESNRM, int& KSTAT, double* RW,
+            int* IW);
+
+}  // namespace zoral
