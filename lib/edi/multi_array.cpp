@@ -125,35 +125,28 @@ void EDI::Component::invalidateFlat()
     if (owner) owner->invalidateFlat();
 }
 
-void EDI::Component::insertDims(std::size_t pos, std::size_t k)
+void EDI::Component::insertDims(std::size_t pos, std::size_t k, bool inner)
 {
     if (k == 0) return;
-    if (pos <= outerSizes.size()) {
-        outerSizes.insert(outerSizes.begin() + pos, k, 1u);
-        outerCapacity.insert(outerCapacity.begin() + pos, k, 1u);
-    } else {
-        const std::size_t p = pos - outerSizes.size();
-        innerSizes.insert(innerSizes.begin() + p, k, 1u);
-        innerCapacity.insert(innerCapacity.begin() + p, k, 1u);
-    }
-    for (auto& m : members) m->insertDims(pos, k);
+    std::vector<unsigned>& sizes = inner ? innerSizes : outerSizes;
+    std::vector<unsigned>& caps = inner ? innerCapacity : outerCapacity;
+    pos = std::min(pos, sizes.size());
+    const std::size_t memberPos = inner ? outerSizes.size() + pos : pos;
+    sizes.insert(sizes.begin() + pos, k, 1u);
+    caps.insert(caps.begin() + pos, k, 1u);
+    for (auto& m : members) m->insertDims(memberPos, k);
 }
 
-void EDI::Component::removeDims(std::size_t pos, std::size_t k)
+void EDI::Component::removeDims(std::size_t pos, std::size_t k, bool inner)
 {
-    if (k == 0) return;
-    if (pos < outerSizes.size()) {
-        const std::size_t n = std::min(k, outerSizes.size() - pos);
-        outerSizes.erase(outerSizes.begin() + pos, outerSizes.begin() + pos + n);
-        outerCapacity.erase(outerCapacity.begin() + pos, outerCapacity.begin() + pos + n);
-    } else {
-        const std::size_t p = pos - outerSizes.size();
-        if (p >= innerSizes.size()) return;
-        const std::size_t n = std::min(k, innerSizes.size() - p);
-        innerSizes.erase(innerSizes.begin() + p, innerSizes.begin() + p + n);
-        innerCapacity.erase(innerCapacity.begin() + p, innerCapacity.begin() + p + n);
-    }
-    for (auto& m : members) m->removeDims(pos, k);
+    std::vector<unsigned>& sizes = inner ? innerSizes : outerSizes;
+    std::vector<unsigned>& caps = inner ? innerCapacity : outerCapacity;
+    if (k == 0 || pos >= sizes.size()) return;
+    const std::size_t n = std::min(k, sizes.size() - pos);
+    const std::size_t memberPos = inner ? outerSizes.size() + pos : pos;
+    sizes.erase(sizes.begin() + pos, sizes.begin() + pos + n);
+    caps.erase(caps.begin() + pos, caps.begin() + pos + n);
+    for (auto& m : members) m->removeDims(memberPos, n);
 }
 
 void EDI::Component::setOuterRank(std::size_t n)
@@ -165,9 +158,9 @@ void EDI::Component::setOuterRank(std::size_t n)
 
 void EDI::Component::setInnerRank(std::size_t n)
 {
-    const std::size_t base = outerSizes.size(), old = innerSizes.size();
-    if (n > old) insertDims(base + old, n - old);
-    else if (n < old) removeDims(base + n, old - n);
+    const std::size_t old = innerSizes.size();
+    if (n > old) insertDims(old, n - old, true);
+    else if (n < old) removeDims(n, old - n, true);
 }
 
 void EDI::Component::setSizeAt(std::size_t i, unsigned n)
@@ -297,7 +290,9 @@ void EDI::Component::releaseData()
 void EDI::Component::moveDim(std::size_t from, std::size_t to)
 {
     const std::size_t r = outerSizes.size();
-    if (from >= r || to >= r || from == to) return;
+    if (from >= r || to >= r) return;
+    // Also with from == to: the moved dimension gives up its spare room, so that dropping it
+    // afterwards (rank reduced) keeps every value.
     std::vector<std::size_t> perm;  // new position -> old dimension
     for (std::size_t k = 0; k < r; ++k)
         if (k != from) perm.push_back(k);
@@ -393,7 +388,7 @@ void EDI::MultiArray::removeSlices(std::size_t d, unsigned p, unsigned n)
 void EDI::MultiArray::moveDimension(std::size_t from, std::size_t to)
 {
     const std::size_t r = sizes.size();
-    if (from >= r || to >= r || from == to) return;
+    if (from >= r || to >= r) return;
     const unsigned s = sizes[from];
     sizes.erase(sizes.begin() + from);
     sizes.insert(sizes.begin() + to, s);

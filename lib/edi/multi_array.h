@@ -50,11 +50,11 @@ public:
     void setData(void* block, std::size_t count);
     void releaseData();
 
-    // Dimension bookkeeping shared with the array: k new dimensions of size 1 at combined
-    // position pos, or k dimensions removed there; members follow. Capacity-1 dimensions keep
-    // every element at its place.
-    void insertDims(std::size_t pos, std::size_t k);
-    void removeDims(std::size_t pos, std::size_t k);
+    // Dimension bookkeeping: k new dimensions of size 1 at position pos of the outer list (or of
+    // the inner list), or k dimensions removed there; members follow in their outer lists.
+    // Capacity-1 dimensions keep every element at its place.
+    void insertDims(std::size_t pos, std::size_t k, bool inner = false);
+    void removeDims(std::size_t pos, std::size_t k, bool inner = false);
     // Moves dimension `from` (size 1) to position `to`, keeping every element's other indices.
     void moveDim(std::size_t from, std::size_t to);
 

@@ -94,9 +94,10 @@ struct TextList {
     std::vector<int> lens;
 };
 
-inline std::string cell(const std::string& rows, int i, int width, int len)
+// Item i of a returned fixed-width list.
+inline std::string cell(const char* rows, int i, int width, int len)
 {
-    return rows.substr(static_cast<std::size_t>(i) * width, static_cast<std::size_t>(std::min(len, width)));
+    return std::string(rows + static_cast<std::size_t>(i) * width, static_cast<std::size_t>(std::min(len, width)));
 }
 
 }  // namespace edi_test
