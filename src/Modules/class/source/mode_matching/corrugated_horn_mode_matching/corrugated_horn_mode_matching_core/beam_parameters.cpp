@@ -1,0 +1,268 @@
+// beam_parameters.cpp — BEAM_PARAMETERS and its helpers.
+#include "beam_parameters.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "interpolation.h"
+#include "interior_scattering.h"
+
+namespace zoral {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDeg = 57.29577951308232;
+
+}  // namespace
+
+MinMax ARRAY_MIN_MAX(const double* values, int count)
+{
+    MinMax r;
+    if (count < 1)
+        return r;
+    r.max = r.min = values[0];
+    if (count < 2)
+        return r;
+    for (int i = 1; i < count; ++i) {
+        if (values[i] >= r.max) {
+            r.max = values[i];
+            r.i_max = i + 1;
+        }
+        if (values[i] <= r.min) {
+            r.min = values[i];
+            r.i_min = i + 1;
+        }
+    }
+    return r;
+}
+
+void BEAM_LEVEL_ANGLES(const double* a, const double* theta, int nmid, int i_peak,
+                       std::array<double, kBeamLevels>& angles, std::array<int, kBeamLevels>& indices)
+{
+    const double p = a[i_peak - 1];
+    const std::array<double, kBeamLevels> t = {p / std::sqrt(2.0), p / 2,         p / std::sqrt(10.0),
+                                               p / 4,              p / (4 * std::sqrt(2.0)), p / 8,
+                                               p / 10};
+    if (i_peak >= nmid) {
+        indices.fill(nmid);
+        angles.fill(theta[nmid - 1]);
+        return;
+    }
+    indices.fill(nmid - 1);
+    int i = i_peak;
+    for (int l = 0; l < kBeamLevels; ++l) {
+        if (l > 0)
+            indices[l] = indices[l - 1];
+        while (i <= nmid - 1 && a[i - 1] >= t[l]) {
+            indices[l] = i;
+            if (i == nmid - 1)
+                break;
+            ++i;
+        }
+    }
+    for (int l = 0; l < kBeamLevels; ++l) {
+        const int o = indices[l];
+        if (o < nmid - 1) {
+            // Linear in magnitude between the last point above the level and the next one.
+            angles[l] = theta[o - 1] + (a[o - 1] - t[l]) * (theta[o] - theta[o - 1]) / (a[o - 1] - a[o]);
+        } else {
+            angles[l] = theta[nmid - 1];
+        }
+    }
+}
+
+std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* sin_theta,
+                                     const double* cos_theta, int count, int method)
+{
+    std::vector<double> mag(static_cast<std::size_t>(count)), phase(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const cplx v = c[static_cast<std::size_t>(i) * stride];
+        mag[i] = std::abs(v);
+        phase[i] = PHASE_ANGLE(v);
+    }
+    for (int i = 1; i < count; ++i) {
+        const double d = phase[i] - phase[i - 1];
+        if (std::abs(d) >= 3.141592653589793) {
+            const double shift = d >= 0 ? -kTwoPi : kTwoPi;
+            for (int k = i; k < count; ++k)
+                phase[k] += shift;
+        }
+    }
+    std::vector<double> e(static_cast<std::size_t>(count > 1 ? count - 1 : 0), 0.0);
+    double s0 = 0, su = 0, suu = 0, sp = 0, sup = 0;
+    for (int i = 0; i < count; ++i) {
+        double u, w;
+        if (i == 0) {
+            u = 1.0;
+            w = method == 4 ? 1e-6 * mag[0] : mag[0];
+        } else {
+            u = cos_theta[i];
+            double t = 1.0;
+            switch (method) {
+            case 2: t = cos_theta[i]; break;
+            case 3: t = 1.0 / std::sqrt((1.0 + cos_theta[i]) / 2.0); break;
+            case 4: t = (1.0 - cos_theta[i]) / sin_theta[i]; break;
+            default: break;
+            }
+            w = t * mag[i];
+        }
+        s0 += w;
+        su += w * u;
+        suu += w * u * u;
+        sp += w * phase[i];
+        sup += w * u * phase[i];
+        if (i >= 1) {
+            const double den = s0 * suu - su * su;
+            e[i - 1] = den == 0.0 ? 0.0 : (s0 * sup - su * sp) / den / kTwoPi;
+        }
+    }
+    return e;
+}
+
+double brent_minimise(double a, double b, const std::function<double(double)>& f, double tol)
+{
+    // Brent, Algorithms for Minimization without Derivatives (1973), ch. 5; as in Forsythe,
+    // Malcolm and Moler's FMIN.
+    const double golden = 0.3819660112501051;
+    const double eps = std::sqrt(DBL_EPSILON);
+    double x = a + golden * (b - a), w = x, v = x;
+    double fx = f(x), fw = fx, fv = fx;
+    double d = 0, e = 0;
+    for (int iter = 0; iter < 500; ++iter) {
+        const double xm = 0.5 * (a + b);
+        const double tol1 = eps * std::abs(x) + tol / 3.0;
+        const double t2 = 2.0 * tol1;
+        if (std::abs(x - xm) <= t2 - 0.5 * (b - a))
+            break;
+        double p = 0, q = 0, r = 0;
+        if (std::abs(e) > tol1) {
+            r = (x - w) * (fx - fv);
+            q = (x - v) * (fx - fw);
+            p = (x - v) * q - (x - w) * r;
+            q = 2.0 * (q - r);
+            if (q > 0)
+                p = -p;
+            else
+                q = -q;
+            r = e;
+            e = d;
+        }
+        if (std::abs(p) >= std::abs(0.5 * q * r) || p <= q * (a - x) || p >= q * (b - x)) {
+            e = x >= xm ? a - x : b - x;
+            d = golden * e;
+        } else {
+            d = p / q;
+            const double u = x + d;
+            if (u - a < t2 || b - u < t2)
+                d = x < xm ? tol1 : -tol1;
+        }
+        const double u = x + (std::abs(d) >= tol1 ? d : (d > 0 ? tol1 : -tol1));
+        const double fu = f(u);
+        if (fu <= fx) {
+            if (u >= x)
+                a = x;
+            else
+                b = x;
+            v = w;
+            fv = fw;
+            w = x;
+            fw = fx;
+            x = u;
+            fx = fu;
+        } else {
+            if (u < x)
+                a = u;
+            else
+                b = u;
+            if (fu <= fw || w == x) {
+                v = w;
+                fv = fw;
+                w = u;
+                fw = fu;
+            } else if (fu <= fv || v == x || v == w) {
+                v = u;
+                fv = fu;
+            }
+        }
+    }
+    return x;
+}
+
+std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const double* a)
+{
+    double best = a[0], angle = theta[0];
+    for (int i = 1; i < count; ++i)
+        if (a[i] > best) {
+            best = a[i];
+            angle = theta[i];
+        }
+    if (count < 2)
+        return {angle, best};
+    const double lo = theta[0], hi = theta[count - 1];
+    const double step = (hi - lo) / (count - 1);
+    const Strided<const double> table(a);
+    // Minus the interpolated magnitude; 0 outside the sampled range.
+    const auto objective = [&](double t) {
+        if (t < lo || t > hi)
+            return 0.0;
+        return -INTERPOLATE_EQUI_CUBIC(table, count, (t - lo) / step);
+    };
+    for (int i = 1; i <= count - 1; ++i) {
+        const double left = lo + (i - 1) * step;
+        const double right = i == count - 1 ? hi : lo + i * step;
+        const double x = brent_minimise(left, right, objective, 1e-6);
+        const double v = objective(x);
+        if (v < -best) {
+            best = -v;
+            angle = x;
+        }
+    }
+    return {angle, best};
+}
+
+void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
+                     const cplx* cut, double k, double beam_width[kBeamLevels],
+                     double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
+                     double peak_direction[2], int& status)
+{
+    status = 0;
+    const double lambda = kTwoPi / k;
+    const int nmid = (m + 1) / 2;
+    std::vector<double> a1(static_cast<std::size_t>(m)), a2(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        a1[i] = std::max(std::abs(cut[3 * static_cast<std::size_t>(i)]), 1e-50);
+        a2[i] = std::max(std::abs(cut[3 * static_cast<std::size_t>(i) + 1]), 1e-50);
+    }
+    on_axis = a1[0];
+    const MinMax m1 = ARRAY_MIN_MAX(a1.data(), nmid), m2 = ARRAY_MIN_MAX(a2.data(), nmid);
+    const bool first = 20 * std::log10(m1.max) >= 20 * std::log10(m2.max);
+    const std::vector<double>& strong = first ? a1 : a2;
+    std::array<double, kBeamLevels> angles{};
+    std::array<int, kBeamLevels> indices{};
+    BEAM_LEVEL_ANGLES(strong.data(), theta, nmid, first ? m1.i_max : m2.i_max, angles, indices);
+    for (int l = 0; l < kBeamLevels; ++l)
+        beam_width[l] = angles[l] * kDeg;
+
+    // Phase centre over the beam down to each level: the mean of the four weightings.
+    const int r = indices[kBeamLevels - 1];
+    const int count = std::min(r + 2, m);
+    std::vector<double> sum(static_cast<std::size_t>(count > 1 ? count - 1 : 0), 0.0);
+    for (int method = 1; method <= 4; ++method) {
+        const std::vector<double> e = PHASE_CENTRE_FIT(cut + (first ? 0 : 1), 3, sin_theta, cos_theta, count, method);
+        for (std::size_t i = 0; i < e.size(); ++i)
+            sum[i] += e[i];
+    }
+    for (int l = 0; l < kBeamLevels; ++l) {
+        const int idx = indices[l] - 1;  // e(j) with j = the level's 1-based index
+        phase_centre[l] = idx >= 0 && idx < static_cast<int>(sum.size()) ? lambda * 0.25 * sum[idx] : 0.0;
+    }
+
+    const std::array<double, 2> p1 = PATTERN_PEAK_SEARCH(nmid, theta, a1.data());
+    const std::array<double, 2> p2 = PATTERN_PEAK_SEARCH(nmid, theta, a2.data());
+    peak_level[0] = 20 * std::log10(p1[1]);
+    peak_level[1] = 20 * std::log10(p2[1]);
+    peak_direction[0] = m1.i_max == 1 ? 0.0 : p1[0] * kDeg;
+    peak_direction[1] = m2.i_max == 1 ? 0.0 : p2[0] * kDeg;
+}
+
+}  // namespace zoral
