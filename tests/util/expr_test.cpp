@@ -151,5 +151,18 @@ TEST(ExprEvaluate, StatusIsCutTo255Characters)
     EXPECT_EQ(status.rfind("Unbalanced brackets: (111", 0), 0u);
 }
 
+TEST(ExprEvaluate, DeepNestingIsRefusedNotACrash)
+{
+    std::string status;
+    EXPECT_EQ(EXPR_EVALUATE(std::string(150, '(') + "2" + std::string(150, ')'), status), 2.0);
+    EXPECT_EQ(status, "OK");
+    for (const std::string& deep : {std::string(100000, '(') + "1" + std::string(100000, ')'),
+                                    "2*" + std::string(100000, '-') + "3",
+                                    [] { std::string s; for (int i = 0; i < 50000; ++i) s += "sin("; return s + "0" + std::string(50000, ')'); }()}) {
+        EXPR_EVALUATE(deep, status);
+        EXPECT_EQ(status.rfind("Expression nested too deeply: ", 0), 0u) << status.substr(0, 60);
+    }
+}
+
 }  // namespace
 }  // namespace zoral

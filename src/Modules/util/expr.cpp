@@ -19,8 +19,13 @@ struct Variable {
     double value = 0.0;
 };
 
+// Brackets, functions and signs nest by recursion; a limit keeps absurd input from exhausting
+// the stack.
+constexpr int kMaxDepth = 200;
+
 struct EvaluatorState {
     std::string status = "OK";
+    int depth = 0;
     std::vector<Variable> variables;
     std::vector<bool> used;
 };
@@ -221,6 +226,18 @@ std::string bracket(std::string& text)
 double evaluate_text(std::string text);
 double apply(std::string& text, double value, const std::string& kind);
 
+// One level deeper; false (the rest of the text dropped) beyond the limit.
+bool enter_nesting(std::string& text)
+{
+    if (state().depth >= kMaxDepth) {
+        set_message("Expression nested too deeply: " + text);
+        text.clear();
+        return false;
+    }
+    ++state().depth;
+    return true;
+}
+
 double right_operand(std::string& text, const std::string& op)
 {
     double r = 0.0;  // the operand is worth 0 when the text ends right after the operator
@@ -240,7 +257,10 @@ double right_operand(std::string& text, const std::string& op)
         std::string sign;
         double unused = 0.0;
         next_token(text, unused, sign);
+        if (!enter_nesting(text))
+            return 0.0;
         r = right_operand(text, op);
+        --state().depth;
         return sign == "-" ? -r : r;
     }
     while (!(peeked == "end" || (is_operator(peeked) && priority(peeked) <= priority(op)))) {
@@ -346,12 +366,15 @@ double apply(std::string& text, double value, const std::string& kind)
 
 double evaluate_text(std::string text)
 {
+    if (!enter_nesting(text))
+        return 0.0;
     double value = 0.0;
     std::string kind;
     do {
         next_token(text, value, kind);
         value = apply(text, value, kind);
     } while (kind != "end");
+    --state().depth;
     return value;
 }
 
@@ -415,6 +438,7 @@ double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names,
                           const std::vector<double>& values, std::string* status)
 {
     state().status = "OK";
+    state().depth = 0;
     EXPR_SET_VARIABLES(names, values);
     const double result = evaluate_text(normalise(expression));
     if (status != nullptr)
