@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,6 +65,18 @@ QString zoomText(double scale)
     if (text.startsWith('0'))
         text[0] = ' ';
     return text;
+}
+
+QString chooseDocument(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.absoluteFilePath();
+    const QDir folder = file.absoluteDir();
+    if (!folder.exists())
+        return file.absoluteFilePath();
+    const QFileInfoList pdfs = folder.entryInfoList({"*.pdf"}, QDir::Files, QDir::Unsorted);
+    return pdfs.isEmpty() ? file.absoluteFilePath() : pdfs.first().absoluteFilePath();
 }
 
 PDFPage::PDFPage(QWidget* parent) : QFrame(parent)
@@ -377,10 +390,12 @@ void Pagescope::updateDocumentView()
     const double last = (m_document.scrollPosition() + m_document.visibleHeight()) / pitch;
     const int x = m_horizontalScrollBar->isEnabled() ? m_gap - m_horizontalScrollBar->value()
                                                      : (m_view->width() - m_pageWidth) / 2;
-    QList<int> visible;
-    for (int k = std::max(int(first), 0); k <= last && k < m_document.pageCount(); ++k)
-        visible.append(k);
+    // The model reports its page size while it is still creating the page widgets: only the
+    // widgets that exist can be placed.
     const QList<PopplerPage*>& pages = m_document.pages();
+    QList<int> visible;
+    for (int k = std::max(int(first), 0); k <= last && k < pages.size(); ++k)
+        visible.append(k);
     for (int k : qAsConst(m_visiblePages))
         if (!visible.contains(k) && k < pages.size())
             pages[k]->hide();

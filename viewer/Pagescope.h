@@ -157,3 +157,6 @@ private:
 double sideWidthScale(int viewWidth);
 // "trunc(s) trunc(10 s) trunc(100 s)" mod 10 each, then "%"; a leading "0" becomes a blank.
 QString zoomText(double scale);
+// The manual to show for a path: the file itself when it exists; else, when its folder exists,
+// the first "*.pdf" of that folder as listed; else the path as given. Always absolute.
+QString chooseDocument(const QString& path);

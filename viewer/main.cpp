@@ -1,28 +1,10 @@
 // main.cpp — pagescope [pdf-path [true]]: shows the manual; "true" enables requests on stdin.
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <unistd.h>
 
 #include "Pagescope.h"
-
-namespace {
-// The manual to show: the named file, else the first PDF of its folder, else the path as given.
-QString chooseDocument(const QString& path)
-{
-    const QFileInfo file(path);
-    if (file.exists())
-        return file.absoluteFilePath();
-    const QDir folder = file.absoluteDir();
-    if (!folder.exists())
-        return file.absoluteFilePath();
-    const QFileInfoList pdfs =
-        folder.entryInfoList({"*.pdf"}, QDir::Files, QDir::Unsorted);
-    return pdfs.isEmpty() ? file.absoluteFilePath() : pdfs.first().absoluteFilePath();
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
