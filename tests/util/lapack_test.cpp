@@ -77,6 +77,12 @@ TEST(LapackReal, QrLeastSquaresOfAStraightLine)
     EXPECT_NEAR(y[0], 2.0, 1e-13);
     EXPECT_NEAR(y[1], 3.0, 1e-13);
 
+    // The same fit through DGELS.
+    std::vector<double> a2{1, 1, 1, 1, 0, 1, 2, 4}, y2{2, 5, 8, 14}, work;
+    ASSERT_EQ(least_squares({a2.data(), 4, 2, 4}, {y2.data(), 4, 1, 4}, work), 0);
+    EXPECT_NEAR(y2[0], 2.0, 1e-13);
+    EXPECT_NEAR(y2[1], 3.0, 1e-13);
+
     double r[2] = {0, 0};
     const double v[2] = {1, 1};
     std::vector<double> m{1, 2, 3, 4};  // [[1, 3], [2, 4]]

@@ -17,6 +17,10 @@ std::complex<double> INTERPOLATE_EQUI_CUBIC_COMPLEX(Strided<const std::complex<d
 // outside [x(1), x(n)].
 double INTERPOLATE_IRREG_CUBIC(double xq, Strided<const double> y, Strided<const double> x, int n);
 
+inline double INTERPOLATE_PARABOLIC_BLEND(double xq, Strided<const double> y, Strided<const double> x,
+                                          int n)
+{ return INTERPOLATE_IRREG_CUBIC(xq, y, x, n); }  // the name the surface reader knows it by
+
 // Lagrange weights w[0..2] of the points k-1, k, k+1 for the parabola through them, at xq.
 void QUADRATIC_LAGRANGE_WEIGHTS(Strided<const double> x, double xq, int k, double w[3]);
 

@@ -159,6 +159,24 @@ int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
     return info;
 }
 
+int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
+{
+    const char trans = 'N';
+    Int info = 0;
+    Int lwork = -1;
+    double query = 0.0;
+    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, &query, &lwork,
+                 &info);
+    const auto wanted = static_cast<std::size_t>(std::max(1.0, query));
+    if (work.size() < wanted)
+        work.resize(wanted);
+    lwork = static_cast<Int>(work.size());
+    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, work.data(),
+                 &lwork, &info);
+    assert(info >= 0);
+    return info;
+}
+
 int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 {
     const char u = uplo_char(uplo);

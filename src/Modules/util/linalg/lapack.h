@@ -59,6 +59,10 @@ void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, doubl
                              RealMatrixRef c);
 // Solves op(T) X = B for the triangle of a (DTRTRS), non-unit diagonal. info k > 0: T(k,k) = 0.
 [[nodiscard]] int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b);
+// Least squares min |A X - B| for a full-rank A with rows >= cols (DGELS, no transpose): A is
+// overwritten by its QR factors, the first cols rows of B (ld >= max(rows, cols)) receive X.
+// info k > 0: R(k,k) is exactly zero, A is rank deficient. work is grown as needed.
+[[nodiscard]] int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work);
 // Cholesky factor of a symmetric positive-definite matrix in packed storage (DPPTRF): the upper
 // triangle column by column, element (i,j), i <= j, at j(j-1)/2 + i (1-based). On return ap holds
 // R with A = R^T R. info k > 0: the leading minor of order k is not positive definite.
