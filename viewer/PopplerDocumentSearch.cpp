@@ -55,6 +55,20 @@ void PopplerDocument::onNewMatchList()
     if (m_searchPage < 0 || m_searchPage >= m_pages.size())
         return;
     PopplerPage* page = m_pages[m_searchPage];
+    // Only one page is searched at a time, so a report from another page belongs to a search
+    // that has since been replaced: its matches are stale.
+    auto* reporter = qobject_cast<PopplerPage*>(sender());
+    if (reporter && reporter != page) {
+        reporter->ClearMatches();
+        return;
+    }
+    // A start that came while this page still searched for an earlier text was ignored; search
+    // the page again for the current text instead of taking the old matches.
+    if (m_searching && page->searcher()->lastSearched != m_lastSearchText) {
+        page->ClearMatches();
+        page->StartSearch(m_lastSearchText);
+        return;
+    }
     if (!m_searching) {  // the search ended or was cleared while this page was searched
         page->ClearMatches();
         return;

@@ -101,3 +101,18 @@ TEST(TextSearch, TextFoundNowhereShowsNothing)
     EXPECT_EQ(order.size(), 10);
     EXPECT_EQ(results.size(), 0);
 }
+
+TEST(TextSearch, ReportsOfAReplacedSearchAreDropped)
+{
+    PopplerDocument model;
+    ASSERT_EQ(model.LoadDocument(12, 600, 1.0, tenPageDocument()), 10);
+    QSignalSpy order(&model, &PopplerDocument::SearchPageDone);
+    model.StartTextSearch("needle");
+    emit model.pages()[5]->NewMatchList();  // a late report from a page this search has not reached
+    ASSERT_TRUE(waitFor([&] { return !model.isSearching(); }));
+    QList<int> pages;
+    for (const auto& args : order)
+        pages << args[0].toInt();
+    EXPECT_EQ(pages, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(model.matchCount(), 3);
+}
