@@ -1,6 +1,9 @@
 // Tests of interval texts and of the task tree's time estimates.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "task_timing.h"
 
 namespace zoral {
@@ -122,6 +125,47 @@ TEST_F(TaskTree, SetupTimeIsLeftOutOfThePerUnitRate)
     EXPECT_DOUBLE_EQ(task_current()->setup, 10.0);
     TASK_SET_ELAPSED(4.0, status);  // below the set-up: taken as on top of it
     EXPECT_DOUBLE_EQ(task_current()->elapsed, 14.0);
+}
+
+std::vector<std::string> shown_lines(int key, const std::string& title)
+{
+    ::testing::internal::CaptureStdout();
+    int status = -1;
+    TASK_TABLE_SHOW(key, 0.0, title, status);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, end; (end = out.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(out.substr(pos, end - pos));
+    return lines;
+}
+
+TEST_F(TaskTree, TaskTableHeaderWhenDue)
+{
+    int status = 0;
+    task_clock_override(0.0);
+    TaskRecord root = units(1, 1, 1);  // one unit, not listed: no column of its own
+    root.name = "Root";
+    TASK_TREE_START(root, status);
+    TaskRecord loop = units(1, 100, 250);
+    loop.name = "Freq&No.&.&";  // three parts, each closed by "&"
+    loop.percent = true;
+    TASK_STACK_PUSH(loop, status);
+    task_clock_override(30.0);
+
+    const std::vector<std::string> first = shown_lines(1, "Progress");
+    ASSERT_EQ(first.size(), 5u);  // title, three header rows, data row
+    EXPECT_EQ(first[0], " Progress");
+    EXPECT_EQ(first[1], " Freq  Accum.    Remaining Total");
+    EXPECT_EQ(first[2], " No.   time of   time of   time of");
+    EXPECT_EQ(first[3], " .     task      task      task");
+    EXPECT_EQ(first[4].substr(0, 6), "   40%");  // 100 of 250 with three-digit total: two blanks
+    EXPECT_NE(first[4].find("30.00 sec"), std::string::npos);
+    for (int call = 2; call <= 21; ++call)
+        ASSERT_EQ(shown_lines(1, "Progress").size(), 1u) << call;
+    EXPECT_EQ(shown_lines(1, "Progress").size(), 5u);  // the 22nd call
+    EXPECT_EQ(shown_lines(2, "Progress").size(), 5u);  // another key
+    EXPECT_EQ(shown_lines(2, "Progress").size(), 1u);
 }
 
 TEST(TextPairPad, PadsTheShorter)

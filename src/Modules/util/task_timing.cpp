@@ -2,6 +2,7 @@
 // time estimates.
 #include "task_timing.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "file_units.h"
 #include "kav_lsi.h"
+#include "kav_progress.h"
 
 namespace zoral {
 namespace {
@@ -435,6 +437,117 @@ void TEXT_PAIR_PAD(std::string& a, std::string& b)
         b.append(a.size() - b.size(), ' ');
     else if (b.size() > a.size())
         a.append(b.size() - a.size(), ' ');
+}
+
+namespace {
+
+struct TableState {
+    int calls = 20;
+    int calls_at_header = 0;
+    int key_at_header = 1;
+    std::string previous_header = std::string(80, ' ');
+};
+
+TableState& table_state()
+{
+    static TableState t;
+    return t;
+}
+
+// The first three "&"-separated parts of a 132-character name, each at most 80 characters; runs
+// of "&" count as one, and a part not closed by "&" runs on to the end of the padded name.
+std::array<std::string, 3> name_parts(const std::string& name)
+{
+    std::string padded = name.substr(0, std::min<std::size_t>(name.size(), 132));
+    padded.resize(132, ' ');
+    std::array<std::string, 3> parts;
+    std::size_t pos = 0;
+    for (std::string& part : parts) {
+        pos = padded.find_first_not_of('&', pos);
+        if (pos == std::string::npos)
+            break;
+        const std::size_t end = std::min(padded.find('&', pos), padded.size());
+        part = padded.substr(pos, std::min<std::size_t>(end - pos, 80));
+        pos = end;
+    }
+    return parts;
+}
+
+std::string padded_interval(double seconds)
+{
+    std::string text;
+    TIME_INTERVAL_TEXT(seconds, text);
+    text.resize(10, ' ');
+    return text;
+}
+
+void show_line(const std::string& line)
+{
+    KAV_LSI_PROGRESS_LINE(line);
+    if (lsi().log_open && !lsi().gui_mode)
+        KAV_LSI_WRITE_LOG_LINE(line);
+}
+
+}  // namespace
+
+void TASK_TABLE_SHOW(int key, double start_time, const std::string& title, int& status)
+{
+    TableState& ts = table_state();
+    ++ts.calls;
+    std::array<std::string, 4> rows;
+    for (const Node* n = tree().current; n != nullptr; n = n->parent) {
+        const TaskRecord& r = n->r;
+        if (r.total_units < 2 && !r.listed)
+            continue;
+        std::array<std::string, 3> part = name_parts(r.name);
+        TEXT_PAIR_PAD(part[0], part[1]);
+        TEXT_PAIR_PAD(part[1], part[2]);
+        TEXT_PAIR_PAD(part[0], part[2]);
+        const long long width = static_cast<long long>(part[0].size());
+        const long long digits = static_cast<long long>(std::to_string(r.total_units).size());
+        std::string cell;
+        if (!r.percent) {
+            const long long k = (width - digits) / 2;
+            const std::string side(static_cast<std::size_t>(std::max(k, 0LL)), ' ');
+            cell = side + std::to_string(r.first_unit) + side;
+        } else {
+            const std::int64_t p = r.total_units == 0 ? 0 : 100 * r.last_unit / r.total_units;
+            const std::string ptext = std::to_string(p);
+            const long long lead = digits - static_cast<long long>(ptext.size()) + 1;
+            cell = std::string(static_cast<std::size_t>(std::max(lead, 0LL)), ' ') + ptext + "%";
+        }
+        TEXT_PAIR_PAD(part[2], cell);
+        TEXT_PAIR_PAD(part[1], part[2]);
+        TEXT_PAIR_PAD(part[0], part[1]);
+        rows[0] += part[0];
+        rows[1] += part[1];
+        rows[2] += part[2];
+        rows[3] += cell;
+    }
+    std::string head = rows[0].substr(0, std::min<std::size_t>(rows[0].size(), 80));
+    head.resize(80, ' ');
+    const bool changed = head != ts.previous_header;
+    ts.previous_header = head;
+
+    rows[0] += " Accum.    Remaining Total    ";
+    rows[1] += " time of   time of   time of  ";
+    rows[2] += " task      task      task     ";
+    const double accumulated = time_now_seconds() - start_time;
+    const double estimate = TASK_ESTIMATE();
+    rows[3] += padded_interval(accumulated) + padded_interval(estimate - accumulated) +
+               padded_interval(estimate);
+
+    const bool due = ts.calls - ts.calls_at_header > 20 || key != ts.key_at_header;
+    if (due)
+        show_line(title);
+    if (due || changed) {
+        for (int i = 0; i < 3; ++i)
+            show_line(rows[static_cast<std::size_t>(i)]);
+        ts.calls_at_header = ts.calls;
+        ts.key_at_header = key;
+    }
+    show_line(rows[3]);
+    status = 0;
 }
 
 const TaskRecord* task_current()

@@ -47,6 +47,11 @@ void TASK_TREE_FREE();
 void TASK_TREE_FORGET();      // drops the root without freeing; the current task stays
 void TASK_TREE_DUMP(int& status);  // to the console and to "VDT.OUT"
 void TEXT_PAIR_PAD(std::string& a, std::string& b);  // pads the shorter to the other's length
+// One line of the progress table of the running tasks, shown as progress lines: a column per task
+// with 2 or more total units (or listed), from the current task up to the root, then the
+// accumulated, remaining and total time since start_time. The title and the header rows come
+// first when the key changes, every 21st call, and (header rows) when the task columns change.
+void TASK_TABLE_SHOW(int key, double start_time, const std::string& title, int& status);
 
 // The task log's names for the same tree.
 inline void TASK_STACK_RESET(const TaskRecord& record, int& status) { TASK_TREE_START(record, status); }
