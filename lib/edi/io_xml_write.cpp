@@ -286,6 +286,12 @@ int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
     attribute(os, "Type", c.type->name());
     os << ">\n";
     writeValueElement(c, false);
+    // A referring component is declared by its reference alone, without members, so its data
+    // element has none either.
+    if (!c.reference.empty()) {
+        os << "      </Component>\n";
+        return success;
+    }
     for (const auto& m : c.members) {
         const int rc = writeComponentData(*m, v);
         if (rc != 0) return rc;
