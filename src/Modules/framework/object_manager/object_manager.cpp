@@ -35,6 +35,13 @@ void OM_SHOW_FILES_USED(bool, bool)
     KAV_LSI_MESSAGE("OM_SHOW_FILES_USED", "INFORMATION", "Files accessed in current session -");
 }
 
+void OM_SHOW_FILES_USED(bool, bool, int& count, int& name_length, std::string& names)
+{
+    count = 0;
+    name_length = 200;
+    names.clear();
+}
+
 int OM_COUNT() { return 0; }
 
 void OM_FIND(std::string_view, int& number, int& status)

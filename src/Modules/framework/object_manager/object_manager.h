@@ -20,6 +20,9 @@ bool& foreign_summary_due();
 // Files read or written by one object, or by all objects / function instances.
 void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest);
 void OM_SHOW_FILES_USED(bool objects, bool functions);
+// The files in use, reported nothing: their count, the name length 200 and the names one after
+// the other, 200 characters each.
+void OM_SHOW_FILES_USED(bool objects, bool functions, int& count, int& name_length, std::string& names);
 
 // Objects: numbers run from 1 to OM_COUNT(). Names are compared without regard to case.
 // Name outputs are blank-padded to 132 characters.

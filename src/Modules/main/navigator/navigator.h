@@ -16,4 +16,7 @@ void NAVIGATOR_INIT(std::string_view word, const std::optional<std::string>& tex
 // category table the client uses; it is decoded at once unless the table is already loaded.
 void NAV_SET_FROM_CHANNEL(std::string_view message);
 
+// Forgets the tree, the stored states and the category table (tests).
+void navigator_reset();
+
 }  // namespace zoral

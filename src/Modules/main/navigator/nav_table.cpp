@@ -1,0 +1,206 @@
+// nav_table.cpp — the category table of the navigator and its two sources.
+#include "nav_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "class_tree.h"
+#include "kav_lsi.h"
+#include "reply_port.h"
+
+namespace zoral {
+namespace {
+
+struct Row {
+    std::string text;
+    int children = 0;
+};
+
+struct Table {
+    std::vector<Row> rows;
+    int top = 0;
+    bool loaded = false;
+    size_t cursor = 0;
+    std::string message;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
+}
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+
+// An integer in a column range; blanks are ignored, anything unreadable counts as 0.
+int column_int(const std::string& line, size_t from, size_t to, bool& ok)
+{
+    std::string digits;
+    for (size_t i = from; i < to && i < line.size(); ++i)
+        if (line[i] != ' ')
+            digits += line[i];
+    ok = !digits.empty();
+    if (!ok)
+        return 0;
+    char* end = nullptr;
+    const long v = std::strtol(digits.c_str(), &end, 10);
+    ok = *end == '\0';
+    return ok ? static_cast<int>(std::max(-100000L, std::min(v, 100000L))) : 0;
+}
+
+void add_row(const std::string& text, int children)
+{
+    if (static_cast<int>(table().rows.size()) < kNavMaxRows)  // never past the table's end
+        table().rows.push_back({rtrim(text.substr(0, 132)), children});
+}
+
+}  // namespace
+
+void NAV_LOAD_TABLE()
+{
+    table().cursor = 0;
+    if (reply_gui_mode())
+        NAV_DECODE_TABLE();
+    else
+        NAV_READ_TABLE_FILE();
+}
+
+void NAV_READ_TABLE_FILE()
+{
+    Table& t = table();
+    if (t.loaded)
+        return;
+    const char* name = "NAV_CLS_TAB.DAT";
+    if (!std::filesystem::exists(name))
+        return;
+    std::ifstream in(name);
+    if (!in) {
+        KAV_LSI_MESSAGE("NAV_READ_TABLE_FILE", "FATAL", "Cannot open NAV_CLS_TAB.DAT");
+        return;
+    }
+    std::string line;
+    bool ok = false;
+    if (!std::getline(in, line))
+        return;
+    line = rtrim(line);
+    const int top = column_int(line, 0, 3, ok);
+    if (!ok)
+        return;
+    t.rows.clear();
+    while (std::getline(in, line) && static_cast<int>(t.rows.size()) < kNavMaxRows) {
+        line = rtrim(line);
+        const int children = column_int(line, 76, 79, ok);
+        add_row(line.substr(0, std::min<size_t>(76, line.size())), std::max(0, children));
+    }
+    t.top = top;
+    t.loaded = true;
+}
+
+void NAV_DECODE_TABLE()
+{
+    Table& t = table();
+    if (t.loaded || t.message.size() < 132)
+        return;
+    t.rows.clear();
+    const std::string& m = t.message;
+    size_t pos = 132;
+    // Numbers are truncated toward zero here; a length never reaches past the message.
+    auto number = [&](long long& v) {
+        if (m.size() - pos < 8)
+            return false;
+        double d = 0.0;
+        std::memcpy(&d, m.data() + pos, 8);
+        pos += 8;
+        if (!std::isfinite(d) || std::fabs(d) > 1e15)
+            return false;
+        v = static_cast<long long>(std::trunc(d));
+        return true;
+    };
+    long long top = 0;
+    if (!number(top))
+        return;
+    while (pos < m.size() && static_cast<int>(t.rows.size()) < kNavMaxRows) {
+        long long length = 0, skip = 0, children = 0;
+        if (!number(length) || length < 0 || static_cast<unsigned long long>(length) > m.size() - pos)
+            break;
+        std::string text = m.substr(pos, static_cast<size_t>(length));
+        pos += static_cast<size_t>(length);
+        if (!number(skip) || skip < 0 || static_cast<unsigned long long>(skip) > m.size() - pos)
+            break;
+        pos += static_cast<size_t>(skip);
+        if (!number(children))
+            break;
+        text = rtrim(text);
+        if (text == "Geom.Obj.")
+            text = "Geometrical Objects";
+        else if (text == "Plot Obj.")
+            text = "Plot Objects";
+        else if (text == "frame")
+            text = "Frame";
+        else if (text == "Elec.Obj.")
+            text = "Electrical Objects";
+        if (text == "Frame")
+            ++top;
+        if (text == "Design")
+            --top;
+        if (text == "Design" || text == "Single reflector" || text == "Dual reflector" ||
+            text == "Displ.axis dual refl." || text == "Shaped dual refl.")
+            continue;
+        add_row(text, static_cast<int>(std::max(0LL, std::min(children, 100000LL))));
+    }
+    t.top = static_cast<int>(std::max(-100000LL, std::min(top, 100000LL)));
+    NAV_ADD_COMMAND_ROWS();
+    if (!t.rows.empty())
+        t.loaded = true;
+}
+
+void NAV_ADD_COMMAND_ROWS()
+{
+    std::vector<std::string> functions;
+    int n = 0;
+    IDL_FUNCTION_NAMES(functions, n);
+    if (n == 0)
+        return;
+    for (const char* group : {"Active commands", "Inactive commands"}) {
+        add_row(group, n);
+        for (const std::string& f : functions)
+            add_row(f, 0);
+    }
+}
+
+bool nav_table_loaded() { return table().loaded; }
+int nav_table_top_count() { return table().top; }
+int nav_table_row_count() { return static_cast<int>(table().rows.size()); }
+
+bool nav_table_next_row(std::string& text, int& children)
+{
+    Table& t = table();
+    if (t.cursor >= t.rows.size())
+        return false;
+    text = t.rows[t.cursor].text;
+    children = t.rows[t.cursor].children;
+    ++t.cursor;
+    return true;
+}
+
+void nav_table_keep_message(std::string_view message) { table().message.assign(message); }
+
+std::vector<std::string> nav_table_texts()
+{
+    std::vector<std::string> texts;
+    for (const Row& r : table().rows)
+        texts.push_back(r.text);
+    return texts;
+}
+
+void nav_table_reset() { table() = Table{}; }
+
+}  // namespace zoral
