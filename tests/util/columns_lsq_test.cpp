@@ -100,6 +100,26 @@ TEST(ReadLineValues, TokensOfTheNextLine)
     close_unit(unit, true);
 }
 
+TEST(NumberListRead, NumbersInOrderWithSplitExponents)
+{
+    std::vector<double> values(4, 9.0);
+    std::vector<std::size_t> positions(4);
+    int status = -1;
+    NUMBER_LIST_READ("  12, 1.5E +3 -0.25d0", 3, values, positions, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(values[0], 12.0);
+    EXPECT_EQ(values[1], 1500.0);
+    EXPECT_EQ(values[2], -0.25);
+    EXPECT_EQ(positions[0], 4u);
+    NUMBER_LIST_READ("1 2 x 4", 4, values, positions, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 0, 0}));
+    NUMBER_LIST_READ("1", 2, values, positions, status);
+    EXPECT_EQ(status, 2);
+    NUMBER_LIST_READ("", 0, values, positions, status);
+    EXPECT_EQ(status, 0);
+}
+
 // ---- least squares ------------------------------------------------------------------------------
 
 TEST(LeastSquares, RecoversTheParametersOfAnExponentialModel)

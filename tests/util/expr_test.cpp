@@ -151,6 +151,30 @@ TEST(ExprEvaluate, StatusIsCutTo255Characters)
     EXPECT_EQ(status.rfind("Unbalanced brackets: (111", 0), 0u);
 }
 
+TEST(ExprTokens, OperatorAndPeek)
+{
+    std::string text = "**2";
+    EXPECT_EQ(EXPR_OPERATOR(text), "**");
+    EXPECT_EQ(text, "2");
+    text = "<=3";
+    EXPECT_EQ(EXPR_OPERATOR(text), "<=");
+    text = "+";  // nothing follows: no operator
+    EXPECT_EQ(EXPR_OPERATOR(text), "");
+    EXPECT_EQ(text, "+");
+    EXPECT_EQ(EXPR_STATUS(), "Unknown operator: +");
+
+    double value = 0;
+    std::string kind;
+    const std::string peeked = "2.5e1+x";
+    EXPR_PEEK_TOKEN(peeked, value, kind);
+    EXPECT_EQ(kind, "number");
+    EXPECT_EQ(value, 25.0);
+    EXPR_PEEK_TOKEN("sqrt(4)", value, kind);
+    EXPECT_EQ(kind, "sqrt(");
+    EXPR_PEEK_TOKEN("", value, kind);
+    EXPECT_EQ(kind, "end");
+}
+
 TEST(ExprEvaluate, DeepNestingIsRefusedNotACrash)
 {
     std::string status;

@@ -122,4 +122,56 @@ void READ_LINE_VALUES(int unit, int& count, std::vector<double>& values, std::ve
     }
 }
 
+void NUMBER_TOKEN_SCAN(std::string_view text, std::size_t& pos, double& value, int& status)
+{
+    value = 0.0;
+    status = 1;
+    constexpr std::string_view separators = " ,";
+    auto take = [&](std::string_view& token) {
+        const std::size_t first = text.find_first_not_of(separators, std::min(pos, text.size()));
+        if (first == std::string_view::npos)
+            return false;
+        const std::size_t end = std::min(text.find_first_of(separators, first), text.size());
+        token = text.substr(first, end - first);
+        pos = end;
+        return true;
+    };
+    std::string_view token;
+    if (!take(token))
+        return;
+    std::string number(token);
+    const char last = number.back();
+    if (last == 'e' || last == 'E' || last == 'd' || last == 'D') {
+        std::string_view exponent;
+        if (take(exponent))
+            number += exponent;
+    }
+    int read_status = 0;
+    STR_TO_REAL_TEXT(number, value, read_status);
+    if (read_status != 0) {
+        value = 0.0;
+        return;
+    }
+    status = 0;
+}
+
+void NUMBER_LIST_READ(std::string_view text, int n, std::span<double> values,
+                      std::span<std::size_t> positions, int& status)
+{
+    status = 0;
+    n = std::min({n, static_cast<int>(values.size()), static_cast<int>(positions.size())});
+    std::size_t pos = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        int read_status = 0;
+        NUMBER_TOKEN_SCAN(text, pos, values[k], read_status);
+        positions[k] = pos;
+        if (read_status != 0) {
+            status = i + 1;
+            std::fill(values.begin() + i, values.begin() + n, 0.0);
+            return;
+        }
+    }
+}
+
 }  // namespace zoral

@@ -434,6 +434,27 @@ void EXPR_SET_VARIABLES(std::string_view names, const std::vector<double>& value
 
 void EXPR_RELEASE() { state().variables.clear(); }
 
+std::string EXPR_OPERATOR(std::string& text)
+{
+    const std::string_view t = trimmed(text);
+    std::string_view best;
+    for (std::string_view op : kOperators)
+        if (op.size() < t.size() && op.size() > best.size() && t.starts_with(op))
+            best = op;
+    if (best.empty()) {
+        set_message("Unknown operator: " + std::string(t));
+        return {};
+    }
+    text.erase(0, best.size());
+    return std::string(best);
+}
+
+void EXPR_PEEK_TOKEN(const std::string& text, double& value, std::string& kind)
+{
+    std::string copy(trimmed(text));
+    next_token(copy, value, kind);
+}
+
 double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names,
                           const std::vector<double>& values, std::string* status)
 {

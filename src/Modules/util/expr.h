@@ -32,4 +32,12 @@ void EXPR_RELEASE();                         // frees names and values; keeps th
 void EXPR_SET_MESSAGE(std::string_view text);  // a blank text is ignored
 const std::string& EXPR_STATUS();            // "OK" or the last error text
 
+// The operator at the front of a normalised text, taken off it ("**" before "*"); an operator must
+// be followed by at least one more character. Without one: an empty kind, the status
+// "Unknown operator: " + text, and the text unchanged.
+std::string EXPR_OPERATOR(std::string& text);
+// The next token of a normalised text (its kind: "number", "variable", "bracket", "end", an
+// operator or a function word such as "sin(") and its value, leaving the text as it was.
+void EXPR_PEEK_TOKEN(const std::string& text, double& value, std::string& kind);
+
 }  // namespace zoral
