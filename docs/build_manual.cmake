@@ -1,10 +1,10 @@
-# Typesets the manual and writes its index file beside it.
+# Typesets the manual (tables through tbl) and writes its index file beside it.
 #   cmake -DGROFF=... -DSOURCE=manual.ms -DPDF=out.pdf -DIDX=out.idx -P build_manual.cmake
 # groff writes the PDF (outline and links from pdf.tmac) to standard output and the index
 # entries to standard error; the entries become the raw index, with "_" written "\_" as an
 # index processor expects, and anything else on standard error is passed on as a warning.
 execute_process(
-    COMMAND ${GROFF} -ms -Tpdf -dpaper=a4 -P-pa4 ${SOURCE}
+    COMMAND ${GROFF} -t -ms -Tpdf -dpaper=a4 -P-pa4 ${SOURCE}
     OUTPUT_FILE ${PDF}.part
     ERROR_VARIABLE diagnostics
     RESULT_VARIABLE status)
