@@ -7,12 +7,19 @@
 
 #include "edi_file.h"
 
-namespace EDI::flat {
+namespace EDI {
 
-// The entry a handle names, or null.
+// The entry a handle names (file index = handle >> 20, entry number = low 20 bits), or null.
 FolderEntry* entryFromHandle(int handle);
 File* fileFromHandle(int handle);
 Folder* folderFromHandle(int handle);
+
+}  // namespace EDI
+
+namespace EDI::flat {
+
+using EDI::fileFromHandle;
+using EDI::folderFromHandle;
 
 // A text taken at exactly its given length (a negative length counts as 0).
 inline std::string text(const char* p, int length)

@@ -1,10 +1,12 @@
 // flat_files.cpp — flat interface: handles, opening and closing files, header texts.
+#include <sys/stat.h>
+
 #include "edi_flat.h"
 #include "flat_common.h"
 
 using namespace EDI;
 
-EDI::FolderEntry* EDI::flat::entryFromHandle(int handle)
+EDI::FolderEntry* EDI::entryFromHandle(int handle)
 {
     const int index = handle >> 20;  // arithmetic shift: a negative handle gives no file
     const int entry = handle & 0xFFFFF;
@@ -12,12 +14,12 @@ EDI::FolderEntry* EDI::flat::entryFromHandle(int handle)
     return f ? f->entryAt(entry) : nullptr;
 }
 
-EDI::File* EDI::flat::fileFromHandle(int handle)
+EDI::File* EDI::fileFromHandle(int handle)
 {
     return dynamic_cast<File*>(entryFromHandle(handle));
 }
 
-EDI::Folder* EDI::flat::folderFromHandle(int handle)
+EDI::Folder* EDI::folderFromHandle(int handle)
 {
     return dynamic_cast<Folder*>(entryFromHandle(handle));
 }
@@ -35,8 +37,13 @@ int edi_open_file(int* handle, const char* name, const char* status, int name_le
 {
     const std::string word = flat::text(status, status_len);
     if (word != "new" && word != "old" && word != "unknown") return errUnknownOption;
-    File* f = new File(flat::text(name, name_len), modeRead | modeWrite);
-    if (word != "new") {
+    const std::string fileName = flat::text(name, name_len);
+    // "unknown" reads a file that exists and starts empty otherwise (opening creates it empty,
+    // which the reader would refuse as a document).
+    struct stat info {};
+    const bool exists = ::stat(fileName.c_str(), &info) == 0;
+    File* f = new File(fileName, modeRead | modeWrite);
+    if (word == "old" || (word == "unknown" && exists)) {
         const int rc = f->read();
         if (rc != success && !(word == "unknown" && rc == errFileNotFound)) {
             f->writeOnClose = false;  // nothing half-read is written back

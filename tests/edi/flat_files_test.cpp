@@ -38,6 +38,13 @@ TEST_F(EdiFlatFiles, OpenStatusWords)
     EXPECT_EQ(edi_test::open(h, path("missing.edi"), "old"), -1024);
     EXPECT_TRUE(std::filesystem::exists(path("missing.edi")));
     EXPECT_TRUE(fileTable().empty());
+    // "unknown" starts a missing file empty and reads an existing one.
+    ASSERT_EQ(edi_test::open(h, path("u.edi"), "unknown"), 0);
+    ASSERT_EQ(edi_test::create(h, "V", {2}), 0);
+    ASSERT_EQ(edi_test::close(h), 0);
+    ASSERT_EQ(edi_test::open(h, path("u.edi"), "unknown"), 0);
+    EXPECT_NE(fileAt(0)->findVariable("V"), nullptr);
+    ASSERT_EQ(edi_test::close(h), 0);
     // "new" on an existing file neither reads nor truncates it until close.
     edi_test::spit(path("keep.edi"), "old content");
     ASSERT_EQ(edi_test::open(h, path("keep.edi"), "new"), 0);
