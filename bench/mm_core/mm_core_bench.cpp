@@ -1,0 +1,168 @@
+// mm_core_bench.cpp — SCAT_MATRIX per frequency for a 100-module corrugated horn at 15, 30 and
+// 60 modes per family, reported as GFLOP/s of the cost model n_mod·620·N^3 beside the rate of one
+// ZGEMM of order 2N; the coupling stage against the thread count; INTERIOR_MM_FF.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "aperture_far_field.h"
+#include "circular_modes.h"
+#include "interior_scattering.h"
+#include "linalg/lapack.h"
+#include "mm_state.h"
+#include "mode_setup.h"
+#include "module_scattering.h"
+
+namespace {
+
+using namespace zoral;
+
+const double k12 = 2 * kPi * 12e9 / kC0;
+
+// 50 corrugations flaring from 10 to 20 mm: a step out by 3 mm into a quarter-wave slot, then a
+// step back to the tooth; copper walls. The largest radius is the aperture.
+HORN_INTERIOR_MESH corrugated_horn()
+{
+    HORN_INTERIOR_MESH mesh;
+    const int slots = 50;
+    const double r0 = 0.010, r1 = 0.017;
+    for (int s = 0; s < slots; ++s) {
+        const double r = r0 + (r1 - r0) * s / slots, r_next = r0 + (r1 - r0) * (s + 1) / slots;
+        HornModule slot;
+        slot.input_radius = r;
+        slot.output_radius = r + 0.003;
+        slot.stub_inner_radius = r;
+        slot.stub_length = 0.0062;
+        slot.output_shift = 0.0015;
+        HornModule tooth;
+        tooth.input_radius = r + 0.003;
+        tooth.output_radius = s == slots - 1 ? 0.020 : r_next;
+        tooth.output_shift = 0.001;
+        mesh.push_back(slot);
+        mesh.push_back(tooth);
+    }
+    return mesh;
+}
+
+struct Analysis {
+    COR_HORN_MM_RUN run;
+    HORN_INTERIOR_MESH mesh = corrugated_horn();
+    explicit Analysis(int n_ref)
+    {
+        run.mode_m = 1;
+        run.mode_type = 2;
+        run.n_modes = n_ref;
+        run.aperture_radius = 0.020;
+        int status = 0;
+        SCAT_MATRIX_INIT(0, run, 1, static_cast<int>(mesh.size()), mesh, status);
+        mm_core().shell.progress = [](const std::string&) {};
+        mm_core().shell.write_out = [](const std::string&) {};
+    }
+};
+
+void BM_ScatMatrix(benchmark::State& state)
+{
+    Analysis an(static_cast<int>(state.range(0)));
+    const int n_max = mm_core().N_NEEDED;
+    const int n_mod = static_cast<int>(an.mesh.size());
+    int status = 0;
+    for (auto _ : state) {
+        SCAT_MATRIX(0, an.run, 1, "12 GHz", std::to_string(n_mod), k12, n_mod, an.mesh, nullptr, status);
+        benchmark::DoNotOptimize(an.run.refl_coef.data());
+    }
+    if (status != 0)
+        state.SkipWithError("SCAT_MATRIX failed");
+    const double model = n_mod * 620.0 * std::pow(static_cast<double>(n_max), 3);
+    state.counters["N_MAX"] = n_max;
+    state.counters["model_GFLOPs"] = benchmark::Counter(model * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ScatMatrix)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference rate: one ZGEMM of order 2N, the size of the cascade's products.
+void BM_Zgemm(benchmark::State& state)
+{
+    const int n = 2 * static_cast<int>(state.range(0));
+    std::vector<cplx> a(static_cast<std::size_t>(n) * n), b(a.size()), c(a.size());
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = cplx(u(rng), u(rng));
+        b[i] = cplx(u(rng), u(rng));
+    }
+    for (auto _ : state) {
+        la::gemm(la::Op::none, la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, n, n}, 0.0,
+                 {c.data(), n, n, n});
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.counters["GFLOPs"] = benchmark::Counter(8.0 * n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Zgemm)->Arg(15)->Arg(30)->Arg(60)->UseRealTime();
+
+// One slot module at 60 modes per family: the parallel coupling stage alone, by thread count.
+void BM_ModuleCoupling(benchmark::State& state)
+{
+    Analysis an(60);
+    const HornModule& m = an.mesh[40];
+    const int threads = static_cast<int>(state.range(0));
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    int status = 0;
+    // MODULE once so the stub roots and the work arrays are in place; then the stage alone.
+    MODULE(an.run, 41, 100, m, k12, false, an.run.modes_in[40], an.run.modes_out[40], an.run.modes_stub[40], status);
+    CouplingInputs in;
+    in.run = &an.run;
+    in.n = 1;
+    in.family = 2;
+    in.a = m.input_radius;
+    in.b = m.output_radius;
+    in.c = m.stub_inner_radius;
+    in.stub_length = m.stub_length;
+    in.na = an.run.modes_in[40];
+    in.nb = an.run.modes_out[40];
+    in.nc = an.run.modes_stub[40];
+    in.kn = in.kw = k12;
+    in.kn2 = in.kw2 = in.ks2 = k12 * k12;
+    const double omega = kC0 * k12;
+    in.omega_mu0 = omega * kMu0;
+    in.omega_eps_n = in.omega_eps_w = in.omega_eps_s = omega * kEps0;
+    const double delta = std::sqrt(2.0 / (omega * kMu0 * m.conductivity));
+    in.delta_a = delta / in.a;
+    in.delta_b = delta / in.b;
+    in.module_index = 41;
+    in.module_count = 100;
+    for (auto _ : state)
+        MODULE_COUPLING(in);
+    omp_set_num_threads(before);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_ModuleCoupling)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Far field of 60 aperture modes per family on 1801 polar points.
+void BM_InteriorFarField(benchmark::State& state)
+{
+    Analysis an(60);
+    const int n_mod = static_cast<int>(an.mesh.size());
+    int status = 0;
+    SCAT_MATRIX(0, an.run, 1, "12 GHz", "100", k12, n_mod, an.mesh, nullptr, status);
+    an.run.run_mode_m = 1;
+    an.run.run_mode_type = 2;
+    const int m = 1801;
+    std::vector<double> s(m), c(m);
+    for (int i = 0; i < m; ++i) {
+        const double t = 1e-6 + (kPi - 2e-6) * i / (m - 1);
+        s[i] = std::sin(t);
+        c[i] = std::cos(t);
+    }
+    std::vector<cplx> pattern(3 * static_cast<std::size_t>(m));
+    for (auto _ : state) {
+        INTERIOR_MM_FF(an.run, 1, k12, m, s.data(), c.data(), pattern.data(), status);
+        benchmark::DoNotOptimize(pattern.data());
+    }
+}
+BENCHMARK(BM_InteriorFarField)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
