@@ -1,0 +1,50 @@
+// util_bench.cpp — sampling a tabulated pattern and a spline profile point by point, as the
+// optimisation goals and the profiles do.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "interpolation.h"
+#include "splines.h"
+
+namespace {
+
+void BM_EquiCubicSampling(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        y[static_cast<std::size_t>(i)] = std::cos(0.01 * i);
+    double t = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zoral::INTERPOLATE_EQUI_CUBIC(y, n, t));
+        t += 0.37;
+        if (t > n - 1)
+            t = 0.0;
+    }
+}
+BENCHMARK(BM_EquiCubicSampling)->Arg(181)->Arg(3601);
+
+void BM_SplineSampling(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> tau(static_cast<std::size_t>(n)), coef(4 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        tau[static_cast<std::size_t>(i)] = i * 0.01;
+        coef[4 * static_cast<std::size_t>(i)] = 0.01 + 0.002 * std::sqrt(i);
+    }
+    zoral::SPLINE_COEFFICIENTS(tau, coef.data(), n, 0, 0);
+    const double length = tau.back();
+    double x = 0.0;
+    for (auto _ : state) {
+        // Increasing points, as a profile is sampled: the saved interval makes each search O(1).
+        benchmark::DoNotOptimize(zoral::PP_VALUE(tau, coef.data(), n - 1, 4, x, 0));
+        x += length / 997.0;
+        if (x > length)
+            x = 0.0;
+    }
+}
+BENCHMARK(BM_SplineSampling)->Arg(20)->Arg(2000);
+
+}  // namespace
