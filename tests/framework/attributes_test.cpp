@@ -10,6 +10,7 @@
 #include "file_units.h"
 #include "getters.h"
 #include "item_storage.h"
+#include "name_aliases.h"
 #include "object_input.h"
 #include "object_parser.h"
 #include "object_writer.h"
@@ -333,7 +334,7 @@ TEST(AttributeCodec, FlagsSequencesAndFinishRequests)
     OBJECT_CHAN_INPUT("obj", tree, status);
     EXPECT_FALSE(tree.given[0]);
     EXPECT_TRUE(tree.read[0]);
-    EXPECT_TRUE(ATT_CHANGED(tree, "i"));
+    EXPECT_TRUE(ATT_INDEX(tree, "i"));  // the name class modules use
     EXPECT_FALSE(ATT_CHANGED(tree, "i"));
     CHAN_VIEW_SET(write_request("i", number(5)), 1);
     OBJECT_CHAN_INPUT("obj", tree, status);

@@ -1,0 +1,52 @@
+// data_file_error.cpp — DATA_FILE_ERROR: the report, the hint lines and the echo of lines n-4..n.
+#include "data_file_error.h"
+
+#include <cstdio>
+#include <string>
+
+#include "file_units.h"
+#include "kav_lsi.h"
+#include "object_manager.h"
+
+namespace zoral {
+
+void DATA_FILE_ERROR(std::string_view routine, std::string_view file_name, int unit, int line, int& status)
+{
+    std::string text = "Error in reading the data file : " + std::string(file_name);
+    if (text.size() > 80)
+        text.resize(80);
+    for (const std::string& extra : {text, std::string("A wrong data file name is specified or"),
+                                     std::string("the file data is incorrect"),
+                                     std::string("See the output file for more details"), std::string("Action : "),
+                                     std::string("Correct the data file name or contents")})
+        KAV_LSI_ADD_LINE(extra);
+    OM_OBJECT_MESSAGE(0, routine, "FATAL", "-----");
+    KAV_LSI_WRITE_OUT("");
+    KAV_LSI_WRITE_OUT(text);
+    if (line >= 1) {
+        KAV_LSI_WRITE_OUT(" Error found in line : " + std::to_string(line));
+        if (line >= 2) {
+            KAV_LSI_WRITE_OUT(" Following lines are found in the file");
+            KAV_LSI_WRITE_OUT(" Line_no");
+            if (std::FILE* f = unit_stream(unit))
+                std::rewind(f);
+            for (int k = 1; k <= line; ++k) {
+                std::string record;
+                if (!unit_read_line(unit, record)) {
+                    OM_OBJECT_MESSAGE(0, routine, "FATAL", "File not to be read");
+                    break;
+                }
+                if (k < std::max(line - 4, 1))
+                    continue;
+                record = record.substr(0, 80);
+                while (!record.empty() && record.back() == ' ')
+                    record.pop_back();
+                KAV_LSI_WRITE_OUT("  " + std::to_string(k) + " : " + record);
+            }
+        }
+    }
+    status = 1;
+    close_unit(unit);
+}
+
+}  // namespace zoral
