@@ -62,7 +62,10 @@ TEST(DocumentModel, OnlyPagesWithinOneViewHeightHoldImages)
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 8);
     const int pitch = model.pageHeight() + 12;
+    QSignalSpy reports(&model, &PopplerDocument::ScrollPositionChanged);
     model.SetVisibleHeight(2 * pitch);
+    model.SetVisibleHeight(2 * pitch);  // unchanged: no second report
+    EXPECT_EQ(reports.size(), 1);
     // At the top with two pitches visible: first 0, last 2, span 2 → pages 0 to 4.
     model.SetScrollPosition(0);
     const auto rendered = [&] {

@@ -156,6 +156,29 @@ TEST(MainWindow, ChoosingAZoomTwiceWorks)
     }
 }
 
+TEST(MainWindow, WidePagesScrollSidewaysAndNarrowOnesAreCentred)
+{
+    OpenWindow w(tenPages());
+    QScrollBar* h = w.window.horizontalScrollBar();
+    const int view = w.window.view()->width();
+    ASSERT_LT(816 + 24, 2 * view);  // so that 50 % fits and 400 % does not
+    w.window.zoomList()->setCurrentIndex(2);  // " 50%"
+    EXPECT_FALSE(h->isEnabled());
+    EXPECT_EQ(w.window.model().pages()[0]->pos().x(), (view - 408) / 2);
+
+    w.window.zoomList()->setCurrentIndex(9);  // "400%": the bar starts in the middle
+    ASSERT_TRUE(h->isEnabled());
+    EXPECT_EQ(h->maximum(), 4 * 816 + 24 - view);
+    EXPECT_EQ(h->value(), h->maximum() / 2);
+    h->setValue(h->maximum() / 4);
+    EXPECT_EQ(w.window.model().pages()[0]->pos().x(), 12 - h->value());
+    QTest::keyClick(&w.window, Qt::Key_Right);
+    EXPECT_EQ(h->value(), h->maximum() / 4 + 20);
+
+    w.window.zoomList()->setCurrentIndex(8);  // "300%" keeps the relative position
+    EXPECT_NEAR(double(h->value()) / h->maximum(), 0.25, 0.01);
+}
+
 TEST(MainWindow, KeysAndWheelScroll)
 {
     OpenWindow w(tenPages());
