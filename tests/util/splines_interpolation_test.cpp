@@ -127,6 +127,21 @@ TEST(EquiCubic, SamplesAtWholePositionsAndExactQuadratics)
     }
 }
 
+TEST(ShortTables, SampleOrStraightLine)
+{
+    const std::vector<double> one{4.0}, two{1.0, 3.0}, x2{0.0, 2.0};
+    EXPECT_EQ(INTERPOLATE_EQUI_CUBIC(one, 1, 0.7), 4.0);
+    EXPECT_EQ(INTERPOLATE_EQUI_CUBIC(two, 2, 0.5), 2.0);
+    EXPECT_EQ(INTERPOLATE_IRREG_CUBIC(1.5, two, x2, 2), 2.5);
+    EXPECT_EQ(INTERPOLATE_IRREG_CUBIC(2.2, two, x2, 2), 0.0);  // beyond the margin
+    int left = 0, flag = 0;
+    INTERVAL_SEARCH(one, 0, 1.0, left, flag);
+    EXPECT_EQ(flag, -1);
+    std::vector<double> coef{5, 0, 0, 0};
+    SPLINE_COEFFICIENTS(one, coef.data(), 1, 0, 0);
+    EXPECT_EQ(coef, (std::vector<double>{5, 0, 0, 0}));
+}
+
 TEST(IrregCubic, QuadraticsMarginAndAgreementWithEqualSteps)
 {
     const std::vector<double> x{0.0, 0.4, 1.5, 1.7, 3.0, 4.2};

@@ -11,6 +11,13 @@ namespace {
 template <class T, class Get>
 T equi_cubic(Get get, int n, double t)
 {
+    // Tables too short for a parabola: the sample itself, or the straight line through two.
+    if (n < 1)
+        return T(0.0);
+    if (n == 1)
+        return get(1);
+    if (n == 2)
+        return get(1) + t * (get(2) - get(1));
     const double c = std::trunc(t);
     if (c <= 0.0) {  // every t < 1: the parabola through samples 1..3 (b = -1, 0, 1 at them)
         const double b = t - 1.0;
@@ -94,8 +101,12 @@ void QUADRATIC_LAGRANGE_WEIGHTS(Strided<const double> x, double xq, int k, doubl
 
 double INTERPOLATE_IRREG_CUBIC(double xq, Strided<const double> y, Strided<const double> x, int n)
 {
-    if (xq < x(1) - 0.1 || xq > x(n) + 0.1)
+    if (n < 1 || xq < x(1) - 0.1 || xq > x(n) + 0.1)
         return 0.0;
+    if (n == 1)
+        return y(1);
+    if (n == 2)  // too short for a parabola: the straight line through both points
+        return y(1) + (xq - x(1)) * (y(2) - y(1)) / (x(2) - x(1));
     double w[3];
     if (xq <= x(2)) {
         QUADRATIC_LAGRANGE_WEIGHTS(x, xq, 2, w);

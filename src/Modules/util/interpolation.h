@@ -1,6 +1,7 @@
 // interpolation.h — tabulated curves made continuous: cubic in the interior, a parabola through
 // the three end samples at each end, so no sample outside the table is needed. Pure functions:
-// no state, no messages, no checks (n >= 3 and increasing abscissae are the caller's business).
+// no state, no messages, no checks beyond this: tables of fewer than 3 samples give the sample or
+// the straight line through two; increasing abscissae are the caller's business.
 #pragma once
 #include <complex>
 #include "strided.h"

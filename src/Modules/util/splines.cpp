@@ -2,6 +2,8 @@
 // de Boor, A Practical Guide to Splines (CUBSPL, PPVALU, INTERV).
 #include "splines.h"
 
+#include <algorithm>
+
 namespace zoral {
 namespace {
 
@@ -14,6 +16,8 @@ thread_local int saved_interval = 1;
 void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int begin_condition,
                          int end_condition)
 {
+    if (n < 2)
+        return;  // no piece to build
     auto c = [coef](int j, int i) -> double& { return coef[(i - 1) * 4 + (j - 1)]; };
     // Slopes s(i) end up in c(2, i); c(3, .) and c(4, .) first hold the tridiagonal system.
     for (int m = 2; m <= n; ++m) {
@@ -99,8 +103,8 @@ double PP_VALUE(Strided<const double> breaks, const double* coef, int l, int k, 
 {
     double value = 0.0;
     double d = k - j;
-    if (d <= 0.0)
-        return 0.0;  // derivatives of order k and above vanish
+    if (d <= 0.0 || l < 1 || j < 0)
+        return 0.0;  // derivatives of order k and above vanish; no piece, no value
     int i = 1, flag = 0;
     INTERVAL_SEARCH(breaks, l, x, i, flag);
     const double h = x - breaks(i);
@@ -113,7 +117,12 @@ double PP_VALUE(Strided<const double> breaks, const double* coef, int l, int k, 
 
 void INTERVAL_SEARCH(Strided<const double> xt, int lxt, double x, int& left, int& flag)
 {
-    int lo = saved_interval;
+    if (lxt < 1) {  // no breakpoint at all
+        left = 1;
+        flag = -1;
+        return;
+    }
+    int lo = std::max(saved_interval, 1);
     int hi = lo + 1;
     auto answer = [&](int l, int f) {
         left = l;
