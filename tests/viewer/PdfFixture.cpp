@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-QByteArray makePdf(const Spec& spec)
+QByteArray makePdf(const PdfContent& content)
 {
     Writer w;
     const int catalog = w.reserve();
@@ -60,31 +60,31 @@ QByteArray makePdf(const Spec& spec)
     const int font = w.reserve();
     w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     QList<int> pageIds;
-    for (int i = 0; i < spec.pages; ++i)
+    for (int i = 0; i < content.pages; ++i)
         pageIds.append(w.reserve());
 
     const auto destination = [&](const Target& t) {
         return "[" + QByteArray::number(pageIds.value(t.page)) + " 0 R /XYZ 0 "
-               + num(spec.heightPt * (1.0 - t.top)) + " null]";
+               + num(content.heightPt * (1.0 - t.top)) + " null]";
     };
 
-    for (int i = 0; i < spec.pages; ++i) {
-        const QStringList lines = i < spec.lines.size() ? spec.lines[i] : QStringList{"Page " + QString::number(i + 1)};
-        QByteArray content = "BT /F1 14 Tf 72 " + num(spec.heightPt - 72) + " Td 18 TL\n";
+    for (int i = 0; i < content.pages; ++i) {
+        const QStringList lines = i < content.lines.size() ? content.lines[i] : QStringList{"Page " + QString::number(i + 1)};
+        QByteArray stream = "BT /F1 14 Tf 72 " + num(content.heightPt - 72) + " Td 18 TL\n";
         for (const QString& line : lines)
-            content += "(" + escaped(line) + ") Tj T*\n";
-        content += "ET";
+            stream += "(" + escaped(line) + ") Tj T*\n";
+        stream += "ET";
         const int contentId = w.reserve();
-        w.set(contentId, "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
-                             + content + "\nendstream");
+        w.set(contentId, "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n"
+                             + stream + "\nendstream");
         QByteArray annots;
-        if (i < spec.links.size() && !spec.links[i].isEmpty()) {
+        if (i < content.links.size() && !content.links[i].isEmpty()) {
             annots = " /Annots [";
-            for (const Link& link : spec.links[i]) {
+            for (const Link& link : content.links[i]) {
                 const int id = w.reserve();
-                const double x0 = link.x * spec.widthPt, x1 = (link.x + link.width) * spec.widthPt;
-                const double y1 = spec.heightPt * (1.0 - link.y);
-                const double y0 = spec.heightPt * (1.0 - link.y - link.height);
+                const double x0 = link.x * content.widthPt, x1 = (link.x + link.width) * content.widthPt;
+                const double y1 = content.heightPt * (1.0 - link.y);
+                const double y0 = content.heightPt * (1.0 - link.y - link.height);
                 w.set(id, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + num(x0) + " "
                               + num(y0) + " " + num(x1) + " " + num(y1) + "] /Dest "
                               + destination(link.target) + " >>");
@@ -93,7 +93,7 @@ QByteArray makePdf(const Spec& spec)
             annots += "]";
         }
         w.set(pageIds[i], "<< /Type /Page /Parent " + QByteArray::number(pagesId)
-                              + " 0 R /MediaBox [0 0 " + num(spec.widthPt) + " " + num(spec.heightPt)
+                              + " 0 R /MediaBox [0 0 " + num(content.widthPt) + " " + num(content.heightPt)
                               + "] /Resources << /Font << /F1 " + QByteArray::number(font)
                               + " 0 R >> >> /Contents " + QByteArray::number(contentId) + " 0 R"
                               + annots + " >>");
@@ -101,10 +101,10 @@ QByteArray makePdf(const Spec& spec)
     QByteArray kids;
     for (int id : pageIds)
         kids += QByteArray::number(id) + " 0 R ";
-    w.set(pagesId, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(spec.pages) + " >>");
+    w.set(pagesId, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(content.pages) + " >>");
 
     QByteArray extra;
-    if (!spec.outline.isEmpty()) {
+    if (!content.outline.isEmpty()) {
         const int outlines = w.reserve();
         // Writes one level; returns the first and last ids.
         std::function<QPair<int, int>(const QList<OutlineEntry>&, int)> level =
@@ -132,25 +132,25 @@ QByteArray makePdf(const Spec& spec)
                 }
                 return qMakePair(ids.first(), ids.last());
             };
-        const QPair<int, int> top = level(spec.outline, outlines);
+        const QPair<int, int> top = level(content.outline, outlines);
         w.set(outlines, "<< /Type /Outlines /First " + QByteArray::number(top.first) + " 0 R /Last "
                             + QByteArray::number(top.second) + " 0 R /Count "
-                            + QByteArray::number(spec.outline.size()) + " >>");
+                            + QByteArray::number(content.outline.size()) + " >>");
         extra += " /Outlines " + QByteArray::number(outlines) + " 0 R";
     }
-    if (spec.decimalLabelsFrom >= 0) {
-        extra += " /PageLabels << /Nums [0 << /S /r >> " + QByteArray::number(spec.decimalLabelsFrom)
+    if (content.decimalLabelsFrom >= 0) {
+        extra += " /PageLabels << /Nums [0 << /S /r >> " + QByteArray::number(content.decimalLabelsFrom)
                  + " << /S /D >>] >>";
     }
     w.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pagesId) + " 0 R" + extra + " >>");
     return w.finish(catalog);
 }
 
-QString writePdf(const QString& path, const Spec& spec)
+QString writePdf(const QString& path, const PdfContent& content)
 {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(makePdf(spec));
+        file.write(makePdf(content));
     return QFileInfo(path).absoluteFilePath();
 }
 

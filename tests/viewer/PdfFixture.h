@@ -26,7 +26,7 @@ struct OutlineEntry {
     QList<OutlineEntry> children;
 };
 
-struct Spec {
+struct PdfContent {
     int pages = 3;
     double widthPt = 612.0, heightPt = 792.0;  // US letter: 816 px wide at 96 dpi
     QList<QStringList> lines;                 // text lines per page (missing pages: "Page n")
@@ -35,8 +35,8 @@ struct Spec {
     int decimalLabelsFrom = -1;  // ≥ 0: pages before it get roman labels, then 1, 2, ... from it
 };
 
-QByteArray makePdf(const Spec& spec);
+QByteArray makePdf(const PdfContent& content);
 // Writes the file and returns its absolute path.
-QString writePdf(const QString& path, const Spec& spec);
+QString writePdf(const QString& path, const PdfContent& content);
 
 }  // namespace fixture

@@ -28,9 +28,9 @@ void writeText(const QString& path, const QByteArray& text)
 
 TEST(DocumentModel, LoadTakesThePageSizeFromTheSecondPage)
 {
-    fixture::Spec spec;
-    spec.pages = 3;
-    const QString path = fixture::writePdf(scratchPath("size.pdf"), spec);
+    fixture::PdfContent content;
+    content.pages = 3;
+    const QString path = fixture::writePdf(scratchPath("size.pdf"), content);
     PopplerDocument model;
     QSignalSpy sizes(&model, &PopplerDocument::PageSizeChanged);
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 3);
@@ -56,9 +56,9 @@ TEST(DocumentModel, FileThatIsNotAPdfIsReportedWithItsPath)
 
 TEST(DocumentModel, OnlyPagesWithinOneViewHeightHoldImages)
 {
-    fixture::Spec spec;
-    spec.pages = 8;
-    const QString path = fixture::writePdf(scratchPath("window.pdf"), spec);
+    fixture::PdfContent content;
+    content.pages = 8;
+    const QString path = fixture::writePdf(scratchPath("window.pdf"), content);
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 8);
     const int pitch = model.pageHeight() + 12;
@@ -96,9 +96,9 @@ TEST(DocumentModel, OnlyPagesWithinOneViewHeightHoldImages)
 
 TEST(DocumentModel, ZoomKeepsTheTopPageAndItsFraction)
 {
-    fixture::Spec spec;
-    spec.pages = 4;
-    const QString path = fixture::writePdf(scratchPath("zoom.pdf"), spec);
+    fixture::PdfContent content;
+    content.pages = 4;
+    const QString path = fixture::writePdf(scratchPath("zoom.pdf"), content);
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 4);
     const int oldPitch = model.pageHeight() + 12;
@@ -112,9 +112,9 @@ TEST(DocumentModel, ZoomKeepsTheTopPageAndItsFraction)
 
 TEST(DocumentModel, ZoomDiscardsARenderStartedAtTheOldScale)
 {
-    fixture::Spec spec;
-    spec.pages = 2;
-    const QString path = fixture::writePdf(scratchPath("stale.pdf"), spec);
+    fixture::PdfContent content;
+    content.pages = 2;
+    const QString path = fixture::writePdf(scratchPath("stale.pdf"), content);
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 2);
     model.SetScrollPosition(0);  // renders at 100 % are now pending
@@ -148,11 +148,11 @@ const IndexCase kIndexCases[] = {
 
 TEST(SectionIndex, EntriesResolveToDocumentPositions)
 {
-    fixture::Spec spec;
-    spec.pages = 3;
+    fixture::PdfContent content;
+    content.pages = 3;
     for (const IndexCase& c : kIndexCases) {
         SCOPED_TRACE(c.name);
-        const QString pdf = fixture::writePdf(scratchPath("index.pdf"), spec);
+        const QString pdf = fixture::writePdf(scratchPath("index.pdf"), content);
         writeText(scratchPath("index.idx"), c.index);
         PopplerDocument model;
         ASSERT_EQ(model.LoadDocument(12, 600, 1.0, pdf), 3);
@@ -164,10 +164,10 @@ TEST(SectionIndex, PrintedLabelsAreShiftedByTheLastPagesLabel)
 {
     // 300 pages: ten roman front pages, then 1 ... 290; the last label is 290, so label 45 is
     // the page with index 54.
-    fixture::Spec spec;
-    spec.pages = 300;
-    spec.decimalLabelsFrom = 10;
-    const QString pdf = fixture::writePdf(scratchPath("labels.pdf"), spec);
+    fixture::PdfContent content;
+    content.pages = 300;
+    content.decimalLabelsFrom = 10;
+    const QString pdf = fixture::writePdf(scratchPath("labels.pdf"), content);
     writeText(scratchPath("labels.idx"), "\\indexentry{Horn profile (horn\\_profile)|hyperpage}{45}\n");
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, pdf), 300);
@@ -176,8 +176,8 @@ TEST(SectionIndex, PrintedLabelsAreShiftedByTheLastPagesLabel)
 
 TEST(SectionIndex, MissingIndexFileLeavesNoSections)
 {
-    fixture::Spec spec;
-    const QString pdf = fixture::writePdf(scratchPath("noindex.pdf"), spec);
+    fixture::PdfContent content;
+    const QString pdf = fixture::writePdf(scratchPath("noindex.pdf"), content);
     QFile::remove(scratchPath("noindex.idx"));
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, pdf), 3);
@@ -204,13 +204,13 @@ TEST(OutlineDestination, PageNumberPlusTop)
 
 TEST(PageLinks, InternalLinksLeadToTheirPositionAndAnyButtonFollowsThem)
 {
-    fixture::Spec spec;
-    spec.pages = 6;
-    spec.links = {{
+    fixture::PdfContent content;
+    content.pages = 6;
+    content.links = {{
         {0.1, 0.1, 0.3, 0.05, {4, 0.25}},  // overlaps the next one at (0.3, 0.12)
         {0.25, 0.1, 0.3, 0.05, {2, 0.0}},
     }};
-    const QString path = fixture::writePdf(scratchPath("links.pdf"), spec);
+    const QString path = fixture::writePdf(scratchPath("links.pdf"), content);
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, path), 6);
     PopplerPage* page = model.pages()[0];

@@ -52,10 +52,10 @@ int printRange(PopplerDocument& model, int from, int to, const QString& output)
 
 TEST(Printing, PrintsTheChosenRangeLimitedToTheDocument)
 {
-    fixture::Spec spec;
-    spec.pages = 10;
+    fixture::PdfContent content;
+    content.pages = 10;
     PopplerDocument model;
-    ASSERT_EQ(model.LoadDocument(12, 600, 1.0, fixture::writePdf(scratchPath("print.pdf"), spec)), 10);
+    ASSERT_EQ(model.LoadDocument(12, 600, 1.0, fixture::writePdf(scratchPath("print.pdf"), content)), 10);
     struct { int from, to, pages; } cases[] = {
         {3, 5, 3},
         {8, 500, 3},  // the end beyond the document stops at its last page

@@ -17,13 +17,13 @@ namespace {
 // Ten pages; "needle" on page index 2 (twice) and on page index 9 (once, in capitals).
 QString tenPageDocument()
 {
-    fixture::Spec spec;
-    spec.pages = 10;
+    fixture::PdfContent content;
+    content.pages = 10;
     for (int i = 0; i < 10; ++i)
-        spec.lines.append(QStringList{"Page " + QString::number(i + 1), "hay hay hay"});
-    spec.lines[2] = QStringList{"a needle here", "hay", "another needle"};
-    spec.lines[9] = QStringList{"NEEDLE at the end"};
-    return fixture::writePdf(scratchPath("search.pdf"), spec);
+        content.lines.append(QStringList{"Page " + QString::number(i + 1), "hay hay hay"});
+    content.lines[2] = QStringList{"a needle here", "hay", "another needle"};
+    content.lines[9] = QStringList{"NEEDLE at the end"};
+    return fixture::writePdf(scratchPath("search.pdf"), content);
 }
 
 int matchesOn(PopplerPage* page)

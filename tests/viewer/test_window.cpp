@@ -32,9 +32,9 @@ using viewertest::waitFor;
 
 namespace {
 
-QString writeIndexed(const QString& name, const fixture::Spec& spec, const QByteArray& index)
+QString writeIndexed(const QString& name, const fixture::PdfContent& content, const QByteArray& index)
 {
-    const QString pdf = fixture::writePdf(scratchPath(name + ".pdf"), spec);
+    const QString pdf = fixture::writePdf(scratchPath(name + ".pdf"), content);
     QFile idx(scratchPath(name + ".idx"));
     idx.open(QIODevice::WriteOnly | QIODevice::Truncate);
     idx.write(index);
@@ -56,9 +56,9 @@ struct OpenWindow {
 
 QString tenPages()
 {
-    fixture::Spec spec;
-    spec.pages = 10;
-    return writeIndexed("ten", spec, "\\indexentry{Horn profile (horn\\_profile)|hyperpage}{6}\n");
+    fixture::PdfContent content;
+    content.pages = 10;
+    return writeIndexed("ten", content, "\\indexentry{Horn profile (horn\\_profile)|hyperpage}{6}\n");
 }
 
 }  // namespace
@@ -313,15 +313,15 @@ TEST(Requests, StandardInputRequestsDriveTheWindow)
 
 TEST(Contents, OutlineEntriesCarryPageRangesAndJump)
 {
-    fixture::Spec spec;
-    spec.pages = 14;
-    spec.outline = {
+    fixture::PdfContent content;
+    content.pages = 14;
+    content.outline = {
         {"Intro", true, {2, 0.0}, {}},                                  // position 3.0
         {"Middle", true, {6, 0.0}, {{"Detail", true, {6, 0.5}, {}}}},  // 7.0, child 7.5
         {"Late", true, {11, 0.5}, {}},                                  // page 12, top 0.5
         {"Untargeted", false, {}, {}},
     };
-    OpenWindow w(fixture::writePdf(scratchPath("outline.pdf"), spec));
+    OpenWindow w(fixture::writePdf(scratchPath("outline.pdf"), content));
     QTreeWidget* tree = w.window.contents();
     ASSERT_EQ(tree->topLevelItemCount(), 4);
     QTreeWidgetItem* intro = tree->topLevelItem(0);
@@ -356,10 +356,10 @@ TEST(Contents, OutlineEntriesCarryPageRangesAndJump)
 
 TEST(Contents, SectionStartingBelowThePageTopEndsTheOneBeforeOnItsPage)
 {
-    fixture::Spec spec;
-    spec.pages = 10;
-    spec.outline = {{"A", true, {2, 0.0}, {}}, {"B", true, {6, 0.3}, {}}};  // 3.0 and 7.3
-    OpenWindow w(fixture::writePdf(scratchPath("outline-below.pdf"), spec));
+    fixture::PdfContent content;
+    content.pages = 10;
+    content.outline = {{"A", true, {2, 0.0}, {}}, {"B", true, {6, 0.3}, {}}};  // 3.0 and 7.3
+    OpenWindow w(fixture::writePdf(scratchPath("outline-below.pdf"), content));
     EXPECT_EQ(w.window.contents()->topLevelItem(0)->text(3), "7");
 }
 
@@ -373,8 +373,8 @@ TEST(ChooseDocument, NamedFileElseFirstPdfOfItsFolderElseThePath)
 {
     const QString folder = scratchPath("choose");
     QDir().mkpath(folder);
-    fixture::Spec spec;
-    const QString only = fixture::writePdf(folder + "/only.pdf", spec);
+    fixture::PdfContent content;
+    const QString only = fixture::writePdf(folder + "/only.pdf", content);
     EXPECT_EQ(chooseDocument(only), only);
     EXPECT_EQ(chooseDocument(folder + "/ZORAL-2.0-Manual.pdf"), only);
     EXPECT_EQ(chooseDocument(folder + "/missing/x.pdf"), folder + "/missing/x.pdf");
