@@ -1,0 +1,198 @@
+// genetic_excitations.cpp — the array-excitation driver of the genetic algorithm: the same
+// selection, crossover, mutation and draw order as GA_OPTIMISE, a minimax fitness over residues of
+// the excitations, per-generation reports and the "STOP" file as its only way out.
+#include "genetic_excitations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "fortran_format.h"
+#include "genetic_algorithm.h"
+#include "kav_lsi.h"
+#include "kav_progress.h"
+#include "random.h"
+#include "sorting.h"
+#include "stop_file.h"
+
+namespace zoral {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// The integer value of one gene, most significant bit first.
+double gene_value(const int* gene, int b)
+{
+    double k = 0.0;
+    for (int e = 0; e < b; ++e) k = 2.0 * k + gene[e];
+    return k;
+}
+
+double evaluate_excitations(const int* row, int q, int b, int mode, int p, const ExcitationResidual& residual)
+{
+    const int count = mode == 1 ? 2 * q : q;
+    std::vector<double> excitations(count, 0.0), work(static_cast<std::size_t>(std::max(p, 0)) * count),
+        residues(std::max(p, 0));
+    GA_DECODE_EXCITATIONS(row, excitations.data(), q, b, mode);
+    int flag = 0;
+    residual(count, p, excitations.data(), work.data(), residues.data(), flag);
+    if (p < 1) return 0.0;
+    return *std::max_element(residues.begin(), residues.end());
+}
+
+}  // namespace
+
+void GA_DECODE_EXCITATIONS(const int* chromosome, double* excitations, int q, int b, int mode)
+{
+    const double levels = std::ldexp(1.0, b);
+    if (mode == 1) {
+        for (int e = 0; e < q; ++e) {
+            const double phi = kTwoPi * gene_value(chromosome + static_cast<long>(e) * b, b) / levels;
+            excitations[2 * e] = std::cos(phi);
+            excitations[2 * e + 1] = std::sin(phi);
+        }
+        return;
+    }
+    for (int e = 0; e < q / 2; ++e) {
+        const double amplitude = gene_value(chromosome + static_cast<long>(2 * e) * b, b) / levels;
+        const double phi = kTwoPi * gene_value(chromosome + static_cast<long>(2 * e + 1) * b, b) / levels;
+        excitations[2 * e] = amplitude * std::cos(phi);
+        excitations[2 * e + 1] = amplitude * std::sin(phi);
+    }
+}
+
+void GA_ENCODE_PHASES(int* chromosome, const double* phases, int count, int b)
+{
+    const double levels = std::ldexp(1.0, b);
+    for (int i = 0; i < count; ++i) {
+        double phi = std::fmod(phases[i] + kTwoPi / std::ldexp(1.0, b + 1), kTwoPi);
+        if (phi < 0.0) phi += kTwoPi;
+        double m = levels * phi / kTwoPi;
+        double level = std::ldexp(1.0, b - 1);
+        int* gene = chromosome + static_cast<long>(i) * b;
+        for (int e = 0; e < b; ++e, level /= 2.0) {
+            const double times = std::floor(m / level);
+            gene[e] = times != 0.0 ? 1 : 0;
+            m -= level * times;
+        }
+    }
+}
+
+void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int label, int count, int b,
+                            int& status)
+{
+    constexpr std::string_view routine = "GA_WRITE_ARRAY_PATTERN";
+    status = 0;
+    const int* r = population + static_cast<long>(row - 1) * row_length;
+    const double levels = std::ldexp(1.0, b);
+    std::vector<double> phase(count);
+    for (int g = 0; g < count; ++g) phase[g] = kTwoPi * gene_value(r + static_cast<long>(g) * b, b) / levels;
+    std::ofstream out("pattern.cut");
+    if (!out) return fail(status, routine, "Cannot open the file pattern.cut for writing.");
+    out << " p=" << optim_format::integer(label, 2) << ", m=0.1, dx=0.5, nch=" << optim_format::integer(count, 2)
+        << " ch=" << optim_format::integer(b, 2) << '\n';
+    out << " -90.  1.  181  0.  3  1  3\n";
+    for (int deg = -90; deg <= 90; ++deg) {
+        const double s = std::sin(deg * std::numbers::pi / 180.0);
+        std::complex<double> f = 0.0;
+        for (int g = 0; g < count; ++g) f += std::polar(1.0, kTwoPi * 0.5 * g * s + phase[g]);
+        const double power = std::norm(f);
+        out << ' ' << optim_format::fixed(f.real(), 18, 10) << optim_format::fixed(f.imag(), 18, 10)
+            << optim_format::fixed(power > 0.0 ? 10.0 * std::log10(power) : 0.0, 18, 10) << "  0.\n";
+    }
+    out.close();
+    if (!out) return fail(status, routine, "Writing the file pattern.cut failed.");
+}
+
+void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* excitations, int mode, int p,
+                             const ExcitationResidual& residual, std::optional<int> seed, int& status)
+{
+    constexpr std::string_view routine = "GA_OPTIMISE_EXCITATIONS";
+    status = 0;
+    if (mode != 0 && mode != 1) return fail(status, routine, "The coding mode must be 0 or 1.");
+    if (P < 1 || P == 1 || P == 3)
+        return fail(status, routine,
+                    "GA population size " + std::to_string(P) +
+                        " leaves no room for a pair of children: use 2 or at least 4");
+    if (G < 1) return fail(status, routine, "Number of GA generations must be positive");
+    if (q < 1) return fail(status, routine, "The array needs at least one gene");
+    if (b < 1 || b > 30) return fail(status, routine, "GA bits per gene must be between 1 and 30");
+
+    const int L = q * b;
+    std::vector<int> population(static_cast<std::size_t>(P) * L), rank(P), best(L);
+    std::vector<double> fit(P);
+    auto row = [&](int i) { return population.data() + static_cast<long>(i - 1) * L; };
+    double state = ga_start_state(seed);
+
+    for (int i = 1; i <= P; ++i) {  // initial population
+        int* r = row(i);
+        for (int l = 0; l < L; ++l) r[l] = RANDOM_UNIFORM(state) > 0.5 ? 1 : 0;
+        fit[i - 1] = evaluate_excitations(r, q, b, mode, p, residual);
+    }
+
+    bool has_best = false;  // filled from the first ranking whatever its fitness
+    double best_fit = 0.0;
+    bool improved_last = true, progress_showing = false;
+    const int q0 = P - 2 * ((P + 1) / 4);
+    const int D = q0 - 1;
+    for (int g = 1; g <= G; ++g) {
+        SORT_INDEX(P, Strided<const double>(fit.data()), Strided<int>(rank.data()));
+        const double top = fit[rank[0] - 1];
+        const bool improvement = !has_best || top < best_fit;
+        if (improvement) {
+            has_best = true;
+            best_fit = top;
+            best.assign(row(rank[0]), row(rank[0]) + L);
+        }
+        const std::string line = " Generation # " + optim_format::integer(g, 5) +
+                                 (improvement ? " New max. residue :" : " Value            :") +
+                                 optim_format::fixed(improvement ? best_fit : top, 10, 6);
+        if (improvement) {
+            if (progress_showing && !improved_last) {
+                KAV_LSI_PROGRESS(line);
+            } else {
+                KAV_LSI_PROGRESS_LINE(line);
+                progress_showing = false;
+            }
+            KAV_LSI_WRITE_OUT(line);
+            improved_last = true;
+        } else {
+            if (progress_showing && improved_last) KAV_LSI_PROGRESS_END();
+            KAV_LSI_PROGRESS(line);
+            progress_showing = true;
+            improved_last = false;
+        }
+
+        for (int pair = q0; pair <= P; pair += 2) {
+            const int cut = static_cast<int>(RANDOM_UNIFORM(state) * L);
+            const int ra = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
+            const int rb = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
+            int* pa = row(rank[ra - 1]);
+            int* pb = row(rank[rb - 1]);
+            int* ca = row(rank[pair - 2]);
+            int* cb = row(rank[pair - 1]);
+            for (int l = 1; l <= L; ++l) {
+                if (l < cut) {
+                    ca[l - 1] = pa[l - 1];
+                    cb[l - 1] = pb[l - 1];
+                } else {
+                    ca[l - 1] = pb[l - 1];
+                    cb[l - 1] = pa[l - 1];
+                }
+                if (RANDOM_UNIFORM(state) < pm) ca[l - 1] = 1 - ca[l - 1];
+                if (RANDOM_UNIFORM(state) < pm) cb[l - 1] = 1 - cb[l - 1];
+            }
+            fit[rank[pair - 2] - 1] = evaluate_excitations(ca, q, b, mode, p, residual);
+            fit[rank[pair - 1] - 1] = evaluate_excitations(cb, q, b, mode, p, residual);
+        }
+        if (stop_file_exists()) break;
+    }
+    GA_DECODE_EXCITATIONS(best.data(), excitations, q, b, mode);
+}
+
+}  // namespace zoral
