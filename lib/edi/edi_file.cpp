@@ -240,6 +240,7 @@ std::string EDI::File::errorText(int code) const
     default: break;
     }
     if (code >= errFormat && format) return format->errorText(code);
+    if (code == m_closeError && code != 0) return m_closeErrorText;
     return "unknown error";
 }
 
@@ -273,6 +274,10 @@ int EDI::File::close()
                 result = writeDeclaration(&name);
                 if (result == success) result = writeData(&name);
             }
+        }
+        if (result <= errFormat) {
+            m_closeError = result;
+            m_closeErrorText = format->errorText(result);
         }
         format.reset();
     }

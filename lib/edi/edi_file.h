@@ -33,7 +33,7 @@ public:
     FolderEntry(const FolderEntry&) = delete;
     FolderEntry& operator=(const FolderEntry&) = delete;
 
-    // Each forwards to the file's storage format (Part of the format object's visit).
+    // Each forwards to the matching visit operation of the file's storage format.
     virtual int writeDeclaration(const std::string* name) = 0;
     virtual int writeData(const std::string* name) = 0;
     virtual int readDeclaration(const std::string* name) = 0;
@@ -138,6 +138,9 @@ public:
 
 private:
     std::map<std::string, std::string> m_applicationData;
+    // The format's text of a failed close, kept for errorText after the format object is gone.
+    int m_closeError = 0;
+    std::string m_closeErrorText;
 };
 
 // The process-wide table of open files.

@@ -63,6 +63,9 @@ private:
     void flushUserText(File& file);
     void pushComponent(int state, Component* component);
     void pop();
+    bool tooDeep() const;
+    // Folders and components nest at most this deep; deeper input is refused, not recursed into.
+    static constexpr std::size_t kMaxDepth = 1000;
     void startValue(Component& component);
     void parseValueText(bool all);
     Component* enclosingComponent() const;
@@ -89,6 +92,7 @@ private:
     unsigned m_domainCounter = 0;
     std::string* m_applicationText = nullptr;
     std::string m_errorText;
+    bool m_writeFailed = false;  // the last write did not reach the file
 };
 
 // The namespace the writer declares for EDI documents.

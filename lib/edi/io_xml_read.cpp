@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPiece = 8192;
+constexpr int kChunk = 8192;
 
 void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** atts)
 {
@@ -100,6 +100,11 @@ void EDI::IOXML::pushComponent(int state, Component* component)
     m_stack.push_back({state, groupComponent, nullptr, component});
 }
 
+bool EDI::IOXML::tooDeep() const
+{
+    return m_stack.size() >= kMaxDepth;
+}
+
 void EDI::IOXML::pop()
 {
     if (m_stack.size() > 1) m_stack.pop_back();  // the file stays at the bottom
@@ -137,7 +142,7 @@ void EDI::IOXML::parseValueText(bool all)
         m_text.clear();
         return;
     }
-    // Parse what is complete now; a number cut by the piece boundary waits for the next piece.
+    // Parse what is complete now; a number cut at a chunk boundary waits for the next chunk.
     for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
         type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
         m_text.erase(0, static_cast<std::size_t>(pos));
@@ -212,7 +217,7 @@ int EDI::IOXML::parseDocument(File& f)
     m_parsing = true;
     int result = success;
     while (true) {
-        void* buffer = XML_GetBuffer(m_parser, kPiece);
+        void* buffer = XML_GetBuffer(m_parser, kChunk);
         if (!buffer) {
             m_errorState = 4;
             result = errFormat;
@@ -220,7 +225,7 @@ int EDI::IOXML::parseDocument(File& f)
         }
         std::streamsize n = 0;
         if (m_stream.good()) {
-            m_stream.read(static_cast<char*>(buffer), kPiece);
+            m_stream.read(static_cast<char*>(buffer), kChunk);
             n = m_stream.gcount();
         }
         // The end of the file always ends the document, so a cut-short file never passes.
@@ -322,6 +327,7 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
         m_state = m_stack.size() == 1 ? 18 : 19;
         return success;
     }
+    if (tooDeep()) return errInternal;
     if (is("Folder")) {
         readAttributes();
         Folder* child = folder.createFolder(m_attName);
@@ -409,7 +415,7 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         if (is("Sizes")) m_state = 26;
         else if (is("Structure")) { readAttributes(); m_state = 27; }
         else if (is("Value")) { startValue(c); m_state = 28; }
-        else if (is("Component")) {
+        else if (is("Component") && !tooDeep()) {
             readAttributes();
             const auto n = static_cast<std::size_t>(m_counters.back());
             if (c.members.size() < n + 1) c.setMemberCount(n + 1);

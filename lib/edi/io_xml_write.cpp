@@ -59,6 +59,10 @@ int EDI::IOXML::close()
 
 const std::string& EDI::IOXML::errorText(int code)
 {
+    if (code == errFormat && m_writeFailed && m_file) {
+        m_errorText = "XML I/O error: cannot write " + m_file->name;
+        return m_errorText;
+    }
     if (code != errFormat || !m_parser) {
         m_errorText = "unknown error";
         return m_errorText;
@@ -114,6 +118,9 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
     m_stream.clear();
     m_stream.close();
     m_stream.open(f.name, stream_mode(f.mode) | std::ios::trunc);
+    // A file that cannot be written is reported, so that its contents are not lost silently.
+    m_writeFailed = !m_stream.is_open();
+    if (m_writeFailed) return errFormat;
     std::ostream& os = m_stream;
     os.precision(16);
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -249,6 +256,10 @@ int EDI::IOXML::writeFileData(const File& f, const std::string& name)
     os << "</ApplicationData>\n"
        << "</EDIFile>\n";
     os.flush();
+    if (!os) {
+        m_writeFailed = true;
+        return errFormat;
+    }
     return rc;
 }
 

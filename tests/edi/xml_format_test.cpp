@@ -189,7 +189,7 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
         axis->topLevel[0]->setType(Type::byIndex(typeDouble));
         axis->setSize(0, 3);
 
-        Variable* big = f->createVariable("Big");  // data section, values crossing pieces
+        Variable* big = f->createVariable("Big");  // data section, values crossing read chunks
         big->setRank(2);
         big->topLevel[0]->setType(Type::byIndex(typeDcomplex));
         big->setSize(0, 40);
@@ -344,4 +344,34 @@ TEST_F(EdiXml, RootFolderNumberGivesTheHandle)
     int value = 0;
     EXPECT_EQ(edi_get_int_value(&h, "V", &comp, &value, 1), 0);
     EXPECT_EQ(value, 5);
+}
+
+TEST_F(EdiXml, NestingDepthIsBounded)
+{
+    std::string doc = "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\">";
+    for (int i = 0; i < 2000; ++i) doc += "<Component Type=\"structure\">";
+    for (int i = 0; i < 2000; ++i) doc += "</Component>";
+    doc += "</Variable></Folder></Declarations></EDIFile>";
+    spit(path("deep.edi"), doc);
+    File f(path("deep.edi"), modeRead | modeWrite);
+    EXPECT_EQ(f.read(), -1024);
+    EXPECT_NE(f.errorText(-1024).find("unexpect start tag"), std::string::npos);
+    f.writeOnClose = false;
+}
+
+TEST_F(EdiXml, WriteFailureIsReported)
+{
+    std::filesystem::create_directories(dir / "gone");
+    int h = -1;
+    ASSERT_EQ(edi_test::open(h, path("gone/w.edi"), "new"), 0);
+    ASSERT_EQ(edi_test::create(h, "V", {1}), 0);
+    std::filesystem::remove_all(dir / "gone");
+    const int rc = edi_test::close(h);
+    EXPECT_EQ(rc, -1024);
+    char text[256];
+    int len = 0;
+    EXPECT_EQ(edi_error_text(&h, &rc, text, &len, 256), 0);
+    EXPECT_EQ(std::string(text, len), "XML I/O error: cannot write " + path("gone/w.edi"));
+    EXPECT_EQ(edi_test::close(h), 0);  // the second close gives up and releases the file
+    EXPECT_TRUE(fileTable().empty());
 }
