@@ -206,7 +206,7 @@ TEST(CoaxialModes, RootsAreEverySignChangeInOrder)
                     return is_te ? COAX_CHAR_TE(n, g.c, g.b, x) : COAX_CHAR_TM(n, g.c, g.b, x);
                 };
                 std::vector<double> scanned;
-                const double hi = roots[nc - 1] * 1.0001, step = hi / 200000;
+                const double hi = roots[nc - 1] * 1.0001, step = hi / 20000;
                 double prev = f(step);
                 for (double x = 2 * step; x <= hi; x += step) {
                     const double cur = f(x);

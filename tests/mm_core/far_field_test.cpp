@@ -80,18 +80,6 @@ Pattern radiate(const COR_HORN_MM_RUN& run, double k, int m, double lo = 1e-6, d
     return pat;
 }
 
-// u = ka·sin(theta) where |f| first falls to 1/sqrt(2) of its axial value.
-double half_power_u(const std::function<double(double)>& mag_of_u)
-{
-    const double target = mag_of_u(1e-9) / std::sqrt(2.0);
-    double lo = 1e-9, hi = 3.0;
-    for (int i = 0; i < 200; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (mag_of_u(mid) > target ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-}
-
 TEST(ApertureFarField, Te11MatchesOpenEndedGuidePatterns)
 {
     const double k = 2 * kPi * 30e9 / kC0, ka = 60.0, a = ka / k;
@@ -117,17 +105,20 @@ TEST(ApertureFarField, Te11MatchesOpenEndedGuidePatterns)
     }
     EXPECT_NEAR(std::abs(pat.a(0)), std::abs(pat.b(0)), 1e-9 * std::abs(pat.a(0)));
 
-    // -3 dB points in u = ka·sin(theta): 1.616 (E-plane) and 2.038 (H-plane).
-    const auto radiated = [&](double u, bool e) {
-        Pattern one(1);
-        one.s[0] = u / ka;
-        one.c[0] = std::sqrt(1 - one.s[0] * one.s[0]);
-        int status = 0;
-        INTERIOR_MM_FF(run, 1, k, 1, one.s.data(), one.c.data(), one.p.data(), status);
-        return std::abs(e ? one.a(0) : one.b(0));
+    // -3 dB points in u = ka·sin(theta): 1.616 (E-plane) and 2.038 (H-plane), from a fine cut.
+    const Pattern main_beam = radiate(run, k, 4001, 1e-6, 0.05);
+    const auto half_power_u = [&](bool e) {
+        const auto mag = [&](int i) { return std::abs(e ? main_beam.a(i) : main_beam.b(i)); };
+        const double target = mag(0) / std::sqrt(2.0);
+        for (int i = 1; i < main_beam.size(); ++i)
+            if (mag(i) < target) {
+                const double f = (mag(i - 1) - target) / (mag(i - 1) - mag(i));
+                return ka * (main_beam.s[i - 1] + f * (main_beam.s[i] - main_beam.s[i - 1]));
+            }
+        return 0.0;
     };
-    EXPECT_NEAR(half_power_u([&](double u) { return radiated(u, true); }), 1.616, 0.003);
-    EXPECT_NEAR(half_power_u([&](double u) { return radiated(u, false); }), 2.038, 0.003);
+    EXPECT_NEAR(half_power_u(true), 1.616, 0.003);
+    EXPECT_NEAR(half_power_u(false), 2.038, 0.003);
 
     // Aperture efficiency D/(ka)^2 with D = 4|A(0)|^2 / ∫(|A|^2 + |B|^2) sin(theta) dtheta.
     const Pattern full = radiate(run, k, 8001);

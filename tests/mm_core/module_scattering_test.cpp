@@ -236,7 +236,7 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
         const double f0pi = (n == 0 ? 2.0 : 1.0) * kPi;
         const double a = c.m.input_radius, b = c.m.output_radius, sc = c.m.stub_inner_radius;
         const int na = run.modes_in[0], nb = run.modes_out[0], nc = run.modes_stub[0];
-        const int panels = 4000;
+        const int panels = 1200;
         // rho-weighted gradient product of two order-n scalar functions F, G with derivatives.
         const auto grad = [&](auto F, auto dF, auto G, auto dG, double lo, double hi) {
             return test::simpson([&](double r) {

@@ -45,7 +45,7 @@ void INTERIOR_MM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const do
             root_tm[j] = -root_tm[j];
     }
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (m > 64)
     for (int i = 0; i < m; ++i) {
         const double s = sin_theta[i], c = cos_theta[i];
         const double x = ka * s;

@@ -382,7 +382,7 @@ void MODULE_COUPLING(const CouplingInputs& in)
                          &w.NARROW_TE_BETA, &w.NARROW_TM_BETA, &w.NARROW_TE_Z, &w.NARROW_TM_Z,
                          &w.NARROW_TE_FACTOR, &w.NARROW_TM_FACTOR};
     const int width = in.na > in.nc ? in.na : in.nc;
-#pragma omp parallel default(shared)
+#pragma omp parallel default(shared) if (in.nb >= 8)
     {
 #pragma omp sections
         {

@@ -2,6 +2,7 @@
 #include "mm_state.h"
 
 #include "kav_lsi.h"
+#include "kav_progress.h"
 
 namespace zoral {
 
@@ -37,12 +38,11 @@ namespace {
 MM_CORE_MODULE make_core()
 {
     MM_CORE_MODULE core;
-    core.shell.progress = [](const std::string& text) { KAV_LSI_MESSAGE("", "PROGRESS", text); };
+    core.shell.progress = [](const std::string& text) { KAV_LSI_PROGRESS(text); };
     core.shell.write_out = [](const std::string& line) { KAV_LSI_WRITE_OUT(line); };
-    core.shell.break_requested = [] { return false; };
-    core.shell.set_error_seen = [] {
-        KAV_LSI_MESSAGE("", "MESSAGE", "An internal error has occured in the program.");
-    };
+    core.shell.break_requested = [] { return lsi().break_requested; };
+    // The next report then carries the program's internal-error notice.
+    core.shell.set_error_seen = [] { lsi().internal_error_pending = true; };
     return core;
 }
 

@@ -80,9 +80,8 @@ struct ModuleWork {
 enum class MmSide { narrow = 0, wide = 1 };
 enum class MmFamily { te = 0, tm = 1 };
 
-// Services of the analysis shell the core uses. The defaults write progress and out-file lines
-// through the message system, see no break and report the internal-error notice themselves;
-// the analysis program links them to its flags and channels.
+// Services of the analysis shell the core uses: by default the shell's progress line, out file,
+// break flag and internal-error mark; tests replace them to capture the lines.
 struct MmShellLink {
     std::function<void(const std::string&)> progress;     // KAV_LSI_PROGRESS, fraction absent
     std::function<void(const std::string&)> write_out;    // KAV_LSI_WRITE_OUT
