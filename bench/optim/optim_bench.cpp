@@ -7,6 +7,7 @@
 
 #include "genetic_algorithm.h"
 #include "minimax.h"
+#include "nonlinear_lsq.h"
 #include "simplex.h"
 
 namespace {
@@ -115,5 +116,50 @@ void genetic(benchmark::State& state)
     state.counters["evaluations"] = evaluations;
 }
 BENCHMARK(genetic)->Name("genetic/bowl3_P40_G100");
+
+void rosenbrock_residuals(const double* x, double* f, int ld)
+{
+    f[0 + 2 * ld] = 10 * (x[1] - x[0] * x[0]), f[0] = -20 * x[0], f[0 + ld] = 10;
+    f[1 + 2 * ld] = 1 - x[0], f[1] = -1, f[1 + ld] = 0;
+}
+void box3d_residuals(const double* x, double* f, int ld)
+{
+    for (int i = 1; i <= 10; ++i) {
+        const double t = i / 10.0, e1 = std::exp(-t * x[0]), e2 = std::exp(-t * x[1]);
+        const double c = std::exp(-t) - std::exp(-10 * t);
+        f[i - 1 + 3 * ld] = e1 - e2 - x[2] * c;
+        f[i - 1] = -t * e1, f[i - 1 + ld] = t * e2, f[i - 1 + 2 * ld] = -c;
+    }
+}
+
+// Evaluations of the residuals and their Jacobian until the least-squares solver stops.
+void least_squares(benchmark::State& state, void (*eval)(const double*, double*, int), int m,
+                   std::vector<double> x0, std::vector<int> ind, std::vector<double> bu)
+{
+    int evaluations = 0;
+    const int n = static_cast<int>(x0.size());
+    for (auto _ : state) {
+        std::vector<double> x = x0, bl(n, 0.0), b = bu, fjv(m * (n + 1)), rdata{1e-10, 1e-10, 1e-10}, wa(5000);
+        std::vector<int> iwa(500), iopt{4, 1, 5, 2, 6, 3, 2, 200, 99}, indc = ind;
+        iwa[0] = 5000, iwa[1] = 500;
+        double fb = 0;
+        int icode = 0;
+        evaluations = 0;
+        zoral::DqedEvaluator ev = [&](double* p, double* f, int ld, int&, std::span<int>, std::span<const double>) {
+            ++evaluations;
+            eval(p, f, ld);
+        };
+        zoral::DQED(ev, m, n, 0, indc.data(), bl.data(), b.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata,
+                    iwa, wa);
+        benchmark::DoNotOptimize(x);
+    }
+    state.counters["evaluations"] = evaluations;
+}
+BENCHMARK_CAPTURE(least_squares, Rosenbrock, rosenbrock_residuals, 2, std::vector<double>{-1.2, 1.0},
+                  std::vector<int>{4, 4}, std::vector<double>{0.0, 0.0});
+BENCHMARK_CAPTURE(least_squares, Rosenbrock_x1_le_half, rosenbrock_residuals, 2, std::vector<double>{-1.2, 1.0},
+                  std::vector<int>{2, 4}, std::vector<double>{0.5, 0.0});
+BENCHMARK_CAPTURE(least_squares, Box3D, box3d_residuals, 10, std::vector<double>{0.0, 10.0, 20.0},
+                  std::vector<int>{4, 4, 4}, std::vector<double>{0.0, 0.0, 0.0});
 
 }  // namespace

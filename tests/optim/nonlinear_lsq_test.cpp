@@ -243,6 +243,24 @@ TEST(NonlinearLsq, ReverseCommunication)
     EXPECT_NEAR(fb, 0.5, 1e-6);
 }
 
+TEST(NonlinearLsq, PlaceholderEvaluatorStopsTheRun)
+{
+    LsqProblem s{2, 2, rosenbrock, {-1.2, 1}, {4, 4}, {0, 0}, {0, 0}, {99}};
+    std::vector<double> x = s.x0, fjv(6), rdata, wa(5000), b(2);
+    std::vector<int> iwa(500), iopt{99};
+    iwa[0] = 5000, iwa[1] = 500;
+    double fb = 0;
+    int icode = 0;
+    testing::internal::CaptureStdout();
+    zoral::DQED(zoral::DQEDEV, 2, 2, 0, s.ind.data(), b.data(), b.data(), x.data(), fjv.data(), 2, fb, icode, iopt,
+                rdata, iwa, wa);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(icode, 17);
+    EXPECT_EQ(x, s.x0);
+    EXPECT_EQ(out, " DQED. THE EVALUATOR PROGRAM DQEDEV MUST BE WRITTEN BY THE USER.\n"
+                   " ERROR NUMBER =     9, MESSAGE LEVEL =     1\n");
+}
+
 // The model minimiser asks for the model at the unchanged start first, then stops as told.
 TEST(NonlinearLsqSubproblem, Protocol)
 {

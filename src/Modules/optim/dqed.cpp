@@ -54,7 +54,7 @@ void report(int nerr, const std::string& text, int ni, int i1, int i2)
     MSGVAL(text, nchar, nerr, 1, ni, i1, i2, 0, 0.0, 0.0);
 }
 
-void DQEDMN(const DqedEvaluator& DQEDEV, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
+void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
             const double* BU, double* X, double* FJVp, int LDFJV, double& FB, int& ICODE, std::span<int> IOPT,
             std::span<const double> RDATA, const Blocks& w, int NHMAX, int M, int L)
 {
@@ -677,14 +677,20 @@ void DQEDMN(const DqedEvaluator& DQEDEV, int MEQUA, int NVARS, int MCON, const i
         s.resume = 1;
         FB = s.fb;
         if (s.revcom) return;
-        DQEDEV(X, FJVp, LDFJV, ICODE, IOPT, RDATA);
+        evaluate(X, FJVp, LDFJV, ICODE, IOPT, RDATA);
         evaluated = true;
     }
 }
 
 }  // namespace
 
-void DQED(const DqedEvaluator& DQEDEV, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
+void DQEDEV(double*, double*, int, int& ICODE, std::span<int>, std::span<const double>)
+{
+    MSGNUM("DQED. THE EVALUATOR PROGRAM DQEDEV MUST BE WRITTEN BY THE USER.", 63, 9, 1);
+    ICODE = 17;
+}
+
+void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
           const double* BU, double* X, double* FJV, int LDFJV, double& FB, int& ICODE, std::span<int> IOPT,
           std::span<const double> RDATA, std::span<int> IWA, std::span<double> WA)
 {
@@ -814,7 +820,7 @@ void DQED(const DqedEvaluator& DQEDEV, int MEQUA, int NVARS, int MCON, const int
         b.sub_real = at;
         b.sind = IWA.data() + 2;
         b.sub_int = IWA.data() + 2 + L + nv;
-        DQEDMN(DQEDEV, MEQUA, NVARS, MCON, IND, BL, BU, X, FJV, LDFJV, FB, ICODE, IOPT, RDATA, b, nhmax, M, L);
+        DQEDMN(dqedev, MEQUA, NVARS, MCON, IND, BL, BU, X, FJV, LDFJV, FB, ICODE, IOPT, RDATA, b, nhmax, M, L);
     }
     if (ICODE > 1) g_checked = false;
 }

@@ -21,9 +21,12 @@ using DqedEvaluator = std::function<void(double* X, double* FJV, int LDFJV, int&
 // (reverse communication), 2 residual small, 3/4 no further progress, 6/7 step small, 8 iteration
 // limit, 9..18 refused input (reported), or the evaluator's own stop value. FB: residual norm at
 // the best point. One problem at a time: the solver keeps its state between calls.
-void DQED(const DqedEvaluator& DQEDEV, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
+void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
           const double* BU, double* X, double* FJV, int LDFJV, double& FB, int& ICODE, std::span<int> IOPT,
           std::span<const double> RDATA, std::span<int> IWA, std::span<double> WA);
+
+// The placeholder evaluator: reports that a real evaluator must be supplied and answers 17 (stop).
+void DQEDEV(double* X, double* FJV, int LDFJV, int& ICODE, std::span<int> IOPT, std::span<const double> RDATA);
 
 // The subproblem: minimises the model whose linearisation the caller puts into FJV at X whenever
 // ISTATE = 1 comes back. ISTATE 2 small model residual, 3 no progress, 5/6 small step,
