@@ -182,6 +182,24 @@ TEST(InteriorScattering, StepFollowedByItsMirrorIsSymmetric)
     EXPECT_LT(worst, 1e-10);
 }
 
+// As the wide section between a step and its mirror shrinks, the pair disappears: no reflection
+// and full transmission of the propagating mode, the reflection falling in proportion to the
+// length. (Exactly zero length makes the junction singular and is not a case.)
+TEST(InteriorScattering, StepAndMirrorVanishAsTheSectionShrinks)
+{
+    std::vector<double> reflection;
+    for (double length : {1e-4, 1e-5}) {
+        HornModule up = test::module(0.010, 0.015);
+        up.output_shift = length;
+        Horn horn(1, 2, {up, test::module(0.015, 0.010)}, 15);
+        ASSERT_EQ(horn.solve(), 0);
+        reflection.push_back(std::abs(mm_core().TOTAL_S11(0, 0)));
+        EXPECT_NEAR(std::abs(mm_core().TOTAL_S21(0, 0)), 1.0, 2e-4 * length / 1e-5);
+    }
+    EXPECT_LT(reflection[1], 1e-3);
+    EXPECT_NEAR(reflection[0] / reflection[1], 10.0, 1.0);
+}
+
 TEST(InteriorScattering, StepReflectionConvergesAsModesIncrease)
 {
     std::vector<double> gamma;
@@ -203,7 +221,6 @@ TEST(InteriorScattering, OneModuleHornIsTheOrientedModuleAndKeepsNoNode)
         SCOPED_TRACE(narrowing);
         const HornModule m = narrowing ? test::module(0.015, 0.010) : test::module(0.010, 0.015);
         Horn horn(1, 2, {m}, 13);
-        horn.run.aperture_radius = 0.015;
         std::vector<GSM_NODE> nodes;
         ASSERT_EQ(horn.solve(k12, &nodes), 0);
         EXPECT_TRUE(nodes.empty());
