@@ -169,3 +169,31 @@ TEST(EdiMultiArray, DomainIteratorWalksInNameOrder)
     DomainIterator twice(v, {"Phi", "Phi", "Theta"}, {0, 0, 0}, {2, 2, 3}, {0, 0, 0}, 0);
     EXPECT_FALSE(twice.valid());
 }
+
+TEST(EdiMultiArray, RunsForwardAndBackward)
+{
+    MultiArray a;
+    a.setRank(2);
+    a.component(0).setType(Type::byIndex(typeInt));
+    a.setSize(0, 3);
+    a.setSize(1, 4);
+    MultiIterator fill(a, nullptr, nullptr, nullptr, 0);
+    for (int n = 0; !fill.atEnd(); fill.increment(), ++n) *static_cast<int*>(fill.element()) = n;
+    // The box rows 1..2, columns 1..3: runs of 3 forwards, then the same elements backwards.
+    const std::vector<unsigned> first{1, 1}, last{3, 4}, end{2, 3};
+    const_MultiIterator fwd(a, &first, &last, nullptr, 0);
+    std::vector<int> runs;
+    for (; !fwd.atEnd(); fwd.nextRun()) {
+        EXPECT_EQ(fwd.runLength(), 3u);
+        runs.push_back(*static_cast<const int*>(fwd.element()));
+    }
+    EXPECT_EQ(runs, (std::vector<int>{5, 9}));
+    const_MultiIterator back(a, &first, &last, &end, 0);
+    std::vector<int> seen;
+    for (; !back.atEnd(); back.decrement()) seen.push_back(*static_cast<const int*>(back.element()));
+    EXPECT_EQ(seen, (std::vector<int>{11, 10, 9, 7, 6, 5}));
+    const_MultiIterator prev(a, &first, &last, &end, 0);
+    EXPECT_EQ(prev.runPosition(), 2u);
+    prev.previousRun();
+    EXPECT_EQ(*static_cast<const int*>(prev.element()), 7);
+}
