@@ -338,6 +338,13 @@ std::string codec_record(std::string_view text) { return pad132(text); }
 
 long long codec_round(double value)
 {
+    // Beyond the range of the result (or not a number) the nearest representable count stands in;
+    // callers compare counts with the bytes that remain.
+    constexpr double limit = 9.0e18;
+    if (!(value > -limit))
+        return value < 0 ? -static_cast<long long>(limit) : 0;
+    if (value >= limit)
+        return static_cast<long long>(limit);
     return static_cast<long long>(value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5));
 }
 

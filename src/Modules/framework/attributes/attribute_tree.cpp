@@ -26,7 +26,12 @@ Step walk()
 }
 
 // int(x) of the definition: truncated toward zero.
-long long trunc_int(double x) { return static_cast<long long>(std::trunc(x)); }
+long long trunc_int(double x)
+{
+    if (!(std::fabs(x) < 9.0e18))  // beyond any count or marker: the nearest limit stands in
+        return x < 0 ? -9000000000000000000LL : 9000000000000000000LL;
+    return static_cast<long long>(std::trunc(x));
+}
 bool unset(double x) { return trunc_int(x) == kUnsetDefaultInt; }
 
 void idl_error(std::string_view routine, int& status)

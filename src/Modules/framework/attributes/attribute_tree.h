@@ -34,7 +34,7 @@ struct STRUCT_VALUE {
     std::vector<std::string> names;
     std::string comment = " ";
     std::vector<ATTRIBUTE_ENTRY> members;
-    int count() const { return static_cast<int>(members.size()); }
+    int count() const;
 };
 
 struct SEQUENCE_VALUE {
@@ -61,6 +61,8 @@ struct ATTRIBUTE_ENTRY {
     ATTRIBUTE_ENTRY(const ATTRIBUTE_ENTRY& o) { *this = o; }
     ATTRIBUTE_ENTRY& operator=(const ATTRIBUTE_ENTRY& o);  // deep copy
 };
+
+inline int STRUCT_VALUE::count() const { return static_cast<int>(members.size()); }
 
 struct ATTRIBUTE_TREE {
     int kind = att::tree_class;
