@@ -170,7 +170,21 @@ void KAV_CUI_MANAGER()
             r.line.reset();
             r.pos = 1;
             if (r.open_levels == 0) {
+                if (c.end_of_input) {
+                    // The input has run dry: empty words unwind every handler back to the
+                    // command loop, which then ends the run.
+                    r.pos = 0;
+                    c.keyword.clear();
+                    c.rest = std::string();
+                    return;
+                }
                 KAV_CUI_GET_COMLINE(r.line);
+                if (c.end_of_input) {
+                    // A "QUIT" made up at the end of the input must end the run from any
+                    // sub-mode, or the reader would ask a dry source again for ever.
+                    r.current = r.base;
+                    KAV_CUI_PROMPT(r.current, r.base);
+                }
                 VSTR_APPEND(r.line, "  ", 2);
                 r.line_length = VSTR_LEN(r.line);
                 r.cursor = r.current;

@@ -191,6 +191,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
         if (result < 0) {
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
             line = std::string("QUIT");
+            c.end_of_input = true;
         }
         return;  // lines from the GUI are not echoed to the log
     } else {
@@ -203,6 +204,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     have = true;
                 } else if (!c.prompt_mode) {
                     got = std::string("QUIT");
+                    c.end_of_input = true;
                     have = true;
                 }
             }
@@ -228,8 +230,10 @@ void KAV_CUI_GET_COMLINE(VString& line)
             } else {
                 close_command_file();
                 if (c.project) {
-                    if (!line || trimmed_length(*line) == 0)
+                    if (!line || trimmed_length(*line) == 0) {
                         line = std::string("QUIT");
+                        c.end_of_input = true;
+                    }
                     return;
                 }
                 if (c.line_counter > 0 && st.error_seen) {
@@ -248,6 +252,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
                 // End of the console input means the user is done.
                 std::cout << '\n' << std::flush;
                 input = "QUIT";
+                c.end_of_input = true;
             }
             if (!input.empty() && input.back() == '\r')
                 input.pop_back();
@@ -255,7 +260,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
         }
     }
     if (!st.gui_mode && st.log_open)
-        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + VSTR_TO_CHAR(line));
+        kav_lsi_write_log_raw(std::string(trimmed(c.prompt)) + std::string(trimmed(VSTR_TO_CHAR(line))));
 }
 
 void CHANGE_DIRECTORY(std::string_view path, int& status)

@@ -25,6 +25,7 @@ struct CuiState {
     int line_counter = 0;                // lines read from the command file, never reset
     bool project = false;                // the run belongs to a project: end of file means quit
     int argument_count = 0;              // positional and option arguments the program was given
+    bool end_of_input = false;           // the source ran dry and made up "QUIT": the run ends
     std::ifstream vocabulary, command_file;
 };
 CuiState& cui();

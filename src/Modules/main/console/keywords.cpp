@@ -100,7 +100,7 @@ void PRG_COMMAND_LOOP()
         else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") quit = true;
         // "cui_mode", any other word and the empty word do nothing at the root.
         st.fatal_state = false;
-        if (quit)
+        if (quit || cui().end_of_input)
             return;
         if (st.error_seen && !st.gui_mode && cui().command_file_open)
             return;

@@ -1,0 +1,211 @@
+// e2e_batch_test.cpp — zoral-analysis on command files: start-up lines, banner, commands and
+// their reports, errors that end a command file, and the files it writes.
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+using namespace zoral_test;
+
+namespace {
+
+// True when every wanted line occurs in lines, in this order.
+::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted)
+{
+    auto at = got.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, got.end(), w);
+        if (at == got.end())
+            return ::testing::AssertionFailure() << "missing (in order): [" << w << "]";
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool has_line(const std::vector<std::string>& got, const std::string& line)
+{
+    return std::find(got.begin(), got.end(), line) != got.end();
+}
+
+}  // namespace
+
+TEST(Startup, WithoutArgumentsOrCommandFileShowsUsageAndSucceeds)
+{
+    ScratchDir dir;
+    const RunResult r = run_program(dir, {});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, " MESSAGE: No zoral or kmd file found!\n"
+                     " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n");
+    EXPECT_EQ(dir.read("zoral.log"), "MESSAGE: No zoral or kmd file found!\n"
+                                     "Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n\n");
+}
+
+TEST(Startup, MissingCommandFileFails)
+{
+    ScratchDir dir;
+    const RunResult r = run_program(dir, {"nofile.kmd"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(lines(r.out), {" ERROR: File nofile.kmd not found!",
+                                            " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]"}));
+}
+
+TEST(Startup, BatchRunWritesBannerCoresCommandsAndTimes)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "prg_config show program_version\nprg_config show cfg_file\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"}, "", {"OMP_NUM_THREADS=4"});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 12),
+              (std::vector<std::string>{" Kmd file: t.kmd", " Out file: t.out", " Log file: t.log", " ", " ",
+                                        " ZORAL version 2.1.0 (Linux x86_64 64-bit)", " ", " ",
+                                        " ZORAL found  4 CPU cores", " INFO: 2.1.0", " ", " zoralw.cfg"}));
+    EXPECT_TRUE(std::regex_match(out[12], std::regex(R"( Total time was \d+\.\d\d sec)"))) << out[12];
+
+    const std::vector<std::string> outfile = lines(dir.read("t.out"));
+    ASSERT_GE(outfile.size(), 8u);
+    EXPECT_EQ(outfile[2], std::string(40, ' ') + "Z O R A L");
+    EXPECT_EQ(outfile[3], std::string(40, ' ') + "=========");
+    EXPECT_EQ(outfile[5], "  Corrugated horn analysis program");
+    EXPECT_EQ(outfile[7], " ZORAL version 2.1.0 (Linux x86_64 64-bit)");
+    const std::regex stamp(R"( Program (started|stopped) at [ 12]\d:\d\d:\d\d on [ 123]\d [A-Z][a-z]+ \d{4})");
+    EXPECT_EQ(std::count_if(outfile.begin(), outfile.end(), [&](const std::string& l) { return std::regex_match(l, stamp); }), 2);
+    EXPECT_EQ(outfile.back(), " ");
+
+    const std::vector<std::string> log = lines(dir.read("t.log"));
+    EXPECT_TRUE(has_in_order(log, {"ZORAL>prg_config show program_version", "INFO: 2.1.0", "ZORAL>quit"}));
+}
+
+TEST(Startup, OneThreadIsOneCore)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "quit\n");
+    const RunResult r = run_program(dir, {"t.kmd"}, "", {"OMP_NUM_THREADS=1"});
+    EXPECT_TRUE(has_line(lines(r.out), " ZORAL found 1 CPU core"));
+    EXPECT_TRUE(dir.exists("zoral.out"));  // default names from the program name
+    EXPECT_TRUE(dir.exists("zoral.log"));
+}
+
+TEST(Startup, ProjectFileNamesTheCommandFile)
+{
+    ScratchDir dir;
+    dir.write("p.zoral", "[Comment]\nmy horn\n[KMD file]\nrun.kmd\n[Project setup]\n<xml/>\n");
+    dir.write("run.kmd", "prg_config show start_kmd_file\n");
+    const RunResult r = run_program(dir, {"p.zoral", "p.out", "p.log"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(has_line(lines(r.out), " INFO: run.kmd"));
+    // A project without "[KMD file]" runs zoral.kmd.
+    dir.write("q.zoral", "[Comment]\nother\n");
+    dir.write("zoral.kmd", "prg_config show start_kmd_file\n");
+    EXPECT_TRUE(has_line(lines(run_program(dir, {"q.zoral", "q.out", "q.log"}).out), " INFO: zoral.kmd"));
+}
+
+struct BatchCase {
+    const char* name;
+    const char* kmd;
+    int exit_status;
+    std::vector<std::string> wanted;   // in this order
+    std::vector<std::string> absent;
+};
+
+class Batch : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(Batch, CommandFileGivesItsLines)
+{
+    const BatchCase& c = GetParam();
+    ScratchDir dir;
+    dir.write("t.kmd", c.kmd);
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, c.exit_status) << r.out;
+    const std::vector<std::string> out = lines(r.out);
+    EXPECT_TRUE(has_in_order(out, c.wanted)) << r.out;
+    for (const std::string& a : c.absent)
+        EXPECT_FALSE(has_line(out, a)) << a << "\n" << r.out;
+}
+
+const BatchCase kBatchCases[] = {
+    {"IllegalWidthEndsTheFile", "customize com_window_width 78\nprg_config show program_version\nquit\n", 1,
+     {" ERROR: Missing or illegal width ( 78<integer<301 )!"}, {" INFO: 2.1.0"}},
+    {"LegalWidthIsAccepted", "customize com_window_width 79\nprg_config show program_version\nquit\n", 0,
+     {" INFO: 2.1.0"}, {}},
+    {"UnknownWordEndsTheFile", "xyzzy\nprg_config show program_version\nquit\n", 1,
+     {" ERROR: Command error >XYZZY<", " Line 1 in Kmd-file caused fatal error.",
+      " Remaining commands in file not processed!"},
+     {" INFO: 2.1.0"}},
+    {"CommentsAndContinuation", "# hdr\n   \nprg_config show & // tail\nprogram_version\nquit\n", 0,
+     {" INFO: 2.1.0"}, {}},
+    {"ContinuationIntoABlankLine", "prg_config show &\n\nquit\n", 1,
+     {" ERROR: Login command file line 2 illegal continuation!"}, {}},
+    {"Abbreviations", "prg_c sh program_n\n", 0, {" INFO: ZORAL"}, {}},
+    {"EndOfFileQuits", "prg_config show program_name\n", 0, {" INFO: ZORAL"}, {}},
+    {"EndOfFileInASubModeQuits", "prg_config\nshow\nprogram_version\n", 0, {" INFO: 2.1.0"}, {}},
+    {"HelpListsShownWords", "?\n? files\nquit\n", 0,
+     {" " + std::string(78, '-'), " Available Commands", " ", " " + std::string(78, '-'),
+      " COMMAND            (Nesting Loop)", " COMPUTE              (Final Data)",
+      " Query on specific subject not implemented!"},
+     {" DATA_MODE            (Final Data)", " CUI_MODE             (Final Data)"}},
+    {"Calculate", "calculate 2*(3+4)**2 dummy 0\nquit\n", 0, {" MESSAGE: 98"}, {}},
+    {"CalculateWithoutVariablesFails", "calculate 2*3\nquit\n", 1, {" ERROR: Missing variables and/or values!"}, {}},
+    {"WarningSummary", "data_mode\nquit\n", 0,
+     {" WARNING: Data mode not valid in Console or Batch execution", " INFO: 1 WARNING ENCOUNTERED.", " ",
+      " WARNING NO. 1", " Issued by routine: MERLO9", " Data mode not valid in Console or Batch execution", " ",
+      " ", " "},
+     {" Inspect the log-file for further details."}},
+    {"SixWarningsGiveTheHint", "data_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\n", 0,
+     {" INFO: 6 WARNINGS ENCOUNTERED.", " THE FIRST 5 WARNINGS WERE:", " WARNING NO. 5",
+      " THERE WAS AN ADDITIONAL WARNING.", " Inspect the log-file for further details."},
+     {" WARNING NO. 6"}},
+    {"DirectoryWithoutPathFails", "customize directory\nquit\n", 1, {" ERROR: Incorrect or missing path name"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandFiles, Batch, ::testing::ValuesIn(kBatchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Batch, ObjectManagerGetsInternalRequestWords)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "files write kmd\nbrowse functions a\n"
+                       "files read all x.kob // remark\nbrowse gh\nfiles wr kmd_all a\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> log = lines(dir.read("t.log"));
+    EXPECT_TRUE(has_in_order(log, {"INFO: Object manager request writekmd", "INFO: Object manager request browsefunction",
+                                   "ZORAL>files read all x.kob", "INFO: Object manager request readall: x.kob",
+                                   "INFO: Object manager request browseghost",
+                                   "INFO: Object manager request writekmd_all: a"}));
+}
+
+TEST(Batch, ConsolePromptModeAndEndOfInput)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "prompt\n");
+    // The command file ends in prompt mode: the console takes over; its end of input quits.
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"}, "prg_config show program_name\n");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.out.find(" ZORAL> INFO: ZORAL"), std::string::npos) << r.out;
+    EXPECT_TRUE(has_in_order(lines(dir.read("t.log")), {"ZORAL>prg_config show program_name", "ZORAL>QUIT"}));
+}
+
+TEST(Batch, ConsoleSubModesAndEmptyLinesGoUp)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "prompt\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"},
+                                    "prg_config\nshow\nprogram_version\n\n\ncalculate 1+1 x 0\nprg_config\n");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.out.find(" ZORAL>PRG_CONFIG> ZORAL>PRG_CONFIG>SHOW> INFO: 2.1.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ZORAL>PRG_CONFIG> ZORAL> MESSAGE: 2"), std::string::npos) << r.out;
+}
+
+TEST(Batch, CustomizeDirectoryChangesToAQuotedPath)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "sub dir");
+    dir.write("t.kmd", "customize directory \"sub dir\"\nsystem touch here.txt\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(dir.exists("sub dir/here.txt"));
+}
