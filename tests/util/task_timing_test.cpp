@@ -1,8 +1,14 @@
 // Tests of interval texts and of the task tree's time estimates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "file_units.h"
 
 #include "task_timing.h"
 
@@ -166,6 +172,46 @@ TEST_F(TaskTree, TaskTableHeaderWhenDue)
     EXPECT_EQ(shown_lines(1, "Progress").size(), 5u);  // the 22nd call
     EXPECT_EQ(shown_lines(2, "Progress").size(), 5u);  // another key
     EXPECT_EQ(shown_lines(2, "Progress").size(), 1u);
+}
+
+TEST_F(TaskTree, DumpToConsoleAndFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("zoral_vdt_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    int status = -1;
+    TASK_TREE_DUMP(status);
+    EXPECT_EQ(status, 1);  // no tree
+    task_clock_override(0.0);
+    TaskRecord root = units(1, 1, 1);
+    root.name = "  Root";
+    TASK_TREE_START(root, status);
+    TaskRecord chunk = units(3, 7, 10);
+    chunk.name = "Chunk";
+    TASK_STACK_PUSH(chunk, status);
+    task_clock_override(2.5);
+    ::testing::internal::CaptureStdout();
+    TASK_TREE_DUMP(status);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(console, "\n" + std::string(41, '=') + "\n"
+                       "TEXT-FIELD: Root  F   1\n"
+                       "       1       1       1       0     0.00     0.00\n"
+                       "TEXT-FIELD: Chunk  F   2\n"
+                       "       3       7      10       4     0.00     0.00\n");
+    TASK_TREE_FREE();
+    close_all_units();
+    std::ifstream in("VDT.OUT");
+    const std::string file(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(file, std::string(41, '=') + "\n"
+                    "TEXT-FIELD: Root  F   1\n"
+                    "        1        1        1     0.00\n"
+                    "TEXT-FIELD: Chunk  F   2\n"
+                    "        3        7       10     0.00\n");
+    fs::current_path(here);
+    fs::remove_all(dir);
 }
 
 TEST(TextPairPad, PadsTheShorter)

@@ -410,11 +410,15 @@ void TASK_TREE_DUMP(int& status)
         status = 1;
         return;
     }
+    // The dump file stays open between dumps; reopen it if its unit was closed meanwhile.
+    t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
     if (!t.dump_open) {
         int error = 0;
         OPEN_FILE_WRITE("VDT.OUT", "FORMATTED", "UNKNOWN", t.dump_unit, error);
         t.dump_open = error == 0;
-        if (!t.dump_open) {
+        // The dump file stays open between dumps; reopen it if its unit was closed meanwhile.
+    t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
+    if (!t.dump_open) {
             t.dump_unit = -1;
             KAV_LSI_MESSAGE(routine, "WARNING",
                             "Cannot open VDT.OUT (code " + std::to_string(error) + ")");
