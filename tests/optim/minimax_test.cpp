@@ -337,6 +337,77 @@ TEST(MinimaxSecondStage, GaussSolveAndUpdate)
     EXPECT_NEAR(w[0], y[0], 1e-14);
 }
 
+struct LinearStep {
+    std::vector<double> h, mult;
+    std::vector<int> act;
+    double hnorm = -1, P = 0;
+    int status = -1, nact = 0;
+};
+
+LinearStep linear_step(int m, int n, std::vector<double> F, std::vector<double> DF, double dx)
+{
+    LinearStep r;
+    r.h.assign(n, 9.0);
+    r.mult.assign(n + 1, 9.0);
+    r.act.assign(n + 1, 0);
+    std::vector<double> g(1), a(1), Q(n * n), R(n * n), wb(n), wc(n), Ft(m), dd(m), gl(1), ad(1), wa(n);
+    std::vector<int> fstat(m), cstat(1);
+    int flag = 0;
+    zoral::MINMAX_LINEAR_STEP(F.data(), DF.data(), g.data(), a.data(), m, n, 1, 0, 0, dx, r.nact, r.act.data(),
+                              r.h.data(), r.hnorm, r.P, r.mult.data(), r.status, Q.data(), R.data(), wb.data(),
+                              wc.data(), Ft.data(), dd.data(), gl.data(), ad.data(), fstat.data(), cstat.data(),
+                              wa.data(), flag, 1e-14);
+    return r;
+}
+
+// One linear residual, nothing blocks: the step runs down its gradient to the trust-region surface.
+TEST(MinimaxLinearStep, UnblockedStepEndsOnTheSurface)
+{
+    const LinearStep r = linear_step(1, 2, {1.0}, {3.0, 4.0}, 1.0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NEAR(r.h[0], -0.6, 1e-15);
+    EXPECT_NEAR(r.h[1], -0.8, 1e-15);
+    EXPECT_NEAR(r.hnorm, 1.0, 1e-15);
+    EXPECT_NEAR(r.P, -4.0, 1e-14);
+    EXPECT_EQ(r.nact, 1);
+    EXPECT_EQ(r.act[0], 1);  // the leading function, last in the list
+}
+
+// |x1| as the pair x1, -x1 from x1 = 0.5: the walk stops where both meet, at x1 = 0, where the
+// multipliers weigh the two gradients equally.
+TEST(MinimaxLinearStep, TwoResidualsMeetAtTheMinimax)
+{
+    const LinearStep r = linear_step(2, 2, {0.5, -0.5}, {1.0, -1.0, 0.0, 0.0}, 10.0);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NEAR(r.h[0], -0.5, 1e-15);
+    EXPECT_NEAR(r.h[1], 0.0, 1e-15);
+    EXPECT_NEAR(r.P, 0.0, 1e-15);
+    ASSERT_EQ(r.nact, 2);
+    EXPECT_EQ(r.act[0], 2);
+    EXPECT_EQ(r.act[1], 1);
+    EXPECT_NEAR(-r.mult[0], 0.5, 1e-14);
+    EXPECT_NEAR(-r.mult[1], 0.5, 1e-14);
+}
+
+// Two identical active constraint rows make the bordered system singular: no evaluation.
+TEST(MinimaxSecondStage, SingularSystemMakesNoCall)
+{
+    const int n = 2, m = 1, nc = 2;
+    std::vector<double> c{0, 0}, g{0, 0}, a{1, 1, 0, 0}, x{0, 0}, B{1, 0, 0, 1}, mult{0, 0, -1}, Z(16), h(4),
+        F{0}, DF{1, 1}, xt(2), Ft(1), DFt(2), wb(2), wc(2);
+    std::vector<int> act{1, 2, 3}, fstat(m), cstat(nc);
+    int maxf = 10, evaluations = 0, accepted = 0, status = -1, iflag = 0, calls = 0;
+    double step = -1;
+    zoral::MinmaxFcn fcn = [&](int, int, const double*, double*, double*, int&) { ++calls; };
+    zoral::MINMAX_NEWTON_STAGE(fcn, n, m, nc, 0, c.data(), g.data(), a.data(), nc, x.data(), 1.0, B.data(), 3,
+                               act.data(), mult.data(), n + 1, fstat.data(), cstat.data(), Z.data(), h.data(), 2 * n,
+                               F.data(), DF.data(), xt.data(), Ft.data(), DFt.data(), wb.data(), wc.data(), 0.0, maxf,
+                               evaluations, step, accepted, 1e-14, status, iflag);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(evaluations, 0);
+}
+
 struct FeasibleCase {
     const char* what;
     int n, neq, nin;

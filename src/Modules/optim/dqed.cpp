@@ -715,8 +715,8 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
                 report(10, "DQED. BOUND INDICATORS MUST BE 1-4. NOW I1=J, I2= IND(I1).", 2, j, IND[j - 1]);
                 ICODE = 18, violated = true;
             }
-        if (LDFJV < MCON + MEQUA) {  // the evaluator's rows would not fit
-            report(3, "DQED. VALUE OF MCON=NO. OF EQUAS. MUST .GE.0. NOW = (I1).", 1, MCON, 0);
+        if (LDFJV < MCON + MEQUA) {  // the rows of FJV would overlap: refuse before anything is written
+            report(11, "DQED. VALUE OF LDFJV=ROWS OF FJV(,) MUST BE .GE. MCON+MEQUA. NOW = (I1).", 1, LDFJV, 0);
             ICODE = 11, violated = true;
         }
         const std::string invalid = "DQED. INVALID OPTION PROOCESSED. I1=IOPT(*) ENTRY. I2=IOPT(I1).";
