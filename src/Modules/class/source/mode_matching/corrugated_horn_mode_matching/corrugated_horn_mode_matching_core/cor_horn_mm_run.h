@@ -47,6 +47,18 @@ struct HornModule {
     double conductivity = 5.8e7;  // row 10, wall conductivity in S/m
 };
 using HORN_INTERIOR_MESH = std::vector<HornModule>;
+static_assert(sizeof(HornModule) == 10 * sizeof(double), "a module is one column of ten reals");
+
+// The mesh from its 10 x n_mod column-major table of reals, as the horn sections build it.
+inline HORN_INTERIOR_MESH mesh_from_columns(const double* table, int n_mod)
+{
+    HORN_INTERIOR_MESH mesh(static_cast<std::size_t>(n_mod > 0 ? n_mod : 0));
+    for (int i = 0; i < n_mod; ++i) {
+        const double* c = table + 10 * static_cast<std::size_t>(i);
+        mesh[static_cast<std::size_t>(i)] = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]};
+    }
+    return mesh;
+}
 
 // The run record. Settings come from the object's attributes; the rest is written by the core.
 // Per-mode result tables have n_modes_max rows and n_freq_results columns.

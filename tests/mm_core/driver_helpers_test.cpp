@@ -1,0 +1,115 @@
+// driver_helpers_test.cpp — the fixed-width fields of the driver's lines, mode fields on the
+// axis, the export of the cascaded matrix and the small block and phase helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "circular_modes.h"
+#include "cor_horn_mm_run.h"
+#include "fixed_format.h"
+#include "interior_scattering.h"
+#include "mm_state.h"
+#include "mm_test_support.h"
+#include "mode_setup.h"
+
+namespace zoral {
+namespace {
+
+struct FieldCase {
+    double v;
+    int w, d;
+    const char* text;
+};
+// Fixed point: right-aligned, asterisks when the number does not fit.
+constexpr FieldCase kFixed[] = {
+    {10.838, 8, 3, "  10.838"}, {10.8381, 8, 2, "   10.84"}, {400.0, 8, 2, "  400.00"},
+    {-0.5, 8, 2, "   -0.50"},   {-0.001, 8, 2, "    0.00"}, {-2.5e7, 8, 2, "********"},
+};
+// Exponent form with the mantissa below 1; a three-digit exponent drops the letter.
+constexpr FieldCase kExponent[] = {
+    {0.287138, 14, 6, "  0.287138E+00"},     {0.0123456, 14, 6, "  0.123456E-01"},
+    {0.0, 14, 6, "  0.000000E+00"},          {0.99999999, 14, 6, "  0.100000E+01"},
+    {1.23456e-100, 14, 6, "  0.123456E-99"}, {1.23456e-101, 14, 6, "  0.123456-100"},
+    {-2.5e7, 14, 6, " -0.250000E+08"},       {2.5e7, 9, 6, "*********"},
+};
+
+TEST(FixedFormat, FieldsAsWrittenInTheLines)
+{
+    for (const FieldCase& c : kFixed)
+        EXPECT_EQ(mm_format::fixed(c.v, c.w, c.d), c.text) << c.v;
+    for (const FieldCase& c : kExponent)
+        EXPECT_EQ(mm_format::exponent(c.v, c.w, c.d), c.text) << c.v;
+    EXPECT_EQ(mm_format::exponent(1e300 * 1e300, 14, 6), std::string(14, '*'));
+}
+
+TEST(ModeField, AxisValuesAndTheThirdRow)
+{
+    const double a = 0.01, k0 = 2 * kPi * 20e9 / kC0;
+    int status = 0;
+    CIRC_WAVEGUIDE_EIGENVALUES(1, 2, status);
+    cplx tm[6], te[6];
+    WAVEGUIDE_MODE_FIELD(2, a, k0, 1, 1, 1e30, 0.0, 0.3, tm, te, true);
+    cplx beta;
+    AXIAL_WAVENUMBER_TE(beta, a, k0, 0.0, 1);
+    const double omega = kC0 * k0;
+    const cplx s = std::sqrt(omega * kMu0 / beta);
+    const double kc = eigen_table().te_roots[0] / a;
+    // On the axis the order-1 TE11 field points along y: N'(1)·s·kc/2.
+    EXPECT_NEAR(std::abs(te[0]), 0.0, 1e-9 * std::abs(te[1]));
+    EXPECT_NEAR(std::abs(te[1] - eigen_table().te_norm[0] * s * kc / 2.0), 0.0, 1e-9 * std::abs(te[1]));
+    EXPECT_EQ(te[2], cplx{});
+    EXPECT_EQ(te[5], cplx{});
+    CIRC_WAVEGUIDE_EIGENVALUES(2, 2, status);  // order 2 has no transverse field on the axis
+    WAVEGUIDE_MODE_FIELD(2, a, k0, 1, 1, 1e30, 0.0, 0.3, tm, te, true);
+    for (int r : {0, 1, 3, 4}) {
+        EXPECT_EQ(te[r], cplx{});
+        EXPECT_EQ(tm[r], cplx{});
+    }
+    CIRC_WAVEGUIDE_EIGENVALUES(0, 2, status);  // order 0 TM without its own azimuthal rule: zero
+    WAVEGUIDE_MODE_FIELD(2, a, k0, 1, 1, 1e30, 0.004, 0.3, tm, te, true, false);
+    for (const cplx& v : tm)
+        EXPECT_EQ(std::abs(v), 0.0);
+}
+
+TEST(InteriorExport, CopiesTheBlocksOfTheWholeInteriorOnly)
+{
+    COR_HORN_MM_RUN run;
+    run.n_modes = 8;
+    run.aperture_radius = 0.015;
+    const double table[20] = {0.010, 0, 0.012, 0, 0, 0.002, 1, 1, 1, 1e30,
+                              0.012, 0, 0.015, 0, 0, 0, 1, 1, 1, 1e30};
+    const HORN_INTERIOR_MESH mesh = mesh_from_columns(table, 2);
+    int status = 0;
+    SCAT_MATRIX_INIT(0, run, 1, 2, mesh, status);
+    MmShellLink saved = mm_core().shell;
+    mm_core().shell.write_out = [](const std::string&) {};
+    SCAT_MATRIX(0, run, 1, "f", "2", 2 * kPi * 12e9 / kC0, 2, mesh, nullptr, status, nullptr, true);
+    mm_core().shell = saved;
+    ASSERT_EQ(status, 0);
+    const int n_in = 2 * run.modes_in[0], n_out = 2 * run.modes_out[1], ld = 40;
+    const cplx mark(7, 7);
+    std::vector<cplx> s11(ld * ld, mark), s22(ld * ld, mark), s12(ld * ld, mark), s21(ld * ld, mark);
+    TOTAL_GSM_EXPORT(n_in, n_out, s11.data(), ld, s22.data(), ld, s12.data(), ld, s21.data(), ld);
+    MM_CORE_MODULE& c = mm_core();
+    EXPECT_EQ(s11[1 + 2 * ld], c.TOTAL_S11(1, 2));
+    EXPECT_EQ(s21[(n_out - 1) + (n_in - 1) * ld], c.TOTAL_S21(n_out - 1, n_in - 1));
+    EXPECT_EQ(s12[(n_in - 1) + (n_out - 1) * ld], c.TOTAL_S12(n_in - 1, n_out - 1));
+    EXPECT_EQ(s11[n_in], mark);  // below the block: untouched
+    std::vector<cplx> only(ld * ld, mark);
+    TOTAL_GSM_EXPORT(0, n_out, only.data(), ld, s22.data(), ld, only.data(), ld, only.data(), ld);
+    EXPECT_EQ(only, std::vector<cplx>(ld * ld, mark));
+
+    // The block copy the driver's layout is built with, and the phase of a complex number.
+    std::vector<cplx> from(16), to(16, mark);
+    for (int i = 0; i < 16; ++i) from[i] = cplx(i, 0);
+    COPY_BLOCK(from.data(), 4, 4, 2, 3, to.data(), 4, 4, 1, 1, 2, 2, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(to[0], from[1 + 2 * 4]);
+    EXPECT_EQ(to[1 + 4], from[2 + 3 * 4]);
+    EXPECT_EQ(to[2], mark);
+    EXPECT_EQ(PHASE_ANGLE(cplx{}), 0.0);
+    EXPECT_NEAR(PHASE_ANGLE(cplx(-1, 0)), kPi, 1e-15);
+}
+
+}  // namespace
+}  // namespace zoral
