@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fortran_format.h"
+#include "listing_format.h"
 #include "genetic_algorithm.h"
 #include "kav_lsi.h"
 #include "kav_progress.h"

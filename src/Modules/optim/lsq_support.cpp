@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "fortran_format.h"
+#include "listing_format.h"
 
 namespace zoral {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fortran_format.h"
+#include "listing_format.h"
 #include "simplex.h"
 
 namespace zoral {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "fortran_format.h"
+#include "listing_format.h"
 #include "simplex.h"
 #include "simplex_run.h"
 

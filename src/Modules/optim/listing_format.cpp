@@ -1,5 +1,5 @@
-// fortran_format.cpp — fixed-width number fields of the optimisers' listings.
-#include "fortran_format.h"
+// listing_format.cpp — fixed-width number fields of the optimisers' listings.
+#include "listing_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// fortran_format.h — fixed-width number fields of the optimisers' listings (general, exponent,
+// listing_format.h — fixed-width number fields of the optimisers' listings (general, exponent,
 // fixed-point and integer fields, asterisks when a number does not fit).
 #pragma once
 #include <string>
