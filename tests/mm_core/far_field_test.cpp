@@ -155,6 +155,57 @@ TEST(ApertureFarField, Tm01IsAxiallyNullWithoutPhiComponent)
     }
 }
 
+// A y-polarised J0(chi01·rho/a) aperture (the balanced-hybrid HE11 field of a corrugated horn),
+// projected on the order-1 TE and TM modes: the sum radiates J0(u)/(1 - (u/chi01)^2) with equal
+// E- and H-plane patterns, -3/-10 dB at u = 2.078/3.598 and aperture efficiency 4/chi01^2.
+TEST(ApertureFarField, HybridJ0ApertureHasEqualPlanesAndKnownWidths)
+{
+    const double k = 2 * kPi * 30e9 / kC0, ka = 50.0, a = ka / k, chi01 = 2.404825557695773;
+    const int g = 20;
+    COR_HORN_MM_RUN run = aperture_run(1, 2, g, a, k);
+    // c = ∫ E·e dA with ŷ = sin(phi) rho + cos(phi) phi; the phi integral leaves ±pi·N·kc·J0(kc rho).
+    for (int j = 0; j < g; ++j) {
+        for (bool te : {true, false}) {
+            const double kc = te ? run.aperture_te_kc(j, 0) : run.aperture_tm_kc(j, 0);
+            const double overlap = test::simpson([&](double r) {
+                return bessel_j(0, chi01 * r / a) * bessel_j(0, kc * r) * r;
+            }, 0.0, a, 2000);
+            const double norm = te ? run.mode_te_norm[j] : run.mode_tm_norm[j];
+            const double c = (te ? 1.0 : -1.0) * kPi * norm * kc * overlap;
+            // The aperture field of mode j is p_j·sqrt(Z_j)·e_j.
+            cplx root = std::sqrt(te ? run.aperture_te_z(j, 0) : run.aperture_tm_z(j, 0));
+            if (!te && !(k >= kc))
+                root = -root;
+            (te ? run.aperture_te_fwd(j, 0) : run.aperture_tm_fwd(j, 0)) = c / root;
+        }
+    }
+    const Pattern pat = radiate(run, k, 4001, 1e-6, 0.2);
+    double worst_cross = 0;
+    const double a0 = std::abs(pat.a(0));
+    for (int i = 0; i < pat.size(); ++i)
+        if (std::abs(pat.a(i)) > 0.1 * a0)  // main beam and first sidelobe region down to -20 dB
+            worst_cross = std::max(worst_cross, std::abs(pat.a(i) - pat.b(i)) / 2 / a0);
+    EXPECT_LT(20 * std::log10(worst_cross), -30.0);
+    const auto level_u = [&](double level) {
+        for (int i = 1; i < pat.size(); ++i)
+            if (std::abs(pat.a(i)) < level * a0) {
+                const double f = (std::abs(pat.a(i - 1)) - level * a0) / (std::abs(pat.a(i - 1)) - std::abs(pat.a(i)));
+                return ka * (pat.s[i - 1] + f * (pat.s[i] - pat.s[i - 1]));
+            }
+        return 0.0;
+    };
+    EXPECT_NEAR(level_u(1 / std::sqrt(2.0)), 2.078, 0.02);
+    EXPECT_NEAR(level_u(1 / std::sqrt(10.0)), 3.598, 0.03);
+    const Pattern full = radiate(run, k, 8001);
+    double integral = 0;
+    const double h = full.theta[1] - full.theta[0];
+    for (int i = 0; i + 2 < full.size(); i += 2) {
+        const auto p = [&](int t) { return (std::norm(full.a(t)) + std::norm(full.b(t))) * full.s[t]; };
+        integral += h / 3 * (p(i) + 4 * p(i + 1) + p(i + 2));
+    }
+    EXPECT_NEAR(4 * std::norm(full.a(0)) / integral / (ka * ka), 4 / (chi01 * chi01), 0.01);
+}
+
 TEST(ApertureFarField, AxisBehaviourByOrder)
 {
     const double k = 2 * kPi * 20e9 / kC0, a = 0.03;
