@@ -63,6 +63,8 @@ bool further_word(const Reader& r)
 
 int cui_current_node() { return reader().current; }
 
+bool cui_word_has_children() { return CMD_TREE_CHILD(reader().cursor) != 0; }
+
 void KAV_CUI_ADD_PATH(std::string_view path)
 {
     if (cmd_tree_root() == 0)

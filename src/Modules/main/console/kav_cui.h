@@ -60,6 +60,8 @@ void KAV_CUI_ADD_PATH(std::string_view path);
 void KAV_CUI_PROMPT(int node, int base);
 void KAV_CUI_HELP(int node);
 int cui_current_node();
+// True when the word just returned has words under it (it opened a level of the line).
+bool cui_word_has_children();
 
 // ---- command sources ---------------------------------------------------------------------------
 void KAV_CUI_DEFAULTS(bool& ready, bool& second);

@@ -214,8 +214,11 @@ void PRG_CONFIG()
     auto info = [](const std::string& text) { KAV_LSI_MESSAGE("PRG_CONFIG", "INFORMATION", text); };
     for (std::string w = cui_next_word(); !w.empty(); w = cui_next_word()) {
         if (w == "set") {
-            for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-            }
+            // Settings are read and ignored. A "set" without words under it opened no level,
+            // so reading on would take the empty word that ends prg_config itself.
+            if (cui_word_has_children())
+                for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
+                }
         } else if (w == "show") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
                 const RunSettings& run = run_settings();
