@@ -102,6 +102,30 @@ TEST(NonlinearLsq, ReachesKnownSolutions)
     }
 }
 
+// r = (x1 - 2, x2 - 2) under the general constraint x1 + x2 <= 2: the closest point is (1, 1).
+TEST(NonlinearLsq, GeneralLinearConstraint)
+{
+    const int m = 2, n = 2, mcon = 1, ld = 3;
+    std::vector<double> x{0, 0.5}, bl{0, 0, 0}, bu{0, 0, 2}, fjv(ld * (n + 1)), rdata{1e-10, 1e-10, 1e-10},
+        wa(5000);
+    std::vector<int> ind{4, 4, 2}, iopt{4, 1, 5, 2, 6, 3, 2, 200, 99}, iwa(500);
+    iwa[0] = 5000, iwa[1] = 500;
+    double fb = 0;
+    int icode = 0;
+    zoral::DqedEvaluator ev = [](double* p, double* f, int l, int&, std::span<int>, std::span<const double>) {
+        f[0 + 2 * l] = p[0] + p[1], f[0] = 1, f[0 + l] = 1;
+        f[1 + 2 * l] = p[0] - 2, f[1] = 1, f[1 + l] = 0;
+        f[2 + 2 * l] = p[1] - 2, f[2] = 0, f[2 + l] = 1;
+    };
+    zoral::DQED(ev, m, n, mcon, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), ld, fb, icode, iopt, rdata,
+                iwa, wa);
+    EXPECT_GE(icode, 2);
+    EXPECT_LE(icode, 7);
+    EXPECT_NEAR(x[0], 1.0, 1e-6);
+    EXPECT_NEAR(x[1], 1.0, 1e-6);
+    EXPECT_NEAR(fb, std::sqrt(2.0), 1e-6);
+}
+
 TEST(NonlinearLsq, WorkLengthsAndInputChecks)
 {
     struct Case { int m, n, mcon; int wa, iwa; };
