@@ -6,11 +6,32 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "idl.h"
 #include "kav_lsi.h"
 
 namespace zoral::test {
+namespace {
+
+std::filesystem::path run_dir()
+{
+    return std::filesystem::temp_directory_path() / ("zoral_fw_" + std::to_string(::getpid()));
+}
+
+// Removes this run's scratch files (copies of the program included) when the tests end.
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(run_dir(), ec);
+    }
+};
+
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
+}  // namespace
 
 std::string temp_dir()
 {
@@ -19,7 +40,7 @@ std::string temp_dir()
     for (char& c : name)
         if (c == '/')
             c = '_';
-    const auto dir = std::filesystem::temp_directory_path() / ("zoral_fw_" + std::to_string(::getpid())) / name;
+    const auto dir = run_dir() / name;
     std::filesystem::create_directories(dir);
     return dir.string();
 }
