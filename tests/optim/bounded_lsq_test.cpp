@@ -68,6 +68,37 @@ TEST(BoundedLsqCore, FreeAndBoundedSolutions)
     EXPECT_EQ(low.x[1], 0.5);
 }
 
+// A tall system reduced to a triangle first (option 5: factor X(NCOLS+1) = 1 > NCOLS/MROWS) and
+// the same system through the caller's column scales (DBOLS option 4) give the same solution.
+TEST(BoundedLsqCore, PretriangularisationAndUserScalingKeepTheSolution)
+{
+    // Rows (1, t) and right-hand side t^2, t = 0..4: the least-squares line is -2 + 4 t.
+    std::vector<double> w(5 * 3);
+    for (int i = 0; i < 5; ++i) w[i] = 1, w[i + 5] = i, w[i + 10] = i * i;
+    const CoreRun pre = core(w, 5, 2, {4, 4}, {0, 0}, {0, 0}, {5, 1, 99}, {1.0});
+    EXPECT_EQ(pre.kstat, 2);
+    EXPECT_NEAR(pre.x[0], -2.0, 1e-13);
+    EXPECT_NEAR(pre.x[1], 4.0, 1e-13);
+    EXPECT_NEAR(pre.resnrm, std::sqrt(4 + 1 + 4 + 1 + 4.0), 1e-12);
+
+    std::vector<double> x(2 + 2, 0.0), rw(10), bl(2), bu(2);
+    x[2] = 0.5, x[3] = 8.0;  // the caller's scale factors, at offset 1 past NCOLS
+    std::vector<int> iw(4), ind{4, 4}, iopt{4, 1, 99};
+    int mrows = 5, kstat = 0;
+    double resnrm = 0;
+    zoral::DBOLS(w.data(), 5, mrows, 2, bl.data(), bu.data(), ind.data(), iopt, x, resnrm, kstat, rw.data(), iw.data());
+    EXPECT_EQ(kstat, 2);
+    EXPECT_NEAR(x[0], -2.0, 1e-13);
+    EXPECT_NEAR(x[1], 4.0, 1e-13);
+    std::vector<double> bad{0, 0, 1.0, -1.0};
+    std::vector<int> iopt2{4, 1, 99};
+    testing::internal::CaptureStdout();
+    zoral::DBOLS(w.data(), 5, mrows, 2, bl.data(), bu.data(), ind.data(), iopt2, bad, resnrm, kstat, rw.data(),
+                 iw.data());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kstat, -9);
+}
+
 TEST(BoundedLsqCore, FreeVariableBoundsAreInfiniteAfterwards)
 {
     const CoreRun r = core(example_w(), 3, 2, {4, 4}, {0, 0}, {0, 0}, {99});
