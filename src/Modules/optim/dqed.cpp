@@ -341,7 +341,9 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 }
                 const double denom = std::sqrt(n2) * std::sqrt(nk);
                 const double c = denom == 0.0 ? 1.0 : d2 / denom;
-                if (s.iprt > 0) std::cout << " PAST MOVE NUMBER, COSINE OF MOVE" << std::setw(6) << k - 2 << ' ' << c << '\n';
+                if (s.iprt > 0)
+                    std::cout << " PAST MOVE NUMBER, COSINE OF MOVE" << std::setw(6) << k - 2 << lsq::d_field(c, 12, 4)
+                              << '\n';
                 if (std::fabs(c) > kCosLimit) {
                     for (int kk = k; kk < s.nhist; ++kk) {
                         for (int i = 1; i <= NVARS; ++i) XH(i, kk) = XH(i, kk + 1);
@@ -392,7 +394,7 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 for (int a = 1; a <= nh; ++a)
                     for (int b = 1; b <= nh; ++b) WM(a, b) = WM(a, b) * WM(a, b) * d[a - 1] * d[b - 1];
                 DGECO(w.wmat, L, nh, w.sub_int, s.rcond, w.sub_real);
-                if (s.iprt > 0) std::cout << " RCOND FROM DGECO() = " << s.rcond << '\n';
+                if (s.iprt > 0) std::cout << " RCOND FROM DGECO() = " << lsq::d_field(s.rcond, 12, 4) << '\n';
                 if (s.cndlim * s.rcond < 1.0) {
                     --s.nhist;
                     continue;
@@ -604,10 +606,11 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 }
             }
             if (s.iprt > 0)
-                std::cout << " COS OF QUAD. MOVE AND GRAD., COS OF LIN. MOVE AND GRAD., COS OF EACH MOVE " << c_quad
-                          << ' ' << c_lin << ' ' << c_both << "\n FLAG FOR TRYING QUAD. MOVE. " << s.useq
-                          << "\n LENGTH OF QUAD., THEN LINEAR MOVES " << (s.useq ? dxq_norm : 0.0) << ' ' << lin_norm
-                          << '\n';
+                std::cout << " COS OF QUAD. MOVE AND GRAD., COS OF LIN. MOVE AND GRAD., COS OF EACH MOVE"
+                          << lsq::d_field(c_quad, 12, 4) << lsq::d_field(c_lin, 12, 4) << lsq::d_field(c_both, 12, 4)
+                          << "\n FLAG FOR TRYING QUAD. MOVE." << (s.useq ? " T" : " F")
+                          << "\n LENGTH OF QUAD., THEN LINEAR MOVES" << lsq::d_field(s.useq ? dxq_norm : 0.0, 12, 4)
+                          << lsq::d_field(lin_norm, 12, 4) << '\n';
             s.useq = s.useq && (c_both > 0.0 || c_lin < c_both) && c_quad > 0.0;
             s.useql = s.useq;
             if (!s.useq) {
@@ -628,10 +631,13 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             }
             s.srat = std::max(s.srat, s.rc);
             if (s.iprt > 0) {
-                std::cout << "0ITER.=" << s.iter << " FC=" << s.fc << " PV=" << s.pv << " RC=" << s.rc
-                          << " J**T*F=" << gnorm << " K=" << s.k << " KL=" << s.kl << " FB=" << s.fb << " AL=" << s.al
-                          << " BB=" << s.bb << " INNER ITERATIONS =" << s.ninner << " USE QUAD. MODEL?=" << s.useq
-                          << " NUM. OF TERMS =" << s.nquse << '\n';
+                auto d = [](double v) { return lsq::d_field(v, 12, 4); };
+                std::cout << "0ITER.=" << std::setw(4) << s.iter << " FC=" << d(s.fc) << " PV=" << d(s.pv)
+                          << " RC=" << d(s.rc) << " J**T*F=" << d(gnorm) << " K=" << std::setw(4) << s.k
+                          << " KL=" << std::setw(4) << s.kl << '\n'
+                          << " FB=" << d(s.fb) << " AL=" << d(s.al) << " BB=" << d(s.bb) << '\n'
+                          << " INNER ITERATIONS =" << std::setw(4) << s.ninner << " USE QUAD. MODEL?="
+                          << (s.useq ? " T" : " F") << " NUM. OF TERMS =" << std::setw(4) << s.nquse << '\n';
                 PRTDV(NVARS, X, "('  X=')", 4);
                 PRTDV(NVARS, DX, "(' DX=')", 4);
                 PRTDV(NVARS, w.b, "('  B=')", 4);

@@ -30,17 +30,6 @@ struct DqedipState {
 };
 DqedipState g_ip;
 
-std::string d_format(double v, int w, int d)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", d, v);
-    std::string s(buf);
-    const std::size_t e = s.find('E');
-    const std::string exp = s.substr(e + 1);
-    s = s.substr(0, e) + (exp.size() > 3 ? exp : "D" + exp);
-    return s.size() >= static_cast<std::size_t>(w) ? s : std::string(w - s.size(), ' ') + s;
-}
-
 void vector_record(const char* label, const double* v, int n)
 {
     std::string line = std::string(label).substr(0, 4);
@@ -49,7 +38,7 @@ void vector_record(const char* label, const double* v, int n)
             std::cout << line << '\n';
             line = "    ";
         }
-        line += d_format(v[i], 12, 4);
+        line += lsq::d_field(v[i], 12, 4);
     }
     std::cout << line << '\n';
 }
@@ -134,10 +123,10 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
         DBOCLS(FJV, LDFJV, MCON, mrows, NVARS, LB, UB, INDS, sub, std::span<double>(DX, 2 * nall + 2), cnsnrm,
                s.pv, kstat, RW, IW);
         if (s.iprt > 0) {
-            std::cout << "0+ITER.=" << std::setw(3) << s.iter << " FC=" << d_format(s.fc, 10, 4)
-                      << " PV=" << d_format(s.pv, 10, 4) << " K=" << std::setw(4) << s.k << " KL=" << std::setw(4)
-                      << s.kl << " FB=" << d_format(fb(), 10, 4) << '\n'
-                      << std::string(12, ' ') << "AL=" << d_format(s.al, 14, 4) << " BB=" << d_format(s.bb, 14, 4)
+            std::cout << "0+ITER.=" << std::setw(3) << s.iter << " FC=" << lsq::d_field(s.fc, 10, 4)
+                      << " PV=" << lsq::d_field(s.pv, 10, 4) << " K=" << std::setw(4) << s.k << " KL=" << std::setw(4)
+                      << s.kl << " FB=" << lsq::d_field(fb(), 10, 4) << '\n'
+                      << std::string(12, ' ') << "AL=" << lsq::d_field(s.al, 14, 4) << " BB=" << lsq::d_field(s.bb, 14, 4)
                       << '\n';
             vector_record("  +X=", X, NVARS);
             vector_record(" +XB=", XB, NVARS);

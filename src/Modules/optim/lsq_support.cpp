@@ -171,6 +171,8 @@ void LENTRM(std::string_view str, int& nchar)
 
 namespace lsq {
 
+std::string d_field(double v, int w, int d) { return scientific(v, w, d, 'D'); }
+
 void rotg(double& a, double b, double& c, double& s)
 {
     const double roe = std::fabs(a) > std::fabs(b) ? a : b;

@@ -1,6 +1,7 @@
 // lsq_support.h — what the bounded least-squares solvers share: machine constants, numbered
 // diagnostic messages and debug listings on standard output, and the plane-rotation kernels.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace zoral {
@@ -29,6 +30,9 @@ void PRTDM(int m, int n, int lda, const double* a, std::string_view ifmt, int id
 void LENTRM(std::string_view str, int& nchar);
 
 namespace lsq {
+// Scientific field of width w with d decimals and the exponent letter D ("1.2345D+00"); a
+// three-digit exponent is written with its sign only.
+std::string d_field(double v, int w, int d);
 // Plane rotation with r = +-sqrt(a^2 + b^2) written into a, as the reference DROTG (b is left
 // alone; callers use a, c and s).
 void rotg(double& a, double b, double& c, double& s);
