@@ -1,0 +1,119 @@
+// task_platform_test.cpp — the task log's lines and texts, and the platform services: arguments,
+// file times, the interrupt flag.
+#include "kav_lsi.h"
+#include "platform.h"
+#include "task_log.h"
+#include "vstr.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using namespace zoral;
+
+TEST(TaskLog, StampsNamesAndCountLines)
+{
+    EXPECT_EQ(task_time_stamp(false, 2025, 3, 7, 9, 5, 7), fixed_text(" Started at  9:05:07 on March  7, 2025", 60));
+    EXPECT_EQ(task_time_stamp(true, 2024, 12, 31, 23, 0, 0), fixed_text(" Completed at 23:00:00 on December 31, 2024", 60));
+
+    struct Tidy { const char* in; const char* out; };
+    for (const Tidy& t : {Tidy{"far  field   cut", "far field cut"}, Tidy{"get_field (a) tail", "get_field (a)"},
+                          Tidy{"plain", "plain"}})
+        EXPECT_EQ(std::string(trimmed(task_tidy_name(t.in))), t.out);
+
+    EXPECT_EQ(std::string(trimmed(task_counts_line("Calculating cut No. % of %", {3, 10}))), "Calculating cut No. 3 of 10");
+    EXPECT_EQ(std::string(trimmed(task_counts_line("Left % and %", {1}))), "Left 1 and");
+}
+
+TEST(TaskLog, HeaderOnBeginAgainWithTheNameAndOnlyOnce)
+{
+    KAV_LSI_RESET_STATE();
+    task_log_reset();
+    testing::internal::CaptureStdout();
+    TASK_BEGIN();
+    TASK_SET_NAME("first  name");
+    TASK_SET_NAME("second name");  // ignored: the first name stays
+    TASK_END();
+    TASK_END();
+    TASK_TOTAL_TIME();  // not due: the object manager marks it due after a message
+    task_log().total_time_due = true;
+    TASK_TOTAL_TIME();
+    TASK_TOTAL_TIME();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::regex header(R"( ----- TASK No\. 1 -----     Started at [ 12]\d:\d\d:\d\d on [A-Z][a-z]+ [ 123]\d, \d{4})");
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 9u) << out;
+    EXPECT_EQ(lines[0], " ");
+    EXPECT_TRUE(std::regex_match(lines[1], header)) << lines[1];
+    EXPECT_EQ(lines[2], " ");
+    EXPECT_EQ(lines[3], " ");
+    EXPECT_TRUE(std::regex_match(lines[4], header));
+    EXPECT_EQ(lines[5], " ");
+    EXPECT_EQ(lines[6], " first name");
+    EXPECT_EQ(lines[7], " ");
+    EXPECT_TRUE(lines[8].rfind(" Total task time: ", 0) == 0) << lines[8];
+    EXPECT_EQ(TASK_NUMBER(), 1);
+
+    testing::internal::CaptureStdout();
+    TASK_REPORT_OFF();
+    TASK_BEGIN();
+    TASK_TOTAL_TIME();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(TASK_NUMBER(), 2);  // still counted
+    task_log_reset();
+}
+
+TEST(Platform, LongArgumentsComeBackWhole)
+{
+    std::string long_arg = "  " + std::string(600, 'a') + "  ";
+    std::string prog = "zoral-analysis";
+    char* argv[] = {prog.data(), long_arg.data()};
+    platform_set_args(2, argv);
+    EXPECT_EQ(ARG_COUNT(), 2);
+    std::optional<std::string> arg;
+    GET_ARG(1, arg);
+    EXPECT_EQ(*arg, std::string(600, 'a'));
+}
+
+TEST(Platform, ModifiedTimeIsZeroForAMissingFileAndMovesWhenTouched)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("zoral_mtime_" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+    EXPECT_EQ(FILE_MODIFIED_TIME(path.string()), 0);
+    std::ofstream(path) << "a";
+    const long long first = FILE_MODIFIED_TIME(path.string());
+    EXPECT_GT(first, 0);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    EXPECT_NE(FILE_MODIFIED_TIME(path.string()), first);
+    std::filesystem::remove(path);
+}
+
+TEST(Platform, InterruptOnlySetsTheFlag)
+{
+    INSTALL_SIGNAL_HANDLERS(true, false, true);
+    user_interrupt() = false;
+    ::raise(SIGINT);
+    EXPECT_TRUE(user_interrupt().load());
+    bool failed = true;
+    RUN_SYSTEM_COMMAND("exit 3", failed);  // the command's own exit code is not a failure
+    EXPECT_FALSE(failed);
+}
+
+TEST(PlatformDeathTest, FatalSignalEndsWithTheNotice)
+{
+    EXPECT_EXIT(
+        {
+            platform_set_abort_texts("ZORAL", false);
+            INSTALL_SIGNAL_HANDLERS(true, false, true);
+            ::raise(SIGFPE);
+        },
+        testing::ExitedWithCode(1), "");
+}
