@@ -391,6 +391,44 @@ TEST_F(XmlExport, WholeTreeAndUnknownClass)
     EXPECT_FALSE(std::filesystem::exists("nosuch.XML"));
 }
 
+TEST_F(XmlExport, EveryMemberKindAndLongLinesWhole)
+{
+    // Two long class names make an XML line of more than 200 characters.
+    const std::string parent(100, 'a'), child(100, 'b');  // lines of the file hold 256 characters
+    const std::string text = "class k root\n5\n" + field("q", "_ sequence _ 0") + "struct\n1\n" + field("v", "_ generic") +
+                             field("unit") + field("frequency", "_ GHz") + field("t", "_ table") + "2\n4\nstring\nreal\n" +
+                             field("m", "_ generic") + field("item", "_ on off") + field("f", "_ generic _ file") +
+                             field("string", "_ a.dat") + field("w", "_ sequence") + "generic\n" + field("real") +
+                             "pseudo_class p\n1\nk +\nclass " + parent + " root\n0\nclass " + child + " " + parent +
+                             "\n0\n";
+    std::string reports;
+    ASSERT_EQ(test::load_idl_text(text, &reports), 0) << reports;
+    idl_xml_reset();
+    test::reports_of([] { IDL_XML_MODULE("k"); });
+    const std::string xml = test::read_file("k.XML");
+    EXPECT_NE(xml.find("   <Attribute Name=\"q\" Type=\"Sequence\" ElementType=\"Struct\" ElementRequired=\"0\">\n"
+                       "      <Attribute Name=\"v\" Type=\"RealWithUnit\" Unit=\"Frequency\">\n"
+                       "         <Default Unit=\"GHz\"/>\n"
+                       "      </Attribute>\n"
+                       "   </Attribute>\n"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("   <Attribute Name=\"t\" Type=\"Table\">\n      <Rows Count=\"4\"/>\n"
+                       "      <Column Type=\"string\"></Column>\n      <Column Type=\"real\"></Column>\n"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("      <Option Name=\"on\"/>\n      <Option Name=\"off\"/>\n"), std::string::npos);
+    EXPECT_NE(xml.find("      <FileSpec>\n         <Extension Value=\"dat\"/>\n      </FileSpec>\n"), std::string::npos);
+    test::reports_of([&] { IDL_XML_MODULE(child); });
+    const std::string long_line = "<Class Name=\"" + child + "\" Parent=\"" + parent + "\">\n";
+    EXPECT_GE(long_line.size(), 200u);
+    EXPECT_EQ(test::read_file(child + ".XML"), long_line + "</Class>\n");
+
+    test::reports_of([] { IDL_XML_MODULE("p"); });
+    EXPECT_EQ(test::read_file("p.XML"),
+              "<PseudoClass Name=\"p\">\n   <MemberClass Name=\"k\" Include_subclasses=\"Yes\"/>\n</PseudoClass>\n");
+}
+
 TEST_F(XmlExport, UncreatableFileIsReported)
 {
     std::filesystem::create_directory("tobj.XML");  // a directory where the file should go
