@@ -2,6 +2,7 @@
 // read and set by request records until "cui_mode" returns to the command loop.
 #include "prg.h"
 
+#include "attribute_codec.h"
 #include "chan.h"
 #include "kav_lsi.h"
 #include "navigator.h"
@@ -85,6 +86,7 @@ void serve(const std::string& message)
     if (status != 0)
         return fail_request("Invalid object");
     const char kind = function ? 'F' : 'O';
+    CHAN_VIEW_SET(message, 1);  // the class module reads the values from this message
     if (verb == "update") {
         OM_CLASS_MESSAGE(number, name, class_name, "set", kind, status);
         if (status != 0)
