@@ -1,0 +1,101 @@
+// oscheck_state.h — the state of one attribute check and the report lines its checks share.
+// Internal to the checker.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "idl_scanner.h"
+#include "item_storage.h"
+#include "kav_lsi.h"
+
+namespace zoral::oscheck_detail {
+
+enum class Context { object, function, command };
+
+struct Reference {
+    std::string object, class_name;
+    int index = 0;
+    std::string referenced, target;
+};
+
+struct Check {
+    Context context = Context::object;
+    std::string name, definition, owner_class;
+    bool report_started = false;
+    bool warning_issued = false;
+    bool sequence_element_mode = false;
+    int sequence_count = 0;  // elements announced by the sequence being checked
+    bool multi_reflector = false;
+    bool polar_origin = false;
+    std::vector<Reference> references;
+};
+
+Check& chk();
+
+inline std::string trim(std::string_view s)
+{
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos)
+        return {};
+    size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+inline std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The next non-comment item, left-adjusted and trimmed; false when the items are used up.
+inline bool read_word(std::string& word)
+{
+    std::string w;
+    int status = 0;
+    PARSER_NEXT_WORD(w, status);
+    word = trim(w);
+    return status == 0;
+}
+
+inline void open_report(std::string_view routine, char letter)
+{
+    if (letter == 'W' || letter == 'w')
+        chk().warning_issued = true;
+    if (!chk().report_started) {
+        chk().report_started = true;
+        KAV_LSI_MESSAGE_PART(routine, (letter == 'W' || letter == 'w') ? "WARNING" : "FATAL", " ", "append");
+    }
+}
+
+inline void add_line(const std::string& text) { KAV_LSI_MESSAGE_PART("", "", text, "append"); }
+
+inline void OSCHECK_ERROR(char letter, const std::string& text)
+{
+    open_report("OSCHECK_ERROR", letter);
+    add_line(text);
+}
+
+inline void OSCHECK_ATTR_ERROR(char letter, const std::string& attribute, const std::string& text)
+{
+    open_report("OSCHECK_ATTR_ERROR", letter);
+    add_line(text);
+    if (trim(attribute) != "sequence_element")
+        add_line("Attribute  : " + trim(attribute));
+}
+
+inline bool reads_as_number(const std::string& value, std::string_view first_chars, double& v)
+{
+    return !value.empty() && first_chars.find(value[0]) != std::string_view::npos && read_real_field(value, v);
+}
+
+// Checks of reference, real-with-unit, item and table values, and of attributes the class does
+// not define (oscheck_values.cpp).
+void OSCHECK_REF(const std::string& attribute, int& status);
+void OSCHECK_UNIT(const std::string& attribute, int& status);
+void OSCHECK_ITEM(const std::string& attribute, int& status);
+void OSCHECK_TABLE(const std::string& attribute, int& status);
+void OSCHECK_FOREIGN(const std::string& attribute, int& status);
+
+}  // namespace zoral::oscheck_detail

@@ -1,0 +1,87 @@
+// object_text_state.h — the state shared by the object text tokenizer and the grammar of PARSER
+// (one run at a time, process-wide). Internal to the parser.
+#pragma once
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zoral::object_text {
+
+enum class Pass { checking, storing };
+
+inline constexpr std::array<std::string_view, 9> kKeywords = {"=", "(", ")", ",", ":", "struct", "sequence", "ref", "table"};
+inline constexpr std::string_view kTextChars = "-*.$%&_/\\^";
+
+struct Tokenizer {
+    bool file_mode = false;
+    // File mode.
+    std::ifstream file;
+    std::string line;
+    bool line_valid = false;
+    int line_number = 0;
+    bool end_pending = false;  // the file has ended; the end comes with the next request
+    // Text mode.
+    std::string text;  // the input with one blank appended
+    size_t text_length = 0;
+    size_t pos = 1;    // next character, 1-based
+    char lookahead = ' ';
+    std::string raw, previous_raw;
+    std::string token_text = " ", token_class;
+    bool quoted = false;     // the current token was read in double quotes
+    bool in_quotes = false;  // reading inside double quotes
+    bool new_line = false;
+    std::string pending_comment;
+    bool pending = false;
+    int comment_depth = 0;
+};
+
+struct Run {
+    int status = 0;  // 0 running, 1 error reported, 2 end of input, 3 end inside a comment
+    Pass pass = Pass::checking;
+    std::string mode_word;
+    int sequence_counter = 0, table_counter = 0;
+    std::vector<int> sequence_counts, table_counts;
+    bool first_error = false;
+    bool blank_first = true;  // storing pass: a comment start first gives one blank
+};
+
+Tokenizer& tk();
+
+Run& run();
+
+inline bool storing() { return run().pass == Pass::storing; }
+
+inline std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+inline std::string rtrim(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    return s;
+}
+
+inline std::string right_aligned(long long value, size_t width)
+{
+    std::string s = std::to_string(value);
+    if (s.size() < width)
+        s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+// Stores an item; the pending comment goes in first, except before the end items named.
+void store_item(std::string item, bool takes_comment = true);
+
+// Reads the next token and classifies it (the grammar's one token of lookahead).
+void PARSER_NEXT_TOKEN();
+// The character tests of the token classes.
+bool all_chars(std::string_view s, std::string_view extra, bool letter_first);
+
+}  // namespace zoral::object_text

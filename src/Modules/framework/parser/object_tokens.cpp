@@ -1,0 +1,348 @@
+// object_tokens.cpp — the object text tokenizer: characters from a file or a string, comments
+// captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
+#include <cctype>
+
+#include "item_storage.h"
+#include "object_parser.h"
+#include "object_text_state.h"
+#include "vstr.h"
+
+namespace zoral::object_text {
+
+Tokenizer& tk()
+{
+    static Tokenizer t;
+    return t;
+}
+
+Run& run()
+{
+    static Run r;
+    return r;
+}
+
+// Stores an item; the pending comment goes in first, except before the end items named.
+void store_item(std::string item, bool takes_comment)
+{
+    Tokenizer& t = tk();
+    if (takes_comment && t.pending) {
+        parser_items_append(t.pending_comment);
+        t.pending_comment.clear();
+        t.pending = false;
+    }
+    parser_items_append(std::move(item));
+}
+
+namespace {
+
+// ---- characters ----------------------------------------------------------------------------
+
+void read_line()
+{
+    Tokenizer& t = tk();
+    ++t.line_number;
+    if (!t.file.is_open() || !std::getline(t.file, t.line)) {
+        // The end of the file acts as one more line end: the blank is delivered first and the
+        // end of input comes with the next request, so a last token at the file's end is kept.
+        t.line.clear();
+        t.line_valid = false;
+        t.end_pending = true;
+        return;
+    }
+    if (!t.line.empty() && t.line.back() == '\r')
+        t.line.pop_back();
+    t.line_valid = true;
+    t.pos = 1;
+}
+
+bool only_blanks_before(const std::string& line, size_t index)
+{
+    return line.find_first_not_of(" \t") >= index;
+}
+
+size_t last_nonblank(const std::string& s)
+{
+    const size_t p = s.find_last_not_of(" \t");
+    return p == std::string::npos ? 0 : p + 1;  // length up to the last non-blank
+}
+
+void capture(const std::string& text)
+{
+    if (storing()) {
+        tk().pending_comment += text;
+        tk().pending = true;
+    }
+}
+
+// A block comment in file mode; start is the 0-based index of "/*" on the current line.
+void file_block_comment(size_t start)
+{
+    Tokenizer& t = tk();
+    std::string cap;
+    if (only_blanks_before(t.line, start))
+        cap = "%&%" + t.line.substr(0, start);
+    t.comment_depth = 1;
+    size_t i = start + 2;
+    bool first_line = true;
+    size_t line_start = start;
+    while (true) {
+        while (i + 1 < t.line.size() + 1 && i < t.line.size()) {
+            if (i + 1 < t.line.size() && t.line[i] == '/' && t.line[i + 1] == '*') {
+                ++t.comment_depth;
+                i += 2;
+            } else if (i + 1 < t.line.size() && t.line[i] == '*' && t.line[i + 1] == '/') {
+                --t.comment_depth;
+                i += 2;
+                if (t.comment_depth == 0) {
+                    cap += t.line.substr(line_start, i - line_start) + " ";
+                    if (last_nonblank(t.line) == i)
+                        cap += "%&%";
+                    capture(cap);
+                    t.pos = i + 1;
+                    return;
+                }
+            } else {
+                ++i;
+            }
+        }
+        cap += t.line.substr(line_start, std::max(last_nonblank(t.line), line_start) - line_start) + "%&%";
+        (void)first_line;
+        first_line = false;
+        read_line();
+        if (t.end_pending) {
+            t.end_pending = false;
+            run().status = 3;
+            t.comment_depth = 0;
+            if (!storing())
+                parser_error("Warning: EOF reached inside comment", false);
+            return;
+        }
+        i = 0;
+        line_start = 0;
+    }
+}
+
+char next_char_file()
+{
+    Tokenizer& t = tk();
+    Run& r = run();
+    if (t.end_pending) {
+        t.end_pending = false;
+        r.status = 2;
+        t.lookahead = ' ';
+        return ' ';
+    }
+    if (!t.line_valid || t.pos > t.line.size()) {
+        t.lookahead = ' ';
+        read_line();
+        t.new_line = true;
+        return ' ';
+    }
+    const char c = t.line[t.pos - 1];
+    if (t.in_quotes) {
+        ++t.pos;
+        return t.lookahead = c;
+    }
+    if (c == '/' && t.pos < t.line.size() && (t.line[t.pos] == '/' || t.line[t.pos] == '*')) {
+        if (storing() && r.blank_first) {
+            r.blank_first = false;  // the token before the comment ends first
+            return t.lookahead = ' ';
+        }
+        r.blank_first = true;
+        const size_t start = t.pos - 1;
+        if (t.line[t.pos] == '/') {
+            std::string cap = only_blanks_before(t.line, start) ? "%&%" : "";
+            cap += t.line.substr(start, last_nonblank(t.line) - start) + "%&%";
+            capture(cap);
+            t.pos = t.line.size() + 1;  // the next request reads the next line
+        } else {
+            file_block_comment(start);
+        }
+        return t.lookahead = ' ';
+    }
+    ++t.pos;
+    return t.lookahead = c;
+}
+
+char next_char_text()
+{
+    Tokenizer& t = tk();
+    Run& r = run();
+    if (t.pos > t.text_length + 1) {
+        r.status = 2;
+        t.pos = 1;
+        return t.lookahead = ' ';
+    }
+    const char c = t.text[t.pos - 1];
+    if (t.in_quotes) {
+        ++t.pos;
+        return t.lookahead = c;
+    }
+    if (t.text.compare(t.pos - 1, 3, "%&%") == 0) {
+        t.pos += 3;
+        if (storing())
+            t.pending_comment += "%&%";
+        return t.lookahead = ' ';
+    }
+    if (c == '/' && t.pos < t.text.size() && (t.text[t.pos] == '/' || t.text[t.pos] == '*')) {
+        if (storing() && r.blank_first) {
+            r.blank_first = false;
+            return t.lookahead = ' ';
+        }
+        r.blank_first = true;
+        const size_t start = t.pos - 1;
+        if (t.text[t.pos] == '/') {
+            const size_t mark = t.text.find("%&%", start + 2);
+            if (mark == std::string::npos || start + 2 >= t.text_length) {
+                capture(t.text.substr(start, t.text_length > start ? t.text_length - start : 0) + "%&%");
+                r.status = 2;
+                t.pos = 1;
+                return t.lookahead = ' ';
+            }
+            capture(t.text.substr(start, mark - start) + "%&%");
+            t.pos = mark + 3 + 1;
+        } else {
+            const size_t close = t.text.find("*/", start + 2);
+            if (close == std::string::npos) {
+                capture(t.text.substr(start, t.text_length - start));
+                r.status = 2;
+                t.pos = 1;
+                return t.lookahead = ' ';
+            }
+            std::string cap = t.text.substr(start, close + 2 - start);
+            size_t after = close + 2;
+            while (after < t.text.size() && t.text[after] == ' ')
+                ++after;
+            if (t.text.compare(after, 3, "%&%") == 0) {
+                after += 3;
+                cap += "%&%";
+            }
+            capture(cap);
+            t.pos = after + 1;
+        }
+        return t.lookahead = ' ';
+    }
+    ++t.pos;
+    return t.lookahead = c;
+}
+
+char next_char() { return tk().file_mode ? next_char_file() : next_char_text(); }
+
+// ---- tokens --------------------------------------------------------------------------------
+
+bool is_separator(char c) { return c == '=' || c == '(' || c == ')' || c == ':' || c == ','; }
+
+void read_raw_token()
+{
+    Tokenizer& t = tk();
+    Run& r = run();
+    t.previous_raw = t.raw;
+    t.raw.clear();
+    t.quoted = false;
+    while (t.lookahead == ' ' || t.lookahead == '\t') {
+        next_char();
+        if (r.status != 0)
+            return;
+    }
+    if (is_separator(t.lookahead)) {
+        t.raw = std::string(1, t.lookahead);
+        next_char();
+        return;
+    }
+    if (t.lookahead == '"') {
+        t.quoted = true;
+        t.in_quotes = true;
+        while (true) {
+            const char c = next_char();
+            if (r.status != 0) {
+                t.in_quotes = false;
+                t.quoted = false;
+                const int end_status = r.status;
+                r.status = 0;
+                parser_error("Incorrect or missing double quote", false);
+                if (r.status == 0)
+                    r.status = end_status;
+                return;
+            }
+            if (c == '"')
+                break;
+            t.raw += c;
+        }
+        t.in_quotes = false;
+        next_char();
+        return;
+    }
+    while (t.lookahead != ' ' && t.lookahead != '\t' && !is_separator(t.lookahead)) {
+        if (t.lookahead != '"')
+            t.raw += t.lookahead;
+        next_char();
+        if (r.status != 0)
+            return;
+    }
+}
+
+}  // namespace
+
+bool all_chars(std::string_view s, std::string_view extra, bool letter_first)
+{
+    if (s.empty())
+        return !letter_first;
+    if (letter_first && !std::isalpha(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && extra.find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+void PARSER_NEXT_TOKEN()
+{
+    Tokenizer& t = tk();
+    Run& r = run();
+    t.token_class.clear();
+    t.new_line = false;
+    read_raw_token();
+    if (r.status != 0)
+        return;
+    const std::string lowered = lower(t.raw);
+    for (std::string_view k : kKeywords)
+        if (rtrim(lowered) == k) {
+            t.token_class = std::string(k);
+            return;
+        }
+    const std::string trimmed = rtrim(t.raw);
+    size_t length = trimmed.size();
+    double value = 0.0;
+    int st = 1;
+    if (!trimmed.empty())
+        STR_TO_REAL_TEXT(lower(trimmed), value, st);
+    if (!trimmed.empty() && st == 0)
+        t.token_class = "number";
+    else if (trimmed.empty()) {
+        t.token_class = "anystring";
+        length = 1;
+    } else if (length <= 132 && all_chars(trimmed, "._", true))
+        t.token_class = "namestring";
+    else if (length <= 132 && all_chars(trimmed, "*-/^", true))
+        t.token_class = "unitidstring";
+    else if (t.quoted || all_chars(trimmed, kTextChars, false))
+        t.token_class = "anystring";
+    else
+        t.token_class = "Illegal_char(s)";
+    t.token_text = trimmed.empty() ? std::string(" ") : t.raw.substr(0, length);
+    if (storing() && t.quoted)
+        store_item(std::string(kQuoteMarker));
+}
+
+}  // namespace zoral::object_text
+
+namespace zoral {
+
+bool NAME_CHECK(std::string_view text) { return object_text::all_chars(object_text::rtrim(std::string(text)), "._", true); }
+
+bool UNIT_NAME_CHECK(std::string_view text)
+{
+    return object_text::all_chars(object_text::rtrim(std::string(text)), "*-/^", true);
+}
+
+}  // namespace zoral
