@@ -103,6 +103,40 @@ TEST(Startup, ProjectFileNamesTheCommandFile)
     EXPECT_TRUE(has_line(lines(run_program(dir, {"q.zoral", "q.out", "q.log"}).out), " INFO: zoral.kmd"));
 }
 
+TEST(Startup, ProjectObjectFileIsReadFirst)
+{
+    ScratchDir dir;
+    dir.write("p.zoral", "[KOB file]\nhorn.kob\n[KMD file]\nrun.kmd\n");
+    dir.write("run.kmd", "prg_config show kob_file\n");
+    EXPECT_TRUE(has_line(lines(run_program(dir, {"p.zoral", "p.out", "p.log"}).out), " INFO: horn.kob"));
+    // "[Comment]" consumes the next line even when it is a section line.
+    dir.write("q.zoral", "[Comment]\n[KOB file]\nhorn.kob\n[KMD file]\nrun.kmd\n");
+    EXPECT_FALSE(has_line(lines(run_program(dir, {"q.zoral", "q.out", "q.log"}).out), " INFO: horn.kob"));
+}
+
+TEST(Startup, OptionsAreCaseSensitive)
+{
+    ScratchDir dir;
+    const RunResult r = run_program(dir, {"Background"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_line(lines(r.out), " ERROR: File Background not found!"));
+}
+
+TEST(Startup, ThreadCountIsPassedOnUnlessSet)
+{
+    ScratchDir dir;
+    dir.write("t.kmd", "system echo \"$OMP_NUM_THREADS\" > threads.txt\n");
+    run_program(dir, {"t.kmd"}, "", {"OMP_NUM_THREADS=2"});
+    EXPECT_EQ(dir.read("threads.txt"), "2\n");
+    const RunResult r = run_program(dir, {"t.kmd"}, "", {"OMP_NUM_THREADS"});
+    const std::string count = dir.read("threads.txt");
+    if (r.out.find(" found 1 CPU core") == std::string::npos)  // a machine with several cores
+        EXPECT_NE(r.out.find(" found" + std::string(count.size() == 2 ? "  " : " ") + count.substr(0, count.size() - 1) + " CPU cores"),
+                  std::string::npos) << r.out << count;
+    else
+        EXPECT_EQ(count, "\n");
+}
+
 struct BatchCase {
     const char* name;
     const char* kmd;

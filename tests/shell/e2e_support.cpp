@@ -57,8 +57,12 @@ RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& arg
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
         ::dup2(out, 1);
-        for (const std::string& e : env)
-            ::putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env) {
+            if (e.find('=') == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::putenv(const_cast<char*>(e.c_str()));
+        }
         std::vector<char*> argv;
         const std::string prog = program();
         argv.push_back(const_cast<char*>(prog.c_str()));

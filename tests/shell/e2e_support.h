@@ -26,7 +26,8 @@ private:
 };
 
 std::string program();  // the zoral-analysis under test
-// Runs the program with args in dir, standard input from stdin_text; env entries "NAME=value".
+// Runs the program with args in dir, standard input from stdin_text; env entries "NAME=value"
+// set a variable, a bare "NAME" removes it.
 RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",
                       const std::vector<std::string>& env = {});
 std::vector<std::string> lines(const std::string& text);

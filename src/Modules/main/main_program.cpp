@@ -126,7 +126,6 @@ int run(int argc, char** argv)
             // 9: a project's objects and function instances.
             bool run_commands = true;
             if (rs.project && !rs.object_file_name.empty()) {
-                om_object_file_name() = rs.object_file_name;
                 OBJECT_MANAGER("readall", rs.object_file_name, 7);
                 cui().command_file.close();
                 cui().command_file_open = false;

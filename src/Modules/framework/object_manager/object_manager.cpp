@@ -26,6 +26,8 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
     if (rest && trimmed_length(*rest) > 0)
         text += ": " + std::string(trimmed(*rest));
     KAV_LSI_MESSAGE("OBJECT_MANAGER", "INFORMATION", text);
+    if (trimmed(request) == "readall" && rest)  // the object file last read
+        om_object_file_name() = std::string(trimmed(*rest));
 }
 
 void OM_SHOW_FILE_ACCESS(const std::optional<std::string>&) {}
