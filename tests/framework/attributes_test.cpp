@@ -279,6 +279,32 @@ std::string hex(std::string_view bytes)
     return out;
 }
 
+TEST(AttributeTree, DefaultsOfEveryKind)
+{
+    const std::string idl =
+        "class c root\n13\n" + field("i", "_ generic") + field("integer", "_ 2") + field("ir", "_ generic") +
+        field("real", "_ -2.9") + field("u", "_ generic") + field("unit", "_ 5") + field("length") +
+        field("s", "_ generic") + field("string", "_") + field("m", "_ generic") + field("item", "_ on off") +
+        field("ra", "_ generic") + field("reference", "_ c all") + field("rb", "_ generic") +
+        field("reference", "_ c blank") + field("rn", "_ generic") + field("reference", "_ c") +
+        field("se", "_ sequence _ 0") + "generic\n" + field("integer") + field("sd", "_ sequence") + "generic\n" +
+        field("integer", "_ 1") + field("sn", "_ sequence") + "generic\n" + field("integer") + field("t", "_ table") +
+        "1\n*\nreal\n" + field("st", "_ struct") + "1\n" + field("a", "_ generic") + field("integer");
+    ATTRIBUTE_TREE tree = tree_of(idl);
+    const std::vector<bool> defined = {true, true, false, true, true, true, true, false, true, true, false, false, false};
+    EXPECT_EQ(tree.defined, defined);
+    EXPECT_EQ(tree.entries[0].generic->int_field, 2);
+    EXPECT_EQ(tree.entries[1].generic->real, -2.9);
+    EXPECT_EQ(tree.entries[2].generic->real, 5.0);  // a number without a unit stays, undefined
+    EXPECT_FALSE(tree.entries[2].generic->is_default);
+    EXPECT_EQ(tree.entries[3].generic->text, " ");
+    EXPECT_EQ(tree.entries[4].generic->text, "on");
+    EXPECT_EQ(tree.entries[5].generic->text, "all");
+    EXPECT_EQ(tree.entries[6].generic->text, " ");
+    EXPECT_TRUE(tree.entries[8].sequence->may_be_empty);
+    EXPECT_EQ(tree.entries[11].element_kind, att::table);
+}
+
 TEST(AttributeCodec, ValuesAreByteExact)
 {
     ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
