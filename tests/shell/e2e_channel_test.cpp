@@ -214,6 +214,33 @@ TEST(Channel, EveryErrorIsAnsweredAsAnError)
     EXPECT_EQ(gui.wait_exit(), 1);  // errors were reported during the run
 }
 
+TEST(Channel, ComputeRunSendsProgressAtOnceAndEndsWithOk)
+{
+    ScratchDir dir;
+    FakeGui gui(dir);
+    ASSERT_TRUE(gui.accept());
+    gui.send(ZORAL_BIN_DIR);
+    EXPECT_EQ(gui.receive(), record("ok"));
+    gui.send("compute");
+    std::vector<std::string> progress;
+    std::optional<std::string> m;
+    while ((m = gui.receive()) && *m != record("ok"))
+        progress.push_back(*m);
+    ASSERT_TRUE(m);  // the run ends with the command's own "ok"
+    ASSERT_FALSE(progress.empty());
+    bool header = false, total = false;
+    for (const std::string& p : progress) {
+        EXPECT_EQ(p.substr(0, 132), record("progress"));
+        header = header || p.find("\n----- TASK No. 1 -----") != std::string::npos;
+        total = total || p.find("\nTotal task time: ") != std::string::npos;
+    }
+    EXPECT_TRUE(header);
+    EXPECT_TRUE(total);
+    gui.send("quit");
+    EXPECT_EQ(gui.receive(), record("ok"));
+    EXPECT_EQ(gui.wait_exit(), 0);
+}
+
 TEST(Channel, ClosedConnectionEndsTheProgram)
 {
     ScratchDir dir;
