@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "attribute_codec.h"
 #include "attribute_tree.h"
@@ -14,6 +15,7 @@
 #include "object_input.h"
 #include "object_parser.h"
 #include "object_writer.h"
+#include "oscheck.h"
 #include "test_support.h"
 
 namespace zoral {
@@ -176,6 +178,47 @@ TEST_F(FixtureTree, TextRoundTripKeepsLayoutAndUnknownAttributes)
     OBJECT_INPUT("t1", again, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(write_object("t1", "test_obj", again), expected);
+}
+
+// The road of an object read from a file: parse, check against the class, read into the tree,
+// write. Long values wrap before 110 characters without cutting a piece.
+TEST_F(FixtureTree, CheckedObjectWrapsLongValues)
+{
+    std::string numbers;
+    for (int i = 1; i <= 40; ++i)
+        numbers += (i > 1 ? ", " : "") + std::to_string(i) + ".25";
+    const std::string text = "t2 test_obj (len : 1.5 mm, extra : sequence(" + numbers + "))";
+    int flag = -1, status = -1;
+    std::string name, class_name;
+    const std::string reports = test::reports_of([&] {
+        PARSER("", text, "string", flag);
+        PARSER_NEXT_OBJECT_NAME(name, status);
+        PARSER_NEXT_WORD(class_name, status);
+        OSCHECK_CONTEXT(name, class_name, false, 'O', status);
+    });
+    ASSERT_EQ(flag, 0);
+    ASSERT_EQ(status, 0) << reports;
+    ATTRIBUTE_TREE tree;
+    OBJECT_STRUCTURE(class_name, att::tree_class, tree, status);
+    tree.kind = att::tree_message;  // no object table here
+    PARSER_REWIND();
+    OBJECT_INPUT(name, tree, status);
+    ASSERT_EQ(status, 0);
+    const std::string written = write_object(name, class_name, tree);
+    std::string joined, line;
+    std::istringstream lines(written);
+    int count = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 110u) << line;
+        joined += line;
+        ++count;
+    }
+    EXPECT_GT(count, 6);  // the sequence took more than one line
+    std::string expected_numbers;
+    for (int i = 1; i <= 40; ++i)
+        expected_numbers += (i > 1 ? "," : "") + std::to_string(i) + ".25";
+    EXPECT_EQ(joined, "t2  test_obj  (  len              : 1.5 mm,  extra            : sequence(" + expected_numbers +
+                          ")) ");
 }
 
 TEST_F(FixtureTree, ObjectWithoutGivenAttributesAndNameColumn)
