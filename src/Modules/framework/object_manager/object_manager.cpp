@@ -97,8 +97,7 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
     // With no objects, every number is "no object": the first part is blank and the text follows.
     (void)number;
     KAV_LSI_MESSAGE_PART(routine, severity, " ", "start");
-    KAV_LSI_MESSAGE_PART(routine, severity, text, "append");
-    KAV_LSI_MESSAGE_PART(routine, severity, " ", "flush");
+    KAV_LSI_MESSAGE_PART(routine, severity, text, "flush");
 }
 
 int OMFNCI_COUNT() { return 0; }
