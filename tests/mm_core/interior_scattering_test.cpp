@@ -139,6 +139,23 @@ TEST(InteriorScattering, LosslessCorrugatedHornIsUnitaryAndReciprocal)
     }
 }
 
+// A TM11 excitation in an overmoded input guide: reflection, conversion and transmission
+// account for the incident power.
+TEST(InteriorScattering, TmExcitationPowerBalance)
+{
+    HORN_INTERIOR_MESH mesh = corrugated(3, 0.020, 0.024);
+    Horn horn(1, 1, mesh, 14);
+    ASSERT_EQ(horn.solve(), 0);
+    MM_CORE_MODULE& c = mm_core();
+    const int nin = horn.run.modes_in[0];
+    EXPECT_EQ(horn.run.refl_coef[0], c.TOTAL_S11(nin, nin));
+    double reflected = 0;
+    for (int i : propagating(horn.run, nin, 0.020, k12, 0))
+        reflected += std::norm(c.TOTAL_S11(i, nin));
+    EXPECT_GT(reflected, std::norm(horn.run.refl_coef[0]));  // TE11 takes part of the reflection
+    EXPECT_NEAR(reflected + horn.run.radiated_power[0], 1.0, 1e-10);
+}
+
 TEST(InteriorScattering, UniformGuideDelaysEveryModeWithoutReflection)
 {
     HORN_INTERIOR_MESH mesh;

@@ -74,7 +74,7 @@ void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int l
     }
 }
 
-void SCAT_MATRIX(int /*object_number*/, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
+void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
                  const std::string& module_count_text, double k0, int n_mod,
                  const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
                  std::vector<GSM_NODE>* nodes, bool quiet)
@@ -84,11 +84,11 @@ void SCAT_MATRIX(int /*object_number*/, COR_HORN_MM_RUN& run, int ifreq, const s
     MM_CORE_MODULE& core = mm_core();
     // Guards against a call the set-up did not prepare: the final steps read the last module.
     if (n_mod < 1)
-        return mm_fail(status, routine, "The horn interior has no modules");
+        return mm_fail(status, routine, "The horn interior has no modules", object_number);
     if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) ||
         ifreq < 1 || ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED ||
         core.N_MAX < core.N_NEEDED)
-        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency");
+        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency", object_number);
     core.run = &run;
     core.freq = ifreq - 1;
     const int f = ifreq - 1;
@@ -102,20 +102,20 @@ void SCAT_MATRIX(int /*object_number*/, COR_HORN_MM_RUN& run, int ifreq, const s
     const auto hat = [both](int c) { return both ? 2 * c : c; };
     const int n_in = N1[0], n_out = N2[n_mod - 1];
     if (j0 < 0 || j0 >= n_in)
-        return mm_fail(status, routine, "The excited mode is not among the modes of the input guide");
+        return mm_fail(status, routine, "The excited mode is not among the modes of the input guide", object_number);
     const int p = hat(n_in);
     const std::string count_text = trim_right(module_count_text);
 
     cplx s{};
     for (int i = 1; i <= n_mod; ++i) {
         if (core.shell.break_requested && core.shell.break_requested())
-            return mm_fail(status, routine, "Breaked by user");
+            return mm_fail(status, routine, "Breaked by user", object_number);
         const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
         const bool wide_is_input = m.input_radius > m.output_radius;
         MODULE(run, i, n_mod, m, k0, wide_is_input, N1[i - 1], N2[i - 1], N3[i - 1], status);
         if (status != 0) {
             status = 0;
-            return mm_fail(status, routine, core.MM_MESSAGE);
+            return mm_fail(status, routine, core.MM_MESSAGE, object_number);
         }
         const int uh = hat(N1[i - 1]), vh = hat(N2[i - 1]);
         // Orient the module from its input to its output.
@@ -132,11 +132,12 @@ void SCAT_MATRIX(int /*object_number*/, COR_HORN_MM_RUN& run, int ifreq, const s
             if (N1[i - 1] != N2[i - 2])
                 return mm_fail_internal(status, routine,
                                         "Inconsistency between N1(I) and N2(I-1) for module no. " +
-                                            std::to_string(i));
+                                            std::to_string(i),
+                                        object_number);
             GSM_CASCADE(p, uh, vh, s11.ref(uh, uh), s12.ref(uh, vh), s21.ref(vh, uh), s22.ref(vh, vh), status);
             if (status != 0) {
                 status = 0;
-                return mm_fail(status, routine, core.MM_MESSAGE);
+                return mm_fail(status, routine, core.MM_MESSAGE, object_number);
             }
         }
         if (i == n_mod) {

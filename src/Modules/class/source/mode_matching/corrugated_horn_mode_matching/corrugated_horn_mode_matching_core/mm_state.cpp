@@ -3,6 +3,7 @@
 
 #include "kav_lsi.h"
 #include "kav_progress.h"
+#include "object_manager.h"
 
 namespace zoral {
 
@@ -68,18 +69,18 @@ la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_
     return m.ref(rows, cols, i0, j0);
 }
 
-void mm_fail(int& status, std::string_view routine, const std::string& text)
+void mm_fail(int& status, std::string_view routine, const std::string& text, int object)
 {
     mm_core().MM_MESSAGE = text;
-    fail(status, routine, text);
+    status = 1;
+    OM_OBJECT_MESSAGE(object, routine, "FATAL", text);
 }
 
-void mm_fail_internal(int& status, std::string_view routine, const std::string& text)
+void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object)
 {
-    mm_core().MM_MESSAGE = text;
     if (mm_core().shell.set_error_seen)
         mm_core().shell.set_error_seen();
-    fail(status, routine, text);
+    mm_fail(status, routine, text, object);
 }
 
 }  // namespace zoral

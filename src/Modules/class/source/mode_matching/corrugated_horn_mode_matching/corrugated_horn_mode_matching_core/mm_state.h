@@ -127,9 +127,10 @@ MM_CORE_MODULE& mm_core();
 // Family block (out side, in side, out family, in family) of the current module scattering matrix.
 la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_family);
 
-// Keeps the text in MM_MESSAGE, sets status to 1 and reports it FATAL under the routine's name.
-void mm_fail(int& status, std::string_view routine, const std::string& text);
+// Keeps the text in MM_MESSAGE, sets status to 1 and reports it FATAL under the routine's name,
+// as a message of the analysis object with that number (0: of the routine alone).
+void mm_fail(int& status, std::string_view routine, const std::string& text, int object = 0);
 // The same after marking the report as an internal error of the program.
-void mm_fail_internal(int& status, std::string_view routine, const std::string& text);
+void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object = 0);
 
 }  // namespace zoral

@@ -22,7 +22,7 @@ int mode_count(double r, double r_ref, int n_ref)
     return std::max(1, static_cast<int>(v));
 }
 
-void SCAT_MATRIX_INIT(int /*object_number*/, COR_HORN_MM_RUN& run, int n_freq, int n_mod,
+void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod,
                       const HORN_INTERIOR_MESH& mesh, int& status)
 {
     constexpr std::string_view routine = "SCAT_MATRIX_INIT";
@@ -31,16 +31,16 @@ void SCAT_MATRIX_INIT(int /*object_number*/, COR_HORN_MM_RUN& run, int n_freq, i
     const int n_ref = run.n_modes;
     const double r_ref = run.aperture_radius;
     if (n_mod > static_cast<int>(mesh.size()))
-        return mm_fail(status, routine, "The interior mesh holds fewer modules than requested");
+        return mm_fail(status, routine, "The interior mesh holds fewer modules than requested", object_number);
     if (n_mod >= 1 && !(r_ref > 0.0))
-        return mm_fail(status, routine, "The aperture radius must be positive");
+        return mm_fail(status, routine, "The aperture radius must be positive", object_number);
 
     try {
         for (std::vector<int>* v : {&run.modes_in, &run.modes_out, &run.modes_stub})
             if (static_cast<int>(v->size()) < n_mod)
                 v->resize(static_cast<std::size_t>(n_mod), 0);
     } catch (const std::bad_alloc&) {
-        return mm_fail(status, routine, "Could not allocate memory");
+        return mm_fail(status, routine, "Could not allocate memory", object_number);
     }
     for (int i = 0; i < n_mod; ++i) {
         const HornModule& m = mesh[static_cast<std::size_t>(i)];
@@ -81,7 +81,7 @@ void SCAT_MATRIX_INIT(int /*object_number*/, COR_HORN_MM_RUN& run, int n_freq, i
             std::swap(core.LAPACK_IPIV, ipiv);
             core.N_MAX = needed;
         } catch (const std::bad_alloc&) {
-            return mm_fail(status, routine, "Could not allocate memory");
+            return mm_fail(status, routine, "Could not allocate memory", object_number);
         }
     }
 
@@ -123,7 +123,7 @@ void SCAT_MATRIX_INIT(int /*object_number*/, COR_HORN_MM_RUN& run, int n_freq, i
             run.n_modes_max = nr;
             run.n_freq_results = nf;
         } catch (const std::bad_alloc&) {
-            return mm_fail(status, routine, "Could not allocate memory");
+            return mm_fail(status, routine, "Could not allocate memory", object_number);
         }
     }
     core.run = &run;
@@ -134,7 +134,7 @@ void SCAT_MATRIX_INIT(int /*object_number*/, COR_HORN_MM_RUN& run, int n_freq, i
     CIRC_EIGENVALUE_SEARCH(n, needed, run.mode_tm_roots, run.mode_te_roots, status);
     if (status != 0) {
         status = 0;
-        return mm_fail(status, routine, "Error in finding eigenvalues of circular waveguide");
+        return mm_fail(status, routine, "Error in finding eigenvalues of circular waveguide", object_number);
     }
     for (int j = 0; j < needed; ++j) {
         run.mode_te_jm[j] = bessel_j(n, run.mode_te_roots[j]);
