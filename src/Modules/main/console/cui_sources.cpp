@@ -38,6 +38,7 @@ void cui_reset()
     c.line_counter = 0;
     c.project = false;
     c.argument_count = 0;
+    c.end_of_input = false;
     CMD_TREE_RESET();
 }
 
