@@ -34,7 +34,7 @@ TEST_F(EdiFlatValues, RangeInCallerOrder)
 {
     make_theta_phi();
     const int rank = 2, first[] = {2, 1}, count[] = {2, 2};
-    double out[4] = {};
+    double out[6] = {};
     EXPECT_EQ(edi_get_double_array(&h, "D", &comp, &rank, first, count, out, 1), 0);
     EXPECT_EQ(std::vector<double>(out, out + 4), (std::vector<double>{2, 3, 5, 6}));
     const int rank1 = 1, one = 1, six = 6;
