@@ -192,6 +192,10 @@ const BatchCase kBatchCases[] = {
      {" INFO: 6 WARNINGS ENCOUNTERED.", " THE FIRST 5 WARNINGS WERE:", " WARNING NO. 5",
       " THERE WAS AN ADDITIONAL WARNING.", " Inspect the log-file for further details."},
      {" WARNING NO. 6"}},
+    {"ThresholdHidesWarnings", "customize lsi threshold 3\ndata_mode\nprg_config show program_name\n", 0,
+     {}, {" INFO: ZORAL", " WARNING: Data mode not valid in Console or Batch execution", " INFO: 1 WARNING ENCOUNTERED."}},
+    {"DisabledWarningsVanish", "cust lsi warn dis\ndata_mode\nquit\n", 0, {},
+     {" WARNING: Data mode not valid in Console or Batch execution"}},
     {"DirectoryWithoutPathFails", "customize directory\nquit\n", 1, {" ERROR: Incorrect or missing path name"}, {}},
 };
 
