@@ -43,6 +43,13 @@ int edi_open_file(int* handle, const char* name, const char* status, int name_le
     struct stat info {};
     const bool exists = ::stat(fileName.c_str(), &info) == 0;
     File* f = new File(fileName, modeRead | modeWrite);
+    if (!f->format) {
+        // The path can be neither opened nor created: a handle would only collect data that
+        // closing could never write, so the caller learns it now.
+        f->writeOnClose = false;
+        delete f;
+        return errFileNotFound;
+    }
     if (word == "old" || (word == "unknown" && exists)) {
         const int rc = f->read();
         if (rc != success && !(word == "unknown" && rc == errFileNotFound)) {

@@ -38,6 +38,13 @@ TEST_F(EdiFlatFiles, OpenStatusWords)
     EXPECT_EQ(edi_test::open(h, path("missing.edi"), "old"), -1024);
     EXPECT_TRUE(std::filesystem::exists(path("missing.edi")));
     EXPECT_TRUE(fileTable().empty());
+    // A path that can be neither opened nor created gives no handle, whatever the status.
+    for (const char* word : {"new", "old", "unknown"}) {
+        h = 12345;
+        EXPECT_EQ(edi_test::open(h, path("no/such/dir/x.edi"), word), -2) << word;
+        EXPECT_EQ(h, 12345);
+    }
+    EXPECT_TRUE(fileTable().empty());
     // "unknown" starts a missing file empty and reads an existing one.
     ASSERT_EQ(edi_test::open(h, path("u.edi"), "unknown"), 0);
     ASSERT_EQ(edi_test::create(h, "V", {2}), 0);
