@@ -121,7 +121,7 @@ TEST_F(Messages, WrappingKeepsLongWordsWhole)
 TEST_F(Messages, CustomizeWidthThresholdAndSwitches)
 {
     struct Width { const char* value; int width; bool error; };
-    const Width widths[] = {{"78", 80, true}, {"301", 80, true}, {"abc", 80, true}, {"", 80, true},
+    const Width widths[] = {{"78", 80, true}, {"301", 80, true}, {"abc", 80, true}, {"", 80, true}, {"99999999999999", 80, true},
                             {"79", 79, false}, {"300", 300, false}};
     for (const Width& w : widths) {
         SCOPED_TRACE(w.value);
@@ -133,7 +133,7 @@ TEST_F(Messages, CustomizeWidthThresholdAndSwitches)
     }
     KAV_LSI_CUSTOMIZE("threshold", "9");
     EXPECT_EQ(lsi().general_threshold, 4);
-    KAV_LSI_CUSTOMIZE("threshold", "-2");
+    KAV_LSI_CUSTOMIZE("threshold", "-99999999999999");
     EXPECT_EQ(lsi().general_threshold, 0);
     EXPECT_NE(screen([] { KAV_LSI_CUSTOMIZE("threshold", "x"); }).find("WARNING: Missing or illegal threshold value!"),
               std::string::npos);

@@ -40,13 +40,18 @@ std::optional<int> read_integer(std::string_view value)
     if (count == 0)
         return std::nullopt;
     const std::string& t = *token;
+    const bool negative = t[0] == '-';
     std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    if (i == t.size() || t.size() > 10)
+    if (i == t.size())
         return std::nullopt;
-    for (std::size_t k = i; k < t.size(); ++k)
+    long long number = 0;
+    for (std::size_t k = i; k < t.size(); ++k) {
         if (!CHAR_IS_DIGIT(t[k]))
             return std::nullopt;
-    return std::stoi(t);
+        number = std::min(number * 10 + (t[k] - '0'), 1LL << 40);  // far beyond every range checked
+    }
+    number = negative ? -number : number;
+    return static_cast<int>(std::clamp<long long>(number, -(1LL << 30), 1LL << 30));
 }
 
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
