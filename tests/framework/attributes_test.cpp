@@ -348,6 +348,36 @@ TEST(AttributeTree, DefaultsOfEveryKind)
     EXPECT_EQ(tree.entries[11].element_kind, att::table);
 }
 
+TEST(AttributeTree, DefinitionItCannotHoldLeavesNoHalfTree)
+{
+    // A struct inside a struct is refused; the tree built so far is dropped, not handed out.
+    ASSERT_EQ(test::load_idl_text("class c root\n2\n" + field("a", "_ generic") + field("integer", "_ 1") +
+                                  field("s", "_ struct") + "1\n" + field("t", "_ struct") + "1\n" +
+                                  field("x", "_ generic") + field("real")),
+              0);
+    ATTRIBUTE_TREE tree;
+    tree.names = {"old"};
+    int status = 0;
+    const std::string reports = test::reports_of([&] { OBJECT_STRUCTURE("c", att::tree_class, tree, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(reports.find("Error in IDL file"), std::string::npos);
+    EXPECT_EQ(tree.count(), 0);
+    EXPECT_TRUE(tree.entries.empty());
+}
+
+TEST(ObjectWriter, EmptySequenceIsLeftOut)
+{
+    ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
+    tree.given[3] = true;  // q: given, but holding no element
+    tree.given[0] = true;
+    std::optional<std::string> text;
+    OBJECT_TO_TEXT("o", "c", tree, text);
+    EXPECT_EQ(text->find("sequence"), std::string::npos) << *text;
+    int flag = -1;
+    PARSER("", text, "string", flag);
+    EXPECT_EQ(flag, 0) << *text;  // what was written reads back
+}
+
 TEST(AttributeCodec, ValuesAreByteExact)
 {
     ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
