@@ -73,6 +73,9 @@ inline void VSTR_REPLACE(VString& dst, const VString& src, int p, int q) { VSTR_
 
 // Shell state and services.
 inline bool& INTERNAL_ERROR_FLAG() { return lsi().internal_error_pending; }
+// Some class modules call the internal-error flag ERROR_SEEN; it is not the message system's
+// error_seen (a FATAL or STOP report since the last reset).
+inline bool& ERROR_SEEN() { return lsi().internal_error_pending; }
 inline bool& GUI_MODE_FLAG() { return lsi().gui_mode; }
 inline bool& BREAK_REQUESTED() { return lsi().break_requested; }
 inline void KAV_CUI_QUEUE_PUSH(const std::optional<std::string>& line, int& status) { INTERN_QUEUE_ADD(line, status); }
