@@ -238,6 +238,14 @@ TEST_F(FixtureTree, ObjectWithoutGivenAttributesAndNameColumn)
     EXPECT_NE(text.find("\n  abcdefghijklmnop : 1.0,\n  abcdefghijklmnopq : 0.5 mm\n"), std::string::npos) << text;
 }
 
+TEST_F(FixtureTree, ScreenFormShowsOneLinePerAttribute)
+{
+    ATTRIBUTE_TREE tree;
+    ASSERT_EQ(read_object("t1 test_obj (r : 2, len : 3 mm, extra : 1)", "test_obj", tree), 0);
+    const std::string shown = test::reports_of([&] { OBJECT_OUTPUT("t1", "test_obj", tree, kToScreen); });
+    EXPECT_EQ(shown, " t1  test_obj\n (\n   r                : 2.0\n ,\n   len              : 3.0 mm\n \n )\n");
+}
+
 TEST_F(FixtureTree, InputErrors)
 {
     struct Case {

@@ -342,12 +342,12 @@ void screen_output(std::string_view object_name, std::string_view class_name, co
         if (!first)
             KAV_LSI_PROGRESS_LINE(",");
         first = false;
-        // The attribute as one line: written to memory, then shown.
+        // The attribute as one screen line: written to memory, then shown.
         const std::string saved = text_buffer();
         text_buffer().clear();
         ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], kToTextBuffer);
         flush(kToTextBuffer);
-        KAV_LSI_PROGRESS_TEXT(text_buffer());
+        KAV_LSI_PROGRESS_LINE(text_buffer());
         text_buffer() = saved;
     }
     KAV_LSI_PROGRESS_LINE(" ");
