@@ -268,6 +268,13 @@ TEST_F(FixtureTree, InputErrors)
     ATTRIBUTE_TREE tree;
     EXPECT_EQ(read_object("o test_obj (n : 3.00000000001)", "test_obj", tree), 0);
     EXPECT_EQ(tree.entries[0].generic->int_field, 3);
+
+    // With input switched off once, the next input reads nothing and succeeds.
+    object_input_enabled() = false;
+    int status = -1;
+    OBJECT_INPUT("o", tree, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(object_input_enabled());
 }
 
 TEST(OutputLine, WrapsBefore110AndNeverCuts)

@@ -343,9 +343,20 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
 
 }  // namespace
 
+bool& object_input_enabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status)
 {
     constexpr std::string_view routine = "OBJECT_INPUT";
+    if (!object_input_enabled()) {
+        object_input_enabled() = true;
+        status = 0;
+        return;
+    }
     const std::string owner = rtrim(std::string(owner_name));
     int number = 0, st = 0;
     if (tree.kind == att::tree_class)

@@ -11,4 +11,8 @@ namespace zoral {
 // with their items for writing back; comments stay with the attribute they precede.
 void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status);
 
+// Lowered by a module that has written a tree itself just before it sends "set": the next
+// OBJECT_INPUT then reads nothing, succeeds and raises the flag again.
+bool& object_input_enabled();
+
 }  // namespace zoral
