@@ -336,6 +336,10 @@ TEST(BeamParameters, HelpersOnEdgeInputs)
     EXPECT_EQ(one.max, 1.0);
     const double x = brent_minimise(0, 1, [](double t) { return (t - 0.3) * (t - 0.3); }, 1e-8);
     EXPECT_NEAR(x, 0.3, 1e-7);
+    double width[7], centre[7], on_axis = 0, level[2], direction[2];
+    int status = 0;
+    BEAM_PARAMETERS(0, nullptr, nullptr, nullptr, nullptr, 1.0, width, centre, on_axis, level, direction, status);
+    EXPECT_EQ(status, 1);  // an empty cut is refused, not read
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
+
+#include "kav_lsi.h"
 
 #include "interpolation.h"
 #include "interior_scattering.h"
@@ -220,12 +223,13 @@ std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const 
     return {angle, best};
 }
 
-void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
+namespace {
+
+void beam_parameters(int m, const double* theta, const double* sin_theta, const double* cos_theta,
                      const cplx* cut, double k, double beam_width[kBeamLevels],
                      double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
-                     double peak_direction[2], int& status)
+                     double peak_direction[2])
 {
-    status = 0;
     const double lambda = kTwoPi / k;
     const int nmid = (m + 1) / 2;
     std::vector<double> a1(static_cast<std::size_t>(m)), a2(static_cast<std::size_t>(m));
@@ -263,6 +267,24 @@ void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const 
     peak_level[1] = 20 * std::log10(p2[1]);
     peak_direction[0] = m1.i_max == 1 ? 0.0 : p1[0] * kDeg;
     peak_direction[1] = m2.i_max == 1 ? 0.0 : p2[0] * kDeg;
+}
+
+}  // namespace
+
+void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
+                     const cplx* cut, double k, double beam_width[kBeamLevels],
+                     double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
+                     double peak_direction[2], int& status)
+{
+    status = 0;
+    if (m < 1)
+        return fail(status, "BEAM_PARAMETERS", "The cut has no points");
+    try {
+        beam_parameters(m, theta, sin_theta, cos_theta, cut, k, beam_width, phase_centre, on_axis,
+                        peak_level, peak_direction);
+    } catch (const std::bad_alloc&) {
+        fail(status, "BEAM_PARAMETERS", "Insufficient memory");
+    }
 }
 
 }  // namespace zoral

@@ -18,7 +18,8 @@ constexpr int kBeamLevels = 7;
 // column-major, rows 0 and 1 the two components) at free-space wavenumber k: beam widths
 // (degrees) and phase centres (metres, along the axis) of the stronger component, the magnitude
 // of component 1 on the axis (floored at 1e-50), and the refined peak level (dB) and direction
-// (degrees; 0 when the sampled maximum is the first point) of each component. status is 0.
+// (degrees; 0 when the sampled maximum is the first point) of each component. status 0, or 1
+// after a FATAL report for a cut without points or when memory runs out.
 void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
                      const cplx* cut, double k, double beam_width[kBeamLevels],
                      double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],

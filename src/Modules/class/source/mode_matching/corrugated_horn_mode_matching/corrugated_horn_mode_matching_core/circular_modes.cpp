@@ -3,6 +3,7 @@
 #include "circular_modes.h"
 
 #include <cmath>
+#include <new>
 
 namespace zoral {
 namespace {
@@ -220,11 +221,18 @@ void CIRC_WAVEGUIDE_EIGENVALUES(int n, int count, int& status)
     if (n == g_table.order && count <= g_table.count)
         return;
     const std::size_t need = static_cast<std::size_t>(count > 0 ? count : 0);
-    if (g_table.te_roots.size() < need) {
-        g_table.te_roots.assign(need, 0.0);
-        g_table.tm_roots.assign(need, 0.0);
-        g_table.te_norm.assign(need, 0.0);
-        g_table.tm_norm.assign(need, 0.0);
+    try {
+        if (g_table.te_roots.size() < need) {
+            g_table.te_roots.assign(need, 0.0);
+            g_table.tm_roots.assign(need, 0.0);
+            g_table.te_norm.assign(need, 0.0);
+            g_table.tm_norm.assign(need, 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        g_table.order = -1;
+        g_table.count = 0;
+        status = kZeroNoConvergence;
+        return;
     }
     ++g_table.computations;
     CIRC_EIGENVALUE_SEARCH(n, count, g_table.tm_roots, g_table.te_roots, status);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <omp.h>
+
 #include "circular_modes.h"
 #include "mm_state.h"
 #include "module_scattering.h"
@@ -229,9 +231,8 @@ void couple_stub(const CouplingInputs& in, ModuleWork& w)
 
 // Row i of the right-hand sides and of the wide-side matrix X: sums over the narrow modes, then
 // over the stub modes, each in ascending order and by one thread.
-void combine_row(const CouplingInputs& in, ModuleWork& w, int i, std::vector<cplx>& t1,
-                 std::vector<cplx>& t2, std::vector<cplx>& t3, std::vector<cplx>& u1,
-                 std::vector<cplx>& u2, std::vector<cplx>& u3)
+void combine_row(const CouplingInputs& in, ModuleWork& w, int i, cplx* t1, cplx* t2, cplx* t3,
+                 cplx* u1, cplx* u2, cplx* u3)
 {
     const int na = in.na, nb = in.nb;
     const bool both = in.n != 0;
@@ -381,8 +382,9 @@ void MODULE_COUPLING(const CouplingInputs& in)
     const SideOut narrow{&w.NARROW_TE_KC, &w.NARROW_TM_KC, &w.NARROW_TE_KC2, &w.NARROW_TM_KC2,
                          &w.NARROW_TE_BETA, &w.NARROW_TM_BETA, &w.NARROW_TE_Z, &w.NARROW_TM_Z,
                          &w.NARROW_TE_FACTOR, &w.NARROW_TM_FACTOR};
-    const int width = in.na > in.nc ? in.na : in.nc;
-#pragma omp parallel default(shared) if (in.nb >= 8)
+    // The team never exceeds the scratch that MODULE sized for it.
+    const int team = w.row_threads > 0 ? w.row_threads : 1;
+#pragma omp parallel default(shared) if (in.nb >= 8) num_threads(team)
     {
 #pragma omp sections
         {
@@ -403,11 +405,11 @@ void MODULE_COUPLING(const CouplingInputs& in)
             couple_stub(in, w);
         }
         if (in.nb >= 1) {
-            std::vector<cplx> t1(width + 1), t2(width + 1), t3(width + 1);
-            std::vector<cplx> u1(width + 1), u2(width + 1), u3(width + 1);
+            cplx* t = w.row_scratch.data() + static_cast<std::size_t>(omp_get_thread_num()) * 6 * w.row_stride;
+            const int st = w.row_stride;
 #pragma omp for schedule(static)
             for (int i = 0; i < in.nb; ++i)
-                combine_row(in, w, i, t1, t2, t3, u1, u2, u3);
+                combine_row(in, w, i, t, t + st, t + 2 * st, t + 3 * st, t + 4 * st, t + 5 * st);
 #pragma omp for schedule(static)
             for (int i = 0; i < in.nb; ++i)
                 system_row(in, w, sys, i);

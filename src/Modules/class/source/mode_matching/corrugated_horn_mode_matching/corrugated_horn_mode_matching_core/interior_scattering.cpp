@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "cascade.h"
 #include "fixed_format.h"
@@ -153,11 +154,19 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
             node.module = i;
             node.p = p;
             node.r = vh;
-            node.s11 = snapshot(core.TOTAL_S11, p, p);
-            node.s12 = snapshot(core.TOTAL_S12, p, vh);
-            node.s21 = snapshot(core.TOTAL_S21, vh, p);
-            node.s22 = snapshot(core.TOTAL_S22, vh, vh);
-            nodes->push_back(std::move(node));
+            try {
+                node.s11 = snapshot(core.TOTAL_S11, p, p);
+                node.s12 = snapshot(core.TOTAL_S12, p, vh);
+                node.s21 = snapshot(core.TOTAL_S21, vh, p);
+                node.s22 = snapshot(core.TOTAL_S22, vh, vh);
+            } catch (const std::bad_alloc&) {
+                return mm_fail(status, routine, "Could not allocate memory", object_number);
+            }
+            try {
+                nodes->push_back(std::move(node));
+            } catch (const std::bad_alloc&) {
+                return mm_fail(status, routine, "Could not allocate memory", object_number);
+            }
         }
         // Reflection of the excited mode after module i, and its transmission into both families.
         cplx t_te{}, t_tm{};

@@ -2,6 +2,9 @@
 // wide-side system and the block products that give the module's scattering matrix.
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include <omp.h>
 
 #include "circular_modes.h"
 #include "coaxial_modes.h"
@@ -18,7 +21,19 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     MM_CORE_MODULE& core = mm_core();
     const int N = core.N_MAX;
     ModuleWork& w = core.work;
-    w.resize(N);
+    try {
+        w.resize(N);
+        // Scratch rows for every thread the coupling stage may start, sized here so that no
+        // storage is obtained inside the parallel region.
+        const int threads = std::max(1, omp_get_max_threads());
+        const std::size_t need = static_cast<std::size_t>(threads) * 6 * static_cast<std::size_t>(N + 1);
+        if (w.row_scratch.size() < need)
+            w.row_scratch.assign(need, cplx{});
+        w.row_stride = N + 1;
+        w.row_threads = threads;
+    } catch (const std::bad_alloc&) {
+        return mm_fail(status, routine, "Could not allocate memory");
+    }
 
     CouplingInputs in;
     in.run = &run;
@@ -62,8 +77,12 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     // Stub cut-offs: frequency-independent, found (or recalled) before the parallel stage.
     if (in.nc >= 1) {
         int zs = 0;
-        coax_stub_roots(n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots,
-                        w.COAX_TE_ROOTS, w.COAX_TM_ROOTS, zs);
+        try {
+            coax_stub_roots(n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots,
+                            w.COAX_TE_ROOTS, w.COAX_TM_ROOTS, zs);
+        } catch (const std::bad_alloc&) {
+            return mm_fail(status, routine, "Could not allocate memory");
+        }
         if (zs != 0)
             return mm_fail(status, routine, "Error in finding zero in specified interval");
         for (int s = 0; s < in.nc; ++s) {
