@@ -162,8 +162,8 @@ void DBOLS(double* Wp, int MDW, int& MROWS, int NCOLS, const double* BL, const d
                 for (int q = j + 1; q <= i - 1; ++q)
                     if (std::fabs(W(q, j)) > std::fabs(W(r, j))) r = q;
                 double c = 1.0, s = 0.0;
-                lsq::rotg(W(r, j), W(i, j), c, s);
-                if (np1 - j > 0) lsq::rot(np1 - j, &W(r, j + 1), MDW, &W(i, j + 1), MDW, c, s);
+                la::rotg(W(r, j), W(i, j), c, s);
+                if (np1 - j > 0) la::rot(np1 - j, &W(r, j + 1), MDW, &W(i, j + 1), MDW, c, s);
                 W(i, j) = 0.0;
             }
         MROWS = std::min(np1, mtot);

@@ -206,9 +206,9 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
     const int np1 = NCOLS + 1;
     auto rotate_rows = [&](int r1, int r2, int col, int first_col) {  // zero W(r2, col) against W(r1, col)
         double c = 1.0, s = 0.0;
-        lsq::rotg(W(r1, col), W(r2, col), c, s);
+        la::rotg(W(r1, col), W(r2, col), c, s);
         W(r2, col) = 0.0;
-        if (np1 - first_col + 1 > 0) lsq::rot(np1 - first_col + 1, &W(r1, first_col), MDW, &W(r2, first_col), MDW, c, s);
+        if (np1 - first_col + 1 > 0) la::rot(np1 - first_col + 1, &W(r1, first_col), MDW, &W(r2, first_col), MDW, c, s);
     };
 
     int meff = MROWS;
@@ -289,7 +289,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                     const double l2 = std::fabs(wgt) * nrm2(nset - msep, &W(after(msep), j));
                     const double l3 = std::fabs(wgt) * nrm2(meff - nset, &W(after(nset), j));
                     double cc, ss;
-                    lsq::rotg(l1, l2, cc, ss);
+                    la::rotg(l1, l2, cc, ss);
                     a = std::fabs(l1);
                     b = l3;
                 } else {
@@ -333,7 +333,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
             }
             ++nset;
             if (nset != c) {
-                lsq::swap(meff, &W(1, nset), 1, &W(1, c), 1);
+                la::swap(meff, &W(1, nset), 1, &W(1, c), 1);
                 std::swap(GRAD(nset), GRAD(c));
                 std::swap(IORDER(nset), IORDER(c));
             }
@@ -343,7 +343,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                 if (msep >= nset && msep < meff) {
                     const double t = W(nset, nset) != 0.0 ? wgt * W(msep + 1, nset) / W(nset, nset) : big;
                     if (std::fabs(t) * rnktol > 1.0) {
-                        lsq::swap(np1 - nset + 1, &W(nset, nset), MDW, &W(msep + 1, nset), MDW);
+                        la::swap(np1 - nset + 1, &W(nset, nset), MDW, &W(msep + 1, nset), MDW);
                         la::scal(np1 - nset + 1, wgt, &W(nset, nset), MDW);
                         la::scal(np1 - nset + 1, 1.0 / wgt, &W(msep + 1, nset), MDW);
                     }
@@ -470,7 +470,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                 }
                 if (pick == 0) pick = c_last;
                 if (pick != i && pick >= 1 && pick <= NCOLS) {
-                    lsq::swap(meff, &W(1, i), 1, &W(1, pick), 1);
+                    la::swap(meff, &W(1, i), 1, &W(1, pick), 1);
                     std::swap(GRAD(i), GRAD(pick));
                     std::swap(X(i), X(pick));
                     std::swap(IORDER(i), IORDER(pick));

@@ -412,16 +412,16 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 for (int j = 1; j <= std::min(MEQUA - 1, NVARS + 1); ++j)
                     for (int i = j + 1; i <= MEQUA; ++i) {
                         double c = 1.0, sn = 0.0;
-                        lsq::rotg(R(j, j), R(i, j), c, sn);
-                        if (np1 - j > 0) lsq::rot(np1 - j, &R(j, j + 1), LDFJV, &R(i, j + 1), LDFJV, c, sn);
-                        if (s.nhist > 1) lsq::rot(s.nhist - 1, &QC(j, 2), M, &QC(i, 2), M, c, sn);
+                        la::rotg(R(j, j), R(i, j), c, sn);
+                        if (np1 - j > 0) la::rot(np1 - j, &R(j, j + 1), LDFJV, &R(i, j + 1), LDFJV, c, sn);
+                        if (s.nhist > 1) la::rot(s.nhist - 1, &QC(j, 2), M, &QC(i, 2), M, c, sn);
                         R(i, j) = 0.0;
                     }
                 for (int k = 2; k <= s.nhist; ++k)
                     for (int i = NVARS + k + 1; i <= MEQUA; ++i) {
                         double c = 1.0, sn = 0.0;
-                        lsq::rotg(QC(NVARS + k, k), QC(i, k), c, sn);
-                        if (s.nhist - k > 0) lsq::rot(s.nhist - k, &QC(NVARS + k, k + 1), M, &QC(i, k + 1), M, c, sn);
+                        la::rotg(QC(NVARS + k, k), QC(i, k), c, sn);
+                        if (s.nhist - k > 0) la::rot(s.nhist - k, &QC(NVARS + k, k + 1), M, &QC(i, k + 1), M, c, sn);
                         QC(i, k) = 0.0;
                     }
             }

@@ -16,21 +16,6 @@ struct M {
     double& operator()(int i, int j) const { return p[(i - 1) + static_cast<long>(j - 1) * ld]; }
 };
 
-int idamax(int n, const double* x)
-{
-    int best = 1;
-    for (int i = 2; i <= n; ++i)
-        if (std::fabs(x[i - 1]) > std::fabs(x[best - 1])) best = i;
-    return best;
-}
-
-double asum(int n, const double* x)
-{
-    double s = 0.0;
-    for (int i = 0; i < n; ++i) s += std::fabs(x[i]);
-    return s;
-}
-
 }  // namespace
 
 void DGEFA(double* ap, int lda, int n, int* ipvt, int& info)
@@ -38,7 +23,7 @@ void DGEFA(double* ap, int lda, int n, int* ipvt, int& info)
     const M a{ap, lda};
     info = 0;
     for (int k = 1; k <= n - 1; ++k) {
-        const int l = k - 1 + idamax(n - k + 1, &a(k, k));
+        const int l = k - 1 + la::iamax(n - k + 1, &a(k, k), 1);
         ipvt[k - 1] = l;
         if (a(l, k) == 0.0) {
             info = k;
@@ -94,7 +79,7 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
     const M a{ap, lda};
     auto z = [&](int i) -> double& { return zp[i - 1]; };
     double anorm = 0.0;
-    for (int j = 1; j <= n; ++j) anorm = std::max(anorm, asum(n, &a(1, j)));
+    for (int j = 1; j <= n; ++j) anorm = std::max(anorm, la::asum(n, &a(1, j), 1));
     int info = 0;
     DGEFA(ap, lda, n, ipvt, info);
 
@@ -129,7 +114,7 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
         }
         z(k) = wk;
     }
-    la::scal(n, 1.0 / asum(n, zp), zp, 1);
+    la::scal(n, 1.0 / la::asum(n, zp, 1), zp, 1);
 
     // Solve L^T y = w.
     for (int k = n; k >= 1; --k) {
@@ -138,7 +123,7 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
         const int l = ipvt[k - 1];
         std::swap(z(l), z(k));
     }
-    la::scal(n, 1.0 / asum(n, zp), zp, 1);
+    la::scal(n, 1.0 / la::asum(n, zp, 1), zp, 1);
     double ynorm = 1.0;
 
     // Solve L v = y.
@@ -154,7 +139,7 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
             ynorm *= s;
         }
     }
-    double s = 1.0 / asum(n, zp);
+    double s = 1.0 / la::asum(n, zp, 1);
     la::scal(n, s, zp, 1);
     ynorm *= s;
 
@@ -171,7 +156,7 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
             z(k) = 1.0;
         la::axpy(k - 1, -z(k), &a(1, k), 1, zp, 1);
     }
-    s = 1.0 / asum(n, zp);
+    s = 1.0 / la::asum(n, zp, 1);
     la::scal(n, s, zp, 1);
     ynorm *= s;
     rcond = anorm != 0.0 ? ynorm / anorm : 0.0;

@@ -173,38 +173,5 @@ namespace lsq {
 
 std::string d_field(double v, int w, int d) { return scientific(v, w, d, 'D'); }
 
-void rotg(double& a, double b, double& c, double& s)
-{
-    const double roe = std::fabs(a) > std::fabs(b) ? a : b;
-    const double scale = std::fabs(a) + std::fabs(b);
-    if (scale == 0.0) {
-        c = 1.0;
-        s = 0.0;
-        a = 0.0;
-        return;
-    }
-    double r = scale * std::sqrt((a / scale) * (a / scale) + (b / scale) * (b / scale));
-    r = std::copysign(1.0, roe) * r;
-    c = a / r;
-    s = b / r;
-    a = r;
-}
-
-void rot(int n, double* x, int incx, double* y, int incy, double c, double s)
-{
-    for (int i = 0; i < n; ++i) {
-        double& xi = x[static_cast<long>(i) * incx];
-        double& yi = y[static_cast<long>(i) * incy];
-        const double t = c * xi + s * yi;
-        yi = c * yi - s * xi;
-        xi = t;
-    }
-}
-
-void swap(int n, double* x, int incx, double* y, int incy)
-{
-    for (int i = 0; i < n; ++i) std::swap(x[static_cast<long>(i) * incx], y[static_cast<long>(i) * incy]);
-}
-
 }  // namespace lsq
 }  // namespace zoral

@@ -1,5 +1,5 @@
 // lsq_support.h — what the bounded least-squares solvers share: machine constants, numbered
-// diagnostic messages and debug listings on standard output, and the plane-rotation kernels.
+// diagnostic messages and debug listings on standard output.
 #pragma once
 #include <string>
 #include <string_view>
@@ -33,12 +33,6 @@ namespace lsq {
 // Scientific field of width w with d decimals and the exponent letter D ("1.2345D+00"); a
 // three-digit exponent is written with its sign only.
 std::string d_field(double v, int w, int d);
-// Plane rotation with r = +-sqrt(a^2 + b^2) written into a, as the reference DROTG (b is left
-// alone; callers use a, c and s).
-void rotg(double& a, double b, double& c, double& s);
-// (x, y) := (c x + s y, c y - s x) over n strided elements.
-void rot(int n, double* x, int incx, double* y, int incy, double c, double s);
-void swap(int n, double* x, int incx, double* y, int incy);
 }  // namespace lsq
 
 }  // namespace zoral

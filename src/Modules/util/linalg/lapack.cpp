@@ -109,6 +109,34 @@ void copy(Int n, const double* x, Int incx, double* y, Int incy)
         cblas_dcopy(n, x, incx, y, incy);
 }
 
+void swap(Int n, double* x, Int incx, double* y, Int incy)
+{
+    if (n > 0)
+        cblas_dswap(n, x, incx, y, incy);
+}
+
+double asum(Int n, const double* x, Int incx)
+{
+    return n < 1 ? 0.0 : cblas_dasum(n, x, incx);
+}
+
+Int iamax(Int n, const double* x, Int incx)
+{
+    return n < 1 ? 0 : static_cast<Int>(cblas_idamax(n, x, incx)) + 1;
+}
+
+void rotg(double& a, double b, double& c, double& s)
+{
+    double z = b;  // DROTG overwrites b with its reconstruction value, which no caller wants
+    cblas_drotg(&a, &z, &c, &s);
+}
+
+void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s)
+{
+    if (n > 0)
+        cblas_drot(n, x, incx, y, incy, c, s);
+}
+
 void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
           Int incy)
 {

@@ -47,6 +47,15 @@ void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy); 
 double nrm2(Int n, const double* x, Int incx);                                   // DNRM2
 void scal(Int n, double alpha, double* x, Int incx);                             // DSCAL
 void copy(Int n, const double* x, Int incx, double* y, Int incy);                // DCOPY
+void swap(Int n, double* x, Int incx, double* y, Int incy);                      // DSWAP
+double asum(Int n, const double* x, Int incx);                                   // DASUM
+// 1-based position of the first element of largest magnitude (IDAMAX); 0 when n < 1.
+Int iamax(Int n, const double* x, Int incx);
+// Givens rotation (DROTG): on return a holds r = +-sqrt(a^2 + b^2) with the sign of the larger of
+// a and b, and c, s rotate (a, b) onto (r, 0). b itself is left unchanged.
+void rotg(double& a, double b, double& c, double& s);
+// (x, y) := (c x + s y, c y - s x) over n strided elements (DROT).
+void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s);
 
 // ---- real dense ---------------------------------------------------------------------------------
 // y := alpha op(A) x + beta y (DGEMV); op may be none or transpose.
