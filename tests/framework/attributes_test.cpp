@@ -16,6 +16,7 @@
 #include "object_parser.h"
 #include "object_writer.h"
 #include "oscheck.h"
+#include "reply_port.h"
 #include "test_support.h"
 
 namespace zoral {
@@ -424,6 +425,33 @@ std::string number(double v)
     std::string s;
     codec_put_number(s, v);
     return s;
+}
+
+TEST(AttributeCodec, ReadRequestAnswersIntoTheReply)
+{
+    ATTRIBUTE_TREE tree = tree_of(kCodecIdl);
+    std::string reply;
+    bool written = false;
+    set_reply_port({[] { return true; },
+                    [&](std::string_view b) {
+                        reply += b;
+                        return 0;
+                    },
+                    [&] { written = true; }});
+    CHAN_VIEW_SET(codec_record("get_object") + codec_record("obj") + codec_record("len"), 1);
+    int status = -1;
+    OBJECT_CHAN_OUTPUT(tree, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(reply, codec_record("answer") + number(0.5) + number(2) + "mm");
+    EXPECT_EQ(channel_input_switch(), 0);
+
+    reply.clear();
+    CHAN_VIEW_SET(codec_record("get_object") + codec_record("obj") + codec_record("nosuch"), 1);
+    OBJECT_CHAN_OUTPUT(tree, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(reply.empty());
+    set_reply_port({});
 }
 
 TEST(AttributeCodec, IntegersRoundHalfAwayFromZero)
