@@ -26,6 +26,11 @@ double stub_tm_radial_deriv(int n, double x, double xb)
     return BESSEL_J_DERIV(n, x) * bessel_y(n, xb) - bessel_j(n, xb) * BESSEL_Y_DERIV(n, x);
 }
 
+// The overlaps with the wall values of the two modes given: edge = x·J'n(x) at x = k·c (TE) or
+// Jn(k·c) (TM); wall = Zs(l·c) (TE) or the TM radial derivative at l·c.
+double overlap_te(int n, double k, double l, double b, double c, double edge, double wall);
+double overlap_tm(int n, double k, double l, double b, double c, double edge, double wall);
+
 struct SideOut {
     std::vector<double> *kc_te, *kc_tm, *kc2_te, *kc2_tm;
     std::vector<cplx> *beta_te, *beta_tm, *z_te, *z_tm, *s_te, *s_tm;
@@ -199,40 +204,70 @@ void couple_tm(const CouplingInputs& in, ModuleWork& w)
     }
 }
 
-// Wide modes against stub modes over c < rho < b.
+// Wide modes against stub modes over c < rho < b. The wall values are computed once per wide
+// mode (into the stub-edge vector) and once per stub mode.
 void couple_stub(const CouplingInputs& in, ModuleWork& w)
 {
     if (!(in.stub_length > 0) || in.nc < 1)
         return;
     const COR_HORN_MM_RUN& run = *in.run;
     const int n = in.n;
+    for (int i = 0; i < in.nb; ++i) {
+        const double y = w.WIDE_TE_KC[i] * in.c;
+        w.edge_stub[i] = y * BESSEL_J_DERIV(n, y);
+    }
     for (int s = 0; s < in.nc; ++s) {
         const double l = w.COAX_TE_ROOTS[s];
+        const double zc = stub_te_radial(n, in.c * l, in.b * l);
         for (int i = 0; i < in.nb; ++i)
             w.Q_TE_TE(i, s) = run.mode_te_norm[i] * w.COAX_TE_NORM[s] *
-                              stub_overlap_te(n, w.WIDE_TE_KC[i], l, in.b, in.c);
+                              overlap_te(n, w.WIDE_TE_KC[i], l, in.b, in.c, w.edge_stub[i], zc);
     }
     for (int i = 0; i < in.nb; ++i)
-        w.edge_stub[i] = run.mode_tm_norm[i] * bessel_j(n, w.WIDE_TM_KC[i] * in.c);
+        w.edge_stub[i] = bessel_j(n, w.WIDE_TM_KC[i] * in.c);
     if (n != 0)
         for (int s = 0; s < in.nc; ++s) {
             const double l = w.COAX_TE_ROOTS[s];
             const double zc = stub_te_radial(n, in.c * l, in.b * l);
             for (int i = 0; i < in.nb; ++i)
-                w.Q_TM_TE(i, s) = w.edge_stub[i] * zc * n * kPi * w.COAX_TE_NORM[s];
+                w.Q_TM_TE(i, s) = run.mode_tm_norm[i] * w.edge_stub[i] * zc * n * kPi * w.COAX_TE_NORM[s];
         }
     for (int s = 0; s < in.nc; ++s) {
         const double l = w.COAX_TM_ROOTS[s];
+        const double dz = stub_tm_radial_deriv(n, in.c * l, in.b * l);
         for (int i = 0; i < in.nb; ++i)
             w.Q_TM_TM(i, s) = run.mode_tm_norm[i] * w.COAX_TM_NORM[s] *
-                              stub_overlap_tm(n, w.WIDE_TM_KC[i], l, in.b, in.c);
+                              overlap_tm(n, w.WIDE_TM_KC[i], l, in.b, in.c, w.edge_stub[i], dz);
     }
 }
 
+// Σ p[j]·(tr[j] + i·ti[j]) in four interleaved partial sums: a fixed order (the same whichever
+// thread forms it) whose independent lanes the compiler can keep in vector registers.
+cplx dot_real_complex(const double* p, const double* tr, const double* ti, int n)
+{
+    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        for (int l = 0; l < 4; ++l) {
+            re[l] += p[j + l] * tr[j + l];
+            im[l] += p[j + l] * ti[j + l];
+        }
+    for (; j < n; ++j) {
+        re[0] += p[j] * tr[j];
+        im[0] += p[j] * ti[j];
+    }
+    return {(re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3])};
+}
+
+// Per-thread scratch of one row: the narrow weights as real and imaginary parts, the stub weights.
+struct RowScratch {
+    double *t1r, *t1i, *t2r, *t2i, *t3r, *t3i;
+    cplx *u1, *u2, *u3;
+};
+
 // Row i of the right-hand sides and of the wide-side matrix X: sums over the narrow modes, then
-// over the stub modes, each in ascending order and by one thread.
-void combine_row(const CouplingInputs& in, ModuleWork& w, int i, cplx* t1, cplx* t2, cplx* t3,
-                 cplx* u1, cplx* u2, cplx* u3)
+// over the stub modes, each in a fixed order and by one thread.
+void combine_row(const CouplingInputs& in, ModuleWork& w, int i, const RowScratch& r)
 {
     const int na = in.na, nb = in.nb;
     const bool both = in.n != 0;
@@ -248,61 +283,56 @@ void combine_row(const CouplingInputs& in, ModuleWork& w, int i, cplx* t1, cplx*
     }
     // Column i of each coupling times the narrow impedances (and the stub loads), once per row.
     for (int j = 0; j < na; ++j) {
-        if (te)
-            t1[j] = w.P_TE_TE(j, i) * w.NARROW_TE_Z[j];
-        if (both)
-            t2[j] = w.P_TE_TM(j, i) * w.NARROW_TE_Z[j];
-        if (tm)
-            t3[j] = w.P_TM_TM(j, i) * w.NARROW_TM_Z[j];
+        if (te) {
+            const cplx v = w.P_TE_TE(j, i) * w.NARROW_TE_Z[j];
+            r.t1r[j] = v.real();
+            r.t1i[j] = v.imag();
+        }
+        if (both) {
+            const cplx v = w.P_TE_TM(j, i) * w.NARROW_TE_Z[j];
+            r.t2r[j] = v.real();
+            r.t2i[j] = v.imag();
+        }
+        if (tm) {
+            const cplx v = w.P_TM_TM(j, i) * w.NARROW_TM_Z[j];
+            r.t3r[j] = v.real();
+            r.t3i[j] = v.imag();
+        }
     }
     for (int s = 0; s < nc; ++s) {
         const cplx load_te = w.COAX_TE_STUB[s] * w.COAX_TE_Z[s];
         const cplx load_tm = w.COAX_TM_STUB[s] * w.COAX_TM_Z[s];
         if (te)
-            u1[s] = w.Q_TE_TE(i, s) * load_te;
+            r.u1[s] = w.Q_TE_TE(i, s) * load_te;
         if (both)
-            u2[s] = w.Q_TM_TE(i, s) * load_te;
+            r.u2[s] = w.Q_TM_TE(i, s) * load_te;
         if (tm)
-            u3[s] = w.Q_TM_TM(i, s) * load_tm;
+            r.u3[s] = w.Q_TM_TM(i, s) * load_tm;
     }
     for (int k = 0; k < nb; ++k) {
         if (te) {
-            const double* p = &w.P_TE_TE(0, k);
-            cplx s1{};
-            for (int j = 0; j < na; ++j)
-                s1 += p[j] * t1[j];
+            cplx s1 = dot_real_complex(&w.P_TE_TE(0, k), r.t1r, r.t1i, na);
             for (int s = 0; s < nc; ++s)
-                s1 += w.Q_TE_TE(k, s) * u1[s];
+                s1 += w.Q_TE_TE(k, s) * r.u1[s];
             w.RHS_C_TE(i, k) = s1 / w.WIDE_TE_FACTOR[k];
         }
         if (tm) {
-            const double* p = &w.P_TM_TM(0, k);
-            cplx s4{};
-            for (int j = 0; j < na; ++j)
-                s4 += p[j] * t3[j];
-            if (both) {
-                const double* q = &w.P_TE_TM(0, k);
-                for (int j = 0; j < na; ++j)
-                    s4 += q[j] * t2[j];
-            }
+            cplx s4 = dot_real_complex(&w.P_TM_TM(0, k), r.t3r, r.t3i, na);
+            if (both)
+                s4 += dot_real_complex(&w.P_TE_TM(0, k), r.t2r, r.t2i, na);
             for (int s = 0; s < nc; ++s)
-                s4 += w.Q_TM_TM(k, s) * u3[s];
+                s4 += w.Q_TM_TM(k, s) * r.u3[s];
             if (both)
                 for (int s = 0; s < nc; ++s)
-                    s4 += w.Q_TM_TE(k, s) * u2[s];
+                    s4 += w.Q_TM_TE(k, s) * r.u2[s];
             w.RHS_D_TM(i, k) = s4 / w.WIDE_TM_FACTOR[k];
         }
         if (both) {
-            const double* p_tete = &w.P_TE_TE(0, k);
-            const double* p_tetm = &w.P_TE_TM(0, k);
-            cplx s2{}, s3{};
-            for (int j = 0; j < na; ++j) {
-                s2 += p_tete[j] * t2[j];
-                s3 += p_tetm[j] * t1[j];
-            }
+            cplx s2 = dot_real_complex(&w.P_TE_TE(0, k), r.t2r, r.t2i, na);
+            cplx s3 = dot_real_complex(&w.P_TE_TM(0, k), r.t1r, r.t1i, na);
             for (int s = 0; s < nc; ++s) {
-                s2 += w.Q_TE_TE(k, s) * u2[s];
-                s3 += w.Q_TM_TE(k, s) * u1[s];
+                s2 += w.Q_TE_TE(k, s) * r.u2[s];
+                s3 += w.Q_TM_TE(k, s) * r.u1[s];
             }
             w.RHS_C_TM(i, k) = s2 / w.WIDE_TE_FACTOR[k];
             w.RHS_D_TE(i, k) = s3 / w.WIDE_TM_FACTOR[k];
@@ -338,37 +368,44 @@ void system_row(const CouplingInputs& in, ModuleWork& w, CMatrix& sys, int i)
     }
 }
 
-}  // namespace
-
 // Green's theorem on the annulus: (k^2 - l^2)∫ψw ψs = boundary terms, and the stub's radial
 // derivative vanishes on both walls, so only the inner wall contributes. When k = l the wide
 // mode's Neumann condition at b makes Zs proportional to Jn, and the Lommel integral of Jn^2
-// (A&S 11.4.5 style) gives the limit.
-double stub_overlap_te(int n, double k, double l, double b, double c)
+// gives the limit.
+double overlap_te(int n, double k, double l, double b, double c, double edge, double wall)
 {
     const double f0 = n == 0 ? 2.0 : 1.0;
-    const double xb = b * l;
     if (std::abs(k - l) < kEqualCutoff * l) {
         const double n2 = static_cast<double>(n) * n;
         const double jb = bessel_j(n, l * b), jc = bessel_j(n, l * c);
-        return f0 * kPi * 0.5 * l * l * BESSEL_Y_DERIV(n, xb) *
+        return f0 * kPi * 0.5 * l * l * BESSEL_Y_DERIV(n, b * l) *
                ((b * b - n2 / (l * l)) * jb * jb - (c * c - n2 / (l * l)) * jc * jc);
     }
-    const double y = k * c;
-    return f0 * kPi * l * l * y * BESSEL_J_DERIV(n, y) * stub_te_radial(n, c * l, xb) / (k * k - l * l);
+    return f0 * kPi * l * l * edge * wall / (k * k - l * l);
 }
 
 // The TM function vanishes on both walls; at k = l the radial function is Yn(lb)·Jn(l rho).
-double stub_overlap_tm(int n, double k, double l, double b, double c)
+double overlap_tm(int n, double k, double l, double b, double c, double edge, double wall)
 {
     const double f0 = n == 0 ? 2.0 : 1.0;
-    const double xb = b * l, xc = c * l;
     if (std::abs(k - l) < kEqualCutoff * l) {
         const double db = BESSEL_J_DERIV(n, l * b), dc = BESSEL_J_DERIV(n, l * c);
-        return f0 * kPi * 0.5 * l * l * bessel_y(n, xb) * (b * b * db * db - c * c * dc * dc);
+        return f0 * kPi * 0.5 * l * l * bessel_y(n, b * l) * (b * b * db * db - c * c * dc * dc);
     }
-    return -f0 * kPi * k * k / (k * k - l * l) * stub_tm_radial_deriv(n, xc, xb) * xc *
-           bessel_j(n, k * c);
+    return -f0 * kPi * k * k / (k * k - l * l) * wall * (c * l) * edge;
+}
+
+}  // namespace
+
+double stub_overlap_te(int n, double k, double l, double b, double c)
+{
+    const double y = k * c;
+    return overlap_te(n, k, l, b, c, y * BESSEL_J_DERIV(n, y), stub_te_radial(n, c * l, b * l));
+}
+
+double stub_overlap_tm(int n, double k, double l, double b, double c)
+{
+    return overlap_tm(n, k, l, b, c, bessel_j(n, k * c), stub_tm_radial_deriv(n, c * l, b * l));
 }
 
 void MODULE_COUPLING(const CouplingInputs& in)
@@ -405,11 +442,15 @@ void MODULE_COUPLING(const CouplingInputs& in)
             couple_stub(in, w);
         }
         if (in.nb >= 1) {
-            cplx* t = w.row_scratch.data() + static_cast<std::size_t>(omp_get_thread_num()) * 6 * w.row_stride;
-            const int st = w.row_stride;
+            // Twelve reals of row_stride per thread: six real weight vectors, three complex ones.
+            double* base = w.row_scratch.data() + static_cast<std::size_t>(omp_get_thread_num()) * 12 * w.row_stride;
+            const std::size_t st = static_cast<std::size_t>(w.row_stride);
+            const RowScratch rs{base, base + st, base + 2 * st, base + 3 * st, base + 4 * st, base + 5 * st,
+                                reinterpret_cast<cplx*>(base + 6 * st), reinterpret_cast<cplx*>(base + 8 * st),
+                                reinterpret_cast<cplx*>(base + 10 * st)};
 #pragma omp for schedule(static)
             for (int i = 0; i < in.nb; ++i)
-                combine_row(in, w, i, t, t + st, t + 2 * st, t + 3 * st, t + 4 * st, t + 5 * st);
+                combine_row(in, w, i, rs);
 #pragma omp for schedule(static)
             for (int i = 0; i < in.nb; ++i)
                 system_row(in, w, sys, i);

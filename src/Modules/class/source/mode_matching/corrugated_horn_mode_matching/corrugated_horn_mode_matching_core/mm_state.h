@@ -72,8 +72,8 @@ struct ModuleWork {
     CMatrix RHS;   // the stacked right-hand sides of the one solve, 2N x 4N
     // Scratch of the coupling stage: edge values per mode of the narrow, wide and stub task.
     std::vector<double> edge_narrow, edge_wide, edge_stub;
-    // Per-thread rows of the combination step: six vectors of row_stride for each thread.
-    std::vector<cplx> row_scratch;
+    // Per-thread rows of the combination step: twelve reals of row_stride for each thread.
+    std::vector<double> row_scratch;
     int row_stride = 0, row_threads = 0;
 
     void resize(int n_max);  // reallocates everything when n_max differs from n

@@ -26,9 +26,9 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
         // Scratch rows for every thread the coupling stage may start, sized here so that no
         // storage is obtained inside the parallel region.
         const int threads = std::max(1, omp_get_max_threads());
-        const std::size_t need = static_cast<std::size_t>(threads) * 6 * static_cast<std::size_t>(N + 1);
+        const std::size_t need = static_cast<std::size_t>(threads) * 12 * static_cast<std::size_t>(N + 1);
         if (w.row_scratch.size() < need)
-            w.row_scratch.assign(need, cplx{});
+            w.row_scratch.assign(need, 0.0);
         w.row_stride = N + 1;
         w.row_threads = threads;
     } catch (const std::bad_alloc&) {
