@@ -1,0 +1,45 @@
+// cadexport.h — the flat CAD export layer: profiles revolved into shells or planar outlines, written
+// as STEP or IGES files. Every length and tolerance is in millimetres.
+//
+// One export at a time (process-wide state): cad_export_begin, then per piece of geometry either 3D
+// pieces closed by cad_revolve_and_transfer or 2D pieces closed by cad_transfer_sewn_2d, then
+// cad_write_file. Every routine sets status 0 on entry; the layer prints nothing, callers report.
+#pragma once
+
+namespace zoral {
+
+// mode 1 = STEP (writer tolerance = tolerance), any other = IGES in millimetres. Discards any writer
+// or chain an aborted export left behind. status -1 when the CAD library fails.
+void cad_export_begin(double tolerance, int mode, int& status);
+
+// Appends the segment x1,y1,z1,x2,y2,z2 to the profile chain; a zero-length segment adds nothing.
+// status -1 when the segment meets neither end of the chain within tolerance (it is not added) or
+// the CAD library fails.
+void cad_add_line_3d(const double segment[6], double tolerance, int& status);
+
+// Appends a curve interpolated through n points (x,y,z consecutive) to the profile chain.
+// status 1 when n <= 1; -1 when the join or the interpolation fails (points closer than tolerance).
+void cad_add_interpolated_curve_3d(int n, const double* points, double tolerance, int& status);
+
+// Revolves the chain about the axis (a point, then a second point giving the direction) into one
+// shell and hands it to the writer; an empty chain transfers nothing. status -1 when refused.
+void cad_revolve_and_transfer(const double axis[6], int& status);
+
+// Adds a straight edge x1,y1,x2,y2 in the x-y plane to the outline; a zero-length one adds nothing.
+void cad_add_line_2d(const double segment[4], double tolerance, int& status);
+
+// Adds an edge interpolated through n points (x,y consecutive) to the outline.
+// status 1 when n <= 1; -1 when the interpolation fails.
+void cad_add_interpolated_curve_2d(int n, const double* points, double tolerance, int& status);
+
+// Sews the outline and hands it to the writer as a curve set; an empty outline transfers nothing.
+void cad_transfer_sewn_2d(int& status);
+
+// Writes the file named by the first name_length characters of name and releases the writer.
+// status -1 when there is no writer or writing fails.
+void cad_write_file(const char* name, int name_length, int& status);
+
+// Pieces in the current chain (3D curves or 2D edges share the one count).
+int cad_chain_count();
+
+}  // namespace zoral

@@ -1,0 +1,344 @@
+// Round trips of the CAD export layer: what is written must read back as the intended geometry.
+#include "cadexport.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <IGESControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zoral;
+namespace fs = std::filesystem;
+
+const double kPi = std::acos(-1.0);
+
+std::string temp_file(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / "zoral_cadexport_test";
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int count_of(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+void write(const std::string& path)
+{
+    int status = 7;
+    cad_write_file(path.c_str(), static_cast<int>(path.size()), status);
+    ASSERT_EQ(status, 0);
+}
+
+TopoDS_Shape read_back(const std::string& path, int mode)
+{
+    if (mode == 1) {
+        STEPControl_Reader reader;
+        EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+        reader.TransferRoots();
+        return reader.OneShape();
+    }
+    IGESControl_Reader reader;
+    EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    reader.TransferRoots();
+    return reader.OneShape();
+}
+
+double area_of(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props);
+    return props.Mass();
+}
+
+struct Bounds { double xmin, ymin, zmin, xmax, ymax, zmax; };
+Bounds bounds_of(const TopoDS_Shape& shape)
+{
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(shape, box, false, false);
+    Bounds b{};
+    box.Get(b.xmin, b.ymin, b.zmin, b.xmax, b.ymax, b.zmax);
+    return b;
+}
+
+constexpr double kAxis[6] = {0, 0, 0, 0, 0, 1};
+
+// A horn wall given as a profile in the plane y = rho, x = 0 along z.
+enum class Profile { cylinder_line, cone_two_lines, cone_interpolated };
+
+void add_profile(Profile p)
+{
+    int status = 7;
+    switch (p) {
+    case Profile::cylinder_line: {
+        const double seg[6] = {0, 10, -50, 0, 10, 0};
+        cad_add_line_3d(seg, 0.01, status);
+        break;
+    }
+    case Profile::cone_two_lines: {  // joined at the middle; the second given end first
+        const double a[6] = {0, 10, -200, 0, 30, -100};
+        const double b[6] = {0, 50, 0, 0, 30, -100};
+        cad_add_line_3d(a, 0.01, status);
+        ASSERT_EQ(status, 0);
+        cad_add_line_3d(b, 0.01, status);
+        break;
+    }
+    case Profile::cone_interpolated: {
+        std::vector<double> pts;
+        for (int i = 0; i <= 4; ++i)
+            pts.insert(pts.end(), {0.0, 10.0 + 10.0 * i, -200.0 + 50.0 * i});
+        cad_add_interpolated_curve_3d(5, pts.data(), 0.01, status);
+        break;
+    }
+    }
+    ASSERT_EQ(status, 0);
+}
+
+struct RoundTrip { const char* name; Profile profile; int mode; double area_mm2; double zmin, rmax; };
+// Surfaces of revolution: cylinder 2*pi*R*L; cone frustum pi*(r1 + r2)*slant.
+const double kCylinder = 2 * kPi * 10 * 50;                                   // 3141.59
+const double kCone = kPi * (10 + 50) * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);  // 38445.70
+const RoundTrip kRoundTrips[] = {
+    {"step_cylinder", Profile::cylinder_line, 1, kCylinder, -50, 10},
+    {"iges_cylinder", Profile::cylinder_line, 2, kCylinder, -50, 10},
+    {"step_cone_lines", Profile::cone_two_lines, 1, kCone, -200, 50},
+    {"iges_cone_lines", Profile::cone_two_lines, 2, kCone, -200, 50},
+    {"step_cone_curve", Profile::cone_interpolated, 1, kCone, -200, 50},
+    {"iges_cone_curve", Profile::cone_interpolated, 2, kCone, -200, 50},
+};
+
+TEST(CadExport, RevolvedProfileReadsBackWithItsArea)
+{
+    EXPECT_NEAR(kCylinder, 3141.59, 0.01);
+    EXPECT_NEAR(kCone, 38445.70, 0.01);
+    for (const RoundTrip& c : kRoundTrips) {
+        SCOPED_TRACE(c.name);
+        int status = 7;
+        cad_export_begin(0.01, c.mode, status);
+        ASSERT_EQ(status, 0);
+        add_profile(c.profile);
+        cad_revolve_and_transfer(kAxis, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(cad_chain_count(), 0);
+        const std::string path = temp_file(std::string(c.name) + (c.mode == 1 ? ".stp" : ".igs"));
+        write(path);
+        const TopoDS_Shape shape = read_back(path, c.mode);
+        ASSERT_FALSE(shape.IsNull());
+        EXPECT_NEAR(area_of(shape), c.area_mm2, 0.1);
+        const Bounds b = bounds_of(shape);
+        EXPECT_NEAR(b.xmin, -c.rmax, 0.05);
+        EXPECT_NEAR(b.xmax, c.rmax, 0.05);
+        EXPECT_NEAR(b.ymin, -c.rmax, 0.05);
+        EXPECT_NEAR(b.ymax, c.rmax, 0.05);
+        EXPECT_NEAR(b.zmin, c.zmin, 0.05);
+        EXPECT_NEAR(b.zmax, 0, 0.05);
+    }
+}
+
+TEST(CadExport, StepFileHoldsOneShellInMillimetresWithTheExportTolerance)
+{
+    int status = 7;
+    cad_export_begin(0.01, 1, status);
+    add_profile(Profile::cylinder_line);
+    cad_revolve_and_transfer(kAxis, status);
+    const std::string path = temp_file("units.stp");
+    write(path);
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("ISO-10303-21;", 0), 0u);
+    EXPECT_NE(text.find("END-ISO-10303-21;"), std::string::npos);
+    EXPECT_EQ(count_of(text, "SHELL_BASED_SURFACE_MODEL"), 1);
+    EXPECT_NE(text.find("SURFACE_OF_REVOLUTION"), std::string::npos);
+    EXPECT_NE(text.find("SI_UNIT(.MILLI.,.METRE.)"), std::string::npos);
+    EXPECT_NE(text.find("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-02)"), std::string::npos);
+}
+
+TEST(CadExport, IgesFileIsInMillimetresWithEightyColumnRecords)
+{
+    int status = 7;
+    cad_export_begin(0.01, 2, status);
+    add_profile(Profile::cylinder_line);
+    cad_revolve_and_transfer(kAxis, status);
+    const std::string path = temp_file("units.igs");
+    write(path);
+    std::ifstream in(path);
+    std::string line, global;
+    int records = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ASSERT_EQ(line.size(), 80u) << line;
+        ASSERT_NE(std::string("SGDPT").find(line[72]), std::string::npos) << line;
+        if (line[72] == 'G')
+            global += line.substr(0, 72);
+        ++records;
+    }
+    EXPECT_GT(records, 5);
+    EXPECT_NE(global.find("2HMM"), std::string::npos);
+}
+
+TEST(CadExport, TwoChainsGiveTwoShells)
+{
+    int status = 7;
+    cad_export_begin(0.01, 1, status);
+    add_profile(Profile::cylinder_line);
+    cad_revolve_and_transfer(kAxis, status);
+    const double dish[6] = {0, 0, 20, 0, 30, 25};
+    cad_add_line_3d(dish, 0.01, status);
+    cad_revolve_and_transfer(kAxis, status);
+    ASSERT_EQ(status, 0);
+    const std::string path = temp_file("two.stp");
+    write(path);
+    EXPECT_EQ(count_of(slurp(path), "SHELL_BASED_SURFACE_MODEL"), 2);
+}
+
+TEST(CadExport, DegenerateAndRefusedPieces)
+{
+    int status = 7;
+    cad_export_begin(0.01, 1, status);
+    ASSERT_EQ(status, 0);
+
+    // Nothing to revolve: nothing transferred, not a failure.
+    cad_revolve_and_transfer(kAxis, status);
+    EXPECT_EQ(status, 0);
+
+    const double point[6] = {1, 2, 3, 1, 2, 3};
+    cad_add_line_3d(point, 0.01, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(cad_chain_count(), 0);
+
+    const double one[3] = {0, 10, 0};
+    cad_add_interpolated_curve_3d(1, one, 0.01, status);
+    EXPECT_EQ(status, 1);
+    const double one2d[2] = {0, 10};
+    cad_add_interpolated_curve_2d(1, one2d, 0.01, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(cad_chain_count(), 0);
+
+    // A piece that touches neither end of the chain is a failure, not a silently shorter wall.
+    const double first[6] = {0, 10, -50, 0, 10, 0};
+    const double apart[6] = {0, 20, 10, 0, 20, 30};
+    cad_add_line_3d(first, 0.01, status);
+    ASSERT_EQ(status, 0);
+    cad_add_line_3d(apart, 0.01, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(cad_chain_count(), 1);
+
+    // Points closer than the tolerance make the interpolator throw: caught, reported as -1.
+    const double close[9] = {0, 10, 0, 0, 10, 0.5, 0, 11, 3};
+    cad_add_interpolated_curve_3d(3, close, 1.0, status);
+    EXPECT_EQ(status, -1);
+    const double close2d[6] = {0, 10, 0.5, 10, 3, 11};
+    cad_add_interpolated_curve_2d(3, close2d, 1.0, status);
+    EXPECT_EQ(status, -1);
+}
+
+TEST(CadExport, WritingWithoutWriterOrToABadPathFails)
+{
+    int status = 7;
+    cad_export_begin(0.01, 1, status);
+    add_profile(Profile::cylinder_line);
+    cad_revolve_and_transfer(kAxis, status);
+    const std::string bad = temp_file("no_such_dir") + "/x/y.stp";
+    cad_write_file(bad.c_str(), static_cast<int>(bad.size()), status);
+    EXPECT_EQ(status, -1);
+    const std::string path = temp_file("late.stp");
+    cad_write_file(path.c_str(), static_cast<int>(path.size()), status);  // the writer is gone
+    EXPECT_EQ(status, -1);
+}
+
+TEST(CadExport, NameIsCutAtItsGivenLength)
+{
+    int status = 7;
+    cad_export_begin(0.01, 1, status);
+    add_profile(Profile::cylinder_line);
+    cad_revolve_and_transfer(kAxis, status);
+    const std::string path = temp_file("cut.stp");
+    fs::remove(path);
+    const std::string padded = path + "      ";
+    cad_write_file(padded.c_str(), static_cast<int>(path.size()), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(CadExport, PlanarOutlineHoldsRealCurves)
+{
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        int status = 7;
+        cad_export_begin(0.01, mode, status);
+        const double wall[4] = {-50, 10, 0, 10};
+        const double rim[4] = {0, 10, 0, 15};
+        cad_add_line_2d(wall, 0.01, status);
+        ASSERT_EQ(status, 0);
+        cad_add_line_2d(rim, 0.01, status);
+        ASSERT_EQ(status, 0);
+        const double flare[8] = {0, 15, 10, 17, 20, 21, 30, 27};  // through (0,15): joins the rim
+        cad_add_interpolated_curve_2d(4, flare, 0.01, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(cad_chain_count(), 3);
+        cad_transfer_sewn_2d(status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(cad_chain_count(), 0);
+        const std::string path = temp_file(mode == 1 ? "outline.stp" : "outline.igs");
+        write(path);
+        if (mode == 1) {
+            const std::string text = slurp(path);
+            EXPECT_NE(text.find("GEOMETRIC_CURVE_SET"), std::string::npos);
+            EXPECT_NE(text.find("CARTESIAN_POINT('',(-50.,10.,0.))"), std::string::npos);
+            EXPECT_NE(text.find("CARTESIAN_POINT('',(0.,10.,0.))"), std::string::npos);
+        }
+        const TopoDS_Shape shape = read_back(path, mode);
+        ASSERT_FALSE(shape.IsNull());
+        double total = 0;
+        int edges = 0;
+        for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+            double first = 0, last = 0;
+            ASSERT_FALSE(BRep_Tool::Curve(edge, first, last).IsNull());
+            GProp_GProps props;
+            BRepGProp::LinearProperties(edge, props);
+            total += props.Mass();
+            ++edges;
+        }
+        EXPECT_EQ(edges, 3);
+        // Straight parts 50 + 5; the flare is longer than its chord and shorter than the polygon.
+        const double chord = std::hypot(30.0, 12.0);
+        const double polygon = std::hypot(10.0, 2.0) + std::hypot(10.0, 4.0) + std::hypot(10.0, 6.0);
+        EXPECT_GT(total, 55 + chord);
+        EXPECT_LT(total, 55 + polygon + 0.1);
+        const Bounds b = bounds_of(shape);
+        EXPECT_NEAR(b.zmin, 0, 1e-6);
+        EXPECT_NEAR(b.zmax, 0, 1e-6);
+    }
+}
+
+}  // namespace
