@@ -225,6 +225,7 @@ TEST(InteriorScattering, StepReflectionConvergesAsModesIncrease)
         ASSERT_EQ(horn.solve(), 0);
         gamma.push_back(std::abs(horn.run.refl_coef[0]));
     }
+    EXPECT_NEAR(gamma[0], 0.28547, 1e-4);  // an independent prototype's 10/15-mode value
     const double d1 = std::abs(gamma[1] - gamma[0]), d2 = std::abs(gamma[2] - gamma[1]);
     const double d3 = std::abs(gamma[3] - gamma[2]);
     EXPECT_LT(d2, d1);
