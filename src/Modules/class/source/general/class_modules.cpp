@@ -1,0 +1,44 @@
+// class_modules.cpp — the dispatcher's table of class families: each family's router, one line per
+// family. Families without a line (and classes the class tree does not know) are foreign objects.
+#include "class_module.h"
+
+#include "foreign/foreign.h"
+#include "function/function.h"
+
+namespace zoral {
+
+std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
+{
+    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
+                                                  "set_comment", "get_comment", "get_object_data"};
+    const std::string_view w = trimmed(word);
+    for (std::string_view s : shared)
+        if (w == s)
+            return "default";
+    return std::string(w);
+}
+
+namespace {
+
+struct FamilyEntry {
+    std::string_view family;  // the class's level-1 ancestor
+    ClassMessageRoutine router;
+};
+
+// One line per family with a module of its own, e.g. {"coor_sys", COOR_SYS_MESSAGE}.
+constexpr FamilyEntry kFamilies[] = {
+    {"", nullptr},
+};
+
+}  // namespace
+
+void CLASS_MODULES_REGISTER()
+{
+    OM_REGISTER_FOREIGN_MODULE(FOREIGN_MESSAGE);
+    OM_REGISTER_FUNCTION_MODULE(FUNCTION_MESSAGE);
+    for (const FamilyEntry& e : kFamilies)
+        if (e.router)
+            OM_REGISTER_CLASS_MODULE(e.family, e.router);
+}
+
+}  // namespace zoral
