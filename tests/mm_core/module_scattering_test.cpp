@@ -145,6 +145,20 @@ TEST(ModuleScattering, LosslessJunctionIsUnitaryAndReciprocal)
     }
 }
 
+// Reciprocity needs no lossless walls: with copper the matrix stays symmetric.
+TEST(ModuleScattering, LossyJunctionIsReciprocal)
+{
+    for (const JunctionCase& c : junction_cases()) {
+        SCOPED_TRACE(c.name);
+        HornModule m = c.m;
+        m.eps_input = c.eps_in;
+        m.conductivity = 5.8e7;
+        OneModule one(c.n, c.family, m, c.n_ref, std::max(m.input_radius, m.output_radius));
+        ASSERT_EQ(one.status, 0);
+        EXPECT_LT(test::symmetry_error(module_two_port(0, 0).s), 1e-12);
+    }
+}
+
 TEST(ModuleScattering, IdenticalRegionsGiveIdentityTransmission)
 {
     for (int n : {0, 1}) {
