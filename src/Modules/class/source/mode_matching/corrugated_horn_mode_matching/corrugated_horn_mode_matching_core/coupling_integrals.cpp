@@ -34,6 +34,7 @@ double overlap_tm(int n, double k, double l, double b, double c, double edge, do
 struct SideOut {
     std::vector<double> *kc_te, *kc_tm, *kc2_te, *kc2_tm;
     std::vector<cplx> *beta_te, *beta_tm, *z_te, *z_tm, *s_te, *s_tm;
+    std::vector<cplx> *inv_s_te = nullptr, *inv_s_tm = nullptr;  // the wide side's reciprocals
 };
 
 // Cut-offs, lossy axial wavenumbers, impedances and impedance roots of one side (radius r).
@@ -64,6 +65,10 @@ void side_modes(const CouplingInputs& in, double r, int count, double k, double 
         (*o.beta_tm)[i] = beta_tm;
         (*o.z_tm)[i] = z_tm;
         (*o.s_tm)[i] = s_tm;
+        if (o.inv_s_te != nullptr) {
+            (*o.inv_s_te)[i] = 1.0 / (*o.s_te)[i];
+            (*o.inv_s_tm)[i] = 1.0 / s_tm;
+        }
     }
 }
 
@@ -314,7 +319,7 @@ void combine_row(const CouplingInputs& in, ModuleWork& w, int i, const RowScratc
             cplx s1 = dot_real_complex(&w.P_TE_TE(0, k), r.t1r, r.t1i, na);
             for (int s = 0; s < nc; ++s)
                 s1 += w.Q_TE_TE(k, s) * r.u1[s];
-            w.RHS_C_TE(i, k) = s1 / w.WIDE_TE_FACTOR[k];
+            w.RHS_C_TE(i, k) = s1 * w.WIDE_TE_INV_FACTOR[k];
         }
         if (tm) {
             cplx s4 = dot_real_complex(&w.P_TM_TM(0, k), r.t3r, r.t3i, na);
@@ -325,7 +330,7 @@ void combine_row(const CouplingInputs& in, ModuleWork& w, int i, const RowScratc
             if (both)
                 for (int s = 0; s < nc; ++s)
                     s4 += w.Q_TM_TE(k, s) * r.u2[s];
-            w.RHS_D_TM(i, k) = s4 / w.WIDE_TM_FACTOR[k];
+            w.RHS_D_TM(i, k) = s4 * w.WIDE_TM_INV_FACTOR[k];
         }
         if (both) {
             cplx s2 = dot_real_complex(&w.P_TE_TE(0, k), r.t2r, r.t2i, na);
@@ -334,8 +339,8 @@ void combine_row(const CouplingInputs& in, ModuleWork& w, int i, const RowScratc
                 s2 += w.Q_TE_TE(k, s) * r.u2[s];
                 s3 += w.Q_TM_TE(k, s) * r.u1[s];
             }
-            w.RHS_C_TM(i, k) = s2 / w.WIDE_TE_FACTOR[k];
-            w.RHS_D_TE(i, k) = s3 / w.WIDE_TM_FACTOR[k];
+            w.RHS_C_TM(i, k) = s2 * w.WIDE_TE_INV_FACTOR[k];
+            w.RHS_D_TE(i, k) = s3 * w.WIDE_TM_INV_FACTOR[k];
         }
     }
 }
@@ -415,7 +420,8 @@ void MODULE_COUPLING(const CouplingInputs& in)
     CMatrix& sys = core.GSM_SYSTEM;
     const SideOut wide{&w.WIDE_TE_KC, &w.WIDE_TM_KC, &w.WIDE_TE_KC2, &w.WIDE_TM_KC2,
                        &w.WIDE_TE_BETA, &w.WIDE_TM_BETA, &w.WIDE_TE_Z, &w.WIDE_TM_Z,
-                       &w.WIDE_TE_FACTOR, &w.WIDE_TM_FACTOR};
+                       &w.WIDE_TE_FACTOR, &w.WIDE_TM_FACTOR, &w.WIDE_TE_INV_FACTOR,
+                       &w.WIDE_TM_INV_FACTOR};
     const SideOut narrow{&w.NARROW_TE_KC, &w.NARROW_TM_KC, &w.NARROW_TE_KC2, &w.NARROW_TM_KC2,
                          &w.NARROW_TE_BETA, &w.NARROW_TM_BETA, &w.NARROW_TE_Z, &w.NARROW_TM_Z,
                          &w.NARROW_TE_FACTOR, &w.NARROW_TM_FACTOR};

@@ -21,7 +21,7 @@ void ModuleWork::resize(int n_max)
     for (std::vector<cplx>* c : {&NARROW_TE_BETA, &NARROW_TM_BETA, &WIDE_TE_BETA, &WIDE_TM_BETA,
                                  &COAX_TE_BETA, &COAX_TM_BETA, &NARROW_TE_Z, &NARROW_TM_Z,
                                  &WIDE_TE_Z, &WIDE_TM_Z, &COAX_TE_Z, &COAX_TM_Z, &NARROW_TE_FACTOR,
-                                 &NARROW_TM_FACTOR, &WIDE_TE_FACTOR, &WIDE_TM_FACTOR, &COAX_TE_STUB,
+                                 &NARROW_TM_FACTOR, &WIDE_TE_FACTOR, &WIDE_TM_FACTOR, &WIDE_TE_INV_FACTOR, &WIDE_TM_INV_FACTOR, &COAX_TE_STUB,
                                  &COAX_TM_STUB, &NARROW_TE_PHASE, &NARROW_TM_PHASE, &WIDE_TE_PHASE,
                                  &WIDE_TM_PHASE})
         c->assign(v, cplx{});

@@ -64,6 +64,7 @@ struct ModuleWork {
     std::vector<cplx> COAX_TE_BETA, COAX_TM_BETA;
     std::vector<cplx> NARROW_TE_Z, NARROW_TM_Z, WIDE_TE_Z, WIDE_TM_Z, COAX_TE_Z, COAX_TM_Z;
     std::vector<cplx> NARROW_TE_FACTOR, NARROW_TM_FACTOR, WIDE_TE_FACTOR, WIDE_TM_FACTOR;
+    std::vector<cplx> WIDE_TE_INV_FACTOR, WIDE_TM_INV_FACTOR;  // 1 / the wide factors
     std::vector<cplx> COAX_TE_STUB, COAX_TM_STUB;
     std::vector<cplx> NARROW_TE_PHASE, NARROW_TM_PHASE, WIDE_TE_PHASE, WIDE_TM_PHASE;
     // Right-hand sides (wide rows) and the impedance-scaled couplings (narrow rows).

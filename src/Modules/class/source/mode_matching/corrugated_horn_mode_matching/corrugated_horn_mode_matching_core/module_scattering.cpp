@@ -141,14 +141,14 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     for (int j = 0; j < nb; ++j)
         for (int i = 0; i < na; ++i) {
             if (both) {
-                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TE_FACTOR[j];
-                kmat(i, nb + j) = w.P_TE_TM(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TE_INV_FACTOR[j];
+                kmat(i, nb + j) = w.P_TE_TM(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
                 kmat(na + i, j) = 0.0;
-                kmat(na + i, nb + j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+                kmat(na + i, nb + j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
             } else if (te_only) {
-                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] / w.WIDE_TE_FACTOR[j];
+                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TE_INV_FACTOR[j];
             } else {
-                kmat(i, j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] / w.WIDE_TM_FACTOR[j];
+                kmat(i, j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
             }
         }
     if (qn > 0 && q > 0) {
