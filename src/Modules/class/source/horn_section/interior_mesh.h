@@ -1,0 +1,79 @@
+// interior_mesh.h — the horn interior as a chain of waveguide modules (ten reals per module) and
+// the post-processing every mesh gets: tolerance perturbation, checks, dielectric interfaces and
+// merging of uniform modules. Pure functions: no object table, no messages.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zoral {
+
+constexpr int kMeshRows = 10;
+
+// The horn interior mesh: 10 rows x n modules, column-major (module j's rows are consecutive), input end
+// first; radii and lengths in metres. Rows: 1 input radius, 2 inner radius of the coaxial stub,
+// 3 output radius, 4 axial length of the stub (0 = none), 5 input reference-plane shift (uniform
+// piece before the junction), 6 output shift (after it), 7 EPS1, 8 EPS2, 9 EPS3 (stub),
+// 10 wall conductivity in S/m. data() is the flat table the mode-matching core takes
+// (mesh_from_columns(mesh.data(), mesh.modules())).
+class InteriorMesh {
+public:
+    InteriorMesh() = default;
+    explicit InteriorMesh(int modules) { resize(modules); }
+    int modules() const { return static_cast<int>(m_data.size()) / kMeshRows; }
+    void resize(int modules) { m_data.assign(static_cast<std::size_t>(modules > 0 ? modules : 0) * kMeshRows, 0.0); }
+    // Element (row, module), both counted from 1 as the rows are named.
+    double& operator()(int row, int module) { return m_data[index(row, module)]; }
+    double operator()(int row, int module) const { return m_data[index(row, module)]; }
+    const double* data() const { return m_data.data(); }
+    double* column(int module) { return m_data.data() + index(1, module); }
+    const double* column(int module) const { return m_data.data() + index(1, module); }
+    void append_column(const double* values) { m_data.insert(m_data.end(), values, values + kMeshRows); }
+    bool operator==(const InteriorMesh&) const = default;
+
+private:
+    static std::size_t index(int row, int module)
+    {
+        return static_cast<std::size_t>(module - 1) * kMeshRows + static_cast<std::size_t>(row - 1);
+    }
+    std::vector<double> m_data;
+};
+
+// The manufacturing-tolerance study of one horn: perturbations drawn uniformly in (-t, t).
+struct SECTION_TOLERANCE {
+    bool active = false;
+    double random_state = 0.0;  // state of RANDOM_UNIFORM, advanced by every draw
+    double longitudinal = 0.0;  // t_l, metres
+    double radial = 0.0;        // t_r, metres
+    double length_change = 0.0; // change of the axial length made by the last perturbed mesh, metres
+};
+
+// Perturbs every radius and length of the mesh; the draw order is fixed so that one random state
+// reproduces one horn. Radial moves keep the chain continuous; a negative remainder of an output
+// length is carried to the next module's input length. Stores the total length change.
+void MESH_ADD_TOLERANCES(InteriorMesh& mesh, SECTION_TOLERANCE& block);
+
+// The first module that breaks an invariant, as the text to report; nothing when all hold.
+std::optional<std::string> interior_mesh_error(const InteriorMesh& mesh);
+
+// Moves permittivity changes to junction planes: adjusts EPS1/EPS2 where a side has zero length,
+// otherwise inserts zero-length interface modules (and one at the aperture when EPS2 of the last
+// module is above 1). Returns false, leaving the mesh as it was, when storage runs out.
+[[nodiscard]] bool MESH_DIELECTRIC_INTERFACES(InteriorMesh& mesh);
+
+// Removes modules without a junction (same radius, filling and wall on both sides) by adding their
+// length to a neighbour: a leading run into the first real junction, later ones into the module
+// before. Returns false, leaving the mesh as it was, when storage runs out.
+[[nodiscard]] bool MESH_MERGE_UNIFORM(InteriorMesh& mesh);
+
+// Steps 3 to 6 after a kind built its columns: tolerances (when the block is active), checks,
+// interfaces and merging. The failure text when the mesh cannot be handed out.
+std::optional<std::string> finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block);
+
+// The summary figures of a finished mesh (HORN_SECTION_INTERIOR_MESH_PARAM), given the horn length:
+// length, input, output, smallest and largest radius, smallest/largest slot width, corrugation
+// depth, tooth width, slot width-to-depth ratio and depth-to-diameter ratio. Metres.
+std::array<double, 15> interior_mesh_param(const InteriorMesh& mesh, double length);
+
+}  // namespace zoral
