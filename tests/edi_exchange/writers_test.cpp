@@ -87,6 +87,49 @@ TEST_F(ResultFile, FieldHeaderGrowsOnReuse)
     EXPECT_EQ(edx_test::attribute(h, "swe_Field", "SpaceTypeAxis"), "Space");
 }
 
+TEST_F(ResultFile, UserTextLinesAndFileScans)
+{
+    auto with_lines = [this](const std::vector<std::string>& lines) {
+        const int h = create("u" + std::to_string(lines.size()) + ".edi");
+        std::string rows;
+        std::vector<int> lengths, flags;
+        for (const auto& l : lines) {
+            rows += l + std::string(1200 - l.size(), ' ');
+            lengths.push_back(static_cast<int>(l.size()));
+            flags.push_back(0);
+        }
+        const int n = static_cast<int>(lines.size());
+        EXPECT_EQ(edi_set_user_text(&h, &n, rows.data(), lengths.data(), flags.data(), 1200), 0);
+        return h;
+    };
+    std::vector<std::string> got{"stale"};
+    ASSERT_EQ(EDX_GET_USER_TEXT(with_lines({"a", "  ", "a longer text", std::string(1100, 'x')}), got), 0);
+    EXPECT_EQ(got, (std::vector<std::string>{"a longer text", std::string(1000, 'x')}));
+    ASSERT_EQ(EDX_GET_USER_TEXT(with_lines({"only line"}), got), 0);  // a single line is kept
+    EXPECT_EQ(got, std::vector<std::string>{"only line"});
+    ASSERT_EQ(EDX_GET_USER_TEXT(with_lines({}), got), 0);
+    EXPECT_TRUE(got.empty());
+    got = {"kept"};
+    EXPECT_EQ(EDX_GET_USER_TEXT(4711, got), 1);
+    EXPECT_EQ(got, std::vector<std::string>{"kept"});
+
+    const int h = create("scan.edi");
+    ASSERT_EQ(close(h), 0);
+    bool found = false;
+    EXPECT_EQ(EDX_IS_EDI_FILE(path("scan.edi"), found), 0);
+    EXPECT_TRUE(found);
+    {
+        std::ofstream(path("plain.txt")) << "first line\n<version>EDI Version\n";
+    }
+    EXPECT_EQ(EDX_IS_EDI_FILE(path("plain.txt"), found), 0);
+    EXPECT_FALSE(found);  // the match is case-sensitive
+    EXPECT_EQ(EDX_FILE_CONTAINS_TEXT(path("plain.txt"), "st li", found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(EDX_IS_EDI_FILE(path("absent.txt"), found), 1);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(EDX_IS_EDI_FILE(std::nullopt, found), 1);
+}
+
 using Naming = EdxTest;
 
 TEST_F(Naming, ProposalsAndTheirLimits)

@@ -46,14 +46,17 @@ void EDX_WRITE_HEADER(int handle, int& status)
                           static_cast<int>(affiliation.size()));
 }
 
-void EDX_CREATE_FILE(int& handle, std::string_view file_name, std::string& comment, int& status,
-                     std::optional<bool> time_dependency)
+namespace {
+
+void create_file(int& handle, std::string_view file_name, std::string& comment, int& status,
+                 std::optional<bool> time_dependency, bool& opened)
 {
     const std::string name = edx_trim(file_name);
     constexpr std::string_view kNew = "new";
     status = edi_open_file(&handle, name.data(), kNew.data(), static_cast<int>(name.size()),
                            static_cast<int>(kNew.size()));
     if (status < 0) return;
+    opened = true;
     if (!comment.empty()) {
         bool valid = true;
         TEXT_UTF8_CHECK(comment, comment.size(), true, valid);
@@ -73,6 +76,17 @@ void EDX_CREATE_FILE(int& handle, std::string_view file_name, std::string& comme
     if (status < 0) return;
     constexpr std::string_view value = "+j/omegat";
     status = edi_put_string_value(&handle, var.data(), &one, value.data(), vlen, static_cast<int>(value.size()));
+}
+
+}  // namespace
+
+void EDX_CREATE_FILE(int& handle, std::string_view file_name, std::string& comment, int& status,
+                     std::optional<bool> time_dependency)
+{
+    bool opened = false;
+    create_file(handle, file_name, comment, status, time_dependency, opened);
+    // A file that could not be completed is closed here: its callers only report the failure.
+    if (opened && status < 0) edi_close_file(&handle);
 }
 
 void EDX_NEW_FIELD_HEADER(int handle, std::string_view name, int class_number,
