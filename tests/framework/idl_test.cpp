@@ -306,7 +306,7 @@ TEST(IdlReaderDeathTest, MoreThan500ClassesStopsWithAReport)
 TEST(IdlReader, ProjectFragmentsLoad)
 {
     int status = -1;
-    const std::string path = std::string(FRAMEWORK_FIXTURES) + "/../../../src/Modules/framework/idl/base.idl";
+    const std::string path = std::string(ZORAL_BIN_DIR) + "/zoral.idl";  // every family's fragment
     std::string reports = test::reports_of([&] { IDL_LOAD(path, status); });
     EXPECT_EQ(status, 0) << reports;
     bool found = false;

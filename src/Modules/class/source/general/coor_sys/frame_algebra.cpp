@@ -41,6 +41,7 @@ AxesResult orthonormal_axes(const Vec3& x_given, const Vec3& y_given)
         return r;
     }
     VEC3_CROSS(r.x, r.y, r.z);
+    r.z_first = r.z;
     if (r.dot != 0.0) {  // nearly orthogonal: make the triple exactly right-handed and unit
         const double nz = VEC3_NORM(r.z);
         if (!(nz > 0.0)) {

@@ -26,6 +26,7 @@ enum class AxesCheck { ok, x_zero, y_zero, not_orthogonal, z_zero };
 struct AxesResult {
     AxesCheck check = AxesCheck::ok;
     Vec3 x{}, y{}, z{};
+    Vec3 z_first{};  // x cross y before any rebuilding: what the set shows as its Z_axis
     double dot = 0.0;
     bool reorthogonalised = false;
 };

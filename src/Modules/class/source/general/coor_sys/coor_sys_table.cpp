@@ -1,0 +1,25 @@
+// coor_sys_table.cpp — the coor_sys module's table of records (its only state).
+#include "class_module.h"
+#include "coor_sys.h"
+
+namespace zoral {
+namespace {
+
+CLASS_POINTER_TABLE<COOR_SYS_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<COOR_SYS_RECORD> t;
+    return t;
+}
+
+}  // namespace
+
+CLASS_POINTER_TABLE<COOR_SYS_RECORD>& coor_sys_table() { return table(); }
+
+COOR_SYS_RECORD* coor_sys_record(int number)
+{
+    int instance = 0, status = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    return status == 0 ? table().at(instance) : nullptr;
+}
+
+}  // namespace zoral
