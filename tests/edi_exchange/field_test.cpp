@@ -252,6 +252,18 @@ TEST_F(ClassVariables, FoundByClassOrName)
     EXPECT_EQ(edx_last_message(), "EDI FILE_ID" + std::string(4 - std::to_string(h).size(), ' ') + " " +
                                       std::to_string(h) + ": Var name longer that EDX_NAME_LENGTH");
 
+    // The class code of a variable, or of a name that is itself a class.
+    make("sr", "ScanRange:ThetaPhi");
+    make("odd", "NotInTheVocabulary");
+    make("long", std::string(133, 'c'));
+    const std::vector<std::tuple<std::string, int, int>> codes = {
+        {"sr", 0, 28}, {"Frequency", 0, 4}, {"odd", -1, 0}, {"long", 1, 0}, {"Unit", -1, 2}};
+    for (const auto& [var, result, code] : codes) {
+        int got = -7;
+        EXPECT_EQ(EDX_VARIABLE_CLASS_CODE(h, var, got), result) << var;
+        EXPECT_EQ(got, code) << var;
+    }
+
     EXPECT_EQ(EDX_GET_CLASS_VARIABLES(3, 85, count, names, ""), -1);
     EXPECT_EQ(edx_last_message(), "EDI FILE_ID    3: Attempt to get var list failed");
     EXPECT_EQ(EDX_GET_CLASS_VARIABLES(1048576 * 7, 85, count, names, ""), -1);
