@@ -1,0 +1,82 @@
+// exterior_far_field.cpp — EXTERIOR_MOM_FF: the far-field pattern functions radiated by the
+// exterior's magnetic (aperture) and electric (wall) rooftop currents.
+#include <omp.h>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "exterior_mom.h"
+#include "mm_state.h"
+
+namespace zoral {
+
+void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const double* sin_theta,
+                     const double* cos_theta, cplx* pattern, int& status)
+{
+    constexpr const char* routine = "EXTERIOR_MOM_FF";
+    constexpr double eta0_4 = 94.18257836544267;  // a quarter of the free-space impedance
+    const EXTERIOR_STATE& s = exterior_state();
+    status = 0;
+    const int nb = run.ext_n_basis;
+    const int n_half = run.ext_n_nodes - 1;
+    if (f < 1 || (nb > 0 && (f > run.ext_current_a.cols || run.ext_current_a.rows != 2 * nb ||
+                             run.ext_current_b.rows != 2 * nb || f > run.ext_current_b.cols)) ||
+        static_cast<int>(run.ext_node_rho.size()) < run.ext_n_nodes)
+        return mm_fail(status, routine, "No exterior currents for this frequency");
+    int st = 0;
+    EXTERIOR_MOM_WORK_ALLOC(run.ext_n_nodes, nb, n_half, run.ext_n_pieces, st);
+    if (st != 0)
+        return mm_fail(status, routine, "Insufficient memory");
+    // One slice of 4N per thread, sized from the team this call will run, not from a count taken
+    // at start-up (the team size may have changed since).
+    const int threads = omp_get_max_threads();
+    std::vector<cplx> slices;
+    try {
+        slices.assign(static_cast<std::size_t>(threads) * 4 * static_cast<std::size_t>(nb > 0 ? nb : 0), cplx{});
+    } catch (const std::bad_alloc&) {
+        return mm_fail(status, routine, "Insufficient memory");
+    }
+    EXTERIOR_MOM_GEOMETRY(run, k);
+    if (m < 1)
+        return;
+    const cplx* a = nb > 0 ? run.ext_current_a.column(f - 1) : nullptr;
+    const cplx* b = nb > 0 ? run.ext_current_b.column(f - 1) : nullptr;
+    const cplx j(0.0, 1.0);
+
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int i = 0; i < m; ++i) {
+        cplx* w = slices.data() + static_cast<std::size_t>(omp_get_thread_num()) * 4 * nb;
+        std::fill_n(w, 4 * nb, cplx{});
+        const double sn = sin_theta[i], c = cos_theta[i];
+        for (int h = 0; h < n_half && nb > 0; ++h) {
+            const double x = s.EXT_KRHO_MID[static_cast<std::size_t>(h)] * sn;
+            const cplx ph = std::exp(j * (s.EXT_KZ_MID[static_cast<std::size_t>(h)] * c));
+            const double tr = s.EXT_TAN_RHO[static_cast<std::size_t>(h)], tz = s.EXT_TAN_Z[static_cast<std::size_t>(h)];
+            const double bj1 = j1(x), bj0 = j0(x);
+            const double qv = x > 0 ? 2.0 * bj1 / x : 1.0;  // 2 J1(x)/x -> 1 on the axis
+            const double Q = qv - 2.0 * bj0;
+            const cplx p1 = (tr * c * Q + j * (2.0 * bj1 * tz * sn)) * ph;
+            const cplx p2 = -c * qv * ph, p3 = -tr * qv * ph, p4 = Q * ph;
+            // Rooftops overlapping half-element h (1-based h + 1): floor(h/2) and floor(h/2) + 1.
+            for (int bb = h / 2; bb <= h / 2 + 1; ++bb) {
+                if (bb < 1 || bb > nb)
+                    continue;
+                const double B = s.EXT_BASIS_INT[static_cast<std::size_t>(2 * bb - 2 + h)];
+                w[bb - 1] += B * p1;
+                w[nb + bb - 1] += B * p2;
+                w[2 * nb + bb - 1] += B * p3;
+                w[3 * nb + bb - 1] += B * p4;
+            }
+        }
+        cplx A{}, Bp{};
+        for (int n = 0; n < 2 * nb; ++n) {
+            A += b[n] * w[n] - a[n] * w[2 * nb + n];
+            Bp += -a[n] * w[n] + b[n] * w[2 * nb + n];
+        }
+        pattern[3 * static_cast<std::size_t>(i)] += -j * eta0_4 * A;
+        pattern[3 * static_cast<std::size_t>(i) + 1] += -j * eta0_4 * Bp;
+    }
+}
+
+}  // namespace zoral

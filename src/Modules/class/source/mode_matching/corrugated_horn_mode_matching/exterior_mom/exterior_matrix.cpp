@@ -1,0 +1,254 @@
+// exterior_matrix.cpp — EXTERIOR_MOM_GEOMETRY and EXTERIOR_MOM_MATRIX: the outline in k-units and
+// the two moment matrices of the order-1 body-of-revolution operators on rooftop functions.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "exterior_mom.h"
+
+namespace zoral {
+
+void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nodes = run.ext_n_nodes;
+    const int e = (nodes - 1) / 2;
+    const int n_basis = run.ext_n_basis;
+    for (int i = 0; i < nodes; ++i) {
+        s.EXT_KRHO[static_cast<std::size_t>(i)] = k * run.ext_node_rho[static_cast<std::size_t>(i)];
+        s.EXT_KZ[static_cast<std::size_t>(i)] = k * run.ext_node_z[static_cast<std::size_t>(i)];
+    }
+    constexpr double two_pi = 6.283185307179586;
+    for (int j = 0; j < e; ++j) {
+        s.EXT_RHO_WL[static_cast<std::size_t>(j)] = s.EXT_KRHO[static_cast<std::size_t>(2 * j + 2)] / two_pi;
+        s.EXT_Z_WL[static_cast<std::size_t>(j)] = s.EXT_KZ[static_cast<std::size_t>(2 * j + 2)] / two_pi;
+    }
+    for (int h = 0; h < 2 * e; ++h) {
+        const std::size_t a = static_cast<std::size_t>(h), b = a + 1;
+        const double dr = s.EXT_KRHO[b] - s.EXT_KRHO[a], dz = s.EXT_KZ[b] - s.EXT_KZ[a];
+        s.EXT_KRHO_MID[a] = 0.5 * (s.EXT_KRHO[a] + s.EXT_KRHO[b]);
+        s.EXT_KZ_MID[a] = 0.5 * (s.EXT_KZ[a] + s.EXT_KZ[b]);
+        s.EXT_KDL[a] = std::sqrt(dz * dz + dr * dr);
+        s.EXT_TAN_RHO[a] = dr / s.EXT_KDL[a];
+        s.EXT_TAN_Z[a] = dz / s.EXT_KDL[a];
+        s.EXT_SELF_COEF[a] = -1.5707963267948966 / (s.EXT_KDL[a] * s.EXT_KRHO_MID[a]);
+    }
+    // Rooftop j rises over its first element (lengths a, b) and falls over the next (c, d).
+    for (int j = 0; j < n_basis; ++j) {
+        const double* l = s.EXT_KDL.data() + 2 * j;
+        const double a = l[0], b = l[1], c = l[2], d = l[3];
+        const double rise = a + b, fall = c + d;
+        double* step = s.EXT_BASIS_STEP.data() + 4 * j;
+        double* integral = s.EXT_BASIS_INT.data() + 4 * j;
+        step[0] = a / rise;
+        step[1] = b / rise;
+        step[2] = -c / fall;
+        step[3] = -d / fall;
+        integral[0] = (a / 2) * (a / rise);
+        integral[1] = (a + b / 2) * (b / rise);
+        integral[2] = (fall - c / 2) * (c / fall);
+        integral[3] = (d / 2) * (d / fall);
+    }
+}
+
+namespace {
+
+constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
+constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once
+
+struct Rule {
+    double A[EXTERIOR_STATE::EXT_GL_ORDER], B[EXTERIOR_STATE::EXT_GL_ORDER],
+        C[EXTERIOR_STATE::EXT_GL_ORDER], D[EXTERIOR_STATE::EXT_GL_ORDER],
+        E[EXTERIOR_STATE::EXT_GL_ORDER];
+};
+
+// The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
+// potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
+// combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
+void pair_values(const EXTERIOR_STATE& s, const Rule& w, int m, int n, cplx* out)
+{
+    constexpr int nq = EXTERIOR_STATE::EXT_GL_ORDER;
+    const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
+    const double drho = rm - rn;
+    const double dz = s.EXT_KZ_MID[static_cast<std::size_t>(m)] - s.EXT_KZ_MID[static_cast<std::size_t>(n)];
+    const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)], tzm = s.EXT_TAN_Z[static_cast<std::size_t>(m)];
+    const double trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)], tzn = s.EXT_TAN_Z[static_cast<std::size_t>(n)];
+    double d2 = drho * drho + dz * dz, f = 0.5;
+    if (n == m) {
+        d2 = 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)];
+        f = 0.25;
+    }
+    double ic_r = 0, ic_i = 0, icc_r = 0, icc_i = 0, iss_r = 0, iss_i = 0;
+    double jh_r = 0, jh_i = 0, jcc_r = 0, jcc_i = 0, jss_r = 0, jss_i = 0;
+    const double rr = rm * rn;
+    for (int q = 0; q < nq; ++q) {
+        const double r2 = d2 + w.E[q] * rr;
+        const double r = std::sqrt(r2);
+        const double inv_r2 = 1.0 / r2;
+        const double inv_r = r * inv_r2;
+        const double g_r = std::sin(r) * inv_r, g_i = std::cos(r) * inv_r;  // G = (sin R + j cos R)/R
+        // H = G (1/R - j/R^2)
+        const double h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
+        ic_r += w.D[q] * g_r, ic_i += w.D[q] * g_i;
+        icc_r += w.B[q] * g_r, icc_i += w.B[q] * g_i;
+        iss_r += w.C[q] * g_r, iss_i += w.C[q] * g_i;
+        jh_r += w.A[q] * h_r, jh_i += w.A[q] * h_i;
+        jcc_r += w.B[q] * h_r, jcc_i += w.B[q] * h_i;
+        jss_r += w.C[q] * h_r, jss_i += w.C[q] * h_i;
+    }
+    const cplx ic(f * ic_r, f * ic_i), icc(f * icc_r, f * icc_i), iss(f * iss_r, f * iss_i);
+    const cplx jh(f * jh_r, f * jh_i), jcc(f * jcc_r, f * jcc_i), jss(f * jss_r, f * jss_i);
+    out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;              // K_tt
+    out[1] = (rm * trn * tzm - rn * trm * tzn - dz * trm * trn) * jss;   // K_pt
+    out[2] = -dz * jss;                                                  // K_tp
+    out[3] = rm * tzn * jh + (drho * tzn - dz * trn) * jcc;              // K_pp
+    out[4] = tzm * tzn * ic + trm * trn * icc;                           // V
+    out[5] = icc - ic / (rm * rn);                                       // U
+    out[6] = iss;
+    out[7] = ic;
+}
+
+// The rooftops (0-based) covering half-element h (0-based) with their piece numbers (0-based).
+int covering(int h, int e, int* basis, int* piece)
+{
+    const int h1 = h + 1, el = (h1 + 1) / 2;  // element of the half-element, 1-based
+    int count = 0;
+    if (h1 > 2) {
+        basis[count] = el - 2;
+        piece[count++] = (h1 % 2 ? 4 * (el - 1) - 1 : 4 * (el - 1)) - 1;
+    }
+    if (h1 <= 2 * e - 2) {
+        basis[count] = el - 1;
+        piece[count++] = (h1 % 2 ? 4 * el - 3 : 4 * el - 2) - 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+void EXTERIOR_MOM_MATRIX()
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS;
+    const int e = nb + 1;
+    const int nh = 2 * e;
+    const int ld = 2 * nb;
+    const std::size_t entries = static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld);
+    std::fill_n(s.EXT_MATRIX_K.begin(), entries, cplx{});
+    std::fill_n(s.EXT_MATRIX_Z.begin(), entries, cplx{});
+    if (nb < 1)
+        return;
+
+    constexpr double half_pi = 1.5707963267948966;
+    Rule w;
+    for (int q = 0; q < EXTERIOR_STATE::EXT_GL_ORDER; ++q) {
+        const double phi = (s.EXT_GL_NODES[static_cast<std::size_t>(q)] + 1.0) * half_pi;
+        const double wq = s.EXT_GL_WEIGHTS[static_cast<std::size_t>(q)] * half_pi;
+        const double sq = std::sin(phi / 2.0), c = std::cos(phi), sn = std::sin(phi);
+        w.A[q] = 2.0 * wq * sq * sq * c;
+        w.B[q] = wq * c * c;
+        w.C[q] = wq * sn * sn;
+        w.D[q] = wq * c;
+        w.E[q] = 4.0 * sq * sq;
+    }
+
+    auto K = [&](int r, int c) -> cplx& { return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; };
+    auto Z = [&](int r, int c) -> cplx& { return s.EXT_MATRIX_Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; };
+    const double* P = s.EXT_BASIS_INT.data();
+    const double* S = s.EXT_BASIS_STEP.data();
+
+    // The kernel integrals of a block of observation rows run in parallel, each pair on its own;
+    // they are then added into the matrices serially in the fixed order (m, then n ascending), so
+    // every entry is summed in the same order whatever the team size.
+    const int block_rows = std::min(kRowBlock, nh);
+    const std::size_t block_size = static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
+    if (s.pair_values.size() < block_size)
+        s.pair_values.assign(block_size, cplx{});
+    for (int m0 = 0; m0 < nh; m0 += block_rows) {
+        const int m1 = std::min(nh, m0 + block_rows);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int m = m0; m < m1; ++m)
+            for (int n = 0; n <= m; ++n)
+                pair_values(s, w, m, n,
+                            s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+
+        for (int m = m0; m < m1; ++m) {
+            int bm[2], pm[2];
+            const int cm = covering(m, e, bm, pm);
+            const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+            for (int n = 0; n <= m; ++n) {
+                const cplx* v = s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues;
+                int bn[2], pn[2];
+                const int cn = covering(n, e, bn, pn);
+                const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)], trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
+                const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
+                for (int a = 0; a < cm; ++a) {
+                    const int c = bm[a];
+                    const double Pm = P[pm[a]], Sm = S[pm[a]];
+                    for (int b = 0; b < cn; ++b) {
+                        const int r = bn[b];
+                        const double Pn = P[pn[b]], Sn = S[pn[b]];
+                        const double pp = Pm * Pn;
+                        K(r, c) += pp * v[0];
+                        K(r + nb, c) += pp * v[1];
+                        K(r, c + nb) += pp * v[2];
+                        K(r + nb, c + nb) += pp * v[3];
+                        Z(r, c) += pp * v[4] - Sm * Sn * v[7];
+                        Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
+                        Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
+                        Z(r + nb, c + nb) += pp * v[5];
+                    }
+                }
+            }
+        }
+    }
+
+    // Completion. Gamma is -(pi/2) times the 1/rho Gram matrix of the rooftops.
+    const double* sc = s.EXT_SELF_COEF.data();
+    auto Pi = [&](int j, int p) { return P[4 * j + p]; };  // rooftop j, piece p, both 0-based
+    for (int i = 0; i < nb; ++i) {
+        double g_ii = 0.0;
+        for (int p = 0; p < 4; ++p)
+            g_ii += Pi(i, p) * Pi(i, p) * sc[2 * i + p];
+        const cplx t = K(i, i), f = K(i + nb, i + nb);
+        K(i, i) = g_ii + (t - f);
+        K(i + nb, i + nb) = g_ii - (t - f);
+        K(i + nb, i) = K(i, i + nb) = cplx{};
+        Z(i, i) *= 2.0;
+        Z(i + nb, i + nb) *= 2.0;
+        const cplx cross = Z(i + nb, i) + Z(i, i + nb);
+        Z(i + nb, i) = Z(i, i + nb) = cross;
+    }
+    for (int i = 1; i < nb; ++i) {  // neighbours (i - 1, i)
+        const double g = Pi(i - 1, 2) * Pi(i, 0) * sc[2 * i] + Pi(i - 1, 3) * Pi(i, 1) * sc[2 * i + 1];
+        const int pairs[4][2] = {{i - 1, i}, {i + nb - 1, i}, {i - 1, i + nb}, {i + nb - 1, i + nb}};
+        for (const auto& pr : pairs) {
+            Z(pr[0], pr[1]) += Z(pr[1], pr[0]);
+            Z(pr[1], pr[0]) = Z(pr[0], pr[1]);
+        }
+        const cplx a = K(i - 1, i), b = K(i + nb, i + nb - 1), c = K(i + nb - 1, i + nb), d = K(i, i - 1);
+        const cplx x = K(i + nb - 1, i), y = K(i + nb, i - 1), u = K(i - 1, i + nb), v = K(i, i + nb - 1);
+        K(i - 1, i) = g + a - b;
+        K(i + nb, i + nb - 1) = g - a + b;
+        K(i + nb - 1, i + nb) = g + c - d;
+        K(i, i - 1) = g - c + d;
+        K(i + nb - 1, i) = x - y;
+        K(i + nb, i - 1) = -(x - y);
+        K(i - 1, i + nb) = u - v;
+        K(i, i + nb - 1) = -(u - v);
+    }
+    for (int c = 2; c < nb; ++c)
+        for (int r = 0; r <= c - 2; ++r) {
+            Z(c, r) = Z(r, c);
+            Z(c + nb, r + nb) = Z(r + nb, c + nb);
+            Z(c + nb, r) = Z(r, c + nb);
+            Z(c, r + nb) = Z(r + nb, c);
+            K(c, r) = -K(r + nb, c + nb);
+            K(c + nb, r + nb) = -K(r, c);
+            K(c + nb, r) = -K(r + nb, c);
+            K(c, r + nb) = -K(r, c + nb);
+        }
+}
+
+}  // namespace zoral

@@ -1,0 +1,101 @@
+// exterior_mom.h — the horn's outside solved by the method of moments: the exterior mesh, the
+// discretisation state (rooftops along the generating curve, lengths in k-units), the moment
+// matrices, the aperture coupling, the joined solution and the far field of its currents.
+#pragma once
+#include <complex>
+#include <vector>
+
+#include "cor_horn_mm_run.h"
+
+namespace zoral {
+
+// The outline of the horn's outside as the horn sections hand it over: segment i (0-based) runs
+// from point i to point i+1; counts = elements per segment, types = 1 for the aperture plane and
+// segments closing onto the axis, 0 for the outer wall, 0/1/2 for reflector segments.
+struct HORN_EXTERIOR_MESH {
+    std::vector<int> counts;
+    std::vector<int> types;
+    std::vector<double> z, rho;  // metres, n_segments + 1 points
+    int n_segments() const { return static_cast<int>(counts.size()); }
+};
+
+// Process-wide state of the exterior discretisation. Sizes follow the total element count e:
+// n_basis = e - 1 rooftops per current component, 2e + 1 nodes, 2e half-elements, 4(e - 1) pieces.
+// Every array is indexed from 0; node i here is node i + 1 of the usual 1-based numbering.
+struct EXTERIOR_STATE {
+    static constexpr int EXT_GL_ORDER = 100;
+    int EXT_N_BASIS = 0, EXT_N_NODES = 0, EXT_N_HALF = 0, EXT_N_PIECES = 0;
+    std::vector<double> EXT_GL_NODES, EXT_GL_WEIGHTS;
+    std::vector<double> EXT_APERTURE_EIG, EXT_APERTURE_NORM;  // 2g, TE and TM interleaved
+    std::vector<cplx> EXT_APERTURE_VEC;                       // 2g roots of the admittances
+    std::vector<cplx> EXT_APERTURE_MATRIX;                    // grow-only work, (2g)^2 at least
+
+    // Grow-only work arrays, filled per frequency; capacities count elements.
+    int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0,
+        EXT_CAP_PIECES = 0;
+    std::vector<double> EXT_KRHO, EXT_KZ;          // nodes, k-units
+    std::vector<double> EXT_RHO_WL, EXT_Z_WL;      // element end nodes 3, 5, ..., in wavelengths
+    std::vector<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major
+    std::vector<double> EXT_KRHO_MID, EXT_KZ_MID, EXT_TAN_RHO, EXT_TAN_Z, EXT_KDL, EXT_SELF_COEF;
+    std::vector<double> EXT_BASIS_INT, EXT_BASIS_STEP;  // 4 pieces per rooftop
+
+    // Pair values of the matrix fill (eight complex numbers per half-element pair), kept so the
+    // kernel integrals can run in parallel and be distributed afterwards in one fixed order.
+    std::vector<cplx> pair_values;
+};
+
+EXTERIOR_STATE& exterior_state();
+
+// n-point Gauss-Legendre rule on [-1, 1]: nodes ascending and symmetric, the outer weights
+// adjusted so the weights sum to exactly 2.
+void GAUSS_LEGENDRE(int n, double* nodes, double* weights);
+
+// Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
+// outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at
+// the aperture, run.modes_out of the last module) and the work arrays. The mesh needs at least
+// one segment and at least two elements on the aperture segment. error 0, or 1 after a FATAL
+// report under "EXTERIOR_MOM_INIT".
+void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh,
+                       int& error);
+
+// Makes every work group at least as long as the counts need (grow-only, contents not kept).
+// status 0, or non-zero when an allocation failed (that group is then empty, later ones untouched).
+void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces, int& status);
+
+// The discretisation at free-space wavenumber k (rad/m), from the run record's node positions.
+void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k);
+
+// Zeroes and fills EXT_MATRIX_Z (potential kernel) and EXT_MATRIX_K (gradient kernel with its
+// Gram correction) for the current geometry. Row = expansion rooftop, column = testing rooftop.
+// The kernel integrals are spread over the OpenMP team; the result does not depend on it.
+void EXTERIOR_MOM_MATRIX();
+
+// Projection of the 2g aperture modes onto the first n_ap rooftops: coupling (2g x 2n_ap,
+// column-major) and EXT_APERTURE_VEC (root of each mode's normalised admittance). ka = k times
+// the aperture radius; one = 1.
+void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* coupling);
+
+// The 1/rho-weighted tridiagonal Gram matrix of rooftops 1..n (vectors of at least n entries).
+// mode 1: assemble only (diag, off and mult = off-diagonal). mode > 1: also factorise without
+// pivoting and solve T x = b (b and x may be the same vector).
+void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const cplx* b, cplx* x,
+                           int mode);
+// Solves T x = b again with the factors of a preceding EXTERIOR_GRAM_TRIDIAG of mode > 1.
+void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const double* diag,
+                            const cplx* b, cplx* x);
+
+// Joins the outside to the interior for frequency column ifreq (1-based) at wavenumber k, after
+// SCAT_MATRIX for the same frequency: replaces the reflection coefficient, the backward aperture
+// amplitudes, and stores the exterior currents and basis-centre values. status 0, or 1 after a
+// FATAL report under "EXTERIOR_MOM" ("Could not solve linear system of equations",
+// "Breaked by user").
+void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
+                  const HORN_EXTERIOR_MESH& mesh, int& status);
+
+// Adds the theta and phi pattern functions radiated by the exterior currents of frequency column
+// f (1-based) at wavenumber k to rows 0 and 1 of pattern (3 x m, column-major). status 0, or 1
+// after a FATAL report (pattern unchanged).
+void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const double* sin_theta,
+                     const double* cos_theta, cplx* pattern, int& status);
+
+}  // namespace zoral

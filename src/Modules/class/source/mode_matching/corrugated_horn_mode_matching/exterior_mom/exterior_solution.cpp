@@ -1,0 +1,276 @@
+// exterior_solution.cpp — EXTERIOR_MOM: the outside solved by the method of moments for all
+// aperture rooftop excitations at once, joined to the interior through the aperture modes.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "exterior_mom.h"
+#include "linalg/lapack.h"
+#include "mm_state.h"
+
+namespace zoral {
+
+namespace {
+
+// Grow-only work of one call: the matrices and vectors of the joined solution.
+struct SolutionWork {
+    std::vector<cplx> z_lu, z, r, w, y_ext, gamma, h, u, p, a_ap, vec;
+    std::vector<double> off, mult, diag;
+    std::vector<la::Int> pivots;
+    std::vector<cplx> inverse_work;
+};
+
+SolutionWork& solution_work()
+{
+    static SolutionWork work;
+    return work;
+}
+
+template <class T>
+T* sized(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+bool break_requested()
+{
+    const MmShellLink& shell = mm_core().shell;
+    return shell.break_requested && shell.break_requested();
+}
+
+}  // namespace
+
+void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
+                  const HORN_EXTERIOR_MESH& mesh, int& status)
+{
+    constexpr const char* routine = "EXTERIOR_MOM";
+    constexpr double pi = 3.141592653589793;
+    constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
+    EXTERIOR_STATE& st = exterior_state();
+    MM_CORE_MODULE& core = mm_core();
+    status = 0;
+
+    const int nb = st.EXT_N_BASIS;
+    const int n2 = 2 * nb;
+    const int c1 = std::abs(mesh.counts.empty() ? 0 : mesh.counts[0]);
+    const int q = c1 - 1;
+    const int g = run.modes_out.empty() ? 0 : run.modes_out.back();
+    const int n_in = run.modes_in.empty() ? 0 : run.modes_in.front();
+    const int j0 = run.mode_n - 1;
+    const int f = ifreq - 1;
+    // The joined system needs the set-up of this mesh and the interior matrix of this frequency.
+    if (nb < 1 || q < 1 || q > nb || g < 1 || n_in < 1 || j0 < 0 || j0 >= n_in ||
+        core.gsm_nb != g || core.gsm_na != n_in || f < 0 || f >= run.ext_current_a.cols ||
+        f >= run.n_freq_results || g > run.n_modes_max || mesh.rho.size() < 2)
+        return mm_fail(status, routine, "Exterior analysis not set up for this frequency", object);
+    const double ka = k * mesh.rho[1];
+
+    SolutionWork& wk = solution_work();
+    const std::size_t zz = static_cast<std::size_t>(n2) * n2, rq = static_cast<std::size_t>(n2) * 2 * q;
+    const std::size_t gg = static_cast<std::size_t>(2 * g) * 2 * g, gq = static_cast<std::size_t>(2 * g) * 2 * q;
+    const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
+    cplx *zlu, *z, *R, *W, *yext, *gam, *H, *U, *Pm, *aap, *vec;
+    double *off, *mult, *diag;
+    try {
+        zlu = sized(wk.z_lu, zz);
+        z = sized(wk.z, zz);
+        R = sized(wk.r, rq);
+        W = sized(wk.w, rq);
+        yext = sized(wk.y_ext, qq);
+        gam = sized(wk.gamma, gg);
+        H = sized(wk.h, gg);
+        U = sized(wk.u, gq);
+        Pm = sized(wk.p, gq);
+        aap = sized(wk.a_ap, qq);
+        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x (2N each)
+        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 4 * nb));
+        off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
+        mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
+        diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
+        sized(wk.pivots, static_cast<std::size_t>(std::max({n2, 2 * g, 2 * q})));
+    } catch (const std::bad_alloc&) {
+        return mm_fail(status, routine, "Insufficient memory", object);
+    }
+    cplx* a_inc = vec;
+    cplx* h_inc = a_inc + 2 * g;
+    cplx* wv = h_inc + 2 * g;
+    cplx* a_back = wv + 2 * g;
+    cplx* v = a_back + 2 * g;
+    cplx* b = v + 2 * g;
+    cplx* e = b + 2 * q;
+    cplx* r = e + 2 * q;
+    cplx* fv = r + 2 * n_in;
+    cplx* xv = fv + n2;
+    const std::string solve_failure = "Could not solve linear system of equations";
+
+    EXTERIOR_MOM_GEOMETRY(run, k);
+    EXTERIOR_MOM_MATRIX();
+
+    // Z: rows = testing, columns = expansion rooftop; kept unfactorised for W = Z Y.
+    for (int c = 0; c < n2; ++c)
+        for (int i = 0; i < n2; ++i) {
+            const std::size_t src = static_cast<std::size_t>(c) + static_cast<std::size_t>(i) * n2;
+            z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] = st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
+        }
+    std::copy_n(z, zz, zlu);
+
+    // Right-hand sides: the aperture rows of the Gram matrix, including the coupling of the last
+    // aperture rooftop with the rim rooftop (row q + 1, when the outline has one).
+    const int n_gram = std::min(c1, nb);
+    EXTERIOR_GRAM_TRIDIAG(n_gram, off, mult, diag, nullptr, nullptr, 1);
+    std::fill_n(R, rq, cplx{});
+    for (int j = 0; j < q; ++j) {
+        auto put = [&](int row, double value) {
+            R[static_cast<std::size_t>(nb + row) + static_cast<std::size_t>(j) * n2] = value;   // phi rows
+            R[static_cast<std::size_t>(row) + static_cast<std::size_t>(q + j) * n2] = value;    // t rows
+        };
+        put(j, pi * diag[j]);
+        if (j + 1 < n_gram)
+            put(j + 1, pi * off[j]);
+        if (j >= 1)
+            put(j - 1, pi * off[j - 1]);
+    }
+    if (break_requested())
+        return mm_fail(status, routine, "Breaked by user", object);
+
+    std::vector<la::Int>& piv = wk.pivots;
+    piv.resize(static_cast<std::size_t>(n2));
+    if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 || la::lu_solve({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
+        return mm_fail(status, routine, solve_failure, object);
+    // Y = X with its t and phi halves exchanged, then W = Z Y.
+    for (int j = 0; j < 2 * q; ++j) {
+        cplx* col = R + static_cast<std::size_t>(j) * n2;
+        std::swap_ranges(col, col + nb, col + nb);
+    }
+    la::gemm(la::Op::none, la::Op::none, 1.0, {z, n2, n2, n2}, {R, n2, 2 * q, n2}, 0.0, {W, n2, 2 * q, n2});
+    for (int j = 0; j < 2 * q; ++j)
+        for (int i = 0; i < q; ++i) {
+            yext[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * q] = W[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2];
+            yext[static_cast<std::size_t>(q + i) + static_cast<std::size_t>(j) * 2 * q] = W[static_cast<std::size_t>(nb + i) + static_cast<std::size_t>(j) * n2];
+        }
+
+    // The horn's reflection at the aperture, TE and TM interleaved.
+    const la::MatrixRef ww[2][2] = {
+        {gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::te), gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::tm)},
+        {gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::te), gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
+    auto at = [](const la::MatrixRef& m, int i, int j) { return m.data[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m.ld]; };
+    for (int j = 0; j < 2 * g; ++j)
+        for (int i = 0; i < 2 * g; ++i) {
+            const cplx value = at(ww[i % 2][j % 2], i / 2, j / 2);
+            gam[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * g] = value;
+            H[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * g] = value + (i == j ? 1.0 : 0.0);
+        }
+    if (break_requested())
+        return mm_fail(status, routine, "Breaked by user", object);
+    piv.resize(static_cast<std::size_t>(2 * g));
+    if (la::lu_factor({H, 2 * g, 2 * g, 2 * g}, piv) != 0 || la::lu_inverse({H, 2 * g, 2 * g, 2 * g}, piv, wk.inverse_work) != 0)
+        return mm_fail(status, routine, solve_failure, object);
+
+    EXTERIOR_APERTURE_COUPLING(1.0, ka, q, g, U);
+    const la::MatrixRef wn_te = gsm_block(MmSide::wide, MmSide::narrow, MmFamily::te, MmFamily::te);
+    const la::MatrixRef wn_tm = gsm_block(MmSide::wide, MmSide::narrow, MmFamily::tm, MmFamily::te);
+    for (int i = 0; i < g; ++i) {
+        a_inc[2 * i] = at(wn_te, i, j0) / s_eta;
+        a_inc[2 * i + 1] = at(wn_tm, i, j0) / s_eta;
+    }
+    const la::MatrixRef href{H, 2 * g, 2 * g, 2 * g}, uref{U, 2 * g, 2 * q, 2 * g};
+    la::gemv(la::Op::none, 1.0, href, a_inc, 1, 0.0, h_inc, 1);
+    la::gemv(la::Op::transpose, 2.0, uref, h_inc, 1, 0.0, b, 1);
+    // A_ap = Y_ext + U^T (2H - I) U; 2H - I = (I - Gamma)(I + Gamma)^-1.
+    std::vector<cplx>& two_h = wk.inverse_work;
+    two_h.resize(gg);
+    for (std::size_t i = 0; i < gg; ++i)
+        two_h[i] = 2.0 * H[i];
+    for (int i = 0; i < 2 * g; ++i)
+        two_h[static_cast<std::size_t>(i) * (2 * g + 1)] -= 1.0;
+    la::gemm(la::Op::none, la::Op::none, 1.0, {two_h.data(), 2 * g, 2 * g, 2 * g}, uref, 0.0, {Pm, 2 * g, 2 * q, 2 * g});
+    std::copy_n(yext, qq, aap);
+    piv.resize(static_cast<std::size_t>(2 * q));
+    std::copy_n(b, 2 * q, e);
+    if (la::lu_factor({aap, 2 * q, 2 * q, 2 * q}, piv) != 0 || la::lu_solve({aap, 2 * q, 2 * q, 2 * q}, piv, {e, 2 * q, 1, 2 * q}) != 0)
+        return mm_fail(status, routine, solve_failure, object);
+
+    // Waves sent back into the horn and the input port's reflection.
+    la::gemv(la::Op::none, 1.0, uref, e, 1, 0.0, wv, 1);
+    la::gemv(la::Op::none, 1.0, href, wv, 1, 0.0, a_back, 1);
+    for (int i = 0; i < 2 * g; ++i)
+        a_back[i] = s_eta * (a_back[i] - h_inc[i]);
+    la::gemv(la::Op::none, 1.0, {gam, 2 * g, 2 * g, 2 * g}, a_back, 1, 0.0, v, 1);
+    const la::MatrixRef nn_te = gsm_block(MmSide::narrow, MmSide::narrow, MmFamily::te, MmFamily::te);
+    const la::MatrixRef nn_tm = gsm_block(MmSide::narrow, MmSide::narrow, MmFamily::tm, MmFamily::te);
+    const la::MatrixRef nw[2][2] = {
+        {gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::te), gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::tm)},
+        {gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::te), gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
+    for (int i = 0; i < 2 * n_in; ++i) {
+        cplx sum = i % 2 == 0 ? at(nn_te, i / 2, j0) : at(nn_tm, i / 2, j0);
+        for (int j = 0; j < 2 * g; ++j)
+            sum += at(nw[i % 2][j % 2], i / 2, j / 2) * a_back[j];
+        r[i] = sum;
+    }
+    run.refl_coef[static_cast<std::size_t>(f)] = r[0];
+    if (break_requested())
+        return mm_fail(status, routine, "Breaked by user", object);
+
+    // Currents: the magnetic one on the aperture, the electric one on every rooftop.
+    la::gemv(la::Op::none, 1.0, {W, n2, 2 * q, n2}, e, 1, 0.0, fv, 1);
+    cplx* ca = run.ext_current_a.column(f);
+    cplx* cb = run.ext_current_b.column(f);
+    std::fill_n(ca, n2, cplx{});
+    for (int j = 0; j < q; ++j) {
+        ca[j] = -e[j];
+        ca[nb + j] = -e[q + j];
+    }
+    EXTERIOR_GRAM_TRIDIAG(nb, off, mult, diag, fv + nb, xv, 3);
+    for (int i = 0; i < nb; ++i)
+        cb[i] = xv[i] / pi;
+    EXTERIOR_TRIDIAG_SOLVE(nb, off, mult, diag, fv, xv);
+    for (int i = 0; i < nb; ++i)
+        cb[nb + i] = xv[i] / pi;
+
+    // Current values at the basis centres of wall and reflector segments, per radius in
+    // wavelengths; a centre on the axis carries no azimuthal current and is stored as 0.
+    const int n_seg = mesh.n_segments();
+    int m = 0, i0 = 0, i2 = 0;
+    for (int i = 0; i < n_seg; ++i) {
+        const int c = mesh.counts[static_cast<std::size_t>(i)];
+        for (int j = 1; j <= c; ++j) {
+            ++m;
+            if (m > nb)
+                continue;
+            const double rho = st.EXT_RHO_WL[static_cast<std::size_t>(m - 1)];
+            const cplx p1 = rho != 0.0 ? cb[m - 1] / rho : cplx{};
+            const cplx p2 = rho != 0.0 ? cb[nb + m - 1] / rho : cplx{};
+            const int ti = mesh.types[static_cast<std::size_t>(i)];
+            bool t0, t2;
+            if (j == c) {
+                const int tn = mesh.types[static_cast<std::size_t>(std::min(i + 1, n_seg - 1))];
+                t2 = ti == 2 || tn == 2;
+                t0 = ti == 0 || tn == 0;
+            } else {
+                t2 = ti == 2;
+                t0 = !t2 && ti == 0;
+            }
+            const std::size_t base2 = 2 * (static_cast<std::size_t>(f) * run.ext_n_type2_pts + i2);
+            const std::size_t base0 = 2 * (static_cast<std::size_t>(f) * run.ext_n_type0_pts + i0);
+            if (t2 && i2 < run.ext_n_type2_pts) {
+                run.ext_type2_val[base2] = p1;
+                run.ext_type2_val[base2 + 1] = p2;
+                ++i2;
+            }
+            if (t0 && i0 < run.ext_n_type0_pts) {
+                run.ext_type0_val[base0] = p1;
+                run.ext_type0_val[base0 + 1] = p2;
+                ++i0;
+            }
+        }
+    }
+    for (int i = 0; i < g; ++i) {
+        run.aperture_te_bwd(i, f) = v[2 * i];
+        run.aperture_tm_bwd(i, f) = v[2 * i + 1];
+    }
+}
+
+}  // namespace zoral
