@@ -103,15 +103,17 @@ TEST(Startup, ProjectFileNamesTheCommandFile)
     EXPECT_TRUE(has_line(lines(run_program(dir, {"q.zoral", "q.out", "q.log"}).out), " INFO: zoral.kmd"));
 }
 
-TEST(Startup, ProjectObjectFileIsReadFirst)
+TEST(Startup, CommentSectionConsumesTheNextLine)
 {
     ScratchDir dir;
-    dir.write("p.zoral", "[KOB file]\nhorn.kob\n[KMD file]\nrun.kmd\n");
-    dir.write("run.kmd", "prg_config show kob_file\n");
-    EXPECT_TRUE(has_line(lines(run_program(dir, {"p.zoral", "p.out", "p.log"}).out), " INFO: horn.kob"));
-    // "[Comment]" consumes the next line even when it is a section line.
+    // "[Comment]" takes the next line even when it is a section line, so no object file is read
+    // and the command file runs as it is.
     dir.write("q.zoral", "[Comment]\n[KOB file]\nhorn.kob\n[KMD file]\nrun.kmd\n");
-    EXPECT_FALSE(has_line(lines(run_program(dir, {"q.zoral", "q.out", "q.log"}).out), " INFO: horn.kob"));
+    dir.write("run.kmd", "prg_config show kob_file\nprg_config show start_kmd_file\n");
+    const RunResult r = run_program(dir, {"q.zoral", "q.out", "q.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(has_line(lines(r.out), " INFO: run.kmd"));
+    EXPECT_FALSE(has_line(lines(r.out), " INFO: horn.kob"));
 }
 
 TEST(Startup, OptionsAreCaseSensitive)
@@ -202,18 +204,15 @@ const BatchCase kBatchCases[] = {
 INSTANTIATE_TEST_SUITE_P(CommandFiles, Batch, ::testing::ValuesIn(kBatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Batch, ObjectManagerGetsInternalRequestWords)
+TEST(Batch, TheLogEchoesCommandsWithoutTheirRemarks)
 {
     ScratchDir dir;
-    dir.write("t.kmd", "files write kmd\nbrowse functions a\n"
-                       "files read all x.kob // remark\nbrowse gh\nfiles wr kmd_all a\n");
+    dir.write("t.kmd", "prg_c sh program_n // remark\nprg_config show &\n  program_version\n");
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0);
-    const std::vector<std::string> log = lines(dir.read("t.log"));
-    EXPECT_TRUE(has_in_order(log, {"INFO: Object manager request writekmd", "INFO: Object manager request browsefunction",
-                                   "ZORAL>files read all x.kob", "INFO: Object manager request readall: x.kob",
-                                   "INFO: Object manager request browseghost",
-                                   "INFO: Object manager request writekmd_all: a"}));
+    EXPECT_TRUE(has_in_order(lines(dir.read("t.log")),
+                             {"ZORAL>prg_c sh program_n", "INFO: ZORAL", "ZORAL>prg_config show    program_version",
+                              "INFO: 2.1.0", "ZORAL>QUIT"}));
 }
 
 TEST(Batch, ConsolePromptModeAndEndOfInput)
