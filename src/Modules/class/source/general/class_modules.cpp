@@ -2,8 +2,13 @@
 // family. Families without a line (and classes the class tree does not know) are foreign objects.
 #include "class_module.h"
 
+#include "coor_sys/coor_sys.h"
 #include "foreign/foreign.h"
+#include "frequency/wavelength.h"
+#include "horn_profile.h"
+#include "horn_section.h"
 #include "function/function.h"
+#include "vstr.h"
 
 namespace zoral {
 
@@ -27,7 +32,10 @@ struct FamilyEntry {
 
 // One line per family with a module of its own, e.g. {"coor_sys", COOR_SYS_MESSAGE}.
 constexpr FamilyEntry kFamilies[] = {
-    {"", nullptr},
+    {"coor_sys", COOR_SYS_MESSAGE},
+    {"wavelength", WAVELENGTH_MESSAGE},
+    {"horn_profile", HORN_PROFILE_MESSAGE},
+    {"horn_section", HORN_SECTION_MESSAGE},
 };
 
 }  // namespace
