@@ -1,6 +1,7 @@
 // main_program.cpp — zoral-analysis: start-up (threads, arguments, definition files, log and out
 // files, banner), the command loop and the end of the run with its exit status.
 #include "chan.h"
+#include "class_module.h"
 #include "file_units.h"
 #include "idl.h"
 #include "kav_cui.h"
@@ -36,6 +37,22 @@ void install_reply_port()
         },
         [] { chan_reply_sent() = true; },
     });
+}
+
+// The class modules join the object manager's dispatcher, and the manager learns where the current
+// command line comes from and whom to tell about message commands.
+void install_object_manager()
+{
+    CLASS_MODULES_REGISTER();
+    OmCommandContext& c = om_command_context();
+    c.command_file_line = [] {
+        const CuiState& cs = cui();
+        return cs.command_file_open && !cs.project && !lsi().gui_mode ? cs.line_counter : 0;
+    };
+    c.project_mode = [] { return run_settings().project; };
+    c.task_name = [](std::string_view text) { TASK_SET_NAME(text); };
+    c.task_arm_total = [] { task_log().total_time_due = true; };
+    c.task_total_time = [] { TASK_TOTAL_TIME(); };
 }
 
 void PRG_BANNER()
@@ -80,6 +97,7 @@ int run(int argc, char** argv)
     st.general_threshold = -1;
     st.display_threshold = 1;
     install_reply_port();
+    install_object_manager();
     platform_set_abort_texts(rs.upper_name, false);
 
     // 3: the interface's defaults and the default file names.

@@ -1,59 +1,231 @@
-// object_manager.h — the object manager's routines as the shell and the class framework call them.
-// This layer holds an empty object table and an empty table of function instances: requests are
-// reported and logged, lookups find nothing. The full object manager replaces the bodies.
+// object_manager.h — the object manager: the object table and its references, function instances
+// (held commands), the class dispatcher, object and command files, checks before computing, and
+// the listings. The shell hands every object-manager command to OBJECT_MANAGER; class modules use
+// the table, message and dispatcher routines below.
+//
+// Conventions: object and function-instance numbers count from 1 (0 = none). Names compare without
+// regard to case; name and class outputs are blank-padded to 132 characters. Lookup statuses:
+// 0 a defined object, -1 an object that exists but is not defined (ghost or pending), 1 none.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zoral {
 
-// Carries out one request of the command interface ("readall", "writekmd", "browseclass", ...)
-// with the rest of the command line. Failures are reported through KAV_LSI_MESSAGE.
+struct ATTRIBUTE_TREE;
+
+// ---- what the object manager needs to know of the command interface ----------------------------
+// Installed by the command interface at start-up; the defaults describe a plain console run.
+struct OmCommandContext {
+    // Line number of the command file being read at the console, 0 when the current command does not
+    // come from such a file (GUI mode, project loading, internal queue, typed at the prompt).
+    std::function<int()> command_file_line;
+    std::function<bool()> project_mode;                   // started with a project file
+    std::function<void(std::string_view)> task_name;      // the task log's text of a message command
+    std::function<void()> task_arm_total;                 // arm the "Total task time" report
+    std::function<void()> task_total_time;                // report it (nothing unless armed)
+    std::function<void(std::string_view)> last_command_file;  // name of the command file last read
+};
+OmCommandContext& om_command_context();
+
+// ---- entry from the shell ---------------------------------------------------------------------
+// Carries out one request ("object", "readall", "writekmd", "browseclass", ...) with the rest of the
+// command line. Failures are reported, never returned.
 void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& rest, int length);
 
-// The object file last read or written; unallocated before the first.
+// The object file last read by "readall" (or written by a plain "writeall"); unallocated otherwise.
 std::optional<std::string>& om_object_file_name();
-// Set when an object file starts being read; the foreign-object summary clears it.
+// The first-foreign flag: raised when an object file starts being read; the first foreign object
+// or attribute lowers it, so the summary warning comes once per reading.
 bool& foreign_summary_due();
 
-// Files read or written by one object, or by all objects / function instances.
+// File usage reports ("show file_access ...").
 void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest);
 void OM_SHOW_FILES_USED(bool objects, bool functions);
-// The files in use, reported nothing: their count, the name length 200 and the names one after
-// the other, 200 characters each.
 void OM_SHOW_FILES_USED(bool objects, bool functions, int& count, int& name_length, std::string& names);
 
-// Objects: numbers run from 1 to OM_COUNT(). Names are compared without regard to case.
-// Name outputs are blank-padded to 132 characters.
-int OM_COUNT();
-void OM_FIND(std::string_view name, int& number, int& status);           // status 0 found, 1 not
-void OM_GET_NAME(int number, std::string& name, int& status);           // 0 defined, -1 ghost, 1 none
-void OM_GET_CLASS(int number, std::string& class_name, int& status);    // 0 defined, -1 ghost, 1 none
-void OM_GET_STATE(int number, int& state, int& status);                 // 0 defined, -1 ghost, 1 none
-void OM_GET_COMPLETE(int number, bool& complete, int& status);          // 0 defined, 1 otherwise
-bool OM_IS_GHOST(int number);
+// ---- object table -----------------------------------------------------------------------------
+void OM_INIT();
+// instance > 0: a class module registers a defined object; -1 a ghost; -2 pending (file reading).
+void OM_NEW(std::string_view name, std::string_view class_name, int instance, int& number, int& status);
+void OM_GET_NO_CREATE(std::string_view name, int& number, int& status);
+void OM_FIND(std::string_view name, int& number, int& status);
+void OM_DEL(int number, int& status);
+void OM_CLEAR_SLOT(int number);
+int OM_COUNT();           // the highest slot in use
+int OM_DEFINED_COUNT();   // objects created defined and not deleted
+int OM_GET_CLOCK();
+void OM_GET_NAME(int number, std::string& name, int& status);
+void OM_SET_NAME(int number, std::string_view name, int& status);
+void OM_GET_CLASS(int number, std::string& class_name, int& status);
+void OM_SET_CLASS(int number, std::string_view class_name, int& status);
+void OM_GET_INSTANCE(int number, int& instance, int& status);      // defined objects only
+void OM_GET_INSTANCE_RAW(int number, int& instance, int& status);
+void OM_SET_COMPLETE(int number, bool complete, int& status);      // defined objects only
+void OM_GET_COMPLETE(int number, bool& complete, int& status);     // false on failure
+void OM_SET_CHECK_LEVEL(int number, int level, int& status);
+void OM_GET_CHECK_LEVEL(int number, int& level, int& status);
+void OM_GET_STATE(int number, int& state, int& status);            // the completeness-check level
+void OM_STAMP_TIME(int number, int& status);
+void OM_SET_SAVED(int number, int& status);
+void OM_CLEAR_SAVED(int number, int& status);
+bool OM_GET_SAVED(int number);
+bool OM_VALID_NUMBER(int number);
+bool OM_EXISTS(int number);
 bool OM_IS_DEFINED(int number);
-void OM_SET_COMPLETE(int number, bool complete, int& status);
-// Records that the owner's attribute (reference slot) refers to the object of that name.
-void OM_SET_REFERENCE(int owner, int slot, std::string_view name, bool& ok, int& status);
-void GEN_REFERENCE(int owner, int slot, std::string_view name, bool& ok, int& status, int extra = 0);
-// Routes a message word to the class module of the object (kind 'O') or function instance ('F').
+bool OM_IS_PENDING(int number);
+bool OM_IS_GHOST(int number);  // exists and instance index -1
+void OM_SET_WRITE_UNIT(int unit);
+int OM_GET_WRITE_UNIT();       // the unit when it is open now, else 0
+// Defined objects of exactly that class / of that class or a descendant, ascending.
+void OM_OBJECTS_OF_CLASS(std::string_view class_name, std::vector<int>& numbers, int& count, int& status);
+void OM_OBJECTS_OF_CLASS_TREE(std::string_view class_name, std::vector<int>& numbers, int& count, int& status);
+
+// ---- class ancestry -----------------------------------------------------------------------------
+void CLASS_LEVELS(std::string_view class_name, int& levels, int& status);
+void CLASS_LEVEL_NAME(std::string_view class_name, int level, std::string& name, int& status);
+void OM_GET_LEVELS(int number, int& levels, int& status);
+void OM_LEVEL_NAME(int number, int level, std::string& name, int& status);
+void OM_GET_CLASS_PATH(int number, std::vector<std::string>& path, int& status);
+
+// ---- references between objects -----------------------------------------------------------------
+// index: the class-definition member index of the referring attribute (the reference value's
+// integer field). "all"/"ALL" on an all-reference member follows every object of the class.
+void OM_SET_REFERENCE(int owner, int index, std::string_view name, bool& ok, int& status);
+void GEN_REFERENCE(int owner, int index, std::string_view name, bool& ok, int& status, int mark = 0);
+void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::string_view required_class,
+                        int referenced_instance, std::string& actual_class, bool& ok, bool& narrow);
+void OM_CLEAR_REFERENCE(int number, int index);
+void OM_DROP_REFERENCES_TO(int number, int referenced);
+void OM_GET_TIMES(int number, int& own_time, int& references_time, int& status);
+void OM_CHECK_CHANGE(int number, bool& changed, int& status);
+void OM_CHANGED_SINCE(int number, int time, bool& changed, int& status);
+void OM_DEPENDENTS(int number, std::vector<int>& numbers, int& count);
+bool OM_IS_DEPENDENT(int number, int other);
+int OM_FIND_UNDEFINED_REFERENCE(int number);
+bool OM_FIND_ACTIVE_FUNCTION_REFERRER(int number, std::string& function_name);
+
+// One reference node as the listings see it.
+struct OmReference {
+    int number = 0;          // the other end
+    std::string class_text;  // a class name (the referenced class, or the class the referrer requires)
+    char kind = 'O';         // 'O' object, 'F' function instance
+    int index = 0;           // attribute index; 9999 the target of a function instance
+    bool mark = false;       // made by an "all" reference
+};
+// The object's references (to = true) or referrers, newest first.
+std::vector<OmReference> om_references(int number, bool to);
+std::vector<OmReference> omfnci_references(int number);
+
+// ---- messages about objects -------------------------------------------------------------------
+// Lines a class module adds to its next OM_OBJECT_MESSAGE (cut to 80 characters each).
+void OM_MESSAGE_LINE(std::string_view line);
+void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view severity, std::string_view text);
+void OM_OUT_MESSAGE(int number, std::string_view text);
+void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text);
+void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word);
+// "write", "get_channel", "set_channel", "get_comment", "set_comment", "get_object_data" on the
+// object's tree; other words leave status 0 and do nothing.
+void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word,
+                       ATTRIBUTE_TREE& tree, int& status);
+void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind,
+                         std::string_view severity = "FATAL");
+void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value);
+
+// Comments over the channel and the object data record.
+void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree);
+void ATT_SET_COMMENT(ATTRIBUTE_TREE& tree);
+void OM_PUT_OBJECT_DATA(ATTRIBUTE_TREE& tree);
+// The owner's tree itself (shared, owned by the class module): valid until the owner changes shape.
+void OM_GET_OBJECT_DATA(int number, ATTRIBUTE_TREE*& record, int& status);
+void OMFNCI_GET_FUNCTION_DATA(int number, ATTRIBUTE_TREE*& record, int& status);
+void WRITE_PREFIX_SET(std::string_view prefix);
+void WRITE_PREFIX_CLEAR();
+
+// ---- class dispatcher -------------------------------------------------------------------------
+// A class module's router: number, name, lower-case class (132 characters), message word -> status.
+using ClassMessageRoutine = void (*)(int number, std::string_view name, std::string_view class_name,
+                                     std::string_view message, int& status);
+// Routes the family (the class's level-1 ancestor) to the router; registering again replaces it.
+void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine router);
+void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router);   // every family without a module
+void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router);  // function instances (kind 'F')
+// kind 'O' an object, any other a function instance. Keeps the time stamp and the saved mark.
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name,
                       std::string_view message, char kind, int& status);
-// One report in parts naming the object (number 0: a blank first part, the text continues).
-void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view severity,
-                       std::string_view text);
 
-// Function instances: numbers run from 1 to OMFNCI_COUNT().
-int OMFNCI_COUNT();
-void OMFNCI_FIND(std::string_view name, int& number, int& status);          // 0 found, 1 not
+// ---- object commands --------------------------------------------------------------------------
+void OM_OBJECT(std::string_view name, std::string_view text);
+void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& status);
+void OM_DELETE_OBJECT(std::string_view name);
+void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name,
+                   char kind, bool check_mode, int& status);
+void OM_SENDTO_OBJECT(std::string_view name, std::string_view message, std::string_view arguments);
+void OM_COPY_OBJECT(std::string_view name, std::string_view rest);
+void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name);
+void OM_READALL(std::string_view file);
+void OM_READOBJECT(std::string_view name, std::string_view file, bool saved);
+void OM_LIST_FILE_OBJECTS(std::string_view file);
+void OM_WRITE(std::string_view name, std::string_view destination, bool append = false, bool temporary = false);
+void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix = std::nullopt,
+                 bool keep_name = false);
+void OM_REF_CHECK(bool temporary_command);
+void OM_PLOT_REF_CHECK();
+void OM_COMPL_CHECK();
+bool om_references_ok();
+bool om_complete_ok();
+void OM_DELETE_ALL();
+void OM_PREFIX_DELETE(std::string_view prefix);
+
+// ---- function instances -----------------------------------------------------------------------
+void OMFNCI_INIT();
+void OM_NEW_FNCI(std::string_view name, std::string_view function, int instance, int& number, int& status);
+void OMFNCI_DEL(int number, int& status);
+int OMFNCI_COUNT();  // the highest number in use; skip numbers for which OMFNCI_EXISTS is false
+bool OMFNCI_EXISTS(int number);
+void OMFNCI_FIND(std::string_view name, int& number, int& status);
 void OMFNCI_GET_NAME(int number, std::string& name, int& status);
-void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status);  // 1: no instance
+void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status);
+void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status);
+void OMFNCI_SET_TARGET_NAME(int number, std::string_view target, int& status);
+void OMFNCI_GET_INSTANCE(int number, int& instance, int& status);
+bool OMFNCI_IS_ACTIVE(int number);
 bool OMFNCI_GET_ACTIVE(int number);
+// active false lowers the flag (the attribute input does so for an unresolved reference argument).
 void OMFNCI_SET_ACTIVE(int number, bool active, int& status);
-void OMFNCI_SET_REFERENCE(int number, int slot, std::string_view name, bool& ok, int& status);
-void OMFNCI_REFERENCE(int number, int slot, std::string_view name, bool& ok, int& status, int extra = 0);
-void OMFNCI_DROP_REFERENCE(int number, int object);
+void OMFNCI_SET_INACTIVE(int number, int& status);
+void OMFNCI_SET_COMPLETE(int number, bool complete, int& status);
+bool OMFNCI_GET_COMPLETE(int number);
+void OMFNCI_SET_COMMENT(int number, std::optional<std::string> comment, int& status);
+const std::optional<std::string>* OMFNCI_GET_COMMENT(int number);  // nullptr: no such instance
+void OMFNCI_SET_NAMED(int number, int& status);
+bool OMFNCI_GET_NAMED(int number);
+std::string OMFNCI_AUTO_NAME(int hint);
+void OMFNCI_SET_REFERENCE(int number, int index, std::string_view name, bool& ok, int& status);
+void OMFNCI_REFERENCE(int number, int index, std::string_view name, bool& ok, int& status, int mark = 0);
+void OMFNCI_REMOVE_REFERENCE(int number, int object, int index);
+void OMFNCI_DROP_REFERENCES(int number, int index);
+// The attribute store's release of a reference argument: drops the references under that index.
+void OMFNCI_DROP_REFERENCE(int number, int index);
+void OM_FUNCTION(std::string_view name, std::string_view rest);
+void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, bool named = true);
+void OM_COPY_FUNCTION(std::string_view name, std::string_view rest);
+void OM_REORDER_FUNCTIONS(std::string_view rest, int& status);
+void OM_READKMD(std::string_view file);
+void OM_WRITEKMD(std::string_view file, std::string_view rest, bool submit, bool all = false);
+void OM_INTERN_SUBMIT(std::string_view rest);
+void OM_KMD_BATCH_NOTE(std::string_view severity);
+
+// ---- listings ---------------------------------------------------------------------------------
+void OM_BROWSE(std::string_view keyword, std::string_view rest);
+void OM_BROWSE_CHANNEL(std::string_view keyword, std::string_view rest);
+void OM_BROWSE_CHANGED();
+void OM_BROWSE_CHANGED_CHANNEL();
+
+// Back to the state of program start (tests): tables, clock, file name, flags.
+void om_reset_for_tests();
 
 }  // namespace zoral

@@ -1,0 +1,119 @@
+// om_checks.cpp — the checks before a computation or a plot (no needed object missing, no object
+// incomplete) and the bulk commands "deleteall" and "prefixdelete".
+#include "kav_lsi.h"
+#include "kav_progress.h"
+#include "om_internal.h"
+
+namespace zoral {
+
+using namespace om;
+
+bool om_references_ok() { return state().references_ok; }
+bool om_complete_ok() { return state().complete_ok; }
+
+namespace {
+
+// The first ghost or pending object that an active function instance needs, with that instance.
+int first_needed_missing(std::string& function_name)
+{
+    for (int i = 1; i <= OM_COUNT(); ++i) {
+        const ObjectRecord* r = object(i);
+        if (!r || r->check_level < 3 || r->instance > 0)
+            continue;
+        if (OM_FIND_ACTIVE_FUNCTION_REFERRER(i, function_name))
+            return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void OM_REF_CHECK(bool temporary_command)
+{
+    State& s = state();
+    std::string function_name;
+    const int missing = first_needed_missing(function_name);
+    s.references_ok = missing == 0;
+    if (s.references_ok)
+        return;
+    KAV_LSI_PROGRESS_LINE(" ");
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_ADD_LINE("The missing object is " + object(missing)->name + " which is needed by");
+    int number = 0, st = 0;
+    OMFNCI_FIND(function_name, number, st);
+    const FnciRecord* f = fnci(number);
+    if (temporary_command && f) {
+        std::string line = "the " + f->function + " command";
+        if (f->name != "TemporaryNameForUnnamedCommand")
+            line += " " + f->name;
+        line += " in line " + std::to_string(command_file_line()) + " of the kmd-file";
+        KAV_LSI_ADD_LINE(line);
+    } else {
+        KAV_LSI_ADD_LINE("command " + function_name);
+    }
+    KAV_LSI_MESSAGE("OM_REF_CHECK", "FATAL", "No calculations - one of the objects needed is missing (ghost)!");
+}
+
+void OM_PLOT_REF_CHECK()
+{
+    State& s = state();
+    std::string function_name;
+    const int missing = first_needed_missing(function_name);
+    s.references_ok = missing == 0;
+    if (s.references_ok)
+        return;
+    KAV_LSI_ADD_LINE("The ghost object is " + object(missing)->name);
+    KAV_LSI_MESSAGE("OM_PLOT_REF_CHECK", "FATAL", "No plot - ghost object found!");
+}
+
+void OM_COMPL_CHECK()
+{
+    State& s = state();
+    s.complete_ok = true;
+    for (int i = 1; i <= OM_COUNT(); ++i) {
+        const ObjectRecord* r = object(i);
+        if (!r || r->check_level <= 2 || r->instance <= 0 || r->complete)
+            continue;
+        s.complete_ok = false;
+        KAV_LSI_MESSAGE("OM_COMPL_CHECK", "FATAL",
+                        gui_mode() ? "No calculations - incomplete objects!"
+                                   : "No calculations - incomplete objects (USE BROWSE)!");
+        return;
+    }
+}
+
+void OM_DELETE_ALL()
+{
+    State& s = state();
+    int st = 0;
+    for (int i = 1; i <= OMFNCI_COUNT(); ++i)
+        if (const FnciRecord* f = fnci(i)) {
+            const std::string name = f->name, function = f->function;
+            OM_CLASS_MESSAGE(i, name, function, "delete", 'F', st);
+        }
+    for (int i = 1; i <= OM_COUNT(); ++i)
+        if (const ObjectRecord* r = object(i); r && r->instance > 0) {
+            const std::string name = r->name, cls = r->class_name;
+            OM_CLASS_MESSAGE(i, name, cls, "delete", 'O', st);
+        }
+    OM_INIT();
+    OMFNCI_INIT();
+    s.class_refs.clear();
+    s.object_file_name.reset();
+}
+
+void OM_PREFIX_DELETE(std::string_view prefix_in)
+{
+    // The class modules are told, so their records go with the objects.
+    const std::string prefix = trim(prefix_in);
+    int st = 0;
+    for (int i = 1; i <= OM_COUNT(); ++i) {
+        const ObjectRecord* r = object(i);
+        if (!r || r->instance <= 0 || r->name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string name = r->name, cls = r->class_name;
+        OM_CLASS_MESSAGE(i, name, cls, "delete", 'O', st);
+    }
+}
+
+}  // namespace zoral

@@ -1,0 +1,220 @@
+// om_dispatch.cpp — OBJECT_MANAGER, the one entry from the shell (names and file names taken off the
+// command text, then the routine that carries the command out), and OM_CLASS_MESSAGE, the one road
+// from the manager to the class modules.
+#include <map>
+
+#include "kav_lsi.h"
+#include "om_internal.h"
+#include "item_storage.h"
+#include "object_parser.h"
+
+namespace zoral {
+
+using namespace om;
+
+namespace {
+
+struct Routers {
+    std::map<std::string, ClassMessageRoutine> families;
+    ClassMessageRoutine foreign = nullptr;
+    ClassMessageRoutine function = nullptr;
+};
+
+Routers& routers()
+{
+    static Routers r;
+    return r;
+}
+
+}  // namespace
+
+void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine router)
+{
+    routers().families[lower(trim(family))] = router;
+}
+void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
+void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
+
+void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                      char kind, int& status)
+{
+    std::string cls = pad132(lower(trim(class_name)));
+    std::string word = trim(message);
+    bool submitted = false, temporary = false;
+    if (word == "write_submit") {
+        word = "write";
+        submitted = true;
+    } else if (word == "writetemp") {
+        word = "write";
+        temporary = true;
+    }
+    if (kind != 'O') {
+        if (!routers().function)
+            return fail(status, "OM_CLASS_MESSAGE", "No module for function instances");
+        routers().function(number, name, cls, word, status);
+        return;
+    }
+    std::string family;
+    int st = 0;
+    CLASS_LEVEL_NAME(cls, 1, family, st);
+    family = st == 0 ? lower(trim(family)) : std::string();
+    const auto it = routers().families.find(family);
+    const bool foreign = it == routers().families.end() || !it->second;
+    ClassMessageRoutine router = foreign ? routers().foreign : it->second;
+    if (!router)
+        return fail(status, "OM_CLASS_MESSAGE", "No module for class " + trim(cls));
+    router(number, name, cls, word, status);
+    int obj = number;
+    if (word == "create" && status == 0) {
+        int found = 0;
+        OM_FIND(name, obj, found);
+        if (found != 0)
+            obj = 0;
+        if (foreign)
+            OM_SET_CHECK_LEVEL(obj, 1, st);
+    }
+    if (status != 0) {
+        lsi().fatal_state = false;
+        return;
+    }
+    if (word == "set") {
+        OM_STAMP_TIME(obj, st);
+        OM_CLEAR_SAVED(obj, st);
+    } else if (word == "create") {
+        OM_CLEAR_SAVED(obj, st);
+    } else if (word == "write" && !submitted && !temporary) {
+        OM_SET_SAVED(obj, st);
+    }
+}
+
+// ---- the shell's entry --------------------------------------------------------------------------
+
+namespace {
+
+bool takes_name(std::string_view k)
+{
+    for (std::string_view w : {"object", "readobject", "function", "writeobject", "copy", "writeobject_add",
+                               "importobject", "writetemp", "readprefixall", "writeprefixall"})
+        if (k == w)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& rest, int length)
+{
+    constexpr std::string_view routine = "OBJECT_MANAGER";
+    State& s = state();
+    if (s.first_call) {
+        OM_INIT();
+        OMFNCI_INIT();
+        s.first_call = false;
+    }
+    const std::string keyword =
+        lower(trim(word.substr(0, std::min<std::size_t>(word.size(), static_cast<std::size_t>(std::max(length, 0))))));
+    const std::string text = rest.value_or("");
+    std::size_t p = 0;
+    std::string name;
+    if (takes_name(keyword)) {
+        name = first_word(text, &p);
+        if (name.size() > kNameLength)
+            name.resize(kNameLength);
+        if (!legal_name(name))
+            return OM_REPORT_MISSING_OR_ILLEGAL(routine, keyword == "function" ? "function instance name" : "object name",
+                                                name);
+    }
+    std::string file;
+    if (keyword != "object" && keyword.rfind("browse", 0) != 0 && keyword != "deleteall") {
+        const bool first_token = keyword == "writekmd" || keyword == "writekmd_all" || keyword == "writekmd_submit";
+        if (first_token) {
+            if (trim(text).empty() && keyword == "writekmd")
+                return OM_REPORT_MISSING_OR_ILLEGAL(routine, "file name", "");
+            std::size_t i = text.find_first_not_of(" \t");
+            if (i != std::string::npos && text[i] == '"') {
+                const std::size_t close = text.find('"', i + 1);
+                file = text.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+                p = close == std::string::npos ? text.size() : close + 1;
+            } else {
+                file = first_word(text, &p);
+            }
+        } else {
+            file = trim(text.substr(std::min(p, text.size())));
+            if (!file.empty() && file[0] == '"') {
+                file[0] = ' ';
+                if (const std::size_t close = file.find('"'); close != std::string::npos)
+                    file[close] = ' ';
+                file = trim(file);
+            }
+        }
+    }
+    const std::string args = trim(text.substr(std::min(p, text.size())));
+
+    if (keyword == "object") OM_OBJECT(name, text.substr(std::min(p, text.size())));
+    else if (keyword == "readobject") OM_READOBJECT(name, file, true);
+    else if (keyword == "importobject") OM_READOBJECT(name, file, false);
+    else if (keyword == "readall") OM_READALL(file);
+    else if (keyword == "readprefixall") {
+        PARSER_SET_PREFIX(name);
+        OM_READALL(file);
+        PARSER_CLEAR_PREFIX();
+    } else if (keyword == "writeobject") OM_WRITE(name, file);
+    else if (keyword == "writetemp") OM_WRITE(name, file, false, true);
+    else if (keyword == "writeobject_add") OM_WRITE(name, file, true);
+    else if (keyword == "writeall") OM_WRITEALL(file, false);
+    else if (keyword == "writeprefixall") {
+        WRITE_PREFIX_SET(name);
+        OM_WRITEALL(file, false, name);
+        WRITE_PREFIX_CLEAR();
+    } else if (keyword == "writeall_submit") OM_WRITEALL(file, true);
+    else if (keyword == "listall") OM_LIST_FILE_OBJECTS(file);
+    else if (keyword == "deleteall") OM_DELETE_ALL();
+    else if (keyword == "prefixdelete") OM_PREFIX_DELETE(args);
+    else if (keyword == "create_plot_objects") KAV_LSI_MESSAGE("OM_PLOT_OBJECTS", "FATAL", "Can't create or update plot objects!");
+    else if (keyword == "function") OM_FUNCTION(name, text.substr(std::min(p, text.size())));
+    else if (keyword == "readkmd") OM_READKMD(file);
+    else if (keyword == "writekmd") OM_WRITEKMD(file, args, false);
+    else if (keyword == "writekmd_all") OM_WRITEKMD(file, args, false, true);
+    else if (keyword == "writekmd_submit") OM_WRITEKMD(file, args, true);
+    else if (keyword == "reorder_functions") {
+        int st = 0;
+        OM_REORDER_FUNCTIONS(args, st);
+    } else if (keyword == "compute") {
+        lsi().error_seen = false;
+        OM_INTERN_SUBMIT(args);
+    } else if (keyword == "copy") {
+        int number = 0, st = 0;
+        OM_FIND(name, number, st);
+        if (st == 0) {
+            OM_COPY_OBJECT(name, args);
+        } else {
+            OMFNCI_FIND(name, number, st);
+            if (st == 0) {
+                OM_COPY_FUNCTION(name, args);
+            } else {
+                KAV_LSI_ADD_LINE("named " + trim(name));
+                KAV_LSI_MESSAGE(routine, "WARNING", "Can't find object or function");
+            }
+        }
+    } else if (keyword == "browse_changed") {
+        if (gui_mode())
+            OM_BROWSE_CHANGED_CHANNEL();
+        else
+            OM_BROWSE_CHANGED();
+    } else if (gui_mode()) {
+        OM_BROWSE_CHANNEL(keyword, text);
+    } else {
+        lsi().display_threshold = -1;
+        OM_BROWSE(keyword, text);
+        lsi().display_threshold = 1;
+    }
+}
+
+void om_reset_for_tests()
+{
+    state() = State{};
+    OM_INIT();
+    OMFNCI_INIT();
+}
+
+}  // namespace zoral

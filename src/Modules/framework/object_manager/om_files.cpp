@@ -1,0 +1,311 @@
+// om_files.cpp — object files (.kob): reading all objects of a file in three passes (announce,
+// references, create and set), reading or importing one object, listing a file's objects, and
+// writing one object or all objects.
+#include "class_tree.h"
+#include "file_units.h"
+#include "item_storage.h"
+#include "kav_lsi.h"
+#include "object_parser.h"
+#include "om_internal.h"
+#include "oscheck.h"
+
+namespace zoral {
+
+using namespace om;
+
+namespace {
+
+bool parse_file(std::string_view file)
+{
+    int error = 0;
+    PARSER(file, std::nullopt, "file", error);
+    return error != 1;
+}
+
+// The next object header's name and its class word; false at the end (or with no items).
+bool next_object(std::string& name, std::string& cls, bool& failed)
+{
+    failed = false;
+    int st = 0;
+    PARSER_NEXT_OBJECT_NAME(name, st);
+    if (st != 0 || name == kEndOfStorage)
+        return false;
+    name = trim(name);
+    PARSER_NEXT_WORD(cls, st);
+    cls = lower(trim(cls));
+    if (st != 0 || cls.empty())
+        failed = true;
+    return true;
+}
+
+// Sets the references that the last check collected, for object number.
+bool set_collected_references(int number)
+{
+    while (true) {
+        std::string object_name, object_class, referenced, target_class;
+        int index = 0, st = 0;
+        OSCHECK_NEXT_REFERENCE(object_name, object_class, index, referenced, target_class, st);
+        if (st != 0)
+            return true;
+        bool ok = false;
+        int rs = 0;
+        OM_SET_REFERENCE(number, index, referenced, ok, rs);
+        if (rs != 0 || !ok)
+            return false;
+    }
+}
+
+// Every reference attribute of the class that may follow a whole class starts as an "all" reference.
+void register_class_references(int number, std::string_view cls)
+{
+    bool found = false;
+    std::string resolved;
+    IDL_FIND_CLASS(cls, found, resolved);
+    if (!found)
+        return;
+    for (int node = idl_node(idl_current())->first_member; node != 0;) {
+        const CLASS_NODE* m = idl_node(node);
+        if (!m || m->kind == idl_kind::function)
+            break;
+        if (m->kind == idl_kind::reference && member_type_kind(m->number) == idl_kind::target_all)
+            set_class_reference(number, m->number, 'O');
+        node = m->sister;
+    }
+}
+
+void remove_pending()
+{
+    for (int i = OM_COUNT(); i >= 1; --i)
+        if (OM_IS_PENDING(i)) {
+            int st = 0;
+            OM_DEL(i, st);
+        }
+}
+
+}  // namespace
+
+void OM_READALL(std::string_view file)
+{
+    constexpr std::string_view routine = "OM_READALL";
+    State& s = state();
+    KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file));
+    s.first_foreign = true;
+    bool error = !parse_file(file);
+    if (!error && parser_items_count() == 0) {
+        s.first_foreign = false;
+        return KAV_LSI_MESSAGE(routine, "FATAL", "No object constructors in file " + std::string(file));
+    }
+    std::string name, cls;
+    bool failed = false;
+    if (!error) {  // pass 1: announce every object, so references may point forward
+        PARSER_REWIND();
+        while (!error && next_object(name, cls, failed)) {
+            int number = 0, st = 0;
+            if (!failed)
+                OM_NEW(name, cls, -2, number, st);
+            error = failed || st != 0;
+        }
+    }
+    if (!error) {  // pass 2: check each object and set its references
+        PARSER_REWIND();
+        while (!error && next_object(name, cls, failed)) {
+            int st = 0;
+            OSCHECK_CONTEXT(name, cls, true, 'O', st);
+            if (st == -1)
+                continue;
+            if (st != 0) {
+                error = true;
+                break;
+            }
+            int number = 0;
+            OM_FIND(name, number, st);
+            register_class_references(number, cls);
+            error = !set_collected_references(number);
+        }
+    }
+    if (!error) {  // pass 3: create and set
+        PARSER_REWIND();
+        while (next_object(name, cls, failed)) {
+            int st = 0;
+            if (failed) {
+                error = true;
+                continue;
+            }
+            OM_CREATE_OBJECT(name, cls, st);
+            if (st != 0) {
+                error = true;
+                continue;
+            }
+            PARSER_STEP_BACK();
+            int number = 0;
+            OM_FIND(name, number, st);
+            std::string oname, ocls;
+            OM_GET_NAME(number, oname, st);
+            OM_GET_CLASS(number, ocls, st);
+            OM_CLASS_MESSAGE(number, oname, ocls, "set", 'O', st);
+            if (st == 0) {
+                s.object_file_name = std::string(trim(file));
+                OM_SET_SAVED(number, st);
+            } else {
+                error = true;
+                OM_CLEAR_SAVED(number, st);
+            }
+            // Past this object's header, whatever the class module read: the next search moves on.
+            PARSER_STEP_BACK();
+            std::optional<std::string> header;
+            PARSER_NEXT_ITEM(header, st);
+        }
+    }
+    s.first_foreign = false;
+    if (!error)
+        return;
+    remove_pending();
+    if (gui_mode()) {
+        std::string a = "The kob-file has not been read!";
+        a.resize(80, ' ');
+        reply_bytes(a + std::string(80, ' '));
+    } else {
+        KAV_LSI_MESSAGE(routine, "FATAL", "The kob-file has not been read!");
+    }
+}
+
+void OM_READOBJECT(std::string_view name, std::string_view file, bool saved)
+{
+    if (!parse_file(file))
+        return;
+    PARSER_REWIND();
+    bool found = false;
+    PARSER_FIND_OBJECT(name, found);
+    if (!found)
+        return KAV_LSI_MESSAGE("OM_READOBJECT", "FATAL",
+                               "Object constructor " + trim(name) + " not found in file " + std::string(file));
+    std::string cls;
+    int st = 0;
+    PARSER_NEXT_WORD(cls, st);
+    cls = lower(trim(cls));
+    OSCHECK_CONTEXT(name, cls, true, 'O', st);
+    if (st == 1)
+        return;
+    int registered = 0;
+    if (st == 0) {
+        OM_NEW(name, cls, -2, registered, st);
+        if (st != 0)
+            return;
+        if (!set_collected_references(registered)) {
+            OM_DEL(registered, st);
+            return;
+        }
+    }
+    PARSER_REWIND();
+    PARSER_FIND_OBJECT(name, found);
+    PARSER_NEXT_WORD(cls, st);
+    OM_CREATE_OBJECT(name, lower(trim(cls)), st);
+    if (st != 0) {
+        if (registered > 0 && OM_IS_PENDING(registered))
+            OM_DEL(registered, st);
+        return;
+    }
+    PARSER_STEP_BACK();
+    int number = 0;
+    OM_FIND(name, number, st);
+    std::string oname, ocls;
+    OM_GET_NAME(number, oname, st);
+    OM_GET_CLASS(number, ocls, st);
+    OM_CLASS_MESSAGE(number, oname, ocls, "set", 'O', st);
+    if (st == 0 && saved)
+        OM_SET_SAVED(number, st);
+    else
+        OM_CLEAR_SAVED(number, st);
+}
+
+void OM_LIST_FILE_OBJECTS(std::string_view file)
+{
+    if (!parse_file(file))
+        return;
+    PARSER_REWIND();
+    std::vector<std::pair<std::string, std::string>> list;
+    std::string name, cls;
+    bool failed = false;
+    while (next_object(name, cls, failed))
+        list.insert(list.begin(), {name, cls});
+    if (gui_mode()) {
+        reply_record("objects");
+        reply_double(static_cast<double>(list.size()));
+        for (const auto& [n, c] : list) {
+            reply_record(n);
+            reply_record(c);
+        }
+        return;
+    }
+    if (list.empty())
+        return KAV_LSI_MESSAGE("OM_BROWSE", "INFORMATION", "No objects found.");
+    browse_heading("O");
+    int k = 0;
+    for (const auto& [n, c] : list)
+        browse_line(int_field(++k, 5), n, c, std::string_view("n/a"));
+    KAV_LSI_MESSAGE_PART(" ", " ", "End of list.", "append");
+    KAV_LSI_MESSAGE_PART(" ", " ", " ", "flush");
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+void OM_WRITE(std::string_view name, std::string_view destination, bool append, bool temporary)
+{
+    constexpr std::string_view routine = "OM_WRITE";
+    int number = 0, st = 0;
+    OM_FIND(name, number, st);
+    if (st != 0 || number == 0)
+        return OM_REPORT_NOT_FOUND(routine, name, 'O');
+    const std::string dest = trim(destination);
+    if (dest.empty())
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
+    int unit = 0;
+    if (dest != "*") {
+        int error = 0;
+        OPEN_FILE_WRITE(dest, "formatted", append ? "OLD" : "UNKNOWN", unit, error, append);
+        if (error != 0)
+            return KAV_LSI_MESSAGE(routine, "FATAL", "Output file could not be opened!");
+    }
+    OM_SET_WRITE_UNIT(unit);
+    std::string oname, ocls;
+    OM_GET_NAME(number, oname, st);
+    OM_GET_CLASS(number, ocls, st);
+    OM_CLASS_MESSAGE(number, oname, ocls, temporary ? "writetemp" : "write", 'O', st);
+    if (unit > 0)
+        close_unit(unit);
+    OM_SET_WRITE_UNIT(0);
+}
+
+void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix, bool keep_name)
+{
+    constexpr std::string_view routine = "OM_WRITEALL";
+    const std::string dest = trim(destination);
+    if (dest.empty())
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
+    int unit = 0;
+    if (dest != "*") {
+        int error = 0;
+        OPEN_FILE_WRITE(dest, "formatted", "UNKNOWN", unit, error);
+        if (error != 0)
+            return KAV_LSI_MESSAGE(routine, "FATAL", "Output file could not be opened!");
+    }
+    OM_SET_WRITE_UNIT(unit);
+    const std::string pre = prefix ? trim(*prefix) : std::string();
+    for (int i = 1; i <= OM_COUNT(); ++i) {
+        const ObjectRecord* r = object(i);
+        if (!r || r->instance <= 0)
+            continue;
+        if (prefix && r->name.compare(0, pre.size(), pre) != 0)
+            continue;
+        const std::string name = r->name, cls = r->class_name;
+        int st = 0;
+        OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);
+    }
+    if (unit > 0)
+        close_unit(unit);
+    OM_SET_WRITE_UNIT(0);
+    if (!keep_name && dest != "*" && !submit)
+        state().object_file_name = dest;
+}
+
+}  // namespace zoral

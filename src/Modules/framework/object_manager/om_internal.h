@@ -1,0 +1,123 @@
+// om_internal.h — the object manager's own state (object table, function-instance table, the
+// class-wide reference list) and the helpers its files share. Not for use outside the manager.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "object_manager.h"
+
+namespace zoral::om {
+
+constexpr int kTargetIndex = 9999;     // attribute index of a function instance's target
+constexpr int kNameLength = 132;
+
+struct RefNode {
+    int number = 0;
+    std::string class_text;  // trimmed
+    char kind = 'O';
+    int index = 0;
+    bool mark = false;
+};
+// Newest node first.
+using RefList = std::vector<RefNode>;
+
+// status 0 added, 1 an equal node (number, kind, index) is present.
+int reflist_add(RefList& list, int number, std::string_view class_text, char kind, int index, bool mark = false);
+int reflist_remove(RefList& list, int number, char kind, int index);
+const RefNode* reflist_find_index(const RefList& list, char kind, int index);
+
+struct ObjectRecord {
+    std::string name;        // trimmed, case kept
+    std::string class_name;  // trimmed, lower case
+    int instance = 0;        // > 0 defined; 0 free; -1 ghost; -2 pending
+    bool complete = false;
+    int check_level = 5;
+    int time = -1, check_time = -1;
+    RefList references, referrers;
+    std::vector<char> data;
+    bool saved = false;
+};
+
+struct FnciRecord {
+    std::string name, function, target;  // trimmed; function lower case
+    int instance = 0;                    // 0 = free slot
+    bool active = false, complete = false, named = false;
+    std::optional<std::string> comment;
+    RefList references;
+};
+
+struct State {
+    std::vector<ObjectRecord> objects = std::vector<ObjectRecord>(501);  // [0] unused; capacity 500
+    int top = 0, defined = 0, clock = 0, write_unit = 0, last_missing = 0;
+    RefList class_refs;
+    std::vector<FnciRecord> fnci = std::vector<FnciRecord>(101);  // [0] unused; capacity 100
+    int fnci_top = 0, fnci_live = 0, auto_counter = 1;
+    bool first_call = true;
+    std::vector<std::string> extra_lines;  // lines for the next OM_OBJECT_MESSAGE
+    std::optional<std::string> object_file_name;
+    bool first_foreign = false;
+    bool references_ok = true, complete_ok = true;
+    int changed_console_time = 0, changed_gui_time = 0;
+    std::string pending_command_name;
+    ATTRIBUTE_TREE* data_slot = nullptr;
+};
+State& state();
+
+ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
+FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance
+
+// Text helpers.
+std::string lower(std::string_view text);
+std::string trim(std::string_view text);   // leading and trailing blanks and tabs removed
+std::string pad132(std::string_view text);
+bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks ignored
+bool legal_name(std::string_view text);     // a letter, then letters, digits, "." and "_"
+// Tokens separated by blanks or tabs.
+std::vector<std::string> words(std::string_view text);
+std::string first_word(std::string_view text, std::size_t* end = nullptr);
+std::string int_field(long long value, int width);  // left-justified, "-" filled when too long
+
+// Class tree helpers.
+bool class_fits(std::string_view required, std::string_view cls);  // cls is required or a descendant
+std::string member_type_name(int index);  // the class a reference member requires
+int member_type_kind(int index);
+bool class_known(std::string_view cls, std::string* resolved = nullptr);
+std::string function_class(std::string_view function, bool* found = nullptr, std::string* current = nullptr);
+
+// Most specific class required by a ghost's remaining referrers.
+void recompute_ghost_class(int number);
+// After a back-reference went: clear a ghost nothing refers to, else recompute its class.
+void ghost_after_drop(int number);
+// Remove a class-wide entry (owner, kind[, index]).
+void drop_class_references(int owner, char kind, std::optional<int> index = std::nullopt);
+void set_class_reference(int owner, int index, char kind);
+void add_referrer(int object_number, int referrer, std::string_view required, char kind, int index, bool mark);
+void drop_function_reference(int function_number, int object_number, int index);
+
+// Console listing helpers (shared by the listings and "listall").
+void browse_heading(std::string_view kind, std::string_view name = {});
+void browse_line(std::string_view number_text, std::string_view name, std::string_view class_name,
+                 std::optional<std::string_view> status = std::nullopt);
+std::string object_status_text(int number);
+
+// The command-file line context: line number, 0 when not reading a command file at the console.
+int command_file_line();
+bool project_mode();
+bool from_internal_queue();
+bool gui_mode();
+
+// Reply records for the GUI.
+void reply_record(std::string_view text);  // blank-padded to 132
+void reply_double(double value);
+void reply_bytes(std::string_view bytes);
+
+// Parsing of a text for one object / function / command line (OM_PARSE_DATA) uses these.
+void parse_string(std::string_view label, std::string_view text, int& status);
+
+// Argument text of a function instance ("()" when it cannot be built) and the command line of an
+// instance as "compute" and the command-file writer produce it.
+std::string fnci_command_line(int number);
+
+}  // namespace zoral::om

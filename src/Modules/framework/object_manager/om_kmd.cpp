@@ -1,0 +1,551 @@
+// om_kmd.cpp — the command file (.kmd) as the text form of the function instances: reading it into
+// instances, writing instances back with comments, active marks and names, and "compute", which
+// queues the active instances as command lines.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "attribute_tree.h"
+#include "getters.h"
+#include "kav_lsi.h"
+#include "om_internal.h"
+#include "text_queue.h"
+
+namespace zoral {
+
+using namespace om;
+
+namespace {
+
+std::string upper(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// w is an abbreviation of keyword of at least min characters.
+bool abbrev(std::string_view w, std::string_view keyword, std::size_t min)
+{
+    const std::string u = upper(w);
+    return u.size() >= min && u.size() <= keyword.size() && keyword.compare(0, u.size(), u) == 0;
+}
+
+const std::vector<std::string_view> kBatchWords = {"create", "cr", "delete", "del", "set", "get", "set_target",
+                                                   "set_t", "get_target", "get_t", "set_comment", "set_c",
+                                                   "get_comment", "get_c", "activate", "act", "deactivate",
+                                                   "deact", "get_active", "get_a"};
+
+struct LineClass {
+    std::string kind;  // class_command, batch_only_command, delete_all, files_read_all, quit_command,
+                       // copy_command, compute_command, other_data
+    std::string target, function;
+    std::size_t argument_start = std::string::npos;  // in the classified text
+    std::size_t function_end = std::string::npos;
+};
+
+LineClass classify(std::string_view text)
+{
+    LineClass c{"other_data"};
+    std::vector<std::pair<std::size_t, std::string>> w;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start)
+            w.emplace_back(start, std::string(text.substr(start, i - start)));
+    }
+    if (w.empty())
+        return c;
+    const std::string& w0 = w[0].second;
+    if (abbrev(w0, "COMMAND", 2)) {
+        if (w.size() >= 2 && abbrev(w[1].second, "OBJECT", 1)) {
+            if (w.size() < 4)
+                return c;
+            std::string fw = w[3].second;
+            const std::size_t paren = fw.find('(');
+            if (paren == 0)
+                return c;
+            c.target = w[2].second;
+            if (paren != std::string::npos) {
+                c.function = fw.substr(0, paren);
+                c.argument_start = text.find('(');
+            } else {
+                c.function = fw;
+                c.argument_start = w[3].first + fw.size();
+            }
+            c.function_end = w[3].first + fw.size();
+            const std::string f11 = lower(c.function.substr(0, std::min<std::size_t>(c.function.size(), 11)));
+            c.kind = std::find(kBatchWords.begin(), kBatchWords.end(), f11) != kBatchWords.end()
+                         ? "batch_only_command"
+                         : "class_command";
+            return c;
+        }
+        if (w.size() >= 2 && abbrev(w[1].second, "DELETEALL", 9))
+            c.kind = "delete_all";
+        return c;
+    }
+    if (abbrev(w0, "FILES", 1)) {
+        if (w.size() >= 3 && abbrev(w[1].second, "READ", 1) && abbrev(w[2].second, "ALL", 1))
+            c.kind = "files_read_all";
+        return c;
+    }
+    if (abbrev(w0, "QUIT", 1)) {
+        c.kind = "quit_command";
+        return c;
+    }
+    if (abbrev(w0, "COPY", 3)) {
+        if (w.size() >= 2 && legal_name(w[1].second))
+            c.kind = "copy_command";
+        return c;
+    }
+    if (abbrev(w0, "COMPUTE", 1))
+        c.kind = "compute_command";
+    return c;
+}
+
+struct KmdLine {
+    std::string text;
+    int last_record = 0;  // physical record number of the line's last record
+};
+
+// Physical records joined into logical lines: a last non-blank "&" continues (not on "#" lines).
+std::vector<KmdLine> read_lines(std::ifstream& in)
+{
+    std::vector<KmdLine> lines;
+    std::string record;
+    int n = 0;
+    bool continuing = false;
+    while (std::getline(in, record)) {
+        ++n;
+        if (!record.empty() && record.back() == '\r')
+            record.pop_back();
+        if (continuing) {
+            if (trim(record).empty()) {
+                continuing = false;
+                lines.push_back({"", n});
+                continue;
+            }
+            if (record.compare(0, 2, "//") == 0)
+                record.replace(0, 2, "  ");
+            lines.back().text += record;
+            lines.back().last_record = n;
+        } else {
+            lines.push_back({record, n});
+        }
+        std::string& t = lines.back().text;
+        const std::size_t last = t.find_last_not_of(" \t");
+        continuing = last != std::string::npos && t[last] == '&' && t[0] != '#';
+        if (continuing)
+            t[last] = ' ';
+    }
+    return lines;
+}
+
+bool is_comment(const std::string& t) { return !t.empty() && t[0] == '#'; }
+bool is_inactive(const std::string& t) { return t.compare(0, 2, "//") == 0; }
+std::string body(const std::string& t) { return is_inactive(t) ? t.substr(2) : t; }
+
+std::string file_kind(const std::vector<KmdLine>& lines)
+{
+    bool first = true, g8 = false, all_class = true;
+    for (const KmdLine& l : lines) {
+        if (trim(l.text).empty() || is_comment(trim(l.text)))
+            continue;
+        const std::string t = trim(l.text);
+        const LineClass c = classify(body(t));
+        if (is_inactive(t) && c.kind == "other_data")
+            continue;
+        if (c.kind == "quit_command" && !is_inactive(t))
+            break;
+        if (first && c.kind == "files_read_all") {
+            g8 = true;
+            first = false;
+            continue;
+        }
+        first = false;
+        if (c.kind != "class_command" && c.kind != "quit_command")
+            all_class = false;
+    }
+    if (!all_class)
+        return "dynamic";
+    return g8 ? "static_g8" : "static";
+}
+
+int max_cmd_number(const std::vector<KmdLine>& lines)
+{
+    int largest = 0;
+    for (const KmdLine& l : lines) {
+        const std::string u = upper(trim(l.text));
+        if (u.rfind("QUIT", 0) == 0)
+            break;
+        const std::size_t at = u.rfind("CMD_");
+        if (at == std::string::npos || at < 1 || at + 4 >= u.size())
+            continue;
+        std::size_t k = at + 4;
+        long long v = 0;
+        bool digits = false;
+        while (k < u.size() && std::isdigit(static_cast<unsigned char>(u[k])) && v < 100000000) {
+            v = v * 10 + (u[k++] - '0');
+            digits = true;
+        }
+        if (digits && v < 100000000)
+            largest = std::max(largest, static_cast<int>(v));
+    }
+    return largest + 1;
+}
+
+std::string line_field(int n)
+{
+    std::string t = std::to_string(n);
+    return std::string(t.size() < 4 ? 4 - t.size() : 0, ' ') + t;
+}
+
+void delete_all_instances()
+{
+    int st = 0;
+    for (int i = 1; i <= OMFNCI_COUNT(); ++i)
+        if (const FnciRecord* f = fnci(i)) {
+            const std::string name = f->name, function = f->function;
+            OM_CLASS_MESSAGE(i, name, function, "delete", 'F', st);
+        }
+}
+
+void set_command_string(int number, const std::string& line)
+{
+    ATTRIBUTE_TREE* record = nullptr;
+    int st = 0;
+    OMFNCI_GET_FUNCTION_DATA(number, record, st);
+    if (st != 0 || !record)
+        return;
+    ATT_SET_FROM_TEXT(fnci(number)->name, *record, "command_string", 0.0, line, st);
+}
+
+}  // namespace
+
+void OM_KMD_BATCH_NOTE(std::string_view severity)
+{
+    KAV_LSI_ADD_LINE("Commands can be inspected in the pre-processor but can't");
+    KAV_LSI_ADD_LINE(std::string("be submitted. The KMD-file may be executed by ZORAL").substr(0, 80));
+    KAV_LSI_ADD_LINE("in batch mode by running the program from");
+    KAV_LSI_ADD_LINE("the command line with the KMD-file as the first argument.");
+    KAV_LSI_MESSAGE("OM_READKMD", severity, "Illegal commands in the KMD-file!");
+}
+
+void OM_READKMD(std::string_view file)
+{
+    constexpr std::string_view routine = "OM_READKMD";
+    std::ifstream in{std::string(file)};
+    if (!in)
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
+    delete_all_instances();
+    const std::vector<KmdLine> lines = read_lines(in);
+    const int hint = max_cmd_number(lines);
+    const std::string kind = file_kind(lines);
+    if (project_mode() && kind != "static") {
+        for (std::string_view l : {"Format error OR non-static set of", "objects during specified tasks.",
+                                   "If non-static, run program from", "command line with KMD-file name",
+                                   "as first cmd-line argument!"})
+            KAV_LSI_ADD_LINE(l);
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Error in KMD-file!");
+    }
+    if (kind == "dynamic")
+        OM_KMD_BATCH_NOTE("WARNING");
+    std::optional<std::string> comment;
+    auto add_comment = [&](const std::string& piece) {
+        comment = comment ? *comment + "%&%" + piece : piece;
+    };
+    bool taken = false;
+    for (const KmdLine& l : lines) {
+        std::string text = l.text;
+        const std::string t = trim(text);
+        if (t.empty())
+            continue;
+        if (is_comment(t)) {
+            const std::string piece = t.substr(1);
+            add_comment(piece.empty() ? std::string(" ") : piece);
+            continue;
+        }
+        const bool inactive = is_inactive(t);
+        if (inactive && project_mode()) {
+            comment.reset();
+            continue;
+        }
+        std::string line = t;
+        const LineClass c = classify(body(line));
+        if (c.kind == "files_read_all" && kind == "static_g8" && !taken) {
+            comment.reset();
+            continue;
+        }
+        if (c.kind == "quit_command") {
+            comment.reset();
+            if (!inactive)
+                break;
+            continue;
+        }
+        if (c.kind == "compute_command") {
+            comment.reset();
+            continue;
+        }
+        if (c.kind == "other_data") {
+            if (!inactive) {
+                const std::string msg = "Illegal command in line " + line_field(l.last_record) + " of KMD-file " +
+                                        std::string(file);
+                KAV_LSI_MESSAGE(routine, "FATAL", msg.substr(0, 80));
+                break;
+            }
+            add_comment(line.substr(2));
+            continue;
+        }
+        taken = true;
+        std::string name;
+        bool named = false;
+        if (const std::size_t close = line.rfind(')'); close != std::string::npos) {
+            name = trim(line.substr(close + 1)).substr(0, kNameLength);
+            line = line.substr(0, close + 1);
+        } else if (c.kind == "class_command") {
+            const std::string after = c.function_end == std::string::npos
+                                          ? std::string()
+                                          : body(line).substr(std::min(c.function_end, body(line).size()));
+            name = first_word(after);
+            if (!name.empty())
+                line = line.substr(0, line.find(name, (inactive ? 2 : 0) + c.function_end));
+            line += " ()";
+        }
+        named = !name.empty();
+        if (name.empty())
+            name = OMFNCI_AUTO_NAME(hint);
+        std::string function = lower(c.function), target = c.target;
+        if (c.kind == "class_command" || c.kind == "batch_only_command") {
+            if (!legal_name(target) || !legal_name(function) || !legal_name(name)) {
+                std::string msg = "Missing or illegal identifier in line " + line_field(l.last_record) +
+                                  " of KMD-file " + std::string(file);
+                KAV_LSI_MESSAGE(routine, "FATAL", msg.substr(0, 80));
+                comment.reset();
+                continue;
+            }
+        }
+        if (c.kind != "class_command") {
+            function = "general";
+            target.clear();
+        }
+        int st = 0;
+        OM_CREATE_FNCI(name, function + " " + target, st, named);
+        if (st != 0) {
+            comment.reset();
+            continue;
+        }
+        int number = 0;
+        OMFNCI_FIND(name, number, st);
+        if (st != 0) {
+            OMFNCI_DEL(number, st);
+            comment.reset();
+            continue;
+        }
+        if (function != "general") {
+            const std::string b = body(line);
+            const LineClass c2 = classify(b);
+            const std::string args = c2.argument_start == std::string::npos ? std::string("()")
+                                                                             : b.substr(std::min(c2.argument_start, b.size()));
+            OM_PARSE_DATA(name, number, args, function, 'F', true, st);
+            if (st == 0) {
+                OMFNCI_SET_COMPLETE(number, true, st);
+                OM_CLASS_MESSAGE(number, name, function, "set", 'F', st);
+            }
+        } else {
+            set_command_string(number, line);
+            int cs = 0;
+            OMFNCI_SET_COMPLETE(number, true, cs);
+        }
+        OMFNCI_FIND(name, number, st);
+        if (st != 0)
+            continue;
+        if (!inactive)
+            OMFNCI_SET_ACTIVE(number, true, st);
+        if (comment) {
+            OMFNCI_SET_COMMENT(number, std::move(comment), st);
+            comment.reset();
+        }
+    }
+    if (om_command_context().last_command_file)
+        om_command_context().last_command_file(file);
+}
+
+namespace om {
+
+std::string fnci_command_line(int number)
+{
+    const FnciRecord* f = fnci(number);
+    if (!f)
+        return {};
+    std::optional<std::string> args;
+    int st = 0;
+    ATTRIBUTE_TREE* record = nullptr;
+    OMFNCI_GET_FUNCTION_DATA(number, record, st);
+    if (st == 0 && record)
+        FNCI_ARG_TEXT(f->name, f->function, *record, args);
+    const std::string a = st == 0 && args ? *args : std::string("()");
+    if (f->function == "general") {
+        const std::size_t q1 = a.find('"'), q2 = a.rfind('"');
+        const std::string command = q1 != std::string::npos && q2 > q1 ? a.substr(q1 + 1, q2 - q1 - 1) : std::string();
+        return trim(command);
+    }
+    std::string line = "COMMAND OBJECT " + f->target + " " + f->function + " " + trim(a.empty() ? "()" : a);
+    if (f->named)
+        line += " " + f->name;
+    return line;
+}
+
+}  // namespace om
+
+void OM_INTERN_SUBMIT(std::string_view rest)
+{
+    std::vector<int> numbers;
+    const std::vector<std::string> names = words(rest);
+    if (names.empty()) {
+        for (int i = 1; i <= OMFNCI_COUNT(); ++i)
+            numbers.push_back(i);
+    } else {
+        for (const std::string& n : names) {
+            int number = 0, st = 0;
+            OMFNCI_FIND(n, number, st);
+            if (st == 0)
+                numbers.push_back(number);
+        }
+    }
+    for (int n : numbers) {
+        if (!OMFNCI_IS_ACTIVE(n))
+            continue;
+        int st = 0;
+        INTERN_QUEUE_ADD(fnci_command_line(n), st);
+    }
+    if (INTERN_QUEUE_IS_EMPTY())
+        KAV_LSI_MESSAGE("OM_INTERN_SUBMIT", "FATAL", "No commands found!");
+}
+
+namespace {
+
+// Splits the line into words (quoted parts keep their blanks, a comma before the end cuts a word)
+// and writes records of at most 79 characters, each but the last ending in " &".
+void write_wrapped(std::ofstream& out, const std::string& line)
+{
+    std::vector<std::string> w;
+    std::string cur;
+    bool quoted = false;
+    for (char ch : line) {
+        if (ch == '"')
+            quoted = !quoted;
+        if (!quoted && (ch == ' ' || ch == '\t')) {
+            if (!cur.empty())
+                w.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty())
+        w.push_back(cur);
+    std::vector<std::string> pieces;
+    for (std::string word : w) {
+        while (true) {
+            const std::size_t q1 = word.find('"'), q2 = word.rfind('"');
+            const std::size_t comma = word.find(',');
+            if (q1 == q2 && comma != std::string::npos && comma + 1 < word.size()) {
+                pieces.push_back(word.substr(0, comma + 1));
+                word = word.substr(comma + 1);
+                continue;
+            }
+            pieces.push_back(word);
+            break;
+        }
+    }
+    const bool inactive = line.compare(0, 2, "//") == 0;
+    std::string record;
+    for (const std::string& p : pieces) {
+        if (record.size() + p.size() > 79) {
+            out << record << " &\n";
+            record = inactive ? "//" : "";
+        }
+        record += p + " ";
+    }
+    out << record << "\n";
+}
+
+}  // namespace
+
+void OM_WRITEKMD(std::string_view file, std::string_view rest, bool submit, bool all)
+{
+    constexpr std::string_view routine = "OM_WRITEKMD";
+    std::string object_file;
+    std::string names_text;
+    if (const std::size_t q = rest.find('"'); q != std::string_view::npos) {
+        const std::size_t q2 = rest.find('"', q + 1);
+        if (q2 != std::string_view::npos && q2 > q + 1) {
+            object_file = std::string(rest.substr(q, q2 - q + 1));
+            names_text = std::string(rest.substr(q2 + 1));
+        }
+    } else {
+        std::size_t end = 0;
+        object_file = first_word(rest, &end);
+        names_text = std::string(rest.substr(std::min(end, rest.size())));
+    }
+    if (!all && object_file.empty())
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Missing or illegal file-name and function names!");
+    std::vector<int> numbers;
+    for (const std::string& n : words(names_text)) {
+        if (n == "submit_kmd")
+            break;
+        int number = 0, st = 0;
+        OMFNCI_FIND(n, number, st);
+        if (st != 0) {
+            if (!all)
+                return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown function >" + n + "<");
+            continue;
+        }
+        numbers.push_back(number);
+    }
+    if (all && words(names_text).empty())
+        for (int i = 1; i <= OMFNCI_COUNT(); ++i)
+            if (fnci(i))
+                numbers.push_back(i);
+    if (project_mode() || submit) {
+        for (int n : numbers)
+            if (fnci(n)->function == "general")
+                return OM_KMD_BATCH_NOTE("FATAL");
+        OM_REF_CHECK(false);
+        if (!om_references_ok())
+            return;
+    }
+    std::ofstream out{std::string(file)};
+    if (!out)
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
+    if (submit && !project_mode())
+        out << "FILES READ ALL " << object_file << "\n";
+    for (int n : numbers) {
+        const FnciRecord* f = fnci(n);
+        if (f->comment) {
+            std::size_t start = 0;
+            const std::string& c = *f->comment;
+            while (true) {
+                const std::size_t mark = c.find("%&%", start);
+                out << "#" << c.substr(start, mark == std::string::npos ? std::string::npos : mark - start) << "\n";
+                if (mark == std::string::npos)
+                    break;
+                start = mark + 3;
+            }
+        }
+        std::string line = f->active ? "" : "//";
+        line += fnci_command_line(n);
+        if (f->function == "general") {
+            const std::size_t a = line.find_first_not_of(' ');
+            line = a == std::string::npos ? std::string() : line.substr(a);
+        }
+        write_wrapped(out, line);
+    }
+    out << "QUIT\n";
+}
+
+}  // namespace zoral

@@ -1,0 +1,249 @@
+// om_messages.cpp — reports about objects, the out-file blocks, the messages every class accepts
+// (write, data mode, comments, data record), the two reporters of the object manager, and the
+// command interface's context as the manager sees it.
+#include <algorithm>
+
+#include "attribute_codec.h"
+#include "attribute_tree.h"
+#include "kav_lsi.h"
+#include "object_input.h"
+#include "object_writer.h"
+#include "om_internal.h"
+#include "vstr.h"
+#include "reply_port.h"
+
+namespace zoral {
+
+using namespace om;
+
+OmCommandContext& om_command_context()
+{
+    static OmCommandContext c;
+    return c;
+}
+
+std::optional<std::string>& om_object_file_name() { return state().object_file_name; }
+bool& foreign_summary_due() { return state().first_foreign; }
+
+namespace om {
+
+int command_file_line()
+{
+    const OmCommandContext& c = om_command_context();
+    if (lsi().gui_mode || lsi().compute_running || !c.command_file_line)
+        return 0;
+    return c.command_file_line();
+}
+
+bool project_mode()
+{
+    const OmCommandContext& c = om_command_context();
+    return c.project_mode && c.project_mode();
+}
+
+bool from_internal_queue() { return lsi().compute_running; }
+bool gui_mode() { return reply_gui_mode(); }
+
+void reply_bytes(std::string_view bytes)
+{
+    reply_write(bytes);
+    reply_mark_written();
+}
+void reply_record(std::string_view text) { reply_bytes(codec_record(text)); }
+void reply_double(double value)
+{
+    std::string out;
+    codec_put_number(out, value);
+    reply_bytes(out);
+}
+
+}  // namespace om
+
+// ---- reports about objects ----------------------------------------------------------------------
+
+void OM_MESSAGE_LINE(std::string_view line)
+{
+    state().extra_lines.emplace_back(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+}
+
+void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view severity_in, std::string_view text_in)
+{
+    State& s = state();
+    std::string text(text_in);
+    std::string severity = to_upper(severity_in.substr(0, std::min<std::size_t>(severity_in.size(), 19)));
+    if (number != 0 && trim(text) == "Object number does not exist" && !OM_IS_DEFINED(s.last_missing)) {
+        const ObjectRecord* r = object(s.last_missing);
+        text = "Object " + (r ? r->name : std::string()) + " of class " + (r ? r->class_name : std::string()) +
+               " does not exist";
+    }
+    std::string header;
+    if (number == 0)
+        header = " ";
+    else if (OM_IS_DEFINED(number))
+        header = lsi().gui_mode ? std::string(" ") : "Message from object " + object(number)->name;
+    else {
+        header = "Error message due to ghost object";
+        severity = "FATAL";
+    }
+    const std::vector<std::string> lines = std::move(s.extra_lines);
+    s.extra_lines.clear();
+    KAV_LSI_MESSAGE_PART(routine, severity, header, "start");
+    if (lines.empty()) {
+        KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
+    } else {
+        KAV_LSI_MESSAGE_PART(" ", " ", text, "append");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            KAV_LSI_MESSAGE_PART(" ", " ", lines[i], i + 1 == lines.size() ? "flush" : "append");
+    }
+    lsi().internal_error_pending = false;
+}
+
+namespace {
+
+void out80(const std::string& line) { KAV_LSI_WRITE_OUT(line.substr(0, std::min<std::size_t>(line.size(), 80))); }
+
+}  // namespace
+
+void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text)
+{
+    out80(" ");
+    out80(" ");
+    out80(" *** Object name:  " + trim(name));
+    out80(" *** Class name :  " + trim(class_name));
+    out80(" *** Message    :  " + std::string(text));
+    out80(" ");
+}
+
+void OM_OUT_MESSAGE(int number, std::string_view text)
+{
+    const ObjectRecord* r = object(number);
+    OUT_OBJECT_MESSAGE(r ? r->name : "", r ? r->class_name : "", text);
+}
+
+void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word)
+{
+    out80(" ");
+    out80(" ");
+    out80(" Illegal message   : " + trim(word));
+    out80(" received by object: " + trim(name));
+    out80(" of class          : " + trim(class_name));
+    out80(" ");
+}
+
+void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind, std::string_view severity)
+{
+    const std::string text = std::string(kind == 'O' ? "Object " : "Function ") + trim(name) + " does not exist!";
+    if (const int line = command_file_line(); line > 0) {
+        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7)), "start");
+        KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
+    } else {
+        KAV_LSI_MESSAGE(routine, severity, text);
+    }
+}
+
+void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value)
+{
+    const std::string severity = routine.find("BROWSE") != std::string_view::npos ? "WARNING" : "FATAL";
+    const std::string v = trim(value);
+    const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
+    if (const int line = command_file_line(); line > 0) {
+        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7)), "start");
+        KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
+    } else {
+        KAV_LSI_MESSAGE(routine, severity, text);
+    }
+}
+
+// ---- the messages every class accepts -----------------------------------------------------------
+
+void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
+{
+    const std::string& c = tree.comment;
+    std::string text;
+    if (c.size() >= 2) {
+        std::size_t i = c.size() >= 3 && c.compare(0, 3, "%&%") == 0 ? 3 : 0;
+        while (i < c.size()) {
+            if (i + 1 < c.size()) {
+                const std::string_view two(c.data() + i, 2);
+                if (two == "//" || two == "/*" || two == "*/") {
+                    i += 2;
+                    continue;
+                }
+            }
+            text += c[i++];
+        }
+    }
+    if (text.size() < 2)
+        text = text.empty() ? std::string(" ") : text.substr(0, 1);
+    reply_bytes(codec_record("answer") + text);
+}
+
+void ATT_SET_COMMENT(ATTRIBUTE_TREE& tree)
+{
+    // A "*/" inside the text would end the comment early and the object file would not read back.
+    std::string payload = channel_view();
+    for (std::size_t at = payload.find("*/"); at != std::string::npos; at = payload.find("*/", at + 3))
+        payload.replace(at, 2, "* /");
+    tree.comment = "/*" + payload + "*/%&%";
+    CHAN_VIEW_SET("", 0);
+}
+
+void OM_PUT_OBJECT_DATA(ATTRIBUTE_TREE& tree) { state().data_slot = &tree; }
+
+void OM_GET_OBJECT_DATA(int number, ATTRIBUTE_TREE*& record, int& status)
+{
+    std::string name, cls;
+    OM_GET_NAME(number, name, status);
+    if (status == 0)
+        OM_GET_CLASS(number, cls, status);
+    if (status != 0)
+        return;
+    state().data_slot = nullptr;
+    OM_CLASS_MESSAGE(number, name, cls, "get_object_data", 'O', status);
+    if (status == 0 && !state().data_slot)
+        status = 1;
+    if (status == 0)
+        record = state().data_slot;
+}
+
+void OMFNCI_GET_FUNCTION_DATA(int number, ATTRIBUTE_TREE*& record, int& status)
+{
+    std::string name, function;
+    OMFNCI_GET_NAME(number, name, status);
+    if (status == 0)
+        OMFNCI_GET_FUNCTION(number, function, status);
+    if (status != 0)
+        return;
+    state().data_slot = nullptr;
+    OM_CLASS_MESSAGE(number, name, function, "get_object_data", 'F', status);
+    if (status == 0 && !state().data_slot)
+        status = 1;
+    if (status == 0)
+        record = state().data_slot;
+}
+
+void WRITE_PREFIX_SET(std::string_view prefix) { OBJECT_OUTPUT_PREFIX_SET(prefix); }
+void WRITE_PREFIX_CLEAR() { OBJECT_OUTPUT_PREFIX_CLEAR(); }
+
+void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word_in,
+                       ATTRIBUTE_TREE& tree, int& status)
+{
+    status = 0;
+    const std::string_view word = trimmed(word_in);
+    if (word == "write") {
+        OBJECT_OUTPUT(trim(name), trim(class_name), tree, OM_GET_WRITE_UNIT());
+        OUT_OBJECT_MESSAGE(name, class_name, "Object written");
+    } else if (word == "get_channel") {
+        OBJECT_CHAN_OUTPUT(tree, status);
+    } else if (word == "set_channel") {
+        OBJECT_INPUT(name, tree, status);
+    } else if (word == "get_comment") {
+        ATT_GET_COMMENT(tree);
+    } else if (word == "set_comment") {
+        ATT_SET_COMMENT(tree);
+    } else if (word == "get_object_data") {
+        OM_PUT_OBJECT_DATA(tree);
+    }
+}
+
+}  // namespace zoral

@@ -1,0 +1,628 @@
+// om_table.cpp — the object table: object numbers, names, classes, the ghost/pending/defined states,
+// completeness, time stamps and saved marks; and the class ancestry of objects by levels.
+#include <algorithm>
+#include <cctype>
+
+#include "class_tree.h"
+#include "file_units.h"
+#include "item_storage.h"
+#include "kav_lsi.h"
+#include "om_internal.h"
+
+namespace zoral {
+
+using namespace om;
+
+namespace om {
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+ObjectRecord* object(int number)
+{
+    State& s = state();
+    if (number < 1 || number > s.top)
+        return nullptr;
+    ObjectRecord& r = s.objects[static_cast<std::size_t>(number)];
+    return r.instance == 0 ? nullptr : &r;
+}
+
+std::string lower(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(std::string_view text)
+{
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string_view::npos)
+        return {};
+    const std::size_t b = text.find_last_not_of(" \t");
+    return std::string(text.substr(a, b - a + 1));
+}
+
+std::string pad132(std::string_view text)
+{
+    std::string s(text.substr(0, std::min<std::size_t>(text.size(), kNameLength)));
+    s.resize(kNameLength, ' ');
+    return s;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) { return lower(trim(a)) == lower(trim(b)); }
+
+bool legal_name(std::string_view text)
+{
+    const std::string t = trim(text);
+    if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
+        return false;
+    return std::all_of(t.begin(), t.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+    });
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start)
+            out.emplace_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string first_word(std::string_view text, std::size_t* end)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+        ++i;
+    if (end)
+        *end = i;
+    return std::string(text.substr(start, i - start));
+}
+
+std::string int_field(long long value, int width)
+{
+    std::string t = std::to_string(value);
+    if (static_cast<int>(t.size()) > width)
+        return std::string(static_cast<std::size_t>(width), '-');
+    t.resize(static_cast<std::size_t>(width), ' ');
+    return t;
+}
+
+bool class_fits(std::string_view required, std::string_view cls)
+{
+    if (trim(required) == trim(cls))
+        return true;
+    bool result = false;
+    IDL_CLASS_COMPATIBLE(trim(required), trim(cls), result);
+    return result;
+}
+
+std::string member_type_name(int index)
+{
+    std::string name;
+    IDL_TYPE_NAME_OF(std::abs(index), name);
+    return lower(trim(name));
+}
+
+int member_type_kind(int index)
+{
+    int kind = 0;
+    IDL_TYPE_KIND_OF(std::abs(index), kind);
+    return kind;
+}
+
+bool class_known(std::string_view cls, std::string* resolved)
+{
+    bool found = false;
+    std::string res;
+    IDL_FIND_CLASS(lower(trim(cls)), found, res);
+    if (resolved)
+        *resolved = trim(res);
+    return found;
+}
+
+std::string function_class(std::string_view function, bool* found, std::string* current)
+{
+    bool f = false;
+    std::string cls, res;
+    IDL_FIND_FUNCTION(lower(trim(function)), cls, f, res);
+    if (found)
+        *found = f;
+    if (current)
+        *current = trim(res);
+    return lower(trim(cls));
+}
+
+}  // namespace om
+
+// ---- table ----------------------------------------------------------------------------------
+
+void OM_INIT()
+{
+    State& s = state();
+    s.top = 0;
+    s.defined = 0;
+    for (ObjectRecord& r : s.objects)
+        r = ObjectRecord{};
+    s.extra_lines.clear();
+}
+
+int OM_COUNT() { return state().top; }
+int OM_DEFINED_COUNT() { return state().defined; }
+int OM_GET_CLOCK() { return state().clock; }
+
+void OM_FIND(std::string_view name, int& number, int& status)
+{
+    const std::string key = lower(trim(name.substr(0, std::min<std::size_t>(name.size(), kNameLength))));
+    number = 0;
+    status = 0;
+    if (key.empty())
+        return;
+    State& s = state();
+    for (int i = 1; i <= s.top; ++i) {
+        const ObjectRecord& r = s.objects[static_cast<std::size_t>(i)];
+        if (r.instance != 0 && lower(r.name) == key) {
+            number = i;
+            status = r.instance > 0 ? 0 : -1;
+            return;
+        }
+    }
+    status = 1;
+}
+
+namespace {
+
+void offer_to_class_references(int number)
+{
+    State& s = state();
+    const std::string name = s.objects[static_cast<std::size_t>(number)].name;
+    const std::string cls = s.objects[static_cast<std::size_t>(number)].class_name;
+    const RefList nodes = s.class_refs;  // the additions below may not disturb the walk
+    for (const RefNode& n : nodes) {
+        if (!class_fits(n.class_text, cls))
+            continue;
+        bool ok = false;
+        int st = 0;
+        if (n.kind == 'O') {
+            if (n.number != number)
+                GEN_REFERENCE(n.number, n.index, name, ok, st, 1);
+        } else {
+            OMFNCI_REFERENCE(n.number, n.index, name, ok, st, 1);
+        }
+    }
+}
+
+}  // namespace
+
+void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, int& number, int& status)
+{
+    constexpr std::string_view routine = "OM_NEW";
+    State& s = state();
+    const std::string name = trim(name_in.substr(0, std::min<std::size_t>(name_in.size(), kNameLength)));
+    OM_FIND(name, number, status);
+    if (status == 0) {
+        number = 0;
+        status = 1;
+        KAV_LSI_ADD_LINE("- object already exists!");
+        KAV_LSI_MESSAGE(routine, "FATAL", "Illegal new object name >" + name + "<");
+        return;
+    }
+    status = 0;
+    std::string cls = lower(trim(class_in));
+    std::string resolved;
+    if (class_known(cls, &resolved)) {
+        if (!resolved.empty()) {
+            KAV_LSI_MESSAGE(routine, "INFORMATION", "New name of class " + cls + " is " + resolved);
+            int st = 0;
+            PARSER_REPLACE_ITEM(resolved, st);
+            cls = lower(resolved);
+            if (st != 0)
+                status = 1;
+        }
+        if (instance != -1 && IDL_IS_METACLASS()) {
+            number = 0;
+            status = 1;
+            std::string line = "Object " + name;
+            if (name.size() > 63) {
+                line.resize(std::min<std::size_t>(line.size(), 80));
+                line[61] = '.';
+                line[62] = '.';
+            }
+            KAV_LSI_MESSAGE_PART(routine, "FATAL", line.substr(0, 80), "start");
+            KAV_LSI_MESSAGE_PART(" ", " ", "Can't create object - selected class is meta class!", "flush");
+            return;
+        }
+    }
+    if (number == 0) {
+        if (s.top + 1 >= static_cast<int>(s.objects.size()))
+            s.objects.resize((s.objects.size() - 1) * 2 + 1);
+        number = ++s.top;
+    }
+    if (status == 1)
+        return;
+    ObjectRecord& r = s.objects[static_cast<std::size_t>(number)];
+    switch (r.instance) {
+    case 0:
+        r.name = name;
+        r.class_name = cls;
+        r.complete = false;
+        r.instance = instance;
+        r.time = r.check_time = ++s.clock;
+        if (instance >= 1)
+            ++s.defined;
+        if (instance == -1)
+            return;
+        offer_to_class_references(number);
+        return;
+    case -1:
+        if (!class_fits(r.class_name, cls)) {
+            status = 1;
+            KAV_LSI_MESSAGE_PART(routine, "FATAL", r.name + " referenced as " + r.class_name, "start");
+            KAV_LSI_MESSAGE_PART(" ", " ", " can't be created as " + cls, "flush");
+            return;
+        }
+        if (instance == -1)
+            return;  // another reference to the same ghost
+        r.class_name = cls;
+        r.instance = instance;
+        r.time = r.check_time = ++s.clock;
+        if (instance >= 1)
+            ++s.defined;
+        offer_to_class_references(number);
+        return;
+    case -2:
+        if (instance == -1) {
+            if (r.class_name != cls && !class_fits(cls, r.class_name)) {
+                status = 1;
+                KAV_LSI_MESSAGE(routine, "FATAL", "Illegal pending update (internal error)");
+            }
+            return;
+        }
+        if (instance == -2) {
+            status = 1;
+            KAV_LSI_MESSAGE(routine, "FATAL", "Duplicate object name(s) in file! (e.g. " + r.name + ")");
+            return;
+        }
+        r.instance = instance;
+        r.time = r.check_time = ++s.clock;
+        if (instance >= 1)
+            ++s.defined;
+        return;
+    default:
+        status = 1;
+    }
+}
+
+void OM_GET_NO_CREATE(std::string_view name, int& number, int& status)
+{
+    OM_FIND(name, number, status);
+    if (status != 1) {
+        status = 0;
+        return;
+    }
+    OM_NEW(name, "unknown", -1, number, status);
+    if (status != 0) {
+        lsi().internal_error_pending = true;
+        KAV_LSI_MESSAGE("OM_GET_NO_CREATE", "FATAL", "No create");
+    }
+}
+
+void OM_CLEAR_SLOT(int number)
+{
+    State& s = state();
+    if (number < 1 || number > s.top)
+        return;
+    s.objects[static_cast<std::size_t>(number)] = ObjectRecord{};
+    while (s.top > 0 && s.objects[static_cast<std::size_t>(s.top)].instance == 0)
+        --s.top;
+}
+
+void OM_DEL(int number, int& status)
+{
+    constexpr std::string_view routine = "OM_DEL";
+    State& s = state();
+    status = 0;
+    ObjectRecord* r = object(number);
+    if (!r)
+        return fail(status, routine, "Object does not exists - internal error");
+    if (r->instance == -1) {
+        if (!r->referrers.empty())
+            return fail(status, routine, "Ghost is referenced - not deleted");
+        OM_CLEAR_SLOT(number);
+        return;
+    }
+    const bool was_defined = r->instance > 0;
+    // Its own references, both ends.
+    while (!r->references.empty()) {
+        const RefNode n = r->references.front();
+        r->references.erase(r->references.begin());
+        if (ObjectRecord* t = object(n.number)) {
+            reflist_remove(t->referrers, number, 'O', n.index);
+            ghost_after_drop(n.number);
+        }
+        r = object(number);
+    }
+    drop_class_references(number, 'O');
+    r->data.clear();
+    // References collected by an "all" reference go with the object instead of leaving a ghost.
+    const RefList referrers = r->referrers;
+    for (const RefNode& n : referrers) {
+        if (!n.mark)
+            continue;
+        if (n.kind == 'O') {
+            if (ObjectRecord* o = object(n.number))
+                reflist_remove(o->references, number, 'O', n.index);
+            reflist_remove(object(number)->referrers, n.number, 'O', n.index);
+        } else {
+            OMFNCI_REMOVE_REFERENCE(n.number, number, n.index);
+        }
+    }
+    r = object(number);
+    if (r && r->referrers.empty()) {
+        OM_CLEAR_SLOT(number);
+    } else if (r) {
+        r->instance = -1;
+        r->complete = false;
+        recompute_ghost_class(number);
+    }
+    if (was_defined && s.defined > 0)
+        --s.defined;
+}
+
+void OM_GET_NAME(int number, std::string& name, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        name = pad132(r->name);
+}
+
+void OM_SET_NAME(int number, std::string_view name, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        r->name = trim(name);
+}
+
+void OM_GET_CLASS(int number, std::string& class_name, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        class_name = pad132(r->class_name);
+}
+
+void OM_SET_CLASS(int number, std::string_view class_name, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        r->class_name = lower(trim(class_name));
+}
+
+void OM_GET_INSTANCE(int number, int& instance, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    if (status == 0)
+        instance = r->instance;
+    else
+        state().last_missing = number;
+}
+
+void OM_GET_INSTANCE_RAW(int number, int& instance, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        instance = r->instance;
+}
+
+void OM_SET_COMPLETE(int number, bool complete, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    if (status == 0)
+        r->complete = complete;
+}
+
+void OM_GET_COMPLETE(int number, bool& complete, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    complete = status == 0 && r->complete;
+}
+
+void OM_SET_CHECK_LEVEL(int number, int level, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = r ? 0 : 1;
+    if (r)
+        r->check_level = level;
+}
+
+void OM_GET_CHECK_LEVEL(int number, int& level, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = r ? 0 : 1;
+    if (r)
+        level = r->check_level;
+}
+
+void OM_GET_STATE(int number, int& state_out, int& status)
+{
+    const ObjectRecord* r = object(number);
+    status = !r ? 1 : r->instance > 0 ? 0 : -1;
+    if (r)
+        state_out = r->check_level;
+}
+
+void OM_STAMP_TIME(int number, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    if (status == 0)
+        r->time = ++state().clock;
+}
+
+void OM_SET_SAVED(int number, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    if (status == 0)
+        r->saved = true;
+}
+
+void OM_CLEAR_SAVED(int number, int& status)
+{
+    ObjectRecord* r = object(number);
+    status = r && r->instance > 0 ? 0 : 1;
+    if (status == 0)
+        r->saved = false;
+}
+
+bool OM_GET_SAVED(int number)
+{
+    const ObjectRecord* r = object(number);
+    return r && r->instance > 0 && r->saved;
+}
+
+bool OM_VALID_NUMBER(int number) { return number >= 1 && number <= state().top; }
+bool OM_EXISTS(int number) { return object(number) != nullptr; }
+bool OM_IS_DEFINED(int number) { return object(number) && object(number)->instance > 0; }
+bool OM_IS_PENDING(int number) { return object(number) && object(number)->instance == -2; }
+bool OM_IS_GHOST(int number) { return object(number) && object(number)->instance == -1; }
+
+void OM_SET_WRITE_UNIT(int unit) { state().write_unit = unit; }
+int OM_GET_WRITE_UNIT() { return unit_connected(state().write_unit) ? state().write_unit : 0; }
+
+namespace {
+
+void objects_of(std::string_view class_name, bool tree, std::vector<int>& numbers, int& count, int& status)
+{
+    status = 0;
+    const std::string cls = lower(trim(class_name));
+    std::vector<int> found;
+    for (int i = 1; i <= state().top; ++i) {
+        const ObjectRecord* r = object(i);
+        if (r && r->instance > 0 && (tree ? class_fits(cls, r->class_name) : r->class_name == cls))
+            found.push_back(i);
+    }
+    count = static_cast<int>(found.size());
+    if (count == 0)
+        return;
+    if (static_cast<int>(numbers.size()) < count)
+        numbers.assign(static_cast<std::size_t>(count), 0);
+    std::copy(found.begin(), found.end(), numbers.begin());
+}
+
+}  // namespace
+
+void OM_OBJECTS_OF_CLASS(std::string_view class_name, std::vector<int>& numbers, int& count, int& status)
+{
+    objects_of(class_name, false, numbers, count, status);
+}
+
+void OM_OBJECTS_OF_CLASS_TREE(std::string_view class_name, std::vector<int>& numbers, int& count, int& status)
+{
+    objects_of(class_name, true, numbers, count, status);
+}
+
+// ---- ancestry ---------------------------------------------------------------------------------
+
+namespace {
+
+// The chain from the class up to its family root; the file's "root" node is not a class level.
+std::vector<std::string> ancestry(std::string_view class_name, bool& found)
+{
+    std::vector<std::string> chain;
+    bool f = false;
+    std::string resolved;
+    IDL_FIND_CLASS(lower(trim(class_name)), f, resolved);
+    found = f;
+    if (!f)
+        return chain;
+    int node = idl_current();
+    for (int guard = 0; node != 0 && guard < kMaxNodes; ++guard) {
+        const CLASS_NODE* n = idl_node(node);
+        if (!n || (n->name == "root" && !chain.empty()))
+            break;
+        chain.push_back(n->name);
+        node = n->parent;
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+}  // namespace
+
+void CLASS_LEVELS(std::string_view class_name, int& levels, int& status)
+{
+    bool found = false;
+    levels = static_cast<int>(ancestry(class_name, found).size());
+    status = found ? 0 : 1;
+}
+
+void CLASS_LEVEL_NAME(std::string_view class_name, int level, std::string& name, int& status)
+{
+    name = pad132("");
+    bool found = false;
+    const std::vector<std::string> chain = ancestry(class_name, found);
+    status = found && level >= 1 && level <= static_cast<int>(chain.size()) ? 0 : 1;
+    if (status == 0)
+        name = pad132(chain[static_cast<std::size_t>(level) - 1]);
+}
+
+void OM_GET_LEVELS(int number, int& levels, int& status)
+{
+    const ObjectRecord* r = object(number);
+    if (!r) {
+        status = 1;
+        return;
+    }
+    CLASS_LEVELS(r->class_name, levels, status);
+}
+
+void OM_LEVEL_NAME(int number, int level, std::string& name, int& status)
+{
+    const ObjectRecord* r = object(number);
+    if (!r) {
+        status = 1;
+        return;
+    }
+    CLASS_LEVEL_NAME(r->class_name, level, name, status);
+}
+
+void OM_GET_CLASS_PATH(int number, std::vector<std::string>& path, int& status)
+{
+    path.clear();
+    const ObjectRecord* r = object(number);
+    if (!r || r->instance <= 0) {
+        status = 1;
+        return;
+    }
+    bool found = false;
+    path = ancestry(r->class_name, found);
+    status = found ? 0 : 1;
+    if (!found)
+        path.clear();
+}
+
+}  // namespace zoral
