@@ -152,8 +152,10 @@ void OM_READALL(std::string_view file)
             }
             // Past this object's header, whatever the class module read: the next search moves on.
             PARSER_STEP_BACK();
-            std::optional<std::string> header;
-            PARSER_NEXT_ITEM(header, st);
+            std::optional<std::string> item;
+            do
+                PARSER_NEXT_ITEM(item, st);
+            while (st == 0 && item.value_or("").rfind("object", 0) != 0);
         }
     }
     s.first_foreign = false;
@@ -205,7 +207,7 @@ void OM_READOBJECT(std::string_view name, std::string_view file, bool saved)
             OM_DEL(registered, st);
         return;
     }
-    PARSER_STEP_BACK();
+    parser_to_header(name);
     int number = 0;
     OM_FIND(name, number, st);
     std::string oname, ocls;

@@ -115,6 +115,8 @@ void reply_bytes(std::string_view bytes);
 
 // Parsing of a text for one object / function / command line (OM_PARSE_DATA) uses these.
 void parse_string(std::string_view label, std::string_view text, int& status);
+// Puts the item cursor in front of the named object's header, for a class module's "set".
+void parser_to_header(std::string_view name);
 
 // Argument text of a function instance ("()" when it cannot be built) and the command line of an
 // instance as "compute" and the command-file writer produce it.

@@ -26,6 +26,15 @@ void parse_string(std::string_view label, std::string_view text, int& status)
     status = error == 1 ? 1 : 0;
 }
 
+void parser_to_header(std::string_view name)
+{
+    // From the first item, so the search cannot pass the end of the items and step back onto it.
+    PARSER_REWIND();
+    bool found = false;
+    PARSER_FIND_OBJECT(lower(trim(name)), found);
+    PARSER_STEP_BACK();
+}
+
 }  // namespace om
 
 namespace {
@@ -111,6 +120,7 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
     parse_string(label, text, status);
     if (status != 0)
         return;
+    PARSER_REWIND();
     bool found = false;
     PARSER_FIND_OBJECT(label, found);
     std::string cls;
@@ -144,8 +154,7 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
             return;
         }
     }
-    PARSER_FIND_OBJECT(label, found);
-    PARSER_STEP_BACK();
+    parser_to_header(label);
     status = 0;
 }
 
@@ -539,9 +548,7 @@ void OM_COPY_OBJECT(std::string_view name, std::string_view rest)
     int target = 0;
     if (!find_defined(new_name, target))
         return;
-    bool found = false;
-    PARSER_FIND_OBJECT(lower(new_name), found);
-    PARSER_STEP_BACK();
+    parser_to_header(new_name);
     send(target, "set", st);
 }
 
@@ -634,9 +641,7 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
         parse_string(owner, rewritten, st);
         if (st != 0)
             continue;
-        bool found = false;
-        PARSER_FIND_OBJECT(lower(owner), found);
-        PARSER_STEP_BACK();
+        parser_to_header(owner);
         send(n.number, "set", st, n.kind == 'F' ? 'F' : 'O');
     }
 }
