@@ -123,6 +123,7 @@ int ModuleHarness::send(const std::string& name, const std::string& word)
     std::string cls;
     int status = 0;
     OM_GET_CLASS(n, cls, status);
+    lsi().fatal_state = false;  // a new command: its first failure is reported again
     if (word == "set")
         object_input_enabled() = false;  // the values are in the tree already
     capture([&] { OM_CLASS_MESSAGE(n, name, cls, word, 'O', status); });
