@@ -1,0 +1,75 @@
+// tolerance_study.cpp — HORN_TOLERANCE_STUDY: nominal and perturbed analyses reduced to sums.
+#include "tolerance_study.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kav_lsi.h"
+
+namespace zoral {
+
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh,
+                          const HornAnalysis& analyse, const std::string& frequency_text, int& status)
+{
+    constexpr const char* routine = "HORN_TOLERANCE_STUDY";
+    status = 0;
+    if (record.samples < 1)
+        return fail(status, routine, "The no. of samples must be positive.");
+    if (!(record.longitudinal > 0) || !(record.radial > 0))
+        return fail(status, routine, "The tolerance must be positive.");
+    HornFigures nominal;
+    if (analyse(mesh, nominal) != 0) {
+        status = 1;
+        return;
+    }
+    const std::size_t nf = nominal.return_loss.size();
+    if (nominal.cross_polar.size() != nf || nominal.directivity.size() != nf)
+        return fail(status, routine, "Analysis returned incomplete results");
+
+    ToleranceSums sums;
+    const std::size_t n = 3 * nf;
+    sums.nominal.resize(n);
+    sums.sum.assign(n, 0.0);
+    sums.sum_sq.assign(n, 0.0);
+    sums.worst.resize(n);
+    for (int k = 0; k < 3; ++k) {
+        sums.first[k] = k * static_cast<int>(nf);
+        sums.last[k] = (k + 1) * static_cast<int>(nf) - 1;
+    }
+    auto block = [](HornFigures& f, int k) -> std::vector<double>& {
+        return k == 0 ? f.return_loss : k == 1 ? f.cross_polar : f.directivity;
+    };
+    for (int k = 0; k < 3; ++k)
+        std::copy(block(nominal, k).begin(), block(nominal, k).end(), sums.nominal.begin() + k * static_cast<long>(nf));
+
+    SECTION_TOLERANCE tolerance;
+    tolerance.active = true;
+    tolerance.random_state = record.random_seed;  // one sequence for all samples
+    tolerance.longitudinal = record.longitudinal;
+    tolerance.radial = record.radial;
+    for (int s = 0; s < record.samples; ++s) {
+        InteriorMesh perturbed = mesh;
+        MESH_ADD_TOLERANCES(perturbed, tolerance);
+        HornFigures sample;
+        if (analyse(perturbed, sample) != 0) {
+            status = 1;
+            return;
+        }
+        if (sample.return_loss.size() != nf || sample.cross_polar.size() != nf || sample.directivity.size() != nf)
+            return fail(status, routine, "Analysis returned incomplete results");
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t f = 0; f < nf; ++f) {
+                const double x = block(sample, k)[f];
+                const std::size_t m = static_cast<std::size_t>(k) * nf + f;
+                sums.sum[m] += x;
+                sums.sum_sq[m] += x * x;
+                // Worst: least return loss, most cross-polar, least directivity.
+                const bool worse = s == 0 || (k == 1 ? x > sums.worst[m] : x < sums.worst[m]);
+                if (worse)
+                    sums.worst[m] = x;
+            }
+    }
+    HORN_TOLERANCE_STATISTICS(record, frequency_text, sums, status);
+}
+
+}  // namespace zoral

@@ -1,0 +1,29 @@
+// tolerance_study.h — the driver of a tolerance study: the horn as designed, then a number of
+// analyses of randomly perturbed interiors on one random sequence, reduced to statistics.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "interior_mesh.h"
+#include "tolerance_statistics.h"
+
+namespace zoral {
+
+// The three figures of one analysis, one entry per frequency of the source: return loss in dB
+// (positive, -20 log10 |reflection|), maximum cross-polar level in dB, on-axis directivity in dBi.
+struct HornFigures {
+    std::vector<double> return_loss, cross_polar, directivity;
+};
+
+// Analyses the horn with the given interior mesh; status 0, or non-zero after its own report.
+using HornAnalysis = std::function<int(const InteriorMesh& mesh, HornFigures& figures)>;
+
+// Runs the study: nominal analysis, then record.samples analyses of the mesh perturbed by the
+// record's tolerances, the generator started from the record's seed and advanced by every
+// perturbation. Worst values: the lowest return loss, the highest cross-polar level, the lowest
+// directivity. Writes the statistics file. status 0, or 1 after a report.
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh,
+                          const HornAnalysis& analyse, const std::string& frequency_text, int& status);
+
+}  // namespace zoral
