@@ -1,0 +1,324 @@
+// The horn_section class module through the object manager: objects read from an object file,
+// their echo lines, interior meshes and exported files read back with OpenCASCADE.
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <IGESControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "class_module.h"
+#include "horn_section.h"
+#include "idl.h"
+#include "kav_lsi.h"
+#include "mesh_builder.h"
+#include "object_manager.h"
+
+namespace {
+
+using namespace zoral;
+namespace fs = std::filesystem;
+using zoral::test::axial_length;
+
+constexpr double kSigma = 5.8e7;
+const double kPi = std::acos(-1.0);
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh object table with the project's class definitions, an out file and reports captured.
+class HornSectionModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KAV_LSI_RESET_STATE();
+        static bool loaded = false;
+        if (!loaded) {
+            int status = -1;
+            IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
+            ASSERT_EQ(status, 0);
+            loaded = true;
+        }
+        om_reset_for_tests();
+        CLASS_MODULES_REGISTER();
+        dir_ = fs::temp_directory_path() / ("zoral_horn_section_" + std::string(
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        lsi().out_file_name = (dir_ / "t.out").string();
+        lsi().log_file_name = (dir_ / "t.log").string();
+        int status = 0;
+        KAV_LSI_OPEN_FILES(status);
+        ASSERT_EQ(status, 0);
+    }
+    void TearDown() override { KAV_LSI_CLOSE_FILES(); }
+
+    // Reads objects given in object-file text; returns what was reported.
+    std::string read_objects(const std::string& text)
+    {
+        const fs::path file = dir_ / "objects.tor";
+        std::ofstream(file) << text;
+        // Each reading is a command of its own: an earlier failure does not silence this one.
+        lsi().fatal_state = false;
+        KAV_LSI_ERROR_RESET();
+        return reports([&] { OM_READALL(file.string()); });
+    }
+    template <class F>
+    std::string reports(F fn)
+    {
+        ::testing::internal::CaptureStdout();
+        fn();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    int number(const std::string& name)
+    {
+        int n = 0, status = 0;
+        OM_FIND(name, n, status);
+        return status == 0 ? n : 0;
+    }
+    bool complete(const std::string& name)
+    {
+        bool c = false;
+        int status = 0;
+        OM_GET_COMPLETE(number(name), c, status);
+        return c;
+    }
+    InteriorMesh mesh_of(const std::string& name, int& status, double lambda = 0.03, double accuracy = 10)
+    {
+        InteriorMesh mesh;
+        int modules = 0;
+        last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
+        EXPECT_EQ(modules, mesh.modules());
+        return mesh;
+    }
+    std::string out_file()
+    {
+        KAV_LSI_CLOSE_FILES();
+        std::string text = slurp(dir_ / "t.out");
+        lsi().out_file_name = (dir_ / "t2.out").string();
+        int status = 0;
+        KAV_LSI_OPEN_FILES(status);
+        return text;
+    }
+    double exported_area(const std::string& name, int mode)
+    {
+        const fs::path file = dir_ / (name + (mode == 1 ? ".stp" : ".igs"));
+        int status = 7;
+        last_reports_ = reports([&] { horn_section_export_file(number(name), mode, true, file.string(), 1e-5, status); });
+        EXPECT_EQ(status, 0) << last_reports_;
+        TopoDS_Shape shape;
+        if (mode == 1) {
+            STEPControl_Reader r;
+            EXPECT_EQ(r.ReadFile(file.c_str()), IFSelect_RetDone);
+            r.TransferRoots();
+            shape = r.OneShape();
+        } else {
+            IGESControl_Reader r;
+            EXPECT_EQ(r.ReadFile(file.c_str()), IFSelect_RetDone);
+            r.TransferRoots();
+            shape = r.OneShape();
+        }
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(shape, props);
+        return props.Mass();
+    }
+
+    fs::path dir_;
+    std::string last_reports_;
+};
+
+const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
+                               " conductivity : 5.8e7 S/m\n)\n";
+const std::string kCone = "lp linear_profile\n(\n input_radius : 10 mm,\n output_radius : 50 mm,\n length : 200 mm\n)\n";
+
+TEST_F(HornSectionModule, WaveguideEchoesItsValuesAndMeshesIntoOneModule)
+{
+    read_objects(kWaveguide);
+    EXPECT_TRUE(complete("cw1"));
+    const std::string out = out_file();
+    for (const char* line : {" Waveguide radius    :    10.0000     mm\n", "  and in SI units    :   0.100000E-01 meter\n",
+                             " Waveguide length    :    50.0000     mm\n", "  and in SI units    :   0.500000E-01 meter\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    int status = 7;
+    const InteriorMesh m = mesh_of("cw1", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    ASSERT_EQ(m.modules(), 1);
+    const double expected[kMeshRows] = {0.01, 0, 0.01, 0, 0.05, 0, 1, 1, 1, kSigma};
+    for (int r = 1; r <= kMeshRows; ++r)
+        EXPECT_NEAR(m(r, 1), expected[r - 1], 1e-15) << "row " << r;
+    int st = 0;
+    EXPECT_NEAR(HORN_SECTION_LENGTH(number("cw1"), st), 0.05, 1e-15);
+}
+
+TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
+{
+    struct Case { const char* name; std::string text; const char* report; };
+    const Case cases[] = {
+        {"zero radius", "a circular_waveguide_section\n(\n radius : 0 mm,\n length : 50 mm,\n conductivity : 1 S/m\n)\n",
+         "The waveguide radius must be positive."},
+        {"thin dielectric", "a circular_waveguide_section\n(\n radius : 1 mm,\n length : 5 mm,\n dielectric_constant : 0.5,\n"
+                            " conductivity : 1 S/m\n)\n",
+         "The dielectric constant must be larger than or equal to one"},
+        {"no conductivity", "a circular_waveguide_section\n(\n radius : 1 mm,\n length : 5 mm\n)\n", nullptr},
+        {"lossy wall", "a section_step\n(\n input_radius : 1 mm,\n output_radius : 2 mm,\n conductivity : -1 S/m\n)\n",
+         "The conductivity must be positive"},
+        {"negative l1", "a section_step\n(\n input_radius : 1 mm,\n output_radius : 2 mm,\n l1 : -1e-9 m,\n"
+                        " conductivity : 1 S/m\n)\n",
+         "The length must be non-negative."},
+        {"list mismatch", "a corrugation_list\n(\n length_unit : mm,\n corrugations : table(10 0 12 0 1 2 1 1 1,\n"
+                          " 12.00024 0 15 0 0 1 1 1 1),\n conductivity : 1 S/m\n)\n",
+         "Error in corrugation number 2:\n The input radius of a section must match the output radius of the prev. section"},
+        {"list row of eight", "a corrugation_list\n(\n corrugations : table(10 0 12 0 1 2 1 1),\n conductivity : 1 S/m\n)\n",
+         "Incorrect number of elements in table!"},
+        {"axial slots round to zero", "a simple_axial_corrugated_section\n(\n input_radius : 1 mm,\n slot_width : 1 mm,\n"
+                                      " axial_distance : 1 mm,\n number_of_axial_slots : 0.4,\n conductivity : 1 S/m\n)\n",
+         "The number of axial slots must be positive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        om_reset_for_tests();
+        const std::string r = read_objects(c.text);
+        EXPECT_FALSE(complete("a")) << r;
+        if (c.report)
+            EXPECT_NE(r.find(c.report), std::string::npos) << r;
+    }
+}
+
+TEST_F(HornSectionModule, TenSlotCorrugatedSectionGivesNineteenModules)
+{
+    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    ASSERT_TRUE(complete("cs"));
+    int status = 7;
+    const InteriorMesh m = mesh_of("cs", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    ASSERT_EQ(m.modules(), 19);
+    const double first[kMeshRows] = {0.010, 0, 0.018, 0, 0, 0.016, 1, 1, 1, kSigma};
+    const double last[kMeshRows] = {0.046, 0, 0.050, 0, 0, 0.020, 1, 1, 1, kSigma};
+    for (int r = 1; r <= kMeshRows; ++r) {
+        EXPECT_NEAR(m(r, 1), first[r - 1], 1e-12) << "row " << r;
+        EXPECT_NEAR(m(r, 19), last[r - 1], 1e-12) << "row " << r;
+    }
+    EXPECT_NEAR(axial_length(m), 0.2, 1e-12);
+}
+
+TEST_F(HornSectionModule, ModeConverterDepthsFollowTheDesignLaw)
+{
+    read_objects(kCone + "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                         " design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n number_of_slots : 10,\n"
+                         " number_of_slots_mode_converter : 3,\n conductivity : 5.8e7 S/m\n)\n");
+    ASSERT_TRUE(complete("mc"));
+    int status = 7;
+    const InteriorMesh m = mesh_of("mc", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    ASSERT_EQ(m.modules(), 20);
+    const double published[] = {0.01349066061, 0.011866207992, 0.010046336943, 0.008148251028};
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR(m(3, 2 * k - 1) - m(1, 2 * k - 1), published[k - 1], 1e-10 * published[k - 1]) << k;
+
+    om_reset_for_tests();
+    const std::string r = read_objects(kCone + "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
+                                               " profile : ref(lp),\n design_frequency : 10 GHz,\n"
+                                               " output_frequency : 12 GHz,\n number_of_slots : 10,\n"
+                                               " number_of_slots_mode_converter : 3,\n min_ratio : 0.6,\n"
+                                               " max_ratio : 0.5,\n conductivity : 5.8e7 S/m\n)\n");
+    EXPECT_NE(r.find("Mode converter: There max_ratio must not be smaller than the min_ratio."), std::string::npos) << r;
+    EXPECT_FALSE(complete("mc"));
+}
+
+TEST_F(HornSectionModule, SmoothWallOnAConstantRadiusIsOneModule)
+{
+    read_objects("g linear_profile\n(\n input_radius : 10 mm,\n output_radius : 10 mm,\n length : 100 mm\n)\n"
+                 "sw smooth_walled_section\n(\n profile : ref(g),\n conductivity : 5.8e7 S/m\n)\n");
+    ASSERT_TRUE(complete("sw"));
+    for (const double accuracy : {1.0, 10.0, 50.0}) {
+        int status = 7;
+        const InteriorMesh m = mesh_of("sw", status, 0.03, accuracy);
+        ASSERT_EQ(status, 0) << last_reports_;
+        ASSERT_EQ(m.modules(), 1);
+        EXPECT_EQ(m(1, 1), 0.01);
+        EXPECT_EQ(m(3, 1), 0.01);
+        EXPECT_NEAR(m(5, 1) + m(6, 1), 0.1, 1e-12);
+    }
+    // An accuracy of zero would never step forward: refused.
+    int status = 0;
+    mesh_of("sw", status, 0.03, 0.0);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(last_reports_.find("The segmentation accuracy must be larger than zero"), std::string::npos)
+        << last_reports_;
+}
+
+TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmount)
+{
+    read_objects(kWaveguide);
+    const int cw1 = number("cw1");
+    int status = 7;
+    HORN_SECTION_SET_TOLERANCE(cw1, true, 7.0, 0.001, 0.0, status);
+    ASSERT_EQ(status, 0);
+    const InteriorMesh m = mesh_of("cw1", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    // The length reported is the one of the perturbed mesh.
+    EXPECT_NEAR(HORN_SECTION_LENGTH(cw1, status), axial_length(m), 1e-15);
+    EXPECT_NE(axial_length(m), 0.05);
+    EXPECT_LE(std::abs(axial_length(m) - 0.05), 0.001);
+    HORN_SECTION_SET_TOLERANCE(cw1, false, 7.0, 0.001, 0.0, status);
+    EXPECT_EQ(HORN_SECTION_LENGTH(cw1, status), 0.05);
+}
+
+TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
+{
+    read_objects(kWaveguide + kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n"
+                 "st section_step\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n l1 : 5 mm,\n l2 : 7 mm,\n"
+                 " conductivity : 5.8e7 S/m\n)\n");
+    // Cylinder 2 pi R L; cone frustum pi (r1 + r2) slant; a step adds the annulus pi (R2^2 - R1^2).
+    const double cylinder = 2 * kPi * 10 * 50;
+    const double cone = kPi * 60 * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);
+    const double step = 2 * kPi * 10 * 5 + kPi * (400 - 100) + 2 * kPi * 20 * 7;
+    EXPECT_NEAR(cylinder, 3141.59, 0.01);
+    EXPECT_NEAR(cone, 38445.70, 0.01);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_NEAR(exported_area("cw1", mode), cylinder, 0.1);
+        EXPECT_NEAR(exported_area("sw", mode), cone, 0.1);
+        EXPECT_NEAR(exported_area("st", mode), step, 0.1);
+    }
+    const std::string stp = slurp(dir_ / "cw1.stp");
+    EXPECT_NE(stp.find("SI_UNIT(.MILLI.,.METRE.)"), std::string::npos);
+    EXPECT_NE(stp.find("SURFACE_OF_REVOLUTION"), std::string::npos);
+}
+
+TEST_F(HornSectionModule, PlanarExportHoldsTheWallLine)
+{
+    read_objects(kWaveguide);
+    const fs::path file = dir_ / "cw2d.stp";
+    int status = 7;
+    last_reports_ = reports([&] { horn_section_export_file(number("cw1"), 1, false, file.string(), 1e-5, status); });
+    ASSERT_EQ(status, 0) << last_reports_;
+    const std::string text = slurp(file);
+    EXPECT_NE(text.find("GEOMETRIC_CURVE_SET"), std::string::npos);
+    EXPECT_NE(text.find("CARTESIAN_POINT('',(-50.,10.,0.))"), std::string::npos) << text;
+    EXPECT_NE(text.find("CARTESIAN_POINT('',(0.,10.,0.))"), std::string::npos) << text;
+}
+
+TEST_F(HornSectionModule, JoinFailureIsReportedNotWrittenShorter)
+{
+    // Points of the smooth wall closer than the tolerance: the CAD library refuses the curve.
+    read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
+    const fs::path file = dir_ / "refused.stp";
+    int status = 0;
+    last_reports_ = reports([&] { horn_section_export_file(number("sw"), 1, true, file.string(), 0.5, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(last_reports_.find("Error returned from OCC"), std::string::npos) << last_reports_;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
