@@ -47,6 +47,7 @@ void CLASS_MODULES_REGISTER()
     for (const FamilyEntry& e : kFamilies)
         if (e.router)
             OM_REGISTER_CLASS_MODULE(e.family, e.router);
+    WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
 }
 
 }  // namespace zoral

@@ -1,6 +1,7 @@
 // wavelength.h — frequency and wavelength objects (classes wavelength, wavelength_range, frequency,
 // frequency_range): the record, the module's routines and the queries other modules read them by.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ double WAVENUM_VAL(int number, int i, int& status);
 double WAVELEN_MIN_VAL(int number, int& status);  // no frequencies: the largest finite double
 double WAVELEN_MAX_VAL(int number, int& status);  // no frequencies: its negative
 void WAVELENGTH_STRING(int number, std::string& text, int& status);  // text keeps its length if it has one
+// Writes the frequencies in hertz as a rank-1 double variable of class "Frequency" into the EDI file,
+// named name_in or else after the object; name_out receives the name used.
+void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::string_view> name_in = std::nullopt,
+                        std::string* name_out = nullptr);
+// Lets the EDI field exchange reach the frequency objects (counts and the axis writer) when it stores fields.
+void WAVELENGTH_EDX_INSTALL();
 
 // The object's record, or nullptr when the number is no object of this module.
 FREQUENCY_LIST* frequency_record(int number);

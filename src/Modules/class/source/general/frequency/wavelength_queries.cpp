@@ -1,5 +1,9 @@
 // wavelength_queries.cpp — how other modules read a frequency object.
+#include <algorithm>
 #include <limits>
+
+#include "edi_flat.h"
+#include "edx.h"
 
 #include "class_module.h"
 #include "frequency_values.h"
@@ -102,8 +106,54 @@ void WAVELENGTH_STRING(int number, std::string& text, int& status)
     }
 }
 
-// WAVELENGTH_EDI_PUT, the frequencies of an object as a "Frequency" variable of an EDI result file,
-// belongs beside these queries. It is wired when the EDI field exchange offers its variable writer
-// (EDX_NEW_DOUBLE_VARIABLE with class code 2): the frequencies in hertz are c / wavelength.
+// The frequencies of an object as a "Frequency" variable of an EDI result file: hertz = c / wavelength.
+void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::string_view> name_in,
+                        std::string* name_out)
+{
+    constexpr std::string_view routine = "WAVELENGTH_EDI_PUT";
+    status = 0;
+    const FREQUENCY_LIST* rec = frequency_record(number);
+    if (!rec) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object number does not exist");
+    }
+    std::vector<double> hertz(static_cast<std::size_t>(rec->n));
+    for (int i = 0; i < rec->n; ++i)
+        hertz[static_cast<std::size_t>(i)] = kSpeedOfLight / rec->wavelengths[static_cast<std::size_t>(i)];
+    std::string name;
+    if (name_in) {
+        name = std::string(trimmed(*name_in));
+    } else {
+        int om_status = 0;
+        OM_GET_NAME(number, name, om_status);
+        if (om_status != 0) {
+            status = 1;
+            lsi().internal_error_pending = true;
+            return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not found");
+        }
+        name = std::string(trimmed(name));
+    }
+    int edi_status = 0;
+    EDX_NEW_DOUBLE_VARIABLE(handle, name, 2, hertz.data(), rec->n, edi_status);  // class 2: "Frequency"
+    if (edi_status < 0) {
+        char text[132];
+        int length = 0;
+        edi_error_text(&handle, &edi_status, text, &length, static_cast<int>(sizeof text));
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL",
+                                 std::string(text, static_cast<std::size_t>(std::clamp(length, 0, 132))));
+    }
+    if (name_out) *name_out = name;
+}
+
+void WAVELENGTH_EDX_INSTALL()
+{
+    edx_frequency_axis().count = [](int object, int& status) { return FREQ_N(object, status); };
+    edx_frequency_axis().put = [](int object, int handle, const std::string& name, int& status) {
+        WAVELENGTH_EDI_PUT(object, handle, status, name);
+    };
+}
 
 }  // namespace zoral
