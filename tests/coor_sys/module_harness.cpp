@@ -112,8 +112,9 @@ void ModuleHarness::put_row(const std::string& name, const std::string& attribut
     ATTRIBUTE_TREE* tree = tree_of(number(name));
     ASSERT_NE(tree, nullptr) << name;
     int status = 0;
+    // The data-mode codec takes a table's size as its cell count (rows times columns).
     ATT_SET_FROM_TEXT(name, *tree, attribute, values, std::vector<std::string>(values.size(), " "), row == 1,
-                      row == rows, rows, status);
+                      row == rows, rows * static_cast<int>(values.size()), status);
     ASSERT_EQ(status, 0) << attribute << " row " << row;
 }
 

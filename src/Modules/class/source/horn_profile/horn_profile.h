@@ -56,6 +56,9 @@ void SPLINE_PROFILE_MINMAX(HORN_PROFILE_RECORD& rec, double& minimum, double& ma
 // Words of the spline kind beyond the shared ones: "reshape_spline_profile" (SPLINE_PROFILE_N_SAMP).
 void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status);
 void SPLINE_PROFILE_N_SAMP(int number, int& status);
+// The reshape once its arguments are read: n equally spaced points (n >= 2) fitted to the profile
+// object target, written into the spline object's data_points in its own units.
+void spline_profile_reshape(int number, int n, int target, int& status);
 
 // The record of a horn_profile object, or nullptr.
 HORN_PROFILE_RECORD* horn_profile_record(int number);

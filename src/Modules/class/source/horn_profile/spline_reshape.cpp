@@ -81,6 +81,26 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
         return failed("Profile to fit to not found: " + std::string(trimmed(target_name)), false);
     KAV_LSI_WRITE_OUT(reshape_target_line(std::string(trimmed(target_name))));
 
+    spline_profile_reshape(number, n, target, status);
+}
+
+void spline_profile_reshape(int number, int n, int target, int& status)
+{
+    constexpr std::string_view routine = "SPLINE_PROFILE_N_SAMP";
+    auto failed = [&](const std::string& text, bool internal) {
+        status = 1;
+        if (internal)
+            lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+    };
+    status = 0;
+    if (n < 2)
+        return failed("The number of points must be at least 2.", false);
+    std::string name;
+    OM_GET_NAME(number, name, status);
+    if (status != 0)
+        return failed("Illegal class name", true);
+    double value = 0.0;
     const double length = HORN_PROFILE_LENGTH(target, status);
     if (status != 0)
         return;
@@ -120,8 +140,9 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     }
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
+        // The data-mode codec takes a table's size as its cell count: two per row.
         ATT_SET_FROM_TEXT(trimmed(name), *data, "data_points", std::vector<double>{x[k] / fz, y[k] / frho},
-                          std::vector<std::string>{" ", " "}, i == 0, i == n - 1, n, status);
+                          std::vector<std::string>{" ", " "}, i == 0, i == n - 1, 2 * n, status);
         if (status != 0)
             return failed("Can't get object data", true);
     }
