@@ -526,20 +526,24 @@ TEST_F(FieldReaders, FarFieldReaderRefusals)
     EXPECT_EQ(a.status, -1);
     EXPECT_EQ(edx_message_count(), 0);
 
+    auto open_files = [] {
+        int n = 0;
+        for (EDI::File* f : EDI::fileTable()) n += f != nullptr;
+        return n;
+    };
     a.file_name = path("beams.edi");
     EDX_READ_FIELD(a);
     EXPECT_EQ(a.status, 1);
     EXPECT_EQ(edx_last_message(), "Beampointing not allowed for this field file");
+    EXPECT_EQ(open_files(), 0);  // a failed open keeps no file open
     a.file_name = path("near.edi");
-    EDX_READ_FIELD(a);  // opening again closes the file the failed open left open
+    EDX_READ_FIELD(a);
     EXPECT_EQ(a.status, 1);
     EXPECT_EQ(edx_last_message(), "The field must depend on freq, theta and phi");
+    EXPECT_EQ(open_files(), 0);
     a.action = 2;
     EDX_READ_FIELD(a);
     EXPECT_EQ(a.status, 0);
-    int open_files = 0;
-    for (EDI::File* f : EDI::fileTable()) open_files += f != nullptr;
-    EXPECT_EQ(open_files, 0);
 }
 
 TEST_F(FieldReaders, BeamReaderReadsOneFrequencyAndBeam)

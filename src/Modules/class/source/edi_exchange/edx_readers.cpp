@@ -124,12 +124,18 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
         }
         s.file = handle;
         s.field = EdxFieldCheck{};
+        // A file whose open fails is closed at once: no later call is owed to close it.
+        auto fail_closed = [&](const std::string& text) {
+            s.close();
+            fail(text);
+        };
         if (EDX_CHECK_FIELD_VARIABLE(handle, s.field, {true, true, false}) != 0) {
+            s.close();
             a.status = 1;
             return;
         }
-        if (s.field.beam_pointing) return fail("Beampointing not allowed for this field file");
-        if (s.field.rank != 4) return fail("The field must depend on freq, theta and phi");
+        if (s.field.beam_pointing) return fail_closed("Beampointing not allowed for this field file");
+        if (s.field.rank != 4) return fail_closed("The field must depend on freq, theta and phi");
         FIELD_LIB_INFO_INIT(a.info);
         a.info.scan_range_class = s.field.scan_range;
         a.info.components_class = s.field.components_class;
@@ -163,10 +169,10 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
             } else if (EDX_IS_SUB_CLASS(cls, edx_code::ProjectionComponents)) {
                 a.axis_codes[i] = cls;
             }
-            if (rc < 0) return fail("Error from EDI:  " + edx_edi_error_text(handle, rc));
+            if (rc < 0) return fail_closed("Error from EDI:  " + edx_edi_error_text(handle, rc));
         }
         if (a.user_text && EDX_GET_USER_TEXT(handle, *a.user_text) != 0)
-            return fail("Can't get users text from field file");
+            return fail_closed("Can't get users text from field file");
         return;
     }
 
