@@ -1,0 +1,155 @@
+// zoral-analysis run on command files: horn sections read, meshed and exported as a user does it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunOutput {
+    int exit_status = -1;
+    std::string screen, out;
+};
+
+// Runs the program in a fresh directory on the objects and commands given; the out file is returned.
+class AnalysisRun {
+public:
+    explicit AnalysisRun(const std::string& name) : dir_(fs::temp_directory_path() / ("zoral_sections_e2e_" + name))
+    {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    const fs::path& dir() const { return dir_; }
+    RunOutput run(const std::string& objects, const std::string& commands)
+    {
+        std::ofstream(dir_ / "horn.tor") << objects;
+        std::ofstream(dir_ / "t.kmd") << "files read all horn.tor\n" << commands << "quit\n";
+        const std::string program = std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return {};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (::chdir(dir_.c_str()) != 0)
+                ::_exit(127);
+            ::execl(program.c_str(), program.c_str(), "t.kmd", "t.out", "t.log", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        RunOutput r;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+            r.screen.append(buf, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(dir_ / "t.out");
+        return r;
+    }
+
+private:
+    fs::path dir_;
+};
+
+const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
+                               " conductivity : 5.8e7 S/m\n)\n";
+
+int count_of(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(HornSectionRun, StaircaseMeshIsPrintedInTheOutputUnit)
+{
+    AnalysisRun a("mesh");
+    const RunOutput r = a.run(kWaveguide, "command object cw1 get_horn_section_mesh ( unit: mm)\n"
+                                    "command object cw1 get_horn_section_mesh ( unit: m)\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("    0.10E+02    0.00E+00    0.10E+02    0.00E+00    0.50E+02    0.00E+00"
+                            "    0.10E+01    0.10E+01    0.10E+01    0.58E+08"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.screen.find("    0.10E-01    0.00E+00    0.10E-01    0.00E+00    0.50E-01"), std::string::npos) << r.screen;
+    EXPECT_NE(r.out.find("  *** Message    :  Get horn section mesh received\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Output unit : mm\n"), std::string::npos) << r.out;
+}
+
+TEST(HornSectionRun, StepIgesAndPlanarFilesAreWrittenInMillimetres)
+{
+    AnalysisRun a("export");
+    const RunOutput r = a.run(kWaveguide,
+                        "command object cw1 export_step (output_file_name: \"cw.stp\", tolerance: 0.01 mm )\n"
+                        "command object cw1 export_iges (output_file_name: \"cw.igs\", tolerance: 0.01 mm )\n"
+                        "command object cw1 export_step_2d (output_file_name: \"cw2d.stp\", tolerance: 0.01 mm )\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    for (const char* line : {"  *** Message    :  Export STEP message received\n", " Output file name : cw.stp\n",
+                             " Tolerance :   0.100000E-01 mm\n", "  and in SI units      :   0.100000E-04 meter\n",
+                             "  *** Message    :  Export IGES message received\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+
+    const std::string stp = slurp(a.dir() / "cw.stp");
+    EXPECT_EQ(stp.rfind("ISO-10303-21;", 0), 0u);
+    EXPECT_NE(stp.find("END-ISO-10303-21;"), std::string::npos);
+    EXPECT_NE(stp.find("SI_UNIT(.MILLI.,.METRE.)"), std::string::npos);
+    EXPECT_NE(stp.find("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-02)"), std::string::npos);
+    EXPECT_EQ(count_of(stp, "SHELL_BASED_SURFACE_MODEL"), 1);
+    EXPECT_NE(stp.find("SURFACE_OF_REVOLUTION"), std::string::npos);
+
+    std::ifstream igs(a.dir() / "cw.igs");
+    std::string line, global;
+    while (std::getline(igs, line)) {
+        ASSERT_EQ(line.size(), 80u) << line;
+        if (line[72] == 'G')
+            global += line.substr(0, 72);
+    }
+    EXPECT_NE(global.find("2HMM"), std::string::npos) << global;
+
+    const std::string planar = slurp(a.dir() / "cw2d.stp");
+    EXPECT_NE(planar.find("GEOMETRIC_CURVE_SET"), std::string::npos);
+    EXPECT_NE(planar.find("CARTESIAN_POINT('',(-50.,10.,0.))"), std::string::npos);
+    EXPECT_NE(planar.find("CARTESIAN_POINT('',(0.,10.,0.))"), std::string::npos);
+}
+
+TEST(HornSectionRun, RefusedExportsWriteNoFile)
+{
+    AnalysisRun a("refused");
+    const RunOutput r = a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"zero.stp\", tolerance: 0 mm )\n");
+    EXPECT_NE(r.screen.find("tolerance must be greater than zero"), std::string::npos) << r.screen;
+    EXPECT_FALSE(fs::exists(a.dir() / "zero.stp"));
+}
+
+TEST(HornSectionRun, UnknownWordOnlyWritesTheIllegalMessageBlock)
+{
+    AnalysisRun a("unknown");
+    const RunOutput r = a.run(kWaveguide, "command object cw1 no_such_word\n"
+                                    "command object cw1 get_horn_section_mesh ( unit: mm)\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_NE(r.out.find("Illegal message"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Get horn section mesh received"), std::string::npos) << r.out;  // the run went on
+}
+
+}  // namespace
