@@ -127,6 +127,25 @@ TEST_F(FieldContainer, FarFieldNamesDomainsAndReuse)
                                         "horn01_E"}));
 }
 
+TEST_F(FieldContainer, StoredLayoutInTheFile)
+{
+    const int h = create("far.edi");
+    EdxDomainList d;
+    std::string e;
+    int status = -1;
+    EDX_NEW_FIELD_CONTAINER(h, far_field(86), d, e, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(close(h), 0);
+    const std::string xml = edx_test::slurp(path("far.edi"));
+    // The file stores the slowest dimension first: the caller's order reversed.
+    EXPECT_NE(xml.find("<Sizes> 2 4 181 2</Sizes>"), std::string::npos);
+    const std::size_t p = xml.find("horn_ProjectionComponents\"/>");
+    const std::size_t t = xml.find("horn_Phi\"/>", p);
+    const std::size_t f = xml.find("horn_Frequency\"/>", t);
+    EXPECT_TRUE(p != std::string::npos && t != std::string::npos && f != std::string::npos) << xml.substr(0, 3000);
+    EXPECT_NE(xml.find("Class=\"Field:Far\""), std::string::npos);
+}
+
 TEST_F(FieldContainer, BeamsNearFieldsAndBothComponents)
 {
     const int h = create("near.edi");

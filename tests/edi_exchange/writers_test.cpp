@@ -40,6 +40,10 @@ TEST_F(ResultFile, HeaderAndTimeDependency)
     EXPECT_EQ(std::string(user, static_cast<std::size_t>(ul)), expected_user.substr(0, expected_user.find_last_not_of(' ') + 1));
     EXPECT_EQ(edx_test::class_of(h, "TimeDependency"), "TimeDependency");
     close(h);
+    const std::string xml = edx_test::slurp(path("r.edi"));
+    EXPECT_NE(xml.find("<Name>ZORAL</Name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Version>2.1.0</Version>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("\"+j/omegat\""), std::string::npos) << xml;
 
     // Without the request no such variable.
     EDX_CREATE_FILE(h, path("plain.edi"), comment, status);
