@@ -188,6 +188,7 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
         two_h[static_cast<std::size_t>(i) * (2 * g + 1)] -= 1.0;
     la::gemm(la::Op::none, la::Op::none, 1.0, {two_h.data(), 2 * g, 2 * g, 2 * g}, uref, 0.0, {Pm, 2 * g, 2 * q, 2 * g});
     std::copy_n(yext, qq, aap);
+    la::gemm(la::Op::transpose, la::Op::none, 1.0, uref, {Pm, 2 * g, 2 * q, 2 * g}, 1.0, {aap, 2 * q, 2 * q, 2 * q});
     piv.resize(static_cast<std::size_t>(2 * q));
     std::copy_n(b, 2 * q, e);
     if (la::lu_factor({aap, 2 * q, 2 * q, 2 * q}, piv) != 0 || la::lu_solve({aap, 2 * q, 2 * q, 2 * q}, piv, {e, 2 * q, 1, 2 * q}) != 0)

@@ -1,0 +1,121 @@
+// The joined exterior solution and its far field: what each frequency column receives, the
+// three break points, and a far field that does not depend on the team size.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+
+#include "exterior_test_support.h"
+
+namespace zoral {
+namespace {
+
+using test::GuideRun;
+
+// Answers the break poll with "yes" at the given poll (0 = never); restores the link after.
+struct BreakAt {
+    MmShellLink saved = mm_core().shell;
+    int polls = 0;
+    explicit BreakAt(int at)
+    {
+        mm_core().shell.break_requested = [this, at] { return ++polls == at; };
+    }
+    ~BreakAt() { mm_core().shell = saved; }
+};
+
+HORN_EXTERIOR_MESH body() { return test::guide_exterior(0.012, 0.002, 0.03, {8, 4, 12, 6}); }
+
+TEST(ExteriorSolution, FillsTheFrequencyColumnAndOnlyTheApertureMagneticCurrent)
+{
+    GuideRun g(0.012, 12e9);
+    const HORN_EXTERIOR_MESH m = body();
+    ASSERT_EQ(g.with_exterior(m), 0);
+    const int nb = exterior_state().EXT_N_BASIS;
+    const int q = m.counts[0] - 1;
+    for (int i = 0; i < nb; ++i) {
+        const bool aperture = i < q;
+        EXPECT_EQ(g.run.ext_current_a(i, 0) == cplx{}, !aperture) << i;
+        EXPECT_EQ(g.run.ext_current_a(nb + i, 0) == cplx{}, !aperture) << i;
+    }
+    const cplx r = g.run.refl_coef[0];
+    EXPECT_TRUE(std::isfinite(std::abs(r)));
+    EXPECT_LT(std::abs(r), 1.0 + 1e-9);  // a passive outside reflects no more than arrives
+    // Wall centres carry values; the tiny rim element's rooftop is the first of them.
+    EXPECT_EQ(g.run.ext_n_type0_pts, 1 + 3 + 1 + 11 + 1);  // junctions and insides of rim and wall
+    EXPECT_NE(g.run.ext_type0_val[0], cplx{});
+}
+
+TEST(ExteriorSolution, BreakPoints)
+{
+    {
+        GuideRun g(0.012, 12e9);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, body(), err);
+        ASSERT_EQ(g.interior_only(), 0);
+        const cplx interior = g.run.refl_coef[0];
+        BreakAt at(1);  // before the factorisation
+        int status = 0;
+        EXTERIOR_MOM(0, g.run, 1, g.k, body(), status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(mm_core().MM_MESSAGE, "Breaked by user");
+        EXPECT_EQ(g.run.refl_coef[0], interior);
+    }
+    {
+        GuideRun g(0.012, 12e9);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, body(), err);
+        ASSERT_EQ(g.interior_only(), 0);
+        const cplx interior = g.run.refl_coef[0];
+        BreakAt at(3);  // after the reflection coefficient, before the currents
+        int status = 0;
+        EXTERIOR_MOM(0, g.run, 1, g.k, body(), status);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(g.run.refl_coef[0], interior);
+        EXPECT_EQ(g.run.ext_current_b(0, 0), cplx{});
+    }
+}
+
+TEST(ExteriorSolution, RefusesAFrequencyItWasNotSetUpFor)
+{
+    GuideRun g(0.012, 12e9);
+    int err = -1;
+    EXTERIOR_MOM_INIT(0, g.run, 1, body(), err);
+    ASSERT_EQ(g.interior_only(), 0);
+    int status = 0;
+    EXTERIOR_MOM(0, g.run, 2, g.k, body(), status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST(ExteriorFarField, SameForAnyTeamAndEmptyWithoutRooftops)
+{
+    GuideRun g(0.012, 12e9);
+    ASSERT_EQ(g.with_exterior(body()), 0);
+    test::Pattern one(181), four(181);
+    int status = -1;
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    EXTERIOR_MOM_FF(g.run, 1, g.k, one.m(), one.s.data(), one.c.data(), one.p.data(), status);
+    ASSERT_EQ(status, 0);
+    omp_set_num_threads(4);
+    EXTERIOR_MOM_FF(g.run, 1, g.k, four.m(), four.s.data(), four.c.data(), four.p.data(), status);
+    omp_set_num_threads(saved);
+    EXPECT_EQ(one.p, four.p);
+    for (int i = 0; i < one.m(); ++i)
+        EXPECT_EQ(one.p[3 * i + 2], cplx{});  // row 3 is not written
+    // On the axis the theta and phi pattern functions of an order-1 source agree.
+    EXPECT_NEAR(std::abs(one.p[0] - one.p[1]), 0.0, 1e-6 * std::abs(one.p[0]));
+
+    COR_HORN_MM_RUN empty;
+    empty.ext_n_nodes = 3;  // one element: no rooftop
+    empty.ext_n_pieces = 0;
+    empty.ext_node_rho = {0, 0.001, 0.002};
+    empty.ext_node_z = {0, 0, 0};
+    test::Pattern p(5);
+    EXTERIOR_MOM_FF(empty, 1, g.k, p.m(), p.s.data(), p.c.data(), p.p.data(), status);
+    EXPECT_EQ(status, 0);
+    for (const cplx& v : p.p)
+        EXPECT_EQ(v, cplx{});
+}
+
+}  // namespace
+}  // namespace zoral
