@@ -1,5 +1,7 @@
 // edx_readers.cpp — reading stored fields back from EDI field files, one frequency (and beam) at a
 // time: the far-field reader and its general sibling for beams and near fields.
+#include <new>
+
 #include "edi_flat.h"
 #include "edx.h"
 #include "edx_internal.h"
@@ -84,7 +86,12 @@ int read_layout(int file, const ReaderState& s, EdxFieldValues& values)
         values.extents.push_back(e.count);
         total *= static_cast<std::size_t>(std::max(e.count, 0));
     }
-    values.values.assign(total, edx_cplx{});
+    try {
+        values.values.assign(total, edx_cplx{});
+    } catch (const std::bad_alloc&) {  // a box larger than memory is a failed read, not a crash
+        values.values.clear();
+        return -1;
+    }
     const EdxTextList list(domains, EDX_NAME_LENGTH);
     const int one = 1, rank = static_cast<int>(s.layout.size());
     const std::string& var = s.field.components_name;
