@@ -142,6 +142,16 @@ TEST(HornSectionRun, RefusedExportsWriteNoFile)
     EXPECT_FALSE(fs::exists(a.dir() / "zero.stp"));
 }
 
+TEST(HornSectionRun, LongFileNamesAreWrittenWhole)
+{
+    AnalysisRun a("long_name");
+    const std::string name = std::string(180, 'h') + ".stp";
+    const RunOutput r = a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"" + name +
+                                              "\", tolerance: 0.01 mm )\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(fs::exists(a.dir() / name)) << r.screen;
+}
+
 TEST(HornSectionRun, UnknownWordOnlyWritesTheIllegalMessageBlock)
 {
     AnalysisRun a("unknown");

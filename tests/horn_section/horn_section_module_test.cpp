@@ -11,11 +11,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "chan.h"
 #include "class_module.h"
 #include "horn_section.h"
 #include "idl.h"
 #include "kav_lsi.h"
 #include "mesh_builder.h"
+#include "object_input.h"
 #include "object_manager.h"
 
 namespace {
@@ -319,6 +321,21 @@ TEST_F(HornSectionModule, JoinFailureIsReportedNotWrittenShorter)
     EXPECT_EQ(status, 1);
     EXPECT_NE(last_reports_.find("Error returned from OCC"), std::string::npos) << last_reports_;
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(HornSectionModule, GuiReplyIsTheModuleCountAndTenDoublesPerModule)
+{
+    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    lsi().gui_mode = true;
+    chan_reset();
+    object_input_enabled() = false;  // no arguments: radii and lengths in metres
+    int status = 7;
+    last_reports_ = reports([&] { HORN_SECTION_GET_MESH(number("cs"), status); });
+    lsi().gui_mode = false;
+    EXPECT_EQ(status, 0) << last_reports_;
+    EXPECT_EQ(chan_buffer_count(), 8u + 80u * 19u);
+    chan_reset();
 }
 
 }  // namespace
