@@ -36,7 +36,7 @@ std::string axis_echo_line(const std::string& label, const Vec3& v, int width, i
 {
     std::string line = label;
     for (double c : v)
-        line += fmt::f_field(c, width, decimals);
+        line += fmt::f_field(c + 0.0, width, decimals);  // + 0.0: a negative zero shows as 0
     return line;
 }
 
