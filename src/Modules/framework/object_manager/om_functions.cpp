@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attribute_tree.h"
+#include "chan.h"
 #include "kav_lsi.h"
 #include "object_writer.h"
 #include "om_internal.h"
@@ -309,8 +310,11 @@ void show_comment(std::string_view name)
     const bool has = comment->has_value() && !comment->value().empty();
     if (gui_mode()) {
         reply_record(has ? "fnc_comm" : "no_comm");
-        if (has)
+        if (has) {  // the comment travels as a message of its own, at its full length
+            int sent = 0;
+            chan_send(sent);
             reply_bytes(**comment);
+        }
         return;
     }
     if (!has)
@@ -420,16 +424,19 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
     int number = 0, st = 0;
     OMFNCI_FIND(name, number, st);
     const bool exists = st == 0;
-    if ((action.rfind("set", 0) == 0 || action.rfind("cr", 0) == 0) && trim(arguments).empty()) {
+    // A missing instance is named first: that is the more useful report for any action on it.
+    if ((action.rfind("act", 0) == 0 || action.rfind("set", 0) == 0 || action.rfind("get", 0) == 0 ||
+         action.rfind("deact", 0) == 0 || action == "del" || action == "delete") &&
+        !exists)
+        return OM_REPORT_NOT_FOUND(routine, name, 'F');
+    while (!arguments.empty() && (arguments.back() == ' ' || arguments.back() == '\t'))
+        arguments.pop_back();
+    if ((action.rfind("set", 0) == 0 || action.rfind("cr", 0) == 0) && arguments.empty()) {
         if (action.compare(0, 5, "set_c") == 0)
             arguments = " ";
         else if (!(exists && fnci(number)->function == "general"))
             return KAV_LSI_MESSAGE(routine, "FATAL", "Missing arguments or class function name");
     }
-    if ((action.rfind("act", 0) == 0 || action.rfind("set", 0) == 0 || action.rfind("get", 0) == 0 ||
-         action.rfind("deact", 0) == 0 || action == "del" || action == "delete") &&
-        !exists)
-        return OM_REPORT_NOT_FOUND(routine, name, 'F');
     if (action == "create" || action == "cr") {
         OM_CREATE_FNCI(name, arguments, st);
     } else if (action == "delete" || action == "del") {

@@ -47,7 +47,8 @@ struct LineClass {
 
 LineClass classify(std::string_view text)
 {
-    LineClass c{"other_data"};
+    LineClass c;
+    c.kind = "other_data";
     std::vector<std::pair<std::size_t, std::string>> w;
     for (std::size_t i = 0; i < text.size();) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))

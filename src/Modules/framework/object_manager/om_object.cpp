@@ -187,8 +187,11 @@ void get_object(std::string_view name)
         KAV_LSI_MESSAGE("OM_GET_OBJECT", "FATAL", "Get request for object " + trim(name) + " failed");
 }
 
-void set_comment(std::string_view name, std::string_view text)
+void set_comment(std::string_view name, std::string_view text_in)
 {
+    std::string_view text = text_in;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     if (trim(text).empty())
         return;
     int number = 0;

@@ -1,0 +1,328 @@
+// om_table_test.cpp — the object table, references and function instances at the level of their
+// routines, with a small class-definition file and a class module of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "attribute_codec.h"
+#include "attribute_tree.h"
+#include "class_module.h"
+#include "class_tree.h"
+#include "idl.h"
+#include "kav_lsi.h"
+#include "object_manager.h"
+#include "vstr.h"
+
+using namespace zoral;
+
+namespace {
+
+constexpr const char* kIdl = R"(class base_cls root
+0
+class derived_cls base_cls
+0
+class other root
+0
+class meta_cls root [M]
+0
+class holder root
+1
+target                          _ generic
+reference                       _ base_cls blank
+class narrow_holder root
+1
+target                          _ generic
+reference                       _ derived_cls blank
+class collector root
+1
+members                         _ generic
+reference                       _ base_cls all
+class node_cls root
+1
+next                            _ generic
+reference                       _ node_cls blank
+function run_it base_cls
+1
+arg                             _ generic
+reference                       _ base_cls blank
+)";
+
+// A class module for every family of the test: records hold only the tree; "delete" is counted.
+struct Thing {
+    ATTRIBUTE_TREE tree;
+};
+CLASS_POINTER_TABLE<Thing>& things()
+{
+    static CLASS_POINTER_TABLE<Thing> t;
+    return t;
+}
+std::map<std::string, int>& deletions()
+{
+    static std::map<std::string, int> d;
+    return d;
+}
+
+void THING_MESSAGE(int number, std::string_view name, std::string_view cls, std::string_view message, int& status)
+{
+    status = 0;
+    const std::string word(trimmed(message));
+    int instance = 0;
+    if (word == "create") {
+        const int slot = things().NEW_POINTER();
+        OM_NEW(name, cls, slot, number, status);
+        if (status == 0)
+            OBJECT_STRUCTURE(trimmed(cls), 1, things().at(slot)->tree, status);
+        if (status == 0)
+            OM_SET_COMPLETE(number, true, status);
+        return;
+    }
+    OM_GET_INSTANCE(number, instance, status);
+    if (status != 0)
+        return;
+    if (word == "delete") {
+        ++deletions()[std::string(trimmed(name))];
+        things().DEL_POINTER(instance, status);
+        OM_DEL(number, status);
+    } else if (DEFAULT_MESSAGE_FILTER(word) == "default") {
+        OM_COMMON_MESSAGE(name, cls, word, things().at(instance)->tree, status);
+    }
+}
+
+class ObjectTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KAV_LSI_RESET_STATE();
+        const std::string path = (std::filesystem::temp_directory_path() / "om_table_test.idl").string();
+        std::ofstream(path) << kIdl;
+        int status = 0;
+        IDL_LOAD(path, status);
+        ASSERT_EQ(status, 0);
+        om_reset_for_tests();
+        CLASS_MODULES_REGISTER();
+        for (const char* family : {"base_cls", "other", "holder", "narrow_holder", "collector", "node_cls"})
+            OM_REGISTER_CLASS_MODULE(family, THING_MESSAGE);
+        deletions().clear();
+    }
+    static void om(const std::string& keyword, const std::string& rest)
+    {
+        OBJECT_MANAGER(keyword, rest, static_cast<int>(keyword.size()));
+    }
+    static int number_of(const std::string& name)
+    {
+        int number = 0, status = 0;
+        OM_FIND(name, number, status);
+        return number;
+    }
+    static std::string class_of(const std::string& name)
+    {
+        std::string cls;
+        int status = 0;
+        OM_GET_CLASS(number_of(name), cls, status);
+        return std::string(trimmed(cls));
+    }
+    // The class-definition index of a class's first member (what the attribute input passes).
+    static int member_index(const std::string& cls)
+    {
+        bool found = false;
+        std::string resolved;
+        IDL_FIND_CLASS(cls, found, resolved);
+        int st = 0;
+        IDL_TO_CHILD(st);
+        return idl_current();
+    }
+};
+
+}  // namespace
+
+TEST_F(ObjectTable, CreationRefusesExistingNamesAndMetaClasses)
+{
+    int n = 0, status = 0;
+    OM_NEW("horn", "base_cls", 1, n, status);
+    ASSERT_EQ(status, 0);
+    testing::internal::CaptureStdout();
+    OM_NEW("Horn", "base_cls", 2, n, status);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("Illegal new object name >Horn<"), std::string::npos);
+    EXPECT_NE(out.find("- object already exists!"), std::string::npos);
+    lsi().fatal_state = false;  // each report of its own, as from separate commands
+    testing::internal::CaptureStdout();
+    OM_NEW("m", "meta_cls", 3, n, status);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("Can't create object - selected class is meta class!"), std::string::npos);
+    EXPECT_EQ(OM_COUNT(), 1);
+}
+
+TEST_F(ObjectTable, UnknownNamesBecomeOneGhostAndTheTableGrowsWithoutRenumbering)
+{
+    int a = 0, b = 0, status = 0;
+    OM_GET_NO_CREATE("x", a, status);
+    OM_GET_NO_CREATE("X", b, status);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(OM_IS_GHOST(a));
+    EXPECT_EQ(class_of("x"), "unknown");
+    for (int i = 2; i <= 501; ++i) {
+        int n = 0;
+        OM_NEW("o" + std::to_string(i), "base_cls", i, n, status);
+        ASSERT_EQ(n, i);
+    }
+    EXPECT_EQ(number_of("o2"), 2);
+    EXPECT_EQ(number_of("o501"), 501);
+    int blank = 7;
+    OM_FIND(" ", blank, status);
+    EXPECT_EQ(blank, 0);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ObjectTable, GhostsAreNarrowedAndVanishWithTheirLastReferrer)
+{
+    om("object", "h1 create holder");
+    om("object", "h2 create narrow_holder");
+    bool ok = false;
+    int status = 0;
+    OM_SET_REFERENCE(number_of("h1"), member_index("holder"), "g", ok, status);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(class_of("g"), "base_cls");
+    OM_SET_REFERENCE(number_of("h2"), member_index("narrow_holder"), "g", ok, status);
+    EXPECT_EQ(class_of("g"), "derived_cls");
+    EXPECT_EQ(om_references(number_of("h1"), true).at(0).class_text, "derived_cls");  // the other node follows
+    OM_SET_REFERENCE(number_of("h2"), member_index("narrow_holder"), " ", ok, status);
+    OM_SET_REFERENCE(number_of("h1"), member_index("holder"), " ", ok, status);
+    EXPECT_EQ(number_of("g"), 0);
+    // A self-reference and an incompatible class are refused; the old reference stays.
+    om("object", "o1 create other");
+    OM_SET_REFERENCE(number_of("h1"), member_index("holder"), "o1", ok, status);
+    EXPECT_FALSE(ok);
+    OM_SET_REFERENCE(number_of("h1"), member_index("holder"), "h1", ok, status);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ObjectTable, ReferenceCyclesEndEveryWalk)
+{
+    om("object", "a create node_cls");
+    om("object", "b create node_cls");
+    bool ok = false;
+    int status = 0;
+    OM_SET_REFERENCE(number_of("a"), member_index("node_cls"), "b", ok, status);
+    ASSERT_TRUE(ok);
+    OM_SET_REFERENCE(number_of("b"), member_index("node_cls"), "a", ok, status);
+    ASSERT_TRUE(ok);
+    int own = 0, refs = 0;
+    OM_GET_TIMES(number_of("a"), own, refs, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(refs, own);
+    std::vector<int> dependents;
+    int count = 0;
+    OM_DEPENDENTS(number_of("a"), dependents, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(OM_IS_DEPENDENT(number_of("a"), number_of("b")));
+    EXPECT_EQ(OM_FIND_UNDEFINED_REFERENCE(number_of("a")), 0);
+    std::string name;
+    EXPECT_FALSE(OM_FIND_ACTIVE_FUNCTION_REFERRER(number_of("a"), name));
+    bool changed = true;
+    OM_CHECK_CHANGE(number_of("a"), changed, status);
+    OM_CHECK_CHANGE(number_of("a"), changed, status);
+    EXPECT_FALSE(changed);
+}
+
+TEST_F(ObjectTable, AllReferencesFollowTheClassAndDoNotLeaveGhosts)
+{
+    om("object", "b1 create base_cls");
+    om("object", "col create collector");
+    bool ok = false;
+    int status = 0;
+    OM_SET_REFERENCE(number_of("col"), member_index("collector"), "all", ok, status);
+    EXPECT_EQ(om_references(number_of("col"), true).size(), 1u);
+    om("object", "d1 create derived_cls");
+    EXPECT_EQ(om_references(number_of("col"), true).size(), 2u);
+    om("object", "d1 delete");
+    EXPECT_EQ(number_of("d1"), 0);  // no ghost left behind
+    EXPECT_EQ(om_references(number_of("col"), true).size(), 1u);
+}
+
+TEST_F(ObjectTable, ReadingAFileWithADuplicateNameCreatesNothing)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "om_dup.kob").string();
+    std::ofstream(path) << "a  base_cls\n(\n)\nb  base_cls\n(\n)\na  base_cls\n(\n)\n";
+    testing::internal::CaptureStdout();
+    om("readall", path);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Duplicate object name(s) in file! (e.g. a)"), std::string::npos);
+    EXPECT_EQ(number_of("a"), 0);
+    EXPECT_EQ(number_of("b"), 0);
+    EXPECT_EQ(OM_DEFINED_COUNT(), 0);
+}
+
+TEST_F(ObjectTable, PrefixDeleteTellsTheClassModules)
+{
+    om("object", "p_a create base_cls");
+    om("object", "p_b create base_cls");
+    om("object", "P_c create base_cls");
+    om("prefixdelete", "p_");
+    EXPECT_EQ(deletions()["p_a"], 1);
+    EXPECT_EQ(deletions()["p_b"], 1);
+    EXPECT_EQ(deletions().count("P_c"), 0u);
+    EXPECT_EQ(number_of("p_a"), 0);
+    EXPECT_NE(number_of("P_c"), 0);
+}
+
+TEST_F(ObjectTable, ReorderKeepsBackReferencesOnTheirInstances)
+{
+    om("object", "t1 create base_cls");
+    om("object", "t2 create base_cls");
+    om("function", "a create run_it t1");
+    om("function", "b create run_it t2");
+    om("function", "c create run_it t1");
+    int status = 0;
+    OM_REORDER_FUNCTIONS("c a c", status);  // a repeated name counts once
+    ASSERT_EQ(status, 0);
+    std::string name;
+    OMFNCI_GET_NAME(3, name, status);
+    EXPECT_EQ(std::string(trimmed(name)), "b");
+    const std::vector<OmReference> to_t2 = om_references(number_of("t2"), false);
+    ASSERT_EQ(to_t2.size(), 1u);
+    EXPECT_EQ(to_t2[0].kind, 'F');
+    EXPECT_EQ(to_t2[0].number, 3);
+    om("function", "b delete");
+    EXPECT_TRUE(om_references(number_of("t2"), false).empty());
+    EXPECT_EQ(om_references(number_of("t1"), false).size(), 2u);
+}
+
+TEST_F(ObjectTable, ACommentHoldingTheEndMarkStaysOneComment)
+{
+    om("object", "k create base_cls");
+    om("object", "k set_comment a */ b");
+    ATTRIBUTE_TREE* tree = nullptr;
+    int status = 0;
+    OM_GET_OBJECT_DATA(number_of("k"), tree, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->comment, "/*a * / b*/%&%");
+}
+
+TEST_F(ObjectTable, ClassPointerTableReusesTheLowestFreeSlot)
+{
+    CLASS_POINTER_TABLE<int> t;
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(t.NEW_POINTER(), i);
+    EXPECT_EQ(t.size(), 20);
+    EXPECT_EQ(t.NEW_POINTER(), 21);
+    EXPECT_EQ(t.size(), 40);
+    int status = 0;
+    t.DEL_POINTER(3, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(t.NEW_POINTER(), 3);
+    testing::internal::CaptureStdout();
+    t.DEL_POINTER(0, status);
+    EXPECT_EQ(status, 1);
+    lsi().fatal_state = false;
+    t.DEL_POINTER(30, status);
+    EXPECT_EQ(status, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Pointer does not exist"), std::string::npos);
+    EXPECT_NE(out.find("Pointer not in use"), std::string::npos);
+}
