@@ -77,6 +77,15 @@ TEST(AnalysisCoorSys, AxesThatAreNotOrthogonalAreRefused)
     EXPECT_TRUE(has(r.screen, "x and y-axes are not orthogonal - object not updated")) << r.screen;
 }
 
+TEST(AnalysisCoorSys, BasesThatLoopAreReportedNotWalkedForEver)
+{
+    // p and q are each other's base: changing p's base must end with a report, not hang.
+    const RunResult r = run("cycle", "p coor_sys (base : ref(q))\nq coor_sys (base : ref(p))\n",
+                            "command object p coor_sys_change_base ()\n");
+    EXPECT_TRUE(has(r.screen, "Too deep nesting of coordinate systems")) << r.screen;
+    EXPECT_TRUE(has(r.out, "Program stopped")) << r.out;
+}
+
 TEST(AnalysisFrequency, RangesAndListsEchoed)
 {
     const RunResult r = run("frequency", kObjects, "");
