@@ -7,6 +7,7 @@
 #include "attribute_tree.h"
 #include "getters.h"
 #include "horn_profile.h"
+#include "kav_lsi.h"
 #include "module_harness.h"
 #include "object_manager.h"
 
@@ -124,6 +125,33 @@ TEST(HornProfileModule, SplineThroughDataPoints)
     put_points(h, "s", {{0, 10}, {10, 10}, {20, 10}});
     EXPECT_NE(h.send("s", "set"), 0);
     EXPECT_TRUE(has(h.reports(), "At least four data points must be defined."));
+}
+
+TEST(HornProfileModule, SplineIsRebuiltOnlyWhenChanged)
+{
+    ModuleHarness h;
+    ASSERT_GT(h.create("s", "spline_profile"), 0);
+    put_points(h, "s", {{0, 0.010}, {0.05, 0.012}, {0.10, 0.015}, {0.15, 0.020}});
+    ASSERT_EQ(h.send("s", "set"), 0) << h.reports();
+    const int n = h.number("s");
+    const zoral::SPLINE_PROFILE_RECORD& sp = *zoral::horn_profile_record(n)->spline;
+    radius_at(n, 0.07);  // the set changed the object: this query rebuilds
+    const int stamp = sp.stamp;
+    radius_at(n, 0.08);
+    EXPECT_EQ(sp.stamp, stamp);  // nothing changed: no rebuild
+
+    // A radius of 0 passes the data check; the set finds the spline current and leaves the
+    // rebuild, and its radius check, to the next query.
+    put_points(h, "s", {{0, 0.010}, {0.05, 0.0}, {0.10, 0.015}, {0.15, 0.020}});
+    ASSERT_EQ(h.send("s", "set"), 0) << h.reports();
+    double z = 0.07, r = 0.0;
+    int status = 0;
+    zoral::lsi().fatal_state = false;
+    h.capture([&] { zoral::HORN_PROFILE_CALC(n, zoral::Strided<const double>(&z), zoral::Strided<double>(&r), 1, status); });
+    EXPECT_EQ(status, 1);
+    const std::string reports = h.reports();
+    EXPECT_TRUE(has(reports, "The spline profile has zero or negative radius.")) << reports;
+    EXPECT_GT(sp.stamp, stamp);
 }
 
 TEST(HornProfileModule, ReshapeFollowsAnotherProfile)
