@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "coor_sys.h"
+#include "kav_lsi.h"
 #include "module_harness.h"
 
 namespace {
@@ -55,6 +56,23 @@ TEST(CoorSysModule, AxesThatAreNotOrthogonalLeaveTheObjectIncomplete)
     const std::string r = h.reports();
     EXPECT_TRUE(has(r, "x and y-axes are not orthogonal - object not updated")) << r;
     EXPECT_FALSE(h.complete("c"));
+}
+
+TEST(CoorSysModule, AnObjectOfAnotherModuleIsNoCoordinateSystem)
+{
+    // Both objects hold instance index 1 of their own module's table.
+    ModuleHarness h;
+    ASSERT_GT(h.create("c", "coor_sys"), 0);
+    ASSERT_GT(h.create("f", "frequency"), 0);
+    zoral::Vec3 o{}, x{}, y{}, z{};
+    int status = 0;
+    zoral::lsi().fatal_state = false;
+    h.capture([&] { zoral::COOR_GLOBAL(h.number("f"), o, x, y, z, status); });
+    EXPECT_EQ(status, 1);
+    const std::string r = h.reports();
+    EXPECT_TRUE(has(r, "does not exist")) << r;
+    EXPECT_EQ(zoral::coor_sys_record(h.number("f")), nullptr);
+    EXPECT_NE(zoral::coor_sys_record(h.number("c")), nullptr);
 }
 
 TEST(CoorSysModule, ACycleOfBasesIsReportedNotWalkedForEver)

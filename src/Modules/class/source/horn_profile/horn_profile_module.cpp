@@ -25,7 +25,9 @@ HORN_PROFILE_RECORD* horn_profile_record(int number)
 {
     int instance = 0, status = 0;
     OM_GET_INSTANCE(number, instance, status);
-    return status == 0 ? table().at(instance) : nullptr;
+    // Instance indices are per module: the slot must hold this object's record.
+    HORN_PROFILE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
+    return rec && rec->number == number ? rec : nullptr;
 }
 
 void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name,
@@ -91,6 +93,7 @@ void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int
     }
     HORN_PROFILE_RECORD& rec = *table().at(slot);
     rec = HORN_PROFILE_RECORD{};
+    rec.number = number;
     OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
     if (status != 0)
         return failed("Object not created", true);

@@ -14,6 +14,7 @@ struct COOR_SYS_RECORD {
     Vec3 x_axis{1.0, 0.0, 0.0}, y_axis{0.0, 1.0, 0.0}, z_axis{0.0, 0.0, 1.0};
     int base = 0;              // object number of the base; 0 = the global coordinate system
     bool initialised = false;  // true once create has marked the object complete
+    int number = 0;            // the object this record belongs to
     ATTRIBUTE_TREE tree;
 };
 

@@ -22,6 +22,7 @@ void COOR_SYS_CREATE(std::string_view name, std::string_view class_name, int& nu
     }
     COOR_SYS_RECORD& rec = *coor_sys_table().at(slot);
     rec = COOR_SYS_RECORD{};
+    rec.number = number;
     int levels = 0;
     OM_GET_LEVELS(number, levels, status);
     if (status != 0 || levels > 1)

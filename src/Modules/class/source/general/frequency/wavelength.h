@@ -17,6 +17,7 @@ struct FREQUENCY_LIST {
     std::vector<double> wavenumbers;
     std::vector<double> wavelengths;
     std::string description;  // at most 132 characters
+    int number = 0;           // the object this record belongs to
     ATTRIBUTE_TREE tree;
 };
 

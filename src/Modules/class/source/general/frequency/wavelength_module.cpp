@@ -19,7 +19,9 @@ FREQUENCY_LIST* frequency_record(int number)
 {
     int instance = 0, status = 0;
     OM_GET_INSTANCE(number, instance, status);
-    return status == 0 ? table().at(instance) : nullptr;
+    // Instance indices are per module: the slot must hold this object's record.
+    FREQUENCY_LIST* rec = status == 0 ? table().at(instance) : nullptr;
+    return rec && rec->number == number ? rec : nullptr;
 }
 
 void WAVELENGTH_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
@@ -68,6 +70,7 @@ void WAVELENGTH_CREATE(std::string_view name, std::string_view class_name, int& 
     }
     FREQUENCY_LIST& rec = *table().at(slot);
     rec = FREQUENCY_LIST{};
+    rec.number = number;
     OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
     if (status != 0) {
         status = 1;
