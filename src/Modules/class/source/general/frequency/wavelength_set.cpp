@@ -132,11 +132,9 @@ void WAVELENGTH_SET(int number, std::string_view name, std::string_view class_na
     const std::optional<SpectrumKind> kind = spectrum_kind(std::string(trimmed(class_name)));
     if (kind && is_frequency_kind(*kind))
         return FREQUENCY_SET(number, name, class_name, status);
-    // WAVELENGTH_SET never raises the internal-error notice; a class outside the family cannot
-    // reach here past the router's check.
+    // WAVELENGTH_SET never raises the internal-error notice (set_spectrum raises it for frequency
+    // classes only); a class outside the family cannot reach here past the router's check.
     set_spectrum(number, name, class_name, kind.value_or(SpectrumKind::wavelength_list), "WAVELENGTH_SET", status);
-    if (status != 0)
-        lsi().internal_error_pending = false;
 }
 
 void FREQUENCY_SET(int number, std::string_view name, std::string_view class_name, int& status)
