@@ -87,4 +87,28 @@ TEST(FrequencyModule, WavelengthListAndEmptyObject)
     EXPECT_NEAR(zoral::WAVENUM_VAL(n, 1, status), 2 * M_PI / 0.03, 1e-12);
 }
 
+TEST(FrequencyModule, WavelengthRange)
+{
+    ModuleHarness h;
+    ASSERT_GT(h.create("wr", "wavelength_range"), 0);
+    h.put("wr", "wavelength_range", {30, 10, 2.5}, {"mm", "mm", " "});  // 2.5 rounds to 3
+    h.out();
+    ASSERT_EQ(h.send("wr", "set"), 0) << h.reports();
+    const std::string out = h.out();
+    EXPECT_TRUE(has(out, " The wavelength range is defined by:")) << out;
+    EXPECT_TRUE(has(out, "   Number of wavelengths: 3")) << out;
+    const int n = h.number("wr");
+    int status = -1;
+    ASSERT_EQ(zoral::FREQ_N(n, status), 3);
+    const double want[] = {0.03, 0.02, 0.01};  // a decreasing set, in the order given
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(zoral::WAVELEN_VAL(n, i, status), want[i - 1], 1e-17);
+        EXPECT_NEAR(zoral::WAVENUM_VAL(n, i, status), 2 * M_PI / want[i - 1], 1e-10);
+    }
+    EXPECT_DOUBLE_EQ(zoral::WAVELEN_MAX_VAL(n, status), 0.03);
+    std::string text(40, '#');  // the caller's length is kept: blank-padded
+    zoral::WAVELENGTH_STRING(n, text, status);
+    EXPECT_EQ(text, "start_wavelength: 30 mm, 10 mm, 3       ");
+}
+
 }  // namespace
