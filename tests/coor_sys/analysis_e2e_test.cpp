@@ -70,10 +70,17 @@ TEST(AnalysisCoorSys, ChainOfBasesQueriedAndRebased)
     EXPECT_FALSE(has(r.screen, "ERROR")) << r.screen;
 }
 
-TEST(AnalysisCoorSys, AxesThatAreNotOrthogonalAreRefused)
+TEST(AnalysisCoorSys, CommandLinesCreateSetAndRefuseAxes)
 {
-    const RunResult r = run("axes", "c coor_sys (x_axis : struct(x : 1, y : 0, z : 0), y_axis : struct(x : 1, y : 1, z : 0))\n",
-                      "");
+    const RunResult r = run("axes", "g coor_sys ()\n",
+                            "command object d create coor_sys\n"
+                            "command object d set (origin : struct(x : 10 mm, y : 0 mm, z : 0 mm),"
+                            " x_axis : struct(x : 2, y : 0, z : 0))\n"
+                            "command object c create coor_sys\n"
+                            "command object c set (x_axis : struct(x : 1, y : 0, z : 0),"
+                            " y_axis : struct(x : 1, y : 1, z : 0))\n");
+    EXPECT_TRUE(has(r.out, " Origin :   0.100000E+02 mm    0.000000E+00 mm    0.000000E+00 mm")) << r.out;
+    EXPECT_TRUE(has(r.out, " X_axis :     2.000000    0.000000    0.000000")) << r.out;
     EXPECT_TRUE(has(r.screen, "x and y-axes are not orthogonal - object not updated")) << r.screen;
 }
 
