@@ -98,6 +98,8 @@ protected:
     {
         InteriorMesh mesh;
         int modules = 0;
+        lsi().fatal_state = false;
+        KAV_LSI_ERROR_RESET();
         last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
         EXPECT_EQ(modules, mesh.modules());
         return mesh;
@@ -181,6 +183,20 @@ TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
          "Error in corrugation number 2:\n The input radius of a section must match the output radius of the prev. section"},
         {"list row of eight", "a corrugation_list\n(\n corrugations : table(10 0 12 0 1 2 1 1),\n conductivity : 1 S/m\n)\n",
          "Incorrect number of elements in table!"},
+        {"percentage below 40", kCone + "a single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
+                                " profile : ref(lp),\n design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n"
+                                " number_of_slots : 10,\n number_of_slots_mode_converter : 3,\n"
+                                " percentage_factor : 39.9,\n conductivity : 1 S/m\n)\n",
+         " The percentage factor must be greater than 40 percent."},
+        {"ratio above one", kCone + "a single_depth_corrugated_section\n(\n width_to_pitch_ratio : 1.2,\n"
+                            " profile : ref(lp),\n start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n"
+                            " conductivity : 1 S/m\n)\n",
+         " Width_to_pitch_ratio must be between zero and one."},
+        {"dual depth without depth", kCone + "a dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n"
+                                     " profile : ref(lp),\n deep_start_depth : 0 mm,\n deep_end_depth : 4 mm,\n"
+                                     " shallow_start_depth : 2 mm,\n shallow_end_depth : 1 mm,\n"
+                                     " number_of_slot_pairs : 3,\n conductivity : 1 S/m\n)\n",
+         " Start depth must be positive"},
         {"axial slots round to zero", "a simple_axial_corrugated_section\n(\n input_radius : 1 mm,\n slot_width : 1 mm,\n"
                                       " axial_distance : 1 mm,\n number_of_axial_slots : 0.4,\n conductivity : 1 S/m\n)\n",
          "The number of axial slots must be positive."},
@@ -209,6 +225,28 @@ TEST_F(HornSectionModule, TenSlotCorrugatedSectionGivesNineteenModules)
     for (int r = 1; r <= kMeshRows; ++r) {
         EXPECT_NEAR(m(r, 1), first[r - 1], 1e-12) << "row " << r;
         EXPECT_NEAR(m(r, 19), last[r - 1], 1e-12) << "row " << r;
+    }
+    EXPECT_NEAR(axial_length(m), 0.2, 1e-12);
+}
+
+TEST_F(HornSectionModule, DualDepthSlotsAlternateInTheGivenOrder)
+{
+    // Three pairs over 200 mm (pitch 200/6 mm); slot counts are truncated (3.9 pairs are 3).
+    read_objects(kCone + "dd dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.5,\n profile : ref(lp),\n"
+                         " deep_start_depth : 9 mm,\n deep_end_depth : 7 mm,\n shallow_start_depth : 5 mm,\n"
+                         " shallow_end_depth : 3 mm,\n slot_sequence : deep_shallow,\n number_of_slot_pairs : 3.9,\n"
+                         " conductivity : 5.8e7 S/m\n)\n");
+    ASSERT_TRUE(complete("dd"));
+    int status = 7;
+    const InteriorMesh m = mesh_of("dd", status);
+    ASSERT_EQ(status, 0) << last_reports_;
+    ASSERT_EQ(m.modules(), 12);
+    const double depths[] = {0.009, 0.005, 0.008, 0.004, 0.007, 0.003};
+    for (int k = 1; k <= 6; ++k) {
+        const double z = (k - 1) * 0.2 / 6;
+        EXPECT_NEAR(m(1, 2 * k - 1), 0.01 + 0.2 * z, 1e-12) << k;  // the profile radius at the slot
+        EXPECT_NEAR(m(3, 2 * k - 1) - m(1, 2 * k - 1), depths[k - 1], 1e-12) << k;
+        EXPECT_NEAR(m(6, 2 * k - 1), 0.2 / 12, 1e-12) << k;
     }
     EXPECT_NEAR(axial_length(m), 0.2, 1e-12);
 }
