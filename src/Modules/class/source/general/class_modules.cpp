@@ -7,6 +7,7 @@
 #include "frequency/wavelength.h"
 #include "horn_profile.h"
 #include "horn_section.h"
+#include "horn_tolerance.h"
 #include "function/function.h"
 #include "vstr.h"
 
@@ -36,6 +37,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"wavelength", WAVELENGTH_MESSAGE},
     {"horn_profile", HORN_PROFILE_MESSAGE},
     {"horn_section", HORN_SECTION_MESSAGE},
+    {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
 };
 
 }  // namespace

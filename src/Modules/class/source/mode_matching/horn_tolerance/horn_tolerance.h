@@ -1,0 +1,45 @@
+// horn_tolerance.h — the horn_tolerance class: a manufacturing-tolerance study of the horn that a
+// mode-matching object analyses. Its router, creation, deletion, attribute setting and the study.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "attribute_tree.h"
+#include "tolerance_study.h"
+
+namespace zoral {
+
+// One object: the study's settings and the bookkeeping of a class-module record.
+struct HORN_TOLERANCE_RECORD {
+    HornToleranceRecord study;
+    bool longitudinal_given = false, radial_given = false, source_given = false;
+    bool complete = false;
+    int number = 0;
+    ATTRIBUTE_TREE tree;
+};
+
+// How the study reaches the source's analysis: the interior mesh of the source's horn, the
+// analysis of a given mesh and the source's frequency text. The mode-matching class provides it;
+// until it is installed get_influence fails with a report.
+struct HornToleranceSource {
+    std::function<int(int source, InteriorMesh& mesh, std::string& frequency_text)> describe;
+    std::function<int(int source, const InteriorMesh& mesh, HornFigures& figures)> analyse;
+};
+void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source);
+
+void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name,
+                            std::string_view message, int& status);
+void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);
+void HORN_TOLERANCE_DEL(int number, std::string_view name, std::string_view class_name, int& status);
+void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view class_name, int& status);
+// get_influence: the study of the object's source, written to its statistics file.
+void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status);
+
+HORN_TOLERANCE_RECORD* horn_tolerance_record(int number);  // nullptr when not a horn_tolerance
+
+// The 14-character number field of the echo lines: 6 significant digits, fixed (right-aligned in
+// 10 characters and 4 blanks) from 0.1 up to 1e6, else 0.ddddddE+ee.
+std::string echo_number(double value);
+
+}  // namespace zoral

@@ -1,0 +1,144 @@
+// horn_tolerance_module.cpp — the horn_tolerance records, HORN_TOLERANCE_MESSAGE, creation,
+// deletion and get_influence.
+#include "class_module.h"
+#include "horn_tolerance.h"
+#include "name_aliases.h"
+#include "vstr.h"
+
+namespace zoral {
+namespace {
+
+CLASS_POINTER_TABLE<HORN_TOLERANCE_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<HORN_TOLERANCE_RECORD> t;
+    return t;
+}
+
+HornToleranceSource& installed_source()
+{
+    static HornToleranceSource s;
+    return s;
+}
+
+}  // namespace
+
+void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source) { installed_source() = std::move(source); }
+
+HORN_TOLERANCE_RECORD* horn_tolerance_record(int number)
+{
+    int instance = 0, status = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    return status == 0 ? table().at(instance) : nullptr;
+}
+
+void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name,
+                            std::string_view message, int& status)
+{
+    constexpr std::string_view routine = "HORN_TOLERANCE_MESSAGE";
+    status = 0;
+    std::string family;
+    int st = 0;
+    CLASS_LEVEL_NAME(trimmed(class_name), 1, family, st);
+    if (st != 0 || trimmed(family) != "horn_tolerance") {
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+    }
+    const std::string word = DEFAULT_MESSAGE_FILTER(message);
+    if (word == "create") {
+        HORN_TOLERANCE_CREATE(name, class_name, number, status);
+    } else if (word == "delete") {
+        HORN_TOLERANCE_DEL(number, name, class_name, status);
+    } else if (word == "set") {
+        HORN_TOLERANCE_SET(number, name, class_name, status);
+    } else if (word == "get_influence") {
+        HORN_TOLERANCE_GET_INFLUENCE(number, status);
+    } else if (word == "default") {
+        HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
+        if (!rec)
+            status = 1;
+        else
+            OM_COMMON_MESSAGE(name, class_name, trimmed(message), rec->tree, status);
+    } else {
+        OUT_ILLEGAL_MESSAGE(name, class_name, trimmed(message));
+        return;
+    }
+    if (status != 0) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Not able to execute message.");
+    }
+}
+
+void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
+{
+    constexpr std::string_view routine = "HORN_TOLERANCE_CREATE";
+    status = 0;
+    const int slot = table().NEW_POINTER();
+    OM_NEW(name, class_name, slot, number, status);
+    auto failed = [&](const std::string& text) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
+    };
+    if (status != 0) {
+        int st = 0;
+        table().DEL_POINTER(slot, st);
+        return failed("Object not entered");
+    }
+    HORN_TOLERANCE_RECORD& rec = *table().at(slot);
+    rec = HORN_TOLERANCE_RECORD{};
+    rec.number = number;
+    rec.study.statistics_file.clear();  // named at the first set
+    OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
+    if (status != 0)
+        return failed("Attribute structure not built");
+    OUT_OBJECT_MESSAGE(name, class_name, "Object created");
+}
+
+void HORN_TOLERANCE_DEL(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    constexpr std::string_view routine = "HORN_TOLERANCE_DEL";
+    status = 0;
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    HORN_TOLERANCE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
+    auto failed = [&](const std::string& text) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not deleted");
+    };
+    if (!rec)
+        return failed("Illegal class name");
+    OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
+    OBJECT_DELETE(rec->tree, status);
+    table().DEL_POINTER(instance, status);
+    if (status == 0)
+        OM_DEL(number, status);
+    if (status != 0)
+        return failed("Unable to delete object pointer");
+}
+
+void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
+{
+    constexpr std::string_view routine = "HORN_TOLERANCE_STUDY";
+    status = 0;
+    HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
+    if (!rec)
+        return fail(status, routine, "Object number does not exist");
+    if (!rec->complete)
+        return fail(status, routine, "The object is not complete.");
+    const HornToleranceSource& src = installed_source();
+    if (!src.describe || !src.analyse)
+        return fail(status, routine, "The source cannot be analysed for a tolerance study.");
+    InteriorMesh mesh;
+    std::string frequency_text;
+    if (src.describe(rec->study.source, mesh, frequency_text) != 0) {
+        status = 1;
+        return;
+    }
+    const int source = rec->study.source;
+    auto analyse = [&src, source](const InteriorMesh& m, HornFigures& f) { return src.analyse(source, m, f); };
+    HORN_TOLERANCE_STUDY(rec->study, mesh, analyse, frequency_text, status);
+}
+
+}  // namespace zoral

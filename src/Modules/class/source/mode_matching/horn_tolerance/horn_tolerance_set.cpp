@@ -1,0 +1,200 @@
+// horn_tolerance_set.cpp — HORN_TOLERANCE_SET: the attributes of a study checked, stored and
+// echoed to the out file.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "class_module.h"
+#include "getters.h"
+#include "horn_tolerance.h"
+#include "name_aliases.h"
+#include "object_input.h"
+#include "vstr.h"
+
+namespace zoral {
+
+std::string echo_number(double value)
+{
+    auto right = [](const std::string& s, std::size_t w) {
+        return s.size() > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
+    };
+    char buf[64];
+    if (value == 0.0)
+        return right("0.00000", 10) + "    ";
+    if (std::isfinite(value)) {
+        std::snprintf(buf, sizeof buf, "%.5e", std::abs(value));
+        const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+        if (exponent >= -1 && exponent <= 5) {
+            const int decimals = 5 - exponent;
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+            std::string s = buf;
+            if (decimals == 0)
+                s += '.';
+            return right(s, 10) + "    ";
+        }
+        // 0.ddddddE+ee: the mantissa below 1, so the exponent is one more than in d.dddddd form.
+        std::snprintf(buf, sizeof buf, "%.5e", std::abs(value));
+        const int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+        std::string digits;
+        for (const char* p = buf; *p && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                digits += *p;
+        char exp[16];
+        if (std::abs(e10) < 100)
+            std::snprintf(exp, sizeof exp, "E%+03d", e10);
+        else
+            std::snprintf(exp, sizeof exp, "%+04d", e10);
+        return right(std::string(value < 0 ? "-" : "") + "0." + digits + exp, 14);
+    }
+    return std::string(14, '*');
+}
+
+namespace {
+
+std::string rtrim(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+void echo(const std::string& line) { KAV_LSI_WRITE_OUT(rtrim(line)); }
+
+std::string right_int(long long v, std::size_t w)
+{
+    const std::string s = std::to_string(v);
+    return s.size() > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
+}
+
+// Whole local seconds since 1970 modulo 214748, times 10000, plus the ten-thousandths of the
+// current second: below 2^31.
+int clock_seed()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const long long seconds = static_cast<long long>(t) + local.tm_gmtoff;
+    const auto frac = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    return static_cast<int>((seconds % 214748) * 10000 + frac / 100);
+}
+
+}  // namespace
+
+void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    constexpr std::string_view routine = "HORN_TOLERANCE_SET";
+    status = 0;
+    HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
+    auto failed = [&](const std::string& text, bool internal) {
+        status = 1;
+        if (internal)
+            lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        if (rec)
+            rec->complete = false;
+        int st = 0;
+        OM_SET_COMPLETE(number, false, st);
+    };
+    if (!rec)
+        return failed("Illegal class name", true);
+    std::string object_name;
+    int st = 0;
+    OM_GET_NAME(number, object_name, st);
+    if (st == 0)
+        OBJECT_INPUT(name, rec->tree, st);
+    if (st != 0)
+        return failed("Illegal class name", true);
+    OUT_OBJECT_MESSAGE(name, class_name, "New values in object");
+    rec->complete = true;
+    HornToleranceRecord& s = rec->study;
+    double value = 0;
+    std::string text;
+
+    if (ATT_INDEX(rec->tree, "source")) {
+        rec->source_given = false;
+        GET_GEN_ATT(rec->tree, "source", value, text, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        int source = 0;
+        OM_GET_NO_CREATE(rtrim(text), source, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        echo(" ");
+        echo(" Mode Matching:         " + rtrim(text));
+        s.source = source;
+        rec->source_given = true;
+    }
+    struct Tolerance {
+        const char* attribute;
+        const char* label;
+        const char* si_label;
+        bool& given;
+        double& metres;
+        double& user;
+        std::string& unit;
+    };
+    for (Tolerance t : {Tolerance{"longitudinal_tolerance", " Longitudinal tolerance: ", "  and in SI units      : ",
+                                  rec->longitudinal_given, s.longitudinal, s.longitudinal_user, s.longitudinal_unit},
+                        Tolerance{"radial_tolerance", " Radial tolerance      : ", "  and in SI units    : ",
+                                  rec->radial_given, s.radial, s.radial_user, s.radial_unit}}) {
+        if (!ATT_INDEX(rec->tree, t.attribute))
+            continue;
+        t.given = false;
+        double user = 0, metres = 0;
+        std::string unit, ignored;
+        GET_GEN_UN(rec->tree, t.attribute, user, unit, st);
+        if (st == 0)
+            GET_GEN_ATT(rec->tree, t.attribute, metres, ignored, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        const std::string unit_name = rtrim(unit.substr(unit.find_first_not_of(' ') == std::string::npos ? unit.size() : unit.find_first_not_of(' ')));
+        std::string unit8 = unit_name.substr(0, 8);
+        unit8.resize(8, ' ');
+        echo(" ");
+        echo(t.label + echo_number(user) + " " + unit8);
+        t.unit = (unit_name + "  ").substr(0, 2);
+        t.user = user;
+        echo(t.si_label + echo_number(metres) + " meter");
+        if (!(metres > 0))
+            return failed("The tolerance must be positive.", false);
+        t.metres = metres;
+        t.given = true;
+    }
+    if (ATT_INDEX(rec->tree, "no_of_samples")) {
+        GET_GEN_ATT(rec->tree, "no_of_samples", value, text, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        const long long n = std::llround(value);  // halves away from zero
+        echo(" ");
+        echo(" No. of estimation samples: " + right_int(n, 14));
+        if (n <= 0)
+            return failed("The no. of samples must be positive.", false);
+        s.samples = static_cast<int>(n);
+    }
+    s.random_seed = clock_seed();
+    if (ATT_INDEX(rec->tree, "random_seed")) {
+        GET_GEN_ATT(rec->tree, "random_seed", value, text, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        const long long seed = std::llround(value);
+        echo(" ");
+        echo(" Random seed          : " + right_int(seed, 14));
+        if (seed > 0)
+            s.random_seed = static_cast<int>(seed);
+    }
+    s.statistics_file = "tolerance_statistics.txt";
+    if (ATT_INDEX(rec->tree, "statistics_file")) {
+        GET_GEN_ATT(rec->tree, "statistics_file", value, text, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        if (!rtrim(text).empty())
+            s.statistics_file = rtrim(text);
+    }
+    rec->complete = rec->source_given && rec->longitudinal_given && rec->radial_given;
+    OM_SET_COMPLETE(number, rec->complete, st);
+}
+
+}  // namespace zoral
