@@ -1,4 +1,5 @@
 // Modules of the section kinds and the wall outline, checked against hand-worked geometry.
+#include "cor_horn_mm_run.h"
 #include "interior_mesh.h"
 #include "mesh_builder.h"
 #include "section_geometry.h"
@@ -290,6 +291,27 @@ TEST(Outline, WallWalkOfEachModuleShape)
         EXPECT_EQ(o.z, c.z);
         EXPECT_EQ(o.rho, c.rho);
     }
+}
+
+TEST(InteriorMeshTable, IsTheTableTheModeMatchingCoreReads)
+{
+    const InteriorMesh m = mesh_of({{0.01, 0.012, 0.015, 0.002, 0.003, 0.004, 1.5, 2.5, 3.5, 1e7},
+                                    {0.015, 0, 0.02, 0, 0.005, 0.006, 2.5, 1, 1, 2e7}});
+    const std::vector<HornModule> core = mesh_from_columns(m.data(), m.modules());
+    ASSERT_EQ(core.size(), 2u);
+    const HornModule& a = core[0];
+    EXPECT_EQ(a.input_radius, 0.01);
+    EXPECT_EQ(a.stub_inner_radius, 0.012);
+    EXPECT_EQ(a.output_radius, 0.015);
+    EXPECT_EQ(a.stub_length, 0.002);
+    EXPECT_EQ(a.input_shift, 0.003);
+    EXPECT_EQ(a.output_shift, 0.004);
+    EXPECT_EQ(a.eps_input, 1.5);
+    EXPECT_EQ(a.eps_output, 2.5);
+    EXPECT_EQ(a.eps_stub, 3.5);
+    EXPECT_EQ(a.conductivity, 1e7);
+    EXPECT_EQ(core[1].input_radius, 0.015);
+    EXPECT_EQ(core[1].conductivity, 2e7);
 }
 
 }  // namespace
