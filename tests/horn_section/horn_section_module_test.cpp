@@ -336,6 +336,26 @@ TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
     EXPECT_NE(stp.find("SURFACE_OF_REVOLUTION"), std::string::npos);
 }
 
+TEST_F(HornSectionModule, CorrugatedWallRevolvesIntoOneSurfaceOfItsOutlineArea)
+{
+    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    // Every wall piece is a cylinder (2 pi rho dz) or an annulus (pi |rho2^2 - rho1^2|), in mm^2.
+    const std::vector<double> R = [] {
+        std::vector<double> r;
+        for (int k = 0; k <= 10; ++k)
+            r.push_back(10.0 + 4.0 * k);
+        return r;
+    }();
+    double area = 0;
+    for (int k = 0; k < 10; ++k) {
+        const double depth = 8.0 - 4.0 * k / 9.0, bottom = R[k] + depth;
+        area += kPi * (bottom * bottom - R[k] * R[k]) + 2 * kPi * bottom * 16.0;  // into and along the slot
+        area += kPi * std::abs(bottom * bottom - R[k + 1] * R[k + 1]) + 2 * kPi * R[k + 1] * 4.0;  // ridge
+    }
+    EXPECT_NEAR(exported_area("cs", 1), area, 0.5);
+}
+
 TEST_F(HornSectionModule, PlanarExportHoldsTheWallLine)
 {
     read_objects(kWaveguide);
