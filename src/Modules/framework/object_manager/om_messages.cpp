@@ -175,7 +175,8 @@ void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree)
     }
     if (text.size() < 2)
         text = text.empty() ? std::string(" ") : text.substr(0, 1);
-    reply_bytes(codec_record("answer") + text);
+    if (gui_mode())  // the answer is for the GUI; at the console it would only fill the send buffer
+        reply_bytes(codec_record("answer") + text);
 }
 
 void ATT_SET_COMMENT(ATTRIBUTE_TREE& tree)
