@@ -115,6 +115,17 @@ TEST(ExteriorFarField, SameForAnyTeamAndEmptyWithoutRooftops)
     EXPECT_EQ(status, 0);
     for (const cplx& v : p.p)
         EXPECT_EQ(v, cplx{});
+
+    // Counts that do not describe one discretisation (as a damaged results file may bring) are
+    // refused, the pattern untouched.
+    COR_HORN_MM_RUN odd = g.run;
+    odd.ext_n_nodes += 2;
+    odd.ext_node_rho.resize(static_cast<std::size_t>(odd.ext_n_nodes));
+    odd.ext_node_z.resize(static_cast<std::size_t>(odd.ext_n_nodes));
+    EXTERIOR_MOM_FF(odd, 1, g.k, p.m(), p.s.data(), p.c.data(), p.p.data(), status);
+    EXPECT_EQ(status, 1);
+    for (const cplx& v : p.p)
+        EXPECT_EQ(v, cplx{});
 }
 
 }  // namespace
