@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -29,11 +30,25 @@ namespace fs = std::filesystem;
 
 const double kPi = std::acos(-1.0);
 
+// One directory per process (several builds may run these tests at once), removed at the end.
+fs::path temp_dir()
+{
+    return fs::temp_directory_path() / ("zoral_cadexport_test_" + std::to_string(::getpid()));
+}
+
+struct TempDirCleanup : ::testing::Environment {
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(temp_dir(), ec);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
 std::string temp_file(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / "zoral_cadexport_test";
-    fs::create_directories(dir);
-    return (dir / name).string();
+    fs::create_directories(temp_dir());
+    return (temp_dir() / name).string();
 }
 
 std::string slurp(const std::string& path)

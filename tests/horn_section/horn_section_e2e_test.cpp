@@ -30,10 +30,16 @@ struct RunOutput {
 // Runs the program in a fresh directory on the objects and commands given; the out file is returned.
 class AnalysisRun {
 public:
-    explicit AnalysisRun(const std::string& name) : dir_(fs::temp_directory_path() / ("zoral_sections_e2e_" + name))
+    explicit AnalysisRun(const std::string& name)
+        : dir_(fs::temp_directory_path() / ("zoral_sections_e2e_" + std::to_string(::getpid()) + "_" + name))
     {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+    }
+    ~AnalysisRun()
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
     }
     const fs::path& dir() const { return dir_; }
     RunOutput run(const std::string& objects, const std::string& commands)

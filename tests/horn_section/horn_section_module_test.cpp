@@ -5,6 +5,7 @@
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -52,8 +53,9 @@ protected:
         }
         om_reset_for_tests();
         CLASS_MODULES_REGISTER();
-        dir_ = fs::temp_directory_path() / ("zoral_horn_section_" + std::string(
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One directory per process and test: several builds may run these tests at once.
+        dir_ = fs::temp_directory_path() / ("zoral_horn_section_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         lsi().out_file_name = (dir_ / "t.out").string();
@@ -62,7 +64,12 @@ protected:
         KAV_LSI_OPEN_FILES(status);
         ASSERT_EQ(status, 0);
     }
-    void TearDown() override { KAV_LSI_CLOSE_FILES(); }
+    void TearDown() override
+    {
+        KAV_LSI_CLOSE_FILES();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
 
     // Reads objects given in object-file text; returns what was reported.
     std::string read_objects(const std::string& text)
