@@ -398,3 +398,24 @@ TEST(FunctionInstances, ReorderKeepsObjectsPointingAtTheRightCommand)
                                  "3    b                          get_coor_sys             incompl./inact."}));
     EXPECT_TRUE(in_order(r.log, {"F 3    b                          get_coor_sys", "MESSAGE: Object cs2 is not referenced!"}));
 }
+
+TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
+{
+    ScratchDir dir;
+    const LogRun r = run_commands(dir,
+                                  "command object cs1 create coor_sys\n"
+                                  "command object cs1 set (origin: struct(x: 12.5 mm, y: 0 mm, z: 0 mm))\n"
+                                  "command object cs1 getpath origin(x)\n"
+                                  "command object cs1 setpath origin(y) 20 mm\n"
+                                  "command object cs1 getpath origin(y)\n"
+                                  "command object fl create frequency\n"
+                                  "command object fl set (frequency_list: sequence(1 GHz, 2 GHz, 3 GHz))\n"
+                                  "command object fl getsize frequency_list\n"
+                                  "command object fl getpath frequency_list(2)\n"
+                                  "files write object cs1 cs1.kob\n"
+                                  "command object fl getpath frequency_list(99)\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(in_order(r.log, {"INFO: 12.5 mm", "INFO: Updated: 20.0 mm", "INFO: 20.0 mm", "INFO: Size: 3",
+                                 "INFO: 2.0 GHz", "ERROR: error"}));
+    EXPECT_NE(dir.read("cs1.kob").find("y: 20.0 mm"), std::string::npos);
+}

@@ -166,6 +166,11 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
 void OM_SENDTO_OBJECT(std::string_view name, std::string_view message, std::string_view arguments);
 void OM_COPY_OBJECT(std::string_view name, std::string_view rest);
 void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name);
+// "getpath"/"setpath" (get = true/false): a value by path, name / name(member) / name(i) /
+// name(i)(column) / name(i,j); "getsize": the element count of a sequence or table ("setsize" is
+// answered "error": sizes are not changed this way). Replies go to the console or the GUI.
+void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, int& status, bool get = true);
+void OmUtilGetOrSetSizes(std::string_view object_name, std::string_view text, int& status, bool get = true);
 void OM_READALL(std::string_view file);
 void OM_READOBJECT(std::string_view name, std::string_view file, bool saved);
 void OM_LIST_FILE_OBJECTS(std::string_view file);

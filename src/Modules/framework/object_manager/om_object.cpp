@@ -366,8 +366,12 @@ void OM_OBJECT(std::string_view name, std::string_view text)
         ancestors(name);
     } else if (action == "rename") {
         OM_RENAME_OBJECT(name, trim(remainder));
-    } else if (action == "getpath" || action == "setpath" || action == "getsize" || action == "setsize") {
-        KAV_LSI_MESSAGE(routine, "WARNING", "Attribute paths are not available: " + action);
+    } else if (action == "getpath" || action == "setpath") {
+        int st = 0;
+        OmUtilGetAttribValue(name, remainder, st, action == "getpath");
+    } else if (action == "getsize" || action == "setsize") {
+        int st = 0;
+        OmUtilGetOrSetSizes(name, remainder, st, action == "getsize");
     } else {
         OM_SENDTO_OBJECT(name, action, remainder);
     }
