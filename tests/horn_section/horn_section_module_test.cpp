@@ -170,6 +170,17 @@ TEST_F(HornSectionModule, WaveguideEchoesItsValuesAndMeshesIntoOneModule)
     EXPECT_NEAR(HORN_SECTION_LENGTH(number("cw1"), st), 0.05, 1e-15);
 }
 
+TEST_F(HornSectionModule, DeletedSectionLeavesTheTable)
+{
+    read_objects(kWaveguide);
+    ASSERT_GT(number("cw1"), 0);
+    reports([] { OM_DELETE_OBJECT("cw1"); });
+    EXPECT_EQ(number("cw1"), 0);
+    EXPECT_NE(out_file().find("Object deleted"), std::string::npos);
+    read_objects(kWaveguide);  // the name and a slot are free again
+    EXPECT_TRUE(complete("cw1"));
+}
+
 TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
 {
     struct Case { const char* name; std::string text; const char* report; };

@@ -203,6 +203,8 @@ void export_section(int number, int mode, bool three_d, int& status)
         return section_fail(status, number, routine, three_d ? "Could not get object pointer" : "Could not get object name");
     const std::string_view function = !three_d ? "export_step_2d" : mode == 1 ? "export_step" : "export_iges";
     const std::string_view received = mode == 1 ? "Export STEP message received" : "Export IGES message received";
+    if (om_command_context().task_name)
+        om_command_context().task_name(mode == 1 ? "Export horn to STEP format" : "Export horn to IGES format");
     ExportArguments a;
     if (read_export_arguments(number, routine, function, received, a, status))
         horn_section_export_file(number, mode, three_d, a.file, a.tolerance, status);
