@@ -31,11 +31,13 @@ void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* co
             v = -v;
         s.EXT_APERTURE_VEC[static_cast<std::size_t>(i)] = v;
         const double c = s.EXT_APERTURE_NORM[static_cast<std::size_t>(i)] * pi;
-        // J0 at the rooftop's end nodes; the axis node gives J0(0) = 1, so nothing divides by rho.
+        // J0 at the element end nodes, each evaluated once: rooftop n + 1 starts at the centre of
+        // rooftop n. The axis node gives J0(0) = 1, so nothing divides by rho.
         double j0_left = j0(q * x[0]);
+        double j0_mid = n_ap > 0 ? j0(q * x[2]) : 0.0;
         for (int n = 0; n < n_ap; ++n) {
             const double x1 = x[2 * n], x3 = x[2 * n + 2], x5 = x[2 * n + 4];
-            const double j0_mid = j0(q * x3), j0_right = j0(q * x5);
+            const double j0_right = j0(q * x5);
             const double d = c / q * ((j0_mid - j0_left) / (x3 - x1) + (j0_mid - j0_right) / (x5 - x3));
             double sum = 0.0;
             for (int p = 0; p < 4; ++p) {
@@ -52,7 +54,8 @@ void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* co
                 col_t = -sv * v;
                 col_p = -d * v;
             }
-            j0_left = j0_right;
+            j0_left = j0_mid;
+            j0_mid = j0_right;
         }
     }
 }
