@@ -12,6 +12,7 @@
 #include "class_tree.h"
 #include "idl.h"
 #include "kav_lsi.h"
+#include "object_input.h"
 #include "object_manager.h"
 #include "vstr.h"
 
@@ -43,6 +44,14 @@ class node_cls root
 1
 next                            _ generic
 reference                       _ node_cls blank
+class filer root
+2
+data                            _ generic _ file
+string                          _ none.dat
+opts                            _ struct
+1
+f                               _ generic _ optional_file
+string                          _ none
 function run_it base_cls
 1
 arg                             _ generic
@@ -85,6 +94,8 @@ void THING_MESSAGE(int number, std::string_view name, std::string_view cls, std:
         ++deletions()[std::string(trimmed(name))];
         things().DEL_POINTER(instance, status);
         OM_DEL(number, status);
+    } else if (word == "set") {
+        OBJECT_INPUT(name, things().at(instance)->tree, status);
     } else if (DEFAULT_MESSAGE_FILTER(word) == "default") {
         OM_COMMON_MESSAGE(name, cls, word, things().at(instance)->tree, status);
     }
@@ -102,7 +113,7 @@ protected:
         ASSERT_EQ(status, 0);
         om_reset_for_tests();
         CLASS_MODULES_REGISTER();
-        for (const char* family : {"base_cls", "other", "holder", "narrow_holder", "collector", "node_cls"})
+        for (const char* family : {"base_cls", "other", "holder", "narrow_holder", "collector", "node_cls", "filer"})
             OM_REGISTER_CLASS_MODULE(family, THING_MESSAGE);
         deletions().clear();
     }
@@ -325,4 +336,45 @@ TEST_F(ObjectTable, ClassPointerTableReusesTheLowestFreeSlot)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Pointer does not exist"), std::string::npos);
     EXPECT_NE(out.find("Pointer not in use"), std::string::npos);
+}
+
+TEST_F(ObjectTable, FileUsageListsFileAttributesOfObjectsInOrder)
+{
+    om("object", "f1 create filer");
+    testing::internal::CaptureStdout();
+    om("object", "f1 set (data: \"in.dat\", opts: struct(f: \"opt.dat\"))");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    om("object", "b1 create base_cls");
+    int count = 0, width = 0;
+    std::string names;
+    OM_SHOW_FILES_USED(true, true, count, width, names);
+    EXPECT_EQ(width, 200);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(names.size(), 2u * 332u);
+    EXPECT_EQ(std::string(trimmed(names.substr(0, 132))), "f1");
+    EXPECT_EQ(std::string(trimmed(names.substr(132, 200))), "in.dat");
+    EXPECT_EQ(std::string(trimmed(names.substr(332 + 132, 200))), "opt.dat");
+}
+
+TEST(FileNames, LongPathsKeepTheirFileName)
+{
+    struct Case {
+        int n;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {40, "short/name.dat", "short/name.dat"},
+        {40, "C:/dir_one/dir_two/dir_three/dir_four/a_file_name17.dat", "C:/dir_one/dir_two/../a_file_name17.dat"},
+        {40, "C:/d/a_file_name_that_is_long_enough_to_fill.dat", "C:/../a_file_name_that_is_long_enough_.."},
+        {12, "abcdefghijklmnopq", "abcdefghij.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string t = c.in;
+        OM_SHORTEN_FILE_NAME(c.n, t);
+        EXPECT_EQ(t, c.out);
+        EXPECT_LE(static_cast<int>(t.size()), std::max<int>(c.n, static_cast<int>(std::string(c.in).size()) < c.n ? 99 : c.n));
+    }
 }

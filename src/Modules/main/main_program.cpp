@@ -53,6 +53,7 @@ void install_object_manager()
     c.task_name = [](std::string_view text) { TASK_SET_NAME(text); };
     c.task_arm_total = [] { task_log().total_time_due = true; };
     c.task_total_time = [] { TASK_TOTAL_TIME(); };
+    c.command_file_name = [] { return cui().command_file_name; };
 }
 
 void PRG_BANNER()

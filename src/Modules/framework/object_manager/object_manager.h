@@ -28,6 +28,7 @@ struct OmCommandContext {
     std::function<void()> task_arm_total;                 // arm the "Total task time" report
     std::function<void()> task_total_time;                // report it (nothing unless armed)
     std::function<void(std::string_view)> last_command_file;  // name of the command file last read
+    std::function<std::string()> command_file_name;           // the run's command file
 };
 OmCommandContext& om_command_context();
 
@@ -45,7 +46,9 @@ bool& foreign_summary_due();
 // File usage reports ("show file_access ...").
 void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest);
 void OM_SHOW_FILES_USED(bool objects, bool functions);
+// With the outputs: the entries instead of a report, each owner (132) and file name (200).
 void OM_SHOW_FILES_USED(bool objects, bool functions, int& count, int& name_length, std::string& names);
+void OM_SHORTEN_FILE_NAME(int n, std::string& text);
 
 // ---- object table -----------------------------------------------------------------------------
 void OM_INIT();

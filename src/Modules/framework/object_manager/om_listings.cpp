@@ -489,32 +489,4 @@ void OM_BROWSE_CHANNEL(std::string_view keyword_in, std::string_view rest)
     }
 }
 
-// ---- file usage -------------------------------------------------------------------------------
-
-void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest)
-{
-    const std::string name = first_word(rest.value_or(""));
-    int number = 0, st = 0;
-    OM_FIND(name, number, st);
-    if (st != 0)
-        return OM_REPORT_NOT_FOUND("OM_SHOW_FILE_ACCESS", name, 'O', "WARNING");
-    KAV_LSI_MESSAGE("OM_SHOW_FILE_ACCESS", "INFORMATION", "Object " + trim(name) + " - no files accessed.");
-}
-
-void OM_SHOW_FILES_USED(bool, bool)
-{
-    KAV_LSI_MESSAGE_PART("OM_SHOW_FILES_USED", "INFORMATION", "Files accessed in current session -", "start");
-    part("Control files:");
-    if (state().object_file_name)
-        part("  " + *state().object_file_name);
-    part(" ", "flush");
-}
-
-void OM_SHOW_FILES_USED(bool, bool, int& count, int& name_length, std::string& names)
-{
-    count = 0;
-    name_length = 200;
-    names.clear();
-}
-
 }  // namespace zoral
