@@ -224,8 +224,9 @@ TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
         om_reset_for_tests();
         const std::string r = read_objects(c.text);
         EXPECT_FALSE(complete("a")) << r;
-        if (c.report)
+        if (c.report) {
             EXPECT_NE(r.find(c.report), std::string::npos) << r;
+        }
     }
 }
 
