@@ -419,3 +419,20 @@ TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
                                  "INFO: 2.0 GHz", "ERROR: error"}));
     EXPECT_NE(dir.read("cs1.kob").find("y: 20.0 mm"), std::string::npos);
 }
+
+TEST(ObjectFiles, SavedMarksFollowHowObjectsWereReadAndWritten)
+{
+    ScratchDir dir;
+    dir.write("x.kob", kForwardAndForeign);
+    const LogRun r = run_commands(dir,
+                                  "files read object b x.kob\nfiles import object a x.kob\nbrowse objects\n"
+                                  "files write temp a t.kob\nfiles write submit_all s.kob\nbrowse objects\n"
+                                  "files write object a o.kob\nbrowse objects\nquit\n");
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string b_saved = "1    b                          coor_sys                 complete    (saved)";
+    const std::string a_unsaved = "2    a                          coor_sys                 complete    (unsaved)";
+    const std::string a_saved = "2    a                          coor_sys                 complete    (saved)";
+    EXPECT_TRUE(in_order(r.log, {b_saved, a_unsaved, b_saved, a_unsaved, b_saved, a_saved}));
+    EXPECT_NE(dir.read("t.kob").find("ref(b)"), std::string::npos);
+    EXPECT_NE(dir.read("s.kob").find("b  coor_sys"), std::string::npos);
+}
