@@ -436,3 +436,21 @@ TEST(ObjectFiles, SavedMarksFollowHowObjectsWereReadAndWritten)
     EXPECT_NE(dir.read("t.kob").find("ref(b)"), std::string::npos);
     EXPECT_NE(dir.read("s.kob").find("b  coor_sys"), std::string::npos);
 }
+
+TEST(FunctionInstances, HeldLinesRunOnlyIfTheyAreCommandsAFileMayHold)
+{
+    ScratchDir dir;
+    dir.write("x.kob", kForwardAndForeign);
+    const LogRun r = run_commands(dir,
+                                  "command function g1 create general\n"
+                                  "command function g1 set (command_string: \"system touch pwned.txt\")\n"
+                                  "command function g1 activate\n"
+                                  "command function g2 create general\n"
+                                  "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
+                                  "command function g2 activate\ncompute\nbrowse objects\nquit\n");
+    EXPECT_FALSE(dir.exists("pwned.txt"));
+    EXPECT_TRUE(contains(r.log, "WARNING: Command g1 not submitted - not a held command: system touch pwned.txt"));
+    EXPECT_TRUE(contains(r.log, "ZORAL>FILES READ ALL x.kob"));
+    EXPECT_TRUE(contains(r.log, "1    a                          coor_sys                 complete    (saved)"));
+    EXPECT_EQ(r.exit_status, 0);
+}

@@ -420,8 +420,20 @@ void OM_INTERN_SUBMIT(std::string_view rest)
     for (int n : numbers) {
         if (!OMFNCI_IS_ACTIVE(n))
             continue;
+        const std::string line = fnci_command_line(n);
+        if (fnci(n)->function == "general") {
+            // A held line runs only if it is one of the commands a command file may hold; any other
+            // text (a system command, say) set into the argument is not run on the user's behalf.
+            const std::string kind = classify(body(line)).kind;
+            if (kind != "batch_only_command" && kind != "copy_command" && kind != "delete_all" &&
+                kind != "files_read_all") {
+                KAV_LSI_MESSAGE("OM_INTERN_SUBMIT", "WARNING",
+                                "Command " + fnci(n)->name + " not submitted - not a held command: " + line);
+                continue;
+            }
+        }
         int st = 0;
-        INTERN_QUEUE_ADD(fnci_command_line(n), st);
+        INTERN_QUEUE_ADD(line, st);
     }
     if (INTERN_QUEUE_IS_EMPTY())
         KAV_LSI_MESSAGE("OM_INTERN_SUBMIT", "FATAL", "No commands found!");
