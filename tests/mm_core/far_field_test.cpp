@@ -236,6 +236,37 @@ TEST(ApertureFarField, AxisBehaviourByOrder)
     }
 }
 
+// Power balance of the documented scale: a unit wave of a matched guide carries 1 W
+// (∫|E_t|²/|Z| dA = 1 over the disc) and the pattern is twice r·E, so the sphere receives
+// P = w/(4·eta0)·∫(|A|² + |B|²) sin(theta) dtheta, w = 2·pi for order 0 and pi otherwise (the mean
+// of cos² or sin² of n·phi). The open-end model (the guide's own fields on the disc, none outside)
+// is exact only as ka grows: the rim and the part of the mode's plane-wave spectrum outside the
+// visible region cost a fraction of order 1/(ka), so 1/(ka) is the tolerance. A pattern off by 2
+// in amplitude misses by a factor 4, and a wrong order factor in the TE theta term by several %.
+TEST(ApertureFarField, RadiatedPowerEqualsTransmittedPowerOfAMatchedGuide)
+{
+    const double eta0 = kMu0 * kC0;
+    struct Case {
+        int n, kind;  // kind 1: the TM family of order 0, else the TE family
+        double ka;
+    };
+    for (const Case& cs : {Case{1, 2, 40}, Case{1, 2, 160}, Case{0, 1, 40}, Case{0, 1, 160}, Case{0, 2, 40},
+                           Case{2, 2, 40}, Case{3, 2, 40}, Case{3, 2, 160}}) {
+        SCOPED_TRACE(testing::Message() << "order " << cs.n << " kind " << cs.kind << " ka " << cs.ka);
+        const double k = 2 * kPi * 30e9 / kC0, a = cs.ka / k;
+        COR_HORN_MM_RUN run = aperture_run(cs.n, cs.kind, 2, a, k);
+        (cs.n == 0 && cs.kind == 1 ? run.aperture_tm_fwd : run.aperture_te_fwd)(0, 0) = 1.0;
+        const Pattern full = radiate(run, k, 20001);
+        const auto density = [&](int t) { return (std::norm(full.a(t)) + std::norm(full.b(t))) * full.s[t]; };
+        double integral = 0;
+        const double h = full.theta[1] - full.theta[0];
+        for (int i = 0; i + 2 < full.size(); i += 2)
+            integral += h / 3 * (density(i) + 4 * density(i + 1) + density(i + 2));
+        const double radiated = (cs.n == 0 ? 2 * kPi : kPi) / (4 * eta0) * integral;
+        EXPECT_NEAR(radiated, 1.0, 1.0 / cs.ka);
+    }
+}
+
 TEST(ApertureFarField, NoModesOrNoAnglesLeaveThePatternAlone)
 {
     const double k = 2 * kPi * 20e9 / kC0;
