@@ -108,6 +108,12 @@ TEST(ObjectCommands, ErrorsAndWarningsNameTheirCause)
          {"ERROR: Output file could not be opened!"}, 1},
         {"writekmd without object file", "files write kmd f.kmd\nquit\n",
          {"ERROR: Missing or illegal file-name and function names!"}, 1},
+        {"message from a command file needing a ghost",
+         "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
+         "command object cs1 get_coor_sys () f1\n",
+         {"ERROR: No calculations - one of the objects needed is missing (ghost)!",
+          "The missing object is nosuch which is needed by", "the get_coor_sys command f1 in line 3 of the kmd-file"},
+         1},
         {"reorder with unknown name",
          "command object cs1 create coor_sys\ncommand function a create get_coor_sys cs1\n"
          "command reorder_functions a nosuch\nquit\n",

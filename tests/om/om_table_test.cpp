@@ -378,3 +378,27 @@ TEST(FileNames, LongPathsKeepTheirFileName)
         EXPECT_LE(static_cast<int>(t.size()), std::max<int>(c.n, static_cast<int>(std::string(c.in).size()) < c.n ? 99 : c.n));
     }
 }
+
+TEST_F(ObjectTable, ReportsAboutGhostsAreFatalAndCarryTheAddedLines)
+{
+    om("object", "h1 create holder");
+    bool ok = false;
+    int status = 0;
+    OM_SET_REFERENCE(number_of("h1"), member_index("holder"), "g", ok, status);
+    testing::internal::CaptureStdout();
+    OM_MESSAGE_LINE("first added line");
+    OM_MESSAGE_LINE("second added line");
+    OM_OBJECT_MESSAGE(number_of("g"), "TEST_ROUTINE", "warning", "the text");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR:"), std::string::npos);
+    EXPECT_NE(out.find("Error message due to ghost object"), std::string::npos);
+    EXPECT_LT(out.find("the text"), out.find("first added line"));
+    EXPECT_LT(out.find("first added line"), out.find("second added line"));
+    lsi().fatal_state = false;
+    testing::internal::CaptureStdout();
+    OM_OBJECT_MESSAGE(number_of("h1"), "TEST_ROUTINE", "warning", "plain");
+    const std::string again = testing::internal::GetCapturedStdout();
+    EXPECT_NE(again.find("WARNING:"), std::string::npos);
+    EXPECT_NE(again.find("Message from object h1"), std::string::npos);
+    EXPECT_EQ(again.find("first added line"), std::string::npos);  // the lines went with the first report
+}
