@@ -2,6 +2,7 @@
 // files, banner), the command loop and the end of the run with its exit status.
 #include "chan.h"
 #include "class_module.h"
+#include "edx.h"
 #include "file_units.h"
 #include "idl.h"
 #include "kav_cui.h"
@@ -108,8 +109,9 @@ int run(int argc, char** argv)
     st.out_file_name = rs.lower_name + ".out";
     st.log_file_name = rs.lower_name + ".log";
 
-    // 4: the arguments.
+    // 4: the arguments; the project text they bring heads every result file of the run.
     read_arguments();
+    edx_header_identity().project = rs.title;
     cui().argument_count = ARG_COUNT() - 1;
     platform_set_abort_texts(rs.upper_name, rs.press_enter);
 

@@ -27,7 +27,6 @@ struct OmCommandContext {
     std::function<void(std::string_view)> task_name;      // the task log's text of a message command
     std::function<void()> task_arm_total;                 // arm the "Total task time" report
     std::function<void()> task_total_time;                // report it (nothing unless armed)
-    std::function<void(std::string_view)> last_command_file;  // name of the command file last read
     std::function<std::string()> command_file_name;           // the run's command file
 };
 OmCommandContext& om_command_context();
@@ -39,6 +38,8 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
 
 // The object file last read by "readall" (or written by a plain "writeall"); unallocated otherwise.
 std::optional<std::string>& om_object_file_name();
+// The command file last read by "readkmd"; unallocated until one is read.
+std::optional<std::string>& om_last_command_file();
 // The first-foreign flag: raised when an object file starts being read; the first foreign object
 // or attribute lowers it, so the summary warning comes once per reading.
 bool& foreign_summary_due();

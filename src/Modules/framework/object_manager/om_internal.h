@@ -57,6 +57,7 @@ struct State {
     bool first_call = true;
     std::vector<std::string> extra_lines;  // lines for the next OM_OBJECT_MESSAGE
     std::optional<std::string> object_file_name;
+    std::optional<std::string> last_command_file;  // the command file last read
     bool first_foreign = false;
     bool references_ok = true, complete_ok = true;
     int changed_console_time = 0, changed_gui_time = 0;

@@ -371,8 +371,7 @@ void OM_READKMD(std::string_view file)
             comment.reset();
         }
     }
-    if (om_command_context().last_command_file)
-        om_command_context().last_command_file(file);
+    om_last_command_file() = std::string(file);
 }
 
 namespace om {

@@ -23,6 +23,7 @@ OmCommandContext& om_command_context()
 }
 
 std::optional<std::string>& om_object_file_name() { return state().object_file_name; }
+std::optional<std::string>& om_last_command_file() { return state().last_command_file; }
 bool& foreign_summary_due() { return state().first_foreign; }
 
 namespace om {
