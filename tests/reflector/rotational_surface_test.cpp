@@ -89,9 +89,22 @@ TEST_F(RotationalSurface, EquallySpacedFileWithTip)
     for (double rho : {0.0, 0.05, 0.3, 0.44, 0.5, 0.6}) {
         double slope = 0;
         EXPECT_NEAR(ROTATIONAL_SURFACE_VALUE(r, rho, slope), 1 + 8 * rho, 1e-12) << rho;
-        if (rho > 0)
+        if (rho > 0) {
             EXPECT_NEAR(slope, 8.0, 1e-12) << rho;
+        }
     }
+}
+
+TEST_F(RotationalSurface, ResamplingKeepsTheExtent)
+{
+    // Nine equal steps over the same radii: a straight arc stays straight, ends included.
+    ROTATIONAL_SURFACE_RECORD r = file("test arc\n5 0 1\n0 0.5\n1 2 3 4 5\n");
+    r.n_points = 9;
+    ASSERT_EQ(read(r), 0) << h_.reports();
+    EXPECT_EQ(r.n, 9);
+    EXPECT_DOUBLE_EQ(r.dr, 0.0625);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(r.z[k], 1 + 0.5 * k, 1e-12) << k;
 }
 
 TEST_F(RotationalSurface, QuadraticSurfaceIsReproducedWithItsSlope)
@@ -184,8 +197,9 @@ TEST(RotationalSurfaceFields, FixedFieldsReadAsColumns)
         SCOPED_TRACE(c.text);
         double v = -1;
         EXPECT_EQ(surface_fixed_real(c.text, c.first, c.width, v), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NEAR(v, c.value, 1e-15 * std::max(1.0, std::fabs(c.value)));
+        }
     }
     long long i = 0;
     EXPECT_TRUE(surface_fixed_integer("  10   0", 1, 4, i));
@@ -239,6 +253,12 @@ TEST_F(RotationalSurface, RefusedFiles)
         EXPECT_NE(rep.find(c.report), std::string::npos) << rep;
         EXPECT_NE(out.find(c.out), std::string::npos) << out;
     }
+    // A resampling to two points is refused before any table is made.
+    ROTATIONAL_SURFACE_RECORD resampled = file("test arc\n5 0 1\n0 0.5\n1 2 3 4 5\n");
+    resampled.n_points = 2;
+    EXPECT_EQ(read(resampled), 1);
+    EXPECT_NE(h_.reports().find("Number of radial points must be larger than 2"), std::string::npos);
+    h_.out();
     // Under two points the report carries its explanation.
     ROTATIONAL_SURFACE_RECORD two = file("t\n2 0 1\n0 1\n1 2\n");
     read(two);

@@ -298,6 +298,11 @@ void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& stat
         r.tip = 0;
         KAV_LSI_WRITE_OUT("     Derivatives for no tip is generated on rotationally_symmetric axis");
     }
+    // The look-up needs three points: a resampling to fewer would read past the table.
+    if (r.n_points > 0 && r.n_points < 3) {
+        close_unit(unit);
+        return report(object, kRead, "Number of radial points must be larger than 2");
+    }
     const int n = r.n_points > 0 ? r.n_points : nr;
     // The table is made once the values are in: a count the file cannot hold then ends the read
     // at the file's end instead of asking for storage first.
