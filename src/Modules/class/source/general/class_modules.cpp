@@ -9,20 +9,8 @@
 #include "horn_section.h"
 #include "horn_tolerance.h"
 #include "function/function.h"
-#include "vstr.h"
 
 namespace zoral {
-
-std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
-{
-    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
-                                                  "set_comment", "get_comment", "get_object_data"};
-    const std::string_view w = trimmed(word);
-    for (std::string_view s : shared)
-        if (w == s)
-            return "default";
-    return std::string(w);
-}
 
 namespace {
 

@@ -21,57 +21,59 @@ void report_internal(int number, std::string_view routine, const std::string& te
 
 }  // namespace
 
-HORN_PROFILE_RECORD* horn_profile_record(int number)
+HORN_PROFILE_RECORD* horn_profile_record(int number) { return table().record_of(number); }
+
+namespace {
+
+constexpr std::string_view kRouter = "HORN_PROFILE_MESSAGE";
+
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { HORN_PROFILE_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { HORN_PROFILE_DEL(m.number, m.name, m.class_name, m.status); }},
+    {"set", [](ClassMessage& m) { HORN_PROFILE_SET(m.number, m.name, m.class_name, m.status); }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
 {
-    int instance = 0, status = 0;
-    OM_GET_INSTANCE(number, instance, status);
-    // Instance indices are per module: the slot must hold this object's record.
-    HORN_PROFILE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
-    return rec && rec->number == number ? rec : nullptr;
+    HORN_PROFILE_RECORD* rec = horn_profile_record(number);
+    return rec ? &rec->tree : nullptr;
 }
+
+// Words of one kind only: the spline profile's.
+bool kind_message(ClassMessage& m)
+{
+    std::string kind;
+    int st = 0;
+    CLASS_LEVEL_NAME(trimmed(m.class_name), 2, kind, st);
+    if (st != 0) {
+        m.status = 1;
+        report_internal(m.number, kRouter, "Illegal class name");
+        return false;
+    }
+    if (trimmed(kind) != "spline_profile") {
+        m.status = 1;
+        OM_OBJECT_MESSAGE(m.number, kRouter, "FATAL", "Illegal message");
+        return false;
+    }
+    SPLINE_PROFILE_MESSAGE(m.number, m.message, m.status);
+    return true;
+}
+
+}  // namespace
 
 void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name,
                           std::string_view message, int& status)
 {
-    constexpr std::string_view routine = "HORN_PROFILE_MESSAGE";
-    status = 0;
-    std::string family;
-    int st = 0;
-    CLASS_LEVEL_NAME(trimmed(class_name), 1, family, st);
-    if (st != 0 || trimmed(family) != "horn_profile") {
-        status = 1;
-        return report_internal(number, routine, "Illegal class name");
-    }
-    const std::string word = DEFAULT_MESSAGE_FILTER(message);
-    if (word == "create") {
-        HORN_PROFILE_CREATE(name, class_name, number, status);
-    } else if (word == "delete") {
-        HORN_PROFILE_DEL(number, name, class_name, status);
-    } else if (word == "set") {
-        HORN_PROFILE_SET(number, name, class_name, status);
-    } else if (word == "default") {
-        HORN_PROFILE_RECORD* rec = horn_profile_record(number);
-        if (!rec)
-            status = 1;
-        else
-            OM_COMMON_MESSAGE(name, class_name, trimmed(message), rec->tree, status);
-    } else {
-        std::string kind;
-        CLASS_LEVEL_NAME(trimmed(class_name), 2, kind, st);
-        if (st != 0) {
-            status = 1;
-            return report_internal(number, routine, "Illegal class name");
-        }
-        if (trimmed(kind) != "spline_profile") {
-            status = 1;
-            return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal message");
-        }
-        SPLINE_PROFILE_MESSAGE(number, message, status);
-    }
-    if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Not able to execute message.");
-    }
+    static constexpr ClassRouter router{
+        .routine = kRouter,
+        .family = "horn_profile",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .other = kind_message,
+        .failed_text = "Not able to execute message.",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
 }
 
 void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
@@ -84,13 +86,9 @@ void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int
         OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
     };
     status = 0;
-    const int slot = table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        table().DEL_POINTER(slot, st);
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0)
         return failed("Object not created", true);
-    }
     HORN_PROFILE_RECORD& rec = *table().at(slot);
     rec = HORN_PROFILE_RECORD{};
     rec.number = number;
@@ -126,11 +124,7 @@ void HORN_PROFILE_DEL(int number, std::string_view name, std::string_view class_
     }
     rec->spline.reset();  // the kind's data goes before the tree and the slot
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
-    OBJECT_DELETE(rec->tree, status);
-    if (status == 0)
-        table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    table().delete_object(instance, number, status);
     if (status != 0) {
         status = 1;
         report_internal(number, routine, "Unable to delete object pointer - object not deleted");

@@ -82,13 +82,9 @@ void HORN_SECTION_CREATE(std::string_view name, std::string_view class_name, int
         section_fail(status, number, routine, text + " - object not created");
     };
     status = 0;
-    const int slot = horn_section_table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        horn_section_table().DEL_POINTER(slot, st);
+    const int slot = horn_section_table().new_object(name, class_name, number, status);
+    if (slot == 0)
         return failed("Not able to register object");
-    }
     HORN_SECTION_RECORD& rec = *horn_section_table().at(slot);
     rec = HORN_SECTION_RECORD{};
     rec.number = number;
@@ -130,11 +126,7 @@ void HORN_SECTION_DEL(int number, int& status)
     rec.kind_codes.clear();
     OM_OUT_MESSAGE(number, "Object deleted");
     rec.class_path.clear();
-    OBJECT_DELETE(rec.tree, status);
-    if (status == 0)
-        horn_section_table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    horn_section_table().delete_object(instance, number, status);
     if (status != 0)
         return failed("Unable to delete object pointer");
 }

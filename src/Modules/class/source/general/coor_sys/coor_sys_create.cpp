@@ -13,13 +13,9 @@ void COOR_SYS_CREATE(std::string_view name, std::string_view class_name, int& nu
         OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created.");
     };
     status = 0;
-    const int slot = coor_sys_table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        coor_sys_table().DEL_POINTER(slot, st);
+    const int slot = coor_sys_table().new_object(name, class_name, number, status);
+    if (slot == 0)
         return failed("Object not created");
-    }
     COOR_SYS_RECORD& rec = *coor_sys_table().at(slot);
     rec = COOR_SYS_RECORD{};
     rec.number = number;
@@ -52,11 +48,7 @@ void COOR_SYS_DEL(int number, std::string_view name, std::string_view class_name
         OM_GET_LEVELS(number, levels, status);
     if (!rec || status != 0 || levels != 1)
         return failed("Illegal class name");
-    OBJECT_DELETE(rec->tree, status);
-    if (status == 0)
-        coor_sys_table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    coor_sys_table().delete_object(instance, number, status);
     if (status != 0)
         return failed("Unable to delete object");
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");

@@ -37,13 +37,9 @@ void FOREIGN_CREATE(std::string_view name, std::string_view class_name, int& num
 {
     constexpr std::string_view routine = "FOREIGN_CREATE";
     status = 0;
-    const int slot = table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        table().DEL_POINTER(slot, st);
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0)
         return fail(status, routine, "Object not created");
-    }
     OBJECT_STRUCTURE(trimmed(class_name), 1, table().at(slot)->tree, status);
     if (status != 0)
         return fail(status, routine, "Object not created");
@@ -58,11 +54,7 @@ void FOREIGN_DEL(int number, int& status)
     ForeignRecord* rec = status == 0 ? table().at(instance) : nullptr;
     if (!rec)
         return fail(status, routine, "Object not deleted");
-    OBJECT_DELETE(rec->tree, status);
-    if (status == 0)
-        table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    table().delete_object(instance, number, status);
     if (status != 0)
         return fail(status, routine, "Object not deleted");
 }

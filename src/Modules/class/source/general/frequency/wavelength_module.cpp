@@ -13,58 +13,45 @@ CLASS_POINTER_TABLE<FREQUENCY_LIST>& table()
     return t;
 }
 
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { WAVELENGTH_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { WAVELENGTH_DEL(m.number, m.name, m.class_name, m.status); }},
+    {"set", [](ClassMessage& m) { WAVELENGTH_SET(m.number, m.name, m.class_name, m.status); }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    FREQUENCY_LIST* rec = table().record_of(number);
+    return rec ? &rec->tree : nullptr;
+}
+
 }  // namespace
 
-FREQUENCY_LIST* frequency_record(int number)
-{
-    int instance = 0, status = 0;
-    OM_GET_INSTANCE(number, instance, status);
-    // Instance indices are per module: the slot must hold this object's record.
-    FREQUENCY_LIST* rec = status == 0 ? table().at(instance) : nullptr;
-    return rec && rec->number == number ? rec : nullptr;
-}
+FREQUENCY_LIST* frequency_record(int number) { return table().record_of(number); }
 
 void WAVELENGTH_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                         int& status)
 {
-    constexpr std::string_view routine = "WAVELENGTH_MESSAGE";
-    status = 0;
-    if (!spectrum_kind(std::string(trimmed(class_name)))) {
+    static constexpr ClassRouter router{
+        .routine = "WAVELENGTH_MESSAGE",
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .illegal_text = "invalid message",
+        .failed_text = "invalid message",
+    };
+    if (!spectrum_kind(std::string(trimmed(class_name)))) {  // the frequency classes are not one family
         status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid class name");
+        return OM_OBJECT_MESSAGE(number, router.routine, "FATAL", "Invalid class name");
     }
-    const std::string word = DEFAULT_MESSAGE_FILTER(message);
-    if (word == "create") {
-        WAVELENGTH_CREATE(name, class_name, number, status);
-    } else if (word == "delete") {
-        WAVELENGTH_DEL(number, name, class_name, status);
-    } else if (word == "set") {
-        WAVELENGTH_SET(number, name, class_name, status);
-    } else if (word == "default") {
-        FREQUENCY_LIST* rec = frequency_record(number);
-        if (!rec)
-            status = 1;
-        else
-            OM_COMMON_MESSAGE(name, class_name, trimmed(message), rec->tree, status);
-    } else {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "invalid message");
-    }
-    if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "invalid message");
-    }
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
 }
 
 void WAVELENGTH_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
 {
     constexpr std::string_view routine = "WAVELENGTH_CREATE";
     status = 0;
-    const int slot = table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        table().DEL_POINTER(slot, st);
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0) {
         status = 1;
         return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not created");
     }
@@ -91,11 +78,7 @@ void WAVELENGTH_DEL(int number, std::string_view name, std::string_view class_na
         return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");
     }
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");  // before anything is released
-    OBJECT_DELETE(rec->tree, status);
-    if (status == 0)
-        table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    table().delete_object(instance, number, status);
     if (status != 0) {
         status = 1;
         OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");

@@ -47,13 +47,9 @@ void FUNCTION_CREATE(std::string_view name, std::string_view function, int& numb
 {
     constexpr std::string_view routine = "FUNCTION_CREATE";
     status = 0;
-    const int slot = table().NEW_POINTER();
-    OM_NEW_FNCI(name, function, slot, number, status);
-    if (status != 0) {
-        int st = 0;
-        table().DEL_POINTER(slot, st);
+    const int slot = table().new_object(name, function, number, status, OM_NEW_FNCI);
+    if (slot == 0)
         return fail(status, routine, "Function instance not created");
-    }
     OBJECT_STRUCTURE(trimmed(function), 2, table().at(slot)->tree, status);
     if (status != 0)
         return fail(status, routine, "Function instance not created");
@@ -70,11 +66,7 @@ void FUNCTION_DEL(int number, int& status)
         return fail(status, routine, "Function instance not deleted");
     // The tree's reference arguments are dropped by OMFNCI_DEL with the rest of the instance.
     attribute_owner() = AttributeOwner{};
-    OBJECT_DELETE(rec->tree, status);
-    if (status == 0)
-        table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OMFNCI_DEL(number, status);
+    table().delete_object(instance, number, status, OMFNCI_DEL);
     if (status != 0)
         return fail(status, routine, "Function instance not deleted");
 }

@@ -31,60 +31,49 @@ HORN_TOLERANCE_RECORD* horn_tolerance_record(int number)
     return status == 0 ? table().at(instance) : nullptr;
 }
 
+namespace {
+
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { HORN_TOLERANCE_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { HORN_TOLERANCE_DEL(m.number, m.name, m.class_name, m.status); }},
+    {"set", [](ClassMessage& m) { HORN_TOLERANCE_SET(m.number, m.name, m.class_name, m.status); }},
+    {"get_influence", [](ClassMessage& m) { HORN_TOLERANCE_GET_INFLUENCE(m.number, m.status); }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
+    return rec ? &rec->tree : nullptr;
+}
+
+}  // namespace
+
 void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name,
                             std::string_view message, int& status)
 {
-    constexpr std::string_view routine = "HORN_TOLERANCE_MESSAGE";
-    status = 0;
-    std::string family;
-    int st = 0;
-    CLASS_LEVEL_NAME(trimmed(class_name), 1, family, st);
-    if (st != 0 || trimmed(family) != "horn_tolerance") {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
-    }
-    const std::string word = DEFAULT_MESSAGE_FILTER(message);
-    if (word == "create") {
-        HORN_TOLERANCE_CREATE(name, class_name, number, status);
-    } else if (word == "delete") {
-        HORN_TOLERANCE_DEL(number, name, class_name, status);
-    } else if (word == "set") {
-        HORN_TOLERANCE_SET(number, name, class_name, status);
-    } else if (word == "get_influence") {
-        HORN_TOLERANCE_GET_INFLUENCE(number, status);
-    } else if (word == "default") {
-        HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
-        if (!rec)
-            status = 1;
-        else
-            OM_COMMON_MESSAGE(name, class_name, trimmed(message), rec->tree, status);
-    } else {
-        OUT_ILLEGAL_MESSAGE(name, class_name, trimmed(message));
-        return;
-    }
-    if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Not able to execute message.");
-    }
+    static constexpr ClassRouter router{
+        .routine = "HORN_TOLERANCE_MESSAGE",
+        .family = "horn_tolerance",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .failed_text = "Not able to execute message.",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
 }
 
 void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
 {
     constexpr std::string_view routine = "HORN_TOLERANCE_CREATE";
     status = 0;
-    const int slot = table().NEW_POINTER();
-    OM_NEW(name, class_name, slot, number, status);
+    const int slot = table().new_object(name, class_name, number, status);
     auto failed = [&](const std::string& text) {
         status = 1;
         lsi().internal_error_pending = true;
         OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
     };
-    if (status != 0) {
-        int st = 0;
-        table().DEL_POINTER(slot, st);
+    if (slot == 0)
         return failed("Object not entered");
-    }
     HORN_TOLERANCE_RECORD& rec = *table().at(slot);
     rec = HORN_TOLERANCE_RECORD{};
     rec.number = number;
@@ -110,10 +99,7 @@ void HORN_TOLERANCE_DEL(int number, std::string_view name, std::string_view clas
     if (!rec)
         return failed("Illegal class name");
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
-    OBJECT_DELETE(rec->tree, status);
-    table().DEL_POINTER(instance, status);
-    if (status == 0)
-        OM_DEL(number, status);
+    table().delete_object(instance, number, status);
     if (status != 0)
         return failed("Unable to delete object pointer");
 }

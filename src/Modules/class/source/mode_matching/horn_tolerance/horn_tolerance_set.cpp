@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "class_module.h"
+#include "fortran_format.h"
 #include "getters.h"
 #include "horn_tolerance.h"
 #include "name_aliases.h"
@@ -18,38 +19,9 @@ namespace zoral {
 
 std::string echo_number(double value)
 {
-    auto right = [](const std::string& s, std::size_t w) {
-        return s.size() > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
-    };
-    char buf[64];
-    if (value == 0.0)
-        return right("0.00000", 10) + "    ";
-    if (std::isfinite(value)) {
-        std::snprintf(buf, sizeof buf, "%.5e", std::abs(value));
-        const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-        if (exponent >= -1 && exponent <= 5) {
-            const int decimals = 5 - exponent;
-            std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-            std::string s = buf;
-            if (decimals == 0)
-                s += '.';
-            return right(s, 10) + "    ";
-        }
-        // 0.ddddddE+ee: the mantissa below 1, so the exponent is one more than in d.dddddd form.
-        std::snprintf(buf, sizeof buf, "%.5e", std::abs(value));
-        const int e10 = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-        std::string digits;
-        for (const char* p = buf; *p && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9')
-                digits += *p;
-        char exp[16];
-        if (std::abs(e10) < 100)
-            std::snprintf(exp, sizeof exp, "E%+03d", e10);
-        else
-            std::snprintf(exp, sizeof exp, "%+04d", e10);
-        return right(std::string(value < 0 ? "-" : "") + "0." + digits + exp, 14);
-    }
-    return std::string(14, '*');
+    if (!std::isfinite(value))
+        return std::string(14, '*');
+    return fmt::g_field(value == 0.0 ? 0.0 : value, 14, 6);  // a negative zero echoes as 0
 }
 
 namespace {
