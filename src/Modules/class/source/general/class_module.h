@@ -101,6 +101,11 @@ private:
 // The six words every class accepts become "default"; any other word passes unchanged.
 std::string DEFAULT_MESSAGE_FILTER(std::string_view word);
 
+// A failed <CLASS>_SET: status 1, one report under the routine, and the object marked incomplete with
+// the object manager; values stored before the failure stay. `internal`: input cannot cause it, so
+// the report carries the internal-error notice.
+void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
+
 // One call of a class router as the dispatcher made it. create sets number, and the router's later
 // reports name the new object.
 struct ClassMessage {
@@ -117,16 +122,16 @@ struct MessageRoute {
 
 // What differs between class routers; CLASS_MESSAGE_ROUTE does the rest.
 struct ClassRouter {
-    std::string_view routine;           // the router's own name, e.g. "COOR_SYS_MESSAGE"
-    std::string_view family;            // level-1 class accepted; empty: the caller has checked the class
+    std::string_view routine{};         // the router's own name, e.g. "COOR_SYS_MESSAGE"
+    std::string_view family{};          // level-1 class accepted; empty: the caller has checked the class
     bool class_error_internal = false;  // a wrong family carries the internal-error notice
-    std::span<const MessageRoute> routes;
+    std::span<const MessageRoute> routes{};
     ATTRIBUTE_TREE* (*tree_of)(int number) = nullptr;  // the object's tree for "default"; nullptr: none
     // Answers a word no route holds. Returns false when it has reported a failure itself, so
     // nothing is added; true when failed_text applies to a failure. nullptr: the word is illegal.
     bool (*other)(ClassMessage& call) = nullptr;
-    std::string_view illegal_text;  // FATAL for an unknown word; empty: OUT_ILLEGAL_MESSAGE, no failure
-    std::string_view failed_text;   // FATAL when the answering routine failed
+    std::string_view illegal_text{};  // FATAL for an unknown word; empty: OUT_ILLEGAL_MESSAGE, no failure
+    std::string_view failed_text{};   // FATAL when the answering routine failed
 };
 
 // The body of every <CLASS>_MESSAGE: checks the family, filters the word, runs its route ("default":

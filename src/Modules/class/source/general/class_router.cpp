@@ -61,4 +61,14 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
     }
 }
 
+void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal)
+{
+    status = 1;
+    if (internal)
+        lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+    int st = 0;
+    OM_SET_COMPLETE(number, false, st);
+}
+
 }  // namespace zoral

@@ -101,14 +101,9 @@ void HORN_PROFILE_SET(int number, std::string_view name, std::string_view class_
     HORN_PROFILE_RECORD* rec = horn_profile_record(number);
     // After any failure the object stays incomplete; values stored before the failure stay.
     auto failed = [&](const std::string& text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        set_failed(status, number, routine, text, internal);
         if (rec)
             rec->complete = false;
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
     };
     if (!rec)
         return failed("Illegal class name", true);

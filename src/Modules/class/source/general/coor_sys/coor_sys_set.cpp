@@ -51,12 +51,7 @@ void COOR_SYS_SET(int number, std::string_view name, std::string_view /*class_na
 {
     constexpr std::string_view routine = "COOR_SYS_SET";
     // Every failure leaves the values stored so far and the object incomplete.
-    auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not updated");
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
-    };
+    auto failed = [&](const std::string& text) { set_failed(status, number, routine, text + " - object not updated"); };
     status = 0;
     COOR_SYS_RECORD* rec = coor_sys_record(number);
     if (!rec)

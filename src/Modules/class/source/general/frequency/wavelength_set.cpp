@@ -34,12 +34,7 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
     FREQUENCY_LIST* rec = frequency_record(number);
     // Reports once, then the object is incomplete whatever it was before.
     auto failed = [&](const std::string& text, bool input_fault) {
-        status = 1;
-        if (freq && !input_fault)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
+        set_failed(status, number, routine, text, freq && !input_fault);
     };
     auto clear = [&] {
         rec->n = 0;

@@ -61,14 +61,9 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
     status = 0;
     HORN_TOLERANCE_RECORD* rec = horn_tolerance_record(number);
     auto failed = [&](const std::string& text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        set_failed(status, number, routine, text, internal);
         if (rec)
             rec->complete = false;
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
     };
     if (!rec)
         return failed("Illegal class name", true);
