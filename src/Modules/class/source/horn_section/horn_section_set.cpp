@@ -119,6 +119,28 @@ bool read_number(SetContext& c, std::string_view name, double& value)
     return true;
 }
 
+// A count attribute, when it changed: truncated towards zero, at least `least`, echoed after its
+// label. given says whether it now holds a value. false after a failure (reported).
+bool read_count(SetContext& c, std::string_view name, int least, const char* too_few, std::string_view label,
+                int& store, bool& given)
+{
+    if (!ATT_CHANGED(c.tree, name))
+        return true;
+    given = false;
+    double v = 0.0;
+    if (!read_number(c, name, v))
+        return false;
+    const int n = truncated_count(v);
+    if (n < least) {
+        c.fail(too_few);
+        return false;
+    }
+    store = n;
+    KAV_LSI_WRITE_OUT(std::string(label) + fmt::i_field(n, 5));
+    given = true;
+    return true;
+}
+
 // A reference to another object, resolved (a name not yet defined becomes a ghost).
 bool read_reference(SetContext& c, std::string_view name, std::string_view label, int& number)
 {
@@ -281,22 +303,8 @@ void single_depth_set(SetContext& c, SINGLE_DEPTH_CORRUGATED_RECORD& r, bool& co
                              " Start depth must be positive")
               && read_checked_e(c, "end_depth", " End depth :", r.end_given, r.end_depth, non_negative,
                                 " End depth must be positive");
-    if (ok && ATT_CHANGED(c.tree, "number_of_slots")) {
-        r.slots_given = false;
-        double v = 0.0;
-        ok = read_number(c, "number_of_slots", v);
-        if (ok) {
-            const int n = truncated_count(v);
-            if (n < 1) {
-                c.fail(" Number of slots must be at least one");
-                ok = false;
-            } else {
-                r.slots = n;
-                KAV_LSI_WRITE_OUT(" Number of slots :" + fmt::i_field(n, 5));
-                r.slots_given = true;
-            }
-        }
-    }
+    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one", " Number of slots :",
+                          r.slots, r.slots_given);
     if (ok && ATT_CHANGED(c.tree, "depth_distortion_profile")) {
         r.distortion_given = false;
         r.distortion_given = read_reference(c, "depth_distortion_profile", " Depth distortion profile : ",
@@ -336,21 +344,8 @@ void dual_depth_set(SetContext& c, DUAL_DEPTH_CORRUGATED_RECORD& r, bool& comple
                 KAV_LSI_WRITE_OUT(" Slot sequence : " + std::string(order));
         }
     }
-    if (ok && ATT_CHANGED(c.tree, "number_of_slot_pairs")) {
-        r.pairs_given = false;
-        double v = 0.0;
-        ok = read_number(c, "number_of_slot_pairs", v);
-        if (ok) {
-            const int n = truncated_count(v);
-            if (n < 1) {
-                c.fail(" Number of slot pairs must be at least one");
-            } else {
-                r.pairs = n;
-                KAV_LSI_WRITE_OUT(" Number of slot pairs :" + fmt::i_field(n, 5));
-                r.pairs_given = true;
-            }
-        }
-    }
+    ok = ok && read_count(c, "number_of_slot_pairs", 1, " Number of slot pairs must be at least one",
+                          " Number of slot pairs :", r.pairs, r.pairs_given);
     complete = complete && r.deep_start_given && r.deep_end_given && r.shallow_start_given && r.shallow_end_given
                && r.pairs_given;
 }
@@ -383,38 +378,11 @@ void mode_converter_set(SetContext& c, SINGLE_DEPTH_MODE_CONVERTER_RECORD& r, bo
                              positive, " Design frequency must be positive")
               && read_checked_e(c, "output_frequency", " Output frequency :", r.output_given, mc.output_frequency,
                                 positive, " Output frequency must be positive");
-    if (ok && ATT_CHANGED(c.tree, "number_of_slots")) {
-        r.slots_given = false;
-        double v = 0.0;
-        ok = read_number(c, "number_of_slots", v);
-        if (ok) {
-            const int n = truncated_count(v);
-            if (n < 1) {
-                c.fail(" Number of slots must be at least one");
-                ok = false;
-            } else {
-                mc.slots = n;
-                KAV_LSI_WRITE_OUT(" Number of slots :" + fmt::i_field(n, 5));
-                r.slots_given = true;
-            }
-        }
-    }
-    if (ok && ATT_CHANGED(c.tree, "number_of_slots_mode_converter")) {
-        r.converter_slots_given = false;
-        double v = 0.0;
-        ok = read_number(c, "number_of_slots_mode_converter", v);
-        if (ok) {
-            const int n = truncated_count(v);
-            if (n < 0) {
-                c.fail(" A negative number of slots in the mode converter has been specified.");
-                ok = false;
-            } else {
-                mc.converter_slots = n;
-                KAV_LSI_WRITE_OUT(" Number of slots in mode converter:" + fmt::i_field(n, 5));
-                r.converter_slots_given = true;
-            }
-        }
-    }
+    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one", " Number of slots :",
+                          mc.slots, r.slots_given);
+    ok = ok && read_count(c, "number_of_slots_mode_converter", 0,
+                          " A negative number of slots in the mode converter has been specified.",
+                          " Number of slots in mode converter:", mc.converter_slots, r.converter_slots_given);
     if (ok && ATT_CHANGED(c.tree, "mode_converter_type")) {
         double ignored = 0.0;
         std::string text;
