@@ -6,6 +6,10 @@
 // (<CLASS>_DEL: OBJECT_DELETE, DEL_POINTER, OM_DEL), "set" (<CLASS>_SET: OBJECT_INPUT, then the
 // class's checks) and "default" (DEFAULT_MESSAGE_FILTER's word: OM_COMMON_MESSAGE on the record's
 // tree). It joins the dispatcher with one line in class_modules.cpp.
+//
+// The router is a table of MessageRoute and a ClassRouter with the module's own name and texts,
+// handed to CLASS_MESSAGE_ROUTE; create and delete take their shared steps from the table
+// (new_object, delete_object), and a failed set reports through set_failed.
 #pragma once
 #include <memory>
 #include <span>
