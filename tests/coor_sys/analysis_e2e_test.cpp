@@ -2,39 +2,24 @@
 // systems, frequency sets and horn profiles as a user defines and queries them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "analysis_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct RunResult {
     std::string out, screen, written;
 };
 
-std::string read(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The program beside its class definitions, run in a fresh directory on the object file geo.kob.
 RunResult run(const std::string& test, const std::string& objects, const std::string& commands)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zoral_e2e_coorsys_" + test);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "geo.kob") << objects;
-    std::ofstream(dir / "t.kmd") << "files read all geo.kob\n" << commands << "quit\n";
-    const std::string cmd = "cd '" + dir.string() + "' && '" + std::string(ZORAL_BIN_DIR) +
-                            "/zoral-analysis' t.kmd t.out t.log > screen.txt 2>&1";
-    EXPECT_NE(std::system(cmd.c_str()), -1);
-    return {read(dir / "t.out"), read(dir / "screen.txt"), read(dir / "new.kob")};
+    const zoral_test::ScratchDir dir("zoral_e2e_coorsys_" + test + "_");
+    const zoral_test::CommandRun r =
+        zoral_test::run_on_objects(dir, "geo.kob", objects, commands, zoral_test::Stderr::merge);
+    EXPECT_TRUE(r.started);
+    return {r.out, r.screen, dir.read("new.kob")};
 }
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }

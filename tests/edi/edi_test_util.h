@@ -11,41 +11,17 @@
 
 #include "edi_file.h"
 #include "edi_flat.h"
+#include "edi_scratch.h"
 
 namespace edi_test {
 
-// A fresh directory per test; every file the test left open is closed at the end, so that the
-// process-wide file table starts empty for the next test.
-class ScratchDir : public ::testing::Test {
+// A fresh directory per test, the files left open dropped at its end.
+class ScratchDir : public zoral_test::EdiScratchTest {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("zoral_edi_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        for (EDI::File* f : std::vector<EDI::File*>(EDI::fileTable()))
-            if (f) {
-                f->writeOnClose = false;
-                delete f;
-            }
-        std::filesystem::remove_all(dir);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
+    ScratchDir() : EdiScratchTest("zoral_edi_") {}
 };
 
-inline std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zoral_test::slurp;
 
 inline void spit(const std::string& path, const std::string& text)
 {

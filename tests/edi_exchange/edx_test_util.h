@@ -2,45 +2,29 @@
 // the EDI field exchange.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "edi_file.h"
 #include "edi_flat.h"
+#include "edi_scratch.h"
 #include "edx.h"
 
 namespace edx_test {
 
 // A fresh directory, the vocabulary loaded and an empty message list; files left open by a test are
 // dropped without being written.
-class EdxTest : public ::testing::Test {
+class EdxTest : public zoral_test::EdiScratchTest {
 protected:
+    EdxTest() : EdiScratchTest("zoral_edx_") {}
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("zoral_edx_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        EdiScratchTest::SetUp();
         zoral::edx_registry_clear();
         zoral::EDX_LOAD_CLASSES();
         zoral::EDX_CLEAR_MESSAGES();
     }
-    void TearDown() override
-    {
-        for (EDI::File* f : std::vector<EDI::File*>(EDI::fileTable()))
-            if (f) {
-                f->writeOnClose = false;
-                delete f;
-            }
-        std::filesystem::remove_all(dir);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
 
     // A new EDI file for writing.
     int create(const std::string& name)
@@ -58,17 +42,9 @@ protected:
         EXPECT_EQ(edi_open_file(&h, p.data(), st.data(), static_cast<int>(p.size()), 3), 0);
         return h;
     }
-
-    std::filesystem::path dir;
 };
 
-inline std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zoral_test::slurp;
 
 inline std::vector<int> sizes(int h, const std::string& var)
 {

@@ -2,24 +2,15 @@
 // export, and the GUI channel answers of the export and the navigator.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <functional>
-#include <optional>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include "analysis_run.h"
+#include "gui_peer.h"
 #include "test_support.h"
 
 namespace {
@@ -44,42 +35,12 @@ struct Installation {
     std::string program() const { return (bin / "zoral-analysis").string(); }
 };
 
-struct RunResult {
-    int exit_status = -1;
-    std::string out;
-};
-
-// Runs the program in dir with args; standard output is collected.
-RunResult run(const std::string& program, const fs::path& dir, const std::vector<std::string>& args)
+// Runs the installed program in dir with args; standard output is collected.
+zoral_test::RunResult run(const std::string& program, const fs::path& dir, const std::vector<std::string>& args)
 {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipe_fds[1], 1);
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    RunResult r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, static_cast<size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    zoral_test::RunOptions options;
+    options.program = program;
+    return zoral_test::run_in(dir, args, options);
 }
 
 std::string fixture_idl() { return zoral::test::read_file(std::string(FRAMEWORK_FIXTURES) + "/test.idl"); }
@@ -88,7 +49,7 @@ TEST(AnalysisProgram, IdlSyntaxErrorStopsTheProgram)
 {
     Installation inst("class test_obj\n3\n");
     std::ofstream(inst.work / "t.kmd") << "prg_config show program_version\nquit\n";
-    const RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
+    const zoral_test::RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.out.find(" ERROR: IDL File -Illegal or missing parent identifier in or before line    2\n"),
               std::string::npos)
@@ -100,7 +61,7 @@ TEST(AnalysisProgram, ProjectClassDefinitionsLoad)
 {
     Installation inst(zoral::test::read_file(std::string(ZORAL_BIN_DIR) + "/zoral.idl"));
     std::ofstream(inst.work / "t.kmd") << "idl class_structure coor_sys\nquit\n";
-    const RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
+    const zoral_test::RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_EQ(r.out.find("IDL File -"), std::string::npos) << r.out;
     const std::string xml = zoral::test::read_file((inst.work / "coor_sys.XML").string());
@@ -112,7 +73,7 @@ TEST(AnalysisProgram, XmlExportToFiles)
 {
     Installation inst(fixture_idl());
     std::ofstream(inst.work / "t.kmd") << "idl class_structure TOBJ\nidl all_classes\nquit\n";
-    RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
+    zoral_test::RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_NE(r.out.find(" INFO: Definition of 3 classes and 0 pseudo classes saved in file zoral.xml\n"),
               std::string::npos)
@@ -130,117 +91,22 @@ TEST(AnalysisProgram, XmlExportToFiles)
     EXPECT_FALSE(fs::exists(inst.work / "nosuch.XML"));
 }
 
-// The GUI side of the channel: a loopback server the program connects to.
-class FakeGui {
-public:
-    FakeGui()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-    }
-    ~FakeGui()
-    {
-        if (peer_ >= 0)
-            ::close(peer_);
-        ::close(listener_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool start(const Installation& inst)
-    {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            if (::chdir(inst.work.c_str()) != 0)
-                ::_exit(127);
-            const std::string program = inst.program(), address = "127.0.0.1:" + std::to_string(port_);
-            ::execl(program.c_str(), program.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) != 1)
-            return false;
-        peer_ = ::accept(listener_, nullptr, nullptr);
-        return peer_ >= 0;
-    }
-    void send(const std::string& bytes)
-    {
-        const uint32_t n = static_cast<uint32_t>(bytes.size());
-        std::string msg(reinterpret_cast<const char*>(&n), 4);
-        msg += bytes;
-        ASSERT_EQ(::write(peer_, msg.data(), msg.size()), static_cast<ssize_t>(msg.size()));
-    }
-    // The next message, or nullopt when none comes within the time.
-    std::optional<std::string> receive(int timeout_ms = 5000)
-    {
-        uint32_t n = 0;
-        if (!read_exactly(reinterpret_cast<char*>(&n), 4, timeout_ms))
-            return std::nullopt;
-        std::string bytes(n, '\0');
-        if (n > 0 && !read_exactly(bytes.data(), n, timeout_ms))
-            return std::nullopt;
-        return bytes;
-    }
-    int wait_exit()
-    {
-        int status = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(50000);
-        }
-        return -2;
-    }
-
-private:
-    bool read_exactly(char* out, size_t n, int timeout_ms)
-    {
-        size_t got = 0;
-        while (got < n) {
-            pollfd p{peer_, POLLIN, 0};
-            if (::poll(&p, 1, timeout_ms) != 1)
-                return false;
-            const ssize_t r = ::read(peer_, out + got, n - got);
-            if (r <= 0)
-                return false;
-            got += static_cast<size_t>(r);
-        }
-        return true;
-    }
-    int listener_ = -1, peer_ = -1;
-    int port_ = 0;
-    pid_t pid_ = -1;
-};
-
-std::string R(const std::string& text)
+// The GUI's end of the channel against the installed program; replies come within five seconds.
+zoral_test::GuiPeerOptions gui_options(const Installation& inst)
 {
-    std::string r = text;
-    r.resize(132, ' ');
-    return r;
+    zoral_test::GuiPeerOptions options;
+    options.program = inst.program();
+    options.quiet_stdout = true;
+    options.reply_timeout_ms = 5000;
+    return options;
 }
 
-std::string d(double v)
-{
-    std::string s(8, '\0');
-    std::memcpy(s.data(), &v, 8);
-    return s;
-}
+using zoral_test::dbl;
+using zoral_test::has_line;
+using zoral_test::record;
 
 // Sends a command and returns the replies that arrive until one satisfies done (or time runs out).
-std::vector<std::string> exchange(FakeGui& gui, const std::string& command, const std::function<bool(const std::string&)>& done)
+std::vector<std::string> exchange(zoral_test::GuiPeer& gui, const std::string& command, const std::function<bool(const std::string&)>& done)
 {
     gui.send(command);
     std::vector<std::string> replies;
@@ -252,40 +118,36 @@ std::vector<std::string> exchange(FakeGui& gui, const std::string& command, cons
     return replies;
 }
 
-bool contains(const std::vector<std::string>& replies, const std::string& bytes)
-{
-    return std::find(replies.begin(), replies.end(), bytes) != replies.end();
-}
-
 TEST(AnalysisProgram, GuiRepliesOfExportAndNavigator)
 {
     Installation inst(fixture_idl());
-    FakeGui gui;
-    ASSERT_TRUE(gui.start(inst));
+    zoral_test::GuiPeer gui(gui_options(inst));
+    gui.start(inst.work);
+    ASSERT_TRUE(gui.accept());
     // Every request waits for its reply: the program refuses a message that arrives before that.
     gui.send(inst.bin.string());
-    EXPECT_EQ(gui.receive(), R("ok"));
+    EXPECT_EQ(gui.receive(), record("ok"));
     const std::string xml = "<Class Name=\"sub_obj\" Parent=\"test_obj\"><Attribute Name=\"target\" Type=\"Reference\">"
                             "<TargetClass Name=\"test_obj\"/><Default/></Attribute></Class>";
     auto replies = exchange(gui, "idl class_structure sub_obj", [&](const std::string& r) { return r == xml; });
-    EXPECT_TRUE(contains(replies, xml));
+    EXPECT_TRUE(has_line(replies, xml));
 
-    replies = exchange(gui, "data_mode", [](const std::string& r) { return r == R("ok"); });
-    EXPECT_TRUE(contains(replies, R("ok")));
-    replies = exchange(gui, R("set_navigator") + d(1) + d(9) + "Geom.Obj." + d(0) + d(0),
-                       [](const std::string& r) { return r == R("ok"); });
-    EXPECT_TRUE(contains(replies, R("ok")));
+    replies = exchange(gui, "data_mode", [](const std::string& r) { return r == record("ok"); });
+    EXPECT_TRUE(has_line(replies, record("ok")));
+    replies = exchange(gui, record("set_navigator") + dbl(1) + dbl(9) + "Geom.Obj." + dbl(0) + dbl(0),
+                       [](const std::string& r) { return r == record("ok"); });
+    EXPECT_TRUE(has_line(replies, record("ok")));
     gui.send("cui_mode");
-    EXPECT_EQ(gui.receive(), R("ok"));
-    const std::string tree = d(1) + d(14) + "Empty project!" + d(5) + "fixed" + d(0);
+    EXPECT_EQ(gui.receive(), record("ok"));
+    const std::string tree = dbl(1) + dbl(14) + "Empty project!" + dbl(5) + "fixed" + dbl(0);
     replies = exchange(gui, "navigate project", [&](const std::string& r) { return r == tree; });
-    EXPECT_TRUE(contains(replies, tree));
-    replies = exchange(gui, "navigate oc_status_get", [&](const std::string& r) { return r == d(1) + R("ok"); });
-    EXPECT_TRUE(contains(replies, d(1) + R("ok")));
+    EXPECT_TRUE(has_line(replies, tree));
+    replies = exchange(gui, "navigate oc_status_get", [&](const std::string& r) { return r == dbl(1) + record("ok"); });
+    EXPECT_TRUE(has_line(replies, dbl(1) + record("ok")));
     gui.send("quit");
     while (gui.receive(2000)) {
     }
-    EXPECT_EQ(gui.wait_exit(), 0);
+    EXPECT_EQ(gui.wait_exit(5000), 0);
 }
 
 }  // namespace

@@ -1,81 +1,33 @@
 // zoral-analysis run on command files: horn sections read, meshed and exported as a user does it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "analysis_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& p) { return zoral_test::read_text(p); }
 
-struct RunOutput {
-    int exit_status = -1;
-    std::string screen, out;
-};
+using RunOutput = zoral_test::CommandRun;
 
 // Runs the program in a fresh directory on the objects and commands given; the out file is returned.
 class AnalysisRun {
 public:
-    explicit AnalysisRun(const std::string& name)
-        : dir_(fs::temp_directory_path() / ("zoral_sections_e2e_" + std::to_string(::getpid()) + "_" + name))
-    {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~AnalysisRun()
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& dir() const { return dir_; }
+    explicit AnalysisRun(const std::string& name) : dir_("zoral_sections_e2e_" + name + "_") {}
+    const fs::path& dir() const { return dir_.path(); }
     RunOutput run(const std::string& objects, const std::string& commands)
     {
-        std::ofstream(dir_ / "horn.tor") << objects;
-        std::ofstream(dir_ / "t.kmd") << "files read all horn.tor\n" << commands << "quit\n";
-        const std::string program = std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return {};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            if (::chdir(dir_.c_str()) != 0)
-                ::_exit(127);
-            ::execl(program.c_str(), program.c_str(), "t.kmd", "t.out", "t.log", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        RunOutput r;
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-            r.screen.append(buf, static_cast<std::size_t>(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(dir_ / "t.out");
-        return r;
+        return zoral_test::run_on_objects(dir_, "horn.tor", objects, commands);
     }
 
 private:
-    fs::path dir_;
+    zoral_test::ScratchDir dir_;
 };
 
 const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"

@@ -2,38 +2,23 @@
 // rounding of the sample count, refused tolerances and a study whose source is missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "analysis_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct RunResult {
     std::string out, screen;
 };
 
-std::string read(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 RunResult run(const std::string& test, const std::string& objects, const std::string& commands)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zoral_e2e_tolerance_" + test);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "t.kob") << objects;
-    std::ofstream(dir / "t.kmd") << "files read all t.kob\n" << commands << "quit\n";
-    const std::string cmd = "cd '" + dir.string() + "' && '" + std::string(ZORAL_BIN_DIR) +
-                            "/zoral-analysis' t.kmd t.out t.log > screen.txt 2>&1";
-    EXPECT_NE(std::system(cmd.c_str()), -1);
-    return {read(dir / "t.out"), read(dir / "screen.txt")};
+    const zoral_test::ScratchDir dir("zoral_e2e_tolerance_" + test + "_");
+    const zoral_test::CommandRun r =
+        zoral_test::run_on_objects(dir, "t.kob", objects, commands, zoral_test::Stderr::merge);
+    EXPECT_TRUE(r.started);
+    return {r.out, r.screen};
 }
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }

@@ -1,130 +1,23 @@
 // om_channel_test.cpp — the object manager's answers to the GUI: listing records, data-mode requests
 // on objects, comments and function-instance replies, through a loopback connection.
-#include "e2e_support.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "gui_peer.h"
 
 #include <gtest/gtest.h>
-
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#include <optional>
 
 using namespace zoral_test;
 
 namespace {
 
-std::string record(const std::string& text) { return text + std::string(132 - text.size(), ' '); }
-
-std::string dbl(double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
-    return out;
-}
-
 std::string text(const std::string& t) { return dbl(static_cast<double>(t.size())) + t; }
-
-// The GUI's end: a listening socket, the program in background mode, one connection.
-class Gui {
-public:
-    explicit Gui(const ScratchDir& dir)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        const std::string address = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(dir.path().c_str()) != 0)
-                ::_exit(127);
-            const std::string prog = program();
-            ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) == 1)
-            conn_ = ::accept(listener_, nullptr, nullptr);
-    }
-    ~Gui()
-    {
-        if (conn_ >= 0)
-            ::close(conn_);
-        ::close(listener_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool connected() const { return conn_ >= 0; }
-    void send(const std::string& payload)
-    {
-        const auto n = static_cast<std::uint32_t>(payload.size());
-        std::string bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-        bytes += payload;
-        ::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
-    std::optional<std::string> receive()
-    {
-        unsigned char prefix[4];
-        if (!read_exact(reinterpret_cast<char*>(prefix), 4))
-            return std::nullopt;
-        const std::uint32_t n =
-            prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
-        std::string payload(n, '\0');
-        if (n > 0 && !read_exact(payload.data(), n))
-            return std::nullopt;
-        return payload;
-    }
-    std::optional<std::string> ask(const std::string& command)
-    {
-        send(command);
-        return receive();
-    }
-
-private:
-    bool read_exact(char* buffer, std::size_t n)
-    {
-        std::size_t got = 0;
-        while (got < n) {
-            pollfd p{conn_, POLLIN, 0};
-            if (::poll(&p, 1, 10000) != 1)
-                return false;
-            const ssize_t r = ::recv(conn_, buffer + got, n - got, 0);
-            if (r <= 0)
-                return false;
-            got += static_cast<std::size_t>(r);
-        }
-        return true;
-    }
-    int listener_ = -1, conn_ = -1;
-    pid_t pid_ = -1;
-};
 
 }  // namespace
 
 TEST(GuiChannel, ListingRecordsAndSavedMarks)
 {
     ScratchDir dir;
-    Gui gui(dir);
-    ASSERT_TRUE(gui.connected());
+    GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
     EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
     for (const char* name : {"cs1", "cs2", "cs3"})
         EXPECT_EQ(gui.ask(std::string("command object ") + name + " create coor_sys"), record("ok"));
@@ -149,8 +42,9 @@ TEST(GuiChannel, ListingRecordsAndSavedMarks)
 TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
 {
     ScratchDir dir;
-    Gui gui(dir);
-    ASSERT_TRUE(gui.connected());
+    GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
     EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 set (origin: struct(x: 12.5 mm, y: 0 mm, z: 0 mm))"), record("ok"));

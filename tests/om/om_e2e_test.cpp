@@ -1,6 +1,6 @@
 // om_e2e_test.cpp — the object manager as users drive it: command files run by zoral-analysis, the
 // log lines they give, and the object and command files they write.
-#include "e2e_support.h"
+#include "analysis_run.h"
 
 #include <gtest/gtest.h>
 
@@ -26,28 +26,6 @@ LogRun run_commands(const ScratchDir& dir, const std::string& commands)
         out.log.push_back(l);
     }
     return out;
-}
-
-// Each expected line appears in the log, in this order.
-::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& expected)
-{
-    auto at = log.begin();
-    for (const std::string& e : expected) {
-        at = std::find(at, log.end(), e);
-        if (at == log.end()) {
-            std::string all;
-            for (const std::string& l : log)
-                all += l + "\n";
-            return ::testing::AssertionFailure() << "missing (in order): \"" << e << "\"\nlog:\n" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-bool contains(const std::vector<std::string>& log, const std::string& text)
-{
-    return std::find(log.begin(), log.end(), text) != log.end();
 }
 
 std::string trimmed_lines(const std::string& text)
@@ -123,7 +101,7 @@ TEST(ObjectCommands, ErrorsAndWarningsNameTheirCause)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const LogRun r = run_commands(dir, c.commands);
-        EXPECT_TRUE(in_order(r.log, c.log));
+        EXPECT_TRUE(has_in_order(r.log, c.log));
         EXPECT_EQ(r.exit_status, c.exit_status);
     }
 }
@@ -139,13 +117,13 @@ TEST(ObjectCommands, ListingShowsColumnsStatusAndGhostLegend)
     const std::string heading = "No.  Name" + std::string(23, ' ') + "Class" + std::string(20, ' ') + "Status";
     EXPECT_EQ(heading.find("Class"), 32u);  // column 33
     EXPECT_EQ(heading.find("Status"), 57u);  // column 58
-    EXPECT_TRUE(in_order(r.log, {"MESSAGE: The objects are:", heading, std::string(78, '-'),
+    EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: The objects are:", heading, std::string(78, '-'),
                                  "1    cs1                        coor_sys                 complete    (unsaved)",
                                  "2    CS2                        coor_sys                 complete    (unsaved)",
                                  "3    ab9(*)                     coor_sys                 not existing", "End of list.",
                                  "((*) indicates ghost objects.)"}));
     // The ghost listing shows the plain name and no legend.
-    EXPECT_TRUE(contains(r.log, "3    ab9                        coor_sys                 not existing"));
+    EXPECT_TRUE(has_line(r.log, "3    ab9                        coor_sys                 not existing"));
     EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "((*) indicates ghost objects.)"), 1);
 }
 
@@ -158,9 +136,9 @@ TEST(ObjectFiles, ReadAllKeepsForeignObjectsAndWritesTheSameFileBack)
                                "command deleteall\nfiles read all y.kob\n"
                                "files write all z.kob\nfiles listall y.kob\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(contains(r.log, "WARNING: Foreign object >z<"));
-    EXPECT_FALSE(contains(r.log, "WARNING: Foreign objects/attributes found in kob file -"));  // kept out of the log
-    EXPECT_TRUE(in_order(r.log, {"1    a                          coor_sys                 complete    (saved)",
+    EXPECT_TRUE(has_line(r.log, "WARNING: Foreign object >z<"));
+    EXPECT_FALSE(has_line(r.log, "WARNING: Foreign objects/attributes found in kob file -"));  // kept out of the log
+    EXPECT_TRUE(has_in_order(r.log, {"1    a                          coor_sys                 complete    (saved)",
                                  "2    b                          coor_sys                 complete    (saved)",
                                  "End of list."}));
     const std::string y = dir.read("y.kob");
@@ -171,7 +149,7 @@ TEST(ObjectFiles, ReadAllKeepsForeignObjectsAndWritesTheSameFileBack)
     EXPECT_NE(y.find("ref(b)"), std::string::npos);
     EXPECT_EQ(dir.read("z.kob"), y);  // read back and written again: the same file
     // The listing of a file runs from its last object to its first.
-    EXPECT_TRUE(in_order(r.log, {"1    z                          zz_unknown_class         n/a",
+    EXPECT_TRUE(has_in_order(r.log, {"1    z                          zz_unknown_class         n/a",
                                  "2    b                          coor_sys                 n/a",
                                  "3    a                          coor_sys                 n/a"}));
     EXPECT_NE(dir.read("p.out").find("Reading kob-file: x.kob"), std::string::npos);
@@ -182,8 +160,8 @@ TEST(ObjectFiles, ADuplicateNameInAFileCreatesNothing)
     ScratchDir dir;
     dir.write("d.kob", "a  coor_sys\n(\n)\nb  coor_sys\n(\n)\na  coor_sys\n(\n)\n");
     const LogRun r = run_commands(dir, "files read all d.kob\nquit\n");
-    EXPECT_TRUE(in_order(r.log, {"ERROR: Duplicate object name(s) in file! (e.g. a)"}));
-    EXPECT_FALSE(contains(r.log, "*** Message    :  Object created"));
+    EXPECT_TRUE(has_in_order(r.log, {"ERROR: Duplicate object name(s) in file! (e.g. a)"}));
+    EXPECT_FALSE(has_line(r.log, "*** Message    :  Object created"));
     EXPECT_EQ(dir.read("p.out").find("Object created"), std::string::npos);
     EXPECT_EQ(r.exit_status, 1);
 }
@@ -196,13 +174,13 @@ TEST(ObjectFiles, PrefixesAreAddedOnReadingAndTakenOffOnWriting)
                                "files read prefixall p_ x.kob\nbrowse objects p_\nbrowse references to p_b\n"
                                "files write prefixall p_ w.kob\ncommand prefixdelete p_\nbrowse objects\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(in_order(r.log, {"1    p_a                        coor_sys                 complete    (saved)",
+    EXPECT_TRUE(has_in_order(r.log, {"1    p_a                        coor_sys                 complete    (saved)",
                                  "2    p_b                        coor_sys                 complete    (saved)"}));
-    EXPECT_TRUE(contains(r.log, "O 1    p_a                        coor_sys"));
+    EXPECT_TRUE(has_line(r.log, "O 1    p_a                        coor_sys"));
     const std::string w = dir.read("w.kob");
     EXPECT_NE(w.find("ref(b)"), std::string::npos);
     EXPECT_EQ(w.find("p_"), std::string::npos);
-    EXPECT_TRUE(contains(r.log, "INFO: No objects found."));
+    EXPECT_TRUE(has_line(r.log, "INFO: No objects found."));
 }
 
 TEST(ObjectCommands, RenameRewritesReferencesAndHeldCommands)
@@ -215,10 +193,10 @@ TEST(ObjectCommands, RenameRewritesReferencesAndHeldCommands)
                                "command object a rename b\nbrowse references to b\n"
                                "files write object c c.kob\ncommand function f1 get_target\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(in_order(r.log, {"MESSAGE: Object b reference information:", "The object is referenced by:"}));
-    EXPECT_TRUE(contains(r.log, "O 2    c                          coor_sys"));
-    EXPECT_TRUE(contains(r.log, "F 1    f1                         get_coor_sys"));
-    EXPECT_TRUE(contains(r.log, "INFO: Function f1 target: b"));
+    EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: Object b reference information:", "The object is referenced by:"}));
+    EXPECT_TRUE(has_line(r.log, "O 2    c                          coor_sys"));
+    EXPECT_TRUE(has_line(r.log, "F 1    f1                         get_coor_sys"));
+    EXPECT_TRUE(has_line(r.log, "INFO: Function f1 target: b"));
     const std::string c = dir.read("c.kob");
     EXPECT_NE(c.find("ref(b)"), std::string::npos);
     EXPECT_EQ(c.find("ref(a)"), std::string::npos);
@@ -238,8 +216,8 @@ TEST(ObjectCommands, RenameOntoAReferencedGhostLeavesOneEntryOfThatName)
         if (l.size() > 5 && l.compare(5, 2, "g ") == 0)
             ++named_g;
     EXPECT_EQ(named_g, 1);
-    EXPECT_FALSE(contains(r.log, "((*) indicates ghost objects.)"));
-    EXPECT_TRUE(contains(r.log, "O 1    c                          coor_sys"));
+    EXPECT_FALSE(has_line(r.log, "((*) indicates ghost objects.)"));
+    EXPECT_TRUE(has_line(r.log, "O 1    c                          coor_sys"));
 }
 
 TEST(ObjectCommands, CopyTakesValuesAndRefusesAnExistingNameUnlessAsked)
@@ -250,7 +228,7 @@ TEST(ObjectCommands, CopyTakesValuesAndRefusesAnExistingNameUnlessAsked)
                               "copy cs1\ncopy cs1 cs9\nfiles write all all.kob\n";
     const LogRun r = run_commands(dir, setup + "copy cs1\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(contains(r.log, "ERROR: Object Copy_of_cs1 already exists. No creation!"));
+    EXPECT_TRUE(has_line(r.log, "ERROR: Object Copy_of_cs1 already exists. No creation!"));
     const std::string all = dir.read("all.kob");
     for (const char* name : {"cs1  coor_sys", "Copy_of_cs1  coor_sys", "cs9  coor_sys"})
         EXPECT_NE(all.find(name), std::string::npos) << name;
@@ -272,7 +250,7 @@ TEST(ObjectCommands, ChangeChecksAndClassLevels)
                                "command object cs1 level 1\ncommand object cs1 level 2\ncommand object cs1 level 0\n"
                                "quit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(in_order(r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
+    EXPECT_TRUE(has_in_order(r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
                                  "INFO: Class name is coor_sys", "WARNING: Illegal level specification",
                                  "WARNING: Illegal level specification"}));
 }
@@ -286,8 +264,8 @@ TEST(ObjectCommands, CommentWithEndMarkReadsBack)
                                "files write all c.kob\ncommand deleteall\nfiles read all c.kob\n"
                                "browse objects\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_FALSE(contains(r.log, "ERROR: The kob-file has not been read!"));
-    EXPECT_TRUE(contains(r.log, "1    cs1                        coor_sys                 complete    (saved)"));
+    EXPECT_FALSE(has_line(r.log, "ERROR: The kob-file has not been read!"));
+    EXPECT_TRUE(has_line(r.log, "1    cs1                        coor_sys                 complete    (saved)"));
 }
 
 TEST(FunctionInstances, ComputeRunsActiveInstancesInOrder)
@@ -300,9 +278,9 @@ TEST(FunctionInstances, ComputeRunsActiveInstancesInOrder)
                                "command function f3 create get_coor_sys cs2\ncommand function f3 activate\n"
                                "command function f1 get_active\ncompute\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(contains(r.log, "INFO: Function f1 is active"));
-    EXPECT_TRUE(in_order(r.log, {"ZORAL>COMMAND OBJECT cs1 get_coor_sys () f1", "ZORAL>COMMAND OBJECT cs2 get_coor_sys () f3"}));
-    EXPECT_FALSE(contains(r.log, "ZORAL>COMMAND OBJECT cs1 get_coor_sys () f2"));
+    EXPECT_TRUE(has_line(r.log, "INFO: Function f1 is active"));
+    EXPECT_TRUE(has_in_order(r.log, {"ZORAL>COMMAND OBJECT cs1 get_coor_sys () f1", "ZORAL>COMMAND OBJECT cs2 get_coor_sys () f3"}));
+    EXPECT_FALSE(has_line(r.log, "ZORAL>COMMAND OBJECT cs1 get_coor_sys () f2"));
 }
 
 TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
@@ -313,10 +291,10 @@ TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
                                "command function f1 create get_coor_sys cs1\ncommand function f1 activate\n"
                                "browse ghosts\ncompute\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(in_order(r.log, {"2    nosuch                     coor_sys                 not existing", "End of list.",
+    EXPECT_TRUE(has_in_order(r.log, {"2    nosuch                     coor_sys                 not existing", "End of list.",
                                  "ERROR: No calculations - one of the objects needed is missing (ghost)!",
                                  "The missing object is nosuch which is needed by", "command f1"}));
-    EXPECT_FALSE(contains(r.log, "((*) indicates ghost objects.)"));
+    EXPECT_FALSE(has_line(r.log, "((*) indicates ghost objects.)"));
     EXPECT_EQ(dir.read("p.out").find("Get coordinate system parameters"), std::string::npos);
 }
 
@@ -332,7 +310,7 @@ TEST(CommandFile, ReadListWriteRoundTrip)
                                "files read kmd w.kmd\nbrowse functions all\ncommand function far_1 get_comment\n"
                                "files write kmd_all back.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(in_order(r.log, {"MESSAGE: The functions are:",
+    EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: The functions are:",
                                  "1    far_1                      get_coor_sys             compl./act.",
                                  "2    modes_1                    get_coor_sys             compl./inact.", "End of list",
                                  "INFO: Object/function far_1 comment -", "Placement of the feed",
@@ -362,7 +340,7 @@ TEST(CommandFile, LongLinesWrapAndReadBack)
                                                "command function instance_with_a_rather_long_name_for_wrapping get_c\n"
                                                "files read kmd inactive.kmd\nbrowse functions all\nquit\n");
     EXPECT_EQ(back.exit_status, 0);
-    EXPECT_TRUE(in_order(back.log, {"1    instance_with_a_rather_... get_coor_sys             compl./act.", "one", "two",
+    EXPECT_TRUE(has_in_order(back.log, {"1    instance_with_a_rather_... get_coor_sys             compl./act.", "one", "two",
                                     "three", "1    instance_with_a_rather_... get_coor_sys             compl./inact."}));
 }
 
@@ -373,7 +351,7 @@ TEST(CommandFile, UnnamedCommandsGetNumbersAboveTheFilesOwn)
     const LogRun r = run_commands(dir, "command object cs1 create coor_sys\nfiles read kmd n.kmd\n"
                                     "browse functions all\nfiles write kmd_all m.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(contains(r.log, "2    Cmd_8                      get_coor_sys             compl./act."));
+    EXPECT_TRUE(has_line(r.log, "2    Cmd_8                      get_coor_sys             compl./act."));
     // An automatic name is not written back: the command reads back unnamed.
     EXPECT_EQ(trimmed_lines(dir.read("m.kmd")),
               "COMMAND OBJECT cs1 get_coor_sys () Cmd_7\nCOMMAND OBJECT cs1 get_coor_sys ()\nQUIT\n");
@@ -385,7 +363,7 @@ TEST(CommandFile, ActiveLineOfAnotherKindStopsReading)
     dir.write("bad.kmd", "COMMAND OBJECT cs1 get_coor_sys () a1\nCOMMAND FUNCTION f1 activate\nQUIT\n");
     const LogRun r = run_commands(dir, "command object cs1 create coor_sys\nfiles read kmd bad.kmd\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(contains(r.log, "ERROR: Illegal command in line    2 of KMD-file bad.kmd"));
+    EXPECT_TRUE(has_line(r.log, "ERROR: Illegal command in line    2 of KMD-file bad.kmd"));
 }
 
 TEST(FunctionInstances, ReorderKeepsObjectsPointingAtTheRightCommand)
@@ -399,10 +377,10 @@ TEST(FunctionInstances, ReorderKeepsObjectsPointingAtTheRightCommand)
                                "command reorder_functions c a\nbrowse functions all\n"
                                "browse references to cs2\ncommand function b delete\nbrowse references to cs2\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(in_order(r.log, {"1    c                          get_coor_sys             incompl./inact.",
+    EXPECT_TRUE(has_in_order(r.log, {"1    c                          get_coor_sys             incompl./inact.",
                                  "2    a                          get_coor_sys             incompl./inact.",
                                  "3    b                          get_coor_sys             incompl./inact."}));
-    EXPECT_TRUE(in_order(r.log, {"F 3    b                          get_coor_sys", "MESSAGE: Object cs2 is not referenced!"}));
+    EXPECT_TRUE(has_in_order(r.log, {"F 3    b                          get_coor_sys", "MESSAGE: Object cs2 is not referenced!"}));
 }
 
 TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
@@ -421,7 +399,7 @@ TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
                                   "files write object cs1 cs1.kob\n"
                                   "command object fl getpath frequency_list(99)\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(in_order(r.log, {"INFO: 12.5 mm", "INFO: Updated: 20.0 mm", "INFO: 20.0 mm", "INFO: Size: 3",
+    EXPECT_TRUE(has_in_order(r.log, {"INFO: 12.5 mm", "INFO: Updated: 20.0 mm", "INFO: 20.0 mm", "INFO: Size: 3",
                                  "INFO: 2.0 GHz", "ERROR: error"}));
     EXPECT_NE(dir.read("cs1.kob").find("y: 20.0 mm"), std::string::npos);
 }
@@ -438,7 +416,7 @@ TEST(ObjectFiles, SavedMarksFollowHowObjectsWereReadAndWritten)
     const std::string b_saved = "1    b                          coor_sys                 complete    (saved)";
     const std::string a_unsaved = "2    a                          coor_sys                 complete    (unsaved)";
     const std::string a_saved = "2    a                          coor_sys                 complete    (saved)";
-    EXPECT_TRUE(in_order(r.log, {b_saved, a_unsaved, b_saved, a_unsaved, b_saved, a_saved}));
+    EXPECT_TRUE(has_in_order(r.log, {b_saved, a_unsaved, b_saved, a_unsaved, b_saved, a_saved}));
     EXPECT_NE(dir.read("t.kob").find("ref(b)"), std::string::npos);
     EXPECT_NE(dir.read("s.kob").find("b  coor_sys"), std::string::npos);
 }
@@ -455,8 +433,8 @@ TEST(FunctionInstances, HeldLinesRunOnlyIfTheyAreCommandsAFileMayHold)
                                   "command function g2 set (command_string: \"FILES READ ALL x.kob\")\n"
                                   "command function g2 activate\ncompute\nbrowse objects\nquit\n");
     EXPECT_FALSE(dir.exists("pwned.txt"));
-    EXPECT_TRUE(contains(r.log, "WARNING: Command g1 not submitted - not a held command: system touch pwned.txt"));
-    EXPECT_TRUE(contains(r.log, "ZORAL>FILES READ ALL x.kob"));
-    EXPECT_TRUE(contains(r.log, "1    a                          coor_sys                 complete    (saved)"));
+    EXPECT_TRUE(has_line(r.log, "WARNING: Command g1 not submitted - not a held command: system touch pwned.txt"));
+    EXPECT_TRUE(has_line(r.log, "ZORAL>FILES READ ALL x.kob"));
+    EXPECT_TRUE(has_line(r.log, "1    a                          coor_sys                 complete    (saved)"));
     EXPECT_EQ(r.exit_status, 0);
 }

@@ -1,6 +1,6 @@
 // e2e_batch_test.cpp — zoral-analysis on command files: start-up lines, banner, commands and
 // their reports, errors that end a command file, and the files it writes.
-#include "e2e_support.h"
+#include "analysis_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +8,6 @@
 #include <regex>
 
 using namespace zoral_test;
-
-namespace {
-
-// True when every wanted line occurs in lines, in this order.
-::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted)
-{
-    auto at = got.begin();
-    for (const std::string& w : wanted) {
-        at = std::find(at, got.end(), w);
-        if (at == got.end())
-            return ::testing::AssertionFailure() << "missing (in order): [" << w << "]";
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-bool has_line(const std::vector<std::string>& got, const std::string& line)
-{
-    return std::find(got.begin(), got.end(), line) != got.end();
-}
-
-}  // namespace
 
 TEST(Startup, WithoutArgumentsOrCommandFileShowsUsageAndSucceeds)
 {

@@ -1,37 +1,14 @@
 // e2e_channel_test.cpp — zoral-analysis in background mode against a loopback server written
 // here: the handshake, one reply per command, "break", errors, calculate, data mode and quit.
-#include "e2e_support.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "gui_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 using namespace zoral_test;
 
 namespace {
-
-std::string record(const std::string& text) { return text + std::string(132 - text.size(), ' '); }
-
-std::string dbl(double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
-    return out;
-}
 
 // One report line as the program sends it: its length as a double, then its characters.
 std::string report(const std::string& kind, const std::string& line)
@@ -39,114 +16,13 @@ std::string report(const std::string& kind, const std::string& line)
     return record(kind) + dbl(static_cast<double>(line.size())) + line + dbl(0);
 }
 
-// The GUI's side: a listening socket, the analysis program as a child, one connection.
-class FakeGui {
-public:
-    explicit FakeGui(const ScratchDir& dir, const std::string& host = "127.0.0.1")
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        const std::string address = host + ":" + std::to_string(ntohs(addr.sin_port));
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(dir.path().c_str()) != 0)
-                ::_exit(127);
-            const std::string prog = program();
-            ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~FakeGui()
-    {
-        if (conn_ >= 0)
-            ::close(conn_);
-        ::close(listener_);
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool accept(int timeout_ms = 10000)
-    {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, timeout_ms) != 1)
-            return false;
-        conn_ = ::accept(listener_, nullptr, nullptr);
-        return conn_ >= 0;
-    }
-    void send_raw(const std::string& bytes) { ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
-    void send(const std::string& payload)
-    {
-        const auto n = static_cast<std::uint32_t>(payload.size());
-        std::string prefix(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            prefix[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-        send_raw(prefix + payload);
-    }
-    // The next message, or nothing when none arrives in time.
-    std::optional<std::string> receive(int timeout_ms = 10000)
-    {
-        unsigned char prefix[4];
-        if (!read_exact(reinterpret_cast<char*>(prefix), 4, timeout_ms))
-            return std::nullopt;
-        const std::uint32_t n = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
-        std::string payload(n, '\0');
-        if (n > 0 && !read_exact(payload.data(), n, timeout_ms))
-            return std::nullopt;
-        return payload;
-    }
-    void close_connection()
-    {
-        ::close(conn_);
-        conn_ = -1;
-    }
-    // The program's exit status, or -1 when it has not ended within the time.
-    int wait_exit(int timeout_ms = 10000)
-    {
-        for (int waited = 0; waited < timeout_ms; waited += 20) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(20000);
-        }
-        return -1;
-    }
-
-private:
-    bool read_exact(char* buffer, std::size_t n, int timeout_ms)
-    {
-        std::size_t got = 0;
-        while (got < n) {
-            pollfd p{conn_, POLLIN, 0};
-            if (::poll(&p, 1, timeout_ms) != 1)
-                return false;
-            const ssize_t r = ::recv(conn_, buffer + got, n - got, 0);
-            if (r <= 0)
-                return false;
-            got += static_cast<std::size_t>(r);
-        }
-        return true;
-    }
-    int listener_ = -1, conn_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
-
 }  // namespace
 
 TEST(Channel, HandshakeCommandsBreakAndQuit)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);  // the directory of the definition files
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -182,7 +58,8 @@ TEST(Channel, HandshakeCommandsBreakAndQuit)
 TEST(Channel, EveryErrorIsAnsweredAsAnError)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -217,7 +94,8 @@ TEST(Channel, EveryErrorIsAnsweredAsAnError)
 TEST(Channel, ComputeRunSendsProgressAtOnceThenItsReply)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -244,7 +122,8 @@ TEST(Channel, ComputeRunSendsProgressAtOnceThenItsReply)
 TEST(Channel, ClosedConnectionEndsTheProgram)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -256,7 +135,8 @@ TEST(Channel, ClosedConnectionEndsTheProgram)
 TEST(Channel, NegativeLengthIsAProtocolFailure)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -267,7 +147,8 @@ TEST(Channel, NegativeLengthIsAProtocolFailure)
 TEST(Channel, ClosedConnectionInDataModeEndsTheProgram)
 {
     ScratchDir dir;
-    FakeGui gui(dir);
+    GuiPeer gui;
+    gui.start(dir.path());
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     EXPECT_EQ(gui.receive(), record("ok"));
@@ -282,20 +163,10 @@ TEST(Channel, OnlyLoopbackAddressesAreAccepted)
     ScratchDir dir;
     for (const char* address : {"192.0.2.1:9", "noport"}) {
         SCOPED_TRACE(address);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.path().c_str()) != 0)
-                ::_exit(127);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 2);
-            const std::string prog = program();
-            ::execl(prog.c_str(), prog.c_str(), "background", address, "d.kmd", "g.out", "g.log",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        RunOptions options;
+        options.err = Stderr::discard;
+        const RunResult r = run_in(dir.path(), {"background", address, "d.kmd", "g.out", "g.log"}, options);
+        EXPECT_GE(r.exit_status, 0);  // ended normally
+        EXPECT_EQ(r.exit_status, 1);
     }
 }

@@ -1,0 +1,72 @@
+// analysis_run.h — running zoral-analysis in a scratch directory and reading what it wrote.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zoral_test {
+
+// A fresh working directory, removed again by the destructor.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix = "zoral_e2e_");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string program();  // the zoral-analysis under test
+std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
+std::vector<std::string> lines(const std::string& text);
+// True when every wanted line occurs in got, in this order; the failure shows all of got.
+::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted);
+bool has_line(const std::vector<std::string>& got, const std::string& line);
+
+// What happens to the program's error stream.
+enum class Stderr { inherit, merge, discard };
+
+struct RunOptions {
+    std::string program = zoral_test::program();
+    // Written to ".stdin" in the directory and given as standard input; none: the test's own input.
+    bool feed_stdin = false;
+    std::string stdin_text;
+    // "NAME=value" sets a variable, a bare "NAME" removes it.
+    std::vector<std::string> env;
+    Stderr err = Stderr::inherit;
+};
+
+struct RunResult {
+    bool started = false;  // the child process could be created
+    int exit_status = -1;  // -1 when the program did not end normally
+    std::string out;       // standard output (with the error stream when merged)
+};
+
+// Runs the program with args in dir and waits for it to end.
+RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The same in a scratch directory, standard input from stdin_text; env as in RunOptions.
+RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",
+                      const std::vector<std::string>& env = {});
+
+// A run on an object file: what the program showed and the out file it wrote.
+struct CommandRun {
+    bool started = false;
+    int exit_status = -1;
+    std::string screen, out;
+};
+
+// Writes objects to object_file in dir and a command file t.kmd that reads them, runs commands and
+// quits; then runs "zoral-analysis t.kmd t.out t.log" there.
+CommandRun run_on_objects(const ScratchDir& dir, const std::string& object_file, const std::string& objects,
+                          const std::string& commands, Stderr err = Stderr::inherit);
+
+}  // namespace zoral_test

@@ -1,0 +1,155 @@
+// gui_peer.cpp — a loopback server standing in for the GUI in the channel tests.
+#include "gui_peer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace zoral_test {
+
+std::string record(const std::string& text)
+{
+    std::string r = text;
+    r.resize(132, ' ');
+    return r;
+}
+
+std::string dbl(double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
+    return out;
+}
+
+GuiPeer::GuiPeer(GuiPeerOptions options) : options_(std::move(options))
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+}
+
+GuiPeer::~GuiPeer()
+{
+    if (conn_ >= 0)
+        ::close(conn_);
+    ::close(listener_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void GuiPeer::start(const std::filesystem::path& dir)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(port_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (options_.quiet_stdout) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+        }
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(127);
+        const std::string& prog = options_.program;
+        ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+bool GuiPeer::accept(int timeout_ms)
+{
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) != 1)
+        return false;
+    conn_ = ::accept(listener_, nullptr, nullptr);
+    return conn_ >= 0;
+}
+
+void GuiPeer::send_raw(const std::string& bytes)
+{
+    ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+void GuiPeer::send(const std::string& payload)
+{
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    std::string prefix(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        prefix[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
+    send_raw(prefix + payload);
+}
+
+std::optional<std::string> GuiPeer::receive(int timeout_ms)
+{
+    if (timeout_ms < 0)
+        timeout_ms = options_.reply_timeout_ms;
+    unsigned char prefix[4];
+    if (!read_exact(reinterpret_cast<char*>(prefix), 4, timeout_ms))
+        return std::nullopt;
+    const std::uint32_t n =
+        prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
+    std::string payload(n, '\0');
+    if (n > 0 && !read_exact(payload.data(), n, timeout_ms))
+        return std::nullopt;
+    return payload;
+}
+
+std::optional<std::string> GuiPeer::ask(const std::string& command)
+{
+    send(command);
+    return receive();
+}
+
+void GuiPeer::close_connection()
+{
+    ::close(conn_);
+    conn_ = -1;
+}
+
+int GuiPeer::wait_exit(int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        ::usleep(20000);
+    }
+    return -2;
+}
+
+bool GuiPeer::read_exact(char* buffer, std::size_t n, int timeout_ms)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        pollfd p{conn_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) != 1)
+            return false;
+        const ssize_t r = ::recv(conn_, buffer + got, n - got, 0);
+        if (r <= 0)
+            return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+}  // namespace zoral_test

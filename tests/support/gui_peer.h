@@ -1,0 +1,58 @@
+// gui_peer.h — the GUI's end of the loopback channel: a listening socket, zoral-analysis started in
+// background mode against it, and length-prefixed messages both ways.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "analysis_run.h"
+
+namespace zoral_test {
+
+// One 132-character record: the text padded with blanks.
+std::string record(const std::string& text);
+// A double as the channel carries it: its eight bytes, least significant first.
+std::string dbl(double v);
+
+struct GuiPeerOptions {
+    std::string program = zoral_test::program();
+    bool quiet_stdout = false;       // the program's screen output goes to /dev/null
+    int reply_timeout_ms = 10000;    // how long receive() waits by default
+};
+
+class GuiPeer {
+public:
+    // Listens on a free loopback port; start() then runs the program.
+    explicit GuiPeer(GuiPeerOptions options = {});
+    ~GuiPeer();
+    GuiPeer(const GuiPeer&) = delete;
+    GuiPeer& operator=(const GuiPeer&) = delete;
+
+    // Runs "zoral-analysis background 127.0.0.1:<port> dummy.kmd g.out g.log" in dir.
+    void start(const std::filesystem::path& dir);
+    // Waits for the program's connection.
+    bool accept(int timeout_ms = 10000);
+    bool connected() const { return conn_ >= 0; }
+
+    void send_raw(const std::string& bytes);
+    void send(const std::string& payload);  // with its four-byte length in front
+    // The next message, or nothing when none arrives in time (negative: the default time).
+    std::optional<std::string> receive(int timeout_ms = -1);
+    std::optional<std::string> ask(const std::string& command);  // send, then receive
+    void close_connection();
+    // The program's exit status; -1 when it did not end normally, -2 when it has not ended in time.
+    int wait_exit(int timeout_ms = 10000);
+
+private:
+    bool read_exact(char* buffer, std::size_t n, int timeout_ms);
+
+    GuiPeerOptions options_;
+    int listener_ = -1, conn_ = -1;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+}  // namespace zoral_test
