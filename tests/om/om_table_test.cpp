@@ -11,6 +11,8 @@
 #include "class_module.h"
 #include "class_tree.h"
 #include "idl.h"
+
+#include <unistd.h>
 #include "kav_lsi.h"
 #include "object_input.h"
 #include "object_manager.h"
@@ -106,10 +108,11 @@ protected:
     void SetUp() override
     {
         KAV_LSI_RESET_STATE();
-        const std::string path = (std::filesystem::temp_directory_path() / "om_table_test.idl").string();
-        std::ofstream(path) << kIdl;
+        // One file per test process: CTest runs the tests of this program side by side.
+        idl_path_ = (std::filesystem::temp_directory_path() / ("om_table_test_" + std::to_string(::getpid()) + ".idl")).string();
+        std::ofstream(idl_path_) << kIdl;
         int status = 0;
-        IDL_LOAD(path, status);
+        IDL_LOAD(idl_path_, status);
         ASSERT_EQ(status, 0);
         om_reset_for_tests();
         CLASS_MODULES_REGISTER();
@@ -117,6 +120,8 @@ protected:
             OM_REGISTER_CLASS_MODULE(family, THING_MESSAGE);
         deletions().clear();
     }
+    void TearDown() override { std::filesystem::remove(idl_path_); }
+    std::string idl_path_;
     static void om(const std::string& keyword, const std::string& rest)
     {
         OBJECT_MANAGER(keyword, rest, static_cast<int>(keyword.size()));
@@ -257,11 +262,12 @@ TEST_F(ObjectTable, AllReferencesFollowTheClassAndDoNotLeaveGhosts)
 
 TEST_F(ObjectTable, ReadingAFileWithADuplicateNameCreatesNothing)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "om_dup.kob").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("om_dup_" + std::to_string(::getpid()) + ".kob")).string();
     std::ofstream(path) << "a  base_cls\n(\n)\nb  base_cls\n(\n)\na  base_cls\n(\n)\n";
     testing::internal::CaptureStdout();
     om("readall", path);
     const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
     EXPECT_NE(out.find("Duplicate object name(s) in file! (e.g. a)"), std::string::npos);
     EXPECT_EQ(number_of("a"), 0);
     EXPECT_EQ(number_of("b"), 0);
