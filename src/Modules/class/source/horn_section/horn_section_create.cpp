@@ -1,4 +1,5 @@
 // horn_section_create.cpp — HORN_SECTION_CREATE and HORN_SECTION_DEL with the kinds' records.
+#include "circ_sym_reflector.h"
 #include "class_module.h"
 #include "horn_section_internal.h"
 #include "vstr.h"
@@ -101,10 +102,13 @@ void HORN_SECTION_CREATE(std::string_view name, std::string_view class_name, int
     rec.levels = static_cast<int>(rec.class_path.size());
     rec.kind_codes.assign(static_cast<std::size_t>(rec.levels - 1), 0);
     if (rec.levels > 1) {
-        if (rec.class_path[1] != "circular_symmetric_horn_section")
-            return failed("Illegal class name");
         int st = 0;
-        CIRCULAR_SYM_SECTION_CREATE(slot, st);
+        if (rec.class_path[1] == "circular_symmetric_horn_section")
+            CIRCULAR_SYM_SECTION_CREATE(slot, st);
+        else if (rec.class_path[1] == "circular_symmetric_reflector")
+            CIRCULAR_SYM_REFLECTOR_CREATE(slot, st);
+        else
+            return failed("Illegal class name");
         if (st != 0)
             return failed("Not able to create object.");
     }
@@ -123,6 +127,10 @@ void HORN_SECTION_DEL(int number, int& status)
         return failed("Illegal class name");
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     rec.circular.reset();  // the kind records go with it
+    if (rec.reflector) {
+        int st = 0;
+        CIRCULAR_SYM_REFLECTOR_DEL(instance, st);
+    }
     rec.kind_codes.clear();
     OM_OUT_MESSAGE(number, "Object deleted");
     rec.class_path.clear();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "circ_sym_reflector.h"
 #include "class_module.h"
 #include "fortran_format.h"
 #include "getters.h"
@@ -564,6 +565,8 @@ void HORN_SECTION_SET(int number, int& status)
             int st = 0;
             if (rec.kind_codes[0] == 1)
                 CIRCULAR_SYM_SECTION_SET(instance, st);
+            else if (rec.kind_codes[0] == 4)
+                CIRCULAR_SYM_REFLECTOR_SET(instance, st);
             else
                 section_fail(st, number, routine, "Illegal class name");
             if (st != 0) {
