@@ -23,7 +23,8 @@ TEST(ReflectorObjects, EachKindIsCreatedAndSetWithItsEchoLines)
 {
     const CommandRun r = run("kinds",
                              "pwl piecewise_linear_reflector\n(\n length_unit : mm,\n coor_order : z_rho,\n"
-                             " nodes : table\n (\n  20 0\n  20 0\n  25 30\n  40 0\n ),\n z_offset : 5 mm\n)\n"
+                             " nodes : table\n (\n  20 0\n  20 0\n  25 30\n  40 0\n ),\n z_offset : 5 mm,\n"
+                             " grow_thickness : struct(status : OFF, thickness : 1 mm)\n)\n"
                              "spl spline_circ_sym_reflector\n(\n length_unit : cm,\n"
                              " nodes : table\n (\n  0 0.1\n  0.05 0.11\n  0.1 0.14\n ),\n thickness : 2 mm\n)\n"
                              "tab tabulated_circ_sym_reflector\n(\n thickness : 3 mm,\n file_name : surface.rsf,\n"
@@ -33,6 +34,7 @@ TEST(ReflectorObjects, EachKindIsCreatedAndSetWithItsEchoLines)
              "Translation of reflector along z axis :   0.500000E-02",
              "The length unit of the piecewise linear reflector curve: mm",
              "Order of coordinates in the table with nodes: z_rho",
+             "Grow thickness - status : OFF",
              "The length unit of the spline reflector curve: cm",
              "Reflector thickness :   0.200000E-02",
              "File name : surface.rsf",
@@ -57,6 +59,9 @@ TEST(ReflectorObjects, EachKindRefusesItsBadInput)
     const Case cases[] = {
         {"pwl", "r piecewise_linear_reflector\n(\n nodes : table\n (\n  0.02 0\n  0.03 0.02\n  0.04 2e-5\n )\n)\n",
          " The last node must be on the horn axis (rho=0)."},
+        {"grow", "r piecewise_linear_reflector\n(\n nodes : table\n (\n  0.02 0\n  0.04 0\n ),\n"
+                 " grow_thickness : struct(status : on, thickness : 1 mm)\n)\n",
+         " Grow-thickness functionality not implemented yet."},
         {"spl", "r spline_circ_sym_reflector\n(\n nodes : table\n (\n  0 0.1\n  0.05 0.11\n  0.06 0.12\n"
                 "  0.06 0.13\n ),\n thickness : 1 mm\n)\n",
          " The rho-value of node No. 4 must be larger than the rho-value of the preceeding",},

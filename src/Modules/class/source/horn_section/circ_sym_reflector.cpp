@@ -164,6 +164,31 @@ void piecewise_linear_set(ReflectorSet& c, PWL_REFLECTOR_RECORD& r, bool& comple
             return;
         r.nodes_given = true;
     }
+    if (c.changed("grow_thickness")) {
+        r.grow_thickness_given = false;
+        std::vector<double> values;
+        std::vector<std::string> texts;
+        int n = 0;
+        GET_SEQ_UN(c.tree, "grow_thickness", values, texts, n, c.status);
+        if (c.failed())
+            return c.getter_failed();
+        if (n != 2 || values.size() < 2 || texts.size() < 2)
+            return c.fail("Illegal input in attribute 'grow_thickness'.");
+        const std::string status(trimmed(texts[0]));
+        KAV_LSI_WRITE_OUT(" Grow thickness - status : " + status);
+        const std::string lower = to_lower(status);
+        if (lower != "on" && lower != "off")
+            return c.fail("Illegal status defined in attibute 'grow_thickness'.");
+        int flag = 0;
+        const double factor = UNIT_FACTOR("length", trimmed(texts[1]), flag);
+        if (flag != 0)
+            return c.fail(" Invalid length unit of element thickness in attibute 'grow_thickness'.");
+        if (lower == "on")
+            return c.fail(" Grow-thickness functionality not implemented yet.");
+        r.grow_thickness_on = false;
+        r.thickness = values[1] * factor;
+        r.grow_thickness_given = true;
+    }
     if (!complete)
         return;
     const int count = static_cast<int>(r.nodes.size());
