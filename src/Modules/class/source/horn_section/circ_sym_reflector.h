@@ -9,6 +9,8 @@
 
 namespace zoral {
 
+struct HORN_EXTERIOR_MESH;  // exterior_mom.h
+
 struct TABULATED_REFLECTOR_RECORD {
     bool thickness_given = false;
     double thickness = 0.0;  // metres
@@ -47,5 +49,16 @@ struct CIRC_SYM_REFLECTOR_RECORD {
 void CIRCULAR_SYM_REFLECTOR_CREATE(int instance, int& status);
 void CIRCULAR_SYM_REFLECTOR_DEL(int instance, int& status);
 void CIRCULAR_SYM_REFLECTOR_SET(int instance, int& status);
+// Appends the reflector to the wall already in mesh, joined by one connecting segment (kind 1);
+// geometry_only asks for the reflector alone and then needs an empty mesh.
+void CIRCULAR_SYM_REFLECTOR_MESH(int instance, double min_wavelength, double accuracy, bool geometry_only,
+                                 HORN_EXTERIOR_MESH& mesh, int& status);
+// The largest dimension of the reflector in metres; 0.0 for an object without a reflector kind.
+double CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(int instance, int& status);
+// The reflector for the CAD layer: tolerance in export units, scale = metres per export unit.
+// The 2D export adds its outline as edges (x = z, y = rho) and transfers them; the 3D export
+// revolves it about the z axis of coor_sys (0 = global) into a shell of its own.
+void CIRCULAR_SYM_REFLECTOR_EXPORT_STEP_2D(int instance, double tolerance, double scale, int& status);
+void CIRCULAR_SYM_REFLECTOR_EXPORT_STEP(int instance, double tolerance, int coor_sys, double scale, int& status);
 
 }  // namespace zoral
