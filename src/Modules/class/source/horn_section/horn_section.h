@@ -83,10 +83,12 @@ struct CIRCULAR_SYM_SECTION_RECORD {
 };
 
 struct CIRC_SYM_REFLECTOR_RECORD;
+struct COMBINED_HORN_RECORD;
 struct PWL_EXTERIOR_RECORD;
 
 struct HORN_SECTION_RECORD {
     std::unique_ptr<CIRCULAR_SYM_SECTION_RECORD> circular;  // kind 1
+    std::shared_ptr<COMBINED_HORN_RECORD> combined;        // kind 2 (combined_horn.h)
     std::shared_ptr<PWL_EXTERIOR_RECORD> exterior;         // kind 3 (pwl_exterior.h)
     std::shared_ptr<CIRC_SYM_REFLECTOR_RECORD> reflector;  // kind 4 (circ_sym_reflector.h)
     bool complete = false;
