@@ -8,6 +8,7 @@
 #include "horn_profile.h"
 #include "horn_section.h"
 #include "horn_tolerance.h"
+#include "source.h"
 #include "function/function.h"
 
 namespace zoral {
@@ -26,6 +27,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_profile", HORN_PROFILE_MESSAGE},
     {"horn_section", HORN_SECTION_MESSAGE},
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
+    {"source", SOURCE_MESSAGE},
 };
 
 }  // namespace

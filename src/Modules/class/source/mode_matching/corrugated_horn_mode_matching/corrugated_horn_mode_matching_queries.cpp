@@ -1,0 +1,115 @@
+// corrugated_horn_mode_matching_queries.cpp — what a corrugated_horn_mode_matching object answers
+// besides its field: its one mode, the summary of its horn, and the reload of its results from
+// the binary results file.
+#include "corrugated_horn_mode_matching.h"
+#include "exterior_mom.h"
+#include "horn_outline.h"
+#include "horn_section.h"
+#include "mode_matching_internal.h"
+#include "name_aliases.h"
+#include "results_file.h"
+#include "wavelength.h"
+
+namespace zoral {
+
+void COR_HORN_MODE_MATCHING_N_MODES(int instance, int& count, int& status)
+{
+    (void)instance;
+    status = 0;
+    count = 1;  // the excited mode is the object's only mode
+}
+
+void COR_HORN_MODE_MATCHING_MODE_INFO(int instance, int mode, int& m, int& count, int& type, int& polarisation,
+                                      std::complex<double>& ratio, double& rotation,
+                                      std::complex<double>& amplitude, int& status)
+{
+    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_MODE_INFO";
+    status = 0;
+    const MmObject o = mm_object(instance);
+    if (!o.run)
+        return mm_object_fail(status, routine, "Illegal mode info.", o.number(), true);
+    if (mode != 1)
+        return mm_object_fail(status, routine, "Illegal input to mode-info routine.", o.number(), true);
+    const COR_HORN_MM_RUN& run = *o.run;
+    polarisation = run.polarisation;
+    ratio = run.polarisation_ratio;
+    rotation = run.mode_rotation;
+    amplitude = {1.0, 0.0};
+    count = 1;
+    if (run.excitation == 1) {
+        m = run.mode_m;
+        type = run.mode_type;
+    } else if (run.excitation == 2) {
+        m = run.tracking_m;
+        type = run.tracking_type;
+    } else {
+        return mm_object_fail(status, routine, "Illegal mode info.", o.number(), true);
+    }
+}
+
+void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, double& outer_radius, int& status)
+{
+    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_HORN_SUMMARY";
+    status = 0;
+    outer_radius = 0;
+    const MmObject o = mm_object(instance);
+    if (!o.run)
+        return mm_object_fail(status, routine, "Not able to get mesh of horn interior.", o.number());
+    int st = 0;
+    const double lambda_min = WAVELEN_MIN_VAL(o.source->frequency, st);
+    if (st != 0 || !(lambda_min > 0) || lambda_min > 1e300)
+        return mm_object_fail(status, routine, "Not able to calculate minimum wavelength.", o.number());
+    InteriorMesh mesh;
+    int modules = 0;
+    HORN_SECTION_INTERIOR_MESH(o.mm->horn, lambda_min, o.mm->segmentation_accuracy, modules, mesh, st);
+    if (st != 0 || modules < 1)
+        return mm_object_fail(status, routine, "Not able to get mesh of horn interior.", o.number());
+    HORN_SECTION_INTERIOR_MESH_PARAM(o.mm->horn, modules, mesh, summary, st);
+    if (st != 0)
+        return mm_object_fail(status, routine, "Not able to get mesh-data of horn interior.", o.number());
+    if (o.run->exterior_analysis == 2 || o.run->exterior_analysis == 3) {
+        HORN_EXTERIOR_MESH exterior;
+        const WallPoint rim{0.0, mesh(3, modules)};
+        HORN_SECTION_EXTERIOR_MESH(o.mm->horn, lambda_min, o.run->exterior_segmentation_accuracy, rim, true, 1,
+                                   exterior, st);
+        if (st == 0 && exterior.n_segments() >= 1) {
+            double largest = 0;
+            HORN_SECTION_EXTERIOR_MESH_PARAM(o.mm->horn, exterior.n_segments(), exterior, largest, st);
+            if (st == 0)
+                outer_radius = largest;
+        }
+    }
+}
+
+void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
+{
+    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA";
+    status = 0;
+    const MmObject o = mm_object(instance);
+    if (!o.run)
+        return mm_object_fail(status, routine, "Illegal class name", o.number(), true);
+    MODE_MATCHING_RECORD& mm = *o.mm;
+    const std::string file(trimmed(mm.coef_file_name));
+    if (file.empty())
+        return;
+    const bool exists = FILE_EXISTS(file) != 0;
+    if (exists == mm.coef_file_present)
+        return;  // the results in memory are those of this file, or there is no file to read
+    COR_HORN_MM_RUN& run = *o.run;
+    int st = 0;
+    COR_HORN_MODE_MATCH_FILE_RW(o.number(), file, 2, run, st);
+    if (st != 0)
+        return mm_object_fail(status, routine,
+                              "File name specified but file not found. Please run the get_modes command first",
+                              o.number());
+    mm.coef_file_present = exists;
+    if (run.mode_m != run.run_mode_m || run.mode_type != run.run_mode_type ||
+        run.polarisation != run.run_polarisation || run.mode_rotation != run.run_mode_rotation ||
+        run.polarisation_ratio != run.run_polarisation_ratio) {
+        OM_MESSAGE_LINE("Rerun get_modes command to remove this problem");
+        OM_OBJECT_MESSAGE(o.number(), routine, "WARNING",
+                          "Mismatch between stored data and current settings in mode matching object");
+    }
+}
+
+}  // namespace zoral
