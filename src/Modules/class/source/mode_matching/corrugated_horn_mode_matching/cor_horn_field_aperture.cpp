@@ -1,0 +1,111 @@
+// cor_horn_field_aperture.cpp — COR_HORN_MODE_MATCHING_APERTURE_FIELD: the electric field in the
+// horn's aperture plane as the sum of the aperture modes the run left, both polarisations of the
+// excitation, added into a near-field block.
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "circular_modes.h"
+#include "coor_sys.h"
+#include "cor_horn_field.h"
+#include "cor_horn_field_support.h"
+#include "corrugated_horn_mode_matching.h"
+#include "field_block.h"
+#include "source.h"
+#include "vector3.h"
+#include "wavelength.h"
+#include "work_storage.h"
+
+namespace zoral {
+
+void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, int frequency_index, int /*beam*/,
+                                           std::complex<double> factor, FIELD_BLOCK& block, int& status)
+{
+    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_APERTURE_FIELD";
+    status = 0;
+    const HornRecords rec = horn_records(instance);
+    if (!rec.run)
+        return horn_field_fail(status, rec.number, routine, "Invalid object no.", {}, true);
+    COR_HORN_MM_RUN& run = *rec.run;
+
+    if (block.near_far != 1)
+        return horn_field_fail(status, rec.number, routine, "Far field from horn is currently unsupported");
+    int st = 0;
+    WAVELEN_MIN_VAL(frequency_object, st);  // only its checks of the frequency object matter here
+    if (st != 0)
+        return horn_field_fail(status, rec.number, routine, "Not able to calculate minimum wavelength.");
+    if (block.e_h == 2)
+        return horn_field_fail(status, rec.number, routine, "Only electric field can be computed");
+    const double k = WAVENUM_VAL(frequency_object, frequency_index, st);
+    if (st != 0)
+        return horn_field_fail(status, rec.number, routine, "Illegal class", {}, true);
+    COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(instance, st);
+    if (st != 0)
+        return horn_field_fail(status, rec.number, routine, "Stored results of the horn could not be loaded");
+    const double a = run.aperture_radius;
+    if (!(a > 0.0))
+        return horn_field_fail(status, rec.number, routine, "Mode-matching must be performed prior to field evaluation");
+    // The amplitudes of the requested frequency must be there: a frequency index beyond the stored
+    // run would otherwise be read past its tables.
+    const std::optional<ApertureWaves> waves = aperture_waves(run, frequency_index - 1);
+    if (!waves)
+        return horn_field_fail(status, rec.number, routine,
+                               "No mode amplitudes stored for frequency no. " + std::to_string(frequency_index),
+                               "Rerun get_modes command for this frequency");
+
+    const int n = std::max(block.n_points, 0);
+    FieldWorkAreas areas;
+    areas.take(field_real_points(run, n), n, st);
+    if (st != 0)
+        return horn_field_fail(status, rec.number, routine, "Insufficient memory");
+    double* rho = WORK_REAL(1).data();
+    double* phi = WORK_REAL(2).data();
+    double* scratch = WORK_REAL(3).data();
+    cplx* w = WORK_COMPLEX_VECTOR(1).data();
+    std::fill_n(w, 3 * static_cast<std::size_t>(n), cplx{});
+
+    // Points in the horn's system: its aperture is the plane z = 0 there.
+    Vec3 origin{}, x_axis{1, 0, 0}, y_axis{0, 1, 0}, z_axis{0, 0, 1};
+    const double* local = block.points.data();
+    if (run.horn_coor_sys != 0) {
+        COOR_GLOBAL(run.horn_coor_sys, origin, x_axis, y_axis, z_axis, st);
+        if (st != 0)
+            return horn_field_fail(status, rec.number, routine, "Invalid coordinate system");
+        double* moved = WORK_REAL_VECTOR(1).data();
+        VEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, 2, block.points.data(), moved);
+        local = moved;
+    }
+    VEC3_RHO_PHI_ARRAY(n, local, rho, phi, scratch);
+    if (!points_in_aperture(n, local, a))
+        return horn_field_fail(status, rec.number, routine,
+                               "The aperture field is attempted evaluated outside the horn aperture.");
+
+    double psi = 0;
+    cplx a1, a2;
+    COR_HORN_MODE_MATCHING_EXCITATION(run, psi, a1, a2);
+
+    // The modes are those of the analysed excitation's azimuthal order.
+    const int modes = run.n_modes;
+    const bool tm0 = run.run_mode_m == 0 && run.run_mode_type == 1;
+    CIRC_WAVEGUIDE_EIGENVALUES(run.run_mode_m, modes, st);
+    if (st != 0)
+        return horn_field_fail(status, rec.number, routine, "Error in finding eigenvalues of circular waveguide");
+    std::vector<cplx> te, tm;
+    try {
+        te.resize(3 * static_cast<std::size_t>(modes));
+        tm.resize(3 * static_cast<std::size_t>(modes));
+    } catch (const std::bad_alloc&) {
+        return horn_field_fail(status, rec.number, routine, "Insufficient memory");
+    }
+    for (int i = 0; i < n; ++i)
+        aperture_point_field(modes, a, k, run.aperture_wall, tm0, rho[i], phi[i], psi, a1, a2, *waves, te.data(),
+                             tm.data(), w + 3 * static_cast<std::size_t>(i));
+
+    if (run.horn_coor_sys != 0)  // field vectors back to global axes; no phase in the near field
+        CVEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, block.points.data(), k, 3, w, w);
+    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(n); ++i)
+        block.e[i] += factor * w[i];
+}
+
+}  // namespace zoral
