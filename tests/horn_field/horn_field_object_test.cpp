@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "aperture_far_field.h"
+#include "circular_modes.h"
 #include "class_module.h"
 #include "corrugated_horn_mode_matching.h"
 #include "field_block.h"
@@ -19,6 +21,7 @@
 #include "kav_lsi.h"
 #include "object_manager.h"
 #include "source.h"
+#include "wavelength.h"
 
 namespace zoral {
 namespace {
@@ -140,6 +143,111 @@ bool untouched(const FIELD_BLOCK& b)
     return true;
 }
 
+
+// The run a get_modes analysis of an open-ended guide of radius a leaves for the frequencies ks:
+// g lossless aperture modes per family of order m, the exciting mode (first of its family)
+// leaving with amplitude 1 and returning with `back`, the other modes silent. The radiated power
+// of each frequency is integrated here from the pattern functions (Simpson over theta, the
+// azimuthal integral of the excited order in closed form).
+void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisation, double a, const std::vector<double>& ks,
+                     cplx back = 0.0, int g = 3)
+{
+    const int nf = static_cast<int>(ks.size());
+    run.run_mode_m = run.mode_m = m;
+    run.run_mode_type = run.mode_type = type;
+    run.run_polarisation = run.polarisation = polarisation;
+    run.n_modes = run.n_modes_max = g;
+    run.n_freq_results = nf;
+    run.aperture_radius = a;
+    run.aperture_wall = 1e30;
+    int status = 0;
+    CIRC_EIGENVALUE_SEARCH(m, g, run.mode_tm_roots, run.mode_te_roots, status);
+    run.mode_te_norm.resize(g);
+    run.mode_tm_norm.resize(g);
+    CIRC_MODE_NORMS(m, g, run.mode_tm_roots, run.mode_te_roots, run.mode_te_norm, run.mode_tm_norm);
+    run.mode_te_jm.resize(g);
+    run.mode_tm_djm.resize(g);
+    for (Array2<cplx>* t : {&run.aperture_te_z, &run.aperture_tm_z, &run.aperture_te_beta, &run.aperture_tm_beta,
+                            &run.aperture_te_fwd, &run.aperture_tm_fwd, &run.aperture_te_bwd, &run.aperture_tm_bwd})
+        t->assign(g, nf);
+    run.aperture_te_kc.assign(g, nf);
+    run.aperture_tm_kc.assign(g, nf);
+    run.refl_coef.assign(nf, back);
+    run.radiated_power.assign(nf, 0.0);
+    for (int j = 0; j < g; ++j) {
+        run.mode_te_jm[j] = bessel_j(m, run.mode_te_roots[j]);
+        run.mode_tm_djm[j] = BESSEL_J_DERIV(m, run.mode_tm_roots[j]);
+    }
+    for (int f = 0; f < nf; ++f) {
+        const double k = ks[f], omega = kC0 * k;
+        for (int j = 0; j < g; ++j) {
+            const double kte = run.mode_te_roots[j] / a, ktm = run.mode_tm_roots[j] / a;
+            const cplx bte = std::conj(std::sqrt(cplx(k * k - kte * kte, 0)));
+            const cplx btm = std::conj(std::sqrt(cplx(k * k - ktm * ktm, 0)));
+            run.aperture_te_kc(j, f) = kte;
+            run.aperture_tm_kc(j, f) = ktm;
+            run.aperture_te_beta(j, f) = bte;
+            run.aperture_tm_beta(j, f) = btm;
+            run.aperture_te_z(j, f) = omega * kMu0 / bte;
+            run.aperture_tm_z(j, f) = btm / (omega * kEps0);
+        }
+        Array2<cplx>& fwd = type == 1 ? run.aperture_tm_fwd : run.aperture_te_fwd;
+        Array2<cplx>& bwd = type == 1 ? run.aperture_tm_bwd : run.aperture_te_bwd;
+        fwd(0, f) = 1.0;
+        bwd(0, f) = back;
+        // W = (azimuthal integral) ∫(|P_theta|^2 + |P_phi|^2) sin(theta) dtheta / (2 eta0).
+        const int panels = 2000;
+        std::vector<double> st(panels + 1), ct(panels + 1);
+        for (int i = 0; i <= panels; ++i) {
+            const double t = std::clamp(kPiValue * i / panels, 1e-6, kPiValue - 1e-6);
+            st[i] = std::sin(t);
+            ct[i] = std::cos(t);
+        }
+        std::vector<cplx> p(3 * (panels + 1));
+        INTERIOR_MM_FF(run, f + 1, k, panels + 1, st.data(), ct.data(), p.data(), status);
+        EXPECT_EQ(status, 0);
+        double sum = 0;
+        for (int i = 0; i <= panels; ++i) {
+            const double w = i == 0 || i == panels ? 1 : (i % 2 ? 4 : 2);
+            sum += w * (std::norm(p[3 * i]) + std::norm(p[3 * i + 1])) * std::sin(kPiValue * i / panels);
+        }
+        sum *= kPiValue / panels / 3;
+        run.radiated_power[f] = (m == 0 ? 2 * kPiValue : kPiValue) * sum / (2 * 376.73031346177066);
+    }
+}
+
+std::vector<double> wavenumbers(int frequency_object)
+{
+    int status = 0;
+    std::vector<double> ks;
+    for (int i = 1; i <= FREQ_N(frequency_object, status); ++i)
+        ks.push_back(WAVENUM_VAL(frequency_object, i, status));
+    return ks;
+}
+
+// ∫|E|^2 dOmega of the far field the object gives at frequency i: midpoint rule in theta,
+// equal steps in phi, one block per theta row.
+double sphere_integral(int inst, int frequency_object, int i, cplx factor = 1.0)
+{
+    const int nt = 240, np = 48;
+    double sum = 0;
+    for (int it = 0; it < nt; ++it) {
+        const double t = kPiValue * (it + 0.5) / nt;
+        std::vector<std::array<double, 3>> dirs;
+        for (int ip = 0; ip < np; ++ip) {
+            const double p = 2 * kPiValue * ip / np;
+            dirs.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
+        }
+        FIELD_BLOCK b = block_of(2, dirs);
+        int status = 0;
+        COR_HORN_MODE_MATCHING_FIELD(inst, frequency_object, i, 1, factor, b, status);
+        EXPECT_EQ(status, 0);
+        for (const cplx& v : b.e)
+            sum += std::norm(v) * std::sin(t) * (kPiValue / nt) * (2 * kPiValue / np);
+    }
+    return sum;
+}
+
 TEST_F(HornField, RefusalsBeforeAnyAnalysis)
 {
     read_objects(kFrequencies + kGuide + horn_object("horn1"));
@@ -183,6 +291,181 @@ TEST_F(HornField, RefusalsBeforeAnyAnalysis)
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(has(said, "Frequency mismatch.")) << said;
     EXPECT_TRUE(has(said, "Mode-matching was performed with a different frequency object")) << said;
+}
+
+// |E|^2 reads as directivity: over the sphere it integrates to 4 pi, whatever the excited mode
+// and polarisation; a factor scales it by |factor|^2.
+TEST_F(HornField, FarFieldIntegratesToFourPi)
+{
+    struct Case { const char* name; int m, type, polarisation; cplx ratio; };
+    const Case cases[] = {
+        {"TE11 linear_x", 1, 2, 1, 0.0}, {"TE11 rhc", 1, 2, 3, 0.0}, {"TE11 linear_y tilted", 1, 2, 2, cplx(0.3, -0.2)},
+        {"TM01", 0, 1, 1, 0.0}, {"TE21", 2, 2, 1, 0.0},
+    };
+    read_objects(kFrequencies + kGuide + horn_object("horn1"));
+    const int inst = instance("horn1"), f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(inst);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        analyse_by_hand(run, c.m, c.type, c.polarisation, 0.02, wavenumbers(f1), cplx(0.1, 0.05));
+        run.run_polarisation_ratio = c.ratio;
+        run.run_mode_rotation = 0.3;
+        for (int i = 1; i <= 3; i += 2)
+            EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * kPiValue, 1e-3 * 4 * kPiValue) << "frequency " << i;
+    }
+    EXPECT_NEAR(sphere_integral(inst, f1, 2, cplx(0, 2)), 16 * kPiValue, 1e-3 * 16 * kPiValue);
+}
+
+// On the axis of a linear_x TE11 horn the field lies along x, the on-axis directivity agrees
+// with the aperture efficiency of the open-ended guide, and the horn's coordinate system turns
+// and displaces the pattern as a rigid body (with the phase of the moved origin).
+TEST_F(HornField, FarFieldPolarisationAndCoordinateSystem)
+{
+    read_objects(kFrequencies + kGuide + horn_object("horn1") +
+                 "cs coor_sys (origin : struct(x : 0 m, y : 0.2 m, z : 0.1 m), x_axis : struct(x : 0, y : 1, z : 0),"
+                 " y_axis : struct(x : 0, y : 0, z : 1))\n");
+    const int inst = instance("horn1"), f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(inst);
+    const std::vector<double> ks = wavenumbers(f1);
+    analyse_by_hand(run, 1, 2, 1, 0.02, ks);
+    FIELD_BLOCK axis = block_of(2, {{0, 0, 1}});
+    int status = 0;
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, axis, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(std::abs(axis.e[1]), 0.0, 1e-9 * std::abs(axis.e[0]));
+    // Uniform-phase TE11 aperture: D = e (ka)^2 with e near 0.837 for a large aperture; at ka = 5.9
+    // the obliquity and the open-end model leave it within a few percent of that.
+    const double ka = ks[0] * 0.02, efficiency = std::norm(axis.e[0]) / (ka * ka);
+    EXPECT_GT(efficiency, 0.75);
+    EXPECT_LT(efficiency, 0.90);
+
+    // The horn's axes: x along global y, y along global z, so z along global x; origin (0, 0.2, 0.1) m.
+    const std::vector<std::array<double, 3>> global = {{0.6, 0.0, 0.8}, {0.0, -0.6, 0.8}, {0.48, 0.36, -0.8}};
+    std::vector<std::array<double, 3>> local;
+    for (const auto& d : global)
+        local.push_back({d[1], d[2], d[0]});  // components along the horn's x, y, z axes
+    FIELD_BLOCK in_horn = block_of(2, local);
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 2, 1, 1.0, in_horn, status);
+    ASSERT_EQ(status, 0);
+    run.horn_coor_sys = number("cs");
+    FIELD_BLOCK turned = block_of(2, global);
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 2, 1, 1.0, turned, status);
+    ASSERT_EQ(status, 0);
+    for (std::size_t i = 0; i < global.size(); ++i) {
+        const cplx* e = in_horn.e.data() + 3 * i;
+        const cplx phase = std::exp(cplx(0, ks[1] * (global[i][1] * 0.2 + global[i][2] * 0.1)));
+        const cplx want[3] = {e[2] * phase, e[0] * phase, e[1] * phase};  // local x, y, z -> global y, z, x
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(std::abs(turned.e[3 * i + c] - want[c]), 0.0, 1e-9 * std::abs(e[0]) + 1e-12) << i << " " << c;
+    }
+}
+
+// Frequencies outside an active subset add nothing; a frequency without stored power is refused
+// instead of being divided by zero; a results file in use ties the field to its frequency object.
+TEST_F(HornField, FarFieldSubsetStalePowerAndFrequencyObject)
+{
+    read_objects(kFrequencies + kGuide + horn_object("horn1"));
+    const int inst = instance("horn1"), f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(inst);
+    analyse_by_hand(run, 1, 2, 1, 0.02, wavenumbers(f1));
+    MODE_MATCHING_RECORD& front = *mode_matching_record(inst);
+
+    run.radiated_power[1] = 0.0;  // as a run that skipped frequency 2 leaves it
+    FIELD_BLOCK b = block_of(2, {{0, 0, 1}});
+    int status = 0;
+    std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 2, 1, 1.0, b, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(has(said, "No radiated power stored for frequency no. 2")) << said;
+    EXPECT_TRUE(untouched(b));
+
+    front.freq_sub_set_active = true;
+    front.freq_sub_set = {true, false, true};
+    front.freq_sub_set_count = 3;
+    said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 2, 1, 1.0, b, status); });
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(untouched(b));
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 3, 1, 1.0, b, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(untouched(b));
+
+    // Without a results file another frequency object is taken at its word; with one it is refused.
+    FIELD_BLOCK other = block_of(2, {{0, 0, 1}});
+    COR_HORN_MODE_MATCHING_FIELD(inst, number("f2"), 1, 1, 1.0, other, status);
+    EXPECT_EQ(status, 0);
+    front.coef_file_present = true;
+    FIELD_BLOCK refused = block_of(2, {{0, 0, 1}});
+    said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, number("f2"), 1, 1, 1.0, refused, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(has(said, "Frequency mismatch in field computation")) << said;
+    EXPECT_TRUE(has(said, "Mode-matching was performed with a different frequency object")) << said;
+    EXPECT_TRUE(untouched(refused));
+
+    // An empty block passes the checks and adds nothing; the work areas are free again afterwards.
+    FIELD_BLOCK empty = block_of(2, {});
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, empty, status);
+    EXPECT_EQ(status, 0);
+}
+
+// The aperture field: the rim is inside, a hair beyond it or off the plane is not; the field is
+// the modal sum of the requested frequency's amplitudes scaled by the factor, and an E-and-H
+// block gets E only.
+TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
+{
+    read_objects(kFrequencies + kGuide + horn_object("horn1") +
+                 "cs coor_sys (origin : struct(x : 0 m, y : 0 m, z : 0.3 m))\n");
+    const int inst = instance("horn1"), f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(inst);
+    const double a = 0.02;
+    analyse_by_hand(run, 1, 2, 2, a, wavenumbers(f1));
+    run.aperture_te_fwd(0, 2) = 2.0;  // frequency 3 carries twice the amplitude
+    struct Case { const char* name; std::array<double, 3> point; bool inside; };
+    const Case cases[] = {
+        {"rim", {0, a, 0}, true},
+        {"beyond the rim", {a * (1 + 2e-6), 0, 0}, false},
+        {"off the plane", {0, 0, 2e-6 * a}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FIELD_BLOCK b = block_of(1, {{0, 0, 0}, c.point});
+        int status = 0;
+        const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, b, status); });
+        EXPECT_EQ(status, c.inside ? 0 : 1) << said;
+        if (!c.inside) {
+            EXPECT_TRUE(has(said, "The aperture field is attempted evaluated outside the horn aperture.")) << said;
+            EXPECT_TRUE(untouched(b));
+        }
+    }
+    const auto centre = [&](int i, cplx factor, int e_h = 1) {
+        FIELD_BLOCK b = block_of(1, {{0, 0, 0}}, e_h);
+        for (cplx& h : b.h)
+            h = 5.0;
+        int status = 0;
+        COR_HORN_MODE_MATCHING_FIELD(inst, f1, i, 1, factor, b, status);
+        EXPECT_EQ(status, 0);
+        for (const cplx& h : b.h)
+            EXPECT_EQ(h, cplx(5.0)) << "H is left as supplied";
+        return b.e;
+    };
+    // linear_y: the centre field points along y.
+    const std::vector<cplx> e1 = centre(1, 1.0);
+    EXPECT_NEAR(std::abs(e1[0]), 0.0, 1e-9 * std::abs(e1[1]));
+    EXPECT_GT(std::abs(e1[1]), 0.0);
+    const std::vector<cplx> doubled = centre(1, 2.0, 3);
+    EXPECT_NEAR(std::abs(doubled[1] - 2.0 * e1[1]), 0.0, 1e-12 * std::abs(e1[1]));
+    EXPECT_EQ(centre(1, 0.0)[1], cplx{});
+    // Frequency 3 has twice the amplitude; its impedance differs, so compare through the mode's
+    // own field: E = (fwd + bwd)·sqrt(Z)·e, with e the same at every frequency.
+    const std::vector<cplx> e3 = centre(3, 1.0);
+    const double z1 = std::abs(run.aperture_te_z(0, 0)), z3 = std::abs(run.aperture_te_z(0, 2));
+    EXPECT_NEAR(std::abs(e3[1]) / std::sqrt(z3), 2.0 * std::abs(e1[1]) / std::sqrt(z1), 1e-9 * std::abs(e1[1]));
+
+    // A horn displaced 0.3 m along z: points of the displaced aperture plane pass.
+    run.horn_coor_sys = number("cs");
+    FIELD_BLOCK shifted = block_of(1, {{0, 0, 0.3}, {0.5 * a, 0, 0.3}});
+    int status = 0;
+    const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, shifted, status); });
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NEAR(std::abs(shifted.e[1] - e1[1]), 0.0, 1e-9 * std::abs(e1[1]));
 }
 
 }  // namespace
