@@ -15,6 +15,7 @@
 #include "aperture_far_field.h"
 #include "circular_modes.h"
 #include "class_module.h"
+#include "results_file.h"
 #include "corrugated_horn_mode_matching.h"
 #include "field_block.h"
 #include "idl.h"
@@ -459,6 +460,11 @@ TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
     const double z1 = std::abs(run.aperture_te_z(0, 0)), z3 = std::abs(run.aperture_te_z(0, 2));
     EXPECT_NEAR(std::abs(e3[1]) / std::sqrt(z3), 2.0 * std::abs(e1[1]) / std::sqrt(z1), 1e-9 * std::abs(e1[1]));
 
+    // Settings changed after the run do not change what the run left: the modes stay of its order.
+    run.mode_m = 2;
+    run.mode_type = 1;
+    EXPECT_NEAR(std::abs(centre(1, 1.0)[1] - e1[1]), 0.0, 1e-12 * std::abs(e1[1]));
+
     // A horn displaced 0.3 m along z: points of the displaced aperture plane pass.
     run.horn_coor_sys = number("cs");
     FIELD_BLOCK shifted = block_of(1, {{0, 0, 0.3}, {0.5 * a, 0, 0.3}});
@@ -466,6 +472,39 @@ TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
     const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, shifted, status); });
     EXPECT_EQ(status, 0) << said;
     EXPECT_NEAR(std::abs(shifted.e[1] - e1[1]), 0.0, 1e-9 * std::abs(e1[1]));
+}
+
+// An object that never ran but names a results file reads it at its first request and answers as
+// the object that wrote it; one that names a missing file is still unanalysed.
+TEST_F(HornField, ResultsFileIsReadAtTheFirstRequest)
+{
+    read_objects(kFrequencies + kGuide + horn_object("horn1") +
+                 horn_object("horn2", ", coef_file_name : \"h.bin\"") +
+                 horn_object("horn3", ", coef_file_name : \"missing.bin\""));
+    const int f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(instance("horn1"));
+    analyse_by_hand(run, 1, 2, 1, 0.02, wavenumbers(f1), cplx(0.2, -0.1));
+    int status = 0;
+    COR_HORN_MODE_MATCH_FILE_RW(number("horn1"), (dir_ / "h.bin").string(), 1, run, status);
+    ASSERT_EQ(status, 0);
+
+    const std::vector<std::array<double, 3>> dirs = {{0, 0, 1}, {0.6, 0, 0.8}, {0, 0.28, 0.96}};
+    FIELD_BLOCK written = block_of(2, dirs), reread = block_of(2, dirs);
+    COR_HORN_MODE_MATCHING_FIELD(instance("horn1"), f1, 2, 1, 1.0, written, status);
+    ASSERT_EQ(status, 0);
+    std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(instance("horn2"), f1, 2, 1, 1.0, reread, status); });
+    ASSERT_EQ(status, 0) << said;
+    for (std::size_t i = 0; i < written.e.size(); ++i)
+        EXPECT_NEAR(std::abs(reread.e[i] - written.e[i]), 0.0, 1e-12 * std::abs(written.e[0]));
+    cplx coef;
+    COR_HORN_MODE_MATCHING_GET_REFL_COEF(instance("horn2"), f1, 3, 0, {0, 0}, coef, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(coef, cplx(0.2, -0.1));
+
+    FIELD_BLOCK none = block_of(1, {{0, 0, 0}});
+    said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(instance("horn3"), f1, 1, 1, 1.0, none, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(has(said, "Mode-matching must be performed prior to field evaluation")) << said;
 }
 
 }  // namespace
