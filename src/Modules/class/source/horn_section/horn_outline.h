@@ -16,6 +16,10 @@ namespace zoral {
 // Kind codes: 0 exterior wall, 1 aperture / rim-leaving / closing / connecting segment, 2 reflector.
 struct HORN_EXTERIOR_MESH;
 
+// The same outline in the two records that carry it (the geometry library's and the solver's).
+HORN_EXTERIOR_MESH exterior_mesh_from(ReflectorOutline outline);
+ReflectorOutline outline_from(const HORN_EXTERIOR_MESH& mesh);
+
 // The staircase outline of the interior from start_z (metres), module by module: points (z, rho)
 // with no two consecutive points equal; segments = points - 1. points is replaced.
 void INTERIOR_ZRHO_POLYLINE(double start_z, int modules, const InteriorMesh& mesh, int& segments,

@@ -2,6 +2,7 @@
 #include "circ_sym_reflector.h"
 #include "class_module.h"
 #include "horn_section_internal.h"
+#include "pwl_exterior.h"
 #include "vstr.h"
 
 namespace zoral {
@@ -105,6 +106,8 @@ void HORN_SECTION_CREATE(std::string_view name, std::string_view class_name, int
         int st = 0;
         if (rec.class_path[1] == "circular_symmetric_horn_section")
             CIRCULAR_SYM_SECTION_CREATE(slot, st);
+        else if (rec.class_path[1] == "piecewise_linear_exterior")
+            PIECEWISE_LINEAR_EXTERIOR_CREATE(slot, st);
         else if (rec.class_path[1] == "circular_symmetric_reflector")
             CIRCULAR_SYM_REFLECTOR_CREATE(slot, st);
         else
@@ -127,6 +130,10 @@ void HORN_SECTION_DEL(int number, int& status)
         return failed("Illegal class name");
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     rec.circular.reset();  // the kind records go with it
+    if (rec.exterior) {
+        int st = 0;
+        PIECEWISE_LINEAR_EXTERIOR_DEL(instance, st);
+    }
     if (rec.reflector) {
         int st = 0;
         CIRCULAR_SYM_REFLECTOR_DEL(instance, st);

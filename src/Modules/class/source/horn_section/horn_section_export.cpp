@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cadexport.h"
+#include "circ_sym_reflector.h"
 #include "class_module.h"
 #include "fortran_format.h"
 #include "getters.h"
@@ -210,6 +211,17 @@ void export_section(int number, int mode, bool three_d, int& status)
         horn_section_export_file(number, mode, three_d, a.file, a.tolerance, status);
 }
 
+// Writes the file the kinds filled; one blank progress line says it is done.
+void write_export(int number, std::string_view routine, const std::string& file, bool three_d, int& status)
+{
+    int cad = 0;
+    cad_write_file(file.c_str(), static_cast<int>(file.size()), cad);
+    if (cad != 0)
+        return section_fail(status, number, routine,
+                            three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
+    KAV_LSI_PROGRESS_LINE(" ");
+}
+
 }  // namespace
 
 void horn_section_export_file(int number, int mode, bool three_d, const std::string& file, double tolerance,
@@ -231,9 +243,18 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     if (kind == 3)
         return section_fail(status, number, routine,
                             "Exterior horn structure can only be exported as a combined horn section");
+    int st = 0;
+    if (kind == 4) {  // a reflector lies where its z_offset puts it: no length to place it by
+        if (three_d)
+            CIRCULAR_SYM_REFLECTOR_EXPORT_STEP(instance, tolerance_mm, 0, kMillimetre, st);
+        else
+            CIRCULAR_SYM_REFLECTOR_EXPORT_STEP_2D(instance, tolerance_mm, kMillimetre, st);
+        if (st != 0)
+            return section_fail(status, number, routine, "Error returned from OCC");
+        return write_export(number, routine, file, three_d, status);
+    }
     if (kind != 1)
         return section_fail(status, number, routine, "Illegal class name");
-    int st = 0;
     const double length = HORN_SECTION_LENGTH(number, st);
     if (st != 0)
         return section_fail(status, number, routine, "Not able to get horn section length.");
@@ -244,12 +265,7 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
         CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(instance, tolerance_mm, position, false, kMillimetre, st);
     if (st != 0)
         return section_fail(status, number, routine, "Error returned from OCC");
-
-    cad_write_file(file.c_str(), static_cast<int>(file.size()), cad);
-    if (cad != 0)
-        return section_fail(status, number, routine,
-                            three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
-    KAV_LSI_PROGRESS_LINE(" ");
+    write_export(number, routine, file, three_d, status);
 }
 
 void CIRCULAR_SYM_SECTION_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys,

@@ -9,6 +9,7 @@
 #include "fortran_format.h"
 #include "getters.h"
 #include "horn_section_internal.h"
+#include "pwl_exterior.h"
 #include "object_input.h"
 #include "units.h"
 #include "vstr.h"
@@ -565,6 +566,8 @@ void HORN_SECTION_SET(int number, int& status)
             int st = 0;
             if (rec.kind_codes[0] == 1)
                 CIRCULAR_SYM_SECTION_SET(instance, st);
+            else if (rec.kind_codes[0] == 3)
+                PIECEWISE_LINEAR_EXTERIOR_SET(instance, st);
             else if (rec.kind_codes[0] == 4)
                 CIRCULAR_SYM_REFLECTOR_SET(instance, st);
             else
