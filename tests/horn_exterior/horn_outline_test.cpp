@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cadexport.h"
 #include "exterior_fixture.h"
 #include "exterior_mom.h"
 #include "horn_outline.h"
@@ -280,6 +281,46 @@ TEST_F(ExteriorModule, LargestRadiusLeavesOutTheLastNode)
     EXPECT_EQ(largest, 0.03);
     HORN_SECTION_EXTERIOR_MESH_PARAM(number("ext"), 0, mesh, largest, status);
     EXPECT_EQ(largest, -1.7976931348623157e308);
+}
+
+TEST_F(ExteriorModule, ExportedWallSkipsNodesCloserThanTheTolerance)
+{
+    // The second node lies 5 micrometres from the first: within the 0.01 mm tolerance.
+    read_objects("snap piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 12\n"
+                 "  -0.005 12\n  -50 12\n  -50 20\n )\n)\n"
+                 "nosnap piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : off,\n"
+                 " nodes : table\n (\n  0 12\n  -0.005 12\n  -50 12\n  -50 20\n )\n)\n");
+    struct Case {
+        const char* name;
+        const char* object;
+        double rim_rho;  // metres
+        int edges;
+    };
+    const Case cases[] = {
+        {"rim below the first node", "snap", 0.010, 3},  // rim -> node 1 -> node 3 -> node 4
+        {"rim on the first node", "snap", 0.012, 2},     // rim -> node 3 -> node 4
+        {"no snapping", "nosnap", 0.010, 2},             // node 1 -> node 3 -> node 4
+    };
+    for (const Case& c : cases) {
+        for (const bool three_d : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (three_d ? " 3D" : " 2D"));
+            int status = 1;
+            cad_export_begin(0.01, 1, status);
+            ASSERT_EQ(status, 0);
+            double position[2] = {0.0, c.rim_rho};
+            const int instance = horn_section_instance(number(c.object));
+            const std::string rep = call([&] {
+                if (three_d)
+                    PIECEWISE_LINEAR_EXPORT_STEP(instance, 0.01, position, 0, 0.001, status);
+                else
+                    PIECEWISE_LINEAR_EXPORT_STEP_2D(instance, 0.01, position, 0.001, status);
+            });
+            EXPECT_EQ(status, 0) << rep;
+            EXPECT_EQ(cad_chain_count(), c.edges);
+            EXPECT_DOUBLE_EQ(position[0], -0.05);  // left at the last node
+            EXPECT_DOUBLE_EQ(position[1], 0.02);
+        }
+    }
 }
 
 TEST_F(ExteriorModule, ExteriorIsCompleteOnlyWithNodes)
