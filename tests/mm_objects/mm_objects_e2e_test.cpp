@@ -224,6 +224,19 @@ TEST(ModeMatchingObjectE2E, DeleteReleasesTheObject)
                                 " *** Message    :  Object created"})));
 }
 
+// Only a corrugated_horn_mode_matching object can be made: the classes above it are refused.
+TEST(ModeMatchingObjectE2E, ClassesAboveTheAnalysisAreNotCreated)
+{
+    const CommandRun level2 = run("command object x create mode_matching\n");
+    EXPECT_EQ(level2.exit_status, 1) << level2.screen;
+    // The innermost report is the one shown: the mode_matching level knows no such subclass.
+    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(level2.screen),
+                                         {" ERROR: Message from object x", " Illegal class name"}));
+    const CommandRun root = run("command object y create source\n");
+    EXPECT_EQ(root.exit_status, 1) << root.screen;
+    EXPECT_TRUE(has(root.screen, "Illegal class name - object not created.")) << root.screen;
+}
+
 TEST(ModeMatchingObjectE2E, GetModesRunsOnTheSetObject)
 {
     const CommandRun r = run(kRoadSet + " )\ncommand object horn1 get_modes\n");

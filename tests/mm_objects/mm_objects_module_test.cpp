@@ -129,6 +129,46 @@ TEST(SourceModule, FieldAndReflectionRefuseAnotherFrequencyObject)
     EXPECT_EQ(coefficient, cplx(7, 7));
 }
 
+// The source's factor multiplies the caller's: the same request with factor 2 on a source of
+// 6 dB at 90 degrees gives 2 * 10^(6/20) * j times the field of a factor-one source.
+TEST(SourceModule, FieldIsScaledByTheProductOfBothFactors)
+{
+    Fixture f(1);
+    f.h.create("wg", "circular_waveguide_section");
+    f.h.put("wg", "conductivity", {5.8e7}, {"S/m"});
+    f.h.put("wg", "radius", {10}, {"mm"});
+    f.h.put("wg", "length", {50}, {"mm"});
+    ASSERT_EQ(f.h.send("wg", "set"), 0) << f.h.reports();
+    f.h.put_reference("mm", "horn", "wg");
+    f.h.put("mm", "exterior_analysis", {0}, {"off"});
+    f.set_source_frequency();
+    ASSERT_EQ(f.h.send("mm", "get_modes"), 0) << f.h.reports();
+
+    auto field = [&](cplx factor) {
+        zoral::FIELD_BLOCK block;
+        block.allocate(3);
+        const double directions[3][3] = {{0, 0, 1}, {0.3, 0.4, std::sqrt(0.75)}, {0.5, 0, std::sqrt(0.75)}};
+        for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 3; ++c)
+                block.point(i)[c] = directions[i][c];
+        int status = -1;
+        f.h.capture([&] { zoral::FIELD(f.source, f.frequency, 1, 1, factor, block, status); });
+        EXPECT_EQ(status, 0) << f.h.reports();
+        return block.e;
+    };
+    const std::vector<cplx> plain = field({1, 0});
+    f.h.put("mm", "factor", {6, 90}, {" ", " "});
+    ASSERT_EQ(f.h.send("mm", "set"), 0);
+    const std::vector<cplx> scaled = field({2, 0});
+    const cplx product = 2.0 * std::pow(10.0, 6.0 / 20) * cplx(0, 1);
+    double largest = 0;
+    for (const cplx& e : plain)
+        largest = std::max(largest, std::abs(e));
+    ASSERT_GT(largest, 0.0);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(std::abs(scaled[i] - product * plain[i]), 0.0, 1e-12 * std::abs(product) * largest) << i;
+}
+
 TEST(ModeMatchingSet, CompleteOnlyOnceFrequencyAndHornAreGiven)
 {
     Fixture f;
