@@ -227,24 +227,27 @@ inline std::vector<double> wavenumbers(int frequency_object)
 }
 
 // ∫|E|^2 dOmega of the far field the object gives at frequency i: midpoint rule in theta,
-// equal steps in phi, one block per theta row.
+// equal steps in phi, all directions in one block.
 inline double sphere_integral(int inst, int frequency_object, int i, cplx factor = 1.0)
 {
     const int nt = 240, np = 48;
-    double sum = 0;
+    std::vector<std::array<double, 3>> dirs;
     for (int it = 0; it < nt; ++it) {
         const double t = kPiValue * (it + 0.5) / nt;
-        std::vector<std::array<double, 3>> dirs;
         for (int ip = 0; ip < np; ++ip) {
             const double p = 2 * kPiValue * ip / np;
             dirs.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
         }
-        FIELD_BLOCK b = block_of(2, dirs);
-        int status = 0;
-        COR_HORN_MODE_MATCHING_FIELD(inst, frequency_object, i, 1, factor, b, status);
-        EXPECT_EQ(status, 0);
-        for (const cplx& v : b.e)
-            sum += std::norm(v) * std::sin(t) * (kPiValue / nt) * (2 * kPiValue / np);
+    }
+    FIELD_BLOCK b = block_of(2, dirs);
+    int status = 0;
+    COR_HORN_MODE_MATCHING_FIELD(inst, frequency_object, i, 1, factor, b, status);
+    EXPECT_EQ(status, 0);
+    double sum = 0;
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+        const double sin_t = std::hypot(dirs[d][0], dirs[d][1]);
+        for (int c = 0; c < 3; ++c)
+            sum += std::norm(b.e[3 * d + c]) * sin_t * (kPiValue / nt) * (2 * kPiValue / np);
     }
     return sum;
 }
