@@ -36,6 +36,19 @@ struct Fixture {
         EXPECT_GT(source, 0) << h.reports();
         h.out();
     }
+    // A circular waveguide wg of radius 10 mm and length 50 mm as the object's horn, analysed
+    // without its exterior.
+    void set_waveguide_horn()
+    {
+        h.create("wg", "circular_waveguide_section");
+        h.put("wg", "conductivity", {5.8e7}, {"S/m"});
+        h.put("wg", "radius", {10}, {"mm"});
+        h.put("wg", "length", {50}, {"mm"});
+        ASSERT_EQ(h.send("wg", "set"), 0) << h.reports();
+        h.put_reference("mm", "horn", "wg");
+        h.put("mm", "exterior_analysis", {0}, {"off"});
+        set_source_frequency();
+    }
     void set_source_frequency()
     {
         h.put_reference("mm", "frequency", "f");
@@ -134,14 +147,7 @@ TEST(SourceModule, FieldAndReflectionRefuseAnotherFrequencyObject)
 TEST(SourceModule, FieldIsScaledByTheProductOfBothFactors)
 {
     Fixture f(1);
-    f.h.create("wg", "circular_waveguide_section");
-    f.h.put("wg", "conductivity", {5.8e7}, {"S/m"});
-    f.h.put("wg", "radius", {10}, {"mm"});
-    f.h.put("wg", "length", {50}, {"mm"});
-    ASSERT_EQ(f.h.send("wg", "set"), 0) << f.h.reports();
-    f.h.put_reference("mm", "horn", "wg");
-    f.h.put("mm", "exterior_analysis", {0}, {"off"});
-    f.set_source_frequency();
+    f.set_waveguide_horn();
     ASSERT_EQ(f.h.send("mm", "get_modes"), 0) << f.h.reports();
 
     auto field = [&](cplx factor) {
@@ -167,6 +173,24 @@ TEST(SourceModule, FieldIsScaledByTheProductOfBothFactors)
     ASSERT_GT(largest, 0.0);
     for (std::size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(std::abs(scaled[i] - product * plain[i]), 0.0, 1e-12 * std::abs(product) * largest) << i;
+}
+
+TEST(SourceModule, HornSectionAndSummaryOfTheAnalysedHorn)
+{
+    Fixture f;
+    f.set_waveguide_horn();
+    int status = -1;
+    EXPECT_EQ(zoral::SOURCE_HORN_SECTION(f.source, status), f.h.number("wg"));
+    EXPECT_EQ(status, 0);
+    zoral::HORN_SUMMARY summary;
+    summary.fill(-1);
+    double outer = -1;
+    zoral::SOURCE_HORN_SUMMARY(f.source, summary, outer, status);
+    ASSERT_EQ(status, 0) << f.h.reports();
+    EXPECT_NEAR(summary[0], 0.05, 1e-12);  // total length
+    EXPECT_NEAR(summary[1], 0.01, 1e-12);  // input radius
+    EXPECT_NEAR(summary[2], 0.01, 1e-12);  // aperture radius
+    EXPECT_EQ(outer, 0.0);                 // no exterior analysed
 }
 
 TEST(ModeMatchingSet, CompleteOnlyOnceFrequencyAndHornAreGiven)
