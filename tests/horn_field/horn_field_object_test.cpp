@@ -10,6 +10,7 @@
 
 #include "horn_field_fixture.h"
 #include "results_file.h"
+#include "work_storage.h"
 
 namespace zoral {
 namespace {
@@ -168,10 +169,43 @@ TEST_F(HornField, FarFieldSubsetStalePowerAndFrequencyObject)
     EXPECT_TRUE(has(said, "Mode-matching was performed with a different frequency object")) << said;
     EXPECT_TRUE(untouched(refused));
 
-    // An empty block passes the checks and adds nothing; the work areas are free again afterwards.
+    // An empty block passes the checks and adds nothing.
     FIELD_BLOCK empty = block_of(2, {});
     COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, empty, status);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(untouched(empty));
+}
+
+// A failure after the work areas were taken gives them back: the next request obtains them.
+TEST_F(HornField, WorkAreasAreFreeAfterAFailure)
+{
+    read_objects(kFrequencies + kGuide + horn_object("horn1"));
+    const int inst = instance("horn1"), f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(inst);
+    analyse_by_hand(run, 1, 2, 1, 0.02, wavenumbers(f1));
+    run.horn_coor_sys = number("wg");  // not a coordinate system
+    for (int near_far : {2, 1}) {
+        SCOPED_TRACE(near_far == 2 ? "far" : "near");
+        FIELD_BLOCK b = block_of(near_far, {{0, 0, near_far == 2 ? 1.0 : 0.0}});
+        int status = 0;
+        const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, b, status); });
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(has(said, "ERROR")) << said;  // the coordinate system's own report comes first
+        EXPECT_TRUE(untouched(b));
+        for (StorageGroup g : {StorageGroup::real, StorageGroup::real_vector, StorageGroup::complex_vector})
+            EXPECT_FALSE(storage_in_use(g));
+    }
+    run.horn_coor_sys = 0;
+    FIELD_BLOCK b = block_of(2, {{0, 0, 1}});
+    int status = 0;
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, b, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(untouched(b));
+
+    // A frequency index the frequency object does not have: its own report is the one shown.
+    const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 9, 1, 1.0, b, status); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(has(said, "Invalid frequency index.")) << said;
 }
 
 // The aperture field: the rim is inside, a hair beyond it or off the plane is not; the field is

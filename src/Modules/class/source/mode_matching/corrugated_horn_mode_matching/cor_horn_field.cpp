@@ -2,6 +2,7 @@
 // added into a field block (near blocks go to the aperture field), and the helpers the field
 // routines share.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -122,6 +123,7 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
                                "Rerun get_modes command for this frequency");
 
     const int n = std::max(block.n_points, 0);
+    assert(block.points.size() >= 3 * static_cast<std::size_t>(n) && block.e.size() >= 3 * static_cast<std::size_t>(n));
     FieldWorkAreas areas;
     areas.take(field_real_points(run, n), n, st);
     if (st != 0)

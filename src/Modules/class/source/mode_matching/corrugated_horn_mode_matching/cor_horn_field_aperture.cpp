@@ -2,6 +2,7 @@
 // horn's aperture plane as the sum of the aperture modes the run left, both polarisations of the
 // excitation, added into a near-field block.
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
                                "Rerun get_modes command for this frequency");
 
     const int n = std::max(block.n_points, 0);
+    assert(block.points.size() >= 3 * static_cast<std::size_t>(n) && block.e.size() >= 3 * static_cast<std::size_t>(n));
     FieldWorkAreas areas;
     areas.take(field_real_points(run, n), n, st);
     if (st != 0)
