@@ -75,6 +75,23 @@ TEST_F(HornFieldRun, OpenGuideInteriorOnly)
         EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * kPiValue, 0.01 * 4 * kPiValue) << "frequency " << i;
     EXPECT_LT(te11_shape_deviation(inst, f1, 2, 0.01), 1e-6);
 
+    // linear_x: the plane phi = 0 holds E_theta alone, the plane phi = 90 degrees E_phi alone.
+    std::vector<std::array<double, 3>> dirs;
+    for (double t : {0.3, 0.9, 1.5, 2.4}) {
+        dirs.push_back({std::sin(t), 0, std::cos(t)});
+        dirs.push_back({0, std::sin(t), std::cos(t)});
+    }
+    FIELD_BLOCK planes = block_of(2, dirs);
+    int st = 0;
+    COR_HORN_MODE_MATCHING_FIELD(inst, f1, 2, 1, 1.0, planes, st);
+    ASSERT_EQ(st, 0);
+    for (std::size_t d = 0; d < dirs.size(); d += 2) {
+        const cplx* e_plane = planes.e.data() + 3 * d;  // theta-hat = (cos t, 0, -sin t), phi-hat = y
+        const cplx* h_plane = e_plane + 3;               // theta-hat = (0, cos t, -sin t), phi-hat = -x
+        EXPECT_LT(std::abs(e_plane[1]), 1e-10 * std::abs(e_plane[0]) + 1e-14) << d;
+        EXPECT_LT(std::abs(h_plane[1]) + std::abs(h_plane[2]), 1e-10 * std::abs(h_plane[0]) + 1e-14) << d;
+    }
+
     const std::vector<double> printed = numbers_after(out_file(), "REFLECTION COEFFICIENT:");
     ASSERT_EQ(printed.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
