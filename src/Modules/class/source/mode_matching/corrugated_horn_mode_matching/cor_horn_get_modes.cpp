@@ -1,0 +1,431 @@
+// cor_horn_get_modes.cpp — the get_modes run of a corrugated-horn mode-matching object: mesh the
+// horn, choose the mode count, sweep the frequencies through the mode-matching core, integrate the
+// radiated power, take beam parameters in the phi planes and write the result files.
+#include <algorithm>
+#include <cmath>
+
+#include "aperture_far_field.h"
+#include "cor_horn_get_modes.h"
+#include "corrugated_horn_mode_matching.h"
+#include "exterior_mom.h"
+#include "fortran_format.h"
+#include "horn_outline.h"
+#include "horn_section.h"
+#include "interior_scattering.h"
+#include "kav_lsi.h"
+#include "kav_progress.h"
+#include "mode_setup.h"
+#include "name_aliases.h"
+#include "object_manager.h"
+#include "results_file.h"
+#include "tolerance_study.h"
+#include "source.h"
+#include "vstr.h"
+#include "wavelength.h"
+#include "work_storage.h"
+
+namespace zoral {
+namespace {
+
+constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
+constexpr double kPi = 3.141592653589793;
+constexpr double kEta0 = 376.73031346177066;
+constexpr double kTwoEta0 = 753.4606269235413;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kThetaMin = 1e-6, kThetaMax = 3.141591653589793;  // keep sin(theta) off zero
+
+// The shared work areas of the theta grid, released on every way out of the run.
+class WorkAreas {
+public:
+    void take(int n, int& status)
+    {
+        STORAGE_ALLOC_REAL(n, status);
+        if (status != 0)
+            return;
+        m_real = true;
+        STORAGE_ALLOC_COMPLEX_VECTOR(n, status);
+        if (status == 0)
+            m_complex = true;
+    }
+    ~WorkAreas()
+    {
+        if (m_real)
+            STORAGE_RELEASE_REAL();
+        if (m_complex)
+            STORAGE_RELEASE_COMPLEX_VECTOR();
+    }
+
+private:
+    bool m_real = false, m_complex = false;
+};
+
+std::string padded(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+// Drops the exterior solution of an earlier run: the run record then describes the interior only.
+void drop_exterior(COR_HORN_MM_RUN& run)
+{
+    run.exterior_size = 0;
+    run.ext_n_basis = run.ext_n_nodes = run.ext_n_pieces = 0;
+    run.ext_current_a = {};
+    run.ext_current_b = {};
+    run.ext_node_rho.clear();
+    run.ext_node_z.clear();
+    run.ext_n_type0_pts = run.ext_n_type2_pts = 0;
+    run.ext_type0_pts.clear();
+    run.ext_type2_pts.clear();
+    run.ext_type0_val.clear();
+    run.ext_type2_val.clear();
+}
+
+// The far field of the excitation at frequency i (from 1) into e (3 x n, zeroed first): from the
+// aperture modes alone, or from the joined interior and exterior solution.
+void far_field(const COR_HORN_MM_RUN& run, bool exterior, int i, double k, int n, const double* sin_theta,
+               const double* cos_theta, cplx* e, int& status)
+{
+    std::fill_n(e, 3 * static_cast<std::size_t>(n), cplx{});
+    if (exterior)
+        EXTERIOR_MOM_FF(run, i, k, n, sin_theta, cos_theta, e, status);
+    else
+        INTERIOR_MM_FF(run, i, k, n, sin_theta, cos_theta, e, status);
+}
+
+}  // namespace
+
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
+                            int& status, GetModesOutput* kept)
+{
+    status = 0;
+    const int object = request.object;
+    const auto fail_run = [&](const std::string& text) {
+        status = 1;
+        OM_OBJECT_MESSAGE(object, kRoutine, "FATAL", text);
+    };
+    int st = 0;
+
+    // Set-up: the run-local blocks live until the end of this call, whatever way it ends.
+    GetModesOutput out;
+    const double lambda_min = WAVELEN_MIN_VAL(request.frequency, st);
+    if (st != 0 || !(lambda_min > 0.0) || !std::isfinite(lambda_min))
+        return fail_run("Not able to calculate minimum wavelength.");
+    InteriorMesh interior;
+    int n_mod = 0;
+    if (request.mesh != nullptr) {
+        interior = *request.mesh;
+        n_mod = interior.modules();
+    } else {
+        HORN_SECTION_INTERIOR_MESH(request.horn, lambda_min, request.segmentation_accuracy, n_mod, interior, st);
+    }
+    if (st != 0 || n_mod < 1 || interior.modules() < n_mod)
+        return fail_run("Not able to get mesh of horn interior.");
+    run.horn_coor_sys = HORN_SECTION_COOR_SYS(request.horn, st);
+    if (st != 0)
+        return fail_run("Not able to get the coordinate system of the horn.");
+    const HORN_INTERIOR_MESH mesh = mesh_from_columns(interior.data(), n_mod);
+
+    run.n_modules = n_mod;
+    const double a = interior(3, n_mod);
+    run.aperture_radius = a;
+    run.aperture_wall = interior(10, n_mod);
+    run.run_mode_m = run.mode_m;
+    run.run_mode_type = run.mode_type;
+    run.run_polarisation = run.polarisation;
+    run.run_mode_rotation = run.mode_rotation;
+    run.run_polarisation_ratio = run.polarisation_ratio;
+
+    // Twenty modes per wavelength of aperture radius, rounded up.
+    const double exact = 20.0 * a / lambda_min;
+    long long modes = std::llround(exact);
+    if (static_cast<double>(modes) < exact)
+        ++modes;
+    modes += run.additional_modes;
+    if (modes < 1)
+        return fail_run("The number of modes must be at least 1.");
+    run.n_modes = static_cast<int>(std::min<long long>(modes, 1000000000));
+    KAV_LSI_PROGRESS_LINE("Number of modes             : " + std::to_string(run.n_modes));
+    KAV_LSI_PROGRESS_LINE("Number of segments          : " + std::to_string(n_mod));
+
+    // The outside of the horn: its wall (and the subreflector unless excluded) in segments. A horn
+    // without outer parts radiates as the open end of its last guide.
+    HORN_EXTERIOR_MESH exterior_mesh;
+    int n_ext = 0;
+    if (run.exterior_analysis == 2 || run.exterior_analysis == 3) {
+        HORN_SECTION_EXTERIOR_MESH(request.horn, lambda_min, run.exterior_segmentation_accuracy, WallPoint{0.0, a},
+                                   false, run.exterior_analysis == 2 ? 1 : 3, exterior_mesh, st);
+        if (st != 0)
+            return fail_run("Not able to get the exterior mesh of the horn.");
+        n_ext = exterior_mesh.n_segments();
+        long long shown = 0;
+        if (n_ext > 0) {
+            if (run.mode_m != 1 || run.mode_n != 1 || run.mode_type != 2)
+                return fail_run("Analysis of the horn exterior is only allowed for the fundamental mode.");
+            for (int c : exterior_mesh.counts)
+                shown += c;
+        } else {
+            n_ext = 0;
+        }
+        KAV_LSI_PROGRESS_LINE("Number of exterior segments : " + std::to_string(shown));
+    }
+    if (n_ext == 0 && run.exterior_size > 0)
+        drop_exterior(run);
+
+    // The interior outline must stay clear of the outer wall and the subreflector.
+    std::vector<WallPoint> outline;
+    int outline_segments = 0;
+    HORN_SECTION_INTERIOR_ZRHO_MESH(request.horn, n_mod, interior, outline_segments, outline,
+                                    run.detailed_analysis_data && !request.study, st);
+    if (st != 0)
+        return fail_run("Not able to get the (z,rho)-mesh of the horn interior.");
+    if (n_ext > 0) {
+        HORN_SECTION_MESH_INTERSEC(request.horn, outline_segments, outline, exterior_mesh, st);
+        if (st != 0)
+            return fail_run("The exterior mesh crosses the interior of the horn.");
+    }
+
+    const int n_freq = FREQ_N(request.frequency, st);
+    if (st != 0)
+        return fail_run("Not able to retrieve frequency information.");
+    if (lsi().break_requested)
+        return fail_run("Breaked by user");
+
+    SCAT_MATRIX_INIT(object, run, n_freq, n_mod, mesh, st);
+    if (st != 0)
+        return fail_run("Not able to set up the mode-matching analysis.");
+    int n_planes = PHI_PLANE_COUNT(run);
+    OUTPUT_STORAGE_ALLOC(run, n_freq, n_planes, n_mod, run.detailed_analysis_data && !request.study, out, st);
+    if (st != 0)
+        return fail_run("Not able to allocate storage for output data.");
+    if (n_ext > 0) {
+        EXTERIOR_MOM_INIT(object, run, n_freq, exterior_mesh, st);
+        if (st != 0)
+            return fail_run("Not able to set up the exterior analysis.");
+    }
+
+    const double r_feed = interior(1, 1);
+    if (r_feed == 0.0)
+        return fail_run("The feeding waveguide has zero radius. A positive radius is required.");
+    CHECK_CUT_OFF(request, run, r_feed, interior(7, 1), st);
+    if (st != 0)
+        return fail_run("Error in check of cut-off frequency.");
+
+    // Frequency sweep.
+    const std::string header = "Frequency                Module         Return loss";
+    KAV_LSI_PROGRESS_LINE(" ");
+    KAV_LSI_PROGRESS_LINE(header);
+    KAV_LSI_WRITE_OUT(header);
+    const std::string freq_count = std::to_string(n_freq);
+    const std::string module_count = std::to_string(n_mod);
+    for (int i = 1; i <= n_freq; ++i) {
+        if (lsi().break_requested)
+            return fail_run("Breaked by user");
+        if (!request.active(i))
+            continue;
+        const double k = WAVENUM_VAL(request.frequency, i, st);
+        if (st != 0)
+            return fail_run("Not able to retrieve frequency information.");
+        const double f = 299792458.0 * k / (2.0 * kPi);
+        const std::string label =
+            padded(padded("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
+        SCAT_MATRIX(object, run, i, label, padded(module_count, 20), k, n_mod, mesh,
+                    out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
+        if (st != 0)
+            return fail_run("Mode matching failed at " + get_modes_frequency_text(f) + ".");
+        if (n_ext > 0) {
+            KAV_LSI_PROGRESS(label + "     Computing exterior MoM");
+            EXTERIOR_MOM(object, run, i, k, exterior_mesh, st);
+            if (st != 0)
+                return fail_run("The exterior analysis failed at " + get_modes_frequency_text(f) + ".");
+            const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
+            if (out.detail.enabled && i - 1 < static_cast<int>(out.detail.final_reflection.size()))
+                out.detail.final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
+            // A perfectly matched horn shows the floor of 400 dB, not an infinite return loss.
+            const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
+            const std::string head = label + "     " + padded(module_count + "/" + module_count + "+ext", 13);
+            KAV_LSI_PROGRESS(head + fmt::f_field(rl, 8, 2) + " dB");
+            KAV_LSI_WRITE_OUT(head + fmt::f_field(rl, 8, 3) + " dB");
+        }
+        KAV_LSI_PROGRESS_END();
+    }
+    KAV_LSI_PROGRESS_LINE(" ");
+
+    // Radiated power: Gauss-Legendre in theta, the azimuth integrated in closed form.
+    int n_outer = 0;
+    if (n_ext > 0) {
+        double r_max = a;
+        for (std::size_t j = 0; j < exterior_mesh.z.size() && j < exterior_mesh.rho.size(); ++j)
+            r_max = std::max(r_max, std::hypot(exterior_mesh.z[j], exterior_mesh.rho[j]));
+        n_outer = static_cast<int>(2.0 * kPi * r_max / lambda_min) + 11;
+    }
+    const int n_aperture = static_cast<int>(5.0 * kPi * a / (0.25 * lambda_min) + 2.0);
+    int n = std::max(n_outer, n_aperture);
+    if (n % 2 == 0)
+        ++n;
+    WorkAreas areas;
+    areas.take(n, st);
+    if (st != 0)
+        return fail_run("Insufficient memory");
+    double* theta = WORK_REAL(1).data();
+    double* weight = WORK_REAL(2).data();
+    double* sin_t = WORK_REAL(3).data();
+    double* cos_t = WORK_REAL(4).data();
+    cplx* e = WORK_COMPLEX_VECTOR(1).data();
+    cplx* cut = WORK_COMPLEX_VECTOR(2).data();
+    GAUSS_LEGENDRE(n, theta, weight);
+    const double azimuth = run.mode_m == 0 ? 2.0 * kPi : kPi;  // integral of cos^2 or of 1 over phi
+    for (int j = 0; j < n; ++j) {
+        theta[j] = std::clamp((theta[j] + 1.0) * kPi / 2.0, kThetaMin, kThetaMax);
+        sin_t[j] = std::sin(theta[j]);
+        cos_t[j] = std::cos(theta[j]);
+        weight[j] *= kPi / 2.0 * azimuth * sin_t[j];
+    }
+    const bool with_exterior = n_ext > 0;
+    for (int i = 1; i <= n_freq; ++i) {
+        if (!request.active(i))
+            continue;
+        const double k = WAVENUM_VAL(request.frequency, i, st);
+        far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
+        if (st != 0)
+            return fail_run("Not able to calculate the far field.");
+        double w = 0.0;
+        for (int j = 0; j < n; ++j)
+            w += weight[j] * (std::norm(e[3 * j]) + std::norm(e[3 * j + 1]));
+        run.radiated_power[static_cast<std::size_t>(i - 1)] = w / kTwoEta0;
+    }
+
+    // Beam parameters on an equidistant grid, in the planes of the exciting mode.
+    for (int j = 0; j < n; ++j) {
+        theta[j] = std::clamp(j * kPi / (n - 1), kThetaMin, kThetaMax);
+        sin_t[j] = std::sin(theta[j]);
+        cos_t[j] = std::cos(theta[j]);
+    }
+    n_planes = PHI_PLANE_COUNT(run);
+    const std::vector<double> planes = PHI_PLANE_ANGLES(run);
+    out.beam.planes = planes;
+    const bool edi_output = !request.study && !trimmed(request.output_file_name).empty();
+    if (edi_output || request.study) {
+        for (int i = 1; i <= n_freq; ++i) {
+            if (!request.active(i))
+                continue;
+            const double k = WAVENUM_VAL(request.frequency, i, st);
+            far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
+            if (st != 0)
+                return fail_run("Not able to calculate the far field.");
+            const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
+            // Directivity needs a horn that radiates: a zero power would fill the file with inf.
+            if (!(power > 0.0) || !std::isfinite(power))
+                return fail_run("The horn radiates no power at " + get_modes_frequency_text(299792458.0 * k / (2.0 * kPi)) +
+                                "; the beam parameters cannot be normalised.");
+            const double scale = std::sqrt(2.0 * kPi / (kEta0 * power));
+            for (int j = 0; j < 3 * n; ++j)
+                e[j] *= scale;
+            for (int p = 0; p < n_planes; ++p) {
+                CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad, e, cut);
+                BeamCut b;
+                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction,
+                                st);
+                if (st != 0)
+                    return fail_run("Not able to calculate beam parameters.");
+                STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
+                if (st != 0)
+                    return fail_run("Not able to store beam parameters.");
+            }
+        }
+    }
+
+    // Output.
+    if (edi_output) {
+        get_modes_edi_output(request, run, n_mod, out, st);
+        if (st != 0) {
+            status = 1;  // reported with the EDI library's text
+            return;
+        }
+    }
+    if (!request.study && !trimmed(request.coef_file_name).empty()) {
+        const std::string name(trimmed(request.coef_file_name));
+        COR_HORN_MODE_MATCH_FILE_RW(object, name, 1, run, st);
+        if (st != 0)
+            return fail_run("Not able to write the results file " + name);
+        coef_file_present = FILE_EXISTS(name) != 0;
+    }
+    if (kept != nullptr)
+        *kept = std::move(out);
+    OUTPUT_STORAGE_FREE(out, st);
+    if (st != 0)
+        return fail_run("Not able to deallocate storage for output data.");
+}
+
+namespace {
+
+// The request of the object at `instance` and its run record; nullptr (after a report) when the
+// object has no mode-matching data.
+COR_HORN_MM_RUN* object_request(int instance, GetModesRequest& request, MODE_MATCHING_RECORD*& front, int& status)
+{
+    SOURCE_RECORD* source = source_record_at(instance);
+    front = source ? source->subclass.get() : nullptr;
+    COR_HORN_MM_RUN* run = front ? front->subclass_record.get() : nullptr;
+    if (run == nullptr) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(source ? source->number : 0, kRoutine, "FATAL", "The object has no mode-matching data");
+        return nullptr;
+    }
+    request.object = source->number;
+    request.frequency = source->frequency;
+    request.horn = front->horn;
+    request.segmentation_accuracy = front->segmentation_accuracy;
+    request.output_file_name = front->output_file_name.value_or(std::string());
+    request.coef_file_name = front->coef_file_name;
+    request.freq_sub_set_active = front->freq_sub_set_active;
+    request.freq_sub_set = front->freq_sub_set;
+    return run;
+}
+
+}  // namespace
+
+void COR_HORN_MODE_MATCHING_GET_MODES(int instance, int& status)
+{
+    status = 0;
+    GetModesRequest request;
+    MODE_MATCHING_RECORD* front = nullptr;
+    COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
+    if (run != nullptr)
+        cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
+}
+
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures,
+                                         int& status)
+{
+    status = 0;
+    GetModesRequest request;
+    MODE_MATCHING_RECORD* front = nullptr;
+    COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
+    if (run == nullptr)
+        return;
+    request.mesh = &mesh;
+    request.study = true;
+    GetModesOutput out;
+    bool unused = false;
+    cor_horn_get_modes_run(request, *run, unused, status, &out);
+    if (status != 0)
+        return;
+    const std::size_t n = run->refl_coef.size();
+    figures.return_loss.assign(n, 0.0);
+    figures.cross_polar.assign(n, 0.0);
+    figures.directivity.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        figures.return_loss[i] = -20.0 * std::log10(std::max(std::abs(run->refl_coef[i]), 1e-20));
+        if (out.beam.fundamental && i < out.beam.on_axis_directivity.size()) {
+            figures.cross_polar[i] = out.beam.cx_max_level[i];
+            figures.directivity[i] = out.beam.on_axis_directivity[i];
+        } else if (!out.beam.fundamental && out.beam.n_planes > 0 &&
+                   i * static_cast<std::size_t>(out.beam.n_planes) < out.beam.track_level.size()) {
+            // Modes without an on-axis beam: the level of the tracking lobe stands for the beam.
+            figures.directivity[i] = out.beam.track_level[i * static_cast<std::size_t>(out.beam.n_planes)];
+        }
+    }
+}
+
+}  // namespace zoral

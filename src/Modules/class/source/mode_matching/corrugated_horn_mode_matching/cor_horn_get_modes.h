@@ -1,0 +1,119 @@
+// cor_horn_get_modes.h — the get_modes run of a corrugated-horn mode-matching object: its request,
+// the run-local output blocks (beam parameters per plane, detailed per-module data), the phi planes
+// and co/cross-polar cuts, the cut-off check of the feed, the frequency texts and the run's EDI
+// result file.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "beam_parameters.h"
+#include "cor_horn_mm_run.h"
+#include "interior_mesh.h"
+
+namespace zoral {
+
+// What a get_modes run needs of the object beyond its run record. Object numbers as the object
+// manager gives them; lengths in metres.
+struct GetModesRequest {
+    int object = 0;                      // the analysis object (reports, EDI variable names)
+    int frequency = 0;                   // its frequency object
+    int horn = 0;                        // its horn_section object
+    double segmentation_accuracy = 30.0;
+    std::string output_file_name;        // blank: no beam parameters and no EDI result file
+    std::string coef_file_name;          // blank: no binary results file
+    bool freq_sub_set_active = false;
+    std::vector<bool> freq_sub_set;      // entry i - 1 marks frequency i
+    // A tolerance study analyses a perturbed interior: its mesh replaces the horn's, the beam
+    // parameters are taken without an output file, no file is written and the per-module lines
+    // stay off the screen.
+    const InteriorMesh* mesh = nullptr;
+    bool study = false;
+    // Is frequency i (from 1) analysed: all of them unless the subset is active.
+    bool active(int i) const
+    {
+        return !freq_sub_set_active ||
+               (i >= 1 && i <= static_cast<int>(freq_sub_set.size()) && freq_sub_set[static_cast<std::size_t>(i - 1)]);
+    }
+};
+
+// Beam parameters of a run, per frequency and phi plane; indices from 0. The per-frequency lists
+// exist for a TE excitation of order 1, the track-lobe tables for every other excitation.
+struct BEAM_OUTPUT {
+    bool enabled = true;
+    bool fundamental = true;            // exciting mode TE with m = 1
+    int n_freq = 0, n_planes = 0;
+    std::vector<double> efficiency, on_axis_directivity, cx_max_level, cx_max_direction;  // (frequency)
+    std::vector<double> track_level, track_direction;  // (plane, frequency)
+    std::vector<double> planes;                        // (plane), degrees
+    std::vector<double> beam_width, phase_centre;      // (plane, level, frequency), plane fastest
+    std::size_t at(int plane, int level, int freq) const
+    {
+        return static_cast<std::size_t>(plane) +
+               static_cast<std::size_t>(n_planes) * (static_cast<std::size_t>(level) +
+                                                     static_cast<std::size_t>(kBeamLevels) * freq);
+    }
+};
+
+// The detailed per-module data a run keeps when detailed_analysis_data is on; the core fills it.
+using DETAIL_OUTPUT = DETAILED_ANALYSIS_DATA;
+
+// The run-local blocks of one get_modes run.
+struct GetModesOutput {
+    BEAM_OUTPUT beam;
+    DETAIL_OUTPUT detail;
+};
+
+// Allocates both blocks for n_freq frequencies, n_planes planes, n_mod modules and run.n_modes
+// modes; the detailed block only when detailed is true. status 0, or 1 after a FATAL report
+// "Insufficient memory" under OUTPUT_STORAGE_ALLOC.
+void OUTPUT_STORAGE_ALLOC(const COR_HORN_MM_RUN& run, int n_freq, int n_planes, int n_mod, bool detailed,
+                          GetModesOutput& out, int& status);
+void OUTPUT_STORAGE_FREE(GetModesOutput& out, int& status);
+
+// The number of phi planes in which beam parameters are taken, and their angles in degrees, from
+// the run's exciting mode (mode_m, mode_type, polarisation, mode_rotation).
+int PHI_PLANE_COUNT(const COR_HORN_MM_RUN& run);
+std::vector<double> PHI_PLANE_ANGLES(const COR_HORN_MM_RUN& run);
+
+// The co-polar (row 0) and cross-polar (row 1) cut of the plane phi (radians) from the far field
+// e of the exciting mode (rows 0 and 1 the theta and phi pattern functions); both 3 x n,
+// column-major; row 2 of the cut is 0.
+void CO_CROSS_CUT(const COR_HORN_MM_RUN& run, int n, const double* sin_theta, const double* cos_theta,
+                  double phi, const cplx* e, cplx* p);
+
+// What BEAM_PARAMETERS returned for one cut.
+struct BeamCut {
+    double on_axis = 0;  // field magnitude on the axis
+    double level[2]{}, direction[2]{};
+    double width[kBeamLevels]{}, centre[kBeamLevels]{};
+};
+// Files the beam parameters of plane (0-based) and frequency (0-based) at wavenumber k (rad/m).
+void STORE_BEAM_PARAMETERS(const COR_HORN_MM_RUN& run, int plane, int freq, double k, const BeamCut& cut,
+                           BEAM_OUTPUT& beam, int& status);
+
+// A frequency in hertz as the run shows it: "12.500 GHz", "750.00 MHz", "2.5000 KHz" (the number in
+// G10.5, left-adjusted). suffix follows the unit (the cut-off report adds a full stop).
+std::string get_modes_frequency_text(double f_hz, const std::string& suffix = "");
+
+// Warns (six lines, WARNING under CHECK_CUT_OFF) when the exciting mode is below cut-off in the
+// feed of radius r_feed (metres) and relative permittivity eps at the lowest analysed frequency.
+// Reads the first TE or TM root of the run's eigenvalue tables. status 1 after a FATAL report
+// when the frequency information cannot be read.
+void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, double r_feed, double eps,
+                   int& status);
+
+// Writes the run's EDI result file request.output_file_name. status 0, or 1 after a FATAL report
+// under COR_HORN_MODE_MATCHING_GET_MODES with the EDI library's text; the file is closed on every
+// path.
+void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
+                          const GetModesOutput& out, int& status);
+
+// The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
+// result file and the binary results file. coef_file_present is set after the results file was
+// written. status 0, or 1 after a FATAL report under COR_HORN_MODE_MATCHING_GET_MODES.
+// kept, when given, receives the run's output blocks (beam parameters, detailed data).
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
+                            int& status, GetModesOutput* kept = nullptr);
+
+}  // namespace zoral

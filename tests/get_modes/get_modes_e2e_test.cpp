@@ -1,0 +1,231 @@
+// get_modes_e2e_test.cpp — zoral-analysis runs get_modes from command files: the screen, log and
+// out-file lines of the run, its failures, and the variables of the EDI result file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "get_modes_support.h"
+
+namespace {
+
+using get_modes_test::EdiReader;
+using get_modes_test::has;
+using get_modes_test::run_commands;
+
+constexpr double kC0 = 299792458.0;
+constexpr double kPi = 3.141592653589793;
+
+// The road of one run: 8 to 12 GHz, a 10 mm copper waveguide, exterior off.
+std::string road(const std::string& horn_settings = "", const std::string& wg_radius = "10.0 mm")
+{
+    return get_modes_test::frequencies(8.0, 12.0, 3) +
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : " + wg_radius + ", length : 50.0 mm )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+           "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\"" + horn_settings + " )\n"
+           "command object horn1 get_modes\n";
+}
+
+TEST(GetModesRun, RoadReportsModesCutOffAndOneLinePerFrequency)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_road_");
+    const get_modes_test::Run r = run_commands(dir, road());
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    // N = ceil(20 a / lambda_min) with a = 10 mm and lambda_min = c / 12 GHz: 8.006 rounds up to 9.
+    EXPECT_TRUE(has(r.screen, "Number of modes             : 9\n")) << r.screen;
+    EXPECT_TRUE(has(r.screen, "Number of segments          : 1\n")) << r.screen;
+    EXPECT_FALSE(has(r.screen, "Number of exterior segments")) << r.screen;
+    // TE11 in r = 10 mm: f_c = c * 1.84118 / (2 pi a) = 8.7849 GHz, above the lowest 8 GHz.
+    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.log),
+                                         {"WARNING: Message from object horn1", "The feeding waveguide is BELOW cut-off",
+                                          "for the specified mode to propagate.", "Results may be questionable.",
+                                          "Especially the RETURN LOSS will be in error.",
+                                          "The cut-off frequency for the specified mode is 8.7849 GHz.",
+                                          "The lowest frequency in the analysis is 8.0000 GHz."}))
+        << r.log;
+    const std::vector<std::string> out = zoral_test::lines(r.out);
+    EXPECT_TRUE(zoral_test::has_in_order(out, {"  *** Message    :  Get_modes message received",
+                                               " Frequency                Module         Return loss"}))
+        << r.out;
+    // Per frequency: label (20), 5 blanks, "1/1" in 10, 3 blanks, F8.3, " dB"; then |reflection|.
+    const char* labels[] = {" #1/3     8.0000 GHz      1/1", " #2/3     10.000 GHz      1/1",
+                            " #3/3     12.000 GHz      1/1"};
+    std::size_t at = 0;
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        const auto it = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(),
+                                     [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+        ASSERT_NE(it, out.end()) << r.out;
+        ASSERT_EQ(it->size(), 1u + 20 + 5 + 10 + 3 + 8 + 3);
+        EXPECT_EQ(it->substr(it->size() - 3), " dB");
+        ASSERT_NE(it + 1, out.end());
+        EXPECT_EQ((it + 1)->rfind("    REFLECTION COEFFICIENT: ", 0), 0u) << *(it + 1);
+        at = static_cast<std::size_t>(it - out.begin()) + 1;
+    }
+    EXPECT_TRUE(dir.exists("horn1.bin"));
+    EXPECT_TRUE(dir.exists("horn1.edi"));
+}
+
+// Reads horn1.edi of a run and checks the relations every result file must hold.
+void check_result_file(const std::string& path, bool detailed)
+{
+    EdiReader edi(path);
+    ASSERT_TRUE(edi.ok()) << path;
+    std::vector<std::string> wanted = {"f1", "horn1_ReflectionCoefficient", "horn1_ReturnLoss", "horn1_Efficiency",
+                                       "horn1_OnAxisDirectivity", "horn1_LevelCxMax", "horn1_DircectionCxMax",
+                                       "horn1_BeamWidthLevels", "horn1_BeamWidthPlanes", "horn1_BeamWidth",
+                                       "horn1_PhaseCenter"};
+    if (detailed)
+        wanted.insert(wanted.end(), {"horn1_Modules", "horn1_ModulesReflection", "horn1_OhmicLoss", "horn1_Modes",
+                                     "horn1_ModeType", "horn1_ModeTypeTransmission", "horn1_PropagatingModes",
+                                     "horn1_Spectrum", "horn1_S11EH", "horn1_ModulesTransmission"});
+    wanted.insert(wanted.begin(), "TimeDependency");  // the header's, written first
+    EXPECT_EQ(get_modes_test::variables_in_written_order(zoral_test::read_text(path)), wanted);
+    EXPECT_EQ(edi.variables().size(), wanted.size());
+
+    EXPECT_EQ(edi.class_of("f1"), "Frequency");
+    const std::vector<double> f = edi.doubles("f1");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_NEAR(f[0], 8e9, 1);
+    EXPECT_NEAR(f[2], 12e9, 1);
+    EXPECT_EQ(edi.class_of("horn1_DircectionCxMax"), "DirectionCxMax");
+    EXPECT_EQ(edi.doubles("horn1_BeamWidthLevels"), (std::vector<double>{-3, -6, -10, -12, -15, -18, -20}));
+    EXPECT_EQ(edi.doubles("horn1_BeamWidthPlanes"), (std::vector<double>{0, 45, 90}));
+    EXPECT_EQ(edi.sizes("horn1_BeamWidth"), (std::vector<int>{3, 7, 3}));
+    EXPECT_EQ(edi.sizes("horn1_PhaseCenter"), (std::vector<int>{3, 7, 3}));
+
+    const std::vector<std::complex<double>> gamma = edi.complexes("horn1_ReflectionCoefficient");
+    const std::vector<double> rl = edi.doubles("horn1_ReturnLoss");
+    const std::vector<double> eff = edi.doubles("horn1_Efficiency");
+    const std::vector<double> dir = edi.doubles("horn1_OnAxisDirectivity");
+    ASSERT_EQ(gamma.size(), 3u);
+    ASSERT_EQ(rl.size(), 3u);
+    ASSERT_EQ(eff.size(), 3u);
+    ASSERT_EQ(dir.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rl[i], -20.0 * std::log10(std::abs(gamma[i])), 1e-9);
+        const double ka = 2 * kPi * f[i] / kC0 * 0.01;
+        EXPECT_NEAR(eff[i], std::pow(10.0, dir[i] / 10.0) / (ka * ka), 1e-9 * eff[i]);
+        // A guide of ka = 1.7 to 2.5 radiates a broad beam of a few dBi.
+        EXPECT_GT(dir[i], 2.0);
+        EXPECT_LT(dir[i], 10.0);
+    }
+    if (detailed) {
+        EXPECT_EQ(edi.ints("horn1_Modules"), (std::vector<std::int32_t>{1}));
+        EXPECT_EQ(edi.ints("horn1_Modes").size(), 9u);
+        EXPECT_EQ(edi.sizes("horn1_Spectrum"), (std::vector<int>{9, 2, 3}));
+        EXPECT_EQ(edi.sizes("horn1_ModulesTransmission"), (std::vector<int>{3, 1, 3}));
+        EXPECT_EQ(edi.sizes("horn1_PropagatingModes"), (std::vector<int>{2, 3}));
+        // Without the exterior the exciting mode's reflection is the horn's reflection.
+        const std::vector<std::complex<double>> s11 = edi.complexes("horn1_S11EH");
+        ASSERT_EQ(s11.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(std::abs(s11[i] - gamma[i]), 0.0, 1e-12);
+    }
+}
+
+TEST(GetModesRun, ResultFileHoldsTheVariablesAndTheirRelations)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_edi_");
+    const get_modes_test::Run r = run_commands(dir, road());
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    check_result_file((dir.path() / "horn1.edi").string(), true);
+}
+
+TEST(GetModesRun, WithoutDetailedDataTheFileEndsAtThePhaseCentres)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_brief_");
+    const get_modes_test::Run r = run_commands(dir, road(", detailed_analysis_data : off"));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    check_result_file((dir.path() / "horn1.edi").string(), false);
+}
+
+TEST(GetModesRun, TrackingModeWritesTrackLobesInItsOwnPlanes)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_track_");
+    const get_modes_test::Run r = run_commands(
+        dir, road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 30.0), "
+                  "detailed_analysis_data : off",
+                  "20.0 mm"));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.screen, "Number of modes             : 17\n")) << r.screen;
+    EdiReader edi((dir.path() / "horn1.edi").string());
+    ASSERT_TRUE(edi.ok());
+    const std::vector<double> planes = edi.doubles("horn1_BeamWidthPlanes");
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_NEAR(planes[0], 30.0, 1e-9);
+    EXPECT_NEAR(planes[1], 75.0, 1e-9);
+    EXPECT_EQ(edi.sizes("horn1_LevelTrackLobeMax"), (std::vector<int>{2, 3}));
+    EXPECT_EQ(edi.sizes("horn1_DirectionTrackLobeMax"), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(edi.sizes("horn1_Efficiency").empty());
+    // TE21 has a null on the axis: its lobe lies off the axis.
+    for (double d : edi.doubles("horn1_DirectionTrackLobeMax"))
+        EXPECT_GT(d, 5.0);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string commands;
+    const char* text;
+};
+
+TEST(GetModesRun, FailuresEndTheCommandFile)
+{
+    const std::string front = get_modes_test::frequencies(8.0, 12.0, 3);
+    const FailureCase cases[] = {
+        {"fewer than one mode", road(", additional_modes : -9"), "The number of modes must be at least 1."},
+        {"feed of zero radius",
+         front + "command object cl create corrugation_list\n"
+                 "command object cl set ( conductivity : 5.8e7 S/m, length_unit : mm, "
+                 "corrugations : table(0 0 10 0 0 20 1 1 1) )\n"
+                 "command object horn1 create corrugated_horn_mode_matching\n"
+                 "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off )\n"
+                 "command object horn1 get_modes\n",
+         "The feeding waveguide has zero radius. A positive radius is required."},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_get_modes_fail_");
+        const get_modes_test::Run r = run_commands(dir, c.commands);
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        EXPECT_TRUE(has(r.log, c.text)) << r.log;
+        EXPECT_TRUE(has(r.log, "Message from object horn1")) << r.log;
+        EXPECT_FALSE(dir.exists("horn1.edi"));
+        EXPECT_FALSE(dir.exists("horn1.bin"));
+        EXPECT_FALSE(has(r.out, "REFLECTION COEFFICIENT")) << r.out;  // nothing was solved
+    }
+}
+
+TEST(GetModesRun, FeedAboveCutOffGivesNoWarning)
+{
+    // r = 12 mm: f_c = 7.3208 GHz, below the lowest frequency.
+    const zoral_test::ScratchDir dir("zoral_get_modes_above_");
+    const get_modes_test::Run r = run_commands(dir, road("", "12.0 mm"));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_FALSE(has(r.log, "BELOW cut-off")) << r.log;
+    EXPECT_FALSE(has(r.screen, "WARNING")) << r.screen;
+}
+
+TEST(GetModesRun, FrequencyLabelsInGigaAndMegahertz)
+{
+    // A 150 mm guide (f_c = 586 MHz) so that both frequencies propagate.
+    const zoral_test::ScratchDir dir("zoral_get_modes_labels_");
+    const get_modes_test::Run r = run_commands(
+        dir, "command object f1 create frequency\n"
+             "command object f1 set ( frequency_list : sequence(750 MHz, 1.25 GHz) )\n"
+             "command object wg create circular_waveguide_section\n"
+             "command object wg set ( conductivity : 5.8e7 S/m, radius : 150 mm, length : 100 mm )\n"
+             "command object horn1 create corrugated_horn_mode_matching\n"
+             "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n"
+             "command object horn1 get_modes\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.out, "\n #1/2     750.00 MHz      1/1")) << r.out;
+    EXPECT_TRUE(has(r.out, "\n #2/2     1.2500 GHz      1/1")) << r.out;
+    EXPECT_FALSE(dir.exists("horn1.edi"));  // no output file named: no beam parameters either
+}
+
+}  // namespace
