@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <functional>
 #include <string>
@@ -142,6 +143,52 @@ TEST(GetModesPhysics, OpenEndedWaveguideFollowsTheClassicalApertureSolution)
     const std::vector<double> cx = edi.doubles("horn1_LevelCxMax");
     EXPECT_LT(cx[0], -10.0);
     EXPECT_GT(edi.doubles("horn1_DircectionCxMax")[0], 10.0);
+}
+
+TEST(GetModesPhysics, OpenEndedWaveguideWithItsOutsideReflectsAFewPercent)
+{
+    // The same guide with a 0.5 mm wall behind the aperture, solved with the outside: the open end
+    // of a thin-walled guide reflects TE11 by a few percent at ka = 2.5 to 3, less as ka grows
+    // (Levine & Schwinger, Phys. Rev. 73 (1948); Weinstein, The Theory of Diffraction, ch. 3).
+    const zoral_test::ScratchDir dir("zoral_get_modes_outside_");
+    const get_modes_test::Run r = run_commands(
+        dir, "command object f1 create frequency\n"
+             "command object f1 set ( frequency_list : sequence(11 GHz, 13 GHz) )\n"
+             "command object wg create circular_waveguide_section\n"
+             "command object wg set ( conductivity : 5.8e7 S/m, radius : 11 mm, length : 60 mm )\n"
+             "command object ext create piecewise_linear_exterior\n"
+             "command object ext set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 11.5 -60 11.5) )\n"
+             "command object h create combined_horn_section\n"
+             "command object h set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(ext) )\n"
+             "command object horn1 create corrugated_horn_mode_matching\n"
+             "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
+             "output_file_name : \"outside.edi\", detailed_analysis_data : off )\n"
+             "command object horn1 get_modes\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(get_modes_test::has(r.screen, "Number of exterior segments : ")) << r.screen;
+    // Per frequency the line with the outside follows the interior's: the module text "1/1+ext" in
+    // 13 columns, the return loss with 3 decimals.
+    const std::vector<std::string> out = zoral_test::lines(r.out);
+    const auto ext_line = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+        return l.rfind(" #2/2     13.000 GHz      1/1+ext     ", 0) == 0;
+    });
+    ASSERT_NE(ext_line, out.end()) << r.out;
+    EXPECT_EQ(ext_line->size(), 1u + 20 + 5 + 13 + 8 + 3);
+
+    EdiReader edi((dir.path() / "outside.edi").string());
+    ASSERT_TRUE(edi.ok());
+    const std::vector<std::complex<double>> gamma = edi.complexes("horn1_ReflectionCoefficient");
+    ASSERT_EQ(gamma.size(), 2u);
+    for (const std::complex<double>& g : gamma) {
+        EXPECT_GT(std::abs(g), 0.01);
+        EXPECT_LT(std::abs(g), 0.15);
+    }
+    EXPECT_LT(std::abs(gamma[1]), std::abs(gamma[0]));
+    // The wall changes the pattern a little: the directivity stays within a dB of the aperture
+    // solution.
+    const std::vector<double> d = edi.doubles("horn1_OnAxisDirectivity");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NEAR(d[1], 10.0 * std::log10(OpenGuide(13e9, 0.011).directivity()), 1.0);
 }
 
 // A corrugated horn at 15 GHz (lambda = 20 mm): an 11.5 mm feed and a corrugated flare to 25 mm
