@@ -171,11 +171,14 @@ struct FailureCase {
     const char* name;
     std::string commands;
     const char* text;
+    bool solved = false;  // the failure comes after the frequency sweep
 };
 
 TEST(GetModesRun, FailuresEndTheCommandFile)
 {
     const std::string front = get_modes_test::frequencies(8.0, 12.0, 3);
+    std::string in_missing_directory = road();
+    in_missing_directory.replace(in_missing_directory.find("\"horn1.edi\""), 11, "\"nodir/horn1.edi\"");
     const FailureCase cases[] = {
         {"fewer than one mode", road(", additional_modes : -9"), "The number of modes must be at least 1."},
         {"feed of zero radius",
@@ -186,6 +189,8 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
                  "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off )\n"
                  "command object horn1 get_modes\n",
          "The feeding waveguide has zero radius. A positive radius is required."},
+        // The run stops at the EDI library's refusal, before the binary results file.
+        {"result file in a missing directory", in_missing_directory, "invalid file type", true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +201,7 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
         EXPECT_TRUE(has(r.log, "Message from object horn1")) << r.log;
         EXPECT_FALSE(dir.exists("horn1.edi"));
         EXPECT_FALSE(dir.exists("horn1.bin"));
-        EXPECT_FALSE(has(r.out, "REFLECTION COEFFICIENT")) << r.out;  // nothing was solved
+        EXPECT_EQ(has(r.out, "REFLECTION COEFFICIENT"), c.solved) << r.out;
     }
 }
 

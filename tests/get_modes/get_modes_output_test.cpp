@@ -31,6 +31,14 @@ TEST(GetModesText, FrequencyInGeneralNotationWithFiveDigits)
     EXPECT_EQ(zoral::get_modes_frequency_text(8e9, "."), "8.0000 GHz.");
 }
 
+TEST(GetModesText, ExteriorLineFloorsAVanishingReflection)
+{
+    const std::string label = "#2/3     10.000 GHz ";
+    EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", 0.1, 3), label + "     12/12+ext      20.000 dB");
+    EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", 0.0, 3), label + "     12/12+ext     400.000 dB");
+    EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", cplx(0.0, 1e-30), 2), label + "     12/12+ext      400.00 dB");
+}
+
 COR_HORN_MM_RUN excitation(int m, int n, int type, int polarisation, double rotation_deg = -90.0,
                            cplx ratio = {})
 {

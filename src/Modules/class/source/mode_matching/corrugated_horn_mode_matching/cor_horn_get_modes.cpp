@@ -95,6 +95,15 @@ void far_field(const COR_HORN_MM_RUN& run, bool exterior, int i, double k, int n
 
 }  // namespace
 
+std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
+                                    int decimals)
+{
+    // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
+    const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
+    return padded(label, 20) + "     " + padded(module_count + "/" + module_count + "+ext", 13) +
+           fmt::f_field(rl, 8, decimals) + " dB";
+}
+
 void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
                             int& status, GetModesOutput* kept)
 {
@@ -241,11 +250,8 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
             const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
             if (out.detail.enabled && i - 1 < static_cast<int>(out.detail.final_reflection.size()))
                 out.detail.final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
-            // A perfectly matched horn shows the floor of 400 dB, not an infinite return loss.
-            const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
-            const std::string head = label + "     " + padded(module_count + "/" + module_count + "+ext", 13);
-            KAV_LSI_PROGRESS(head + fmt::f_field(rl, 8, 2) + " dB");
-            KAV_LSI_WRITE_OUT(head + fmt::f_field(rl, 8, 3) + " dB");
+            KAV_LSI_PROGRESS(get_modes_exterior_line(label, module_count, gamma, 2));
+            KAV_LSI_WRITE_OUT(get_modes_exterior_line(label, module_count, gamma, 3));
         }
         KAV_LSI_PROGRESS_END();
     }

@@ -96,6 +96,12 @@ void STORE_BEAM_PARAMETERS(const COR_HORN_MM_RUN& run, int plane, int freq, doub
 // G10.5, left-adjusted). suffix follows the unit (the cut-off report adds a full stop).
 std::string get_modes_frequency_text(double f_hz, const std::string& suffix = "");
 
+// The result line of a frequency solved with the horn's outside: the run label (20 characters),
+// 5 blanks, "n/n+ext" in 13 columns, the return loss in `decimals` decimals in 8 columns and " dB".
+// A vanishing reflection shows the floor of 400 dB.
+std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
+                                    int decimals);
+
 // Warns (six lines, WARNING under CHECK_CUT_OFF) when the exciting mode is below cut-off in the
 // feed of radius r_feed (metres) and relative permittivity eps at the lowest analysed frequency.
 // Reads the first TE or TM root of the run's eigenvalue tables. status 1 after a FATAL report
