@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "aperture_far_field.h"
 #include "coor_sys.h"
 #include "cor_horn_field.h"
 #include "cor_horn_field_support.h"
 #include "corrugated_horn_mode_matching.h"
 #include "exterior_mom.h"
-#include "aperture_far_field.h"
 #include "field_block.h"
 #include "kav_lsi.h"
 #include "object_manager.h"
