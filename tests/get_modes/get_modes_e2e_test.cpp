@@ -2,7 +2,9 @@
 // out-file lines of the run, its failures, and the variables of the EDI result file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,36 @@ TEST(GetModesRun, ResultFileHoldsTheVariablesAndTheirRelations)
     const get_modes_test::Run r = run_commands(dir, road());
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     check_result_file((dir.path() / "horn1.edi").string(), true);
+
+    // The out file sums up the same beam: per frequency the return loss, directivity, efficiency
+    // and cross-polar maximum, then one line per frequency and plane.
+    EdiReader edi((dir.path() / "horn1.edi").string());
+    const std::vector<double> rl = edi.doubles("horn1_ReturnLoss"), d = edi.doubles("horn1_OnAxisDirectivity");
+    const std::vector<double> eff = edi.doubles("horn1_Efficiency"), cx = edi.doubles("horn1_LevelCxMax");
+    const char* texts[] = {" 8.0000 GHz ", " 10.000 GHz ", " 12.000 GHz "};
+    int plane_lines = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(texts[i]);
+        bool summed = false;
+        for (const std::string& line : zoral_test::lines(r.out)) {
+            if (line.rfind(texts[i], 0) != 0)
+                continue;
+            std::istringstream in(line.substr(12));
+            std::string db, dbi, at;
+            double v_rl = 0, v_d = 0, v_eff = 0, v_cx = 0, dir_cx = 0;
+            if (line.find("dBi") != std::string::npos && in >> v_rl >> db >> v_d >> dbi >> v_eff >> v_cx >> db >> at >> dir_cx) {
+                EXPECT_NEAR(v_rl, std::min(rl[i], 400.0), 5e-4);  // the lines' floor of 400 dB
+                EXPECT_NEAR(v_d, d[i], 5e-4);
+                EXPECT_NEAR(v_eff, eff[i], 5e-5);
+                EXPECT_NEAR(v_cx, cx[i], 5e-4);
+                summed = true;
+            } else if (line.find("dB") == std::string::npos) {
+                ++plane_lines;
+            }
+        }
+        EXPECT_TRUE(summed) << r.out;
+    }
+    EXPECT_EQ(plane_lines, 9) << r.out;
 }
 
 TEST(GetModesRun, WithoutDetailedDataTheFileEndsAtThePhaseCentres)

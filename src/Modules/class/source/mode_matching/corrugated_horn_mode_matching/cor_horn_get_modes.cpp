@@ -349,6 +349,13 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
             return;
         }
     }
+    if (edi_output) {
+        std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
+        for (int i = 1; i <= n_freq; ++i)
+            hertz[static_cast<std::size_t>(i - 1)] = 299792458.0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * kPi);
+        for (const std::string& line : get_modes_beam_report(run, out.beam, hertz, request))
+            KAV_LSI_WRITE_OUT(line);
+    }
     if (!request.study && !trimmed(request.coef_file_name).empty()) {
         const std::string name(trimmed(request.coef_file_name));
         COR_HORN_MODE_MATCH_FILE_RW(object, name, 1, run, st);

@@ -102,6 +102,15 @@ std::string get_modes_frequency_text(double f_hz, const std::string& suffix = ""
 std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
                                     int decimals);
 
+// The lines of the out file that sum up the beam of each analysed frequency: return loss and, for
+// the fundamental mode, on-axis directivity, aperture efficiency and cross-polar maximum; then per
+// frequency and phi plane the beam widths and phase centres at -3, -10 and -20 dB (and the
+// tracking lobe of other modes). frequencies_hz holds every frequency of the frequency object;
+// active(i) tells which (from 1) the run analysed.
+std::vector<std::string> get_modes_beam_report(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam,
+                                               const std::vector<double>& frequencies_hz,
+                                               const GetModesRequest& request);
+
 // Warns (six lines, WARNING under CHECK_CUT_OFF) when the exciting mode is below cut-off in the
 // feed of radius r_feed (metres) and relative permittivity eps at the lowest analysed frequency.
 // Reads the first TE or TM root of the run's eigenvalue tables. status 1 after a FATAL report

@@ -1,9 +1,11 @@
 // cor_horn_get_modes_output.cpp — the run-local output blocks of get_modes, the phi planes in which
 // beam parameters are taken and the co/cross-polar cut of one plane.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "cor_horn_get_modes.h"
+#include "fortran_format.h"
 #include "kav_lsi.h"
 
 namespace zoral {
@@ -183,6 +185,61 @@ void STORE_BEAM_PARAMETERS(const COR_HORN_MM_RUN& run, int plane, int freq, doub
         beam.beam_width[beam.at(plane, l, freq)] = cut.width[l];
         beam.phase_centre[beam.at(plane, l, freq)] = cut.centre[l];
     }
+}
+
+std::vector<std::string> get_modes_beam_report(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam,
+                                               const std::vector<double>& frequencies_hz,
+                                               const GetModesRequest& request)
+{
+    using fmt::f_field;
+    const auto freq_column = [&](int i) {
+        std::string t = get_modes_frequency_text(frequencies_hz[static_cast<std::size_t>(i)]);
+        t.resize(12, ' ');
+        return t;
+    };
+    const int n_freq = std::min<int>(static_cast<int>(frequencies_hz.size()), beam.n_freq);
+    std::vector<std::string> lines = {" ", "Beam parameters"};
+    if (beam.fundamental)
+        lines.push_back("Frequency    Return loss   Directivity  Efficiency   Max. cross-polar level");
+    else
+        lines.push_back("Frequency    Return loss");
+    for (int i = 0; i < n_freq; ++i) {
+        if (!request.active(i + 1))
+            continue;
+        const std::size_t f = static_cast<std::size_t>(i);
+        const double gamma = i < static_cast<int>(run.refl_coef.size()) ? std::abs(run.refl_coef[f]) : 0.0;
+        std::string line = freq_column(i) + f_field(-20.0 * std::log10(std::max(gamma, 1e-20)), 9, 3) + " dB";
+        if (beam.fundamental)
+            line += f_field(beam.on_axis_directivity[f], 11, 3) + " dBi" + f_field(beam.efficiency[f], 10, 4) +
+                    f_field(beam.cx_max_level[f], 13, 3) + " dB at" + f_field(beam.cx_max_direction[f], 6, 1) + " deg";
+        lines.push_back(line);
+    }
+    lines.push_back(" ");
+    lines.push_back("Beam widths (deg) and phase centres (mm on the axis from the aperture) at -3, -10 and -20 dB");
+    std::string head = "Frequency     Phi      -3 dB   -10 dB   -20 dB      -3 dB    -10 dB    -20 dB";
+    if (!beam.fundamental)
+        head += "   Tracking lobe";
+    lines.push_back(head);
+    constexpr int kShown[] = {0, 2, 6};  // -3, -10 and -20 dB of the seven levels
+    for (int i = 0; i < n_freq; ++i) {
+        if (!request.active(i + 1))
+            continue;
+        for (int p = 0; p < beam.n_planes; ++p) {
+            std::string line = freq_column(i) + f_field(beam.planes[static_cast<std::size_t>(p)], 6, 1) + "  ";
+            for (int l : kShown)
+                line += f_field(beam.beam_width[beam.at(p, l, i)], 9, 2);
+            line += "  ";
+            for (int l : kShown)
+                line += f_field(1000.0 * beam.phase_centre[beam.at(p, l, i)], 10, 2);
+            if (!beam.fundamental) {
+                const std::size_t at = static_cast<std::size_t>(p) + static_cast<std::size_t>(beam.n_planes) * i;
+                line += f_field(beam.track_level[at], 10, 3) + " dB at" + f_field(beam.track_direction[at], 6, 1) +
+                        " deg";
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 }  // namespace zoral
