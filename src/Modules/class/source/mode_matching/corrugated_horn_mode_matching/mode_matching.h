@@ -2,7 +2,7 @@
 // every mode-matching analysis, and the frequency subset), and the routines that route creation,
 // setting, messages and queries to the corrugated_horn_mode_matching level.
 //
-// Two handles reach these routines: the object number (messages, subset operations, plot lists)
+// Two handles reach these routines: the object number (messages and subset operations)
 // and the instance, the index of the object's SOURCE_RECORD in the source module's table (all
 // others). Every routine with a status sets it to 0 on success and 1 on failure, after a FATAL
 // report through OM_OBJECT_MESSAGE on behalf of the object.
