@@ -1,6 +1,7 @@
 // horn_section_create.cpp — HORN_SECTION_CREATE and HORN_SECTION_DEL with the kinds' records.
 #include "circ_sym_reflector.h"
 #include "class_module.h"
+#include "combined_horn.h"
 #include "horn_section_internal.h"
 #include "pwl_exterior.h"
 #include "vstr.h"
@@ -106,6 +107,8 @@ void HORN_SECTION_CREATE(std::string_view name, std::string_view class_name, int
         int st = 0;
         if (rec.class_path[1] == "circular_symmetric_horn_section")
             CIRCULAR_SYM_SECTION_CREATE(slot, st);
+        else if (rec.class_path[1] == "combined_horn_section")
+            COMBINED_HORN_SECTION_CREATE(slot, st);
         else if (rec.class_path[1] == "piecewise_linear_exterior")
             PIECEWISE_LINEAR_EXTERIOR_CREATE(slot, st);
         else if (rec.class_path[1] == "circular_symmetric_reflector")
@@ -130,6 +133,10 @@ void HORN_SECTION_DEL(int number, int& status)
         return failed("Illegal class name");
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     rec.circular.reset();  // the kind records go with it
+    if (rec.combined) {
+        int st = 0;
+        COMBINED_HORN_SECTION_DEL(instance, st);
+    }
     if (rec.exterior) {
         int st = 0;
         PIECEWISE_LINEAR_EXTERIOR_DEL(instance, st);

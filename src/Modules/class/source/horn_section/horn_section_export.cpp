@@ -6,8 +6,10 @@
 #include "cadexport.h"
 #include "circ_sym_reflector.h"
 #include "class_module.h"
+#include "combined_horn.h"
 #include "fortran_format.h"
 #include "getters.h"
+#include "horn_placement.h"
 #include "horn_section_internal.h"
 #include "kav_progress.h"
 #include "object_input.h"
@@ -60,28 +62,33 @@ bool sample_profile(const HORN_SECTION_RECORD& rec, std::string_view routine, in
     return true;
 }
 
-void smooth_export(const HORN_SECTION_RECORD& rec, int profile, double tolerance, double position[2], bool nested,
-                   double scale, bool three_d, int& status)
+void smooth_export(const HORN_SECTION_RECORD& rec, int profile, double tolerance, double position[2], int coor_sys,
+                   bool nested, double scale, bool three_d, int& status)
 {
     const std::string_view routine =
         three_d ? "SMOOTH_WALLED_SECTION_EXPORT_STEP" : "SMOOTH_WALLED_SECTION_EXPORT_STEP_2D";
     ProfileSamples s;
     if (!sample_profile(rec, routine, profile, position[0], s, status))
         return;
+    HornPlacement placement;
+    if (three_d && !resolve_placement(coor_sys, placement))
+        return section_fail(status, rec.number, routine, "Invalid coordinate system");
     const int n = static_cast<int>(s.z.size());
     std::vector<double> points;
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (three_d)
-            points.insert(points.end(), {0.0, s.rho[k] / scale, s.z[k] / scale});
-        else
+        if (three_d) {
+            const Vec3 p = placement.apply({0.0, s.rho[k] / scale, s.z[k] / scale}, scale);
+            points.insert(points.end(), p.begin(), p.end());
+        } else
             points.insert(points.end(), {s.z[k] / scale, s.rho[k] / scale});
     }
     int cad = 0;
     if (three_d) {
         cad_add_interpolated_curve_3d(n, points.data(), tolerance, cad);
         if (cad == 0 && !nested) {
-            const double axis[6] = {0, 0, 0, 0, 0, s.length / scale};
+            const Vec3 a = placement.apply({0, 0, 0}, scale), b = placement.apply({0, 0, s.length / scale}, scale);
+            const double axis[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
             cad_revolve_and_transfer(axis, cad);
         }
     } else {
@@ -104,7 +111,7 @@ void outline_export(int instance, double tolerance, double position[2], int coor
         three_d ? "CIRCULAR_SYM_SECTION_EXPORT_STEP" : "CIRCULAR_SYM_SECTION_EXPORT_STEP_2D";
     const CIRCULAR_SYM_SECTION_RECORD& c = *rec.circular;
     if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind))
-        return smooth_export(rec, sm->profile, tolerance, position, nested, scale, three_d, status);
+        return smooth_export(rec, sm->profile, tolerance, position, coor_sys, nested, scale, three_d, status);
     int st = 0;
     const double length = CIRCULAR_SYM_SECTION_LENGTH(instance, st);
     int modules = 0;
@@ -113,13 +120,16 @@ void outline_export(int instance, double tolerance, double position[2], int coor
         CIRCULAR_SYM_INTERIOR_MESH(instance, 1.0, 1.0, modules, mesh, st);
     if (st != 0)
         return section_fail(status, rec.number, routine, "Not able to compute a mesh.");
-    if (three_d && coor_sys > 0)  // placed sections come with the combined horn
+    HornPlacement placement;  // the horn's frame in the global one
+    if (three_d && !resolve_placement(coor_sys, placement))
         return section_fail(status, rec.number, routine, "Invalid coordinate system");
     const Outline outline = mesh_outline(mesh, position[0]);
     int cad = 0;
     for (const OutlineSegment& g : outline.segments) {
         if (three_d) {
-            const double seg[6] = {0, g.rho1 / scale, g.z1 / scale, 0, g.rho2 / scale, g.z2 / scale};
+            const Vec3 a = placement.apply({0, g.rho1 / scale, g.z1 / scale}, scale),
+                       b = placement.apply({0, g.rho2 / scale, g.z2 / scale}, scale);
+            const double seg[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
             cad_add_line_3d(seg, tolerance, cad);
         } else {
             const double seg[4] = {g.z1 / scale, g.rho1 / scale, g.z2 / scale, g.rho2 / scale};
@@ -130,7 +140,8 @@ void outline_export(int instance, double tolerance, double position[2], int coor
     }
     if (cad == 0 && !nested) {
         if (three_d) {
-            const double axis[6] = {0, 0, 0, 0, 0, length / scale};
+            const Vec3 a = placement.apply({0, 0, 0}, scale), b = placement.apply({0, 0, length / scale}, scale);
+            const double axis[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
             cad_revolve_and_transfer(axis, cad);
         } else {
             cad_transfer_sewn_2d(cad);
@@ -253,13 +264,17 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
             return section_fail(status, number, routine, "Error returned from OCC");
         return write_export(number, routine, file, three_d, status);
     }
-    if (kind != 1)
+    if (kind != 1 && kind != 2)
         return section_fail(status, number, routine, "Illegal class name");
     const double length = HORN_SECTION_LENGTH(number, st);
     if (st != 0)
         return section_fail(status, number, routine, "Not able to get horn section length.");
     double position[2] = {-length, 0.0};  // aperture at z = 0
-    if (three_d)
+    if (kind == 2 && three_d)
+        COMBINED_HORN_SECTION_STEP_EXPORT(instance, tolerance_mm, position, 0, false, kMillimetre, st);
+    else if (kind == 2)
+        COMBINED_HORN_SECTION_STEP_EXPORT_2D(instance, tolerance_mm, position, false, kMillimetre, st);
+    else if (three_d)
         CIRCULAR_SYM_SECTION_EXPORT_STEP(instance, tolerance_mm, position, 0, false, kMillimetre, st);
     else
         CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(instance, tolerance_mm, position, false, kMillimetre, st);

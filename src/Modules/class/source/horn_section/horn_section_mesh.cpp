@@ -5,6 +5,7 @@
 
 #include "chan.h"
 #include "class_module.h"
+#include "combined_horn.h"
 #include "fortran_format.h"
 #include "getters.h"
 #include "horn_section_internal.h"
@@ -183,6 +184,13 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
             return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
         break;
     }
+    case 2: {
+        int st = 0;
+        COMBINED_HORN_SECTION_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
+        if (st != 0)
+            return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
+        break;
+    }
     case 3:
         return section_fail(status, number, routine, "Piecewise linear curve cannot be used for defining the horn interior");
     case 4:
@@ -217,12 +225,13 @@ double HORN_SECTION_LENGTH(int number, int& status)
     status = 0;
     const int instance = horn_section_instance(number);
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
-    if (!rec || rec->kind_codes.empty() || rec->kind_codes[0] != 1) {
+    if (!rec || rec->kind_codes.empty() || (rec->kind_codes[0] != 1 && rec->kind_codes[0] != 2)) {
         section_fail(status, number, routine, "Illegal class name");
         return 0.0;
     }
     int st = 0;
-    double length = CIRCULAR_SYM_SECTION_LENGTH(instance, st);
+    double length = rec->kind_codes[0] == 1 ? CIRCULAR_SYM_SECTION_LENGTH(instance, st)
+                                            : COMBINED_HORN_SECTION_LENGTH(instance, st);
     if (st != 0) {
         section_fail(status, number, routine, "Not able to get horn section length.");
         return 0.0;
@@ -235,7 +244,16 @@ double HORN_SECTION_LENGTH(int number, int& status)
 int HORN_SECTION_COOR_SYS(int number, int& status)
 {
     status = 0;
-    HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
+    const int instance = horn_section_instance(number);
+    HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (rec && rec->kind_codes.size() > 0 && rec->kind_codes[0] == 2) {
+        int st = 0;
+        const int coor_sys = COMBINED_HORN_SECTION_COOR_SYS(instance, st);
+        if (st == 0)
+            return coor_sys;
+        section_fail(status, number, "HORN_SECTION_COOR_SYS", "Not able to get the coordinate system of the horn.");
+        return 0;
+    }
     if (!rec || rec->kind_codes.empty() || rec->kind_codes[0] != 1)
         section_fail(status, number, "HORN_SECTION_COOR_SYS", "Illegal class name");
     return 0;  // a circular-symmetric section lies in the global frame

@@ -6,6 +6,7 @@
 
 #include "circ_sym_reflector.h"
 #include "class_module.h"
+#include "combined_horn.h"
 #include "fortran_format.h"
 #include "getters.h"
 #include "horn_section_internal.h"
@@ -566,6 +567,8 @@ void HORN_SECTION_SET(int number, int& status)
             int st = 0;
             if (rec.kind_codes[0] == 1)
                 CIRCULAR_SYM_SECTION_SET(instance, st);
+            else if (rec.kind_codes[0] == 2)
+                COMBINED_HORN_SECTION_SET(instance, st);
             else if (rec.kind_codes[0] == 3)
                 PIECEWISE_LINEAR_EXTERIOR_SET(instance, st);
             else if (rec.kind_codes[0] == 4)
