@@ -71,4 +71,41 @@ TEST(ExteriorRun, ExteriorAloneIsNotExported)
     EXPECT_FALSE(r.dir.exists("ext.igs"));
 }
 
+// get_modes on a combined horn whose wall (nodes in mm) cannot be meshed or cuts the interior.
+TEST(ExteriorRun, AnalysisStopsAtAWallThatCannotJoinTheHorn)
+{
+    struct Case {
+        const char* name;
+        const char* wall;  // attributes of the exterior after its length unit
+        std::vector<std::string> report;
+    };
+    const Case cases[] = {
+        {"off the rim", "snap_to_aperture : off,\n nodes : table\n (\n  0 12\n  -50 12\n )",
+         {"Exterior horn structure does not begin at horn aperture",
+          "Use snap_to_aperture or redefine the exterior structure"}},
+        {"in the aperture plane", "nodes : table\n (\n  0 12\n  0 20\n )",
+         {"The exterior horn structure must end behind the aperture"}},
+        {"through the wall", "nodes : table\n (\n  0 12\n  -20 12\n  -20 5\n  -50 5\n )",
+         {"The horn mesh crosses itself", "at (z,rho) = (-0.200E-01 m, 0.100E-01 m)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRun r("",
+                     "f1 frequency_range\n(\n frequency_range : struct(start_frequency : 10 GHz, end_frequency : 12 GHz,"
+                     " number_of_frequencies : 2)\n)\n"
+                     "wg circular_waveguide_section\n(\n conductivity : 5.8e7 S/m,\n radius : 10 mm,\n length : 50 mm\n)\n"
+                     "ext piecewise_linear_exterior\n(\n length_unit : mm,\n " + std::string(c.wall) + "\n)\n"
+                     "h combined_horn_section\n(\n horn_sections : sequence(ref(wg)),\n horn_exterior : ref(ext)\n)\n",
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
+                     "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+                     "command object horn1 get_modes\n");
+        std::vector<std::string> wanted;
+        for (const std::string& line : c.report)
+            wanted.push_back(" " + line);  // the screen indents report lines, trailing blanks removed
+        EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.result.screen), wanted));
+        EXPECT_FALSE(r.dir.exists("horn1.edi"));
+    }
+}
+
 }  // namespace
