@@ -6,6 +6,8 @@
 set -euo pipefail
 program=$1 kmd=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir"
+# Idle OpenMP threads sleep rather than spin, so that the run keeps its pace beside other tests.
+export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 "$program" "$kmd" horn.out horn.log > screen.txt < /dev/null
 fail() { echo "example: $*"; cat screen.txt; exit 1; }
 head -c 13 horn.stp | grep -qx "ISO-10303-21;" || fail "horn.stp is not a STEP file"

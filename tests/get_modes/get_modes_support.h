@@ -26,6 +26,9 @@ inline Run run_commands(const zoral_test::ScratchDir& dir, const std::string& co
     zoral_test::RunOptions options;
     options.err = zoral_test::Stderr::merge;
     options.feed_stdin = true;  // an empty console: the run never waits for input
+    // Idle OpenMP threads sleep instead of spinning: beside the other tests of a parallel CTest run
+    // spinning threads slow the core down many times over. The results do not depend on it.
+    options.env = {"OMP_WAIT_POLICY=passive"};
     const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_TRUE(r.started);
     return {r.exit_status, r.out, dir.read("t.out"), dir.read("t.log")};
