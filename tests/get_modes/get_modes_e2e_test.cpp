@@ -266,3 +266,72 @@ TEST(GetModesRun, FrequencyLabelsInGigaAndMegahertz)
 }
 
 }  // namespace
+
+namespace {
+
+// The nominal column of one section of the tolerance statistics file, frequency by frequency.
+std::vector<double> nominal_figures(const std::string& text, const std::string& section)
+{
+    std::vector<double> values;
+    std::istringstream in(text.substr(std::min(text.find(section), text.size())));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(" GHz ") == std::string::npos) {
+            if (!values.empty())
+                break;
+            continue;
+        }
+        std::istringstream fields(line);
+        double f = 0, nominal = 0;
+        std::string unit;
+        fields >> f >> unit >> nominal;
+        values.push_back(nominal);
+    }
+    return values;
+}
+
+TEST(GetModesRun, ToleranceStudyAnalysesTheNominalHornAsGetModesDoes)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_tolerance_");
+    const get_modes_test::Run r = run_commands(
+        dir, get_modes_test::frequencies(10.0, 12.0, 2) +
+                 "command object wg create circular_waveguide_section\n"
+                 "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+                 "command object lp create linear_profile\n"
+                 "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 60 mm )\n"
+                 "command object cone create smooth_walled_section\n"
+                 "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+                 "command object h create combined_horn_section\n"
+                 "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
+                 "command object horn1 create corrugated_horn_mode_matching\n"
+                 "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
+                 "output_file_name : \"horn1.edi\" )\n"
+                 "command object horn1 get_modes\n"
+                 "command object ht create horn_tolerance\n"
+                 "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
+                 "radial_tolerance : 0.1 mm, no_of_samples : 3 )\n"
+                 "command object ht get_influence ()\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::string stats = dir.read("tolerance_statistics.txt");
+    EdiReader edi((dir.path() / "horn1.edi").string());
+    ASSERT_TRUE(edi.ok());
+    const struct {
+        const char* section;
+        std::vector<double> expected;
+    } figures[] = {
+        {"Return loss performance", edi.doubles("horn1_ReturnLoss")},
+        {"CX polar performance", edi.doubles("horn1_LevelCxMax")},
+        {"On Axis Directivity", edi.doubles("horn1_OnAxisDirectivity")},
+    };
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.section);
+        const std::vector<double> nominal = nominal_figures(stats, figure.section);
+        ASSERT_EQ(nominal.size(), 2u) << stats;
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(nominal[i], figure.expected[i], 1e-3);
+    }
+    // The study writes no files of its own analyses: the run's result file is the get_modes one.
+    EXPECT_FALSE(dir.exists("horn1.bin"));
+}
+
+}  // namespace

@@ -192,3 +192,20 @@ TEST(GetModesBeam, OtherModesFileTrackLobesPerPlane)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetModesPower, FrequenciesOutsideTheSubsetLoseTheirOldPower)
+{
+    COR_HORN_MM_RUN run;
+    run.radiated_power = {1.0, 2.0, 3.0, 4.0};
+    zoral::GetModesRequest request;
+    zoral::get_modes_forget_unanalysed_power(request, run);  // no subset: every frequency is analysed
+    EXPECT_EQ(run.radiated_power, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+    request.freq_sub_set_active = true;
+    request.freq_sub_set = {false, true, false};  // shorter than the frequency count: 4 is out too
+    zoral::get_modes_forget_unanalysed_power(request, run);
+    EXPECT_EQ(run.radiated_power, (std::vector<double>{0.0, 2.0, 0.0, 0.0}));
+}
+
+}  // namespace

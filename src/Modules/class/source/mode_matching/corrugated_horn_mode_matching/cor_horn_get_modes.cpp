@@ -104,6 +104,13 @@ std::string get_modes_exterior_line(const std::string& label, const std::string&
            fmt::f_field(rl, 8, decimals) + " dB";
 }
 
+void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_MM_RUN& run)
+{
+    for (std::size_t i = 0; i < run.radiated_power.size(); ++i)
+        if (!request.active(static_cast<int>(i) + 1))
+            run.radiated_power[i] = 0.0;
+}
+
 void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
                             int& status, GetModesOutput* kept)
 {
@@ -203,6 +210,7 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
     SCAT_MATRIX_INIT(object, run, n_freq, n_mod, mesh, st);
     if (st != 0)
         return fail_run("Not able to set up the mode-matching analysis.");
+    get_modes_forget_unanalysed_power(request, run);
     int n_planes = PHI_PLANE_COUNT(run);
     OUTPUT_STORAGE_ALLOC(run, n_freq, n_planes, n_mod, run.detailed_analysis_data && !request.study, out, st);
     if (st != 0)

@@ -124,6 +124,10 @@ void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, d
 void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
                           const GetModesOutput& out, int& status);
 
+// Zeroes the radiated power of every frequency this run does not analyse: what an earlier run left
+// there belongs to other results, and a zero power makes the field routines refuse the frequency.
+void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_MM_RUN& run);
+
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
 // result file and the binary results file. coef_file_present is set after the results file was
 // written. status 0, or 1 after a FATAL report under COR_HORN_MODE_MATCHING_GET_MODES.
