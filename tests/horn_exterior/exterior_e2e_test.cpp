@@ -62,9 +62,10 @@ TEST(ExteriorRun, BadSurfaceLineIsReportedWithTheLineAndNothingIsWritten)
 
 TEST(ExteriorRun, ExteriorAloneIsNotExported)
 {
-    SurfaceRun r("", "ext piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : on,\n nodes : table\n (\n"
-              "  0 12\n  -50 12\n )\n)\n",
-          "command object ext export_iges (output_file_name: \"ext.igs\", tolerance: 0.01 mm )\n");
+    SurfaceRun r("",
+                 "ext piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : on,\n nodes : table\n (\n"
+                 "  0 12\n  -50 12\n )\n)\n",
+                 "command object ext export_iges (output_file_name: \"ext.igs\", tolerance: 0.01 mm )\n");
     EXPECT_TRUE(has(r.result.screen, "Exterior horn structure can only be exported as a combined horn section"))
         << r.result.screen;
     EXPECT_TRUE(has(r.result.out, " Snap to aperture : on")) << r.result.out;
