@@ -307,6 +307,22 @@ TEST_F(CombinedHorn, HornListingItselfIsRefusedAndKeepsItsList)
     EXPECT_EQ(std::count(rec->sections.begin(), rec->sections.end(), number("h")), 0);
     int st = 7;
     EXPECT_NEAR(HORN_SECTION_LENGTH(number("h"), st), 0.02, 1e-15);
+
+    // The set's own check, for a list that reaches it past the object manager's: the stored list
+    // (cw1) with the horn's own name added, written straight into the attribute tree.
+    ATTRIBUTE_TREE& tree = horn_section_record(instance("h"))->tree;
+    const int at = tree.find("horn_sections");
+    ASSERT_GE(at, 0);
+    SEQUENCE_VALUE& list = *tree.entries[static_cast<std::size_t>(at)].sequence;
+    ASSERT_EQ(list.count, 1);
+    list.generics.push_back(list.generics[0]);
+    list.generics[1].text = "h";
+    list.count = 2;
+    tree.read[static_cast<std::size_t>(at)] = true;
+    const std::string own = reports([&] { COMBINED_HORN_SECTION_SET(instance("h"), st); });
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(has(own, "A combined horn section cannot reference itself\n")) << own;
+    EXPECT_EQ(rec->sections, std::vector<int>{number("cw1")});
 }
 
 TEST_F(CombinedHorn, HornsListingEachOtherAreRefusedWhenUsed)
