@@ -170,12 +170,13 @@ TEST(CombinedHornRun, AnalysisChecksTheOutsideBeforeSolving)
     }
 }
 
-TEST(CombinedHornRun, StepFileOfHornWithExteriorAndReflectorHoldsTwoShells)
+TEST(CombinedHornRun, CadFilesOfHornWithExteriorAndReflector)
 {
     const zoral_test::ScratchDir dir("zoral_combined_step_");
     const RunOutput r = run(dir, kParts + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(flange),\n reflector : ref(disc)"),
                       "command object h export_step (output_file_name: \"h.stp\", tolerance: 0.01 mm )\n"
-                      "command object h export_step_2d (output_file_name: \"h2d.stp\", tolerance: 0.01 mm )\n");
+                      "command object h export_step_2d (output_file_name: \"h2d.stp\", tolerance: 0.01 mm )\n"
+                      "command object h export_iges (output_file_name: \"h.igs\", tolerance: 0.01 mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     const std::string stp = dir.read("h.stp");
     EXPECT_EQ(stp.rfind("ISO-10303-21;", 0), 0u);
@@ -185,6 +186,10 @@ TEST(CombinedHornRun, StepFileOfHornWithExteriorAndReflectorHoldsTwoShells)
     EXPECT_EQ(planar.rfind("ISO-10303-21;", 0), 0u);
     EXPECT_EQ(count_of(planar, "SHELL_BASED_SURFACE_MODEL("), 0);
     EXPECT_GT(count_of(planar, "GEOMETRIC_CURVE_SET("), 0);
+    // IGES: the same two surfaces of revolution (entity type 120), in millimetres.
+    const std::string igs = dir.read("h.igs");
+    EXPECT_NE(igs.find("2HMM"), std::string::npos);
+    EXPECT_GT(count_of(igs, "     120"), 0);
 }
 
 }  // namespace
