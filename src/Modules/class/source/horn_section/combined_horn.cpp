@@ -105,7 +105,7 @@ std::vector<int>& CombinedWalk::active()
     return instances;
 }
 
-CombinedWalk::CombinedWalk(int instance) : m_instance(instance)
+CombinedWalk::CombinedWalk(int instance)
 {
     std::vector<int>& a = active();
     m_cycle = std::find(a.begin(), a.end(), instance) != a.end();

@@ -35,7 +35,6 @@ public:
 
 private:
     static std::vector<int>& active();
-    int m_instance;
     bool m_cycle = false;
 };
 
