@@ -118,6 +118,11 @@ void check_result_file(const std::string& path, bool detailed)
     }
     if (detailed) {
         EXPECT_EQ(edi.ints("horn1_Modules"), (std::vector<std::int32_t>{1}));
+        EXPECT_EQ(edi.strings("horn1_ModeType"), (std::vector<std::string>{"TE", "TM"}));
+        EXPECT_EQ(edi.strings("horn1_ModeTypeTransmission"),
+                  (std::vector<std::string>{"TE11->TE11", "TE11->TM11", "Ratio"}));
+        EXPECT_EQ(edi.class_of("horn1_ModeType"), "Generic");
+        EXPECT_EQ(edi.class_of("horn1_Spectrum"), "ModeSpectrum");
         EXPECT_EQ(edi.ints("horn1_Modes").size(), 9u);
         EXPECT_EQ(edi.sizes("horn1_Spectrum"), (std::vector<int>{9, 2, 3}));
         EXPECT_EQ(edi.sizes("horn1_ModulesTransmission"), (std::vector<int>{3, 1, 3}));
@@ -203,12 +208,24 @@ struct FailureCase {
     const char* name;
     std::string commands;
     const char* text;
-    bool solved = false;  // the failure comes after the frequency sweep
+    bool solved = false;            // the failure comes after the frequency sweep
+    const char* reporter = "horn1";  // the object whose report comes first
 };
 
 TEST(GetModesRun, FailuresEndTheCommandFile)
 {
     const std::string front = get_modes_test::frequencies(8.0, 12.0, 3);
+    const std::string walled_guide =
+        "command object ext create piecewise_linear_exterior\n"
+        "command object ext set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 11 -60 11) )\n"
+        "command object h create combined_horn_section\n"
+        "command object h set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(ext) )\n";
+    std::string outside_of_plain_guide = road();
+    outside_of_plain_guide.replace(outside_of_plain_guide.find("exterior_analysis : off"), 23, "exterior_analysis : on");
+    std::string outside_with_tracking_mode = road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 0.0)");
+    outside_with_tracking_mode.replace(outside_with_tracking_mode.find("command object horn1 create"), 0, walled_guide);
+    outside_with_tracking_mode.replace(outside_with_tracking_mode.find("horn : ref(wg), exterior_analysis : off"), 39,
+                                       "horn : ref(h), exterior_analysis : on");
     std::string in_missing_directory = road();
     in_missing_directory.replace(in_missing_directory.find("\"horn1.edi\""), 11, "\"nodir/horn1.edi\"");
     const FailureCase cases[] = {
@@ -221,6 +238,11 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
                  "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off )\n"
                  "command object horn1 get_modes\n",
          "The feeding waveguide has zero radius. A positive radius is required."},
+        // The outside is meshed from a combined horn's exterior; the default analysis includes it.
+        {"outside of a plain guide", outside_of_plain_guide,
+         "When analysing the horn exterior, the horn must be a combined horn section", false, "wg"},
+        {"outside with a tracking mode", outside_with_tracking_mode,
+         "Analysis of the horn exterior is only allowed for the fundamental mode."},
         // The run stops at the EDI library's refusal, before the binary results file.
         {"result file in a missing directory", in_missing_directory, "invalid file type", true},
     };
@@ -230,7 +252,7 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
         const get_modes_test::Run r = run_commands(dir, c.commands);
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         EXPECT_TRUE(has(r.log, c.text)) << r.log;
-        EXPECT_TRUE(has(r.log, "Message from object horn1")) << r.log;
+        EXPECT_TRUE(has(r.log, std::string("Message from object ") + c.reporter + "\n")) << r.log;
         EXPECT_FALSE(dir.exists("horn1.edi"));
         EXPECT_FALSE(dir.exists("horn1.bin"));
         EXPECT_EQ(has(r.out, "REFLECTION COEFFICIENT"), c.solved) << r.out;

@@ -111,6 +111,20 @@ public:
         return values<std::complex<double>>(var, edi_get_dcomplex_array);
     }
     std::vector<std::int32_t> ints(const std::string& var) const { return values<std::int32_t>(var, edi_get_int_array); }
+    std::vector<std::string> strings(const std::string& var) const
+    {
+        const std::vector<int> s = sizes(var);
+        int n = s.size() == 1 ? s[0] : 0, longest = 0;
+        std::vector<char> rows(static_cast<std::size_t>(n) * 40);
+        std::vector<int> lengths(static_cast<std::size_t>(n));
+        const int one = 1;
+        edi_get_string_array(&m_handle, var.c_str(), &one, &one, &one, &n, rows.data(), lengths.data(), &longest,
+                             static_cast<int>(var.size()), 40);
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.emplace_back(rows.data() + i * 40, static_cast<std::size_t>(lengths[static_cast<std::size_t>(i)]));
+        return out;
+    }
 
 private:
     template <class T, class F>
