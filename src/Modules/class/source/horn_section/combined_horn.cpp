@@ -56,7 +56,7 @@ bool read_section_list(ATTRIBUTE_TREE& tree, int number, COMBINED_HORN_RECORD& r
     std::vector<std::string> names;
     int n = 0;
     GET_SEQ_ATT(tree, "horn_sections", values, names, n, status);
-    if (status != 0) {
+    if (status != 0 || n < 0 || names.size() < static_cast<std::size_t>(n)) {
         section_fail(status, number, routine, "Internal file write error", true);
         return false;
     }
