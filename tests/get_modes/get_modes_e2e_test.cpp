@@ -88,12 +88,31 @@ void check_result_file(const std::string& path, bool detailed)
     EXPECT_EQ(get_modes_test::variables_in_written_order(zoral_test::read_text(path)), wanted);
     EXPECT_EQ(edi.variables().size(), wanted.size());
 
-    EXPECT_EQ(edi.class_of("f1"), "Frequency");
+    // Each variable carries the class the result views look for.
+    const std::pair<const char*, const char*> classes[] = {
+        {"f1", "Frequency"}, {"horn1_ReflectionCoefficient", "ReflectionCoefficient"},
+        {"horn1_ReturnLoss", "ReturnLoss"}, {"horn1_Efficiency", "Efficiency"},
+        {"horn1_OnAxisDirectivity", "OnAxisDirectivity"}, {"horn1_LevelCxMax", "LevelCxMax"},
+        {"horn1_DircectionCxMax", "DirectionCxMax"}, {"horn1_BeamWidthLevels", "BeamWidthLevels"},
+        {"horn1_BeamWidthPlanes", "Phi"}, {"horn1_BeamWidth", "BeamWidth"}, {"horn1_PhaseCenter", "PhaseCenter"},
+    };
+    for (const auto& [name, cls] : classes)
+        EXPECT_EQ(edi.class_of(name), cls) << name;
+    if (detailed) {
+        const std::pair<const char*, const char*> detail_classes[] = {
+            {"horn1_Modules", "HornModules"}, {"horn1_ModulesReflection", "ReflectionCoefficient:Modules"},
+            {"horn1_OhmicLoss", "OhmicLoss"}, {"horn1_Modes", "HornModes"}, {"horn1_ModeType", "Generic"},
+            {"horn1_ModeTypeTransmission", "Generic"}, {"horn1_PropagatingModes", "PropagatingModes"},
+            {"horn1_Spectrum", "ModeSpectrum"}, {"horn1_S11EH", "ReflectionCoefficient:S11EH"},
+            {"horn1_ModulesTransmission", "TransmissionCoefficient:Modules"},
+        };
+        for (const auto& [name, cls] : detail_classes)
+            EXPECT_EQ(edi.class_of(name), cls) << name;
+    }
     const std::vector<double> f = edi.doubles("f1");
     ASSERT_EQ(f.size(), 3u);
     EXPECT_NEAR(f[0], 8e9, 1);
     EXPECT_NEAR(f[2], 12e9, 1);
-    EXPECT_EQ(edi.class_of("horn1_DircectionCxMax"), "DirectionCxMax");
     EXPECT_EQ(edi.doubles("horn1_BeamWidthLevels"), (std::vector<double>{-3, -6, -10, -12, -15, -18, -20}));
     EXPECT_EQ(edi.doubles("horn1_BeamWidthPlanes"), (std::vector<double>{0, 45, 90}));
     EXPECT_EQ(edi.sizes("horn1_BeamWidth"), (std::vector<int>{3, 7, 3}));
@@ -121,8 +140,6 @@ void check_result_file(const std::string& path, bool detailed)
         EXPECT_EQ(edi.strings("horn1_ModeType"), (std::vector<std::string>{"TE", "TM"}));
         EXPECT_EQ(edi.strings("horn1_ModeTypeTransmission"),
                   (std::vector<std::string>{"TE11->TE11", "TE11->TM11", "Ratio"}));
-        EXPECT_EQ(edi.class_of("horn1_ModeType"), "Generic");
-        EXPECT_EQ(edi.class_of("horn1_Spectrum"), "ModeSpectrum");
         EXPECT_EQ(edi.ints("horn1_Modes").size(), 9u);
         EXPECT_EQ(edi.sizes("horn1_Spectrum"), (std::vector<int>{9, 2, 3}));
         EXPECT_EQ(edi.sizes("horn1_ModulesTransmission"), (std::vector<int>{3, 1, 3}));
