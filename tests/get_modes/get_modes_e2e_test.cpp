@@ -261,7 +261,8 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
         {"outside with a tracking mode", outside_with_tracking_mode,
          "Analysis of the horn exterior is only allowed for the fundamental mode."},
         // The run stops at the EDI library's refusal, before the binary results file.
-        {"result file in a missing directory", in_missing_directory, "invalid file type", true},
+        {"result file in a missing directory", in_missing_directory,
+         "The EDI result file nodir/horn1.edi could not be created.", true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,8 +46,12 @@ public:
         std::string comment = " ";
         int st = 0;
         EDX_CREATE_FILE(m_handle, name, comment, st, true);
-        if (st < 0)
-            return report(st);  // the exchange has already closed a half-created file
+        if (st < 0) {
+            // The exchange has already closed a half-created file. Without a file the library's
+            // text says little, so the report names the file too.
+            OM_MESSAGE_LINE("The EDI result file " + name + " could not be created.");
+            return report(st);
+        }
         m_open = true;
     }
     bool ok() const { return m_open && m_status == 0; }
