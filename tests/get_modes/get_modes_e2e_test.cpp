@@ -287,22 +287,34 @@ TEST(GetModesRun, FeedAboveCutOffGivesNoWarning)
     EXPECT_FALSE(has(r.screen, "WARNING")) << r.screen;
 }
 
-TEST(GetModesRun, FrequencyLabelsInGigaAndMegahertz)
+TEST(GetModesRun, FrequencyLabelsInGigaMegaAndKilohertz)
 {
-    // A 150 mm guide (f_c = 586 MHz) so that both frequencies propagate.
-    const zoral_test::ScratchDir dir("zoral_get_modes_labels_");
-    const get_modes_test::Run r = run_commands(
-        dir, "command object f1 create frequency\n"
-             "command object f1 set ( frequency_list : sequence(750 MHz, 1.25 GHz) )\n"
-             "command object wg create circular_waveguide_section\n"
-             "command object wg set ( conductivity : 5.8e7 S/m, radius : 150 mm, length : 100 mm )\n"
-             "command object horn1 create corrugated_horn_mode_matching\n"
-             "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n"
-             "command object horn1 get_modes\n");
-    ASSERT_EQ(r.exit_status, 0) << r.screen;
-    EXPECT_TRUE(has(r.out, "\n #1/2     750.00 MHz      1/1")) << r.out;
-    EXPECT_TRUE(has(r.out, "\n #2/2     1.2500 GHz      1/1")) << r.out;
-    EXPECT_FALSE(dir.exists("horn1.edi"));  // no output file named: no beam parameters either
+    struct Case {
+        const char* radius;  // large enough for the lowest frequency to propagate, or not at all
+        const char* frequencies;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"150 mm", "750 MHz, 1.25 GHz", {" #1/2     750.00 MHz      1/1", " #2/2     1.2500 GHz      1/1"}},
+        {"10 mm", "2.5 kHz, 12.5 GHz", {" #1/2     2.5000 KHz      1/1", " #2/2     12.500 GHz      1/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequencies);
+        const zoral_test::ScratchDir dir("zoral_get_modes_labels_");
+        const get_modes_test::Run r = run_commands(
+            dir, std::string("command object f1 create frequency\n"
+                             "command object f1 set ( frequency_list : sequence(") + c.frequencies + ") )\n"
+                 "command object wg create circular_waveguide_section\n"
+                 "command object wg set ( conductivity : 5.8e7 S/m, radius : " + c.radius + ", length : 100 mm )\n"
+                 "command object horn1 create corrugated_horn_mode_matching\n"
+                 "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n"
+                 "command object horn1 get_modes\n");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        for (const std::string& label : c.labels)
+            EXPECT_TRUE(has(r.out, "\n" + label)) << r.out;
+        EXPECT_FALSE(dir.exists("horn1.edi"));  // no output file named: no beam parameters either
+        EXPECT_FALSE(has(r.out, "Beam parameters")) << r.out;
+    }
 }
 
 }  // namespace
