@@ -49,6 +49,15 @@ TEST(GetModesRun, RoadReportsModesCutOffAndOneLinePerFrequency)
                                           "The lowest frequency in the analysis is 8.0000 GHz."}))
         << r.log;
     const std::vector<std::string> out = zoral_test::lines(r.out);
+    // The set's echo, then the excitation it will analyse: x-polarised TE11.
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {"  Frequency : f1", "  Horn : wg", "  Output file name : horn1.edi", "  Coefficients file name : horn1.bin",
+              "  Interior exterior : off", " ", "  The excitation mode is : TE11",
+              "  The polarisation of the mode is : linear_x",
+              "  Relatively to the y-axis, the mode is rotated:  -0.90000000E+02",
+              "  Real part of polarisation ratio:        0.00000000E+00",
+              "  Imaginary part of polarisation ratio:   0.00000000E+00"}))
+        << r.out;
     EXPECT_TRUE(zoral_test::has_in_order(out, {"  *** Message    :  Get_modes message received",
                                                " Frequency                Module         Return loss"}))
         << r.out;
