@@ -3,6 +3,7 @@
 // radiated power, take beam parameters in the phi planes and write the result files.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "aperture_far_field.h"
 #include "cor_horn_get_modes.h"
@@ -111,8 +112,10 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
             run.radiated_power[i] = 0.0;
 }
 
-void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
-                            int& status, GetModesOutput* kept)
+namespace {
+
+void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
+                    GetModesOutput* kept)
 {
     status = 0;
     const int object = request.object;
@@ -378,6 +381,19 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
         return fail_run("Not able to deallocate storage for output data.");
 }
 
+}  // namespace
+
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
+                            int& status, GetModesOutput* kept)
+{
+    try {
+        get_modes_body(request, run, coef_file_present, status, kept);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+    }
+}
+
 namespace {
 
 // The request of the object at `instance` and its run record; nullptr (after a report) when the
@@ -411,10 +427,40 @@ void COR_HORN_MODE_MATCHING_GET_MODES(int instance, int& status)
     status = 0;
     GetModesRequest request;
     MODE_MATCHING_RECORD* front = nullptr;
-    COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
-    if (run != nullptr)
-        cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
+    try {
+        COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
+        if (run != nullptr)
+            cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+    }
 }
+
+namespace {
+
+// The study's figures from a finished run: the return loss and, for the fundamental mode, the
+// cross-polar maximum and the on-axis directivity; modes without an on-axis beam give the level of
+// their tracking lobe in the first plane instead.
+void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigures& figures)
+{
+    const std::size_t n = run.refl_coef.size();
+    figures.return_loss.assign(n, 0.0);
+    figures.cross_polar.assign(n, 0.0);
+    figures.directivity.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        figures.return_loss[i] = -20.0 * std::log10(std::max(std::abs(run.refl_coef[i]), 1e-20));
+        if (beam.fundamental && i < beam.on_axis_directivity.size()) {
+            figures.cross_polar[i] = beam.cx_max_level[i];
+            figures.directivity[i] = beam.on_axis_directivity[i];
+        } else if (!beam.fundamental && beam.n_planes > 0 &&
+                   i * static_cast<std::size_t>(beam.n_planes) < beam.track_level.size()) {
+            figures.directivity[i] = beam.track_level[i * static_cast<std::size_t>(beam.n_planes)];
+        }
+    }
+}
+
+}  // namespace
 
 void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures,
                                          int& status)
@@ -422,30 +468,20 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
     status = 0;
     GetModesRequest request;
     MODE_MATCHING_RECORD* front = nullptr;
-    COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
-    if (run == nullptr)
-        return;
-    request.mesh = &mesh;
-    request.study = true;
-    GetModesOutput out;
-    bool unused = false;
-    cor_horn_get_modes_run(request, *run, unused, status, &out);
-    if (status != 0)
-        return;
-    const std::size_t n = run->refl_coef.size();
-    figures.return_loss.assign(n, 0.0);
-    figures.cross_polar.assign(n, 0.0);
-    figures.directivity.assign(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        figures.return_loss[i] = -20.0 * std::log10(std::max(std::abs(run->refl_coef[i]), 1e-20));
-        if (out.beam.fundamental && i < out.beam.on_axis_directivity.size()) {
-            figures.cross_polar[i] = out.beam.cx_max_level[i];
-            figures.directivity[i] = out.beam.on_axis_directivity[i];
-        } else if (!out.beam.fundamental && out.beam.n_planes > 0 &&
-                   i * static_cast<std::size_t>(out.beam.n_planes) < out.beam.track_level.size()) {
-            // Modes without an on-axis beam: the level of the tracking lobe stands for the beam.
-            figures.directivity[i] = out.beam.track_level[i * static_cast<std::size_t>(out.beam.n_planes)];
-        }
+    try {
+        COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
+        if (run == nullptr)
+            return;
+        request.mesh = &mesh;
+        request.study = true;
+        GetModesOutput out;
+        bool unused = false;
+        cor_horn_get_modes_run(request, *run, unused, status, &out);
+        if (status == 0)
+            study_figures(*run, out.beam, figures);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
     }
 }
 

@@ -3,6 +3,7 @@
 // the per-module and per-mode results. The GUI's result views find them by name and class.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "cor_horn_get_modes.h"
 #include "edi_flat.h"
@@ -103,10 +104,9 @@ private:
     int m_status = 0;
 };
 
-}  // namespace
 
-void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
-                          const GetModesOutput& out, int& status)
+void write_result_file(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
+                       const GetModesOutput& out, int& status)
 {
     status = 0;
     std::string object_name;
@@ -252,6 +252,20 @@ void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN&
         }
     }
     status = file.finish();
+}
+
+}  // namespace
+
+void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
+                          const GetModesOutput& out, int& status)
+{
+    // The file is closed by its guard whichever way the writing ends.
+    try {
+        write_result_file(request, run, n_mod, out, status);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+    }
 }
 
 }  // namespace zoral
