@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
 constexpr double kPi = 3.141592653589793;
+constexpr double kC0 = 299792458.0;  // m/s
 constexpr double kEta0 = 376.73031346177066;
 constexpr double kTwoEta0 = 753.4606269235413;
 constexpr double kDegToRad = 0.017453292519943295;
@@ -48,12 +49,14 @@ public:
         if (status == 0)
             m_complex = true;
     }
-    ~WorkAreas()
+    ~WorkAreas() { release(); }
+    void release()
     {
         if (m_real)
             STORAGE_RELEASE_REAL();
         if (m_complex)
             STORAGE_RELEASE_COMPLEX_VECTOR();
+        m_real = m_complex = false;
     }
 
 private:
@@ -246,7 +249,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
             return fail_run("Not able to retrieve frequency information.");
-        const double f = 299792458.0 * k / (2.0 * kPi);
+        const double f = kC0 * k / (2.0 * kPi);
         const std::string label =
             padded(padded("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
         SCAT_MATRIX(object, run, i, label, padded(module_count, 20), k, n_mod, mesh,
@@ -333,7 +336,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
-                return fail_run("The horn radiates no power at " + get_modes_frequency_text(299792458.0 * k / (2.0 * kPi)) +
+                return fail_run("The horn radiates no power at " + get_modes_frequency_text(kC0 * k / (2.0 * kPi)) +
                                 "; the beam parameters cannot be normalised.");
             const double scale = std::sqrt(2.0 * kPi / (kEta0 * power));
             for (int j = 0; j < 3 * n; ++j)
@@ -351,6 +354,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
             }
         }
     }
+    areas.release();
 
     // Output.
     if (edi_output) {
@@ -363,7 +367,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     if (edi_output) {
         std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
         for (int i = 1; i <= n_freq; ++i)
-            hertz[static_cast<std::size_t>(i - 1)] = 299792458.0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * kPi);
+            hertz[static_cast<std::size_t>(i - 1)] = kC0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * kPi);
         for (const std::string& line : get_modes_beam_report(run, out.beam, hertz, request))
             KAV_LSI_WRITE_OUT(line);
     }
