@@ -9,111 +9,42 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "class_module.h"
 #include "combined_horn.h"
 #include "exterior_mom.h"
+#include "horn_objects.h"
 #include "horn_outline.h"
 #include "horn_section.h"
-#include "idl.h"
 #include "kav_lsi.h"
+#include "module_harness.h"
 #include "object_input.h"
 #include "object_manager.h"
 
 namespace {
 
 using namespace zoral;
+using namespace zoral::combined_horn_test;
 namespace fs = std::filesystem;
 
 constexpr double kSigma = 5.8e7;
 const double kPi = std::acos(-1.0);
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // A fresh object table with the project's class definitions, an out file and reports captured.
-class CombinedHorn : public ::testing::Test {
+class CombinedHorn : public zoral::test::ClassModuleTest {
 protected:
-    void SetUp() override
-    {
-        KAV_LSI_RESET_STATE();
-        static bool loaded = false;
-        if (!loaded) {
-            int status = -1;
-            IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-            ASSERT_EQ(status, 0);
-            loaded = true;
-        }
-        om_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        dir_ = fs::temp_directory_path() / ("zoral_combined_horn_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        lsi().out_file_name = (dir_ / "t.out").string();
-        lsi().log_file_name = (dir_ / "t.log").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        ASSERT_EQ(status, 0);
-    }
+    CombinedHorn() : ClassModuleTest("zoral_combined_horn_") {}
     void TearDown() override
     {
         set_horn_plot_sink(HornPlotSink{});
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ClassModuleTest::TearDown();
     }
 
-    // Reads objects given in object-file text; returns what was reported.
-    std::string read_objects(const std::string& text)
-    {
-        const fs::path file = dir_ / "objects.tor";
-        std::ofstream(file) << text;
-        fresh_command();
-        return reports([&] { OM_READALL(file.string()); });
-    }
-    // Each call is a command of its own: an earlier failure does not silence the next report.
-    static void fresh_command()
-    {
-        lsi().fatal_state = false;
-        KAV_LSI_ERROR_RESET();
-    }
-    template <class F>
-    std::string reports(F fn)
-    {
-        fresh_command();
-        ::testing::internal::CaptureStdout();
-        fn();
-        return ::testing::internal::GetCapturedStdout();
-    }
-    int number(const std::string& name)
-    {
-        int n = 0, status = 0;
-        OM_FIND(name, n, status);
-        return status == 0 ? n : 0;
-    }
     int instance(const std::string& name) { return horn_section_instance(number(name)); }
-    bool complete(const std::string& name)
-    {
-        bool c = false;
-        int status = 0;
-        OM_GET_COMPLETE(number(name), c, status);
-        return c;
-    }
     InteriorMesh mesh_of(const std::string& name, int& status, double lambda = 0.03, double accuracy = 10)
     {
         InteriorMesh mesh;
@@ -121,15 +52,6 @@ protected:
         last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
         EXPECT_EQ(modules, mesh.modules());
         return mesh;
-    }
-    std::string out_file()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::string text = slurp(dir_ / "t.out");
-        lsi().out_file_name = (dir_ / "t2.out").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        return text;
     }
     // The STEP file of a horn read back: its shells in the order of the file.
     std::vector<TopoDS_Shape> exported_shells(const std::string& name, int& status)
@@ -139,7 +61,7 @@ protected:
         std::vector<TopoDS_Shape> shells;
         if (status != 0)
             return shells;
-        step_text_ = slurp(file);
+        step_text_ = zoral_test::read_text(file);
         STEPControl_Reader r;
         EXPECT_EQ(r.ReadFile(file.c_str()), IFSelect_RetDone);
         r.TransferRoots();
@@ -148,7 +70,6 @@ protected:
         return shells;
     }
 
-    fs::path dir_;
     std::string last_reports_, step_text_;
 };
 
@@ -158,35 +79,6 @@ double area(const TopoDS_Shape& s)
     BRepGProp::SurfaceProperties(s, props);
     return props.Mass();
 }
-
-int count_of(const std::string& text, const std::string& word)
-{
-    int n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
-
-std::string waveguide(const std::string& name, const std::string& radius, const std::string& length,
-                      const std::string& extra = "")
-{
-    return name + " circular_waveguide_section\n(\n radius : " + radius + ",\n length : " + length + ",\n" + extra +
-           " conductivity : 5.8e7 S/m\n)\n";
-}
-std::string combined(const std::string& name, const std::string& sections, const std::string& extra = "")
-{
-    return name + " combined_horn_section\n(\n horn_sections : sequence(" + sections + ")" + extra + "\n)\n";
-}
-
-// A waveguide throat, a corrugated taper and a smooth flare: 20 + 60 + 80 mm, radius 10 -> 40 mm.
-const std::string kThreeSections =
-    waveguide("wg", "10 mm", "20 mm") +
-    "p1 linear_profile\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n length : 60 mm\n)\n"
-    "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(p1),\n start_depth : 8 mm,\n"
-    " end_depth : 4 mm,\n number_of_slots : 6,\n conductivity : 5.8e7 S/m\n)\n"
-    "p2 exponential_profile\n(\n input_radius : 20 mm,\n output_radius : 40 mm,\n length : 80 mm\n)\n"
-    "fl smooth_walled_section\n(\n profile : ref(p2),\n conductivity : 5.8e7 S/m\n)\n" +
-    combined("h", "ref(wg), ref(cs), ref(fl)");
 
 TEST_F(CombinedHorn, SetEchoesTheSectionList)
 {

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "../coor_sys/module_harness.h"
 #include "edi_file.h"
 #include "edi_flat.h"
 #include "edx.h"
+#include "module_harness.h"
 #include "wavelength.h"
 
 namespace {

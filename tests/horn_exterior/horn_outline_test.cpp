@@ -107,12 +107,12 @@ TEST_F(ExteriorModule, PrintedOutlineEndsInTheAperturePlane)
     read_objects(kWaveguide);
     InteriorMesh mesh;
     int modules = 0, status = 1, segments = 0;
-    call([&] { HORN_SECTION_INTERIOR_MESH(number("cw1"), 0.03, 10, modules, mesh, status); });
+    reports([&] { HORN_SECTION_INTERIOR_MESH(number("cw1"), 0.03, 10, modules, mesh, status); });
     ASSERT_EQ(status, 0);
     out_file();
     std::vector<WallPoint> points;
     const std::string rep =
-        call([&] { HORN_SECTION_INTERIOR_ZRHO_MESH(number("cw1"), modules, mesh, segments, points, true, status); });
+        reports([&] { HORN_SECTION_INTERIOR_ZRHO_MESH(number("cw1"), modules, mesh, segments, points, true, status); });
     ASSERT_EQ(status, 0) << rep;
     EXPECT_EQ(segments, 1);
     // The out file starts every line with a blank of its own.
@@ -145,7 +145,7 @@ TEST_F(ExteriorModule, WallStartsAtTheRimAndClosesOntoTheAxis)
         SCOPED_TRACE(c.name);
         HORN_EXTERIOR_MESH mesh;
         int status = 1;
-        const std::string rep = call([&] {
+        const std::string rep = reports([&] {
             PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number("ext")), 0.03, 10, {0, 0.01}, c.geometry_only,
                                            mesh, status);
         });
@@ -169,7 +169,7 @@ TEST_F(ExteriorModule, WallNodesReadInEitherOrderGiveOneWall)
     EXPECT_NE(out.find(" Order of coordinates in the table with nodes: rho_z"), std::string::npos) << out;
     HORN_EXTERIOR_MESH a, b;
     int sa = 1, sb = 1;
-    call([&] {
+    reports([&] {
         PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number("ext")), 0.03, 10, {0, 0.01}, false, a, sa);
         PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number("swapped")), 0.03, 10, {0, 0.01}, false, b, sb);
     });
@@ -207,7 +207,7 @@ TEST_F(ExteriorModule, WallOffTheRimOrNotBehindTheApertureIsRefused)
                      c.attributes + "\n)\n");
         HORN_EXTERIOR_MESH mesh;
         int status = 0;
-        const std::string rep = call([&] {
+        const std::string rep = reports([&] {
             PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number(name)), 1.0, 10, {0, 0.01}, false, mesh, status);
         });
         if (c.lines.empty()) {
@@ -256,13 +256,13 @@ TEST_F(ExteriorModule, EntryPointsRefuseWhatIsNoCombinedHorn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         status = 0;
-        const std::string rep = call(c.call);
+        const std::string rep = reports(c.call);
         EXPECT_EQ(status, 1);
         EXPECT_NE(rep.find(c.report), std::string::npos) << rep;
     }
     // A single section has nothing outside that could cross it.
     status = 1;
-    call([&] { HORN_SECTION_MESH_INTERSEC(number("cw1"), 0, outline, mesh, status); });
+    reports([&] { HORN_SECTION_MESH_INTERSEC(number("cw1"), 0, outline, mesh, status); });
     EXPECT_EQ(status, 0);
 }
 
@@ -309,7 +309,7 @@ TEST_F(ExteriorModule, ExportedWallSkipsNodesCloserThanTheTolerance)
             ASSERT_EQ(status, 0);
             double position[2] = {0.0, c.rim_rho};
             const int instance = horn_section_instance(number(c.object));
-            const std::string rep = call([&] {
+            const std::string rep = reports([&] {
                 if (three_d)
                     PIECEWISE_LINEAR_EXPORT_STEP(instance, 0.01, position, 0, 0.001, status);
                 else

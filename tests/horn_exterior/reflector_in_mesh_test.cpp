@@ -36,16 +36,16 @@ protected:
     std::string mesh(const std::string& name, HORN_EXTERIOR_MESH& m, int& status, bool geometry_only = false,
                      double lambda = 0.03, double accuracy = 10)
     {
-        return call([&] { CIRCULAR_SYM_REFLECTOR_MESH(instance(name), lambda, accuracy, geometry_only, m, status); });
+        return reports([&] { CIRCULAR_SYM_REFLECTOR_MESH(instance(name), lambda, accuracy, geometry_only, m, status); });
     }
     double exported_area(const std::string& name, bool three_d, std::string* text = nullptr)
     {
         const fs::path file = dir_ / (name + ".stp");
         int status = 7;
-        last_ = call([&] { horn_section_export_file(number(name), 1, three_d, file.string(), 1e-5, status); });
+        last_ = reports([&] { horn_section_export_file(number(name), 1, three_d, file.string(), 1e-5, status); });
         EXPECT_EQ(status, 0) << last_;
         if (text)
-            *text = zoral::test::slurp(file);
+            *text = zoral_test::read_text(file);
         if (!three_d)
             return 0;
         STEPControl_Reader r;
@@ -147,10 +147,10 @@ TEST_F(ReflectorMesh, WalkedSurfacesStayOnTheirCurveWithShortChords)
     }
     int status = 1;
     double size = 0;
-    call([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("tab"), status); });
+    reports([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("tab"), status); });
     EXPECT_EQ(status, 0);
     EXPECT_DOUBLE_EQ(size, 1.0);
-    call([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("spl"), status); });
+    reports([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("spl"), status); });
     EXPECT_DOUBLE_EQ(size, 0.2);
 }
 
@@ -209,15 +209,15 @@ TEST_F(ReflectorMesh, ReflectorsThatCannotBeBuiltAreRefused)
                  "open piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  10 0\n )\n)\n");
     int status = 0;
     double size = 1;
-    std::string rep = call([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("unset"), status); });
+    std::string rep = reports([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("unset"), status); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(size, 0.0);
     EXPECT_NE(rep.find("At least two nodes must be defined in a spline reflector curve"), std::string::npos) << rep;
     // The first node in the aperture plane cannot be exported; a single node has no extent.
-    rep = call([&] { CIRCULAR_SYM_REFLECTOR_EXPORT_STEP(instance("plane"), 0.01, 0, 0.001, status); });
+    rep = reports([&] { CIRCULAR_SYM_REFLECTOR_EXPORT_STEP(instance("plane"), 0.01, 0, 0.001, status); });
     EXPECT_NE(rep.find("Exterior reflector structure does not begin in front of the aperture."), std::string::npos)
         << rep;
-    rep = call([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("open"), status); });
+    rep = reports([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("open"), status); });
     EXPECT_NE(rep.find("Illegal rho-values specified in nodes."), std::string::npos) << rep;
     // A chord that is not a positive number would never end the walk.
     HORN_EXTERIOR_MESH m;

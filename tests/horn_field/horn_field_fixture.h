@@ -3,15 +3,12 @@
 // analysed by hand, and the integral of the far field over the sphere.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "aperture_far_field.h"
@@ -19,8 +16,8 @@
 #include "class_module.h"
 #include "corrugated_horn_mode_matching.h"
 #include "field_block.h"
-#include "idl.h"
 #include "kav_lsi.h"
+#include "module_harness.h"
 #include "object_manager.h"
 #include "source.h"
 #include "wavelength.h"
@@ -30,81 +27,34 @@ namespace zoral::horn_field_test {
 namespace fs = std::filesystem;
 inline constexpr double kPiValue = 3.141592653589793;
 
-// A fresh object table with the project's class definitions, an out file and reports captured.
-class HornField : public ::testing::Test {
+// A fresh object table with the project's class definitions and an empty source table, an out file
+// and reports captured; the test runs in its scratch directory, where result files land.
+class HornField : public zoral::test::ClassModuleTest {
 protected:
+    HornField() : ClassModuleTest("zoral_horn_field_") {}
     void SetUp() override
     {
-        KAV_LSI_RESET_STATE();
-        static bool loaded = false;
-        if (!loaded) {
-            int status = -1;
-            IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-            ASSERT_EQ(status, 0);
-            loaded = true;
-        }
-        om_reset_for_tests();
+        ClassModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         source_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        dir_ = fs::temp_directory_path() / ("zoral_horn_field_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         previous_ = fs::current_path();
         fs::current_path(dir_);  // result files the run writes land here
-        lsi().out_file_name = (dir_ / "t.out").string();
-        lsi().log_file_name = (dir_ / "t.log").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        ASSERT_EQ(status, 0);
     }
     void TearDown() override
     {
-        KAV_LSI_CLOSE_FILES();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        if (!previous_.empty())
+            fs::current_path(previous_);
+        ClassModuleTest::TearDown();
     }
 
-    template <class F>
-    std::string reports(F fn)
-    {
-        lsi().fatal_state = false;
-        KAV_LSI_ERROR_RESET();
-        ::testing::internal::CaptureStdout();
-        fn();
-        return ::testing::internal::GetCapturedStdout();
-    }
-    std::string read_objects(const std::string& text)
-    {
-        const fs::path file = dir_ / "objects.tor";
-        std::ofstream(file) << text;
-        return reports([&] { OM_READALL(file.string()); });
-    }
-    int number(const std::string& name)
-    {
-        int n = 0, status = 0;
-        OM_FIND(name, n, status);
-        return status == 0 ? n : 0;
-    }
     int instance(const std::string& name) { return source_instance(number(name)); }
     std::string get_modes(const std::string& name)
     {
         return reports([&] { OM_OBJECT(name, "get_modes"); });
     }
-    std::string out_file()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::ifstream in(dir_ / "t.out");
-        std::stringstream s;
-        s << in.rdbuf();
-        lsi().out_file_name = (dir_ / "t2.out").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        return s.str();
-    }
 
-    fs::path dir_, previous_;
+    fs::path previous_;
 };
 
 inline bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }

@@ -5,19 +5,15 @@
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "chan.h"
-#include "class_module.h"
 #include "horn_section.h"
-#include "idl.h"
 #include "kav_lsi.h"
 #include "mesh_builder.h"
+#include "module_harness.h"
 #include "object_input.h"
 #include "object_manager.h"
 
@@ -30,101 +26,24 @@ using zoral::test::axial_length;
 constexpr double kSigma = 5.8e7;
 const double kPi = std::acos(-1.0);
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A fresh object table with the project's class definitions, an out file and reports captured.
-class HornSectionModule : public ::testing::Test {
+class HornSectionModule : public zoral::test::ClassModuleTest {
 protected:
-    void SetUp() override
-    {
-        KAV_LSI_RESET_STATE();
-        static bool loaded = false;
-        if (!loaded) {
-            int status = -1;
-            IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-            ASSERT_EQ(status, 0);
-            loaded = true;
-        }
-        om_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        // One directory per process and test: several builds may run these tests at once.
-        dir_ = fs::temp_directory_path() / ("zoral_horn_section_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        lsi().out_file_name = (dir_ / "t.out").string();
-        lsi().log_file_name = (dir_ / "t.log").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        ASSERT_EQ(status, 0);
-    }
-    void TearDown() override
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    HornSectionModule() : ClassModuleTest("zoral_horn_section_") {}
 
-    // Reads objects given in object-file text; returns what was reported.
-    std::string read_objects(const std::string& text)
-    {
-        const fs::path file = dir_ / "objects.tor";
-        std::ofstream(file) << text;
-        // Each reading is a command of its own: an earlier failure does not silence this one.
-        lsi().fatal_state = false;
-        KAV_LSI_ERROR_RESET();
-        return reports([&] { OM_READALL(file.string()); });
-    }
-    template <class F>
-    std::string reports(F fn)
-    {
-        ::testing::internal::CaptureStdout();
-        fn();
-        return ::testing::internal::GetCapturedStdout();
-    }
-    int number(const std::string& name)
-    {
-        int n = 0, status = 0;
-        OM_FIND(name, n, status);
-        return status == 0 ? n : 0;
-    }
-    bool complete(const std::string& name)
-    {
-        bool c = false;
-        int status = 0;
-        OM_GET_COMPLETE(number(name), c, status);
-        return c;
-    }
     InteriorMesh mesh_of(const std::string& name, int& status, double lambda = 0.03, double accuracy = 10)
     {
         InteriorMesh mesh;
         int modules = 0;
-        lsi().fatal_state = false;
-        KAV_LSI_ERROR_RESET();
         last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
         EXPECT_EQ(modules, mesh.modules());
         return mesh;
-    }
-    std::string out_file()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::string text = slurp(dir_ / "t.out");
-        lsi().out_file_name = (dir_ / "t2.out").string();
-        int status = 0;
-        KAV_LSI_OPEN_FILES(status);
-        return text;
     }
     double exported_area(const std::string& name, int mode)
     {
         const fs::path file = dir_ / (name + (mode == 1 ? ".stp" : ".igs"));
         int status = 7;
-        last_reports_ = reports([&] { horn_section_export_file(number(name), mode, true, file.string(), 1e-5, status); });
+        last_reports_ = captured([&] { horn_section_export_file(number(name), mode, true, file.string(), 1e-5, status); });
         EXPECT_EQ(status, 0) << last_reports_;
         TopoDS_Shape shape;
         if (mode == 1) {
@@ -143,7 +62,6 @@ protected:
         return props.Mass();
     }
 
-    fs::path dir_;
     std::string last_reports_;
 };
 
@@ -174,7 +92,7 @@ TEST_F(HornSectionModule, DeletedSectionLeavesTheTable)
 {
     read_objects(kWaveguide);
     ASSERT_GT(number("cw1"), 0);
-    reports([] { OM_DELETE_OBJECT("cw1"); });
+    captured([] { OM_DELETE_OBJECT("cw1"); });
     EXPECT_EQ(number("cw1"), 0);
     EXPECT_NE(out_file().find("Object deleted"), std::string::npos);
     read_objects(kWaveguide);  // the name and a slot are free again
@@ -350,7 +268,7 @@ TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
         EXPECT_NEAR(exported_area("sw", mode), cone, 0.1);
         EXPECT_NEAR(exported_area("st", mode), step, 0.1);
     }
-    const std::string stp = slurp(dir_ / "cw1.stp");
+    const std::string stp = zoral_test::read_text(dir_ / "cw1.stp");
     EXPECT_NE(stp.find("SI_UNIT(.MILLI.,.METRE.)"), std::string::npos);
     EXPECT_NE(stp.find("SURFACE_OF_REVOLUTION"), std::string::npos);
 }
@@ -380,9 +298,9 @@ TEST_F(HornSectionModule, PlanarExportHoldsTheWallLine)
     read_objects(kWaveguide);
     const fs::path file = dir_ / "cw2d.stp";
     int status = 7;
-    last_reports_ = reports([&] { horn_section_export_file(number("cw1"), 1, false, file.string(), 1e-5, status); });
+    last_reports_ = captured([&] { horn_section_export_file(number("cw1"), 1, false, file.string(), 1e-5, status); });
     ASSERT_EQ(status, 0) << last_reports_;
-    const std::string text = slurp(file);
+    const std::string text = zoral_test::read_text(file);
     EXPECT_NE(text.find("GEOMETRIC_CURVE_SET"), std::string::npos);
     EXPECT_NE(text.find("CARTESIAN_POINT('',(-50.,10.,0.))"), std::string::npos) << text;
     EXPECT_NE(text.find("CARTESIAN_POINT('',(0.,10.,0.))"), std::string::npos) << text;
@@ -394,7 +312,7 @@ TEST_F(HornSectionModule, JoinFailureIsReportedNotWrittenShorter)
     read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
     const fs::path file = dir_ / "refused.stp";
     int status = 0;
-    last_reports_ = reports([&] { horn_section_export_file(number("sw"), 1, true, file.string(), 0.5, status); });
+    last_reports_ = captured([&] { horn_section_export_file(number("sw"), 1, true, file.string(), 0.5, status); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(last_reports_.find("Error returned from OCC"), std::string::npos) << last_reports_;
     EXPECT_FALSE(fs::exists(file));
@@ -408,7 +326,7 @@ TEST_F(HornSectionModule, GuiReplyIsTheModuleCountAndTenDoublesPerModule)
     chan_reset();
     object_input_enabled() = false;  // no arguments: radii and lengths in metres
     int status = 7;
-    last_reports_ = reports([&] { HORN_SECTION_GET_MESH(number("cs"), status); });
+    last_reports_ = captured([&] { HORN_SECTION_GET_MESH(number("cs"), status); });
     lsi().gui_mode = false;
     EXPECT_EQ(status, 0) << last_reports_;
     EXPECT_EQ(chan_buffer_count(), 8u + 80u * 19u);

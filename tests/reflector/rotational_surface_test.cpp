@@ -1,7 +1,6 @@
 // The rotational surface file: both forms of its records, equally spaced and irregular tables, the
 // tip point, the look-up against closed forms, and the files it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,20 +22,13 @@ class RotationalSurface : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("zoral_surface_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        dir_ = h_.dir();
         object_ = h_.create("dish", "coor_sys");  // any object to report for
         ASSERT_GT(object_, 0);
         h_.out();
         h_.reports();
     }
-    void TearDown() override
-    {
-        GUI_MODE_FLAG() = false;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { GUI_MODE_FLAG() = false; }
     ROTATIONAL_SURFACE_RECORD file(const std::string& text, const std::string& tip = "defined_in_file")
     {
         ROTATIONAL_SURFACE_RECORD r;
@@ -48,22 +40,16 @@ protected:
     int read(ROTATIONAL_SURFACE_RECORD& r)
     {
         int status = -1;
-        fresh_command();
+        test::fresh_command();
         h_.capture([&] { ROTATIONAL_SURFACE_READ(r, object_, status); });
         return status;
     }
     int init(ROTATIONAL_SURFACE_RECORD& r)
     {
         int status = -1;
-        fresh_command();
+        test::fresh_command();
         h_.capture([&] { ROTATIONAL_SURFACE_INIT(r, object_, status); });
         return status;
-    }
-    // Each read is a command of its own: an earlier failure does not silence this one.
-    static void fresh_command()
-    {
-        lsi().fatal_state = false;
-        KAV_LSI_ERROR_RESET();
     }
     test::ModuleHarness h_;
     fs::path dir_;

@@ -13,11 +13,29 @@
 
 namespace zoral_test {
 
-ScratchDir::ScratchDir(const std::string& prefix)
+namespace {
+
+// "<suite>_<name>" of the running test, with the slashes of parameterised names made file-safe;
+// empty outside a test.
+std::string current_test_label()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return {};
+    std::string label = std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(label.begin(), label.end(), '/', '_');
+    return label;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir(const std::string& prefix, ScratchName naming)
 {
     static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            (prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::string label = naming == ScratchName::per_test ? current_test_label() : std::string();
+    if (label.empty())
+        label = std::to_string(counter++);
+    path_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" + label);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }

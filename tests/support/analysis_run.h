@@ -8,10 +8,15 @@
 
 namespace zoral_test {
 
+// How a scratch directory is named after its prefix and the process number: numbered in the order
+// made, or after the running test (its suite and name), so that a test finds the same place each
+// time it runs while parallel runs and other build trees keep apart.
+enum class ScratchName { numbered, per_test };
+
 // A fresh working directory, removed again by the destructor.
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& prefix = "zoral_e2e_");
+    explicit ScratchDir(const std::string& prefix = "zoral_e2e_", ScratchName naming = ScratchName::numbered);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

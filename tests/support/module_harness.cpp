@@ -1,12 +1,11 @@
-// module_harness.cpp — object manager, class definitions and message capture for module tests.
+// module_harness.cpp — object manager, class definitions, scratch files and message capture for the
+// in-process class-module tests.
 #include "module_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "attribute_tree.h"
 #include "class_module.h"
@@ -19,10 +18,16 @@
 namespace zoral::test {
 namespace {
 
-bool& idl_loaded()
+// The class definitions are read once per process: each test then starts from an empty object
+// table over the same definitions. A failed read fails every test that needs them.
+int idl_status()
 {
-    static bool loaded = false;
-    return loaded;
+    static const int status = [] {
+        int s = -1;
+        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", s);
+        return s;
+    }();
+    return status;
 }
 
 ATTRIBUTE_TREE* tree_of(int number)
@@ -35,30 +40,78 @@ ATTRIBUTE_TREE* tree_of(int number)
 
 }  // namespace
 
-ModuleHarness::ModuleHarness()
+ClassModuleSession::ClassModuleSession(const std::string& prefix) : scratch_(prefix, zoral_test::ScratchName::per_test)
 {
     KAV_LSI_RESET_STATE();
-    if (!idl_loaded()) {
-        int status = -1;
-        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-        EXPECT_EQ(status, 0);
-        idl_loaded() = true;
-    }
+    status_ = idl_status();
     om_reset_for_tests();
     CLASS_MODULES_REGISTER();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zoral_module_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    out_path_ = (dir / "t.out").string();
-    lsi().out_file_name = out_path_;
-    lsi().log_file_name = (dir / "t.log").string();
+    lsi().out_file_name = (dir() / "t.out").string();
+    lsi().log_file_name = (dir() / "t.log").string();
     int status = 0;
     KAV_LSI_OPEN_FILES(status);
-    EXPECT_EQ(status, 0);
+    if (status_ == 0)
+        status_ = status;
 }
 
-ModuleHarness::~ModuleHarness() { KAV_LSI_CLOSE_FILES(); }
+ClassModuleSession::~ClassModuleSession() { KAV_LSI_CLOSE_FILES(); }
+
+void fresh_command()
+{
+    lsi().fatal_state = false;
+    KAV_LSI_ERROR_RESET();
+}
+
+int object_number(const std::string& name)
+{
+    int n = 0, status = 0;
+    OM_FIND(name, n, status);
+    return status == 0 ? n : 0;
+}
+
+bool object_complete(const std::string& name)
+{
+    bool c = false;
+    int status = 0;
+    OM_GET_COMPLETE(object_number(name), c, status);
+    return c;
+}
+
+void ClassModuleTest::SetUp()
+{
+    session_.emplace(prefix_);
+    dir_ = session_->dir();
+    ASSERT_EQ(session_->status(), 0) << "class definitions or the out and log files in " << dir_;
+}
+
+void ClassModuleTest::TearDown() { session_.reset(); }
+
+std::string ClassModuleTest::read_objects(const std::string& text)
+{
+    const std::filesystem::path file = dir_ / "objects.tor";
+    std::ofstream(file) << text;
+    return reports([&] { OM_READALL(file.string()); });
+}
+
+std::string ClassModuleTest::out_file()
+{
+    KAV_LSI_CLOSE_FILES();
+    std::string text = zoral_test::read_text(*lsi().out_file_name);
+    lsi().out_file_name = (dir_ / ("t" + std::to_string(++outs_) + ".out")).string();
+    int status = 0;
+    KAV_LSI_OPEN_FILES(status);
+    return text;
+}
+
+void ClassModuleTest::write(const std::string& name, const std::string& text) const
+{
+    std::ofstream(dir_ / name) << text;
+}
+
+ModuleHarness::ModuleHarness() : session_("zoral_module_"), out_path_((session_.dir() / "t.out").string())
+{
+    EXPECT_EQ(session_.status(), 0);
+}
 
 // Reports go to standard output: caught around each call, so test failures still show.
 void ModuleHarness::capture(const std::function<void()>& fn)
@@ -66,13 +119,6 @@ void ModuleHarness::capture(const std::function<void()>& fn)
     ::testing::internal::CaptureStdout();
     fn();
     captured_ += ::testing::internal::GetCapturedStdout();
-}
-
-int ModuleHarness::number(const std::string& name)
-{
-    int n = 0, status = 0;
-    OM_FIND(name, n, status);
-    return status == 0 ? n : 0;
 }
 
 int ModuleHarness::create(const std::string& name, const std::string& cls)
@@ -134,10 +180,7 @@ int ModuleHarness::send(const std::string& name, const std::string& word)
 
 std::string ModuleHarness::out()
 {
-    std::ifstream in(out_path_);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string all = s.str();
+    const std::string all = zoral_test::read_text(out_path_);
     const std::string fresh = all.size() > out_seen_ ? all.substr(out_seen_) : std::string();
     out_seen_ = all.size();
     return fresh;
@@ -148,14 +191,6 @@ std::string ModuleHarness::reports()
     std::string r = captured_;
     captured_.clear();
     return r;
-}
-
-bool ModuleHarness::complete(const std::string& name)
-{
-    bool c = false;
-    int status = 0;
-    OM_GET_COMPLETE(number(name), c, status);
-    return c;
 }
 
 }  // namespace zoral::test
