@@ -20,8 +20,8 @@
 #include "horn_objects.h"
 #include "horn_outline.h"
 #include "horn_section.h"
+#include "horn_section_fixture.h"
 #include "kav_lsi.h"
-#include "module_harness.h"
 #include "object_input.h"
 #include "object_manager.h"
 
@@ -34,25 +34,17 @@ namespace fs = std::filesystem;
 constexpr double kSigma = 5.8e7;
 const double kPi = std::acos(-1.0);
 
-// A fresh object table with the project's class definitions, an out file and reports captured.
-class CombinedHorn : public zoral::test::ClassModuleTest {
+// Combined horns read from text; the plot sink is taken away again after each test.
+class CombinedHorn : public zoral::test::HornSectionTest {
 protected:
-    CombinedHorn() : ClassModuleTest("zoral_combined_horn_") {}
+    CombinedHorn() : HornSectionTest("zoral_combined_horn_") {}
     void TearDown() override
     {
         set_horn_plot_sink(HornPlotSink{});
-        ClassModuleTest::TearDown();
+        HornSectionTest::TearDown();
     }
 
     int instance(const std::string& name) { return horn_section_instance(number(name)); }
-    InteriorMesh mesh_of(const std::string& name, int& status, double lambda = 0.03, double accuracy = 10)
-    {
-        InteriorMesh mesh;
-        int modules = 0;
-        last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
-        EXPECT_EQ(modules, mesh.modules());
-        return mesh;
-    }
     // The STEP file of a horn read back: its shells in the order of the file.
     std::vector<TopoDS_Shape> exported_shells(const std::string& name, int& status)
     {
@@ -70,7 +62,7 @@ protected:
         return shells;
     }
 
-    std::string last_reports_, step_text_;
+    std::string step_text_;
 };
 
 double area(const TopoDS_Shape& s)

@@ -11,9 +11,9 @@
 
 #include "chan.h"
 #include "horn_section.h"
+#include "horn_section_fixture.h"
 #include "kav_lsi.h"
 #include "mesh_builder.h"
-#include "module_harness.h"
 #include "object_input.h"
 #include "object_manager.h"
 
@@ -26,19 +26,11 @@ using zoral::test::axial_length;
 constexpr double kSigma = 5.8e7;
 const double kPi = std::acos(-1.0);
 
-// A fresh object table with the project's class definitions, an out file and reports captured.
-class HornSectionModule : public zoral::test::ClassModuleTest {
+// Horn sections read from text; their exported files are measured with OpenCASCADE.
+class HornSectionModule : public zoral::test::HornSectionTest {
 protected:
-    HornSectionModule() : ClassModuleTest("zoral_horn_section_") {}
+    HornSectionModule() : HornSectionTest("zoral_horn_section_") {}
 
-    InteriorMesh mesh_of(const std::string& name, int& status, double lambda = 0.03, double accuracy = 10)
-    {
-        InteriorMesh mesh;
-        int modules = 0;
-        last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
-        EXPECT_EQ(modules, mesh.modules());
-        return mesh;
-    }
     double exported_area(const std::string& name, int mode)
     {
         const fs::path file = dir_ / (name + (mode == 1 ? ".stp" : ".igs"));
@@ -61,8 +53,6 @@ protected:
         BRepGProp::SurfaceProperties(shape, props);
         return props.Mass();
     }
-
-    std::string last_reports_;
 };
 
 const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
