@@ -1,8 +1,6 @@
 // The frequency axis of stored fields written by frequency objects created through the dispatcher.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "edi_file.h"
 #include "edi_flat.h"
 #include "edx.h"
@@ -35,9 +33,7 @@ TEST(FrequencyAxis, WrittenInHertzUnderTheObjectName)
     ASSERT_GT(h.create("f1", "frequency_range"), 0);
     h.put("f1", "frequency_range", {10, 20, 3}, {"GHz", "GHz", " "});
     ASSERT_EQ(h.send("f1", "set"), 0) << h.reports();
-    const auto dir = std::filesystem::temp_directory_path() / ("zoral_edx_axis_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const int file = new_file((dir / "a.edi").string());
+    const int file = new_file((h.dir() / "a.edi").string());
 
     int status = -1;
     std::string used;
@@ -79,7 +75,6 @@ TEST(FrequencyAxis, WrittenInHertzUnderTheObjectName)
     EXPECT_NE(reported.find("does not exist"), std::string::npos) << reported;
     EXPECT_NE(reported.find("An internal error has occured in the program."), std::string::npos) << reported;
     drop_open_files();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

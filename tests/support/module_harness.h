@@ -76,6 +76,8 @@ private:
     int outs_ = 0;
 };
 
+// Objects created and sent messages as the command loop does, with attribute values written straight
+// into the object's tree; the out file and the reports are collected as they grow.
 class ModuleHarness {
 public:
     ModuleHarness();   // class definitions loaded, empty object table, fresh out and log files
