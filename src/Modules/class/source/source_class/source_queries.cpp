@@ -54,6 +54,24 @@ int checked_instance(int number, std::string_view routine, bool need_level2, std
     return instance;
 }
 
+constexpr std::string_view kNoHorn = "Not able to get object number of the referenced horn section.";
+
+// The instance of a source whose level-2 class is mode_matching, the only one with modes and a
+// horn; 0 after a report (refusal: the text for a source of another kind).
+int mode_matching_instance(int number, std::string_view routine, std::string_view refusal, int& status)
+{
+    std::string level2;
+    const int instance = checked_instance(number, routine, true, level2, status);
+    if (instance == 0)
+        return 0;
+    if (level2 != "mode_matching") {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", refusal);
+        return 0;
+    }
+    return instance;
+}
+
 // The steps FIELD and GET_REFL_COEF share: the record, the frequency check and the class check.
 SOURCE_RECORD* checked_source(int number, int frequency_object, std::string_view routine, int& instance,
                               int& status)
@@ -159,12 +177,9 @@ void SOURCE_N_MODES(int number, int& count, int& status)
     constexpr std::string_view routine = "SOURCE_N_MODES";
     status = 0;
     count = 0;
-    std::string level2;
-    const int instance = checked_instance(number, routine, true, level2, status);
+    const int instance = mode_matching_instance(number, routine, "No mode info available.", status);
     if (instance == 0)
         return;
-    if (level2 != "mode_matching")
-        return (void)(status = 1, OM_OBJECT_MESSAGE(number, routine, "FATAL", "No mode info available."));
     MODE_MATCHING_N_MODES(instance, count, status);
 }
 
@@ -177,12 +192,9 @@ void SOURCE_MODE_INFO(int number, int mode, int& m, int& count, int& type, int& 
     ratio = {1.0, 0.0};
     rotation = 0;
     amplitude = {0.0, 0.0};
-    std::string level2;
-    const int instance = checked_instance(number, routine, true, level2, status);
+    const int instance = mode_matching_instance(number, routine, "No modes in source.", status);
     if (instance == 0)
         return;
-    if (level2 != "mode_matching")
-        return (void)(status = 1, OM_OBJECT_MESSAGE(number, routine, "FATAL", "No modes in source."));
     MODE_MATCHING_MODE_INFO(instance, mode, m, count, type, polarisation, ratio, rotation, amplitude, status);
 }
 
@@ -190,12 +202,9 @@ void SOURCE_UPDATE_FREQ_SUB_SET(int number, int count, const std::vector<bool>& 
 {
     constexpr std::string_view routine = "SOURCE_UPDATE_FREQ_SUB_SET";
     status = 0;
-    std::string level2;
-    const int instance = checked_instance(number, routine, true, level2, status);
+    const int instance = mode_matching_instance(number, routine, "No mode info available.", status);
     if (instance == 0)
         return;
-    if (level2 != "mode_matching")
-        return (void)(status = 1, OM_OBJECT_MESSAGE(number, routine, "FATAL", "No mode info available."));
     MODE_MATCHING_UPDATE_FREQ_SUB_SET(instance, count, flags, status);
 }
 
@@ -203,15 +212,9 @@ int SOURCE_HORN_SECTION(int number, int& status)
 {
     constexpr std::string_view routine = "SOURCE_HORN_SECTION";
     status = 0;
-    std::string level2;
-    const int instance = checked_instance(number, routine, true, level2, status);
+    const int instance = mode_matching_instance(number, routine, kNoHorn, status);
     if (instance == 0)
         return 0;
-    if (level2 != "mode_matching") {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Not able to get object number of the referenced horn section.");
-        return 0;
-    }
     return MODE_MATCHING_HORN(instance);
 }
 
@@ -221,13 +224,9 @@ void SOURCE_HORN_SUMMARY(int number, HORN_SUMMARY& summary, double& outer_radius
     status = 0;
     summary.fill(0.0);
     outer_radius = 0;
-    std::string level2;
-    const int instance = checked_instance(number, routine, true, level2, status);
+    const int instance = mode_matching_instance(number, routine, kNoHorn, status);
     if (instance == 0)
         return;
-    if (level2 != "mode_matching")
-        return (void)(status = 1, OM_OBJECT_MESSAGE(number, routine, "FATAL",
-                                                    "Not able to get object number of the referenced horn section."));
     MODE_MATCHING_HORN_SUMMARY(instance, summary, outer_radius, status);
 }
 
