@@ -59,9 +59,13 @@ endfunction()
 
 # zoral_idl_fragment(ORDER file): a class family's part of the class-definition file. The fragments
 # are joined in ORDER (then path) into bin/zoral.idl, so each family keeps its classes beside its module.
+# The fragment's manual text, the file of the same name ending in .manual beside it, goes to the
+# manual build, which fails for a class or function that has no text there.
 function(zoral_idl_fragment order file)
     get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY ZORAL_IDL_FRAGMENTS "${order}|${abs}")
+    string(REGEX REPLACE "\\.idl$" ".manual" text ${abs})
+    set_property(GLOBAL APPEND PROPERTY ZORAL_MANUAL_TEXTS ${text})
 endfunction()
 
 # Writes the rule that joins the registered fragments into bin/zoral.idl (called once, at the end).

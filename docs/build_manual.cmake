@@ -1,10 +1,13 @@
-# Typesets the manual (tables through tbl) and writes its index file beside it.
-#   cmake -DGROFF=... -DSOURCE=manual.ms -DPDF=out.pdf -DIDX=out.idx -P build_manual.cmake
+# Typesets the manual (its chapter files through soelim, tables through tbl) and writes its index
+# file beside it.
+#   cmake -DGROFF=... -DSOURCE=manual.ms -DINCLUDE=dir -DGENERATED=dir -DPDF=out.pdf -DIDX=out.idx
+#         -P build_manual.cmake
+# INCLUDE holds the hand-written chapters, GENERATED the class and function sections.
 # groff writes the PDF (outline and links from pdf.tmac) to standard output and the index
 # entries to standard error; the entries become the raw index, with "_" written "\_" as an
 # index processor expects, and anything else on standard error is passed on as a warning.
 execute_process(
-    COMMAND ${GROFF} -t -ms -Tpdf -dpaper=a4 -P-pa4 ${SOURCE}
+    COMMAND ${GROFF} -s -t -ms -Tpdf -dpaper=a4 -P-pa4 -I${GENERATED} -I${INCLUDE} ${SOURCE}
     OUTPUT_FILE ${PDF}.part
     ERROR_VARIABLE diagnostics
     RESULT_VARIABLE status)

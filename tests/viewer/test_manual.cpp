@@ -26,7 +26,8 @@ TEST(Manual, OutlineLinksAndIndexReachTheViewer)
     QStringList chapters;
     for (int i = 0; i < window.contents()->topLevelItemCount(); ++i)
         chapters << window.contents()->topLevelItem(i)->text(0);
-    for (const char* title : {"What ZORAL is", "Running zoral-analysis", "Command files", "Object classes"})
+    for (const char* title : {"Getting started", "The command language", "Tutorial: the example horn", "Object classes",
+                              "Functions", "Files", "Methods", "The manual viewer"})
         EXPECT_TRUE(chapters.contains(title)) << title << " not in " << chapters.join(", ").toStdString();
 
     int links = 0;

@@ -1,0 +1,112 @@
+// manual_text_e2e_test.cpp — what the manual says of held commands, of the end of a command file
+// and of coordinate axes, checked on zoral-analysis itself (earlier text got each of them wrong).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+std::string example(const std::string& name)
+{
+    return zoral_test::read_text(fs::path(ZORAL_MANUAL_EXAMPLES) / (name + ".kmd"));
+}
+
+// Runs kmd (written as run.kmd) with stdin_text on the console; screen and error stream merged.
+zoral_test::RunResult run(const zoral_test::ScratchDir& dir, const std::string& kmd, const std::string& stdin_text)
+{
+    dir.write("run.kmd", kmd);
+    zoral_test::RunOptions options;
+    options.feed_stdin = true;
+    options.stdin_text = stdin_text;
+    options.err = zoral_test::Stderr::merge;
+    return zoral_test::run_in(dir.path(), {"run.kmd", "run.out", "run.log"}, options);
+}
+
+}  // namespace
+
+// The manual's held-command example creates, sets and activates a held export and runs it with
+// compute: the STEP file appears, written by the held command, not by a direct message.
+TEST(ManualText, HeldCommandExampleRunsItsCommandThroughCompute)
+{
+    const std::string kmd = example("held_commands");
+    ASSERT_TRUE(has(kmd, "command function c_00001 create export_step feed")) << kmd;
+    const zoral_test::ScratchDir dir("zoral_manual_held_");
+    const zoral_test::RunResult r = run(dir, kmd, "");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "unknown class-function")) << r.out;
+    EXPECT_TRUE(has(r.out, "Total task time")) << "compute ran no task:\n" << r.out;
+    EXPECT_EQ(dir.read("feed.stp").substr(0, 13), "ISO-10303-21;");
+
+    // Before compute nothing is exported: the same file without its last line leaves no model.
+    const zoral_test::ScratchDir held("zoral_manual_held_only_");
+    const zoral_test::RunResult h = run(held, kmd.substr(0, kmd.rfind("compute")), "");
+    EXPECT_EQ(h.exit_status, 0) << h.out;
+    EXPECT_FALSE(held.exists("feed.stp"));
+}
+
+// A command file ends the run at its end; only after "prompt" does the console take over, and the
+// end of the console input ends the run then.
+TEST(ManualText, CommandFileHandsOverToTheConsoleOnlyAfterPrompt)
+{
+    struct Case {
+        const char* what;
+        std::string kmd;
+        bool console;
+    };
+    const Case cases[] = {
+        {"a file without prompt", "prg_config show program_name\n", false},
+        {"the manual's prompt example", example("console_prompt"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_manual_prompt_");
+        // A console line whose effect can be seen: a held command that only the console creates.
+        const zoral_test::RunResult r = run(dir, c.kmd, "command function typed create general\nbrowse functions all\n");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_EQ(has(r.out, "ZORAL>"), c.console) << r.out;
+        EXPECT_EQ(has(r.out, "typed"), c.console) << r.out;
+        EXPECT_TRUE(has(r.out, "Total time was")) << r.out;
+    }
+}
+
+// Axes are normalised and checked: a pair that is not orthogonal is refused and the object stays
+// incomplete; a pair within the tolerance is corrected, with the new axes in the out file.
+TEST(ManualText, CoordinateAxesThatAreNotOrthogonalAreRefused)
+{
+    struct Case {
+        const char* what;
+        const char* y_axis;
+        bool refused;
+        const char* out_line;
+    };
+    const Case cases[] = {
+        {"orthogonal, not of unit length", "struct( x : 0, y : 3, z : 0 )", false, " Z_axis :"},
+        {"within the tolerance", "struct( x : 0.00001, y : 1, z : 0 )", false, "New Y_axis :"},
+        {"45 degrees apart", "struct( x : 1, y : 1, z : 0 )", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_manual_axes_");
+        const zoral_test::RunResult r =
+            run(dir,
+                "command object cs create coor_sys\n"
+                "command object cs set ( x_axis : struct( x : 2, y : 0, z : 0 ), y_axis : " + std::string(c.y_axis) + " )\n"
+                "browse incomplete\n",
+                "");
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exit_status, c.refused ? 1 : 0) << r.out;
+        EXPECT_EQ(has(r.out, "x and y-axes are not orthogonal - object not updated"), c.refused) << r.out;
+        if (!c.refused)
+            EXPECT_TRUE(has(dir.read("run.out"), c.out_line)) << dir.read("run.out");
+    }
+}
