@@ -167,6 +167,8 @@ bool has_default(double value) { return value != kUnsetDefault && value != kLeaf
 struct Row {
     std::string name, type, unit, fallback;
     int depth = 0;
+    bool composite = false;  // a structure: its members carry the defaults
+    bool required = false;   // no default: the object is incomplete until it is given
 };
 
 void describe(int number, int depth, const std::string& name, std::vector<Row>& rows);
@@ -176,6 +178,9 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
 {
     const CLASS_NODE& n = node(number);
     const std::vector<int> below = members(number);
+    // The class-definition reader leaves the default unset exactly where a value must be given;
+    // item lists, tables and structures always have one (their size).
+    row.required = n.default_value == kUnsetDefault;
     switch (n.kind) {
     case idl_kind::integer:
     case idl_kind::real:
@@ -203,7 +208,13 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
                 row.type = "file name";
             else if (value.kind == idl_kind::optional_file_name)
                 row.type = "file name (optional)";
-            row.fallback = "\"" + value.name + "\"";
+            // The reader keeps a quoted default with its quotes (a blank one comes as a lone quote).
+            std::string text = value.name;
+            if (!text.empty() && text.front() == '"')
+                text.erase(0, 1);
+            if (!text.empty() && text.back() == '"')
+                text.pop_back();
+            row.fallback = text.find_first_not_of(' ') == std::string::npos ? "blank" : "\"" + text + "\"";
         }
         break;
     case idl_kind::reference:
@@ -226,10 +237,10 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
     }
     case idl_kind::structure:
         row.type = "structure";
+        row.composite = true;
         rows.push_back(row);
         for (int member : below)
             describe(member, row.depth + 1, node(member).name, rows);
-        row.name.clear();
         return;
     case idl_kind::table: {
         const int columns = static_cast<int>(below.size()) - 1;
@@ -244,20 +255,24 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
     }
     case idl_kind::sequence: {
         Row element{row.name, "", "", "", row.depth};
-        if (!below.empty()) {
-            std::vector<Row> inner;
+        std::vector<Row> inner;
+        if (!below.empty())
             describe_value(below.front(), element, inner);
-            if (!inner.empty()) {  // a sequence of structures: the members follow
-                row.type = "sequence of structures";
-                rows.push_back(row);
-                for (std::size_t i = 1; i < inner.size(); ++i)
-                    rows.push_back(inner[i]);
-                row.name.clear();
-                return;
-            }
+        if (!below.empty() && node(below.front()).kind == idl_kind::structure) {
+            // A sequence of structures: the members follow, as below a structure.
+            row.type = "sequence of structures";
+            row.composite = true;
+            rows.push_back(row);
+            rows.insert(rows.end(), inner.begin() + 1, inner.end());
+            return;
         }
-        row.type = "sequence of " + element.type;
-        row.unit = element.unit;
+        if (!inner.empty()) {
+            row.type = "sequence of " + inner.front().type;
+            row.unit = inner.front().unit;
+            row.required = n.default_value != 0.0 && inner.front().required;  // at least one element
+        } else {
+            row.type = "sequence";
+        }
         if (n.default_value == 0.0)
             row.type += ", may be empty";
         break;
@@ -287,16 +302,17 @@ void write_attribute_table(std::ostream& out, int owner, const char* what)
         out << ".PP\n" << what << " has no attributes.\n";
         return;
     }
-    out << ".TS\ntab(@);\nlfB lw(2.3i) l l.\n"
+    // Set a size smaller, so that the longest attribute names fit beside the wrapped type text.
+    out << ".ps -1\n.vs -1\n.na\n.TS\ntab(@);\nlfB lw(1.7i) lw(1.0i) l.\n"
         << "Attribute@Type@Unit@Default\n_\n";
     for (const Row& r : rows) {
         std::string indent;
         for (int d = 0; d < r.depth; ++d)
             indent += "\\0\\0";
-        out << indent << troff_text(r.name) << "@T{\n" << troff_text(r.type) << "\nT}@" << troff_text(r.unit) << "@"
-            << troff_text(r.fallback.empty() ? "\\(em" : r.fallback) << "\n";
+        out << indent << troff_text(r.name) << "@T{\n" << troff_text(r.type) << "\nT}@"
+            << (r.unit.empty() ? std::string() : "T{\n" + troff_text(r.unit) + "\nT}") << "@" << (r.composite ? std::string() : r.required ? std::string("\\fIrequired\\fP") : troff_text(r.fallback)) << "\n";
     }
-    out << ".TE\n";
+    out << ".TE\n.ad b\n.vs\n.ps\n";
 }
 
 std::string class_parent(int number)
@@ -385,9 +401,12 @@ std::string plain_code(const std::string& line)
     return out;
 }
 
-// Collects the examples of one source; where names the file for the example's first line.
+// Collects the command-file examples of one source file.
+// An unnamed example is named after its section (the class or function, else the file) and its
+// number within it, so that its name stays when other sections gain examples.
 void collect_examples(const std::string& path, const std::vector<std::string>& lines,
-                      std::map<std::string, std::string>& examples, std::vector<std::string>& errors, int& unnamed)
+                      std::map<std::string, std::string>& examples, std::vector<std::string>& errors,
+                      std::map<std::string, int>& unnamed)
 {
     std::string current;
     bool inside = false, is_text = false;
@@ -405,7 +424,7 @@ void collect_examples(const std::string& path, const std::vector<std::string>& l
             const std::string name = request_argument(line, ".Cs");
             is_text = name == "text";
             if (name.empty())
-                current = section + "_" + std::to_string(++unnamed);
+                current = section + "_" + std::to_string(++unnamed[section]);
             else
                 current = name;
             if (!is_text)
@@ -510,7 +529,7 @@ int main(int argc, char** argv)
                                    + " is not a function of " + idl);
 
     std::map<std::string, std::string> examples;
-    int unnamed = 0;
+    std::map<std::string, int> unnamed;
     for (const std::string& path : text_files) {
         std::vector<std::string> lines;
         if (!read_lines(path, lines))

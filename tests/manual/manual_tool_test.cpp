@@ -81,7 +81,7 @@ ToolRun run_tool(const zoral_test::ScratchDir& dir, const std::vector<std::pair<
     r.errors = dir.read("stderr.txt");
     r.classes = dir.read("classes.ms");
     r.functions = dir.read("functions.ms");
-    for (const char* name : {"gadget_1", "turn", "manual_2"})
+    for (const char* name : {"gadget_1", "turn"})
         if (dir.exists(std::string("examples/") + name + ".kmd"))
             r.examples.push_back(dir.read(std::string("examples/") + name + ".kmd"));
     return r;
@@ -116,24 +116,25 @@ TEST(ManualTool, SectionsCarryHeadingTableAndTextOfEveryClassAndFunction)
     EXPECT_LT(gadget, widget);
     EXPECT_LT(r.classes.find(".TE\n", gadget), r.classes.find("A gadget.", gadget)) << r.classes;
     // Structure members indented below their structure; unit series, unit and default.
-    EXPECT_TRUE(has(r.classes, "origin@T{\nstructure\nT}@@\\(em\n")) << r.classes;
-    EXPECT_TRUE(has(r.classes, "\\0\\0x@T{\nreal with unit\nT}@length@0 m\n")) << r.classes;
-    EXPECT_TRUE(has(r.classes, "\\0\\0y@T{\nreal with unit\nT}@length (mm)@\\(em\n")) << r.classes;
-    EXPECT_TRUE(has(r.classes, "mode@T{\none of: fast slow\nT}")) << r.classes;
-    EXPECT_TRUE(has(r.classes, "base@T{\nreference to a gadget, may be blank\nT}")) << r.classes;
+    EXPECT_TRUE(has(r.classes, "origin@T{\nstructure\nT}@@\n")) << r.classes;
+    EXPECT_TRUE(has(r.classes, "\\0\\0x@T{\nreal with unit\nT}@T{\nlength\nT}@0 m\n")) << r.classes;
+    EXPECT_TRUE(has(r.classes, "\\0\\0y@T{\nreal with unit\nT}@T{\nlength (mm)\nT}@\\fIrequired\\fP\n")) << r.classes;
+    // An item list, a reference that may be blank and an optional sequence need no value.
+    EXPECT_TRUE(has(r.classes, "mode@T{\none of: fast slow\nT}@@\n")) << r.classes;
+    EXPECT_TRUE(has(r.classes, "base@T{\nreference to a gadget, may be blank\nT}@@\n")) << r.classes;
     EXPECT_TRUE(has(r.classes, "points@T{\ntable of any number of rows, 2 columns: real real\nT}")) << r.classes;
-    EXPECT_TRUE(has(r.classes, "parts@T{\nsequence of reference to a gadget, may be empty\nT}")) << r.classes;
+    EXPECT_TRUE(has(r.classes, "parts@T{\nsequence of reference to a gadget, may be empty\nT}@@\n")) << r.classes;
     EXPECT_TRUE(has(r.classes, "report@T{\nfile name\nT}@@\"widget.txt\"\n")) << r.classes;
     EXPECT_TRUE(has(r.classes, "count@T{\nreal\nT}@@3\n")) << r.classes;
     // Functions with their class and arguments.
     EXPECT_TRUE(has(r.functions, ".FN spin gadget\n")) << r.functions;
-    EXPECT_TRUE(has(r.functions, "turns@T{\nreal\nT}@@\\(em\n")) << r.functions;
+    EXPECT_TRUE(has(r.functions, "turns@T{\nreal\nT}@@\\fIrequired\\fP\n")) << r.functions;
     EXPECT_TRUE(has(r.functions, "Spins it.")) << r.functions;
     // Examples: an unnamed block is a file of its own with the escapes undone; "text" is not one.
     ASSERT_EQ(r.examples.size(), 2u);
     EXPECT_EQ(r.examples[0], "command object g create gadget\ncommand object g set ( mode : fast, origin : struct( x : 1 \\ mm ) )\n");
     EXPECT_EQ(r.examples[1], "command object g spin ( turns : 2 )\n");
-    EXPECT_FALSE(dir.exists("examples/widget_2.kmd"));
+    EXPECT_FALSE(dir.exists("examples/widget_1.kmd"));
 }
 
 TEST(ManualTool, ExamplesOfOneNameJoinAcrossTheManual)

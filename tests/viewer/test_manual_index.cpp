@@ -125,12 +125,13 @@ TEST(ManualPages, TutorialChapterIsKeptAsPagePictures)
         SCOPED_TRACE(name.toStdString());
         const QImage image(folder + "/" + name);
         ASSERT_FALSE(image.isNull());
-        // A typeset page: a few percent of its pixels are ink.
+        // A typeset page, not a blank one: even the chapter's last lines leave some hundreds of
+        // pixels of ink at this resolution.
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 dark += qGray(image.pixel(x, y)) < 128;
-        EXPECT_GT(dark, image.width() * image.height() / 100);
+        EXPECT_GT(dark, 200);
     }
 }
 
