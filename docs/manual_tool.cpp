@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "class_tree.h"
-#include "idl.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
 
 namespace fs = std::filesystem;
 using namespace zoral;

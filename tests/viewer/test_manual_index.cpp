@@ -21,8 +21,8 @@
 #include "Pagescope.h"
 #include "PopplerDocument.h"
 #include "ViewerTestSupport.h"
-#include "class_tree.h"
-#include "idl.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
 
 #ifdef ZORAL_MANUAL_PDF
 
