@@ -61,8 +61,8 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines)
 // The first word after a request (".CL name" -> "name"), or empty.
 std::string request_argument(const std::string& line, std::string_view request)
 {
-    if (line.compare(0, request.size(), request) != 0 || line.size() == request.size()
-        || (line[request.size()] != ' ' && line[request.size()] != '\t'))
+    if (line.compare(0, request.size(), request) != 0 || line.size() == request.size() ||
+        (line[request.size()] != ' ' && line[request.size()] != '\t'))
         return {};
     std::istringstream words(line.substr(request.size()));
     std::string word;
@@ -94,8 +94,8 @@ void read_manual_file(const std::string& path, Texts& texts)
             }
             auto& table = is_class ? texts.classes : texts.functions;
             if (const auto seen = table.find(name); seen != table.end()) {
-                texts.errors.push_back(where + ": " + name + " already has its text at " + seen->second.file + ":"
-                                       + std::to_string(seen->second.line));
+                texts.errors.push_back(where + ": " + name + " already has its text at " + seen->second.file + ":" +
+                                       std::to_string(seen->second.line));
                 current = nullptr;
                 continue;
             }
@@ -138,11 +138,16 @@ std::string number_text(double value)
 const char* unit_series(int kind)
 {
     switch (kind) {
-    case idl_kind::length: return "length";
-    case idl_kind::frequency: return "frequency";
-    case idl_kind::conductivity: return "conductivity";
-    case idl_kind::voltage: return "voltage";
-    default: return "";
+    case idl_kind::length:
+        return "length";
+    case idl_kind::frequency:
+        return "frequency";
+    case idl_kind::conductivity:
+        return "conductivity";
+    case idl_kind::voltage:
+        return "voltage";
+    default:
+        return "";
     }
 }
 
@@ -247,8 +252,8 @@ void describe_value(int number, Row& row, std::vector<Row>& rows)
         std::string rows_spec = below.empty() ? "*" : node(below.front()).name;
         while (!rows_spec.empty() && rows_spec.front() == ' ')
             rows_spec.erase(0, 1);
-        row.type = "table of " + (rows_spec == "*" ? std::string("any number of") : rows_spec) + " rows, "
-                   + std::to_string(columns) + (columns == 1 ? " column:" : " columns:");
+        row.type = "table of " + (rows_spec == "*" ? std::string("any number of") : rows_spec) + " rows, " +
+                   std::to_string(columns) + (columns == 1 ? " column:" : " columns:");
         for (std::size_t c = 1; c < below.size(); ++c)
             row.type += " " + node(below[c]).name;
         break;
@@ -309,8 +314,13 @@ void write_attribute_table(std::ostream& out, int owner, const char* what)
         std::string indent;
         for (int d = 0; d < r.depth; ++d)
             indent += "\\0\\0";
-        out << indent << troff_text(r.name) << "@T{\n" << troff_text(r.type) << "\nT}@"
-            << (r.unit.empty() ? std::string() : "T{\n" + troff_text(r.unit) + "\nT}") << "@" << (r.composite ? std::string() : r.required ? std::string("\\fIrequired\\fP") : troff_text(r.fallback)) << "\n";
+        out << indent << troff_text(r.name) << "@T{\n"
+            << troff_text(r.type) << "\nT}@" << (r.unit.empty() ? std::string() : "T{\n" + troff_text(r.unit) + "\nT}")
+            << "@"
+            << (r.composite  ? std::string()
+                : r.required ? std::string("\\fIrequired\\fP")
+                             : troff_text(r.fallback))
+            << "\n";
     }
     out << ".TE\n.ad b\n.vs\n.ps\n";
 }
@@ -466,8 +476,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--idl" || arg == "--classes" || arg == "--functions" || arg == "--examples") && i + 1 < argc) {
-            (arg == "--idl" ? idl : arg == "--classes" ? class_file : arg == "--functions" ? function_file : examples_dir) =
-                argv[++i];
+            (arg == "--idl"         ? idl
+             : arg == "--classes"   ? class_file
+             : arg == "--functions" ? function_file
+                                    : examples_dir) = argv[++i];
             list = nullptr;
         } else if (arg == "--text") {
             list = &text_files;
@@ -505,8 +517,8 @@ int main(int argc, char** argv)
         classes.push_back(name);
         defined.insert("class " + name);
         if (!texts.classes.count(name))
-            texts.errors.push_back("class " + name + " has no manual text: add a block \".CL " + name
-                                   + "\" to the .manual file beside its .idl fragment");
+            texts.errors.push_back("class " + name + " has no manual text: add a block \".CL " + name +
+                                   "\" to the .manual file beside its .idl fragment");
     }
     std::vector<std::pair<std::string, std::string>> functions;
     for (const std::string& name : function_names) {
@@ -516,17 +528,17 @@ int main(int argc, char** argv)
         functions.emplace_back(name, owner);
         defined.insert("function " + name);
         if (!texts.functions.count(name))
-            texts.errors.push_back("function " + name + " has no manual text: add a block \".FN " + name
-                                   + "\" to the .manual file beside its .idl fragment");
+            texts.errors.push_back("function " + name + " has no manual text: add a block \".FN " + name +
+                                   "\" to the .manual file beside its .idl fragment");
     }
     for (const auto& [name, block] : texts.classes)
         if (!defined.count("class " + name))
-            texts.errors.push_back(block.file + ":" + std::to_string(block.line) + ": " + name
-                                   + " is not a class of " + idl);
+            texts.errors.push_back(block.file + ":" + std::to_string(block.line) + ": " + name + " is not a class of " +
+                                   idl);
     for (const auto& [name, block] : texts.functions)
         if (!defined.count("function " + name))
-            texts.errors.push_back(block.file + ":" + std::to_string(block.line) + ": " + name
-                                   + " is not a function of " + idl);
+            texts.errors.push_back(block.file + ":" + std::to_string(block.line) + ": " + name +
+                                   " is not a function of " + idl);
 
     std::map<std::string, std::string> examples;
     std::map<std::string, int> unnamed;
@@ -548,8 +560,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!write_generated(class_file, [&](std::ostream& out) { write_class_sections(out, classes, texts); })
-        || !write_generated(function_file, [&](std::ostream& out) { write_function_sections(out, functions, texts); }))
+    if (!write_generated(class_file, [&](std::ostream& out) { write_class_sections(out, classes, texts); }) ||
+        !write_generated(function_file, [&](std::ostream& out) { write_function_sections(out, functions, texts); }))
         return 1;
 
     std::error_code ec;

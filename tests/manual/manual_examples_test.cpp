@@ -48,7 +48,8 @@ TEST_P(ManualExample, RunsWithoutAnError)
     options.feed_stdin = true;  // an example never waits for the console
     options.env = {"OMP_WAIT_POLICY=passive"};
     options.err = zoral_test::Stderr::merge;
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {name + ".kmd", name + ".out", name + ".log"}, options);
+    const zoral_test::RunResult r =
+        zoral_test::run_in(dir.path(), {name + ".kmd", name + ".out", name + ".log"}, options);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exit_status, 0) << r.out;
     for (const char* problem : {"FATAL", "ERROR", "STOP", "WARNING", "Command error"})
@@ -60,7 +61,9 @@ TEST_P(ManualExample, RunsWithoutAnError)
 INSTANTIATE_TEST_SUITE_P(Printed, ManualExample, ::testing::ValuesIn(example_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;
-                             std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 n.begin(), n.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return n;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ManualExample);

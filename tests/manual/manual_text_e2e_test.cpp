@@ -70,7 +70,8 @@ TEST(ManualText, CommandFileHandsOverToTheConsoleOnlyAfterPrompt)
         SCOPED_TRACE(c.what);
         const zoral_test::ScratchDir dir("zoral_manual_prompt_");
         // A console line whose effect can be seen: a held command that only the console creates.
-        const zoral_test::RunResult r = run(dir, c.kmd, "command function typed create general\nbrowse functions all\n");
+        const zoral_test::RunResult r =
+            run(dir, c.kmd, "command function typed create general\nbrowse functions all\n");
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exit_status, 0) << r.out;
         EXPECT_EQ(has(r.out, "ZORAL>"), c.console) << r.out;
@@ -100,8 +101,10 @@ TEST(ManualText, CoordinateAxesThatAreNotOrthogonalAreRefused)
         const zoral_test::RunResult r =
             run(dir,
                 "command object cs create coor_sys\n"
-                "command object cs set ( x_axis : struct( x : 2, y : 0, z : 0 ), y_axis : " + std::string(c.y_axis) + " )\n"
-                "browse incomplete\n",
+                "command object cs set ( x_axis : struct( x : 2, y : 0, z : 0 ), y_axis : " +
+                    std::string(c.y_axis) +
+                    " )\n"
+                    "browse incomplete\n",
                 "");
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exit_status, c.refused ? 1 : 0) << r.out;

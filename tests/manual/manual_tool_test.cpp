@@ -61,7 +61,8 @@ ToolRun run_tool(const zoral_test::ScratchDir& dir, const std::vector<std::pair<
                  const std::string& manual_text = "", const std::string& unwritten = "")
 {
     dir.write("defs.idl", kDefinitions);
-    std::string command = std::string(MANUAL_TOOL) + " --idl defs.idl --classes classes.ms --functions functions.ms"
+    std::string command = std::string(MANUAL_TOOL) +
+                          " --idl defs.idl --classes classes.ms --functions functions.ms"
                           " --examples examples";
     if (!manual_text.empty()) {
         dir.write("main.ms", manual_text);
@@ -132,7 +133,8 @@ TEST(ManualTool, SectionsCarryHeadingTableAndTextOfEveryClassAndFunction)
     EXPECT_TRUE(has(r.functions, "Spins it.")) << r.functions;
     // Examples: an unnamed block is a file of its own with the escapes undone; "text" is not one.
     ASSERT_EQ(r.examples.size(), 2u);
-    EXPECT_EQ(r.examples[0], "command object g create gadget\ncommand object g set ( mode : fast, origin : struct( x : 1 \\ mm ) )\n");
+    EXPECT_EQ(r.examples[0],
+              "command object g create gadget\ncommand object g set ( mode : fast, origin : struct( x : 1 \\ mm ) )\n");
     EXPECT_EQ(r.examples[1], "command object g spin ( turns : 2 )\n");
     EXPECT_FALSE(dir.exists("examples/widget_1.kmd"));
 }
@@ -140,8 +142,8 @@ TEST(ManualTool, SectionsCarryHeadingTableAndTextOfEveryClassAndFunction)
 TEST(ManualTool, ExamplesOfOneNameJoinAcrossTheManual)
 {
     const zoral_test::ScratchDir dir("zoral_manual_tool_join_");
-    const ToolRun r = run_tool(dir, {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}},
-                               "text\n.Cs turn\nquit\n.Ce\n");
+    const ToolRun r =
+        run_tool(dir, {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}}, "text\n.Cs turn\nquit\n.Ce\n");
     ASSERT_EQ(r.status, 0) << r.errors;
     // The manual's own text is read first, then the class texts.
     EXPECT_EQ(dir.read("examples/turn.kmd"), "quit\ncommand object g spin ( turns : 2 )\n");
@@ -158,23 +160,33 @@ TEST(ManualTool, RefusesABuildThatWouldShipAClassOrFunctionWithoutItsText)
 {
     const RefusedCase cases[] = {
         {"class without text", {{"gadget.manual", kGadgetText}}, "", "class widget has no manual text"},
-        {"function without text", {{"gadget.manual", ".CL gadget\nA.\n"}, {"widget.manual", kWidgetText}}, "",
+        {"function without text",
+         {{"gadget.manual", ".CL gadget\nA.\n"}, {"widget.manual", kWidgetText}},
+         "",
          "function spin has no manual text"},
-        {"fragment without its file", {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}},
-         "absent.manual", "absent.manual: cannot be read"},
+        {"fragment without its file",
+         {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}},
+         "absent.manual",
+         "absent.manual: cannot be read"},
         {"text for an unknown class",
-         {{"gadget.manual", std::string(kGadgetText) + ".CL gizmo\nB.\n"}, {"widget.manual", kWidgetText}}, "",
+         {{"gadget.manual", std::string(kGadgetText) + ".CL gizmo\nB.\n"}, {"widget.manual", kWidgetText}},
+         "",
          "gadget.manual:13: gizmo is not a class of defs.idl"},
         {"two texts for one class",
-         {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}, {"more.manual", ".CL widget\nAgain.\n"}}, "",
+         {{"gadget.manual", kGadgetText}, {"widget.manual", kWidgetText}, {"more.manual", ".CL widget\nAgain.\n"}},
+         "",
          "more.manual:1: widget already has its text at widget.manual:1"},
         {"text before the first block",
-         {{"gadget.manual", std::string("stray\n") + kGadgetText}, {"widget.manual", kWidgetText}}, "",
+         {{"gadget.manual", std::string("stray\n") + kGadgetText}, {"widget.manual", kWidgetText}},
+         "",
          "gadget.manual:1: text before the first .CL or .FN line"},
-        {"code block left open", {{"gadget.manual", kGadgetText}, {"widget.manual", ".CL widget\n.Cs\nx\n"}}, "",
+        {"code block left open",
+         {{"gadget.manual", kGadgetText}, {"widget.manual", ".CL widget\n.Cs\nx\n"}},
+         "",
          "widget.manual: code block not closed by .Ce"},
         {"request inside an example",
-         {{"gadget.manual", kGadgetText}, {"widget.manual", ".CL widget\n.Cs\n.ft B\n.Ce\n"}}, "",
+         {{"gadget.manual", kGadgetText}, {"widget.manual", ".CL widget\n.Cs\n.ft B\n.Ce\n"}},
+         "",
          "widget.manual:3: a request inside a command-file example"},
     };
     for (const RefusedCase& c : cases) {

@@ -3,13 +3,13 @@
 // that holds the name. The tutorial chapter's pages are kept as pictures for a look.
 #include <gtest/gtest.h>
 
+#include <poppler-qt5.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QScrollBar>
-#include <poppler-qt5.h>
 
 #include <memory>
 #include <stdexcept>
