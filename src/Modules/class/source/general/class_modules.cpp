@@ -3,6 +3,7 @@
 #include "class_module.h"
 
 #include "coor_sys/coor_sys.h"
+#include "field_storage.h"
 #include "foreign/foreign.h"
 #include "frequency/wavelength.h"
 #include "horn_profile.h"
@@ -28,6 +29,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_section", HORN_SECTION_MESSAGE},
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
     {"source", SOURCE_MESSAGE},
+    {"field_storage", FIELD_STORAGE_MESSAGE},
 };
 
 }  // namespace
