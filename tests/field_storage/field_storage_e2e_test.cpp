@@ -369,6 +369,14 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
          "Near-field sphere has zero or negative radius"},
         {"not analysed", horn(false) + c3 + message("c3", "get_field"),
          "Mode-matching must be performed prior to field evaluation"},
+        {"magnetic far field of a horn",
+         horn(true) + "command object c6 create spherical_cut\ncommand object c6 set ( file_name : \"h.cut\", "
+                      "file_format : kavro, e_h : h_field, theta_range : struct(start: 0.0, end: 10.0, np: 3), "
+                      "phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" + message("c6", "get_field"),
+         "Only electric field can be computed"},
+        // The file opens empty and is refused; nothing of it is written.
+        {"add to a missing EDI file", horn(false) + cut("c5", "none.edi", "edi", "linear") + message("c5", "add_field"),
+         "No field found in EDI file"},
         {"power in EDI", horn(false) + cut("c4", "c4.edi", "edi", "power") + message("c4", "get_field"),
          "Selected polarization not available for"},
         {"rho_phi of a planar cut in EDI",
@@ -383,7 +391,9 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
         const auto r = run_commands(dir, c.commands);
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         EXPECT_TRUE(has(r.log, c.text)) << r.log;
-        if (std::string(c.name) != "no source") {  // the missing argument is warned about first
+        EXPECT_FALSE(dir.exists("none.edi"));
+        // A missing argument is warned about first; get_modes warns of the feed's cut-off.
+        if (std::string(c.name) != "no source" && std::string(c.name) != "magnetic far field of a horn") {
             EXPECT_FALSE(has(r.log, "WARNING")) << r.log;
         }
     }

@@ -1,6 +1,7 @@
 // field_storage_output.cpp — where the blocks of a field computation run go: the legacy cut file, or
 // one double-complex field variable of an EDI file, written anew or added to.
 #include <cmath>
+#include <filesystem>
 
 #include "edi_flat.h"
 #include "edx.h"
@@ -120,28 +121,6 @@ void CUT_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d)
     d.dim_order = {1, 2, 3, d.far_field ? 0 : 4, 0, d.variable_rank};
 }
 
-// Fills the description of the object's field; status 1 after a report.
-void FIELD_STORAGE_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d, int& status,
-                               std::string_view name = {})
-{
-    d = EDI_FIELD_DESCRIPTION{};
-    d.frequency_object = rec.frequency;
-    d.class_name = std::string(name.substr(0, 10));
-    d.far_field = rec.near_far == 2;
-    if (d.far_field && rec.e_h != 1) {
-        // A far field is stored as a radiation pattern, which is an electric field.
-        status = 1;
-        return OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_EDI_CLASSES", "FATAL",
-                                 "A far magnetic field cannot be stored in EDI format");
-    }
-    d.quantity_class = d.far_field ? cls::Pattern : rec.e_h == 1 ? cls::FieldE : cls::FieldH;
-    d.polarisation_class = FIELD_STORAGE_POLARIZATION_CLASS(rec, status);
-    if (status != 0)
-        return;
-    if (rec.cut)
-        CUT_EDI_CLASSES(rec, d);
-}
-
 // ---- EDI writer ---------------------------------------------------------------------------------
 
 struct EdiWriterState {
@@ -253,15 +232,20 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
 {
     constexpr std::string_view routine = "FIELD_STORAGE_IO_FILE_EDI";
     EdiWriterState& w = writer();
+    const std::string file = rec.file_name.value_or("");
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
     auto failed = [&](std::string_view text) {
         status = 1;
-        if (w.open)
+        if (w.open) {
             edi_discard_file(&w.handle);  // nothing of a failed opening is written
+            if (!existed)  // nor is the empty file that opening made
+                std::filesystem::remove(file, ec);
+        }
         w.open = false;
         if (!text.empty())
             OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", text);
     };
-    const std::string file = rec.file_name.value_or("");
     EDI_FIELD_DESCRIPTION& d = description();
     w.add = add;
     w.far = rec.near_far == 2;
@@ -425,6 +409,27 @@ void edi_close(FIELD_STORAGE_RECORD& rec, bool complete, int& status)
 }
 
 }  // namespace
+
+void FIELD_STORAGE_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d, int& status,
+                               std::string_view name)
+{
+    d = EDI_FIELD_DESCRIPTION{};
+    d.frequency_object = rec.frequency;
+    d.class_name = std::string(name.substr(0, 10));
+    d.far_field = rec.near_far == 2;
+    if (d.far_field && rec.e_h != 1) {
+        // A far field is stored as a radiation pattern, which is an electric field.
+        status = 1;
+        return OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_EDI_CLASSES", "FATAL",
+                                 "A far magnetic field cannot be stored in EDI format");
+    }
+    d.quantity_class = d.far_field ? cls::Pattern : rec.e_h == 1 ? cls::FieldE : cls::FieldH;
+    d.polarisation_class = FIELD_STORAGE_POLARIZATION_CLASS(rec, status);
+    if (status != 0)
+        return;
+    if (rec.cut)
+        CUT_EDI_CLASSES(rec, d);
+}
 
 void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequency, int /*beam*/, bool add,
                            FIELD_BLOCK& block, int /*source*/, int& status)

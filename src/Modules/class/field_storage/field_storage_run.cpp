@@ -214,7 +214,6 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     FIELD_STORAGE_ALLOCATE(state.partition_size, st);
     if (st != 0)
         return abandon(manager_failed);
-    const bool spherical = rec.kind(2) == kSphericalCut;
     int beam = 1;
     for (int f = 1; f <= nf; ++f) {
         b.block_counter = 0;
@@ -255,7 +254,6 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
                     cut_partition_polarisation(current_cut_geometry(), state, part, rec.polarisation_code,
                                                cut_azimuth, b);
                 }
-                (void)spherical;
                 FIELD_STORAGE_IO_FILE(rec, part, f, beam, add, b, source, st);
                 if (st != 0)
                     return abandon(manager_failed);
