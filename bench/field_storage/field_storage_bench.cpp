@@ -2,42 +2,20 @@
 // points (theta 0..180, phi 0, 45, 90, 135), written to EDI and to a legacy cut file, beside the
 // get_modes run of the same horn, on every core.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string>
 
-#include "class_module.h"
 #include "corrugated_horn_mode_matching.h"
+#include "example_horn_project.h"
 #include "field_storage.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "source.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace zoral;
 
-// The horn of examples/horn_analysis.kmd in the object-file syntax, at its centre frequency, and
-// its pattern cuts.
-const char* kHorn =
-    "f15 frequency (frequency_list : sequence(15 GHz))\n"
-    "feed circular_waveguide_section (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
-    "mc_profile linear_profile (input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm)\n"
-    "converter single_depth_mode_converter (profile : ref(mc_profile), design_frequency : 15 GHz,"
-    " output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6,"
-    " mode_converter_type : variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "flare_profile linear_profile (input_radius : 10.5 mm, output_radius : 25 mm, length : 100 mm)\n"
-    "flare single_depth_corrugated_section (profile : ref(flare_profile), start_depth : 5.9 mm,"
-    " end_depth : 5.3 mm, number_of_slots : 30, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "outside piecewise_linear_exterior (length_unit : mm, snap_to_aperture : on,"
-    " nodes : table(0 33 -100 21 -145 21))\n"
-    "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(converter), ref(flare)),"
-    " horn_exterior : ref(outside))\n"
+// The analysis of the example horn and its pattern cuts.
+const char* kObjects =
     "horn1 corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : on,"
     " output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\")\n"
     "edi_cut spherical_cut (file_name : \"pattern.edi\", polarisation : linear, near_far : far,"
@@ -46,42 +24,8 @@ const char* kHorn =
     " near_far : far, theta_range : struct(start : 0, end : 180, np : 181),"
     " phi_range : struct(start : 0, end : 135, np : 4))\n";
 
-struct Project {
-    fs::path dir = fs::temp_directory_path() / ("zoral_field_storage_bench_" + std::to_string(::getpid()));
-    bool ready = false;
-    Project()
-    {
-        KAV_LSI_RESET_STATE();
-        int status = 0;
-        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-        if (status != 0)
-            return;
-        om_reset_for_tests();
-        source_reset_for_tests();
-        field_storage_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        lsi().out_file_name = (dir / "bench.out").string();
-        lsi().log_file_name = (dir / "bench.log").string();
-        KAV_LSI_OPEN_FILES(status);
-        std::ofstream(dir / "horn.tor") << kHorn;
-        OM_READALL((dir / "horn.tor").string());
-        ready = status == 0 && !lsi().error_seen;
-    }
-    ~Project()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-    static int number(const char* name)
-    {
-        int n = 0, status = 0;
-        OM_FIND(name, n, status);
-        return status == 0 ? n : 0;
-    }
+struct Project : zoral_bench::ExampleHornProject {
+    Project() : ExampleHornProject("zoral_field_storage_bench_", kObjects) {}
     // get_modes once, so that the cuts have an analysed horn.
     bool analysed()
     {

@@ -76,6 +76,15 @@ std::vector<CutBlock> blocks(const std::vector<std::string>& lines, int points, 
     return out;
 }
 
+// The variable of an EDI file that has the class; empty when none has.
+std::string variable_of_class(const EdiReader& edi, const std::string& cls)
+{
+    for (const std::string& v : edi.variables())
+        if (edi.class_of(v) == cls)
+            return v;
+    return {};
+}
+
 // One get_modes run for the suite; the tests then start new processes in its directory, which
 // reload the analysed horn from horn1.bin.
 class FieldStorageRun : public ::testing::Test {
@@ -141,10 +150,7 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
     ASSERT_EQ(r.exit_status, 0) << r.screen << r.log;
     EdiReader edi((dir_->path() / "cut1.edi").string());
     ASSERT_TRUE(edi.ok());
-    std::string pattern;
-    for (const std::string& v : edi.variables())
-        if (edi.class_of(v) == "Field:RadiationPattern")
-            pattern = v;
+    const std::string pattern = variable_of_class(edi, "Field:RadiationPattern");
     ASSERT_FALSE(pattern.empty());
     EXPECT_EQ(edi.sizes(pattern), (std::vector<int>{3, 181, 3, 2}));
     const std::vector<cplx> values = edi.complexes(pattern);
@@ -200,10 +206,7 @@ TEST_F(FieldStorageRun, PowerOverAFullSphereOfCutsIsFourPi)
                                            message("sphere", "get_field"));
     ASSERT_EQ(r.exit_status, 0) << r.screen << r.log;
     EdiReader edi((dir_->path() / "sphere.edi").string());
-    std::string pattern;
-    for (const std::string& v : edi.variables())
-        if (edi.class_of(v) == "Field:RadiationPattern")
-            pattern = v;
+    const std::string pattern = variable_of_class(edi, "Field:RadiationPattern");
     const std::vector<cplx> v = edi.complexes(pattern);
     ASSERT_EQ(v.size(), 3u * 181u * 180u * 2u);
     const double d_theta = kPi / 180, d_phi = 2 * kPi / 180;
@@ -313,10 +316,7 @@ TEST_F(FieldStorageRun, ApertureFieldOnAPlanarCutInBothFormats)
     const std::vector<CutBlock> b = blocks(lines, 11, 3);
     // Near field, Cartesian components: frequency, phi, Z (1), rho, component in the file's order.
     EdiReader edi((dir_->path() / "pc.edi").string());
-    std::string field;
-    for (const std::string& v : edi.variables())
-        if (edi.class_of(v) == "FieldComponents:E")
-            field = v;
+    const std::string field = variable_of_class(edi, "FieldComponents:E");
     ASSERT_FALSE(field.empty());
     EXPECT_EQ(edi.sizes(field), (std::vector<int>{3, 2, 1, 11, 3}));
     const std::vector<cplx> v = edi.complexes(field);

@@ -95,37 +95,46 @@ public:
         return true;
     }
 
+    // A keyword attribute: code 0 when it was not given; false after the report of a bad word.
+    // Keywords are taken in any case and kept and echoed in lower case.
+    template <std::size_t N>
+    bool keyword(std::string_view attribute, const Keyword (&table)[N], std::string_view invalid,
+                 std::string_view echo, int& code, std::string& word)
+    {
+        code = 0;
+        if (!given(attribute))
+            return true;
+        std::string t;
+        if (!text(attribute, t))
+            return false;
+        word = lower_word(t);
+        code = code_of(table, word);
+        if (code == 0)
+            return fail(invalid);
+        KAV_LSI_WRITE_OUT(std::string(echo) + word);
+        return true;
+    }
+
     template <std::size_t N>
     bool read_polarisation(const Keyword (&table)[N])
     {
-        if (!given("polarisation"))
-            return true;
-        std::string t;
-        if (!text("polarisation", t))
+        int code = 0;
+        std::string word;
+        if (!keyword("polarisation", table, " Invalid polarisation", " Polarisation : ", code, word))
             return false;
-        const std::string word = lower_word(t);
-        const int code = code_of(table, word);
-        if (code == 0)
-            return fail(" Invalid polarisation");
-        rec_.polarisation_code = code;
-        rec_.polarisation = fixed_text(word, 32);
-        KAV_LSI_WRITE_OUT(" Polarisation : " + word);
+        if (code != 0)
+            rec_.polarisation_code = code, rec_.polarisation = fixed_text(word, 32);
         return true;
     }
 
     bool read_e_h()
     {
-        if (!given("e_h"))
-            return true;
-        std::string t;
-        if (!text("e_h", t))
+        int code = 0;
+        std::string word;
+        if (!keyword("e_h", kEH, " Invalid e_h", " E_H : ", code, word))
             return false;
-        const std::string word = lower_word(t);
-        const int code = code_of(kEH, word);
-        if (code == 0)
-            return fail(" Invalid e_h");
-        rec_.e_h = rec_.info_e_h = code;
-        KAV_LSI_WRITE_OUT(" E_H : " + word);
+        if (code != 0)
+            rec_.e_h = rec_.info_e_h = code;
         return true;
     }
 
@@ -168,17 +177,12 @@ public:
     template <std::size_t N>
     bool read_cut_type(const Keyword (&table)[N])
     {
-        if (!given("cut_type"))
-            return true;
-        std::string t;
-        if (!text("cut_type", t))
+        int code = 0;
+        std::string word;
+        if (!keyword("cut_type", table, " Invalid cut_type", " Cut type : ", code, word))
             return false;
-        const std::string word = lower_word(t);
-        const int code = code_of(table, word);
-        if (code == 0)
-            return fail(" Invalid cut_type");
-        cut_.cut_type = code;
-        KAV_LSI_WRITE_OUT(" Cut type : " + word);
+        if (code != 0)
+            cut_.cut_type = code;
         return true;
     }
 
@@ -208,17 +212,12 @@ bool spherical_cut_set(FIELD_STORAGE_RECORD& rec)
     CUT_RECORD& cut = *rec.cut;
     if (!r.read_coor_sys() || !r.read_polarisation(kSphericalPolarisations))
         return false;
-    if (r.given("near_far")) {
-        std::string t;
-        if (!r.text("near_far", t))
-            return false;
-        const std::string word = lower_word(t);
-        const int code = code_of(kNearFar, word);
-        if (code == 0)
-            return r.fail(" Invalid near_far");
-        rec.near_far = rec.info_near_far = code;
-        KAV_LSI_WRITE_OUT(" Near_far :" + word);
-    }
+    int near_far = 0;
+    std::string word;
+    if (!r.keyword("near_far", kNearFar, " Invalid near_far", " Near_far :", near_far, word))
+        return false;
+    if (near_far != 0)
+        rec.near_far = rec.info_near_far = near_far;
     if (!r.read_e_h())
         return false;
     if (r.given("theta_range")) {
