@@ -21,9 +21,9 @@ std::string record_text(std::string s)
     return s;
 }
 
-// A name beside the target that no other file has, created exclusively: the old file moves there
-// while the new one is written, and a rename stays inside one file system.
-std::string temp_beside(const std::string& target)
+}  // namespace
+
+std::string legacy_temp_beside(const std::string& target)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(target).parent_path();
@@ -39,8 +39,6 @@ std::string temp_beside(const std::string& target)
     }
     return {};
 }
-
-}  // namespace
 
 std::string cut_header_line(double start, double increment, int points, double angle, int polarisation,
                             int cut_type, int components)
@@ -115,7 +113,7 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
     if (rec_.add && !fs::exists(name, ec))
         return fail("The file " + name + " does not exist");
     if (rec_.add) {
-        moved_aside_ = temp_beside(name);
+        moved_aside_ = legacy_temp_beside(name);
         if (moved_aside_.empty() || std::rename(name.c_str(), moved_aside_.c_str()) != 0) {
             if (!moved_aside_.empty())
                 std::remove(moved_aside_.c_str());

@@ -31,6 +31,10 @@ std::string cut_point_line(const std::complex<double>* v, int components);
 // exponent form without a letter, "0.12-100"); false at the first token that is not a number.
 bool free_form_numbers(const std::string& text, std::vector<double>& values);
 
+// A name beside the target that no other file has, created exclusively (empty when none is free):
+// an add run moves the old file there while the new one is written, within one file system.
+std::string legacy_temp_beside(const std::string& target);
+
 // One open cut file at a time. open, write every partition of every beam of every frequency, close.
 class LegacyCutFile {
 public:
