@@ -76,6 +76,15 @@ std::vector<CutBlock> blocks(const std::vector<std::string>& lines, int points, 
     return out;
 }
 
+// A figure for the test report (the XML output), in exponent form.
+std::string figure(double v)
+{
+    std::ostringstream s;
+    s.precision(3);
+    s << std::scientific << v;
+    return s.str();
+}
+
 // The variable of an EDI file that has the class; empty when none has.
 std::string variable_of_class(const EdiReader& edi, const std::string& cls)
 {
@@ -168,6 +177,7 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
                     largest = std::max(largest, std::abs(legacy));
                 }
     EXPECT_LE(worst, 1e-9 * largest);
+    RecordProperty("edi_legacy_worst_relative", figure(worst / largest));
 
     // On axis the co-polar |E|^2 is the directivity that get_modes wrote, and the cross-polar vanishes.
     EdiReader result((dir_->path() / "horn1.edi").string());
@@ -176,6 +186,8 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
     for (int f = 0; f < 3; ++f) {
         const double level = 10 * std::log10(std::norm(at(f, 0, 0, 0)));
         EXPECT_NEAR(level, directivity[static_cast<std::size_t>(f)], 0.01) << "frequency " << f + 1;
+        RecordProperty("axis_level_minus_directivity_dB_" + std::to_string(f + 1),
+                       figure(level - directivity[static_cast<std::size_t>(f)]));
         EXPECT_LE(std::abs(at(f, 0, 0, 1)), 1e-8 * std::abs(at(f, 0, 0, 0)));
     }
 
@@ -220,6 +232,7 @@ TEST_F(FieldStorageRun, PowerOverAFullSphereOfCutsIsFourPi)
                 sum += e2 * std::sin(t * d_theta) * d_theta * d_phi;
             }
         EXPECT_NEAR(sum / (4 * kPi), 1.0, 0.01) << "frequency " << f + 1;
+        RecordProperty("sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * kPi)));
     }
 }
 
@@ -267,6 +280,13 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
     const Refusal refusals[] = {
         {"other polarisation", "", cut("cut1", "cut1.cut", "kavro", "linear") + message("cut1", "add_field"),
          "Cannot add/subtract cut : Inconsistent polarisation", "cut1.cut"},
+        // The object says its stored field belongs to another frequency object than the source's.
+        {"other frequencies", "",
+         "command object f2 create frequency_range\n"
+         "command object f2 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+         "number_of_frequencies: 3) )\n" + cut("cut1", "cut1.cut", "kavro", "theta_phi") +
+             "command object cut1 set ( frequency : ref(f2) )\n" + message("cut1", "add_field"),
+         "Frequency inconsistency of fields", "cut1.cut"},
         {"missing file", "", cut("cut1", "missing.cut", "kavro", "theta_phi") + message("cut1", "add_field"),
          "The file missing.cut does not exist", ""},
         // The codes of the file match, so the refusal comes after the opening; the file stays.
@@ -340,6 +360,78 @@ TEST_F(FieldStorageRun, ApertureFieldOnAPlanarCutInBothFormats)
                                                  message("po", "get_field"));
     EXPECT_EQ(outside.exit_status, 1);
     EXPECT_TRUE(has(outside.log, "The aperture field is attempted evaluated outside the horn aperture.")) << outside.log;
+}
+
+// The example command file as shipped: the corrugated horn with its outside analysed, and its pattern
+// in the E-, 45-degree and H-planes written as a legacy cut file and an EDI field file; then a new
+// process on the binary results file.
+TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere)
+{
+    const zoral_test::ScratchDir dir("zoral_example_pattern_");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+    const zoral_test::RunResult run = zoral_test::run_in(dir.path(), {kmd, "e.out", "e.log"}, options);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+
+    EdiReader edi((dir.path() / "pattern.edi").string());
+    const std::string pattern = variable_of_class(edi, "Field:RadiationPattern");
+    ASSERT_EQ(edi.sizes(pattern), (std::vector<int>{3, 181, 3, 2}));
+    const std::vector<cplx> v = edi.complexes(pattern);
+    auto at = [&](int f, int t, int p, int c) { return v[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 3 * c)))]; };
+    const std::vector<CutBlock> b = blocks(zoral_test::lines(dir.read("pattern.cut")), 181, 2);
+    ASSERT_EQ(b.size(), 9u);
+    double worst = 0, largest = 0;
+    for (int f = 0; f < 3; ++f)
+        for (int p = 0; p < 3; ++p)
+            for (int t = 0; t < 181; ++t)
+                for (int c = 0; c < 2; ++c) {
+                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)].points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
+                    worst = std::max(worst, std::abs(at(f, t, p, c) - legacy));
+                    largest = std::max(largest, std::abs(legacy));
+                }
+    EXPECT_LE(worst, 1e-9 * largest);
+    RecordProperty("example_edi_legacy_worst_relative", figure(worst / largest));
+
+    EdiReader result((dir.path() / "horn1.edi").string());
+    const std::vector<double> directivity = result.doubles("horn1_OnAxisDirectivity");
+    ASSERT_EQ(directivity.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        const double level = 10 * std::log10(std::norm(at(f, 0, 0, 0)));
+        EXPECT_NEAR(level, directivity[static_cast<std::size_t>(f)], 0.01) << "frequency " << f + 1;
+        RecordProperty("example_axis_level_minus_directivity_dB_" + std::to_string(f + 1),
+                       figure(level - directivity[static_cast<std::size_t>(f)]));
+        // The E- and H-plane cuts share the axis point: the same co-polar value there.
+        EXPECT_LE(std::abs(at(f, 0, 0, 0) - at(f, 0, 2, 0)), 1e-9 * std::abs(at(f, 0, 0, 0)));
+    }
+
+    // A new process reloads the analysed horn from horn1.bin and samples the whole sphere.
+    const auto sphere = zoral_test::run_on_objects(
+        dir, "horn.kob", dir.read("horn.kob"),
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+        "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n" +
+            cut("sphere", "sphere.edi", "edi", "linear", "start: 0.0, end: 358.0, np: 180") + message("sphere", "get_field") +
+            cut("again", "again.cut", "kavro", "linear") + message("again", "get_field"),
+        zoral_test::Stderr::merge);
+    ASSERT_EQ(sphere.exit_status, 0) << sphere.screen;
+    EXPECT_EQ(dir.read("again.cut"), dir.read("pattern.cut")) << "the reloaded horn gives the same file byte for byte";
+    EdiReader all((dir.path() / "sphere.edi").string());
+    const std::vector<cplx> s = all.complexes(variable_of_class(all, "Field:RadiationPattern"));
+    ASSERT_EQ(s.size(), 3u * 181u * 180u * 2u);
+    const double d_theta = kPi / 180, d_phi = 2 * kPi / 180;
+    for (int f = 0; f < 3; ++f) {
+        double sum = 0;
+        for (int p = 0; p < 180; ++p)
+            for (int t = 0; t < 181; ++t)
+                sum += (std::norm(s[static_cast<std::size_t>(f + 3 * (t + 181 * p))]) +
+                        std::norm(s[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 180)))])) *
+                       std::sin(t * d_theta) * d_theta * d_phi;
+        EXPECT_NEAR(sum / (4 * kPi), 1.0, 0.01) << "frequency " << f + 1;
+        RecordProperty("example_sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * kPi)));
+    }
 }
 
 TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
