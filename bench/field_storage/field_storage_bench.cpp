@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "corrugated_horn_mode_matching.h"
+#include "class/field_storage/field_storage.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "example_horn_project.h"
-#include "field_storage.h"
 
 namespace {
 

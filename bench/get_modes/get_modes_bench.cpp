@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "example_horn_project.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "class_module.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "source.h"
+#include "base/report/kav_lsi.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/source.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral_bench {
 

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
-#include "cut_record.h"
-#include "legacy_cut_file.h"
+#include "class/field_storage/cut_kinds/cut_record.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
 
 namespace {
 
@@ -36,14 +36,16 @@ TEST(CutPartitions, SplitAtTheLimitWithStartsInsideCuts)
     for (const Case& c : cases) {
         FIELD_PARTITION_STATE s;
         partition_rows(c.rows, c.columns, c.limit, s);
-        const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.columns) + " limit " + std::to_string(c.limit);
+        const std::string what =
+            std::to_string(c.rows) + "x" + std::to_string(c.columns) + " limit " + std::to_string(c.limit);
         EXPECT_EQ(s.point_count, c.rows * c.columns) << what;
         ASSERT_EQ(s.partition_count, c.count) << what;
         EXPECT_EQ(s.partition_size, c.size) << what;
         for (int k = 1; k <= c.count; ++k) {
             const auto& want = c.parts[static_cast<std::size_t>(k) - 1];
             const auto i = static_cast<std::size_t>(k);
-            EXPECT_EQ((std::array{s.first_point[i], s.last_point[i], s.start_row[i], s.start_column[i]}), want) << what << " part " << k;
+            EXPECT_EQ((std::array{s.first_point[i], s.last_point[i], s.start_row[i], s.start_column[i]}), want)
+                << what << " part " << k;
         }
         for (int r = 1; r <= c.rows; ++r) {
             EXPECT_EQ(s.row_first_column[static_cast<std::size_t>(r)], 1);
@@ -262,13 +264,26 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
         std::string want;
     };
     const Case cases[] = {
-        {"polarisation", [](LegacyCutFileTest& t) { t.rec.polarisation_code = 3; }, "Cannot add/subtract cut : Inconsistent polarisation"},
-        {"cut type", [](LegacyCutFileTest& t) { t.rec.cut_type = 2; }, "Cannot add/subtract cut : Inconsistent cut types"},
-        {"start", [](LegacyCutFileTest& t) { t.rec.start = 1e-12; }, "Cannot add/subtract cut : Inconsistent start values"},
-        {"increment 2e-7", [](LegacyCutFileTest& t) { t.rec.increment = 45 + 2e-7; }, "Cannot add/subtract cut : Inconsistent increment in cut"},
-        {"angle 2e-7", [](LegacyCutFileTest& t) { t.rec.cut_angles = {2e-7, 90}; }, "Cannot add/subtract cut : Inconsistent cut angles"},
-        {"points", [](LegacyCutFileTest& t) { partition_rows(2, 4, 4, t.state); }, "Cannot add/subtract cut : Inconsistent number of points"},
-        {"more cuts than stored", [](LegacyCutFileTest& t) { partition_rows(3, 3, 3, t.state); t.rec.cut_angles = {0, 90, 180}; },
+        {"polarisation", [](LegacyCutFileTest& t) { t.rec.polarisation_code = 3; },
+         "Cannot add/subtract cut : Inconsistent polarisation"},
+        {"cut type", [](LegacyCutFileTest& t) { t.rec.cut_type = 2; },
+         "Cannot add/subtract cut : Inconsistent cut types"},
+        {"start", [](LegacyCutFileTest& t) { t.rec.start = 1e-12; },
+         "Cannot add/subtract cut : Inconsistent start values"},
+        {"increment 2e-7", [](LegacyCutFileTest& t) { t.rec.increment = 45 + 2e-7; },
+         "Cannot add/subtract cut : Inconsistent increment in cut"},
+        {"angle 2e-7",
+         [](LegacyCutFileTest& t) {
+             t.rec.cut_angles = {2e-7, 90};
+         },
+         "Cannot add/subtract cut : Inconsistent cut angles"},
+        {"points", [](LegacyCutFileTest& t) { partition_rows(2, 4, 4, t.state); },
+         "Cannot add/subtract cut : Inconsistent number of points"},
+        {"more cuts than stored",
+         [](LegacyCutFileTest& t) {
+             partition_rows(3, 3, 3, t.state);
+             t.rec.cut_angles = {0, 90, 180};
+         },
          "Error while reading file: "},
     };
     for (const Case& c : cases) {

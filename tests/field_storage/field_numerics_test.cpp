@@ -6,7 +6,7 @@
 #include <complex>
 #include <numbers>
 
-#include "field_numerics.h"
+#include "class/field_storage/field_numerics/field_numerics.h"
 
 namespace {
 
@@ -117,7 +117,8 @@ TEST(FieldTransforms, LudwigThreeCoIsThetaTimesCosPhiMinusPhiTimesSinPhi)
     const FieldVec3 th{std::cos(theta) * std::cos(phi), std::cos(theta) * std::sin(phi), -std::sin(theta)};
     const FieldVec3 ph{-std::sin(phi), std::cos(phi), 0};
     const cplx et(0.3, -0.2), ep(-1.1, 0.4);  // a field with these spherical components
-    FIELD_BLOCK b = one_point(u[0], u[1], u[2], et * th[0] + ep * ph[0], et * th[1] + ep * ph[1], et * th[2] + ep * ph[2]);
+    FIELD_BLOCK b =
+        one_point(u[0], u[1], u[2], et * th[0] + ep * ph[0], et * th[1] + ep * ph[1], et * th[2] + ep * ph[2]);
     FIELD_ROTATE_TO_DIRECTION(b);
     expect_near(b.e[0], std::cos(phi) * et - std::sin(phi) * ep, "co");
     expect_near(b.e[1], std::sin(phi) * et + std::cos(phi) * ep, "cross");

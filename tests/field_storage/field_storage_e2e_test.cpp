@@ -37,10 +37,12 @@ std::string cut(const std::string& name, const std::string& file, const std::str
                 const std::string& phi = "start: 0.0, end: 90.0, np: 3",
                 const std::string& theta = "start: 0.0, end: 180.0, np: 181")
 {
-    return "command object " + name + " create spherical_cut\n"
-           "command object " + name + " set ( file_name : \"" + file + "\", file_format : " + format +
-           ", polarisation : " + pol + ", near_far : far, e_h : e_field, theta_range : struct(" + theta +
-           "), phi_range : struct(" + phi + "), cut_type : polar )\n";
+    return "command object " + name +
+           " create spherical_cut\n"
+           "command object " +
+           name + " set ( file_name : \"" + file + "\", file_format : " + format + ", polarisation : " + pol +
+           ", near_far : far, e_h : e_field, theta_range : struct(" + theta + "), phi_range : struct(" + phi +
+           "), cut_type : polar )\n";
 }
 
 std::string message(const std::string& name, const std::string& word)
@@ -68,7 +70,8 @@ std::vector<CutBlock> blocks(const std::vector<std::string>& lines, int points, 
         for (int k = 0; k < points && i < lines.size(); ++k, ++i) {
             std::array<cplx, 3> v{};
             for (int c = 0; c < components; ++c)
-                v[static_cast<std::size_t>(c)] = {std::stod(lines[i].substr(36 * c, 18)), std::stod(lines[i].substr(36 * c + 18, 18))};
+                v[static_cast<std::size_t>(c)] = {std::stod(lines[i].substr(36 * c, 18)),
+                                                  std::stod(lines[i].substr(36 * c + 18, 18))};
             b.points.push_back(v);
         }
         out.push_back(b);
@@ -101,8 +104,8 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new zoral_test::ScratchDir("zoral_field_storage_", zoral_test::ScratchName::numbered);
-        const auto r = run_commands(*dir_, horn(true) + cut("cut1", "cut1.cut", "kavro", "theta_phi") +
-                                               message("cut1", "get_field"));
+        const auto r = run_commands(
+            *dir_, horn(true) + cut("cut1", "cut1.cut", "kavro", "theta_phi") + message("cut1", "get_field"));
         first_ = new get_modes_test::Run(r);
     }
     static void TearDownTestSuite()
@@ -119,10 +122,10 @@ get_modes_test::Run* FieldStorageRun::first_ = nullptr;
 TEST_F(FieldStorageRun, LegacyCutFileLayoutAndThePolarCutsAzimuth)
 {
     ASSERT_EQ(first_->exit_status, 0) << first_->screen << first_->log;
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(first_->out),
-                                         {"  Source : horn1", "  Frequency No. :     1 Beam No. :     1",
-                                          "  Frequency No. :     2 Beam No. :     1",
-                                          "  Frequency No. :     3 Beam No. :     1"}))
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(first_->out),
+        {"  Source : horn1", "  Frequency No. :     1 Beam No. :     1", "  Frequency No. :     2 Beam No. :     1",
+         "  Frequency No. :     3 Beam No. :     1"}))
         << first_->out;
     const std::vector<std::string> lines = file_lines(*dir_, "cut1.cut");
     ASSERT_EQ(lines.size(), 3u * 3u * (2u + 181u));
@@ -132,7 +135,8 @@ TEST_F(FieldStorageRun, LegacyCutFileLayoutAndThePolarCutsAzimuth)
     for (std::size_t k = 0; k < b.size(); ++k) {
         const std::size_t first = k * 183;
         EXPECT_EQ(lines[first], "Field data in cuts" + std::string(132 - 18, ' '));
-        EXPECT_EQ(b[k].header, std::string("  0.0000000000E+00  0.1000000000E+01  181") + angles[k % 3] + "    1    1    2");
+        EXPECT_EQ(b[k].header,
+                  std::string("  0.0000000000E+00  0.1000000000E+01  181") + angles[k % 3] + "    1    1    2");
         for (std::size_t i = 2; i < 183; ++i)
             ASSERT_EQ(lines[first + i].size(), 72u) << first + i;
         // x-polarised TE11: no E_phi in the phi = 0 plane, no E_theta in the phi = 90 plane.
@@ -166,13 +170,16 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
     const std::vector<CutBlock> b = blocks(file_lines(*dir_, "cut1k.cut"), 181, 2);
     ASSERT_EQ(b.size(), 9u);
     // EDI order: frequency fastest, then theta, phi, component.
-    auto at = [&](int f, int t, int p, int c) { return values[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 3 * c)))]; };
+    auto at = [&](int f, int t, int p, int c) {
+        return values[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 3 * c)))];
+    };
     double worst = 0, largest = 0;
     for (int f = 0; f < 3; ++f)
         for (int p = 0; p < 3; ++p)
             for (int t = 0; t < 181; ++t)
                 for (int c = 0; c < 2; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)].points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
+                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)]
+                                            .points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
                     worst = std::max(worst, std::abs(at(f, t, p, c) - legacy));
                     largest = std::max(largest, std::abs(legacy));
                 }
@@ -192,7 +199,8 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
     }
 
     // add_field doubles every value of the EDI file; a changed phi range is refused, the file kept.
-    const auto add = run_commands(*dir_, horn(false) + cut("ce", "cut1.edi", "edi", "linear") + message("ce", "add_field"));
+    const auto add =
+        run_commands(*dir_, horn(false) + cut("ce", "cut1.edi", "edi", "linear") + message("ce", "add_field"));
     ASSERT_EQ(add.exit_status, 0) << add.screen << add.log;
     {
         EdiReader doubled((dir_->path() / "cut1.edi").string());
@@ -202,10 +210,12 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
             ASSERT_LE(std::abs(twice[i] - 2.0 * values[i]), 1e-12 * largest) << i;
     }
     const std::string before = dir_->read("cut1.edi");
-    const auto refused = run_commands(*dir_, horn(false) + cut("ce", "cut1.edi", "edi", "linear", "start: 0.0, end: 180.0, np: 3") +
-                                                 message("ce", "add_field"));
+    const auto refused =
+        run_commands(*dir_, horn(false) + cut("ce", "cut1.edi", "edi", "linear", "start: 0.0, end: 180.0, np: 3") +
+                                message("ce", "add_field"));
     EXPECT_EQ(refused.exit_status, 1);
-    EXPECT_TRUE(has(refused.log, "Scan range of field in file differs from scan range of field to be added")) << refused.log;
+    EXPECT_TRUE(has(refused.log, "Scan range of field in file differs from scan range of field to be added"))
+        << refused.log;
     EXPECT_EQ(dir_->read("cut1.edi"), before);
 }
 
@@ -213,9 +223,9 @@ TEST_F(FieldStorageRun, PowerOverAFullSphereOfCutsIsFourPi)
 {
     ASSERT_EQ(first_->exit_status, 0) << first_->screen;
     // 180 polar cuts 2 degrees apart, theta in 1 degree steps: 32580 points in one partition.
-    const auto r = run_commands(*dir_, horn(false) +
-                                           cut("sphere", "sphere.edi", "edi", "linear", "start: 0.0, end: 358.0, np: 180") +
-                                           message("sphere", "get_field"));
+    const auto r = run_commands(
+        *dir_, horn(false) + cut("sphere", "sphere.edi", "edi", "linear", "start: 0.0, end: 358.0, np: 180") +
+                   message("sphere", "get_field"));
     ASSERT_EQ(r.exit_status, 0) << r.screen << r.log;
     EdiReader edi((dir_->path() / "sphere.edi").string());
     const std::string pattern = variable_of_class(edi, "Field:RadiationPattern");
@@ -241,8 +251,8 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
     ASSERT_EQ(first_->exit_status, 0) << first_->screen;
     const std::string original = dir_->read("cut1.cut");
     // A new process reloads the horn from horn1.bin and writes the same file byte for byte.
-    const auto again = run_commands(*dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") +
-                                               message("cut1", "get_field"));
+    const auto again = run_commands(
+        *dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") + message("cut1", "get_field"));
     ASSERT_EQ(again.exit_status, 0) << again.screen << again.log;
     EXPECT_EQ(dir_->read("cut1b.cut"), original);
 
@@ -250,8 +260,8 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
         for (const auto& e : fs::directory_iterator(dir_->path()))
             EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
     };
-    const auto add = run_commands(*dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") +
-                                             message("cut1", "add_field"));
+    const auto add = run_commands(
+        *dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") + message("cut1", "add_field"));
     ASSERT_EQ(add.exit_status, 0) << add.screen << add.log;
     const std::vector<CutBlock> once = blocks(zoral_test::lines(original), 181, 2);
     const std::vector<CutBlock> twice = blocks(file_lines(*dir_, "cut1b.cut"), 181, 2);
@@ -261,17 +271,19 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
         for (std::size_t i = 0; i < 181; ++i)
             for (std::size_t c = 0; c < 2; ++c)
                 ASSERT_LE(std::abs(twice[k].points[i][c] - 2.0 * once[k].points[i][c]),
-                          1e-9 * std::abs(once[k].points[i][c]) + 1e-20) << k << " " << i;
+                          1e-9 * std::abs(once[k].points[i][c]) + 1e-20)
+                    << k << " " << i;
     }
     no_temporary_files();
-    const auto subtract = run_commands(*dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") +
-                                                  message("cut1", "subtract_field"));
+    const auto subtract = run_commands(
+        *dir_, horn(false) + cut("cut1", "cut1b.cut", "kavro", "theta_phi") + message("cut1", "subtract_field"));
     ASSERT_EQ(subtract.exit_status, 0) << subtract.screen;
     const std::vector<CutBlock> back = blocks(file_lines(*dir_, "cut1b.cut"), 181, 2);
     for (std::size_t k = 0; k < once.size(); ++k)
         for (std::size_t i = 0; i < 181; ++i)
             for (std::size_t c = 0; c < 2; ++c)
-                ASSERT_LE(std::abs(back[k].points[i][c] - once[k].points[i][c]), 1e-9 * std::abs(once[k].points[i][c]) + 1e-15);
+                ASSERT_LE(std::abs(back[k].points[i][c] - once[k].points[i][c]),
+                          1e-9 * std::abs(once[k].points[i][c]) + 1e-15);
 
     struct Refusal {
         const char* name;
@@ -284,8 +296,9 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
         {"other frequencies", "",
          "command object f2 create frequency_range\n"
          "command object f2 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
-         "number_of_frequencies: 3) )\n" + cut("cut1", "cut1.cut", "kavro", "theta_phi") +
-             "command object cut1 set ( frequency : ref(f2) )\n" + message("cut1", "add_field"),
+         "number_of_frequencies: 3) )\n" +
+             cut("cut1", "cut1.cut", "kavro", "theta_phi") + "command object cut1 set ( frequency : ref(f2) )\n" +
+             message("cut1", "add_field"),
          "Frequency inconsistency of fields", "cut1.cut"},
         {"missing file", "", cut("cut1", "missing.cut", "kavro", "theta_phi") + message("cut1", "add_field"),
          "The file missing.cut does not exist", ""},
@@ -316,8 +329,10 @@ TEST_F(FieldStorageRun, NewProcessAddSubtractAndRefusedAddsOnTheLegacyFile)
 std::string planar(const std::string& name, const std::string& file, const std::string& format,
                    const std::string& rho = "start: 0.0, end: 10.0, np: 11, rho_unit: mm")
 {
-    return "command object " + name + " create planar_cut\n"
-           "command object " + name + " set ( file_name : \"" + file + "\", file_format : " + format +
+    return "command object " + name +
+           " create planar_cut\n"
+           "command object " +
+           name + " set ( file_name : \"" + file + "\", file_format : " + format +
            ", polarisation : linear, e_h : e_field, rho_range : struct(" + rho +
            "), phi_range : struct(start: 0.0, end: 90.0, np: 2), near_dist : 0.0 m, cut_type : radial )\n";
 }
@@ -345,7 +360,8 @@ TEST_F(FieldStorageRun, ApertureFieldOnAPlanarCutInBothFormats)
         for (int p = 0; p < 2; ++p)
             for (int rho = 0; rho < 11; ++rho)
                 for (int c = 0; c < 3; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(2 * f + p)].points[static_cast<std::size_t>(rho)][static_cast<std::size_t>(c)];
+                    const cplx legacy = b[static_cast<std::size_t>(2 * f + p)]
+                                            .points[static_cast<std::size_t>(rho)][static_cast<std::size_t>(c)];
                     const cplx stored = v[static_cast<std::size_t>(f + 3 * (p + 2 * (rho + 11 * c)))];
                     worst = std::max(worst, std::abs(stored - legacy));
                     largest = std::max(largest, std::abs(legacy));
@@ -354,12 +370,15 @@ TEST_F(FieldStorageRun, ApertureFieldOnAPlanarCutInBothFormats)
     EXPECT_LE(worst, 1e-9 * largest);
     // x-polarised TE11 on the axis: E is along x in both cuts.
     for (int k = 0; k < 6; ++k)
-        EXPECT_LE(std::abs(b[static_cast<std::size_t>(k)].points[0][1]), 1e-9 * std::abs(b[static_cast<std::size_t>(k)].points[0][0]));
+        EXPECT_LE(std::abs(b[static_cast<std::size_t>(k)].points[0][1]),
+                  1e-9 * std::abs(b[static_cast<std::size_t>(k)].points[0][0]));
 
-    const auto outside = run_commands(*dir_, horn(false) + planar("po", "po.cut", "kavro", "start: 0.0, end: 11.0, np: 11, rho_unit: mm") +
-                                                 message("po", "get_field"));
+    const auto outside = run_commands(
+        *dir_, horn(false) + planar("po", "po.cut", "kavro", "start: 0.0, end: 11.0, np: 11, rho_unit: mm") +
+                   message("po", "get_field"));
     EXPECT_EQ(outside.exit_status, 1);
-    EXPECT_TRUE(has(outside.log, "The aperture field is attempted evaluated outside the horn aperture.")) << outside.log;
+    EXPECT_TRUE(has(outside.log, "The aperture field is attempted evaluated outside the horn aperture."))
+        << outside.log;
 }
 
 // The example command file as shipped: the corrugated horn with its outside analysed, and its pattern
@@ -388,7 +407,8 @@ TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere
         for (int p = 0; p < 3; ++p)
             for (int t = 0; t < 181; ++t)
                 for (int c = 0; c < 2; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)].points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
+                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)]
+                                            .points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
                     worst = std::max(worst, std::abs(at(f, t, p, c) - legacy));
                     largest = std::max(largest, std::abs(legacy));
                 }
@@ -413,8 +433,9 @@ TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere
         "command object horn1 create corrugated_horn_mode_matching\n"
         "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
         "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n" +
-            cut("sphere", "sphere.edi", "edi", "linear", "start: 0.0, end: 358.0, np: 180") + message("sphere", "get_field") +
-            cut("again", "again.cut", "kavro", "linear") + message("again", "get_field"),
+            cut("sphere", "sphere.edi", "edi", "linear", "start: 0.0, end: 358.0, np: 180") +
+            message("sphere", "get_field") + cut("again", "again.cut", "kavro", "linear") +
+            message("again", "get_field"),
         zoral_test::Stderr::merge);
     ASSERT_EQ(sphere.exit_status, 0) << sphere.screen;
     EXPECT_EQ(dir.read("again.cut"), dir.read("pattern.cut")) << "the reloaded horn gives the same file byte for byte";
@@ -445,7 +466,8 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
     const std::string c3 = cut("c3", "c3.cut", "kavro", "linear");
     const Case cases[] = {
         {"format", c2 + "command object c2 set ( file_format : xml )\n", "Wrong file_format definition"},
-        {"blank file name", c2 + "command object c2 set ( file_name : \" \" )\n", "Missing value in attribute \"file_name\"."},
+        {"blank file name", c2 + "command object c2 set ( file_name : \" \" )\n",
+         "Missing value in attribute \"file_name\"."},
         {"no source", c3 + "command object c3 get_field ( )\n", "Invalid message"},
         {"word of another class", c3 + "command object c3 get_modes\n", "Illegal message"},
         // The log shows texts without their leading blank.
@@ -455,16 +477,19 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
          "Invalid theta range"},
         {"negative near_dist", c2 + "command object c2 set ( near_dist : -1.0 m )\n", "Near_dist must not be negative"},
         {"near sphere of radius 0",
-         horn(false) + c2 + "command object c2 set ( file_name : \"n.cut\", near_far : near, near_dist : 0.0 m, "
-                            "theta_range : struct(start: 0.0, end: 10.0, np: 3), phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" +
+         horn(false) + c2 +
+             "command object c2 set ( file_name : \"n.cut\", near_far : near, near_dist : 0.0 m, "
+             "theta_range : struct(start: 0.0, end: 10.0, np: 3), phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" +
              message("c2", "get_field"),
          "Near-field sphere has zero or negative radius"},
         {"not analysed", horn(false) + c3 + message("c3", "get_field"),
          "Mode-matching must be performed prior to field evaluation"},
         {"magnetic far field of a horn",
-         horn(true) + "command object c6 create spherical_cut\ncommand object c6 set ( file_name : \"h.cut\", "
-                      "file_format : kavro, e_h : h_field, theta_range : struct(start: 0.0, end: 10.0, np: 3), "
-                      "phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" + message("c6", "get_field"),
+         horn(true) +
+             "command object c6 create spherical_cut\ncommand object c6 set ( file_name : \"h.cut\", "
+             "file_format : kavro, e_h : h_field, theta_range : struct(start: 0.0, end: 10.0, np: 3), "
+             "phi_range : struct(start: 0.0, end: 0.0, np: 1) )\n" +
+             message("c6", "get_field"),
          "Only electric field can be computed"},
         // The file opens empty and is refused; nothing of it is written.
         {"add to a missing EDI file", horn(false) + cut("c5", "none.edi", "edi", "linear") + message("c5", "add_field"),
@@ -472,9 +497,11 @@ TEST(FieldStorageRefusals, SetAndMessageFailuresFromCommandFiles)
         {"power in EDI", horn(false) + cut("c4", "c4.edi", "edi", "power") + message("c4", "get_field"),
          "Selected polarization not available for"},
         {"rho_phi of a planar cut in EDI",
-         horn(false) + "command object pc create planar_cut\ncommand object pc set ( file_name : \"pc.edi\", "
-                       "polarisation : rho_phi, rho_range : struct(start: 0.0, end: 10.0, np: 3, rho_unit: mm), "
-                       "phi_range : struct(start: 0.0, end: 90.0, np: 2) )\n" + message("pc", "get_field"),
+         horn(false) +
+             "command object pc create planar_cut\ncommand object pc set ( file_name : \"pc.edi\", "
+             "polarisation : rho_phi, rho_range : struct(start: 0.0, end: 10.0, np: 3, rho_unit: mm), "
+             "phi_range : struct(start: 0.0, end: 90.0, np: 2) )\n" +
+             message("pc", "get_field"),
          "Selected polarization not available for"},
     };
     for (const Case& c : cases) {
@@ -495,18 +522,19 @@ TEST(FieldStorageSet, EchoLinesOfTheCutKinds)
 {
     const zoral_test::ScratchDir dir("zoral_field_echo_");
     const auto r = run_commands(
-        dir, "command object c1 create spherical_cut\n"
-             "command object c1 set ( file_format : KAVRO, near_far : FAR, near_dist : 2.5 m, "
-             "theta_range : struct(start: 0.0, end: 180.0, np: 181), phi_range : struct(start: 0.0, end: 90.0, np: 3) )\n"
-             "command object p1 create planar_cut\n"
-             "command object p1 set ( rho_range : struct(start: 10.0, end: 100.0, np: 11, rho_unit: mm) )\n");
+        dir,
+        "command object c1 create spherical_cut\n"
+        "command object c1 set ( file_format : KAVRO, near_far : FAR, near_dist : 2.5 m, "
+        "theta_range : struct(start: 0.0, end: 180.0, np: 181), phi_range : struct(start: 0.0, end: 90.0, np: 3) )\n"
+        "command object p1 create planar_cut\n"
+        "command object p1 set ( rho_range : struct(start: 10.0, end: 100.0, np: 11, rho_unit: mm) )\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen << r.log;
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.out),
-                                         {" ", "  The file format is : KAVRO", "  Near_far :far",
-                                          "  Theta range : start   0.00000    end 180.00000    points   181",
-                                          "  Phi range : start   0.00000    end  90.00000    points     3",
-                                          "  Near_dist :  0.250000E+01 m",
-                                          "  Rho range : start  0.100000E+02 mm  end  0.100000E+03 mm  points    11"}))
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(r.out),
+        {" ", "  The file format is : KAVRO", "  Near_far :far",
+         "  Theta range : start   0.00000    end 180.00000    points   181",
+         "  Phi range : start   0.00000    end  90.00000    points     3", "  Near_dist :  0.250000E+01 m",
+         "  Rho range : start  0.100000E+02 mm  end  0.100000E+03 mm  points    11"}))
         << r.out;
 }
 

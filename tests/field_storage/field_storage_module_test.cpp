@@ -3,8 +3,8 @@
 // classes) and the combinations EDI cannot hold.
 #include <gtest/gtest.h>
 
-#include "field_storage.h"
-#include "field_storage_internal.h"
+#include "class/field_storage/field_storage.h"
+#include "class/field_storage/field_storage_internal.h"
 #include "module_harness.h"
 
 namespace zoral {
@@ -48,15 +48,18 @@ TEST_F(FieldStorageModule, CreateGivesTheDefaultsAndAPlanarCutIsAlwaysNear)
 
 TEST_F(FieldStorageModule, CompletenessNeedsRangesAndAFileNameAndRangesRoundHalfAway)
 {
-    read_objects("c spherical_cut (theta_range : struct(start : 0, end : 10, np : 0.5),"
-                 " phi_range : struct(start : 0, end : 0, np : 1))\n");
+    read_objects(
+        "c spherical_cut (theta_range : struct(start : 0, end : 10, np : 0.5),"
+        " phi_range : struct(start : 0, end : 0, np : 1))\n");
     EXPECT_EQ(record("c").cut->theta_count, 1);
     EXPECT_FALSE(complete("c")) << "no file name";
-    read_objects("d spherical_cut (file_name : \"d.edi\", theta_range : struct(start : 0, end : 10, np : 3),"
-                 " phi_range : struct(start : 0, end : 0, np : 1))\n");
+    read_objects(
+        "d spherical_cut (file_name : \"d.edi\", theta_range : struct(start : 0, end : 10, np : 3),"
+        " phi_range : struct(start : 0, end : 0, np : 1))\n");
     EXPECT_TRUE(complete("d"));
-    read_objects("r planar_cut (file_name : \"r.edi\", rho_range : struct(start : 10, end : 100, np : 11, rho_unit : mm),"
-                 " phi_range : struct(start : 90, end : 0, np : 2), near_dist : -1 m)\n");
+    read_objects(
+        "r planar_cut (file_name : \"r.edi\", rho_range : struct(start : 10, end : 100, np : 11, rho_unit : mm),"
+        " phi_range : struct(start : 90, end : 0, np : 2), near_dist : -1 m)\n");
     const CUT_RECORD& r = *record("r").cut;
     EXPECT_DOUBLE_EQ(r.rho_start_m, 0.01);
     EXPECT_DOUBLE_EQ(r.rho_end_m, 0.1);
@@ -68,16 +71,19 @@ TEST_F(FieldStorageModule, CompletenessNeedsRangesAndAFileNameAndRangesRoundHalf
 
 TEST_F(FieldStorageModule, EdiDescriptionOfEveryCutLayout)
 {
-    read_objects("far spherical_cut (file_name : \"a.edi\", theta_range : struct(start : 0, end : 180, np : 181),"
-                 " phi_range : struct(start : 0, end : 90, np : 3))\n"
-                 "near spherical_cut (file_name : \"b.edi\", near_far : near, near_dist : 2 m,"
-                 " theta_range : struct(start : 0, end : 180, np : 181), phi_range : struct(start : 0, end : 90, np : 3))\n"
-                 "cone spherical_cut (file_name : \"c.edi\", cut_type : conical, polarisation : circular,"
-                 " theta_range : struct(start : 10, end : 30, np : 3), phi_range : struct(start : 0, end : 350, np : 36))\n"
-                 "radial planar_cut (file_name : \"d.edi\", near_dist : 0.5 m,"
-                 " rho_range : struct(start : 0, end : 100, np : 11, rho_unit : mm), phi_range : struct(start : 0, end : 90, np : 2))\n"
-                 "circle planar_cut (file_name : \"e.edi\", cut_type : circular,"
-                 " rho_range : struct(start : 0, end : 100, np : 11, rho_unit : mm), phi_range : struct(start : 0, end : 90, np : 2))\n");
+    read_objects(
+        "far spherical_cut (file_name : \"a.edi\", theta_range : struct(start : 0, end : 180, np : 181),"
+        " phi_range : struct(start : 0, end : 90, np : 3))\n"
+        "near spherical_cut (file_name : \"b.edi\", near_far : near, near_dist : 2 m,"
+        " theta_range : struct(start : 0, end : 180, np : 181), phi_range : struct(start : 0, end : 90, np : 3))\n"
+        "cone spherical_cut (file_name : \"c.edi\", cut_type : conical, polarisation : circular,"
+        " theta_range : struct(start : 10, end : 30, np : 3), phi_range : struct(start : 0, end : 350, np : 36))\n"
+        "radial planar_cut (file_name : \"d.edi\", near_dist : 0.5 m,"
+        " rho_range : struct(start : 0, end : 100, np : 11, rho_unit : mm), phi_range : struct(start : 0, end : 90, np "
+        ": 2))\n"
+        "circle planar_cut (file_name : \"e.edi\", cut_type : circular,"
+        " rho_range : struct(start : 0, end : 100, np : 11, rho_unit : mm), phi_range : struct(start : 0, end : 90, np "
+        ": 2))\n");
     struct Case {
         const char* name;
         int rank, scan, projection, quantity;
@@ -87,11 +93,66 @@ TEST_F(FieldStorageModule, EdiDescriptionOfEveryCutLayout)
         const char* label;
     };
     const Case cases[] = {
-        {"far", 4, 28, 53, 97, {4, 2, 3, 1, 0, 0}, {1, 2, 3, 0, 0, 4}, {12, 13, 19}, {181, 3, 1}, {0, 0, 0}, {180, 90, 0}, "SpherCut"},
-        {"near", 5, 34, 53, 86, {5, 2, 3, 4, 1, 0}, {1, 2, 3, 4, 0, 5}, {12, 13, 19}, {181, 3, 1}, {0, 0, 2}, {180, 90, 2}, "SpherCut"},
-        {"cone", 4, 28, 56, 97, {4, 3, 2, 1, 0, 0}, {1, 2, 3, 0, 0, 4}, {12, 13, 19}, {3, 36, 1}, {10, 0, 0}, {30, 350, 0}, "SpherCut"},
-        {"radial", 5, 33, 50, 86, {5, 4, 2, 3, 1, 0}, {1, 2, 3, 4, 0, 5}, {13, 9, 20}, {2, 1, 11}, {0, 0.5, 0}, {90, 0.5, 0.1}, "PlaneCut"},
-        {"circle", 5, 33, 50, 86, {5, 2, 4, 3, 1, 0}, {1, 2, 3, 4, 0, 5}, {13, 9, 20}, {2, 1, 11}, {0, 0, 0}, {90, 0, 0.1}, "PlaneCut"},
+        {"far",
+         4,
+         28,
+         53,
+         97,
+         {4, 2, 3, 1, 0, 0},
+         {1, 2, 3, 0, 0, 4},
+         {12, 13, 19},
+         {181, 3, 1},
+         {0, 0, 0},
+         {180, 90, 0},
+         "SpherCut"},
+        {"near",
+         5,
+         34,
+         53,
+         86,
+         {5, 2, 3, 4, 1, 0},
+         {1, 2, 3, 4, 0, 5},
+         {12, 13, 19},
+         {181, 3, 1},
+         {0, 0, 2},
+         {180, 90, 2},
+         "SpherCut"},
+        {"cone",
+         4,
+         28,
+         56,
+         97,
+         {4, 3, 2, 1, 0, 0},
+         {1, 2, 3, 0, 0, 4},
+         {12, 13, 19},
+         {3, 36, 1},
+         {10, 0, 0},
+         {30, 350, 0},
+         "SpherCut"},
+        {"radial",
+         5,
+         33,
+         50,
+         86,
+         {5, 4, 2, 3, 1, 0},
+         {1, 2, 3, 4, 0, 5},
+         {13, 9, 20},
+         {2, 1, 11},
+         {0, 0.5, 0},
+         {90, 0.5, 0.1},
+         "PlaneCut"},
+        {"circle",
+         5,
+         33,
+         50,
+         86,
+         {5, 2, 4, 3, 1, 0},
+         {1, 2, 3, 4, 0, 5},
+         {13, 9, 20},
+         {2, 1, 11},
+         {0, 0, 0},
+         {90, 0, 0.1},
+         "PlaneCut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,9 +184,10 @@ TEST_F(FieldStorageModule, EdiDescriptionOfEveryCutLayout)
 
 TEST_F(FieldStorageModule, EdiRefusesRatiosPowerPlanarSphericalComponentsAndFarMagneticFields)
 {
-    read_objects("x spherical_cut (polarisation : linear_xpd)\np spherical_cut (polarisation : power)\n"
-                 "r planar_cut (polarisation : rho_phi)\nh spherical_cut (e_h : h_field)\n"
-                 "n spherical_cut (e_h : h_field, near_far : near, near_dist : 1 m)\n");
+    read_objects(
+        "x spherical_cut (polarisation : linear_xpd)\np spherical_cut (polarisation : power)\n"
+        "r planar_cut (polarisation : rho_phi)\nh spherical_cut (e_h : h_field)\n"
+        "n spherical_cut (e_h : h_field, near_far : near, near_dist : 1 m)\n");
     for (const char* name : {"x", "p", "r"}) {
         EDI_FIELD_DESCRIPTION d;
         int status = 0;

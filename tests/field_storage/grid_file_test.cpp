@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "legacy_grid_file.h"
+#include "class/field_storage/cut_kinds/legacy_grid_file.h"
 
 namespace {
 
@@ -45,14 +45,16 @@ FIELD_PARTITION_STATE rows_state(const std::vector<int>& first, const std::vecto
 
 TEST(GridTextHeader, EntriesOfNewAndAddedFiles)
 {
-    EXPECT_EQ(grid_text_header(false, "Field data in grid   ", std::string("horn1"), "f1", "8.0000 GHz - 12.000 GHz", std::nullopt),
+    EXPECT_EQ(grid_text_header(false, "Field data in grid   ", std::string("horn1"), "f1", "8.0000 GHz - 12.000 GHz",
+                               std::nullopt),
               "VERSION: KAVRO-EM-FIELD-V0.1$Field data in grid$SOURCE_FIELD_NAME: horn1$FREQUENCY_NAME: f1"
               "$FREQUENCY: 8.0000 GHz - 12.000 GHz");
     EXPECT_EQ(grid_text_header(true, "ignored", std::nullopt, "w1", "0.02 m", std::string("pc")),
               "$SOURCE FIELD NAME IS UNKNOWN$WAVELENGTH_NAME: w1$WAVELENGTH: 0.02 m$POLARIZATION_COOR_SYS_NAME: pc");
     // Long names and texts are kept whole.
     const std::string long_text(200, 'x');
-    EXPECT_NE(grid_text_header(false, "", std::string(150, 's'), "f", long_text + " Hz", std::nullopt).find(long_text + " Hz"),
+    EXPECT_NE(grid_text_header(false, "", std::string(150, 's'), "f", long_text + " Hz", std::nullopt)
+                  .find(long_text + " Hz"),
               std::string::npos);
 }
 
@@ -75,7 +77,8 @@ protected:
     std::string run(bool add, double base)
     {
         rec.add = add;
-        rec.text_header = grid_text_header(add, "Field data in grid", std::string("horn1"), "f1", "8 GHz", std::nullopt);
+        rec.text_header =
+            grid_text_header(add, "Field data in grid", std::string("horn1"), "f1", "8 GHz", std::nullopt);
         LegacyGridFile f;
         std::string failure = f.open(rec, true);
         for (int fr = 0; fr < rec.frequencies && failure.empty(); ++fr)
@@ -126,20 +129,29 @@ TEST_F(LegacyGridFileTest, EllipticalGridInPartitionsStartingInsideRows)
     state = rows_state({3, 2, 1, 2, 3}, {3, 4, 5, 4, 3}, 5, 4);
     ASSERT_EQ(state.partition_count, 4);
     EXPECT_EQ((std::vector<int>(state.start_row.begin() + 1, state.start_row.end())), (std::vector<int>{1, 3, 3, 5}));
-    EXPECT_EQ((std::vector<int>(state.start_column.begin() + 1, state.start_column.end())), (std::vector<int>{3, 1, 5, 3}));
+    EXPECT_EQ((std::vector<int>(state.start_column.begin() + 1, state.start_column.end())),
+              (std::vector<int>{3, 1, 5, 3}));
     rec.x_start = rec.y_start = -1, rec.x_end = rec.y_end = 1;
     rec.truncation = 1;
     ASSERT_EQ(run(false, 1.0), "");
     const std::vector<std::string> l = lines();
-    const std::vector<std::string> head = {"VERSION: KAVRO-EM-FIELD-V0.1", "Field data in grid", "SOURCE_FIELD_NAME: horn1",
-                                           "FREQUENCY_NAME: f1", "FREQUENCY: 8 GHz", "++++", " 1",
+    const std::vector<std::string> head = {"VERSION: KAVRO-EM-FIELD-V0.1",
+                                           "Field data in grid",
+                                           "SOURCE_FIELD_NAME: horn1",
+                                           "FREQUENCY_NAME: f1",
+                                           "FREQUENCY: 8 GHz",
+                                           "++++",
+                                           " 1",
                                            "           3           3           2           1",
-                                           "           0           0", "           0           0", "           0           0"};
+                                           "           0           0",
+                                           "           0           0",
+                                           "           0           0"};
     ASSERT_GE(l.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + static_cast<long>(head.size())), head);
     // Three blocks: limits, counts, then row lines each followed by its points.
-    const std::vector<std::string> rows = {"           3           1", "           2           3", "           1           5",
-                                           "           2           3", "           3           1"};
+    const std::vector<std::string> rows = {"           3           1", "           2           3",
+                                           "           1           5", "           2           3",
+                                           "           3           1"};
     std::size_t i = head.size();
     for (int block = 0; block < 3; ++block) {
         EXPECT_EQ(l[i++], " -0.1000000000E+01 -0.1000000000E+01  0.1000000000E+01  0.1000000000E+01");
@@ -196,14 +208,26 @@ TEST_F(LegacyGridFileTest, RectangularGridAddAndRefusals)
         std::string want;
     };
     const Case cases[] = {
-        {"beams", [](LegacyGridFileTest& t) { t.rec.beams = 1; }, "Cannot add/subtract grid : Inconsistent number of beams"},
-        {"centre moved", [](LegacyGridFileTest& t) { t.rec.beam_x_steps = {0, 2}; }, "Cannot add/subtract grid : Inconsistent beam centers"},
-        {"polarisation", [](LegacyGridFileTest& t) { t.rec.polarisation_code = 1; }, "Cannot add/subtract grid : Inconsistent polarisation"},
-        {"grid type", [](LegacyGridFileTest& t) { t.rec.grid_type = 7; }, "Cannot add/subtract grid : Inconsistent grid types"},
-        {"x end 2e-7", [](LegacyGridFileTest& t) { t.rec.x_end = 0.5 + 2e-7; }, "Cannot add/subtract grid : Inconsistent end value for x"},
-        {"rows", [](LegacyGridFileTest& t) { t.state = rows_state({1, 1, 1}, {3, 3, 3}, 3, 4); },
+        {"beams", [](LegacyGridFileTest& t) { t.rec.beams = 1; },
+         "Cannot add/subtract grid : Inconsistent number of beams"},
+        {"centre moved",
+         [](LegacyGridFileTest& t) {
+             t.rec.beam_x_steps = {0, 2};
+         },
+         "Cannot add/subtract grid : Inconsistent beam centers"},
+        {"polarisation", [](LegacyGridFileTest& t) { t.rec.polarisation_code = 1; },
+         "Cannot add/subtract grid : Inconsistent polarisation"},
+        {"grid type", [](LegacyGridFileTest& t) { t.rec.grid_type = 7; },
+         "Cannot add/subtract grid : Inconsistent grid types"},
+        {"x end 2e-7", [](LegacyGridFileTest& t) { t.rec.x_end = 0.5 + 2e-7; },
+         "Cannot add/subtract grid : Inconsistent end value for x"},
+        {"rows",
+         [](LegacyGridFileTest& t) {
+             t.state = rows_state({1, 1, 1}, {3, 3, 3}, 3, 4);
+         },
          "Cannot add/subtract grid : Inconsistent number of points along second coordinate"},
-        {"truncation", [](LegacyGridFileTest& t) { t.rec.truncation = 1; }, "Cannot add/subtract grid : Inconsistent truncation type"},
+        {"truncation", [](LegacyGridFileTest& t) { t.rec.truncation = 1; },
+         "Cannot add/subtract grid : Inconsistent truncation type"},
     };
     for (const Case& c : cases) {
         const GRID_FILE_RECORD keep = rec;

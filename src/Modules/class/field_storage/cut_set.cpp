@@ -2,13 +2,13 @@
 // spherical and planar cuts, with their echo lines.
 #include <cmath>
 
-#include "field_storage.h"
-#include "fortran_format.h"
-#include "getters.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "units.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "class/field_storage/field_storage.h"
+#include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {
@@ -24,12 +24,12 @@ struct Keyword {
     std::string_view word;
     int code;
 };
-constexpr Keyword kSphericalPolarisations[] = {
-    {"theta_phi", 1}, {"circular", 2}, {"linear", 3}, {"major_minor", 4}, {"theta_phi_xpd", 5},
-    {"circular_xpd", 6}, {"linear_xpd", 7}, {"major_minor_xpd", 8}, {"power", 9}};
-constexpr Keyword kPlanarPolarisations[] = {
-    {"rho_phi", 1}, {"circular", 2}, {"linear", 3}, {"major_minor", 4}, {"rho_phi_xpd", 5},
-    {"circular_xpd", 6}, {"linear_xpd", 7}, {"major_minor_xpd", 8}, {"power", 9}};
+constexpr Keyword kSphericalPolarisations[] = {{"theta_phi", 1},   {"circular", 2},        {"linear", 3},
+                                               {"major_minor", 4}, {"theta_phi_xpd", 5},   {"circular_xpd", 6},
+                                               {"linear_xpd", 7},  {"major_minor_xpd", 8}, {"power", 9}};
+constexpr Keyword kPlanarPolarisations[] = {{"rho_phi", 1},     {"circular", 2},        {"linear", 3},
+                                            {"major_minor", 4}, {"rho_phi_xpd", 5},     {"circular_xpd", 6},
+                                            {"linear_xpd", 7},  {"major_minor_xpd", 8}, {"power", 9}};
 constexpr Keyword kNearFar[] = {{"near", 1}, {"far", 2}};
 constexpr Keyword kEH[] = {{"e_field", 1}, {"h_field", 2}};
 constexpr Keyword kSphericalCutTypes[] = {{"polar", 1}, {"conical", 2}};
@@ -81,7 +81,8 @@ public:
     {
         int st = 0;
         OM_GET_NO_CREATE(trimmed(name), number, st);
-        return st == 0 || fail(std::string("Coordinate system of ") + std::string(attribute) + " could not be found or created");
+        return st == 0 ||
+               fail(std::string("Coordinate system of ") + std::string(attribute) + " could not be found or created");
     }
 
     bool read_coor_sys()
@@ -98,8 +99,8 @@ public:
     // A keyword attribute: code 0 when it was not given; false after the report of a bad word.
     // Keywords are taken in any case and kept and echoed in lower case.
     template <std::size_t N>
-    bool keyword(std::string_view attribute, const Keyword (&table)[N], std::string_view invalid,
-                 std::string_view echo, int& code, std::string& word)
+    bool keyword(std::string_view attribute, const Keyword (&table)[N], std::string_view invalid, std::string_view echo,
+                 int& code, std::string& word)
     {
         code = 0;
         if (!given(attribute))
@@ -139,7 +140,8 @@ public:
     }
 
     // start, end and the count rounded half away from zero; the values are stored before any test.
-    bool read_range(std::string_view attribute, double& start, double& end, int& count, std::vector<std::string>* texts = nullptr)
+    bool read_range(std::string_view attribute, double& start, double& end, int& count,
+                    std::vector<std::string>* texts = nullptr)
     {
         std::vector<double> v;
         std::vector<std::string> t;
@@ -188,14 +190,14 @@ public:
 
     bool mark_completeness(int first_count)
     {
-        const bool complete = first_count >= 1 && cut_.phi_count >= 1 && rec_.file_name &&
-                              !trimmed(*rec_.file_name).empty();
+        const bool complete =
+            first_count >= 1 && cut_.phi_count >= 1 && rec_.file_name && !trimmed(*rec_.file_name).empty();
         int st = 0;
         OM_SET_COMPLETE(rec_.number, complete, st);
         if (st != 0) {
-            OM_OBJECT_MESSAGE(rec_.number, routine_, "FATAL",
-                              complete ? "Not able to set object status as complete"
-                                       : "Not able to set object status as incomplete");
+            OM_OBJECT_MESSAGE(
+                rec_.number, routine_, "FATAL",
+                complete ? "Not able to set object status as complete" : "Not able to set object status as incomplete");
             return false;
         }
         return true;

@@ -8,38 +8,39 @@
 #include <string_view>
 #include <vector>
 
-#include "attribute_tree.h"
-#include "cut_record.h"
-#include "field_block.h"
+#include "class/field_storage/cut_kinds/cut_record.h"
+#include "class/source/field_block.h"
+#include "framework/attributes/attribute_tree.h"
 
 namespace zoral {
 
 // One per field_storage object; settings only (the values of a run live in its output file).
 struct FIELD_STORAGE_RECORD {
-    int frequency = 0;           // frequency object of the stored field; every run sets the source's
-    int coor_sys = 0;            // coordinate system of the cut; 0 = global
-    int polarisation_code = 3;   // 1 theta_phi (rho_phi) ... 9 power; 3 linear
-    int pol_mod_coor_sys = 0;    // coordinate system of the polarisation modification
-    int file_format = 1;         // 1 EDI, 2 legacy ("kavro")
+    int frequency = 0;          // frequency object of the stored field; every run sets the source's
+    int coor_sys = 0;           // coordinate system of the cut; 0 = global
+    int polarisation_code = 3;  // 1 theta_phi (rho_phi) ... 9 power; 3 linear
+    int pol_mod_coor_sys = 0;   // coordinate system of the polarisation modification
+    int file_format = 1;        // 1 EDI, 2 legacy ("kavro")
     bool pol_mod_on = false;
     std::optional<std::string> file_name{" "};
     std::string file_form = "formatted";
     std::string polarisation = "linear";
-    std::string comment;         // 132 characters
+    std::string comment;                  // 132 characters
     int info_near_far = 2, info_e_h = 1;  // the description the legacy writer reads
     std::unique_ptr<CUT_RECORD> cut;
-    int number = 0;              // the object's own number
+    int number = 0;  // the object's own number
     int class_depth = 0;
-    std::vector<int> class_kinds;          // entry l-1: the code of class level l+1 (cut 2; spherical 1, planar 3)
-    std::vector<std::string> class_path;   // class names from field_storage down
+    std::vector<int> class_kinds;         // entry l-1: the code of class level l+1 (cut 2; spherical 1, planar 3)
+    std::vector<std::string> class_path;  // class names from field_storage down
     ATTRIBUTE_TREE tree;
-    int near_far = 2;            // 1 near, 2 far
-    int e_h = 1;                 // 1 electric, 2 magnetic
+    int near_far = 2;  // 1 near, 2 far
+    int e_h = 1;       // 1 electric, 2 magnetic
 
     int kind(int level) const  // class code of a level below field_storage; 0 when there is none
     {
-        return level >= 1 && level <= static_cast<int>(class_kinds.size()) ? class_kinds[static_cast<std::size_t>(level) - 1]
-                                                                           : 0;
+        return level >= 1 && level <= static_cast<int>(class_kinds.size())
+                   ? class_kinds[static_cast<std::size_t>(level) - 1]
+                   : 0;
     }
 };
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <complex>
 
-#include "edx.h"
-#include "field_storage.h"
+#include "class/field_storage/field_storage.h"
+#include "edi_exchange/edx.h"
 
 namespace zoral {
 

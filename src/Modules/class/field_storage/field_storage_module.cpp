@@ -2,11 +2,11 @@
 // delete, and the work block every run shares.
 #include <new>
 
-#include "class_module.h"
-#include "field_storage.h"
-#include "getters.h"
-#include "object_input.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "class/field_storage/field_storage.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
 
 namespace zoral {
 namespace {
@@ -116,7 +116,9 @@ void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, in
 void FIELD_STORAGE_SET(int number, int& status)
 {
     constexpr std::string_view routine = "FIELD_STORAGE_SET";
-    auto failed = [&](std::string_view text, bool internal = false) { set_failed(status, number, routine, text, internal); };
+    auto failed = [&](std::string_view text, bool internal = false) {
+        set_failed(status, number, routine, text, internal);
+    };
     status = 0;
     FIELD_STORAGE_RECORD* rec = field_storage_record(number);
     std::string name;

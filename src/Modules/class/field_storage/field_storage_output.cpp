@@ -3,15 +3,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "edi_flat.h"
-#include "edx.h"
-#include "field_storage.h"
-#include "field_storage_internal.h"
-#include "kav_lsi.h"
-#include "legacy_cut_file.h"
-#include "object_manager.h"
-#include "vstr.h"
-#include "wavelength.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "class/field_storage/field_storage.h"
+#include "class/field_storage/field_storage_internal.h"
+#include "class/wavelength/wavelength.h"
+#include "edi/edi_flat.h"
+#include "edi_exchange/edx.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -77,7 +77,8 @@ int FIELD_STORAGE_POLARIZATION_CLASS(const FIELD_STORAGE_RECORD& rec, int& statu
     if (kind == 1 && code == 3)
         projection = cls::Cartesian;
     else if (kind == 2 && code >= 1 && code <= 4)
-        projection = std::array{cls::Spherical, cls::Circular, cls::Ludwig3, cls::Elliptical}[static_cast<std::size_t>(code) - 1];
+        projection = std::array{cls::Spherical, cls::Circular, cls::Ludwig3,
+                                cls::Elliptical}[static_cast<std::size_t>(code) - 1];
     if (projection == 0) {
         status = 1;
         KAV_LSI_ADD_LINE("selected type of grid sampling in EDI format");
@@ -212,8 +213,8 @@ bool FIELD_STORAGE_ADD_CHECK(int handle, const EdxFieldCheck& file)
             return false;
         const double s = d.axis_start[ju], e = d.axis_end[ju];
         const double first = v.front(), last = v[static_cast<std::size_t>(n) - 1];
-        bool differs = (std::abs(s) < 1e-60 && std::abs(s - first) > 1e-14) ||
-                       (std::abs(e) < 1e-60 && std::abs(e - last) > 1e-14);
+        bool differs =
+            (std::abs(s) < 1e-60 && std::abs(s - first) > 1e-14) || (std::abs(e) < 1e-60 && std::abs(e - last) > 1e-14);
         differs = differs || std::abs(s - first) > 1e-7 * std::abs(s) || std::abs(e - last) > 1e-7 * std::abs(e);
         if (differs)
             return refuse("Scan range of field in file differs from scan range of field to be added");
@@ -239,7 +240,7 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
         status = 1;
         if (w.open) {
             edi_discard_file(&w.handle);  // nothing of a failed opening is written
-            if (!existed)  // nor is the empty file that opening made
+            if (!existed)                 // nor is the empty file that opening made
                 std::filesystem::remove(file, ec);
         }
         w.open = false;
@@ -295,10 +296,11 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
     for (int g = 0; g < 6; ++g) {
         const int c = g < w.rank ? d.dim_codes[static_cast<std::size_t>(g)] : 0;
         w.names[static_cast<std::size_t>(g)] = c >= 1 && c <= static_cast<int>(container_names.size())
-                                                    ? container_names[static_cast<std::size_t>(c) - 1]
-                                                    : std::string();
-        w.sizes[static_cast<std::size_t>(g)] =
-            c >= 1 && c <= static_cast<int>(container_sizes.size()) ? container_sizes[static_cast<std::size_t>(c) - 1] : 0;
+                                                   ? container_names[static_cast<std::size_t>(c) - 1]
+                                                   : std::string();
+        w.sizes[static_cast<std::size_t>(g)] = c >= 1 && c <= static_cast<int>(container_sizes.size())
+                                                   ? container_sizes[static_cast<std::size_t>(c) - 1]
+                                                   : 0;
     }
 }
 
@@ -344,13 +346,15 @@ void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, i
     if (w.far) {
         w.gathered.resize(2 * static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
-            w.gathered[2 * static_cast<std::size_t>(i)] = table[3 * i], w.gathered[2 * static_cast<std::size_t>(i) + 1] = table[3 * i + 1];
+            w.gathered[2 * static_cast<std::size_t>(i)] = table[3 * i],
+                           w.gathered[2 * static_cast<std::size_t>(i) + 1] = table[3 * i + 1];
         values = w.gathered.data();
     }
     if (edi_put_dcomplex_domain(&w.handle, var.data(), &component, &w.rank, domains.data(), lens.data(), first.data(),
                                 count.data(), values, static_cast<int>(var.size()), EDX_NAME_LENGTH) != 0) {
         status = 1;
-        OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", electric ? "Failed to set E-field variable" : "Failed to set H-field variable");
+        OM_OBJECT_MESSAGE(rec.number, routine, "FATAL",
+                          electric ? "Failed to set E-field variable" : "Failed to set H-field variable");
     }
 }
 
@@ -403,7 +407,8 @@ void edi_close(FIELD_STORAGE_RECORD& rec, bool complete, int& status)
     const int rc = edi_close_file(&w.handle);
     if (rc != 0) {
         status = 1;
-        OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_IO_FILE_EDI", "FATAL", "Error from EDI:  " + edi_text(w.handle, rc));
+        OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_IO_FILE_EDI", "FATAL",
+                          "Error from EDI:  " + edi_text(w.handle, rc));
         edi_discard_file(&w.handle);
     }
 }

@@ -1,19 +1,19 @@
 // field_storage_run.cpp — get_field, add_field and subtract_field: the field of a source sampled at
 // the points of a cut, frequency by frequency, beam by beam and partition by partition, converted
 // to the object's components and handed to the output.
-#include "coor_sys.h"
-#include "field_numerics.h"
-#include "field_storage.h"
-#include "field_storage_internal.h"
-#include "getters.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "object_input.h"
-#include "object_manager.h"
-#include "source.h"
-#include "fortran_format.h"
-#include "vstr.h"
-#include "wavelength.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
+#include "class/coor_sys/coor_sys.h"
+#include "class/field_storage/field_numerics/field_numerics.h"
+#include "class/field_storage/field_storage.h"
+#include "class/field_storage/field_storage_internal.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -23,10 +23,12 @@ struct MessageKind {
     double sign;
     bool add;
 };
-constexpr MessageKind kGet{"get_field", "FIELD_STORAGE_GET_FIELD", "Get field", "Get_field message received", 1.0, false};
-constexpr MessageKind kAdd{"add_field", "FIELD_STORAGE_ADD_FIELD", "Add field", "Add_field message received", 1.0, true};
-constexpr MessageKind kSubtract{"subtract_field", "FIELD_STORAGE_SUBTRACT_FIELD", "Subtract field",
-                                "Subtract_field message received", -1.0, true};
+constexpr MessageKind kGet{"get_field", "FIELD_STORAGE_GET_FIELD", "Get field", "Get_field message received", 1.0,
+                           false};
+constexpr MessageKind kAdd{"add_field", "FIELD_STORAGE_ADD_FIELD", "Add field", "Add_field message received", 1.0,
+                           true};
+constexpr MessageKind kSubtract{
+    "subtract_field", "FIELD_STORAGE_SUBTRACT_FIELD", "Subtract field", "Subtract_field message received", -1.0, true};
 
 void field_message(int number, const MessageKind& kind, int& status)
 {
@@ -251,8 +253,8 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
                     // A polar or radial cut without a modified polarisation frame: every point of a cut
                     // takes the cut's azimuth, also on the axis where its own is undefined.
                     const bool cut_azimuth = rec.cut->cut_type == 1 && !rec.pol_mod_on;
-                    cut_partition_polarisation(current_cut_geometry(), state, part, rec.polarisation_code,
-                                               cut_azimuth, b);
+                    cut_partition_polarisation(current_cut_geometry(), state, part, rec.polarisation_code, cut_azimuth,
+                                               b);
                 }
                 FIELD_STORAGE_IO_FILE(rec, part, f, beam, add, b, source, st);
                 if (st != 0)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cut_record.h"
-#include "field_numerics.h"
+#include "class/field_storage/cut_kinds/cut_record.h"
+#include "class/field_storage/field_numerics/field_numerics.h"
 
 namespace zoral {
 

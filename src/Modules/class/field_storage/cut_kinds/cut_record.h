@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "field_block.h"
+#include "class/source/field_block.h"
 
 namespace zoral {
 
 // The cut part of a field_storage object of class spherical_cut or planar_cut.
 struct CUT_RECORD {
-    std::string rho_unit = "m";          // unit the planar rho range was given in (4 characters at most)
+    std::string rho_unit = "m";             // unit the planar rho range was given in (4 characters at most)
     double theta_start = 0, theta_end = 1;  // degrees
     double phi_start = 0, phi_end = 1;      // degrees
     double rho_start_m = 0, rho_end_m = 1;  // metres
     double rho_start = 0, rho_end = 1;      // in rho_unit
     int theta_count = -1, phi_count = -1, rho_count = -1;  // -1: range not given
-    double near_dist = 0;                // metres: sphere radius (spherical), plane z (planar)
-    int component_frame = 2;             // 2 spherical (direction components), 1 planar (none)
-    int cut_type = 1;                    // 1 polar / radial, 2 conical / circular
+    double near_dist = 0;                                  // metres: sphere radius (spherical), plane z (planar)
+    int component_frame = 2;                               // 2 spherical (direction components), 1 planar (none)
+    int cut_type = 1;                                      // 1 polar / radial, 2 conical / circular
 };
 
 // Kind codes of the second class level under "cut".
@@ -31,7 +31,7 @@ constexpr int kPlanarCut = 3;
 struct FIELD_PARTITION_STATE {
     int row_count = 0, column_count = 0, partition_count = 0, partition_size = 0, point_count = 0;
     std::vector<int> first_point{0}, last_point{0}, start_row{0}, start_column{0};  // per partition
-    std::vector<int> row_first_column{0}, row_last_column{0};                        // per row
+    std::vector<int> row_first_column{0}, row_last_column{0};                       // per row
 };
 
 // Rows of equal length split into partitions of at most `limit` points (0 or less: no limit), in
@@ -44,12 +44,12 @@ struct CutGeometry {
     int kind = kSphericalCut;
     int cut_type = 1;
     bool near = false;
-    double near_dist = 0;              // metres
+    double near_dist = 0;  // metres
     int rows = 0, columns = 0;
     double row_start = 0, row_step = 0;        // degrees, or metres for planar circular cuts
     double column_start = 0, column_step = 0;  // degrees, or metres for planar radial cuts
-    std::vector<double> cut_angles;    // per row: the constant coordinate as the cut file shows it
-    double file_start = 0, file_step = 0;  // the running coordinate as the cut file shows it
+    std::vector<double> cut_angles;            // per row: the constant coordinate as the cut file shows it
+    double file_start = 0, file_step = 0;      // the running coordinate as the cut file shows it
 };
 // near: the object asks for a near field (spherical cuts; planar cuts are always near).
 CutGeometry cut_geometry(const CUT_RECORD& cut, int kind, bool near);

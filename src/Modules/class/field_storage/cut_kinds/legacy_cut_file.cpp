@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "fortran_format.h"
-#include "legacy_cut_file.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -40,12 +40,12 @@ std::string legacy_temp_beside(const std::string& target)
     return {};
 }
 
-std::string cut_header_line(double start, double increment, int points, double angle, int polarisation,
-                            int cut_type, int components)
+std::string cut_header_line(double start, double increment, int points, double angle, int polarisation, int cut_type,
+                            int components)
 {
-    return fmt::e_field(start, 18, 10) + fmt::e_field(increment, 18, 10) + fmt::i_field(points, points > 9999 ? 12 : 5) +
-           fmt::e_field(angle, 18, 10) + fmt::i_field(polarisation, 5) + fmt::i_field(cut_type, 5) +
-           fmt::i_field(components, 5);
+    return fmt::e_field(start, 18, 10) + fmt::e_field(increment, 18, 10) +
+           fmt::i_field(points, points > 9999 ? 12 : 5) + fmt::e_field(angle, 18, 10) + fmt::i_field(polarisation, 5) +
+           fmt::i_field(cut_type, 5) + fmt::i_field(components, 5);
 }
 
 std::string cut_point_line(const std::complex<double>* v, int components)
@@ -181,7 +181,8 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                 if (!read_record(line, eof).empty() || !read_record(header, eof).empty())
                     return fail("Error while reading file: " + name);
                 std::vector<double> v;
-                if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) || v.size() < 7)
+                if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) ||
+                    v.size() < 7)
                     return fail("Wrong format of cut file: " + name);
                 if (std::lround(v[2]) != s.column_count)
                     return fail("Cannot add/subtract cut : Wrong number of points");
@@ -197,8 +198,8 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                         return fail("Wrong format of cut file: " + name);
                 }
                 for (int comp = 0; comp < components_; ++comp)
-                    old_[3 * static_cast<std::size_t>(slot) + static_cast<std::size_t>(comp)] =
-                        {v[2 * static_cast<std::size_t>(comp)], v[2 * static_cast<std::size_t>(comp) + 1]};
+                    old_[3 * static_cast<std::size_t>(slot) + static_cast<std::size_t>(comp)] = {
+                        v[2 * static_cast<std::size_t>(comp)], v[2 * static_cast<std::size_t>(comp) + 1]};
             }
             r -= n, ++c, k = 1;
         }

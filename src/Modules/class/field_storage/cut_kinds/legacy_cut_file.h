@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "cut_record.h"
+#include "class/field_storage/cut_kinds/cut_record.h"
 
 namespace zoral {
 
 // What one run writes (the object's description and the cut set-up).
 struct CUT_FILE_RECORD {
-    bool add = false;                // add the new values to those of the existing file
-    std::string text_line;           // the cut text line, written as 132 characters
+    bool add = false;       // add the new values to those of the existing file
+    std::string text_line;  // the cut text line, written as 132 characters
     int polarisation_code = 3;
     int cut_type = 1;
-    std::vector<double> cut_angles;  // per cut: its constant coordinate
-    double start = 0, increment = 0; // the running coordinate along a cut
+    std::vector<double> cut_angles;   // per cut: its constant coordinate
+    double start = 0, increment = 0;  // the running coordinate along a cut
     std::string file_name;
 };
 
 // The header line of one cut block ("(2E18.10,I5,E18.10,3I5)", I12 in place of I5 from 10000 points).
-std::string cut_header_line(double start, double increment, int points, double angle, int polarisation,
-                            int cut_type, int components);
+std::string cut_header_line(double start, double increment, int points, double angle, int polarisation, int cut_type,
+                            int components);
 // The point line of one point: 2 (far) or 3 (near) complex components as E18.10 pairs.
 std::string cut_point_line(const std::complex<double>* v, int components);
 // Numbers read in free form from text (blanks or commas between them, any width, also the

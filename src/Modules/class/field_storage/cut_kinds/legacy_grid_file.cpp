@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "fortran_format.h"
-#include "legacy_cut_file.h"
-#include "legacy_grid_file.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "class/field_storage/cut_kinds/legacy_grid_file.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -85,7 +85,8 @@ std::string LegacyGridFile::read_point(std::complex<double>* slot)
     while (static_cast<int>(v.size()) < 2 * components_) {
         bool eof = false;
         if (!next_line(line, eof))
-            return eof ? "Unexpected end of grid file: " + rec_.file_name : "Wrong format of grid file: " + rec_.file_name;
+            return eof ? "Unexpected end of grid file: " + rec_.file_name
+                       : "Wrong format of grid file: " + rec_.file_name;
         if (!free_form_numbers(line, v))
             return "Wrong format of grid file: " + rec_.file_name;
     }
@@ -169,12 +170,15 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
             piece += ch;
         }
     }
-    out_ << "++++\n 1\n" << ints({static_cast<long long>(rec_.frequencies) * rec_.beams, rec_.polarisation_code,
-                                  rec_.components, rec_.grid_type})
+    out_ << "++++\n 1\n"
+         << ints({static_cast<long long>(rec_.frequencies) * rec_.beams, rec_.polarisation_code, rec_.components,
+                  rec_.grid_type})
          << '\n';
     for (int f = 0; f < rec_.frequencies; ++f)
         for (int b = 0; b < rec_.beams; ++b)
-            out_ << ints({rec_.beam_x_steps[static_cast<std::size_t>(b)], rec_.beam_y_steps[static_cast<std::size_t>(b)]}) << '\n';
+            out_ << ints({rec_.beam_x_steps[static_cast<std::size_t>(b)],
+                          rec_.beam_y_steps[static_cast<std::size_t>(b)]})
+                 << '\n';
     if (!out_)
         return fail("Error while writing to file: " + name);
     return {};
@@ -257,8 +261,8 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
     }
     // Writing, with the same walk.
     if (g == 1) {
-        out_ << fmt::e_field(rec_.x_start, 18, 10) << fmt::e_field(rec_.y_start, 18, 10) << fmt::e_field(rec_.x_end, 18, 10)
-             << fmt::e_field(rec_.y_end, 18, 10) << '\n'
+        out_ << fmt::e_field(rec_.x_start, 18, 10) << fmt::e_field(rec_.y_start, 18, 10)
+             << fmt::e_field(rec_.x_end, 18, 10) << fmt::e_field(rec_.y_end, 18, 10) << '\n'
              << ints({s.column_count, s.row_count, rec_.truncation}) << '\n';
     }
     int slot = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cut_record.h"
+#include "class/field_storage/cut_kinds/cut_record.h"
 
 namespace zoral {
 
@@ -20,11 +20,11 @@ struct GRID_FILE_RECORD {
     int polarisation_code = 3;
     int frequencies = 0, beams = 0;
     int grid_type = 1;
-    int components = 2;        // 2 far field, 3 near field
-    int truncation = 0;        // 0 rectangular, 1 elliptical
+    int components = 2;                           // 2 far field, 3 near field
+    int truncation = 0;                           // 0 rectangular, 1 elliptical
     std::vector<int> beam_x_steps, beam_y_steps;  // per beam: the centre in whole grid steps
     std::string file_name;
-    std::string text_header;   // entries introduced by '$' (the first one not)
+    std::string text_header;  // entries introduced by '$' (the first one not)
 };
 
 // The text header of a run. The version and comment entries open a new file only; every run adds

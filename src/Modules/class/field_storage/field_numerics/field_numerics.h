@@ -4,7 +4,7 @@
 #pragma once
 #include <array>
 
-#include "field_block.h"
+#include "class/source/field_block.h"
 
 namespace zoral {
 
@@ -16,8 +16,7 @@ using FieldVec3 = std::array<double, 3>;
 // A far-field block (near_far 2) is only rotated; unless phase_mode is 2 its field then takes the
 // phase of the moved reference point, exp(-jk r.o) into the system and exp(+jk r.o) back.
 void FIELD_CHANGE_COOR_SYS(FIELD_BLOCK& block, const FieldVec3& origin, const FieldVec3& x_axis,
-                           const FieldVec3& y_axis, const FieldVec3& z_axis, int scope, int sense,
-                           int phase_mode = 1);
+                           const FieldVec3& y_axis, const FieldVec3& z_axis, int scope, int sense, int phase_mode = 1);
 
 // Cartesian field vectors -> (co, cross, radial): Ludwig's third definition along each point's
 // direction (the point itself; a near-field point is normalised, the origin counts as +z).
@@ -28,8 +27,15 @@ void FIELD_RHO_PHI_COMPONENTS(FIELD_BLOCK& block);
 
 // Polarisation kinds of stored fields.
 enum PolarisationKind : int {
-    pol_theta_phi = 1, pol_circular = 2, pol_linear = 3, pol_major_minor = 4, pol_theta_phi_xpd = 5,
-    pol_circular_xpd = 6, pol_linear_xpd = 7, pol_major_minor_xpd = 8, pol_power = 9
+    pol_theta_phi = 1,
+    pol_circular = 2,
+    pol_linear = 3,
+    pol_major_minor = 4,
+    pol_theta_phi_xpd = 5,
+    pol_circular_xpd = 6,
+    pol_linear_xpd = 7,
+    pol_major_minor_xpd = 8,
+    pol_power = 9
 };
 
 // Components 1 and 2 of points first..last (1-based; defaults 1 and n_points) turned from (co, cross)

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-#include "field_numerics.h"
+#include "class/field_storage/field_numerics/field_numerics.h"
 
 namespace zoral {
 namespace {

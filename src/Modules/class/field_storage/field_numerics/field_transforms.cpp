@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-#include "field_numerics.h"
+#include "class/field_storage/field_numerics/field_numerics.h"
 
 namespace zoral {
 namespace {
@@ -27,7 +27,8 @@ void rotate(T* v, const FieldVec3& x, const FieldVec3& y, const FieldVec3& z, bo
         v[2] = z[0] * a + z[1] * b + z[2] * c;
     } else {
         for (int i = 0; i < 3; ++i)
-            v[i] = a * x[static_cast<std::size_t>(i)] + b * y[static_cast<std::size_t>(i)] + c * z[static_cast<std::size_t>(i)];
+            v[i] = a * x[static_cast<std::size_t>(i)] + b * y[static_cast<std::size_t>(i)] +
+                   c * z[static_cast<std::size_t>(i)];
     }
 }
 
