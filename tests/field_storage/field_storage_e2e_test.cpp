@@ -127,6 +127,8 @@ TEST_F(FieldStorageRun, LegacyCutFileLayoutAndThePolarCutsAzimuth)
         {"  Source : horn1", "  Frequency No. :     1 Beam No. :     1", "  Frequency No. :     2 Beam No. :     1",
          "  Frequency No. :     3 Beam No. :     1"}))
         << first_->out;
+    // A horn radiates one beam: every block of the file is beam 1.
+    EXPECT_FALSE(has(first_->out, "Beam No. :     2")) << first_->out;
     const std::vector<std::string> lines = file_lines(*dir_, "cut1.cut");
     ASSERT_EQ(lines.size(), 3u * 3u * (2u + 181u));
     const std::vector<CutBlock> b = blocks(lines, 181, 2);
