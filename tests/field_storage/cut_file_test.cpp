@@ -11,6 +11,7 @@
 
 #include "class/field_storage/cut_kinds/cut_record.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "legacy_file_fixture.h"
 
 namespace {
 
@@ -168,14 +169,12 @@ TEST(CutFileLines, HeaderAndPointLayout)
 
 // A directory of its own with a legacy cut file written by the engine: two cuts of three points,
 // far field, one partition per cut.
-class LegacyCutFileTest : public ::testing::Test {
+class LegacyCutFileTest : public legacy_file_test::ScratchTest {
 protected:
+    LegacyCutFileTest() : ScratchTest("zoral_cutfile_") {}
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("zoral_cutfile_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ScratchTest::SetUp();
         rec.text_line = "Field data in cuts";
         rec.polarisation_code = 1;
         rec.cut_type = 1;
@@ -185,7 +184,6 @@ protected:
         rec.file_name = (dir / "c.cut").string();
         partition_rows(2, 3, 3, state);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // One run: every partition of the block values base + point number.
     std::string run(bool add, double base)
@@ -203,23 +201,9 @@ protected:
         f.close(failure.empty());
         return failure;
     }
-    std::string text() const
-    {
-        std::ifstream in(rec.file_name);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int leftovers() const
-    {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(dir))
-            n += e.path().filename().string().rfind("tmp_", 0) == 0;
-        return n;
-    }
+    std::string text() const { return text_of(rec.file_name); }
 
 public:  // the refusal table changes them
-    fs::path dir;
     CUT_FILE_RECORD rec;
     FIELD_PARTITION_STATE state;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "get_modes_support.h"
@@ -97,6 +98,27 @@ std::string variable_of_class(const EdiReader& edi, const std::string& cls)
     return {};
 }
 
+// How far the values an EDI file stores lie from the legacy file's cut blocks (frequency-major,
+// then cut): the largest difference and the largest legacy value. stored(f, cut, point, component).
+struct Agreement {
+    double worst = 0, largest = 0;
+};
+Agreement compare(const std::vector<CutBlock>& b, int frequencies, int cuts, int points, int components,
+                  const std::function<cplx(int, int, int, int)>& stored)
+{
+    Agreement a;
+    for (int f = 0; f < frequencies; ++f)
+        for (int k = 0; k < cuts; ++k)
+            for (int i = 0; i < points; ++i)
+                for (int c = 0; c < components; ++c) {
+                    const cplx legacy = b[static_cast<std::size_t>(cuts * f + k)]
+                                            .points[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                    a.worst = std::max(a.worst, std::abs(stored(f, k, i, c) - legacy));
+                    a.largest = std::max(a.largest, std::abs(legacy));
+                }
+    return a;
+}
+
 // One get_modes run for the suite; the tests then start new processes in its directory, which
 // reload the analysed horn from horn1.bin.
 class FieldStorageRun : public ::testing::Test {
@@ -175,16 +197,8 @@ TEST_F(FieldStorageRun, EdiAndLegacyAgreeAndTheAxisLevelIsTheDirectivity)
     auto at = [&](int f, int t, int p, int c) {
         return values[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 3 * c)))];
     };
-    double worst = 0, largest = 0;
-    for (int f = 0; f < 3; ++f)
-        for (int p = 0; p < 3; ++p)
-            for (int t = 0; t < 181; ++t)
-                for (int c = 0; c < 2; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)]
-                                            .points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
-                    worst = std::max(worst, std::abs(at(f, t, p, c) - legacy));
-                    largest = std::max(largest, std::abs(legacy));
-                }
+    const Agreement a = compare(b, 3, 3, 181, 2, [&](int f, int p, int t, int c) { return at(f, t, p, c); });
+    const double worst = a.worst, largest = a.largest;
     EXPECT_LE(worst, 1e-9 * largest);
     RecordProperty("edi_legacy_worst_relative", figure(worst / largest));
 
@@ -357,17 +371,10 @@ TEST_F(FieldStorageRun, ApertureFieldOnAPlanarCutInBothFormats)
     ASSERT_FALSE(field.empty());
     EXPECT_EQ(edi.sizes(field), (std::vector<int>{3, 2, 1, 11, 3}));
     const std::vector<cplx> v = edi.complexes(field);
-    double worst = 0, largest = 0;
-    for (int f = 0; f < 3; ++f)
-        for (int p = 0; p < 2; ++p)
-            for (int rho = 0; rho < 11; ++rho)
-                for (int c = 0; c < 3; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(2 * f + p)]
-                                            .points[static_cast<std::size_t>(rho)][static_cast<std::size_t>(c)];
-                    const cplx stored = v[static_cast<std::size_t>(f + 3 * (p + 2 * (rho + 11 * c)))];
-                    worst = std::max(worst, std::abs(stored - legacy));
-                    largest = std::max(largest, std::abs(legacy));
-                }
+    const Agreement a = compare(b, 3, 2, 11, 3, [&](int f, int p, int rho, int c) {
+        return v[static_cast<std::size_t>(f + 3 * (p + 2 * (rho + 11 * c)))];
+    });
+    const double worst = a.worst, largest = a.largest;
     EXPECT_GT(largest, 0.0);
     EXPECT_LE(worst, 1e-9 * largest);
     // x-polarised TE11 on the axis: E is along x in both cuts.
@@ -404,16 +411,8 @@ TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere
     auto at = [&](int f, int t, int p, int c) { return v[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 3 * c)))]; };
     const std::vector<CutBlock> b = blocks(zoral_test::lines(dir.read("pattern.cut")), 181, 2);
     ASSERT_EQ(b.size(), 9u);
-    double worst = 0, largest = 0;
-    for (int f = 0; f < 3; ++f)
-        for (int p = 0; p < 3; ++p)
-            for (int t = 0; t < 181; ++t)
-                for (int c = 0; c < 2; ++c) {
-                    const cplx legacy = b[static_cast<std::size_t>(3 * f + p)]
-                                            .points[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
-                    worst = std::max(worst, std::abs(at(f, t, p, c) - legacy));
-                    largest = std::max(largest, std::abs(legacy));
-                }
+    const Agreement a = compare(b, 3, 3, 181, 2, [&](int f, int p, int t, int c) { return at(f, t, p, c); });
+    const double worst = a.worst, largest = a.largest;
     EXPECT_LE(worst, 1e-9 * largest);
     RecordProperty("example_edi_legacy_worst_relative", figure(worst / largest));
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "class/field_storage/cut_kinds/legacy_grid_file.h"
+#include "legacy_file_fixture.h"
 
 namespace {
 
@@ -58,20 +59,17 @@ TEST(GridTextHeader, EntriesOfNewAndAddedFiles)
               std::string::npos);
 }
 
-class LegacyGridFileTest : public ::testing::Test {
+class LegacyGridFileTest : public legacy_file_test::ScratchTest {
 protected:
+    LegacyGridFileTest() : ScratchTest("zoral_gridfile_") {}
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("zoral_gridfile_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ScratchTest::SetUp();
         rec.file_name = (dir / "g.grd").string();
         rec.frequencies = 3, rec.beams = 1;
         rec.beam_x_steps = {0}, rec.beam_y_steps = {0};
         rec.polarisation_code = 3, rec.grid_type = 1, rec.components = 2;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A whole run: every partition of every beam and frequency, values base + running slot.
     std::string run(bool add, double base)
@@ -101,23 +99,9 @@ protected:
             out.push_back(l);
         return out;
     }
-    std::string text() const
-    {
-        std::ifstream in(rec.file_name);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int leftovers() const
-    {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(dir))
-            n += e.path().filename().string().rfind("tmp_", 0) == 0;
-        return n;
-    }
+    std::string text() const { return text_of(rec.file_name); }
 
 public:
-    fs::path dir;
     GRID_FILE_RECORD rec;
     FIELD_PARTITION_STATE state;
 };

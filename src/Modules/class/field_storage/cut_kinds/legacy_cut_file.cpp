@@ -91,43 +91,70 @@ std::string LegacyCutFile::fail(const std::string& text)
     return text.substr(0, 80);  // the shared message text holds 80 characters
 }
 
-std::string LegacyCutFile::read_record(std::string& line, bool& eof)
-{
-    eof = false;
-    if (!std::getline(in_, line)) {
-        eof = in_.eof();
-        return "error";
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return {};
-}
-
-std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTITION_STATE& state, bool far)
+std::string LegacyFilePair::open(const std::string& name, bool add)
 {
     close(false);
-    rec_ = record;
-    const std::string& name = rec_.file_name;
-    namespace fs = std::filesystem;
+    name_ = name;
     std::error_code ec;
-    if (rec_.add && !fs::exists(name, ec))
-        return fail("The file " + name + " does not exist");
-    if (rec_.add) {
+    if (add && !std::filesystem::exists(name, ec))
+        return "The file " + name + " does not exist";
+    if (add) {
         moved_aside_ = legacy_temp_beside(name);
         if (moved_aside_.empty() || std::rename(name.c_str(), moved_aside_.c_str()) != 0) {
             if (!moved_aside_.empty())
                 std::remove(moved_aside_.c_str());
             moved_aside_.clear();
-            return fail("Could not write to temporary file");
+            return "Could not write to temporary file";
         }
         in_.open(moved_aside_);
         if (!in_)
-            return fail("Could not write to temporary file");
+            return "Could not write to temporary file";
     }
     out_.open(name, std::ios::out | std::ios::trunc);
     if (!out_)
-        return fail("Could not open file: " + name);
-    wide_ = state.column_count > 9999;
+        return "Could not open file: " + name;
+    return {};
+}
+
+bool LegacyFilePair::next_line(std::string& line, bool& eof)
+{
+    eof = false;
+    if (!std::getline(in_, line)) {
+        eof = in_.eof();
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+void LegacyFilePair::rewind()
+{
+    in_.clear();
+    in_.seekg(0);
+}
+
+void LegacyFilePair::close(bool complete)
+{
+    if (in_.is_open())
+        in_.close();
+    if (out_.is_open())
+        out_.close();
+    if (!moved_aside_.empty()) {
+        if (complete)
+            std::remove(moved_aside_.c_str());
+        else
+            std::rename(moved_aside_.c_str(), name_.c_str());  // the old file back in place
+        moved_aside_.clear();
+    }
+}
+
+std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTITION_STATE& state, bool far)
+{
+    rec_ = record;
+    const std::string& name = rec_.file_name;
+    if (const std::string failure = files_.open(name, rec_.add); !failure.empty())
+        return fail(failure);
     components_ = far ? 2 : 3;
     if (!rec_.add)
         return {};
@@ -135,13 +162,12 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
     // Only the first cut block of the old file is compared with the new computation.
     std::string text, header;
     bool eof = false;
-    if (!read_record(text, eof).empty() || !read_record(header, eof).empty())
+    if (!files_.next_line(text, eof) || !files_.next_line(header, eof))
         return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
     std::vector<double> v;
     if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) || v.size() < 7)
         return fail("Wrong format of cut file: " + name);
-    in_.clear();
-    in_.seekg(0);
+    files_.rewind();
     const char* mismatch = nullptr;
     if (std::lround(v[4]) != rec_.polarisation_code)
         mismatch = "Inconsistent polarisation";
@@ -165,8 +191,6 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
 std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BLOCK& block, bool electric)
 {
     const std::string& name = rec_.file_name;
-    if (!out_.is_open())
-        return fail("Error while writing to file: " + name);
     std::complex<double>* table = electric ? block.e.data() : block.h.data();
     const auto pi = static_cast<std::size_t>(p);
     const int total = s.last_point[pi] - s.first_point[pi] + 1;
@@ -178,7 +202,7 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
             bool eof = false;
             if (k == 1) {
                 std::string header;
-                if (!read_record(line, eof).empty() || !read_record(header, eof).empty())
+                if (!files_.next_line(line, eof) || !files_.next_line(header, eof))
                     return fail("Error while reading file: " + name);
                 std::vector<double> v;
                 if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) ||
@@ -192,7 +216,7 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                 // Each point starts on a new line and may run on over further lines.
                 std::vector<double> v;
                 while (static_cast<int>(v.size()) < 2 * components_) {
-                    if (!read_record(line, eof).empty())
+                    if (!files_.next_line(line, eof))
                         return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
                     if (!free_form_numbers(line, v))
                         return fail("Wrong format of cut file: " + name);
@@ -211,37 +235,22 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
     int c = s.start_row[pi], k = s.start_column[pi], r = total, slot = 0;
     while (r > 0 && c <= s.row_count) {
         if (k == 1) {
-            out_ << record_text(rec_.text_line) << '\n'
-                 << cut_header_line(rec_.start, rec_.increment, s.column_count,
-                                    rec_.cut_angles[static_cast<std::size_t>(c) - 1], rec_.polarisation_code,
-                                    rec_.cut_type, components_)
-                 << '\n';
+            files_.out() << record_text(rec_.text_line) << '\n'
+                         << cut_header_line(rec_.start, rec_.increment, s.column_count,
+                                            rec_.cut_angles[static_cast<std::size_t>(c) - 1], rec_.polarisation_code,
+                                            rec_.cut_type, components_)
+                         << '\n';
         }
         const int n = std::min(s.column_count - k + 1, r);
         for (int i = 0; i < n; ++i, ++slot)
-            out_ << cut_point_line(table + 3 * static_cast<std::size_t>(slot), components_) << '\n';
+            files_.out() << cut_point_line(table + 3 * static_cast<std::size_t>(slot), components_) << '\n';
         r -= n, ++c, k = 1;
     }
-    if (!out_)
+    if (!files_.out())
         return fail("Error while writing to file: " + name);
     return {};
 }
 
-void LegacyCutFile::close(bool complete)
-{
-    const bool was_open = out_.is_open() || in_.is_open();
-    if (in_.is_open())
-        in_.close();
-    if (out_.is_open())
-        out_.close();
-    if (!moved_aside_.empty()) {
-        if (complete)
-            std::remove(moved_aside_.c_str());
-        else
-            std::rename(moved_aside_.c_str(), rec_.file_name.c_str());  // the old file back in place
-        moved_aside_.clear();
-    }
-    (void)was_open;
-}
+void LegacyCutFile::close(bool complete) { files_.close(complete); }
 
 }  // namespace zoral

@@ -35,6 +35,26 @@ bool free_form_numbers(const std::string& text, std::vector<double>& values);
 // an add run moves the old file there while the new one is written, within one file system.
 std::string legacy_temp_beside(const std::string& target);
 
+// The files of one legacy run: the new file being written and, in add mode, the old one moved
+// aside beside it and read in step.
+class LegacyFilePair {
+public:
+    ~LegacyFilePair() { close(false); }
+    // The failure text, or empty. add: the file must exist; it moves aside and is read back.
+    std::string open(const std::string& name, bool add);
+    // The old file's next record without its line end; false at its end (eof) or on an error.
+    bool next_line(std::string& line, bool& eof);
+    void rewind();  // the old file read again from its start
+    std::ofstream& out() { return out_; }
+    // complete: an add run's old file goes; otherwise it is put back in place of the new one.
+    void close(bool complete);
+
+private:
+    std::string name_, moved_aside_;
+    std::ifstream in_;
+    std::ofstream out_;
+};
+
 // One open cut file at a time. open, write every partition of every beam of every frequency, close.
 class LegacyCutFile {
 public:
@@ -47,18 +67,13 @@ public:
     // complete: the run wrote everything, so an add run's old file goes. Otherwise (an abandoned or
     // failed run) an add run puts the old file back unchanged.
     void close(bool complete);
-    bool is_open() const { return out_.is_open(); }
 
 private:
     std::string fail(const std::string& text);  // cleans up, returns text
-    std::string read_record(std::string& line, bool& eof);
 
     CUT_FILE_RECORD rec_;
     int components_ = 2;
-    bool wide_ = false;
-    std::ifstream in_;
-    std::ofstream out_;
-    std::string moved_aside_;  // the old file's temporary name in add mode; empty when none
+    LegacyFilePair files_;
     std::vector<std::complex<double>> old_;
 };
 

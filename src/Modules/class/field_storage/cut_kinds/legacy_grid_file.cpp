@@ -52,25 +52,13 @@ std::string LegacyGridFile::fail(const std::string& text)
     return text.substr(0, 80);
 }
 
-bool LegacyGridFile::next_line(std::string& line, bool& eof)
-{
-    eof = false;
-    if (!std::getline(in_, line)) {
-        eof = in_.eof();
-        return false;
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
 // The next count numbers, from one line that must hold them.
 std::string LegacyGridFile::read_numbers(std::size_t count, std::vector<double>& v, const char* end_text)
 {
     std::string line;
     bool eof = false;
     v.clear();
-    if (!next_line(line, eof))
+    if (!files_.next_line(line, eof))
         return eof && end_text ? end_text + rec_.file_name : "Error while reading file: " + rec_.file_name;
     if (!free_form_numbers(line, v) || v.size() < count)
         return "Wrong format of grid file: " + rec_.file_name;
@@ -84,7 +72,7 @@ std::string LegacyGridFile::read_point(std::complex<double>* slot)
     std::string line;
     while (static_cast<int>(v.size()) < 2 * components_) {
         bool eof = false;
-        if (!next_line(line, eof))
+        if (!files_.next_line(line, eof))
             return eof ? "Unexpected end of grid file: " + rec_.file_name
                        : "Wrong format of grid file: " + rec_.file_name;
         if (!free_form_numbers(line, v))
@@ -97,39 +85,22 @@ std::string LegacyGridFile::read_point(std::complex<double>* slot)
 
 std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
 {
-    close(false);
     rec_ = record;
     const std::string& name = rec_.file_name;
-    std::error_code ec;
-    if (rec_.add && !std::filesystem::exists(name, ec))
-        return fail("The file " + name + " does not exist");
-    if (rec_.add) {
-        moved_aside_ = legacy_temp_beside(name);
-        if (moved_aside_.empty() || std::rename(name.c_str(), moved_aside_.c_str()) != 0) {
-            if (!moved_aside_.empty())
-                std::remove(moved_aside_.c_str());
-            moved_aside_.clear();
-            return fail("Could not write to temporary file");
-        }
-        in_.open(moved_aside_);
-        if (!in_)
-            return fail("Could not write to temporary file");
-    }
-    out_.open(name, std::ios::out | std::ios::trunc);
-    if (!out_)
-        return fail("Could not open file: " + name);
+    if (const std::string failure = files_.open(name, rec_.add); !failure.empty())
+        return fail(failure);
     components_ = far ? 2 : 3;
     if (rec_.add) {
         // The old head is kept line by line up to "++++"; the new entries follow it.
         std::string line;
         bool eof = false;
         for (;;) {
-            if (!next_line(line, eof))
+            if (!files_.next_line(line, eof))
                 return fail("Unexpected end of grid file: " + name);
             line = left_trimmed(line);
             if (line.rfind("++++", 0) == 0)
                 break;
-            out_ << line << '\n';
+            files_.out() << line << '\n';
         }
         std::vector<double> v;
         std::string failure = read_numbers(1, v, "Unexpected end of grid file: ");
@@ -164,22 +135,22 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
     for (char ch : rec_.text_header + "$") {
         if (ch == '$' || ch == '\t') {
             if (!piece.empty())
-                out_ << piece << '\n';
+                files_.out() << piece << '\n';
             piece.clear();
         } else {
             piece += ch;
         }
     }
-    out_ << "++++\n 1\n"
-         << ints({static_cast<long long>(rec_.frequencies) * rec_.beams, rec_.polarisation_code, rec_.components,
-                  rec_.grid_type})
-         << '\n';
+    files_.out() << "++++\n 1\n"
+                 << ints({static_cast<long long>(rec_.frequencies) * rec_.beams, rec_.polarisation_code,
+                          rec_.components, rec_.grid_type})
+                 << '\n';
     for (int f = 0; f < rec_.frequencies; ++f)
         for (int b = 0; b < rec_.beams; ++b)
-            out_ << ints({rec_.beam_x_steps[static_cast<std::size_t>(b)],
-                          rec_.beam_y_steps[static_cast<std::size_t>(b)]})
-                 << '\n';
-    if (!out_)
+            files_.out() << ints({rec_.beam_x_steps[static_cast<std::size_t>(b)],
+                                  rec_.beam_y_steps[static_cast<std::size_t>(b)]})
+                         << '\n';
+    if (!files_.out())
         return fail("Error while writing to file: " + name);
     return {};
 }
@@ -261,25 +232,25 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
     }
     // Writing, with the same walk.
     if (g == 1) {
-        out_ << fmt::e_field(rec_.x_start, 18, 10) << fmt::e_field(rec_.y_start, 18, 10)
-             << fmt::e_field(rec_.x_end, 18, 10) << fmt::e_field(rec_.y_end, 18, 10) << '\n'
-             << ints({s.column_count, s.row_count, rec_.truncation}) << '\n';
+        files_.out() << fmt::e_field(rec_.x_start, 18, 10) << fmt::e_field(rec_.y_start, 18, 10)
+                     << fmt::e_field(rec_.x_end, 18, 10) << fmt::e_field(rec_.y_end, 18, 10) << '\n'
+                     << ints({s.column_count, s.row_count, rec_.truncation}) << '\n';
     }
     int slot = 0;
     if (!elliptical) {
         for (; slot < total; ++slot)
-            out_ << cut_point_line(table + 3 * slot, components_) << '\n';
+            files_.out() << cut_point_line(table + 3 * slot, components_) << '\n';
     } else {
         if (g == 1)
             for (int u = 1; u < s.start_row[1]; ++u)
-                out_ << ints({0, 0}) << '\n';
+                files_.out() << ints({0, 0}) << '\n';
         int u = s.start_row[gi], c = s.start_column[gi], r = total;
         for (; u <= s.row_count; ++u) {
             if (c == first_col(u))
-                out_ << ints({first_col(u), last_col(u) - first_col(u) + 1}) << '\n';
+                files_.out() << ints({first_col(u), last_col(u) - first_col(u) + 1}) << '\n';
             const int n = std::min(r, last_col(u) - c + 1);
             for (int i = 0; i < n; ++i, ++slot)
-                out_ << cut_point_line(table + 3 * slot, components_) << '\n';
+                files_.out() << cut_point_line(table + 3 * slot, components_) << '\n';
             r -= std::max(n, 0);
             if (r == 0)
                 break;
@@ -287,26 +258,13 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
         }
         if (g == s.partition_count)
             for (++u; u <= s.row_count; ++u)
-                out_ << ints({0, 0}) << '\n';
+                files_.out() << ints({0, 0}) << '\n';
     }
-    if (!out_)
+    if (!files_.out())
         return fail("Error while writing to file: " + name);
     return {};
 }
 
-void LegacyGridFile::close(bool complete)
-{
-    if (in_.is_open())
-        in_.close();
-    if (out_.is_open())
-        out_.close();
-    if (!moved_aside_.empty()) {
-        if (complete)
-            std::remove(moved_aside_.c_str());
-        else
-            std::rename(moved_aside_.c_str(), rec_.file_name.c_str());
-        moved_aside_.clear();
-    }
-}
+void LegacyGridFile::close(bool complete) { files_.close(complete); }
 
 }  // namespace zoral

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "class/field_storage/cut_kinds/cut_record.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
 
 namespace zoral {
 
@@ -46,15 +47,12 @@ public:
 
 private:
     std::string fail(const std::string& text);
-    bool next_line(std::string& line, bool& eof);
     std::string read_numbers(std::size_t count, std::vector<double>& v, const char* end_text);
     std::string read_point(std::complex<double>* slot);
 
     GRID_FILE_RECORD rec_;
     int components_ = 2;
-    std::ifstream in_;
-    std::ofstream out_;
-    std::string moved_aside_;
+    LegacyFilePair files_;
     std::vector<std::complex<double>> old_;
 };
 
