@@ -188,12 +188,13 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
     std::vector<double> b3(3), x3(3), fjv3(40);
     icode = 0;
     testing::internal::CaptureStdout();
-    zoral::DQED(none, 10, 3, 0, ind3.data(), b3.data(), b3.data(), x3.data(), fjv3.data(), 9, fb, icode, iopt,
-                rdata, iwa, wa);
+    zoral::DQED(none, 10, 3, 0, ind3.data(), b3.data(), b3.data(), x3.data(), fjv3.data(), 9, fb, icode, iopt, rdata,
+                iwa, wa);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(icode, 19);
-    EXPECT_EQ(out, " DQED. VALUE OF LDFJV=ROWS OF FJV(,) MUST BE .GE. MCON+MEQUA. NOW = (I1).\n"
-                   " ERROR NUMBER =    11, MESSAGE LEVEL =     1\n I1 =        9\n");
+    EXPECT_EQ(out,
+              " DQED. VALUE OF LDFJV=ROWS OF FJV(,) MUST BE .GE. MCON+MEQUA. NOW = (I1).\n"
+              " ERROR NUMBER =    11, MESSAGE LEVEL =     1\n I1 =        9\n");
 }
 
 TEST(NonlinearLsq, RefusedIndicatorsAndOptions)

@@ -74,8 +74,9 @@ struct Gui {
     }
 };
 
-const char* const kCoefFile = "command object m create corrugated_horn_mode_matching\n"
-                              "command object m set ( coef_file_name : coef.dat )\n";
+const char* const kCoefFile =
+    "command object m create corrugated_horn_mode_matching\n"
+    "command object m set ( coef_file_name : coef.dat )\n";
 
 // ---- the files a project uses -----------------------------------------------------------------
 
@@ -86,9 +87,9 @@ TEST(ProjectFiles, EachDataFileIsListedOnceByItsName)
     const ScratchDir dir;
     dir.write("NAV_CLS_TAB.DAT", "  0\n");  // no categories: the objects come under "Other objects"
     const UserRun r = run(dir, std::string(kCoefFile) +
-                               "navigate project\n"
-                               "show file_access object m\n"
-                               "show file_access all_objects\n");
+                                   "navigate project\n"
+                                   "show file_access object m\n"
+                                   "show file_access all_objects\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     const std::vector<std::string> tree = {" Other objects (fixed)", "   m (incomplete)", " Files (fixed)",
                                            "   Data files (fixed)", "     coef.dat (file)"};
@@ -97,8 +98,8 @@ TEST(ProjectFiles, EachDataFileIsListedOnceByItsName)
     EXPECT_EQ(count_lines(r.out_lines, "     coef.dat (file)"), 1) << r.out;
     EXPECT_TRUE(has_in_order(r.screen_lines, {" INFO: Files accessed by object m -", " coef.dat", " "}));
     EXPECT_EQ(count_lines(r.screen_lines, " coef.dat"), 1) << r.screen;
-    EXPECT_TRUE(has_in_order(r.screen_lines, {" INFO: Files accessed in current session -",
-                                              " Files used by objects or commands:"}));
+    EXPECT_TRUE(has_in_order(r.screen_lines,
+                             {" INFO: Files accessed in current session -", " Files used by objects or commands:"}));
     long usage_rows = 0;
     for (const std::string& line : r.screen_lines)
         usage_rows += line.rfind(" m ", 0) == 0 && has(line, "coef.dat");
@@ -112,9 +113,9 @@ TEST(ProjectFiles, GuiUsageRecordsCarryEachFileOnce)
     Gui gui(dir);
     EXPECT_EQ(gui.peer.ask("command object m create corrugated_horn_mode_matching"), record("ok"));
     gui.peer.ask("command object m set ( coef_file_name : coef.dat )");  // warns: no frequency yet
-    EXPECT_EQ(gui.peer.ask("show file_access all_objects"),
-              record("show_object_file_usage") + dbl(1.0) + padded("m", 132) + padded("coef_file_name", 132) +
-                  padded("coef.dat", 200));
+    EXPECT_EQ(gui.peer.ask("show file_access all_objects"), record("show_object_file_usage") + dbl(1.0) +
+                                                                padded("m", 132) + padded("coef_file_name", 132) +
+                                                                padded("coef.dat", 200));
 }
 
 // ---- defaults of the class definitions --------------------------------------------------------
@@ -123,10 +124,11 @@ TEST(ProjectFiles, GuiUsageRecordsCarryEachFileOnce)
 TEST(ClassDefaults, FreshObjectsUseNoFilesAndTheirDefaultsAreThePlainTexts)
 {
     const ScratchDir dir;
-    const UserRun r = run(dir, "command object m create corrugated_horn_mode_matching\n"
-                           "show file_access object m\n"
-                           "command object ht create horn_tolerance\n"
-                           "command object ht getpath statistics_file\n");
+    const UserRun r = run(dir,
+                          "command object m create corrugated_horn_mode_matching\n"
+                          "show file_access object m\n"
+                          "command object ht create horn_tolerance\n"
+                          "command object ht getpath statistics_file\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(has_in_order(r.screen_lines, {" INFO: Files accessed by object m -", " No files found!",
                                               " INFO: 0.0 tolerance_statistics.txt"}));
@@ -148,21 +150,23 @@ std::string xml_error(const std::string& text)
 TEST(ClassDefaults, ExportedClassDefinitionsAreWellFormedXml)
 {
     const ScratchDir dir;
-    const UserRun r = run(dir, "idl class_structure corrugated_horn_mode_matching\n"
-                           "idl class_structure horn_tolerance\n"
-                           "idl class_structure tabulated_circ_sym_reflector\n"
-                           "idl all_classes\n");
+    const UserRun r = run(dir,
+                          "idl class_structure corrugated_horn_mode_matching\n"
+                          "idl class_structure horn_tolerance\n"
+                          "idl class_structure tabulated_circ_sym_reflector\n"
+                          "idl all_classes\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
-    for (const char* file : {"corrugated_horn_mode_matching.XML", "horn_tolerance.XML",
-                             "tabulated_circ_sym_reflector.XML", "zoral.xml"}) {
+    for (const char* file :
+         {"corrugated_horn_mode_matching.XML", "horn_tolerance.XML", "tabulated_circ_sym_reflector.XML", "zoral.xml"}) {
         SCOPED_TRACE(file);
         const std::string text = dir.read(file);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(xml_error(text), "");
     }
     const std::string tolerance = dir.read("horn_tolerance.XML");
-    EXPECT_TRUE(has(tolerance, "<Attribute Name=\"statistics_file\" Type=\"String\">\n      <FileSpec>\n"
-                               "         <Extension Value=\"txt\"/>\n"))
+    EXPECT_TRUE(has(tolerance,
+                    "<Attribute Name=\"statistics_file\" Type=\"String\">\n      <FileSpec>\n"
+                    "         <Extension Value=\"txt\"/>\n"))
         << tolerance;
     EXPECT_TRUE(has(dir.read("corrugated_horn_mode_matching.XML"),
                     "<Attribute Name=\"coef_file_name\" Type=\"String\">\n      <FileSpec/>\n"));
@@ -180,11 +184,17 @@ struct ReadCase {
 TEST(FollowUpReports, AFailedObjectFileReadEndsWithItsSummary)
 {
     const ReadCase cases[] = {
-        {"duplicate name", "command object a create coor_sys\n", "a coor_sys ( )\n",
+        {"duplicate name",
+         "command object a create coor_sys\n",
+         "a coor_sys ( )\n",
          {" ERROR: Illegal new object name >a<", " - object already exists!"}},
-        {"failed check", "", "a coor_sys ( base : 3 )\n",
+        {"failed check",
+         "",
+         "a coor_sys ( base : 3 )\n",
          {" ERROR:", " Incorrect reference specification", " Attribute  : base", " In object  : a"}},
-        {"cut-short file", "", "a coor_sys ( origin : struct( x : 1 mm\n",
+        {"cut-short file",
+         "",
+         "a coor_sys ( origin : struct( x : 1 mm\n",
          {" ERROR: Unexpected End Of file encountered in or preceding line    2"}},
     };
     for (const ReadCase& c : cases) {
@@ -207,7 +217,8 @@ TEST(FollowUpReports, ACutShortDataModeValueNamesTheAttributeFailure)
     EXPECT_EQ(gui.peer.ask("command object cs1 create coor_sys"), record("ok"));
     EXPECT_EQ(gui.peer.ask("data_mode"), record("ok"));
     const std::string cut = dbl(7.0) + dbl(2.0) + "mm" + dbl(1.0);  // y's unit and z are missing
-    const std::optional<std::string> reply = gui.peer.ask(record("set_object") + record("cs1") + record("origin") + cut);
+    const std::optional<std::string> reply =
+        gui.peer.ask(record("set_object") + record("cs1") + record("origin") + cut);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->rfind(record("error"), 0), 0u) << *reply;
     EXPECT_TRUE(has(*reply, "Attribute data end before their values")) << *reply;
@@ -221,24 +232,26 @@ TEST(FollowUpReports, ACutShortDataModeValueNamesTheAttributeFailure)
 TEST(HornTolerance, ALaterSetKeepsTheSeedAndFileGivenEarlier)
 {
     const ScratchDir dir;
-    const UserRun r = run(dir, "command object f1 create frequency_range\n"
-                           "command object f1 set ( frequency_range : struct(start_frequency: 10 GHz, "
-                           "end_frequency: 10 GHz, number_of_frequencies: 1) )\n"
-                           "command object wg create circular_waveguide_section\n"
-                           "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 20.0 mm )\n"
-                           "command object h create combined_horn_section\n"
-                           "command object h set ( horn_sections : sequence(ref(wg)) )\n"
-                           "command object horn1 create corrugated_horn_mode_matching\n"
-                           "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )\n"
-                           "command object ht create horn_tolerance\n"
-                           "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
-                           "radial_tolerance : 0.1 mm, no_of_samples : 2, random_seed : 7, statistics_file : a.txt )\n"
-                           "command object ht set ( no_of_samples : 1 )\n"
-                           "command object ht get_influence ()\n");
+    const UserRun r = run(dir,
+                          "command object f1 create frequency_range\n"
+                          "command object f1 set ( frequency_range : struct(start_frequency: 10 GHz, "
+                          "end_frequency: 10 GHz, number_of_frequencies: 1) )\n"
+                          "command object wg create circular_waveguide_section\n"
+                          "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 20.0 mm )\n"
+                          "command object h create combined_horn_section\n"
+                          "command object h set ( horn_sections : sequence(ref(wg)) )\n"
+                          "command object horn1 create corrugated_horn_mode_matching\n"
+                          "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )\n"
+                          "command object ht create horn_tolerance\n"
+                          "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
+                          "radial_tolerance : 0.1 mm, no_of_samples : 2, random_seed : 7, statistics_file : a.txt )\n"
+                          "command object ht set ( no_of_samples : 1 )\n"
+                          "command object ht get_influence ()\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_FALSE(dir.exists("tolerance_statistics.txt"));
     const std::vector<std::string> stats = lines(dir.read("a.txt"));
-    EXPECT_TRUE(has_in_order(stats, {"Initial random seed:                  7", "Number of samplings:                  1"}))
+    EXPECT_TRUE(
+        has_in_order(stats, {"Initial random seed:                  7", "Number of samplings:                  1"}))
         << dir.read("a.txt");
 }
 
@@ -248,15 +261,17 @@ TEST(TabulatedReflector, FactorsAndPointCountAreOptionalAndHugeCountsAreRefused)
 {
     const ScratchDir dir;
     dir.write("arc.txt", "0 0\n10 1\n20 4\n");
-    UserRun r = run(dir, "command object r create tabulated_circ_sym_reflector\n"
-                     "command object r set ( z_offset : 50 mm, thickness : 2 mm, file_name : arc.txt, "
-                     "r_unit : mm, z_unit : mm )\n");
+    UserRun r = run(dir,
+                    "command object r create tabulated_circ_sym_reflector\n"
+                    "command object r set ( z_offset : 50 mm, thickness : 2 mm, file_name : arc.txt, "
+                    "r_unit : mm, z_unit : mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_FALSE(has(r.screen, "WARNING")) << r.screen;
 
-    r = run(dir, "command object r create tabulated_circ_sym_reflector\n"
-                 "command object r set ( z_offset : 50 mm, thickness : 2 mm, file_name : arc.txt, "
-                 "r_unit : mm, z_unit : mm, n_points : 2e8 )\n");
+    r = run(dir,
+            "command object r create tabulated_circ_sym_reflector\n"
+            "command object r set ( z_offset : 50 mm, thickness : 2 mm, file_name : arc.txt, "
+            "r_unit : mm, z_unit : mm, n_points : 2e8 )\n");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has_in_order(r.screen_lines, {" ERROR: Message from object r",
                                               " Number of radial points must not be larger than 100000000"}));
@@ -271,17 +286,19 @@ struct TaskCase {
     const char* command;  // the line after "command object "; the task log names the task by it
 };
 
-const char* const kWaveguide = "command object wg create circular_waveguide_section\n"
-                               "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 20.0 mm )\n";
+const char* const kWaveguide =
+    "command object wg create circular_waveguide_section\n"
+    "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 20.0 mm )\n";
 
 TEST(TaskLog, ClassCommandsOutsideAComputeRunOpenTheirTask)
 {
-    const std::string spline = std::string("command object lp create linear_profile\n"
-                                           "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, "
-                                           "length : 60 mm )\n"
-                                           "command object sp create spline_profile\n"
-                                           "command object sp set ( z_unit : mm, rho_unit : mm, "
-                                           "data_points : table(0 10 20 13 40 17 60 20) )\n");
+    const std::string spline = std::string(
+        "command object lp create linear_profile\n"
+        "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, "
+        "length : 60 mm )\n"
+        "command object sp create spline_profile\n"
+        "command object sp set ( z_unit : mm, rho_unit : mm, "
+        "data_points : table(0 10 20 13 40 17 60 20) )\n");
     const TaskCase cases[] = {
         {"get_coor_sys", "command object c create coor_sys\n", "c get_coor_sys ( )"},
         {"reshape_spline_profile", spline.c_str(),
@@ -315,15 +332,15 @@ TEST(CadExport, AWallThatDoesNotJoinIsReportedAsTheUsersGeometry)
         SCOPED_TRACE(format);
         const ScratchDir dir;
         const UserRun r = run(dir, std::string(kWaveguide) +
-                                   "command object lp create linear_profile\n"
-                                   "command object lp set ( input_radius : 15 mm, output_radius : 20 mm, "
-                                   "length : 60 mm )\n"
-                                   "command object cone create smooth_walled_section\n"
-                                   "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
-                                   "command object h create combined_horn_section\n"
-                                   "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
-                                   "command object h " + format +
-                                   " ( output_file_name : h.cad, tolerance : 0.01 mm )\n");
+                                       "command object lp create linear_profile\n"
+                                       "command object lp set ( input_radius : 15 mm, output_radius : 20 mm, "
+                                       "length : 60 mm )\n"
+                                       "command object cone create smooth_walled_section\n"
+                                       "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+                                       "command object h create combined_horn_section\n"
+                                       "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
+                                       "command object h " +
+                                       format + " ( output_file_name : h.cad, tolerance : 0.01 mm )\n");
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_TRUE(has_in_order(r.screen_lines, {" ERROR: Message from object cone",
                                                   " The wall of cone does not start where the wall before it ends"}));

@@ -73,10 +73,14 @@ double DPROBE(int i)
         next = t / 16.0;
     }
     switch (i) {
-    case 1: return e;
-    case 2: return 100.0 * t / e;
-    case 3: return e / (100.0 * t);
-    default: return 0.0;
+    case 1:
+        return e;
+    case 2:
+        return 100.0 * t / e;
+    case 3:
+        return e / (100.0 * t);
+    default:
+        return 0.0;
     }
 }
 

@@ -133,8 +133,7 @@ void tree_usage(int definition, const ATTRIBUTE_TREE& tree, std::string_view lab
         const int k = tree.find(member->name);
         if (k >= 0) {
             const ATTRIBUTE_ENTRY& e = tree.entries[static_cast<std::size_t>(k)];
-            if (member->kind == idl_kind::string && is_file_kind(member) && e.generic &&
-                !trim(e.generic->text).empty())
+            if (member->kind == idl_kind::string && is_file_kind(member) && e.generic && !trim(e.generic->text).empty())
                 usage_line(e.generic->text, label, member->name, found);
             else if (!commands && member->kind == idl_kind::structure && e.structure) {
                 int field = 0;
