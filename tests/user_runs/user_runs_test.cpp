@@ -290,6 +290,19 @@ const char* const kWaveguide =
     "command object wg create circular_waveguide_section\n"
     "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 20.0 mm )\n";
 
+// The line of the task's name, right after the header on the screen (blank lines between) and in
+// the out file.
+::testing::AssertionResult opens_task(const std::vector<std::string>& all, const std::string& name, int gap)
+{
+    const auto at = std::find(all.begin(), all.end(), " " + name);
+    if (at - all.begin() < gap + 1)
+        return ::testing::AssertionFailure() << "no line [ " << name << "] after a header";
+    const std::string& header = *(at - gap - 1);
+    if (header.rfind(" ----- TASK No. ", 0) != 0 || !has(header, " -----     Started at "))
+        return ::testing::AssertionFailure() << "[" << header << "] is no task header";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(TaskLog, ClassCommandsOutsideAComputeRunOpenTheirTask)
 {
     const std::string spline = std::string(
@@ -299,6 +312,21 @@ TEST(TaskLog, ClassCommandsOutsideAComputeRunOpenTheirTask)
         "command object sp create spline_profile\n"
         "command object sp set ( z_unit : mm, rho_unit : mm, "
         "data_points : table(0 10 20 13 40 17 60 20) )\n");
+    const std::string analysed =
+        std::string(
+            "command object f1 create frequency_range\n"
+            "command object f1 set ( frequency_range : struct(start_frequency: 10 GHz, end_frequency: 10 GHz, "
+            "number_of_frequencies: 1) )\n") +
+        kWaveguide +
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n";
+    const std::string cut =
+        analysed +
+        "command object horn1 get_modes\n"
+        "command object cut1 create spherical_cut\n"
+        "command object cut1 set ( file_name : cut1.cut, file_format : kavro, polarisation : linear, "
+        "near_far : far, e_h : e_field, theta_range : struct(start: 0.0, end: 90.0, np: 10), "
+        "phi_range : struct(start: 0.0, end: 90.0, np: 2), cut_type : polar )\n";
     const TaskCase cases[] = {
         {"get_coor_sys", "command object c create coor_sys\n", "c get_coor_sys ( )"},
         {"reshape_spline_profile", spline.c_str(),
@@ -307,18 +335,16 @@ TEST(TaskLog, ClassCommandsOutsideAComputeRunOpenTheirTask)
         {"export_step", kWaveguide, "wg export_step ( output_file_name : w.stp, tolerance : 0.01 mm )"},
         {"export_iges", kWaveguide, "wg export_iges ( output_file_name : w.igs, tolerance : 0.01 mm )"},
         {"export_step_2d", kWaveguide, "wg export_step_2d ( output_file_name : w2.stp, tolerance : 0.01 mm )"},
+        {"get_modes", analysed.c_str(), "horn1 get_modes"},
+        {"get_field", cut.c_str(), "cut1 get_field ( source : ref(horn1) )"},
     };
     for (const TaskCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ScratchDir dir;
         const UserRun r = run(dir, std::string(c.setup) + "command object " + c.command + "\n");
         EXPECT_EQ(r.exit_status, 0) << r.screen;
-        auto header = std::find_if(r.screen_lines.begin(), r.screen_lines.end(), [](const std::string& l) {
-            return l.rfind(" ----- TASK No. 1 -----     Started at ", 0) == 0;
-        });
-        ASSERT_NE(header, r.screen_lines.end()) << r.screen;
-        EXPECT_TRUE(has_in_order({header, r.screen_lines.end()}, {" ", std::string(" ") + c.command, " "}));
-        EXPECT_TRUE(has(r.out, "\n ----- TASK No. 1 -----     Started at ")) << r.out;
+        EXPECT_TRUE(opens_task(r.screen_lines, c.command, 1)) << r.screen;
+        EXPECT_TRUE(opens_task(r.out_lines, c.command, 0)) << r.out;
     }
 }
 
