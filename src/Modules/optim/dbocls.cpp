@@ -2,6 +2,9 @@
 // constraint values become bounded unknowns, G x - y = 0 keeps full weight and the least-squares
 // rows a small one — after reducing the least-squares rows to a triangle and widening
 // constraint bounds that no feasible x could reach.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,5 +1,8 @@
 // dbols.cpp — DBOLS: input checks, options and column scaling around the bounded least-squares
 // core, and the accumulation of blocks of rows into an upper triangle by plane rotations.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>

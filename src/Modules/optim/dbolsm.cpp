@@ -1,6 +1,9 @@
 // dbolsm.cpp — DBOLSM: bounded linear least squares by an active-set method on an upper
 // triangular factor kept in W with plane rotations; variables are reflected and translated so
 // that each is measured from a bound at zero.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>

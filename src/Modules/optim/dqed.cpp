@@ -2,6 +2,8 @@
 // and the main iteration — history of points and residuals, quadratic correction of the
 // Gauss-Newton model fitted from it, a moving trust box, stop tests, and the model minimised by
 // DQEDIP inside the box — by direct calls of the evaluator or by reverse communication.
+// Algorithm: R. J. Hanson and F. T. Krogh, "A quadratic-tensor model algorithm for nonlinear
+// least-squares problems with linear constraints", ACM Trans. Math. Software 18 (1992) 115-133.
 #include <algorithm>
 #include <cmath>
 #include <iomanip>

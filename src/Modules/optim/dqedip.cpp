@@ -1,6 +1,8 @@
 // dqedip.cpp — DQEDIP: the model minimiser of the nonlinear least-squares solver, an inner trust-box
 // iteration (re-centring, growing and shrinking box widths) that solves one bounded constrained
 // linear problem per step and asks its caller for the model by reverse communication.
+// Algorithm: R. J. Hanson and F. T. Krogh, "A quadratic-tensor model algorithm for nonlinear
+// least-squares problems with linear constraints", ACM Trans. Math. Software 18 (1992) 115-133.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,9 @@
 // genetic_excitations.cpp — the array-excitation driver of the genetic algorithm: the same
 // selection, crossover, mutation and draw order as GA_OPTIMISE, a minimax fitness over residues of
 // the excitations, per-generation reports and the "STOP" file as its only way out.
+// Algorithm: the binary-coded genetic algorithm of J. H. Holland, "Adaptation in Natural and
+// Artificial Systems" (1975), as set out by D. E. Goldberg, "Genetic Algorithms in Search,
+// Optimization, and Machine Learning" (1989); the selection here is by truncation.
 #include "optim/genetic_excitations.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // quadratic_fit.cpp — the simplex minimiser's quadratic-surface fit: second derivatives from the
 // vertices and edge midpoints of the final simplex, the quadratic's minimum and the variances.
+// Algorithm: the quadratic-surface fit of the final simplex from the appendix of J. A. Nelder and
+// R. Mead, "A simplex method for function minimization", Computer Journal 7 (1965) 308-313.
 #include <algorithm>
 #include <cmath>
 #include <iostream>

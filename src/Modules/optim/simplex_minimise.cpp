@@ -1,5 +1,7 @@
 // simplex_minimise.cpp — SIMPLEX_MINIMISE: the Nelder-Mead search (reflection 1, expansion 2,
 // contraction 0.5, shrink 0.5) with a convergence test on the spread of the vertex values.
+// Algorithm: J. A. Nelder and R. Mead, "A simplex method for function minimization", Computer
+// Journal 7 (1965) 308-313.
 #include <cmath>
 #include <iostream>
 #include <string>

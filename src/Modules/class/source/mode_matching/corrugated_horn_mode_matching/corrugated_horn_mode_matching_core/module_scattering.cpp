@@ -1,5 +1,9 @@
 // module_scattering.cpp — MODULE: set-up of one module, the stub root search, the solve of the
 // wide-side system and the block products that give the module's scattering matrix.
+// Formulation: modal analysis of waveguide steps after A. Wexler, "Solution of waveguide
+// discontinuities by modal analysis", IEEE Trans. MTT-15 (1967) 508-517, applied to corrugated
+// horns as in P. J. B. Clarricoats and A. D. Olver, "Corrugated Horns for Microwave Antennas"
+// (Peregrinus, 1984).
 #include <algorithm>
 #include <cmath>
 #include <new>

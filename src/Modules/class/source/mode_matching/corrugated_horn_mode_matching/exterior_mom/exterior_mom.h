@@ -1,6 +1,8 @@
 // exterior_mom.h — the horn's outside solved by the method of moments: the discretisation state
 // (rooftops along the generating curve, lengths in k-units), the moment matrices, the aperture
 // coupling, the joined solution and the far field of its currents.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #pragma once
 #include <complex>
 #include <vector>

@@ -1,5 +1,7 @@
 // exterior_setup.cpp — EXTERIOR_MOM_INIT and EXTERIOR_MOM_WORK_ALLOC: the exterior outline turned
 // into nodes, rooftops and basis-centre lists, with the arrays every later exterior routine uses.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <cmath>
 #include <new>
 #include <string>
