@@ -6,9 +6,9 @@
 #include <new>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -184,9 +184,9 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
             const std::string module_text = fit(std::to_string(i) + "/" + count_text, 10);
             const std::string head = fit(freq_text, 20) + std::string(5, ' ') + module_text + std::string(3, ' ');
             if (core.shell.progress)
-                core.shell.progress(head + mm_format::fixed(rl, 8, 2) + " dB");
+                core.shell.progress(head + fmt::f_field(rl, 8, 2, fmt::kOutLineStyle) + " dB");
             if (core.shell.write_out)
-                core.shell.write_out(head + mm_format::fixed(rl, 8, 3) + " dB");
+                core.shell.write_out(head + fmt::f_field(rl, 8, 3, fmt::kOutLineStyle) + " dB");
         }
         if (detail != nullptr && detail->enabled) {
             if (i - 1 < detail->module_reflection.rows && f < detail->module_reflection.cols)
@@ -262,7 +262,7 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     const cplx gamma = nn.data[j0 + static_cast<std::size_t>(j0) * nn.ld];
     if (f < static_cast<int>(run.refl_coef.size()))
         run.refl_coef[f] = gamma;
-    std::string line = "   REFLECTION COEFFICIENT: " + mm_format::exponent(std::abs(gamma), 14, 6);
+    std::string line = "   REFLECTION COEFFICIENT: " + fmt::e_field(std::abs(gamma), 14, 6, fmt::kOutLineStyle);
     line.resize(107, ' ');
     if (core.shell.write_out)
         core.shell.write_out(line);
