@@ -23,6 +23,7 @@
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
+#include "util/quadrature.h"
 #include "util/work_storage.h"
 
 namespace zoral {

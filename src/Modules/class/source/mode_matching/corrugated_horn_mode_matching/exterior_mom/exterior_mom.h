@@ -38,10 +38,6 @@ struct EXTERIOR_STATE {
 
 EXTERIOR_STATE& exterior_state();
 
-// n-point Gauss-Legendre rule on [-1, 1]: nodes ascending and symmetric, the outer weights
-// adjusted so the weights sum to exactly 2.
-void GAUSS_LEGENDRE(int n, double* nodes, double* weights);
-
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
 // outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at
 // the aperture, run.modes_out of the last module) and the work arrays. The mesh needs at least
