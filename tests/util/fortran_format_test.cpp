@@ -100,9 +100,9 @@ TEST(FortranFormat, FixedPointRoundingAndWidths)
 {
     EXPECT_EQ(f_field(2.6789, 6, 2), "  2.68");
     EXPECT_EQ(f_field(-2.6749, 6, 2), " -2.67");
-    EXPECT_EQ(f_field(9.996, 5, 2), "10.00");  // rounding widens the number to the full field
-    EXPECT_EQ(f_field(99.996, 5, 2), "*****");  // and one digit more no longer fits
-    EXPECT_EQ(f_field(123.4, 5, 0), " 123.");  // the point stays with no decimals
+    EXPECT_EQ(f_field(9.996, 5, 2), "10.00");    // rounding widens the number to the full field
+    EXPECT_EQ(f_field(99.996, 5, 2), "*****");   // and one digit more no longer fits
+    EXPECT_EQ(f_field(123.4, 5, 0), " 123.");    // the point stays with no decimals
     EXPECT_EQ(f_field(-0.001, 6, 2), " -0.00");  // a formatted write keeps the sign
     EXPECT_EQ(f_field(std::numeric_limits<double>::quiet_NaN(), 5, 1), "  NaN");
     EXPECT_EQ(f_field(-std::numeric_limits<double>::infinity(), 6, 2), "******");
@@ -119,10 +119,9 @@ struct FieldCase2 {
 TEST(FortranFormat, OutLineStyle)
 {
     const FieldCase2 fixed[] = {
-        {10.838, 8, 3, "  10.838"}, {10.8381, 8, 2, "   10.84"}, {400.0, 8, 2, "  400.00"},
-        {-0.5, 8, 2, "   -0.50"},   {-0.001, 8, 2, "    0.00"}, {-2.5e7, 8, 2, "********"},
-        {-0.001, 5, 2, " 0.00"},    {-0.001, 4, 2, "****"},     {12.0, 4, 0, "  12"},
-        {-0.0, 6, 1, "   0.0"},
+        {10.838, 8, 3, "  10.838"}, {10.8381, 8, 2, "   10.84"}, {400.0, 8, 2, "  400.00"}, {-0.5, 8, 2, "   -0.50"},
+        {-0.001, 8, 2, "    0.00"}, {-2.5e7, 8, 2, "********"},  {-0.001, 5, 2, " 0.00"},   {-0.001, 4, 2, "****"},
+        {12.0, 4, 0, "  12"},       {-0.0, 6, 1, "   0.0"},
     };
     for (const FieldCase2& c : fixed)
         EXPECT_EQ(f_field(c.v, c.w, c.d, kOutLineStyle), c.text) << c.v << " F" << c.w << "." << c.d;
@@ -146,11 +145,10 @@ TEST(FortranFormat, OutLineStyle)
 TEST(FortranFormat, ListingStyle)
 {
     const FieldCase2 general[] = {
-        {12345.6, 12, 5, "   12346    "},    {1234.56, 12, 5, "  1234.6    "},
-        {0.1, 13, 5, "  0.10000    "},      {0.05, 13, 5, "  0.50000E-01"},
-        {99999.6, 13, 5, "  0.10000E+06"},  {-2.5, 11, 4, " -2.500    "},
-        {0.0, 13, 5, "   0.0000    "},       {1.5e100, 13, 5, " 0.15000E+101"},
-        {-1.5e-100, 13, 5, " -0.15000E-99"}, {-1.5e-101, 12, 5, "************"},
+        {12345.6, 12, 5, "   12346    "},   {1234.56, 12, 5, "  1234.6    "},  {0.1, 13, 5, "  0.10000    "},
+        {0.05, 13, 5, "  0.50000E-01"},     {99999.6, 13, 5, "  0.10000E+06"}, {-2.5, 11, 4, " -2.500    "},
+        {0.0, 13, 5, "   0.0000    "},      {1.5e100, 13, 5, " 0.15000E+101"}, {-1.5e-100, 13, 5, " -0.15000E-99"},
+        {-1.5e-101, 12, 5, "************"},
     };
     for (const FieldCase2& c : general)
         EXPECT_EQ(g_field(c.v, c.w, c.d, kListingStyle), c.text) << c.v << " G" << c.w << "." << c.d;

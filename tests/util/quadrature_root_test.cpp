@@ -21,8 +21,9 @@ TEST(Quadrature, GaussLegendreIntegratesPolynomialsExactly)
     for (int i = 0; i < 100; ++i) {
         sum += w[i];
         EXPECT_DOUBLE_EQ(x[i], -x[99 - i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(x[i - 1], x[i]);
+        }
     }
     EXPECT_EQ(sum, 2.0);
     for (int p : {2, 10, 60, 198}) {  // exact up to degree 199
@@ -54,8 +55,8 @@ TEST(Quadrature, ExactToDegreeTwoNMinusOne)
                 EXPECT_NEAR(q, exact, 1e-14) << "degree " << p;
             else  // the error term 2^(2n+1) (n!)^4 / ((2n+1) ((2n)!)^3) times the 2n-th derivative (2n)!
                 EXPECT_NEAR(exact - q,
-                            std::exp((2 * n + 1) * std::log(2.0) + 4 * std::lgamma(n + 1.0) -
-                                     std::log(2.0 * n + 1) - 2 * std::lgamma(2 * n + 1.0)),
+                            std::exp((2 * n + 1) * std::log(2.0) + 4 * std::lgamma(n + 1.0) - std::log(2.0 * n + 1) -
+                                     2 * std::lgamma(2 * n + 1.0)),
                             1e-13)
                     << "degree " << p;
         }
@@ -90,11 +91,9 @@ TEST(RootFinding, FindsTheFirstKnownRoot)
     const RootCase cases[] = {
         {"cube root of two", [](double x) { return x * x * x - 2.0; }, 0.0, 0.3, 5.0, std::cbrt(2.0)},
         {"log of three", [](double x) { return std::exp(x) - 3.0; }, -1.0, 0.25, 4.0, std::log(3.0)},
-        {"first of several: sin from 0.5", [](double x) { return std::sin(x); }, 0.5, 1.0, 20.0,
-         std::numbers::pi},
+        {"first of several: sin from 0.5", [](double x) { return std::sin(x); }, 0.5, 1.0, 20.0, std::numbers::pi},
         {"falling through zero", [](double x) { return 1.0 - x * x; }, 0.0, 0.7, 3.0, 1.0},
-        {"flat near the root", [](double x) { return std::pow(x - 1.5, 3) + 1e-3 * (x - 1.5); }, 0.0, 0.4, 3.0,
-         1.5},
+        {"flat near the root", [](double x) { return std::pow(x - 1.5, 3) + 1e-3 * (x - 1.5); }, 0.0, 0.4, 3.0, 1.5},
     };
     for (const RootCase& c : cases) {
         SCOPED_TRACE(c.what);

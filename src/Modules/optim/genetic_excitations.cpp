@@ -105,7 +105,8 @@ void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int 
         std::complex<double> f = 0.0;
         for (int g = 0; g < count; ++g) f += std::polar(1.0, kTwoPi * 0.5 * g * s + phase[g]);
         const double power = std::norm(f);
-        out << ' ' << fmt::f_field(f.real(), 18, 10, fmt::kListingStyle) << fmt::f_field(f.imag(), 18, 10, fmt::kListingStyle)
+        out << ' ' << fmt::f_field(f.real(), 18, 10, fmt::kListingStyle)
+            << fmt::f_field(f.imag(), 18, 10, fmt::kListingStyle)
             << fmt::f_field(power > 0.0 ? 10.0 * std::log10(power) : 0.0, 18, 10, fmt::kListingStyle) << "  0.\n";
     }
     out.close();

@@ -9,7 +9,10 @@
 namespace zoral::fmt {
 namespace {
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+std::string stars(int w)
+{
+    return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
+}
 
 std::string fit(std::string text, int w)
 {
@@ -119,7 +122,10 @@ std::string g_field(double v, int w, int d, const FieldStyle& style)
     return f_field(v, w - 4, d - k, style) + "    ";
 }
 
-std::string i_field(long long v, int w) { return fit(std::to_string(v), w); }
+std::string i_field(long long v, int w)
+{
+    return fit(std::to_string(v), w);
+}
 
 std::string plain(double v)
 {

@@ -5,8 +5,8 @@
 
 namespace zoral {
 
-double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max,
-                        double tol, int& status)
+double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max, double tol,
+                        int& status)
 {
     // Refinement halves the bracket at least every second step, so 400 steps exceed any bracket
     // that a double can resolve; the cap only stops a function that returns NaN.

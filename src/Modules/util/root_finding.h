@@ -11,7 +11,7 @@ constexpr int kZeroStartBeyondEnd = 1, kZeroBadStep = 2, kZeroNoSignChange = 3, 
 
 // First zero of f at or after x0: scan with step h up to x_max, then refine the bracket by
 // alternating false-position and bisection steps until it is within tol (relative) of the zero.
-double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max,
-                        double tol, int& status);
+double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max, double tol,
+                        int& status);
 
 }  // namespace zoral

@@ -1,4 +1,5 @@
-// circular_modes.cpp — Bessel derivatives, characteristic functions, circular eigenvalues and norms, the eigenvalue table, axial wavenumbers and mode fields.
+// circular_modes.cpp — Bessel derivatives, characteristic functions, circular eigenvalues and
+// norms, the eigenvalue table, axial wavenumbers and mode fields.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 
 #include <cmath>
