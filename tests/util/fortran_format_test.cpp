@@ -157,6 +157,12 @@ TEST(FortranFormat, ListingStyle)
     EXPECT_EQ(g_field(1.5e100, 13, 5), "  0.15000+101");
     EXPECT_EQ(f_field(-0.0000001, 10, 6, kListingStyle), " -0.000000");
     EXPECT_EQ(f_field(3.25, 18, 10, kListingStyle), "      3.2500000000");
+    // Non-finite values: the general field names them, the fixed field as the C library does.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(g_field(-inf, 14, 6, kListingStyle), "     -Infinity");
+    EXPECT_EQ(f_field(inf, 10, 6, kListingStyle), "       inf");
+    EXPECT_EQ(f_field(-inf, 10, 6, kListingStyle), "      -inf");
+    EXPECT_EQ(f_field(std::fabs(std::nan("")), 10, 6, kListingStyle), "       nan");
 }
 
 TEST(FortranFormat, PlainIsShortestRoundTrip)

@@ -97,7 +97,7 @@ std::string pe_field(double v, int w, int d, const FieldStyle& style)
 
 std::string f_field(double v, int w, int d, const FieldStyle& style)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) && !style.c_words_for_non_finite)
         return non_finite(v, w, style);
     char buf[400];
     // "#": the point stays even with d = 0

@@ -18,6 +18,8 @@ struct FieldStyle {
     bool point_always = true;
     // A three-digit exponent keeps its letter ("0.1E+100") instead of dropping it ("0.1+100").
     bool letter_always = false;
+    // Fw.d only: NaN and infinities as the C library writes them ("nan", "-nan", "inf", "-inf").
+    bool c_words_for_non_finite = false;
 };
 
 // Ew.d: "0.ddddddE+nn" with the mantissa in [0.1, 1), e.g. E14.6 of 123.4567 is "  0.123457E+03".
@@ -39,8 +41,9 @@ std::string plain(double v);
 
 // The out-file and progress lines of the mode-matching core: non-finite values as asterisks, a
 // negative number that rounds to zero unsigned, no point without decimals.
-inline constexpr FieldStyle kOutLineStyle{true, false, false, false};
-// The optimisers' listings: no point without decimals, three-digit exponents keep their letter.
-inline constexpr FieldStyle kListingStyle{false, true, false, true};
+inline constexpr FieldStyle kOutLineStyle{true, false, false, false, false};
+// The optimisers' listings: no point without decimals, three-digit exponents keep their letter,
+// non-finite fixed-point values as the C library writes them.
+inline constexpr FieldStyle kListingStyle{false, true, false, true, true};
 
 }  // namespace zoral::fmt
