@@ -83,6 +83,27 @@ std::string g_field(double v, int w, int d)
     return f_field(v, w - 4, d - k) + "    ";
 }
 
+std::string gp_field(double v, int w, int d)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return g_field(v, w, d);
+    std::string digits;
+    int k = 0;
+    significant_digits(v, d, digits, k);
+    if (k >= 0 && k <= d)
+        return g_field(v, w, d);
+    significant_digits(v, d + 1, digits, k);  // one digit more: the scale factor moves one before the point
+    const int e = k - 1, ae = std::abs(e);
+    char exp[8];
+    if (ae <= 99)
+        std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', ae);
+    else if (ae <= 999)
+        std::snprintf(exp, sizeof exp, "%c%03d", e < 0 ? '-' : '+', ae);
+    else
+        return std::string(static_cast<std::size_t>(w), '*');
+    return fit(std::string(v < 0 ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + exp, w);
+}
+
 std::string i_field(long long v, int w) { return fit(std::to_string(v), w); }
 
 std::string plain(double v)

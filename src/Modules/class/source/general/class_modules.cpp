@@ -8,6 +8,10 @@
 #include "horn_profile.h"
 #include "horn_section.h"
 #include "horn_tolerance.h"
+#include "optim_goals.h"
+#include "optim_manager.h"
+#include "optim_template.h"
+#include "optim_variables.h"
 #include "source.h"
 #include "function/function.h"
 
@@ -28,6 +32,10 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_section", HORN_SECTION_MESSAGE},
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
     {"source", SOURCE_MESSAGE},
+    {"optimisation_manager", OPTIM_MANAGER_MESSAGE},
+    {"optimisation_variables", OPTIM_VARIABLES_MESSAGE},
+    {"optimisation_template", OPTIM_TEMPLATE_MESSAGE},
+    {"optimisation_goals", OPTIM_GOALS_MESSAGE},
 };
 
 }  // namespace

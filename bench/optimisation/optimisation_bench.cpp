@@ -1,0 +1,160 @@
+// optimisation_bench.cpp — a least-squares optimisation of the example horn's flare (aperture radius
+// and flare length against horn-parameter targets, interior analysis at 15 GHz), timed per
+// evaluation, beside the same number of bare get_modes runs: the difference is the manager's own
+// cost (writing the variables, the targets' "set", residuals, the log and progress lines).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "class_module.h"
+#include "corrugated_horn_mode_matching.h"
+#include "idl.h"
+#include "kav_lsi.h"
+#include "object_manager.h"
+#include "optim_manager.h"
+#include "source.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zoral;
+
+const char* kProject =
+    "f15 frequency (frequency_list : sequence(15 GHz))\n"
+    "feed circular_waveguide_section (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
+    "mc_profile linear_profile (input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm)\n"
+    "converter single_depth_mode_converter (profile : ref(mc_profile), design_frequency : 15 GHz,"
+    " output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6,"
+    " mode_converter_type : variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
+    "flare_profile linear_profile (input_radius : 10.5 mm, output_radius : 25 mm, length : 100 mm)\n"
+    "flare single_depth_corrugated_section (profile : ref(flare_profile), start_depth : 5.9 mm,"
+    " end_depth : 5.3 mm, number_of_slots : 30, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
+    "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(converter), ref(flare)))\n"
+    "horn1 corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
+    " output_file_name : \"horn1.edi\")\n"
+    "vars optimisation_variables (explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 20 30"
+    " \"l\" \"flare_profile\" \"length\" 80 120))\n"
+    "g optimisation_goals_horn_parameters (source : ref(horn1),"
+    " total_length : struct(status : on, goal : 150 mm, weight : 1, action : target),"
+    " aperture_radius : struct(status : on, goal : 27 mm, weight : 1, action : target))\n"
+    "om optimisation_manager (variables : ref(vars), goals : sequence(ref(g)), objective_measure : least_squares,"
+    " optimisation_algorithm : least_squares, max_iterations : 8, summary : struct(status : off,"
+    " summary_file : \"s.osm\"))\n";
+
+struct Project {
+    fs::path dir = fs::temp_directory_path() / ("zoral_optimisation_bench_" + std::to_string(::getpid()));
+    bool ready = false;
+    Project()
+    {
+        KAV_LSI_RESET_STATE();
+        int status = 0;
+        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
+        if (status != 0)
+            return;
+        om_reset_for_tests();
+        source_reset_for_tests();
+        CLASS_MODULES_REGISTER();
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        lsi().out_file_name = (dir / "bench.out").string();
+        lsi().log_file_name = (dir / "bench.log").string();
+        KAV_LSI_OPEN_FILES(status);
+        std::ofstream(dir / "horn.tor") << kProject;
+        OM_READALL((dir / "horn.tor").string());
+        ready = status == 0 && !lsi().error_seen;
+    }
+    ~Project()
+    {
+        KAV_LSI_CLOSE_FILES();
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(dir, ec);
+    }
+    int number(const char* name) const
+    {
+        int n = 0, status = 0;
+        OM_FIND(name, n, status);
+        return status == 0 ? n : 0;
+    }
+};
+
+Project& project()
+{
+    static Project p;
+    return p;
+}
+
+int threads_of(const benchmark::State& state)
+{
+    return state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_num_procs();
+}
+
+// One least-squares run per iteration; the counter is evaluations (analyses) per second.
+void BM_LeastSquaresRun(benchmark::State& state)
+{
+    Project& p = project();
+    const int om = p.number("om");
+    if (!p.ready || om == 0) {
+        state.SkipWithError("the example project could not be read");
+        return;
+    }
+    const int threads = threads_of(state), before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::ofstream nowhere("/dev/null");
+    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
+    long long evaluations = 0;
+    int status = 0;
+    for (auto _ : state) {
+        OPTIMISATION_MANAGER(om, status);
+        KAV_LSI_DEMOTE_OFF();
+        evaluations += optim_run().evaluations;
+        if (status != 0)
+            break;
+    }
+    std::cout.rdbuf(screen);
+    omp_set_num_threads(before);
+    if (status != 0)
+        state.SkipWithError("the optimisation failed");
+    state.counters["threads"] = threads;
+    state.counters["evaluations"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+}
+
+// The analyses alone, as many per second as the hardware allows: the reference for the run.
+void BM_GetModesOnly(benchmark::State& state)
+{
+    Project& p = project();
+    const int horn1 = p.number("horn1");
+    if (!p.ready || horn1 == 0) {
+        state.SkipWithError("the example project could not be read");
+        return;
+    }
+    const int threads = threads_of(state), before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::ofstream nowhere("/dev/null");
+    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
+    const int instance = source_instance(horn1);
+    int status = 0;
+    long long analyses = 0;
+    for (auto _ : state) {
+        COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+        ++analyses;
+        if (status != 0)
+            break;
+    }
+    std::cout.rdbuf(screen);
+    omp_set_num_threads(before);
+    if (status != 0)
+        state.SkipWithError("get_modes failed");
+    state.counters["threads"] = threads;
+    state.counters["evaluations"] = benchmark::Counter(static_cast<double>(analyses), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_LeastSquaresRun)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetModesOnly)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
