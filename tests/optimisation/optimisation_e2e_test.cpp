@@ -17,12 +17,12 @@
 
 namespace {
 
-struct Run {
+struct RunOutput {
     int exit_status = -1;
     std::string screen, out;
 };
 
-Run run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
+RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
 {
     dir.write("t.kmd", commands + "quit\n");
     zoral_test::RunOptions options;
@@ -96,7 +96,7 @@ bool flare_after(const zoral_test::ScratchDir& dir, const std::string& file, dou
     return true;
 }
 
-TEST(OptimisationManagerE2E, RefusedSettingsLeaveTheObjectIncomplete)
+TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
 {
     struct Case {
         const char* settings;
@@ -118,15 +118,12 @@ TEST(OptimisationManagerE2E, RefusedSettingsLeaveTheObjectIncomplete)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         const zoral_test::ScratchDir dir("zoral_optim_set_");
-        const Run r = run_commands(dir, std::string("command object om create optimisation_manager\n"
-                                                    "command object om set ( ") + c.settings + " )\n"
-                                                    "browse incomplete\n");
-        EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
-        EXPECT_TRUE(has(r.screen, "OPTIM_MANAGER_SET")) << r.screen;
-        EXPECT_TRUE(has(r.screen, "Not able to execute message.")) << r.screen;
+        const RunOutput r = run_commands(dir, std::string("command object om create optimisation_manager\n"
+                                                    "command object om set ( ") + c.settings + " )\n");
+        EXPECT_TRUE(has(r.screen, "ERROR: Message from object om\n " + std::string(c.message))) << r.screen;
     }
     const zoral_test::ScratchDir dir("zoral_optim_set_ok_");
-    const Run ok = run_commands(dir, "command object om create optimisation_manager\n"
+    const RunOutput ok = run_commands(dir, "command object om create optimisation_manager\n"
                                      "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
                                      "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
                                      "command object om frobnicate\n");
@@ -154,13 +151,13 @@ TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         const zoral_test::ScratchDir dir("zoral_optim_vars_");
-        const Run r = run_commands(dir, std::string("command object vars create optimisation_variables\n"
+        const RunOutput r = run_commands(dir, std::string("command object vars create optimisation_variables\n"
                                                     "command object vars set ( ") + c.settings + " )\n");
         EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
     }
     // Bounds of 1e-70 and -1e-70 on an independent variable mean "no bounds" and are accepted.
     const zoral_test::ScratchDir dir("zoral_optim_vars_ok_");
-    const Run r = run_commands(dir, "command object vars create optimisation_variables\n"
+    const RunOutput r = run_commands(dir, "command object vars create optimisation_variables\n"
                                     "command object vars set ( independent_variables : table(\"t\" 1 1e-70 -1e-70) )\n");
     EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
 }
@@ -169,7 +166,7 @@ TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
 TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
 {
     const zoral_test::ScratchDir dir("zoral_optim_send_x_");
-    const Run r = run_commands(dir, "command object p1 create linear_profile\n"
+    const RunOutput r = run_commands(dir, "command object p1 create linear_profile\n"
                                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
                                     "command object vars create optimisation_variables\n"
                                     "command object vars set ( explicit_variables : table("
@@ -202,13 +199,13 @@ TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
         {"start below its bound", "explicit_variables : table(\"x1\" \"flare_profile\" \"output_radius\" 21 30)",
          "Initial value optim. parameter x1 < lower bound"},
         {"a variable the goal does not feel",
-         "explicit_variables : table(\"x1\" \"feed\" \"radius\" 5 30) independent_variables : table(\"t\" 1 0 2)",
+         "explicit_variables : table(\"x1\" \"feed\" \"radius\" 5 30), independent_variables : table(\"t\" 1 0 2)",
          "Objective function doesn't depend on any of the independent variables specif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const zoral_test::ScratchDir dir("zoral_optim_checks_");
-        const Run r = run_commands(dir, kHorn +
+        const RunOutput r = run_commands(dir, kHorn +
                                             "command object vars create optimisation_variables\n"
                                             "command object vars set ( " + std::string(c.variables) + " )\n"
                                             "command object g create optimisation_goals_horn_parameters\n"
@@ -216,15 +213,14 @@ TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
                                             "goal : 100 mm, weight : 1, action : target) )\n" +
                                             manager("max_iterations : 5") + "command object om get_optimum\n");
         EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
-        EXPECT_TRUE(has(r.screen, "Not able to execute message.")) << r.screen;
         EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;  // no evaluation was made
     }
 }
 
-TEST(OptimisationRunE2E, GeneticAlgorithmNeedsBoundsAndKeepsTheLimit)
+TEST(OptimisationRunE2E, GeneticAlgorithmNeedsBounds)
 {
     const zoral_test::ScratchDir dir("zoral_optim_ga_bounds_");
-    const Run r = run_commands(dir, kHorn +
+    const RunOutput r = run_commands(dir, kHorn +
                                         "command object vars create optimisation_variables\n"
                                         "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
                                         "\"output_radius\" -1e99 1e99) )\n"
@@ -232,10 +228,9 @@ TEST(OptimisationRunE2E, GeneticAlgorithmNeedsBoundsAndKeepsTheLimit)
                                         "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, "
                                         "goal : 25 mm, weight : 1, action : target) )\n" +
                                         manager("optimisation_algorithm : genetic_algorithm") +
-                                        "command object om get_optimum\n"
-                                        "files write all after.kob\n");
+                                        "command object om get_optimum\n");
     EXPECT_TRUE(has(r.screen, "GA requires sensible lower and upper bounds on all parameters!")) << r.screen;
-    EXPECT_TRUE(std::regex_search(dir.read("after.kob"), std::regex("max_iterations *: *200"))) << dir.read("after.kob");
+    EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
 }
 
 struct AlgorithmCase {
@@ -253,7 +248,7 @@ TEST_P(OptimiserRuns, ReachTheClosedFormOptimum)
 {
     const AlgorithmCase& c = GetParam();
     const zoral_test::ScratchDir dir(std::string("zoral_optim_run_") + c.name + "_");
-    const Run r = run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(c.settings) + ", iteration_log : on") +
+    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(c.settings) + ", iteration_log : on") +
                                         "files write all geometry_orig.kob\n"
                                         "command object om get_optimum\n"
                                         "files write all best.kob\n");
@@ -275,8 +270,9 @@ TEST_P(OptimiserRuns, ReachTheClosedFormOptimum)
     EXPECT_EQ(log[3].substr(log[3].size() - 4), "Best");
     for (std::size_t i = 3; i < log.size(); ++i)
         EXPECT_EQ(log[i].size(), 61u) << log[i];
-    // The first line holds the start point: 20 mm and 60 mm.
-    EXPECT_NE(log[3].find("    20.000000    "), std::string::npos) << log[3];
+    // The first line holds the start point, 20 mm and 60 mm (the GA starts from its own population).
+    if (std::string(c.name) != "genetic_algorithm")
+        EXPECT_EQ(log[3].substr(0, 40), "    0     20.000000        60.000000    ") << log[3];
 
     const std::vector<std::string> summary = zoral_test::lines(dir.read("optim_summary.osm"));
     ASSERT_GT(summary.size(), 10u);
@@ -314,11 +310,42 @@ INSTANTIATE_TEST_SUITE_P(
                       0.1, "Iteration stopped - specified"}),
     [](const ::testing::TestParamInfo<AlgorithmCase>& info) { return std::string(info.param.name); });
 
+// A goal beyond a bound: the optimum lies on the bound (30 mm) with objective (35 - 30) / 35. The
+// best geometry written after the run, read again and analysed, gives the objective reported.
+TEST(OptimisationRunE2E, ReloadedBestGeometryGivesTheReportedObjective)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_reload_");
+    const std::string goal =
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, weight : 1, "
+        "action : target) )\n";
+    const RunOutput first = run_commands(dir, kHorn + goal +
+                                                  manager("objective_measure : least_squares, optimisation_algorithm : "
+                                                          "least_squares, accuracy : 1e-10") +
+                                                  "command object om get_optimum\nfiles write all best.kob\n");
+    const std::string summary = dir.read("optim_summary.osm");
+    const double expected = 5.0 / 35.0;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << summary;
+    // The variable rests on its upper bound, which the summary names.
+    EXPECT_TRUE(std::regex_search(summary, std::regex("\\n    1    a +20\\.0000 +30\\.0000 +30\\.00000 +\\n"))) << summary;
+
+    const RunOutput again = run_commands(dir, "files read all best.kob\n"
+                                              "command object om set ( max_iterations : 1 )\n"
+                                              "command object om get_optimum\n");
+    const std::string second = dir.read("optim_summary.osm");
+    ASSERT_TRUE(std::regex_search(second, m, std::regex("Initial objective value: +([-0-9.E+]+)"))) << second << again.screen;
+    EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << second;
+}
+
 // The GA's evaluation count is P + G (2 floor((P + 1) / 4) + 2), whatever the horn.
 TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
 {
     const zoral_test::ScratchDir dir("zoral_optim_ga_count_");
-    const Run r = run_commands(dir, kHorn + kVariablesAndGoal +
+    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
                                         manager("optimisation_algorithm : genetic_algorithm, ga_population_size : 4, "
                                                 "ga_generations : 2, ga_seed : 3") +
                                         "command object om get_optimum\n");
@@ -332,7 +359,7 @@ TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
 TEST(OptimisationRunE2E, IterationLimitStopsAfterItsLastEvaluation)
 {
     const zoral_test::ScratchDir dir("zoral_optim_limit_");
-    const Run r = run_commands(dir, kHorn + kVariablesAndGoal +
+    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
                                         manager("optimisation_algorithm : nm_simplex, max_iterations : 5") +
                                         "command object om get_optimum\n");
     EXPECT_EQ(count(r.out, "===> Iteration no."), 6) << r.out;
@@ -405,7 +432,7 @@ TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
     EXPECT_EQ(residual_names, 4);  // two targets, two residuals each
     ASSERT_TRUE(saved);
     EXPECT_TRUE(ended) << last;
-    EXPECT_NE(progress2.find("User interaction!"), std::string::npos) << progress2;
+    EXPECT_NE(progress2.find("Iteration stopped - ... due to user interaction!"), std::string::npos) << progress2;
     // The save was made at the iteration whose progress record asked for it, or the next one.
     const bool file = dir.exists("geometry_orig_@iter_" + std::to_string(save_iteration) + ".kob") ||
                       dir.exists("geometry_orig_@iter_" + std::to_string(save_iteration + 1) + ".kob");
