@@ -89,10 +89,27 @@ Project& project()
     return p;
 }
 
-int threads_of(const benchmark::State& state)
-{
-    return state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_num_procs();
-}
+// For one benchmark: the thread count asked for (0 = every core), the screen lines sent nowhere.
+class Quiet {
+public:
+    explicit Quiet(const benchmark::State& state)
+        : threads(state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_num_procs()),
+          before_(omp_get_max_threads()), screen_(std::cout.rdbuf(nowhere_.rdbuf()))
+    {
+        omp_set_num_threads(threads);
+    }
+    ~Quiet()
+    {
+        std::cout.rdbuf(screen_);
+        omp_set_num_threads(before_);
+    }
+    const int threads;
+
+private:
+    int before_;
+    std::ofstream nowhere_{"/dev/null"};
+    std::streambuf* screen_;
+};
 
 // One least-squares run per iteration; the counter is evaluations (analyses) per second.
 void BM_LeastSquaresRun(benchmark::State& state)
@@ -103,24 +120,21 @@ void BM_LeastSquaresRun(benchmark::State& state)
         state.SkipWithError("the example project could not be read");
         return;
     }
-    const int threads = threads_of(state), before = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    std::ofstream nowhere("/dev/null");
-    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
     long long evaluations = 0;
     int status = 0;
-    for (auto _ : state) {
-        OPTIMISATION_MANAGER(om, status);
-        KAV_LSI_DEMOTE_OFF();
-        evaluations += optim_run().evaluations;
-        if (status != 0)
-            break;
+    {
+        const Quiet quiet(state);
+        for (auto _ : state) {
+            OPTIMISATION_MANAGER(om, status);
+            KAV_LSI_DEMOTE_OFF();
+            evaluations += optim_run().evaluations;
+            if (status != 0)
+                break;
+        }
+        state.counters["threads"] = quiet.threads;
     }
-    std::cout.rdbuf(screen);
-    omp_set_num_threads(before);
     if (status != 0)
         state.SkipWithError("the optimisation failed");
-    state.counters["threads"] = threads;
     state.counters["evaluations"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
 }
 
@@ -133,24 +147,21 @@ void BM_GetModesOnly(benchmark::State& state)
         state.SkipWithError("the example project could not be read");
         return;
     }
-    const int threads = threads_of(state), before = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    std::ofstream nowhere("/dev/null");
-    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
     const int instance = source_instance(horn1);
     int status = 0;
     long long analyses = 0;
-    for (auto _ : state) {
-        COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
-        ++analyses;
-        if (status != 0)
-            break;
+    {
+        const Quiet quiet(state);
+        for (auto _ : state) {
+            COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+            ++analyses;
+            if (status != 0)
+                break;
+        }
+        state.counters["threads"] = quiet.threads;
     }
-    std::cout.rdbuf(screen);
-    omp_set_num_threads(before);
     if (status != 0)
         state.SkipWithError("get_modes failed");
-    state.counters["threads"] = threads;
     state.counters["evaluations"] = benchmark::Counter(static_cast<double>(analyses), benchmark::Counter::kIsRate);
 }
 

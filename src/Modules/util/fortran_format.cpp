@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace zoral::fmt {
 namespace {
@@ -33,6 +34,20 @@ void significant_digits(double v, int d, std::string& digits, int& k)
     k = std::atoi(s.c_str() + e + 1) + 1;
 }
 
+// The exponent part "E+nn"; a three-digit exponent drops the letter; none beyond three digits.
+std::optional<std::string> exponent_text(int k)
+{
+    const int ak = std::abs(k);
+    char exp[8];
+    if (ak <= 99)
+        std::snprintf(exp, sizeof exp, "E%c%02d", k < 0 ? '-' : '+', ak);
+    else if (ak <= 999)
+        std::snprintf(exp, sizeof exp, "%c%03d", k < 0 ? '-' : '+', ak);
+    else
+        return std::nullopt;
+    return std::string(exp);
+}
+
 }  // namespace
 
 std::string e_field(double v, int w, int d)
@@ -48,16 +63,10 @@ std::string e_field(double v, int w, int d)
     }
     std::string text = (std::signbit(v) && v != 0.0) ? "-0." : "0.";
     text += digits;
-    const int ak = std::abs(k);
-    char exp[8];
-    if (ak <= 99)
-        std::snprintf(exp, sizeof exp, "E%c%02d", k < 0 ? '-' : '+', ak);
-    else if (ak <= 999)
-        std::snprintf(exp, sizeof exp, "%c%03d", k < 0 ? '-' : '+', ak);
-    else
+    const std::optional<std::string> exp = exponent_text(k);
+    if (!exp)
         return std::string(static_cast<std::size_t>(w), '*');
-    text += exp;
-    return fit(text, w);
+    return fit(text + *exp, w);
 }
 
 std::string f_field(double v, int w, int d)
@@ -93,15 +102,10 @@ std::string gp_field(double v, int w, int d)
     if (k >= 0 && k <= d)
         return g_field(v, w, d);
     significant_digits(v, d + 1, digits, k);  // one digit more: the scale factor moves one before the point
-    const int e = k - 1, ae = std::abs(e);
-    char exp[8];
-    if (ae <= 99)
-        std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', ae);
-    else if (ae <= 999)
-        std::snprintf(exp, sizeof exp, "%c%03d", e < 0 ? '-' : '+', ae);
-    else
+    const std::optional<std::string> exp = exponent_text(k - 1);
+    if (!exp)
         return std::string(static_cast<std::size_t>(w), '*');
-    return fit(std::string(v < 0 ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + exp, w);
+    return fit(std::string(v < 0 ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + *exp, w);
 }
 
 std::string i_field(long long v, int w) { return fit(std::to_string(v), w); }

@@ -165,27 +165,12 @@ void summary_horns(std::ostream& out)
 {
     const OPTIM_RUN_STATE& run = optim_run();
     out << " \n \nHorn geometry summary:\n======================\n";
-    std::vector<int> done;
-    for (std::size_t i = 0; i < run.sources.size(); ++i) {
-        if (run.sources[i] == 0)
-            continue;
-        int st = 0;
-        const int horn = SOURCE_HORN_SECTION(run.sources[i], st);
-        if (st != 0)
-            return;
-        if (std::find(done.begin(), done.end(), horn) != done.end())
-            continue;
-        done.push_back(horn);
-        std::string name;
-        OM_GET_NAME(horn, name, st);
-        HORN_SUMMARY now{};
-        double outer = 0.0;
-        if (st == 0)
-            SOURCE_HORN_SUMMARY(run.sources[i], now, outer, st);
-        if (st != 0)
-            return;
-        const OPTIM_RUN_STATE::HornEntry before = i < run.snapshot.size() ? run.snapshot[i] : OPTIM_RUN_STATE::HornEntry{};
-        out << " \n Horn-section:\n" << Line().at(3, trimmed(name)).str() << "\n"
+    for (const CurrentHorn& h : opt_manager_current_horns()) {
+        const std::array<double, 15>& now = h.summary;
+        const double outer = h.outer_radius;
+        const OPTIM_RUN_STATE::HornEntry before =
+            h.source_index < run.snapshot.size() ? run.snapshot[h.source_index] : OPTIM_RUN_STATE::HornEntry{};
+        out << " \n Horn-section:\n" << Line().at(3, h.name).str() << "\n"
             << Line().at(40, "Initial value").at(60, "Optimum value").str() << "\n " << std::string(74, '-') << "\n";
         auto row = [&](const char* label, double a, double b, const char* unit) {
             out << Line().at(5, label).at(40, fmt::gp_field(a, 13, 6) + " " + unit).at(60, fmt::gp_field(b, 13, 6) + " " + unit).str()

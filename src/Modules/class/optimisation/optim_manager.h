@@ -98,6 +98,17 @@ void OPT_MANAGER_RESET_FREQ_SUB_SET(int& status);
 // The optimiser's own code, or the code standing for how the manager stopped the run.
 int opt_manager_stop_code(int algorithm, int code);
 
+// The horns behind the run's sources, each once, in source order, with their figures now; stops
+// at the first that cannot be read (the failing routine has reported).
+struct CurrentHorn {
+    std::size_t source_index = 0;
+    int horn = 0;
+    std::string name;
+    std::array<double, 15> summary{};
+    double outer_radius = 0.0;
+};
+std::vector<CurrentHorn> opt_manager_current_horns();
+
 // Drivers: each returns n, the optimiser's final point in x, its return code and a status.
 void OPT_MANAGER_MINMAX(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& code, int& status);
 void OPT_MANAGER_LEASTSQ(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double>& x, int& code, int& status);

@@ -79,31 +79,37 @@ void OPT_MANAGER_HORN_SNAPSHOT()
 {
     OPTIM_RUN_STATE& run = optim_run();
     run.snapshot.assign(run.sources.size(), {});
-    for (std::size_t i = 0; i < run.sources.size(); ++i) {
-        if (run.sources[i] == 0)
-            continue;
-        int st = 0;
-        const int horn = SOURCE_HORN_SECTION(run.sources[i], st);
-        if (st != 0)
-            return;
-        bool seen = false;
-        for (std::size_t k = 0; k < i; ++k)
-            seen = seen || (run.snapshot[k].set && run.snapshot[k].horn == horn);
-        if (seen)
-            continue;
-        std::string name;
-        OM_GET_NAME(horn, name, st);
-        HORN_SUMMARY summary{};
-        double outer = 0.0;
-        if (st == 0)
-            SOURCE_HORN_SUMMARY(run.sources[i], summary, outer, st);
-        if (st != 0)
-            return;
-        run.snapshot[i] = {true, horn, summary, outer};
-    }
+    for (const CurrentHorn& h : opt_manager_current_horns())
+        run.snapshot[h.source_index] = {true, h.horn, h.summary, h.outer_radius};
 }
 
 }  // namespace
+
+std::vector<CurrentHorn> opt_manager_current_horns()
+{
+    const OPTIM_RUN_STATE& run = optim_run();
+    std::vector<CurrentHorn> horns;
+    for (std::size_t i = 0; i < run.sources.size(); ++i) {
+        if (run.sources[i] == 0)
+            continue;
+        CurrentHorn h;
+        h.source_index = i;
+        int st = 0;
+        h.horn = SOURCE_HORN_SECTION(run.sources[i], st);
+        if (st != 0)
+            break;
+        if (std::any_of(horns.begin(), horns.end(), [&](const CurrentHorn& o) { return o.horn == h.horn; }))
+            continue;
+        OM_GET_NAME(h.horn, h.name, st);
+        if (st == 0)
+            SOURCE_HORN_SUMMARY(run.sources[i], h.summary, h.outer_radius, st);
+        if (st != 0)
+            break;
+        h.name = std::string(trimmed(h.name));
+        horns.push_back(std::move(h));
+    }
+    return horns;
+}
 
 void OPT_MANAGER_RESIDUAL_TABLES(int n, int m)
 {
@@ -215,49 +221,42 @@ Lines text_ga(int c)
     }
 }
 
-// A code no optimiser returns: the run ended because an evaluation failed.
-constexpr int kEvaluationFailed = -100;
+// Codes no optimiser returns: the run ended because an evaluation failed; the optimiser ended
+// for a reason its table does not name.
+constexpr int kEvaluationFailed = -100, kUnexplainedEnd = -101;
 
 }  // namespace
 
 int opt_manager_stop_code(int algorithm, int code)
 {
     const OPTIM_RUN_STATE& run = optim_run();
+    // The codes by which each optimiser's table says "stopped by the user" and "limit used", and
+    // the codes the optimiser itself gives for something else (refused input, its own stop flag).
+    struct Codes {
+        int user, limit;
+        int foreign[2];  // -1: none
+    };
+    Codes codes{};
+    switch (algorithm) {
+    case optim_code::minmax: codes = {5, 4, {4, 5}}; break;
+    case optim_code::least_squares: codes = {9, 8, {9, -1}}; break;
+    case optim_code::nm_simplex: codes = {5, 4, {4, 5}}; break;
+    case optim_code::genetic_algorithm: codes = {1, code, {-1, -1}}; break;
+    default: return code;
+    }
     // The manager's own flags first: the optimisers see a stop only as a stop flag or zero residuals
     // and would report it as an ordinary end, a failed analysis even as success.
     const bool user = run.user_stop || run.user_break;
-    const bool failed = run.evaluation_failed && !user;
-    switch (algorithm) {
-    case optim_code::minmax:
-        if (failed)
-            return kEvaluationFailed;
-        if (user)
-            return 5;
-        if (run.limit_reached)
-            return 4;
-        return code == 4 || code == 5 ? kEvaluationFailed : code;
-    case optim_code::least_squares:
-        if (failed)
-            return kEvaluationFailed;
-        if (user)
-            return 9;
-        if (run.limit_reached)
-            return 8;
-        return code == 9 ? kEvaluationFailed - 1 : code;  // 9 from the solver itself: refused input
-    case optim_code::nm_simplex:
-        if (failed)
-            return kEvaluationFailed;
-        if (user)
-            return 5;
-        if (run.limit_reached)
-            return 4;
-        return code == 4 || code == 5 ? kEvaluationFailed - 1 : code;
-    case optim_code::genetic_algorithm:
-        if (failed)
-            return kEvaluationFailed;
-        return user ? 1 : code;
-    default: return code;
-    }
+    if (run.evaluation_failed && !user)
+        return kEvaluationFailed;
+    if (user)
+        return codes.user;
+    if (run.limit_reached)
+        return codes.limit;
+    for (int f : codes.foreign)
+        if (code == f)
+            return kUnexplainedEnd;
+    return code;
 }
 
 bool opt_manager_termination_text(int algorithm, int code, std::string& line1, std::string& line2)

@@ -269,6 +269,20 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
         state = true;
         return true;
     };
+    // The target and path cells of a row: none blank, the path one of the five forms.
+    auto target_and_path = [&](OptimVarSpec& s, bool other_blank, const std::string& row) {
+        if (other_blank || s.target.empty() || s.path_text.empty()) {
+            failed(row + ": Missing Var.ID, target object name or att.path!");
+            return false;
+        }
+        s.target_number = find_number(s.target);
+        s.path = OPTIM_VARIABLES_PARSE_PATH(s.path_text);
+        if (s.path.kind == 0) {
+            failed("Illegal path to real attribute(s)!");
+            return false;
+        }
+        return true;
+    };
     auto explicit_row = [&](int i, const std::vector<double>& v, const std::vector<std::string>& t, OptimVarSpec& s) {
         const std::string row = std::to_string(i);
         s.lower = value(v, 4);
@@ -280,17 +294,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
         s.variable = cell(t, 1);
         s.target = cell(t, 2);
         s.path_text = cell(t, 3);
-        if (s.variable.empty() || s.target.empty() || s.path_text.empty()) {
-            failed("Explicit_variables (no. " + row + "): Missing Var.ID, target object name or att.path!");
-            return false;
-        }
-        s.target_number = find_number(s.target);
-        s.path = OPTIM_VARIABLES_PARSE_PATH(s.path_text);
-        if (s.path.kind == 0) {
-            failed("Illegal path to real attribute(s)!");
-            return false;
-        }
-        return true;
+        return target_and_path(s, s.variable.empty(), "Explicit_variables (no. " + row + ")");
     };
     auto independent_row = [&](int i, const std::vector<double>& v, const std::vector<std::string>& t,
                                OptimVarSpec& s) {
@@ -314,17 +318,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
         s.target = cell(t, 1);
         s.path_text = cell(t, 2);
         s.transform = cell(t, 3).substr(0, 132);
-        if (s.target.empty() || s.path_text.empty() || s.transform.empty()) {
-            failed("Dependent_parameters (no. " + std::to_string(i) + "): Missing Var.ID, target object name or att.path!");
-            return false;
-        }
-        s.target_number = find_number(s.target);
-        s.path = OPTIM_VARIABLES_PARSE_PATH(s.path_text);
-        if (s.path.kind == 0) {
-            failed("Illegal path to real attribute(s)!");
-            return false;
-        }
-        return true;
+        return target_and_path(s, s.transform.empty(), "Dependent_parameters (no. " + std::to_string(i) + ")");
     };
     if (!read_rows("explicit_variables", rec->explicit_state, rec->explicit_present, rec->explicit_rows, explicit_row))
         return;
