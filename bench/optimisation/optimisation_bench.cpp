@@ -1,11 +1,13 @@
 // optimisation_bench.cpp — a least-squares optimisation of the example horn's flare (aperture radius
 // and flare length against horn-parameter targets, interior analysis at 15 GHz), timed per
 // evaluation, beside the same number of bare get_modes runs: the difference is the manager's own
-// cost (writing the variables, the targets' "set", residuals, the log and progress lines).
+// cost (writing the variables, the targets' "set", residuals, the log and progress lines), which
+// manager_pct also gives directly as the share of the run's time spent outside the analyses.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -121,13 +123,17 @@ void BM_LeastSquaresRun(benchmark::State& state)
         return;
     }
     long long evaluations = 0;
+    double analysis = 0.0, total = 0.0;
     int status = 0;
     {
         const Quiet quiet(state);
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             OPTIMISATION_MANAGER(om, status);
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             KAV_LSI_DEMOTE_OFF();
             evaluations += optim_run().evaluations;
+            analysis += optim_run().analysis_seconds;
             if (status != 0)
                 break;
         }
@@ -135,6 +141,8 @@ void BM_LeastSquaresRun(benchmark::State& state)
     }
     if (status != 0)
         state.SkipWithError("the optimisation failed");
+    // The run's own share of its time: everything but the analyses (in per cent).
+    state.counters["manager_pct"] = total > 0.0 ? 100.0 * (total - analysis) / total : 0.0;
     state.counters["evaluations"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
 }
 

@@ -65,6 +65,7 @@ struct OPTIM_RUN_STATE {
     std::vector<double> lower, upper, current, h;
     int iteration = -1;   // completed evaluations; -1 only inside the first
     int evaluations = 0;  // every analysis, finite-difference probes included
+    double analysis_seconds = 0.0;  // wall time inside the sources' analyses (the rest is the run's own)
     double best = 1e99, initial = 0.0;
     std::vector<double> best_x, best_r, goal_values, best_goal_values, start_r, start_goal_values, start_x, probe;
     std::vector<double> work;  // residuals of the vector objective's own calls

@@ -1,6 +1,7 @@
 // optim_objective.cpp — the objective of a run: parameters into the model, every source analysed,
 // the goals' residuals gathered, a forward-difference Jacobian when asked; the scalar measure with
 // the best point seen; the adapters for the four optimisers; the per-evaluation monitor.
+#include <chrono>
 #include <cmath>
 
 #include "class_module.h"
@@ -15,6 +16,11 @@ namespace {
 // Every source analysed on its frequency subset; false when an analysis failed.
 bool analyse_sources()
 {
+    const auto start = std::chrono::steady_clock::now();
+    struct Clock {
+        std::chrono::steady_clock::time_point start;
+        ~Clock() { optim_run().analysis_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } clock{start};
     bool ok = true;
     for (int source : optim_run().sources) {
         std::string name, cls;

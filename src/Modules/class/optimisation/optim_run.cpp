@@ -321,9 +321,11 @@ void OPT_MANAGER_FREE_RUN_STATE()
     if (run.summary_out.is_open())
         run.summary_out.close();
     const int iteration = run.iteration, evaluations = run.evaluations;
+    const double analysis = run.analysis_seconds;
     run = OPTIM_RUN_STATE{};
     run.iteration = iteration;  // the counters outlive the tables
     run.evaluations = evaluations;
+    run.analysis_seconds = analysis;
 }
 
 void OPTIMISATION_MANAGER(int number, int& status)
@@ -382,6 +384,7 @@ void OPTIMISATION_MANAGER(int number, int& status)
     run.genetic = run.algorithm == optim_code::genetic_algorithm;
     run.iteration = -1;
     run.evaluations = 0;
+    run.analysis_seconds = 0.0;
 
     // Every source analyses only the frequencies its goals need from the first evaluation on.
     int st = 0;
