@@ -13,13 +13,13 @@
 #include <iostream>
 #include <string>
 
-#include "class_module.h"
-#include "corrugated_horn_mode_matching.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "optim_manager.h"
-#include "source.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "framework/idl/idl.h"
+#include "base/report/kav_lsi.h"
+#include "framework/object_manager/object_manager.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/source/source.h"
 
 namespace {
 

@@ -341,6 +341,48 @@ TEST(OptimisationRunE2E, ReloadedBestGeometryGivesTheReportedObjective)
     EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << second;
 }
 
+// An independent variable without bounds (stored as 0 and 0) moves the flare through a transform:
+// length = 2 t, so the total length of 100 mm asks for t = 40.
+TEST(OptimisationRunE2E, IndependentVariableThroughATransform)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_independent_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object vars create optimisation_variables\n"
+                 "command object vars set ( independent_variables : table(\"t\" 30 0 0), "
+                 "dependent_parameters : table(\"flare_profile\" \"length\" \"2*t\") )\n"
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                 "weight : 1, action : target) )\n" +
+                 manager("max_iterations : 40") + "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.screen, "Iteration successful:")) << r.screen;
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+    EXPECT_NEAR(length, 80.0, 80.0 * 1e-3);
+    EXPECT_NEAR(radius, 20.0, 1e-9);  // not a variable
+}
+
+// The simplex keeps to the bounds: a goal beyond the upper bound ends on the bound.
+TEST(OptimisationRunE2E, SimplexStopsAtTheBound)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_simplex_bound_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object vars create optimisation_variables\n"
+                 "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, "
+                 "weight : 1, action : target) )\n" +
+                 manager("optimisation_algorithm : nm_simplex, max_iterations : 60") +
+                 "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+    EXPECT_NEAR(radius, 30.0, 30.0 * 1e-3);
+    EXPECT_LE(radius, 30.0);
+}
+
 // The GA's evaluation count is P + G (2 floor((P + 1) / 4) + 2), whatever the horn.
 TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
 {

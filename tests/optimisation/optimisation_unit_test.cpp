@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "fortran_format.h"
-#include "optim_goals.h"
-#include "optim_manager.h"
-#include "optim_template.h"
-#include "optim_variables.h"
+#include "util/fortran_format.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_template.h"
+#include "class/optimisation/optim_variables.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <ctime>
 #include <fstream>
 
-#include "class_module.h"
-#include "fortran_format.h"
-#include "mode_matching.h"
-#include "name_aliases.h"
-#include "optim_manager.h"
-#include "optim_variables.h"
-#include "platform.h"
-#include "source.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "util/fortran_format.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "framework/name_aliases.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/platform/platform.h"
+#include "class/source/source.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

@@ -2,16 +2,16 @@
 // manager calls (routed by goal kind), and the horn-parameter goal kind.
 #include <cmath>
 
-#include "class_module.h"
-#include "fortran_format.h"
-#include "getters.h"
-#include "mode_matching.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "optim_goals.h"
-#include "optim_variables.h"
-#include "source.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "util/fortran_format.h"
+#include "framework/attributes/getters.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "framework/name_aliases.h"
+#include "framework/attributes/object_input.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_variables.h"
+#include "class/source/source.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

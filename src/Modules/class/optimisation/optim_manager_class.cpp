@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "class_module.h"
-#include "getters.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "optim_manager.h"
-#include "optim_variables.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/name_aliases.h"
+#include "framework/attributes/object_input.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

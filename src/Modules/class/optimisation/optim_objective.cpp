@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "class_module.h"
-#include "name_aliases.h"
-#include "optim_goals.h"
-#include "optim_manager.h"
-#include "optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "framework/name_aliases.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
 
 namespace zoral {
 namespace {

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <iostream>
 
-#include "chan.h"
-#include "class_module.h"
-#include "fortran_format.h"
-#include "genetic_algorithm.h"
-#include "kav_progress.h"
-#include "name_aliases.h"
-#include "optim_manager.h"
-#include "optim_variables.h"
-#include "platform.h"
-#include "vstr.h"
+#include "base/report/reply_port.h"
+#include "class/skeleton/class_module.h"
+#include "util/fortran_format.h"
+#include "optim/genetic_algorithm.h"
+#include "base/report/kav_progress.h"
+#include "framework/name_aliases.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/platform/platform.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {
@@ -33,26 +33,24 @@ void ga_counters(int& generation, int& chromosome)
     GA_CHROMOSOME_COUNTER("get", chromosome);
 }
 
-// Sends what the channel buffer holds, so that the next record is a message of its own.
+// Sends what the reply holds, so that the next record is a message of its own.
 void flush_channel(int& status)
 {
-    status = 0;
-    if (chan_buffer_count() > 0)
-        chan_send(status);
+    status = reply_pending() > 0 ? reply_send() : 0;
 }
 
 void send_names(const char* keyword, const std::vector<std::string>& names, int& status)
 {
     flush_channel(status);
     if (status == 0)
-        chan_write_record(keyword, status);
+        status = reply_write_record(keyword);
     if (status == 0)
-        chan_write_double(static_cast<double>(names.size()), status);
+        status = reply_write_double(static_cast<double>(names.size()));
     for (std::size_t i = 0; i < names.size() && status == 0; ++i)
-        chan_write_record(names[i].substr(0, 132), status);
+        status = reply_write_record(names[i].substr(0, 132));
     if (status != 0)
         return KAV_LSI_MESSAGE("OPT_MAN_MONIT_GUI", "FATAL", "Channel error: Can't write to channel");
-    chan_send(status);
+    status = reply_send();
     if (status != 0)
         KAV_LSI_MESSAGE("OPT_MAN_MONIT_GUI", "FATAL", "Channel error: Can't send");
 }
@@ -61,16 +59,16 @@ void send_values(const char* keyword, int iteration, const std::vector<double>& 
 {
     flush_channel(status);
     if (status == 0)
-        chan_write_record(keyword, status);
+        status = reply_write_record(keyword);
     if (status == 0)
-        chan_write_double(iteration, status);
+        status = reply_write_double(iteration);
     if (status == 0)
-        chan_write_double(count, status);
+        status = reply_write_double(count);
     for (int i = 0; i < count && status == 0; ++i)
-        chan_write_double(i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0.0, status);
+        status = reply_write_double(i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0.0);
     if (status != 0)
         return KAV_LSI_MESSAGE("OPT_MAN_MONIT_GUI", "FATAL", "Channel error: Can't write to channel");
-    chan_send(status);
+    status = reply_send();
     if (status != 0)
         KAV_LSI_MESSAGE("OPT_MAN_MONIT_GUI", "FATAL", "Channel error: Can't send");
 }
@@ -215,29 +213,17 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
     };
     while (true) {
         std::string text;
-        std::optional<std::string> queued;
         if (lsi().break_requested) {
-            // The channel layer took the "break" itself when it last polled.
+            // The channel took the "break" itself when it last polled.
             lsi().break_requested = false;
             text = "break";
-        } else if (!CHAN_QUEUE_EMPTY(0)) {
-            CHAN_QUEUE_POP(0, queued);
-            text = queued.value_or("");
         } else {
-            int st = 0;
-            chan_poll(0, st);
-            if (st != 0)
+            const std::optional<std::string> request = reply_take_request();
+            if (!request)
                 return result;
-            int length = 0;
-            chan_wait(length, st);
-            if (st != 0)
-                return channel_failed(-1);
-            if (length <= 0)
+            if (request->empty())
                 return -3;
-            text.assign(static_cast<std::size_t>(length), ' ');
-            chan_read(length, text.data(), st);
-            if (st != 0)
-                return channel_failed(-2);
+            text = *request;
         }
         text = left_adjusted(text).substr(0, 200);
         const std::string lower_text = to_lower(text);
@@ -262,13 +248,11 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
         OPTIM_MANAGER_SUMMARY(false);
         int st = 0;
         flush_channel(st);
-        static constexpr char kReply[] = "ok_save_best_solution ";
         if (st == 0)
-            chan_write(kReply, sizeof kReply - 1, st);
+            st = reply_write("ok_save_best_solution ");
         if (st != 0)
             return channel_failed(-3);
-        chan_send(st);
-        if (st != 0)
+        if (reply_send() != 0)
             return channel_failed(-4);
     }
 }

@@ -5,20 +5,20 @@
 #include <csignal>
 #include <cmath>
 
-#include "class_module.h"
-#include "genetic_algorithm.h"
-#include "kav_progress.h"
-#include "minimax.h"
-#include "mode_matching.h"
-#include "name_aliases.h"
-#include "nonlinear_lsq.h"
-#include "optim_goals.h"
-#include "optim_manager.h"
-#include "optim_variables.h"
-#include "platform.h"
-#include "simplex.h"
-#include "source.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "optim/genetic_algorithm.h"
+#include "base/report/kav_progress.h"
+#include "optim/minimax.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "framework/name_aliases.h"
+#include "optim/nonlinear_lsq.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/platform/platform.h"
+#include "optim/simplex.h"
+#include "class/source/source.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 

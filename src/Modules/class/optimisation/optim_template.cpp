@@ -3,13 +3,13 @@
 // interpolated level at given angles.
 #include <algorithm>
 
-#include "class_module.h"
-#include "getters.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "optim_template.h"
-#include "optim_variables.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/name_aliases.h"
+#include "framework/attributes/object_input.h"
+#include "class/optimisation/optim_template.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

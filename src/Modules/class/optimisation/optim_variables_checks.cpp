@@ -1,12 +1,12 @@
 // optim_variables_checks.cpp — the checks of an optimisation_variables object against the project
 // before a run: unique names, targets and paths, transforms, unique addressed values, and that the
 // objective can feel every variable. The first failure ends the check with one report.
-#include "class_module.h"
-#include "class_tree.h"
-#include "expr.h"
-#include "name_aliases.h"
-#include "optim_variables.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/idl/class_tree.h"
+#include "util/expr.h"
+#include "framework/name_aliases.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

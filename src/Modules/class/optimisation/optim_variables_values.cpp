@@ -4,14 +4,14 @@
 // that stands for an open lower bound.
 #include <cmath>
 
-#include "class_module.h"
-#include "class_tree.h"
-#include "expr.h"
-#include "getters.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "optim_variables.h"
-#include "vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/idl/class_tree.h"
+#include "util/expr.h"
+#include "framework/attributes/getters.h"
+#include "framework/name_aliases.h"
+#include "framework/attributes/object_input.h"
+#include "class/optimisation/optim_variables.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {
