@@ -3,23 +3,17 @@
 // EDI and binary result files), on one thread and on all cores, with and without the outside.
 #include <benchmark/benchmark.h>
 #include <omp.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "base/report/kav_lsi.h"
-#include "class/skeleton/class_module.h"
+#include "../support/bench_project.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/source.h"
-#include "framework/idl/idl.h"
-#include "framework/object_manager/object_manager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace zoral;
 
 // The horn of examples/horn_analysis.kmd in the object-file syntax, at its centre frequency.
@@ -42,42 +36,13 @@ const char* kHorn =
     "interior_only corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
     " output_file_name : \"interior_only.edi\", coef_file_name : \"interior_only.bin\")\n";
 
-// The objects read once into a scratch directory that stays the working directory; reports and
-// progress are kept off the screen.
-struct Project {
-    fs::path dir = fs::temp_directory_path() / ("zoral_get_modes_bench_" + std::to_string(::getpid()));
-    bool ready = false;
-    Project()
-    {
-        KAV_LSI_RESET_STATE();
-        int status = 0;
-        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-        if (status != 0)
-            return;
-        om_reset_for_tests();
-        source_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        lsi().out_file_name = (dir / "bench.out").string();
-        lsi().log_file_name = (dir / "bench.log").string();
-        KAV_LSI_OPEN_FILES(status);
-        std::ofstream(dir / "horn.tor") << kHorn;
-        OM_READALL((dir / "horn.tor").string());
-        ready = status == 0 && !lsi().error_seen;
-    }
-    ~Project()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
+// The objects read once into a scratch directory; reports and progress are kept off the screen.
+struct Project : zoral_bench::BenchProject {
+    Project() : BenchProject("zoral_get_modes_bench_", kHorn) {}
     int instance(const char* name) const
     {
-        int number = 0, status = 0;
-        OM_FIND(name, number, status);
-        return status == 0 ? source_instance(number) : 0;
+        const int n = number(name);
+        return n != 0 ? source_instance(n) : 0;
     }
 };
 
@@ -92,7 +57,7 @@ void BM_GetModes(benchmark::State& state)
 {
     Project& p = project();
     const int instance = p.instance(state.range(0) != 0 ? "with_outside" : "interior_only");
-    if (!p.ready || instance == 0) {
+    if (!p.ready() || instance == 0) {
         state.SkipWithError("the example horn could not be read");
         return;
     }

@@ -5,25 +5,20 @@
 // manager_pct also gives directly as the share of the run's time spent outside the analyses.
 #include <benchmark/benchmark.h>
 #include <omp.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "class/skeleton/class_module.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
-#include "framework/idl/idl.h"
+#include "../support/bench_project.h"
 #include "base/report/kav_lsi.h"
-#include "framework/object_manager/object_manager.h"
 #include "class/optimisation/optim_manager.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/source.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace zoral;
 
 const char* kProject =
@@ -48,41 +43,8 @@ const char* kProject =
     " optimisation_algorithm : least_squares, max_iterations : 8, summary : struct(status : off,"
     " summary_file : \"s.osm\"))\n";
 
-struct Project {
-    fs::path dir = fs::temp_directory_path() / ("zoral_optimisation_bench_" + std::to_string(::getpid()));
-    bool ready = false;
-    Project()
-    {
-        KAV_LSI_RESET_STATE();
-        int status = 0;
-        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-        if (status != 0)
-            return;
-        om_reset_for_tests();
-        source_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        lsi().out_file_name = (dir / "bench.out").string();
-        lsi().log_file_name = (dir / "bench.log").string();
-        KAV_LSI_OPEN_FILES(status);
-        std::ofstream(dir / "horn.tor") << kProject;
-        OM_READALL((dir / "horn.tor").string());
-        ready = status == 0 && !lsi().error_seen;
-    }
-    ~Project()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-    int number(const char* name) const
-    {
-        int n = 0, status = 0;
-        OM_FIND(name, n, status);
-        return status == 0 ? n : 0;
-    }
+struct Project : zoral_bench::BenchProject {
+    Project() : BenchProject("zoral_optimisation_bench_", kProject) {}
 };
 
 Project& project()
@@ -118,7 +80,7 @@ void BM_LeastSquaresRun(benchmark::State& state)
 {
     Project& p = project();
     const int om = p.number("om");
-    if (!p.ready || om == 0) {
+    if (!p.ready() || om == 0) {
         state.SkipWithError("the example project could not be read");
         return;
     }
@@ -151,7 +113,7 @@ void BM_GetModesOnly(benchmark::State& state)
 {
     Project& p = project();
     const int horn1 = p.number("horn1");
-    if (!p.ready || horn1 == 0) {
+    if (!p.ready() || horn1 == 0) {
         state.SkipWithError("the example project could not be read");
         return;
     }
