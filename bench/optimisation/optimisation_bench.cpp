@@ -58,7 +58,8 @@ class Quiet {
 public:
     explicit Quiet(const benchmark::State& state)
         : threads(state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_num_procs()),
-          before_(omp_get_max_threads()), screen_(std::cout.rdbuf(nowhere_.rdbuf()))
+          before_(omp_get_max_threads()),
+          screen_(std::cout.rdbuf(nowhere_.rdbuf()))
     {
         omp_set_num_threads(threads);
     }

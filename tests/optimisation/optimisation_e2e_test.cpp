@@ -34,7 +34,10 @@ RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& com
     return {r.exit_status, r.out, dir.read("t.out")};
 }
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool has(const std::string& text, const std::string& piece)
+{
+    return text.find(piece) != std::string::npos;
+}
 
 int count(const std::string& text, const std::string& piece)
 {
@@ -74,7 +77,8 @@ const std::string kVariablesAndGoal =
 std::string manager(const std::string& settings)
 {
     return "command object om create optimisation_manager\n"
-           "command object om set ( variables : ref(vars), goals : sequence(ref(g)), " + settings + " )\n";
+           "command object om set ( variables : ref(vars), goals : sequence(ref(g)), " +
+           settings + " )\n";
 }
 
 // The flare profile's output radius and length after the run, in mm, from its written object.
@@ -119,14 +123,16 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
         SCOPED_TRACE(c.settings);
         const zoral_test::ScratchDir dir("zoral_optim_set_");
         const RunOutput r = run_commands(dir, std::string("command object om create optimisation_manager\n"
-                                                    "command object om set ( ") + c.settings + " )\n");
+                                                          "command object om set ( ") +
+                                                  c.settings + " )\n");
         EXPECT_TRUE(has(r.screen, "ERROR: Message from object om\n " + std::string(c.message))) << r.screen;
     }
     const zoral_test::ScratchDir dir("zoral_optim_set_ok_");
-    const RunOutput ok = run_commands(dir, "command object om create optimisation_manager\n"
-                                     "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
-                                     "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
-                                     "command object om frobnicate\n");
+    const RunOutput ok = run_commands(dir,
+                                      "command object om create optimisation_manager\n"
+                                      "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
+                                      "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
+                                      "command object om frobnicate\n");
     EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
     EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
 }
@@ -152,13 +158,16 @@ TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
         SCOPED_TRACE(c.settings);
         const zoral_test::ScratchDir dir("zoral_optim_vars_");
         const RunOutput r = run_commands(dir, std::string("command object vars create optimisation_variables\n"
-                                                    "command object vars set ( ") + c.settings + " )\n");
+                                                          "command object vars set ( ") +
+                                                  c.settings + " )\n");
         EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
     }
     // Bounds of 1e-70 and -1e-70 on an independent variable mean "no bounds" and are accepted.
     const zoral_test::ScratchDir dir("zoral_optim_vars_ok_");
-    const RunOutput r = run_commands(dir, "command object vars create optimisation_variables\n"
-                                    "command object vars set ( independent_variables : table(\"t\" 1 1e-70 -1e-70) )\n");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( independent_variables : table(\"t\" 1 1e-70 -1e-70) )\n");
     EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
 }
 
@@ -166,14 +175,16 @@ TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
 TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
 {
     const zoral_test::ScratchDir dir("zoral_optim_send_x_");
-    const RunOutput r = run_commands(dir, "command object p1 create linear_profile\n"
-                                    "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
-                                    "command object vars create optimisation_variables\n"
-                                    "command object vars set ( explicit_variables : table("
-                                    "\"x1\" \"p1\" \"input_radius\" -1e99 1e99 \"x2\" \"p1\" \"output_radius\" -1e99 1e99) )\n"
-                                    "command object vars send_x\n"
-                                    "command object vars get_x\n"
-                                    "files write all after.kob\n");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x1\" \"p1\" \"input_radius\" -1e99 1e99 \"x2\" \"p1\" \"output_radius\" -1e99 1e99) )\n"
+                     "command object vars send_x\n"
+                     "command object vars get_x\n"
+                     "files write all after.kob\n");
     EXPECT_TRUE(has(r.screen, "x1,x2: 1800 900")) << r.screen;
     const std::string kob = dir.read("after.kob");
     EXPECT_TRUE(std::regex_search(kob, std::regex("input_radius *: *1800(\\.0*)? *mm"))) << kob;
@@ -188,11 +199,13 @@ TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
         const char* message;
     };
     const Case cases[] = {
-        {"duplicate names", "explicit_variables : table(\"x1\" \"flare_profile\" \"output_radius\" 15 30 "
-                            "\"x1\" \"flare_profile\" \"length\" 40 100)",
+        {"duplicate names",
+         "explicit_variables : table(\"x1\" \"flare_profile\" \"output_radius\" 15 30 "
+         "\"x1\" \"flare_profile\" \"length\" 40 100)",
          "Duplicate optim. variable ID's >x1< in vars"},
-        {"one value twice", "explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
-                            "\"b\" \"flare_profile\" \"output_radius\" 15 30)",
+        {"one value twice",
+         "explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+         "\"b\" \"flare_profile\" \"output_radius\" 15 30)",
          "Dupplicate attribute path specifications for"},
         {"unknown attribute", "explicit_variables : table(\"a\" \"flare_profile\" \"radius\" 15 30)",
          "Explicit var. spec. no. 1: Unknown attribute >radius<"},
@@ -205,13 +218,16 @@ TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const zoral_test::ScratchDir dir("zoral_optim_checks_");
-        const RunOutput r = run_commands(dir, kHorn +
-                                            "command object vars create optimisation_variables\n"
-                                            "command object vars set ( " + std::string(c.variables) + " )\n"
-                                            "command object g create optimisation_goals_horn_parameters\n"
-                                            "command object g set ( source : ref(horn1), total_length : struct(status : on, "
-                                            "goal : 100 mm, weight : 1, action : target) )\n" +
-                                            manager("max_iterations : 5") + "command object om get_optimum\n");
+        const RunOutput r =
+            run_commands(dir, kHorn +
+                                  "command object vars create optimisation_variables\n"
+                                  "command object vars set ( " +
+                                  std::string(c.variables) +
+                                  " )\n"
+                                  "command object g create optimisation_goals_horn_parameters\n"
+                                  "command object g set ( source : ref(horn1), total_length : struct(status : on, "
+                                  "goal : 100 mm, weight : 1, action : target) )\n" +
+                                  manager("max_iterations : 5") + "command object om get_optimum\n");
         EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
         EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;  // no evaluation was made
     }
@@ -220,15 +236,15 @@ TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
 TEST(OptimisationRunE2E, GeneticAlgorithmNeedsBounds)
 {
     const zoral_test::ScratchDir dir("zoral_optim_ga_bounds_");
-    const RunOutput r = run_commands(dir, kHorn +
-                                        "command object vars create optimisation_variables\n"
-                                        "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
-                                        "\"output_radius\" -1e99 1e99) )\n"
-                                        "command object g create optimisation_goals_horn_parameters\n"
-                                        "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, "
-                                        "goal : 25 mm, weight : 1, action : target) )\n" +
-                                        manager("optimisation_algorithm : genetic_algorithm") +
-                                        "command object om get_optimum\n");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object vars create optimisation_variables\n"
+                 "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
+                 "\"output_radius\" -1e99 1e99) )\n"
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, "
+                 "goal : 25 mm, weight : 1, action : target) )\n" +
+                 manager("optimisation_algorithm : genetic_algorithm") + "command object om get_optimum\n");
     EXPECT_TRUE(has(r.screen, "GA requires sensible lower and upper bounds on all parameters!")) << r.screen;
     EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
 }
@@ -248,10 +264,11 @@ TEST_P(OptimiserRuns, ReachTheClosedFormOptimum)
 {
     const AlgorithmCase& c = GetParam();
     const zoral_test::ScratchDir dir(std::string("zoral_optim_run_") + c.name + "_");
-    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(c.settings) + ", iteration_log : on") +
-                                        "files write all geometry_orig.kob\n"
-                                        "command object om get_optimum\n"
-                                        "files write all best.kob\n");
+    const RunOutput r =
+        run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(c.settings) + ", iteration_log : on") +
+                              "files write all geometry_orig.kob\n"
+                              "command object om get_optimum\n"
+                              "files write all best.kob\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(has(r.out, "Optimisation initiated")) << r.out;
     EXPECT_TRUE(has(r.screen, c.line1)) << r.screen;
@@ -271,43 +288,47 @@ TEST_P(OptimiserRuns, ReachTheClosedFormOptimum)
     for (std::size_t i = 3; i < log.size(); ++i)
         EXPECT_EQ(log[i].size(), 61u) << log[i];
     // The first line holds the start point, 20 mm and 60 mm (the GA starts from its own population).
-    if (std::string(c.name) != "genetic_algorithm")
+    if (std::string(c.name) != "genetic_algorithm") {
         EXPECT_EQ(log[3].substr(0, 40), "    0     20.000000        60.000000    ") << log[3];
+    }
 
     const std::vector<std::string> summary = zoral_test::lines(dir.read("optim_summary.osm"));
     ASSERT_GT(summary.size(), 10u);
     EXPECT_EQ(summary[0], std::string(22, ' ') + "ZORAL Optimisation Summary");
     EXPECT_EQ(summary[1], std::string(19, ' ') + std::string(32, '*'));
-    EXPECT_TRUE(zoral_test::has_in_order(summary, {" ", "Project data:", "=============", " ",
-                                                   "Kob file     : geometry_orig.kob",
-                                                   "Iteration log: geometry_orig_iteration.log"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        summary, {" ", "Project data:", "=============", " ", "Kob file     : geometry_orig.kob",
+                  "Iteration log: geometry_orig_iteration.log"}));
     bool date_line = false;
     for (const std::string& l : summary)
         if (l.rfind("Date & Time  : ", 0) == 0) {
             date_line = true;
             EXPECT_EQ(l.size(), 95u);
-            EXPECT_TRUE(std::regex_search(l, std::regex("^Date & Time  : \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ")));
+            EXPECT_TRUE(
+                std::regex_search(l, std::regex("^Date & Time  : \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ")));
         }
     EXPECT_TRUE(date_line);
-    EXPECT_TRUE(zoral_test::has_in_order(summary, {"Horn geometry summary:", " Horn-section:", "  horn",
-                                                   "Optimisation Variables Summary:", "Optimisation Goals Summary:",
-                                                   "Table of Residuals:", "Optimisation summary:"}))
+    EXPECT_TRUE(zoral_test::has_in_order(
+        summary, {"Horn geometry summary:", " Horn-section:", "  horn", "Optimisation Variables Summary:",
+                  "Optimisation Goals Summary:", "Table of Residuals:", "Optimisation summary:"}))
         << dir.read("optim_summary.osm");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FourAlgorithms, OptimiserRuns,
-    ::testing::Values(
-        AlgorithmCase{"minmax", "max_iterations : 60", 1e-3, "Iteration successful:"},
-        AlgorithmCase{"least_squares", "objective_measure : least_squares, optimisation_algorithm : least_squares, "
-                                       "max_iterations : 40, accuracy : 1e-8",
-                      1e-3, "Iteration successful"},
-        AlgorithmCase{"nm_simplex", "optimisation_algorithm : nm_simplex, max_iterations : 150, accuracy : 1e-10", 1e-3,
-                      "Iteration s"},
-        // 8 bits: cells of 15/256 mm and 60/256 mm; a short run gets within a few cells.
-        AlgorithmCase{"genetic_algorithm", "optimisation_algorithm : genetic_algorithm, ga_population_size : 12, "
-                                           "ga_generations : 6, ga_number_bits : 8, ga_seed : 7",
-                      0.1, "Iteration stopped - specified"}),
+    ::testing::Values(AlgorithmCase{"minmax", "max_iterations : 60", 1e-3, "Iteration successful:"},
+                      AlgorithmCase{"least_squares",
+                                    "objective_measure : least_squares, optimisation_algorithm : least_squares, "
+                                    "max_iterations : 40, accuracy : 1e-8",
+                                    1e-3, "Iteration successful"},
+                      AlgorithmCase{"nm_simplex",
+                                    "optimisation_algorithm : nm_simplex, max_iterations : 150, accuracy : 1e-10", 1e-3,
+                                    "Iteration s"},
+                      // 8 bits: cells of 15/256 mm and 60/256 mm; a short run gets within a few cells.
+                      AlgorithmCase{"genetic_algorithm",
+                                    "optimisation_algorithm : genetic_algorithm, ga_population_size : 12, "
+                                    "ga_generations : 6, ga_number_bits : 8, ga_seed : 7",
+                                    0.1, "Iteration stopped - specified"}),
     [](const ::testing::TestParamInfo<AlgorithmCase>& info) { return std::string(info.param.name); });
 
 // A goal beyond a bound: the optimum lies on the bound (30 mm) with objective (35 - 30) / 35. The
@@ -331,13 +352,16 @@ TEST(OptimisationRunE2E, ReloadedBestGeometryGivesTheReportedObjective)
     ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
     EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << summary;
     // The variable rests on its upper bound, which the summary names.
-    EXPECT_TRUE(std::regex_search(summary, std::regex("\\n    1    a +20\\.0000 +30\\.0000 +30\\.00000 +\\n"))) << summary;
+    EXPECT_TRUE(std::regex_search(summary, std::regex("\\n    1    a +20\\.0000 +30\\.0000 +30\\.00000 +\\n")))
+        << summary;
 
-    const RunOutput again = run_commands(dir, "files read all best.kob\n"
-                                              "command object om set ( max_iterations : 1 )\n"
-                                              "command object om get_optimum\n");
+    const RunOutput again = run_commands(dir,
+                                         "files read all best.kob\n"
+                                         "command object om set ( max_iterations : 1 )\n"
+                                         "command object om get_optimum\n");
     const std::string second = dir.read("optim_summary.osm");
-    ASSERT_TRUE(std::regex_search(second, m, std::regex("Initial objective value: +([-0-9.E+]+)"))) << second << again.screen;
+    ASSERT_TRUE(std::regex_search(second, m, std::regex("Initial objective value: +([-0-9.E+]+)")))
+        << second << again.screen;
     EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << second;
 }
 
@@ -368,14 +392,15 @@ TEST(OptimisationRunE2E, SimplexStopsAtTheBound)
 {
     const zoral_test::ScratchDir dir("zoral_optim_simplex_bound_");
     const RunOutput r = run_commands(
-        dir, kHorn +
-                 "command object vars create optimisation_variables\n"
-                 "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
-                 "command object g create optimisation_goals_horn_parameters\n"
-                 "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, "
-                 "weight : 1, action : target) )\n" +
-                 manager("optimisation_algorithm : nm_simplex, max_iterations : 60") +
-                 "command object om get_optimum\nfiles write all best.kob\n");
+        dir,
+        kHorn +
+            "command object vars create optimisation_variables\n"
+            "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+            "command object g create optimisation_goals_horn_parameters\n"
+            "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, "
+            "weight : 1, action : target) )\n" +
+            manager("optimisation_algorithm : nm_simplex, max_iterations : 60") +
+            "command object om get_optimum\nfiles write all best.kob\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     double radius = 0, length = 0;
     ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
@@ -387,10 +412,11 @@ TEST(OptimisationRunE2E, SimplexStopsAtTheBound)
 TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
 {
     const zoral_test::ScratchDir dir("zoral_optim_ga_count_");
-    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
-                                        manager("optimisation_algorithm : genetic_algorithm, ga_population_size : 4, "
-                                                "ga_generations : 2, ga_seed : 3") +
-                                        "command object om get_optimum\n");
+    const RunOutput r =
+        run_commands(dir, kHorn + kVariablesAndGoal +
+                              manager("optimisation_algorithm : genetic_algorithm, ga_population_size : 4, "
+                                      "ga_generations : 2, ga_seed : 3") +
+                              "command object om get_optimum\n");
     const std::string summary = dir.read("optim_summary.osm");
     EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
     EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
@@ -402,8 +428,8 @@ TEST(OptimisationRunE2E, IterationLimitStopsAfterItsLastEvaluation)
 {
     const zoral_test::ScratchDir dir("zoral_optim_limit_");
     const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
-                                        manager("optimisation_algorithm : nm_simplex, max_iterations : 5") +
-                                        "command object om get_optimum\n");
+                                              manager("optimisation_algorithm : nm_simplex, max_iterations : 5") +
+                                              "command object om get_optimum\n");
     EXPECT_EQ(count(r.out, "===> Iteration no."), 6) << r.out;
     EXPECT_TRUE(has(r.out, "===> Iteration no.     5, Best Obj.Func. value:")) << r.out;
     EXPECT_TRUE(has(r.screen, "Max iterations used!")) << r.screen;
@@ -420,8 +446,9 @@ TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
     ASSERT_TRUE(gui.accept());
     gui.send(ZORAL_BIN_DIR);
     ASSERT_EQ(gui.receive(), record("ok"));
-    const std::string setup = kHorn + kVariablesAndGoal +
-                              manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
+    const std::string setup =
+        kHorn + kVariablesAndGoal +
+        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
     for (const std::string& line : zoral_test::lines(setup)) {
         gui.send(line);
         const std::optional<std::string> reply = gui.receive();

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "util/fortran_format.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_template.h"
 #include "class/optimisation/optim_variables.h"
+#include "util/fortran_format.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ struct PathCase {
 TEST(OptimisationPaths, KindsAndIndices)
 {
     const PathCase cases[] = {
-        {"radius", 1, -1, -1, "radius", ""},      {"a(b)", 2, -1, -1, "a", "b"},
-        {"a,b", 2, -1, -1, "a", "b"},             {"a(3)", 3, 3, -1, "a", ""},
-        {"a(:)", 3, 0, -1, "a", ""},              {"a(2,b)", 4, 2, -1, "a", "b"},
-        {"a(2,3)", 5, 2, 3, "a", ""},             {"a(:,3)", 5, 0, 3, "a", ""},
-        {"a(2,:)", 5, 2, 0, "a", ""},             {"a((3))", 3, 3, -1, "a", ""},
-        {"3(a)", 0, -1, -1, "", ""},              {"a(1.5)", 0, -1, -1, "a", ""},
-        {"a(-2)", 3, -2, -1, "a", ""},            {"corrugations(1,3)", 5, 1, 3, "corrugations", ""},
-        {"a(2)(b) extra", 4, 2, -1, "a", "b"},    {"", 0, -1, -1, "", ""},
+        {"radius", 1, -1, -1, "radius", ""},   {"a(b)", 2, -1, -1, "a", "b"},
+        {"a,b", 2, -1, -1, "a", "b"},          {"a(3)", 3, 3, -1, "a", ""},
+        {"a(:)", 3, 0, -1, "a", ""},           {"a(2,b)", 4, 2, -1, "a", "b"},
+        {"a(2,3)", 5, 2, 3, "a", ""},          {"a(:,3)", 5, 0, 3, "a", ""},
+        {"a(2,:)", 5, 2, 0, "a", ""},          {"a((3))", 3, 3, -1, "a", ""},
+        {"3(a)", 0, -1, -1, "", ""},           {"a(1.5)", 0, -1, -1, "a", ""},
+        {"a(-2)", 3, -2, -1, "a", ""},         {"corrugations(1,3)", 5, 1, 3, "corrugations", ""},
+        {"a(2)(b) extra", 4, 2, -1, "a", "b"}, {"", 0, -1, -1, "", ""},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,11 +57,9 @@ TEST(OptimisationNumbers, ScaledGeneralField)
         const char* text;
     };
     const Case cases[] = {
-        {1.5, 17, 8, "    1.5000000    "},       {2.0, 17, 8, "    2.0000000    "},
-        {0.0, 17, 8, "    0.0000000    "},       {1.5e9, 17, 8, "   1.50000000E+09"},
-        {-2.5e-3, 17, 8, "  -2.50000000E-03"},   {0.1, 13, 6, " 0.100000    "},
-        {123456.0, 13, 6, "  123456.    "},       {1234567.0, 13, 6, " 1.234567E+06"},
-        {-1e-20, 14, 7, "-1.0000000E-20"},
+        {1.5, 17, 8, "    1.5000000    "},   {2.0, 17, 8, "    2.0000000    "},     {0.0, 17, 8, "    0.0000000    "},
+        {1.5e9, 17, 8, "   1.50000000E+09"}, {-2.5e-3, 17, 8, "  -2.50000000E-03"}, {0.1, 13, 6, " 0.100000    "},
+        {123456.0, 13, 6, "  123456.    "},  {1234567.0, 13, 6, " 1.234567E+06"},   {-1e-20, 14, 7, "-1.0000000E-20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
@@ -110,8 +108,8 @@ TEST(OptimisationTermination, FlagsBeforeCodes)
         {"lsq limit", optim_code::least_squares, 2, false, false, true, "Iteration stopped", "Max iterations used!"},
         {"lsq refused input 9", optim_code::least_squares, 9, false, false, false, "Iteration stopped!",
          "Internal error - contact KAVRO!"},
-        {"minmax success", optim_code::minmax, 1, false, false, false, "Iteration successful:",
-         "Required accuracy obtained!"},
+        {"minmax success", optim_code::minmax, 1, false, false, false,
+         "Iteration successful:", "Required accuracy obtained!"},
         {"minmax limit", optim_code::minmax, 2, false, false, true, "Iteration stopped!", "Max iterations used!"},
         {"minmax break", optim_code::minmax, 0, false, true, false, "Iteration stopped!", "User interaction!"},
         {"minmax infeasible", optim_code::minmax, 3, false, false, false, "Iteration stopped!",
@@ -123,8 +121,8 @@ TEST(OptimisationTermination, FlagsBeforeCodes)
          "... due to user interaction!"},
         {"ga end", optim_code::genetic_algorithm, 0, false, false, false, "Iteration stopped - specified",
          " no. of generations reached!"},
-        {"ga user in the first population", optim_code::genetic_algorithm, 0, false, true, false,
-         "Iteration stopped -", "... due to user interaction!"},
+        {"ga user in the first population", optim_code::genetic_algorithm, 0, false, true, false, "Iteration stopped -",
+         "... due to user interaction!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

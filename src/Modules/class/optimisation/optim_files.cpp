@@ -4,15 +4,15 @@
 #include <ctime>
 #include <fstream>
 
-#include "class/skeleton/class_module.h"
-#include "util/fortran_format.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
-#include "framework/name_aliases.h"
+#include "base/platform/platform.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
-#include "base/platform/platform.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
-#include "base/strings/vstr.h"
+#include "framework/name_aliases.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -51,13 +51,22 @@ private:
     std::string s_;
 };
 
-constexpr const char* kGoalTypeNames[16] = {
-    "Raidation Pattern",          "Reflection Coefficient",      "Tracking Pattern",
-    "Horn Parameters",            "Goals to Beam Parameters",    "Directivity",
-    "On-Axis Directivity",        "Max. level of cx-pol.",       "Min. level of XPD.",
-    "Position of Phase Centre.",  "Max. variation of Phase Centre.", "Max. level of Tracking Lobe.",
-    "Direction of Tracking Lobe.", "Aperture Efficiency.",       "Goals to Source Parameters.",
-    "Return Loss."};
+constexpr const char* kGoalTypeNames[16] = {"Raidation Pattern",
+                                            "Reflection Coefficient",
+                                            "Tracking Pattern",
+                                            "Horn Parameters",
+                                            "Goals to Beam Parameters",
+                                            "Directivity",
+                                            "On-Axis Directivity",
+                                            "Max. level of cx-pol.",
+                                            "Min. level of XPD.",
+                                            "Position of Phase Centre.",
+                                            "Max. variation of Phase Centre.",
+                                            "Max. level of Tracking Lobe.",
+                                            "Direction of Tracking Lobe.",
+                                            "Aperture Efficiency.",
+                                            "Goals to Source Parameters.",
+                                            "Return Loss."};
 
 // A goal type's name in 30 characters; a longer name ends in "..".
 std::string type_name(int type)
@@ -69,7 +78,10 @@ std::string type_name(int type)
     return name;
 }
 
-std::string object_file() { return om_object_file_name().value_or(""); }
+std::string object_file()
+{
+    return om_object_file_name().value_or("");
+}
 
 }  // namespace
 
@@ -83,7 +95,10 @@ std::string opt_manager_object_stem(bool set_default)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-const std::string& opt_manager_log_name() { return iteration_log().name; }
+const std::string& opt_manager_log_name()
+{
+    return iteration_log().name;
+}
 
 std::string opt_manager_log_line(int iteration, int n, const double* x, double value, double best)
 {
@@ -170,10 +185,15 @@ void summary_horns(std::ostream& out)
         const double outer = h.outer_radius;
         const OPTIM_RUN_STATE::HornEntry before =
             h.source_index < run.snapshot.size() ? run.snapshot[h.source_index] : OPTIM_RUN_STATE::HornEntry{};
-        out << " \n Horn-section:\n" << Line().at(3, h.name).str() << "\n"
+        out << " \n Horn-section:\n"
+            << Line().at(3, h.name).str() << "\n"
             << Line().at(40, "Initial value").at(60, "Optimum value").str() << "\n " << std::string(74, '-') << "\n";
         auto row = [&](const char* label, double a, double b, const char* unit) {
-            out << Line().at(5, label).at(40, fmt::gp_field(a, 13, 6) + " " + unit).at(60, fmt::gp_field(b, 13, 6) + " " + unit).str()
+            out << Line()
+                       .at(5, label)
+                       .at(40, fmt::gp_field(a, 13, 6) + " " + unit)
+                       .at(60, fmt::gp_field(b, 13, 6) + " " + unit)
+                       .str()
                 << "\n";
         };
         auto item = [&](const char* label, int k, const char* unit) {
@@ -213,7 +233,13 @@ void summary_variables(std::ostream& out)
 {
     const OPTIM_RUN_STATE& run = optim_run();
     out << " \n \nOptimisation Variables Summary:\n===============================\n \n"
-        << Line().at(2, "Index").at(10, "Variable name").at(40, "Initial value").at(60, "Optimum value").at(76, "Active bound").str()
+        << Line()
+               .at(2, "Index")
+               .at(10, "Variable name")
+               .at(40, "Initial value")
+               .at(60, "Optimum value")
+               .at(76, "Active bound")
+               .str()
         << "\n " << std::string(87, '-') << "\n";
     std::vector<std::string> names;
     int n = 0, st = 0;
@@ -231,8 +257,13 @@ void summary_variables(std::ostream& out)
         else if (i < static_cast<int>(run.upper.size()) && std::fabs(x - run.upper[i]) / s < 1e-7)
             bound = fmt::gp_field(run.upper[i], 13, 7) + " ";
         const double start = i < static_cast<int>(run.start_x.size()) ? run.start_x[i] : 0.0;
-        out << Line().add(fmt::i_field(i + 1, 5)).at(10, name).at(40, fmt::gp_field(start, 13, 6))
-                   .at(60, fmt::gp_field(x, 13, 6)).at(76, bound).str()
+        out << Line()
+                   .add(fmt::i_field(i + 1, 5))
+                   .at(10, name)
+                   .at(40, fmt::gp_field(start, 13, 6))
+                   .at(60, fmt::gp_field(x, 13, 6))
+                   .at(76, bound)
+                   .str()
             << "\n";
     }
 }
@@ -279,7 +310,11 @@ void summary_goals(std::ostream& out)
     head.at(9, "Goal type").at(40, "Initial value").at(60, "Optimum value");
     head.at(76, lsq ? "Contribution" : "(value of worst case residual)");
     out << head.str() << "\n " << std::string(lsq ? 87 : 108, '-') << "\n";
-    out << Line().at(9, "All (= objective value)").at(44, fmt::f_field(run.initial, 7, 2)).at(64, fmt::f_field(final_objective, 7, 2)).str()
+    out << Line()
+               .at(9, "All (= objective value)")
+               .at(44, fmt::f_field(run.initial, 7, 2))
+               .at(64, fmt::f_field(final_objective, 7, 2))
+               .str()
         << "\n";
     for (int k = 1; k <= 16; ++k) {
         if (!occurs[k])
@@ -297,25 +332,37 @@ void summary_goals(std::ostream& out)
         out << l.str() << "\n";
     }
     out << " \n \nTable of Residuals:\n===================\n \n"
-        << Line().at(2, "Index").at(9, "Goal type").at(43, "Initial").at(52, "Goal value").at(64, "Achieved")
-               .at(78, "Weight").at(91, "Residual").at(101, "Critical").str()
+        << Line()
+               .at(2, "Index")
+               .at(9, "Goal type")
+               .at(43, "Initial")
+               .at(52, "Goal value")
+               .at(64, "Achieved")
+               .at(78, "Weight")
+               .at(91, "Residual")
+               .at(101, "Critical")
+               .str()
         << "\n " << std::string(107, '-') << "\n";
     const double t1 = min + 0.99 * (max - min), t2 = max >= 0.0 ? 0.99 * max : 1.01 * max;
     for (int i = 0; i < m; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         const std::string code = run.goal_codes[k];
         const bool critical = r[k] > t1 && r[k] > t2;
-        out << Line().add(fmt::i_field(i + 1, 5)).at(9, type_name(run.goal_types[k]))
+        out << Line()
+                   .add(fmt::i_field(i + 1, 5))
+                   .at(9, type_name(run.goal_types[k]))
                    .at(41, fmt::f_field(run.start_goal_values.size() > k ? run.start_goal_values[k] : 0.0, 7, 2) + code)
                    .at(52, fmt::f_field(run.goal_targets[k], 7, 2) + code)
                    .at(63, fmt::f_field(run.best_goal_values.size() > k ? run.best_goal_values[k] : 0.0, 7, 2) + code)
-                   .at(76, fmt::gp_field(run.weights[k], 13, 6)).at(89, fmt::gp_field(r[k], 14, 7))
+                   .at(76, fmt::gp_field(run.weights[k], 13, 6))
+                   .at(89, fmt::gp_field(r[k], 14, 7))
                    .at(104, critical ? "**" : "  ")
                    .str()
             << "\n";
     }
     out << " \n \nOptimisation summary:\n=====================\n \n";
-    out << (run.algorithm == optim_code::genetic_algorithm ? "Number of generations:     " : "Number of iterations:      ")
+    out << (run.algorithm == optim_code::genetic_algorithm ? "Number of generations:     "
+                                                           : "Number of iterations:      ")
         << fmt::i_field(run.iteration, 5) << "\n";
     out << "Number of function evals.: " << fmt::i_field(run.evaluations, 5) << "\n";
     out << "Initial objective value:   " << fmt::gp_field(run.initial, 13, 6) << "\n";

@@ -2,16 +2,16 @@
 // manager calls (routed by goal kind), and the horn-parameter goal kind.
 #include <cmath>
 
-#include "class/skeleton/class_module.h"
-#include "util/fortran_format.h"
-#include "framework/attributes/getters.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
-#include "framework/name_aliases.h"
-#include "framework/attributes/object_input.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
-#include "base/strings/vstr.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -87,7 +87,8 @@ void horn_parameters_set(OPTIM_GOALS_RECORD& goals, int& status)
             return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
         const std::string status_word = lower_trimmed(words[0]), action_word = lower_trimmed(words[3]);
         KAV_LSI_WRITE_OUT("  " + (status_word + "   ").substr(0, 3) + "  " + fmt::g_field(values[1], 10, 4) + " " +
-                          fmt::g_field(values[2], 10, 4) + " " + (std::string(trimmed(words[3])) + "        ").substr(0, 8));
+                          fmt::g_field(values[2], 10, 4) + " " +
+                          (std::string(trimmed(words[3])) + "        ").substr(0, 8));
         KAV_LSI_WRITE_OUT(" ");
         HornParamGoalSpec spec;
         if (status_word == "on" || status_word == "off")
@@ -95,10 +96,9 @@ void horn_parameters_set(OPTIM_GOALS_RECORD& goals, int& status)
         else
             return failed("Wrong valued specified for the status in the attribute " + attribute);
         spec.goal = si[1];  // lengths in metres
-        constexpr const char* kGoalTexts[4] = {"The total-length must be non-negative.",
-                                               "The aperture-radius must be non-negative.",
-                                               "The width-to-depth ratio must be positive.",
-                                               "The depth-to-diameter ratio must be positive."};
+        constexpr const char* kGoalTexts[4] = {
+            "The total-length must be non-negative.", "The aperture-radius must be non-negative.",
+            "The width-to-depth ratio must be positive.", "The depth-to-diameter ratio must be positive."};
         if (g < 2 ? !(spec.goal >= 0.0) : !(spec.goal > 0.0))
             return failed(kGoalTexts[g]);
         spec.weight = si[2];
@@ -209,7 +209,8 @@ constexpr MessageRoute kRoutes[] = {
          OUT_OBJECT_MESSAGE(m.name, m.class_name, "Object deleted");
          table().delete_object(instance, m.number, m.status);
          if (m.status != 0)
-             report(m.number, "OPTIM_GOALS_DEL", "Unable to delete object pointer - object not deleted", m.status, true);
+             report(m.number, "OPTIM_GOALS_DEL", "Unable to delete object pointer - object not deleted", m.status,
+                    true);
      }},
     {"set",
      [](ClassMessage& m) {
@@ -242,7 +243,10 @@ ATTRIBUTE_TREE* tree_of(int number)
 
 }  // namespace
 
-OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
+OPTIM_GOALS_RECORD* optim_goals_record(int number)
+{
+    return table().record_of(number);
+}
 
 void OPTIM_GOALS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                          int& status)
@@ -305,15 +309,21 @@ int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double fig
         const double v = figures[g], w = s.weight / s.goal;
         achieved[p] = v;
         switch (s.action) {
-        case 1: residuals[p++] = (s.goal - v) * w; break;
-        case 2: residuals[p++] = -((s.goal - v) * w); break;
-        case 3:
-            residuals[p] = (s.goal - v) * w;
-            residuals[p + 1] = -residuals[p];
-            achieved[p + 1] = v;
-            p += 2;
-            break;
-        default: error = "Illegal optimisation action."; return 1;
+            case 1:
+                residuals[p++] = (s.goal - v) * w;
+                break;
+            case 2:
+                residuals[p++] = -((s.goal - v) * w);
+                break;
+            case 3:
+                residuals[p] = (s.goal - v) * w;
+                residuals[p + 1] = -residuals[p];
+                achieved[p + 1] = v;
+                p += 2;
+                break;
+            default:
+                error = "Illegal optimisation action.";
+                return 1;
         }
     }
     if (rec.super_weight != 1.0)

@@ -43,11 +43,11 @@ struct OPTIM_GOALS_RECORD {
 
 // The information of one residual position.
 struct GoalInfo {
-    int type = 0;        // goal type 1..16
-    std::string label;   // 132 characters
+    int type = 0;       // goal type 1..16
+    std::string label;  // 132 characters
     double goal = 0.0;
-    std::string unit;    // 3 characters
-    double weight = 0.0; // signed
+    std::string unit;     // 3 characters
+    double weight = 0.0;  // signed
 };
 
 void OPTIM_GOALS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,

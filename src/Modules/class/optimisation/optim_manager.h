@@ -49,12 +49,12 @@ struct OPTIM_RUN_STATE {
     std::vector<int> slice_first, slice_count;  // per goals object: 1-based first residual and count
     std::vector<int> sources;                   // analysis objects re-run at every evaluation
     int m = 0, n = 0;
-    int iteration_limit = 0;  // the driver's copy of the optimiser's budget; 0 stops the minimax kernel
-    int evaluation_limit = 0; // the objective stops when the iteration counter reaches it
+    int iteration_limit = 0;   // the driver's copy of the optimiser's budget; 0 stops the minimax kernel
+    int evaluation_limit = 0;  // the objective stops when the iteration counter reaches it
     int objective_measure = 0;
     int algorithm = 0;
-    int generations = 0;      // completed by a genetic-algorithm run
-    bool genetic = false;     // progress texts in their generation form
+    int generations = 0;   // completed by a genetic-algorithm run
+    bool genetic = false;  // progress texts in their generation form
     struct HornEntry {
         bool set = false;
         int horn = 0;
@@ -63,8 +63,8 @@ struct OPTIM_RUN_STATE {
     };
     std::vector<HornEntry> snapshot;  // per source, before the run
     std::vector<double> lower, upper, current, h;
-    int iteration = -1;   // completed evaluations; -1 only inside the first
-    int evaluations = 0;  // every analysis, finite-difference probes included
+    int iteration = -1;             // completed evaluations; -1 only inside the first
+    int evaluations = 0;            // every analysis, finite-difference probes included
     double analysis_seconds = 0.0;  // wall time inside the sources' analyses (the rest is the run's own)
     double best = 1e99, initial = 0.0;
     std::vector<double> best_x, best_r, goal_values, best_goal_values, start_r, start_goal_values, start_x, probe;
@@ -81,8 +81,8 @@ struct OPTIM_RUN_STATE {
 OPTIM_RUN_STATE& optim_run();
 
 // The class module.
-void OPTIM_MANAGER_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                           std::string_view message, int& status);
+void OPTIM_MANAGER_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                           int& status);
 void OPTIM_MANAGER_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);
 void OPTIM_MANAGER_DEL(int number, std::string_view name, std::string_view class_name, int& status);
 void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class_name, int& status);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "class/skeleton/class_module.h"
-#include "framework/attributes/getters.h"
-#include "framework/name_aliases.h"
-#include "framework/attributes/object_input.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
-#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
 
 namespace zoral {
 namespace {
@@ -47,7 +47,10 @@ std::string word_of(std::string_view text)
 
 }  // namespace
 
-OPTIM_MANAGER_RECORD* optim_manager_record(int number) { return table().record_of(number); }
+OPTIM_MANAGER_RECORD* optim_manager_record(int number)
+{
+    return table().record_of(number);
+}
 
 void OPTIM_MANAGER_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                            int& status)

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "class/skeleton/class_module.h"
-#include "framework/name_aliases.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "framework/name_aliases.h"
 
 namespace zoral {
 namespace {
@@ -19,7 +19,11 @@ bool analyse_sources()
     const auto start = std::chrono::steady_clock::now();
     struct Clock {
         std::chrono::steady_clock::time_point start;
-        ~Clock() { optim_run().analysis_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+        ~Clock()
+        {
+            optim_run().analysis_seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
     } clock{start};
     bool ok = true;
     for (int source : optim_run().sources) {
@@ -50,8 +54,8 @@ bool gather_residuals(double* r, std::vector<double>& g)
     const std::vector<int>& goals = run.manager->goals;
     for (std::size_t j = 0; j < goals.size(); ++j) {
         int st = 0;
-        OPTIM_GOALS_GET_ALL_RESIDUALS(goals[j], run.slice_first[j], run.slice_first[j] + run.slice_count[j] - 1, all,
-                                      g, st);
+        OPTIM_GOALS_GET_ALL_RESIDUALS(goals[j], run.slice_first[j], run.slice_first[j] + run.slice_count[j] - 1, all, g,
+                                      st);
         if (st != 0)
             return false;
     }
@@ -281,7 +285,8 @@ void OPT_MANAGER_MONITOR(int iteration, int n, const double* x, int m, const dou
     }
     if (iteration == -1)
         return;
-    const int result = lsi().gui_mode ? OPTIM_MANAGER_GUI_INTERACT(iteration, stop) : OPT_MANAGER_KEY_INTERACT(iteration, stop);
+    const int result =
+        lsi().gui_mode ? OPTIM_MANAGER_GUI_INTERACT(iteration, stop) : OPT_MANAGER_KEY_INTERACT(iteration, stop);
     if (result != 0)
         stop = true;
 }

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <iostream>
 
-#include "base/report/reply_port.h"
-#include "class/skeleton/class_module.h"
-#include "util/fortran_format.h"
-#include "optim/genetic_algorithm.h"
+#include "base/platform/platform.h"
 #include "base/report/kav_progress.h"
-#include "framework/name_aliases.h"
+#include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
-#include "base/platform/platform.h"
-#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/name_aliases.h"
+#include "optim/genetic_algorithm.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -25,7 +25,10 @@ std::string left_adjusted(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
 }
 
-std::string cut80(std::string text) { return text.size() > 80 ? text.substr(0, 80) : text; }
+std::string cut80(std::string text)
+{
+    return text.size() > 80 ? text.substr(0, 80) : text;
+}
 
 void ga_counters(int& generation, int& chromosome)
 {
@@ -112,7 +115,8 @@ std::string opt_manager_gui_progress(int iteration, double best)
     if (optim_run().genetic) {
         int g = 0, c = 0;
         ga_counters(g, c);
-        const std::string head = g != 0 ? "===> Generation # " + left_adjusted(fmt::i_field(g, 5)) : "===> Initialisation";
+        const std::string head =
+            g != 0 ? "===> Generation # " + left_adjusted(fmt::i_field(g, 5)) : "===> Initialisation";
         return cut80(head + ", New chrom. # " + left_adjusted(fmt::i_field(c, 5)) + ", Best Func. value: " + b);
     }
     std::string i = left_adjusted(fmt::i_field(iteration, 5));

@@ -2,23 +2,23 @@
 // checks, the horns before the run, the optimiser's driver, the end-of-run report, the best point
 // left in the model, the summary, and the frequency subsets put back.
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
-#include "class/skeleton/class_module.h"
-#include "optim/genetic_algorithm.h"
+#include "base/platform/platform.h"
 #include "base/report/kav_progress.h"
-#include "optim/minimax.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
-#include "framework/name_aliases.h"
-#include "optim/nonlinear_lsq.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
-#include "base/platform/platform.h"
-#include "optim/simplex.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
-#include "base/strings/vstr.h"
+#include "framework/name_aliases.h"
+#include "optim/genetic_algorithm.h"
+#include "optim/minimax.h"
+#include "optim/nonlinear_lsq.h"
+#include "optim/simplex.h"
 
 namespace zoral {
 
@@ -175,49 +175,73 @@ struct Lines {
 Lines text_minmax(int c)
 {
     switch (c) {
-    case 0:
-    case 1: return {"Iteration successful:", "Required accuracy obtained!"};
-    case 2: return {"Iteration stopped - maximum function calls", "used or required accuracy too small!"};
-    case 3: return {"Iteration stopped!", "No feasible solution within bounds!"};
-    case 4: return {"Iteration stopped!", "Max iterations used!"};
-    case 5: return {"Iteration stopped!", "User interaction!"};
-    default: return {"Iteration stopped!", " "};
+        case 0:
+        case 1:
+            return {"Iteration successful:", "Required accuracy obtained!"};
+        case 2:
+            return {"Iteration stopped - maximum function calls", "used or required accuracy too small!"};
+        case 3:
+            return {"Iteration stopped!", "No feasible solution within bounds!"};
+        case 4:
+            return {"Iteration stopped!", "Max iterations used!"};
+        case 5:
+            return {"Iteration stopped!", "User interaction!"};
+        default:
+            return {"Iteration stopped!", " "};
     }
 }
 
 Lines text_leastsq(int c)
 {
     switch (c) {
-    case 2: return {"Iteration successful: Norm of", "vector function <= required accuracy!"};
-    case 3: return {"Possibly successful termination at local", "minimum (but see Users Manual - CODE 3)!"};
-    case 4: return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
-    case 5: return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 5)!"};
-    case 6: return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 6)!"};
-    case 7: return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 7)!"};
-    case 8: return {"Iteration stopped", "Max iterations used!"};
-    case 9: return {"Iteration stopped", "... due to user interaction!"};
-    default: return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+        case 2:
+            return {"Iteration successful: Norm of", "vector function <= required accuracy!"};
+        case 3:
+            return {"Possibly successful termination at local", "minimum (but see Users Manual - CODE 3)!"};
+        case 4:
+            return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
+        case 5:
+            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 5)!"};
+        case 6:
+            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 6)!"};
+        case 7:
+            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 7)!"};
+        case 8:
+            return {"Iteration stopped", "Max iterations used!"};
+        case 9:
+            return {"Iteration stopped", "... due to user interaction!"};
+        default:
+            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
 Lines text_simplex(int c)
 {
     switch (c) {
-    case 0: return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
-    case 1: return {"Iteration stopped -", "maximum function calls used!"};
-    case 2: return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 2)!"};
-    case 4: return {"Iteration stopped -", "Max iterations used!"};
-    case 5: return {"Iteration stopped -", "... due to user interaction!"};
-    default: return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+        case 0:
+            return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
+        case 1:
+            return {"Iteration stopped -", "maximum function calls used!"};
+        case 2:
+            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 2)!"};
+        case 4:
+            return {"Iteration stopped -", "Max iterations used!"};
+        case 5:
+            return {"Iteration stopped -", "... due to user interaction!"};
+        default:
+            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
 Lines text_ga(int c)
 {
     switch (c) {
-    case 0: return {"Iteration stopped - specified", " no. of generations reached!"};
-    case 1: return {"Iteration stopped -", "... due to user interaction!"};
-    default: return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+        case 0:
+            return {"Iteration stopped - specified", " no. of generations reached!"};
+        case 1:
+            return {"Iteration stopped -", "... due to user interaction!"};
+        default:
+            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
@@ -238,11 +262,20 @@ int opt_manager_stop_code(int algorithm, int code)
     };
     Codes codes{};
     switch (algorithm) {
-    case optim_code::minmax: codes = {5, 4, {4, 5}}; break;
-    case optim_code::least_squares: codes = {9, 8, {9, -1}}; break;
-    case optim_code::nm_simplex: codes = {5, 4, {4, 5}}; break;
-    case optim_code::genetic_algorithm: codes = {1, code, {-1, -1}}; break;
-    default: return code;
+        case optim_code::minmax:
+            codes = {5, 4, {4, 5}};
+            break;
+        case optim_code::least_squares:
+            codes = {9, 8, {9, -1}};
+            break;
+        case optim_code::nm_simplex:
+            codes = {5, 4, {4, 5}};
+            break;
+        case optim_code::genetic_algorithm:
+            codes = {1, code, {-1, -1}};
+            break;
+        default:
+            return code;
     }
     // The manager's own flags first: the optimisers see a stop only as a stop flag or zero residuals
     // and would report it as an ordinary end, a failed analysis even as success.
@@ -394,11 +427,20 @@ void OPTIMISATION_MANAGER(int number, int& status)
     int n = 0, code = 0;
     std::vector<double> x;
     switch (run.algorithm) {
-    case optim_code::minmax: OPT_MANAGER_MINMAX(*rec, m, n, x, code, status); break;
-    case optim_code::least_squares: OPT_MANAGER_LEASTSQ(*rec, m, n, x, code, status); break;
-    case optim_code::nm_simplex: OPT_MANAGER_SIMPLEX(*rec, m, n, x, code, status); break;
-    case optim_code::genetic_algorithm: OPT_MANAGER_GA(*rec, m, n, x, code, status); break;
-    default: return fail(status, routine, "Illegal optimisation algorithm");
+        case optim_code::minmax:
+            OPT_MANAGER_MINMAX(*rec, m, n, x, code, status);
+            break;
+        case optim_code::least_squares:
+            OPT_MANAGER_LEASTSQ(*rec, m, n, x, code, status);
+            break;
+        case optim_code::nm_simplex:
+            OPT_MANAGER_SIMPLEX(*rec, m, n, x, code, status);
+            break;
+        case optim_code::genetic_algorithm:
+            OPT_MANAGER_GA(*rec, m, n, x, code, status);
+            break;
+        default:
+            return fail(status, routine, "Illegal optimisation algorithm");
     }
     if (status != 0 && run.evaluations == 0)
         return;  // refused before any evaluation: the driver has reported why
@@ -498,8 +540,8 @@ void OPT_MANAGER_MINMAX(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<do
         if (flag)
             iflag = -1;
     };
-    MINMAX_OPTIMISE(fcn, n, m, L, 0, c.data(), a.data(), lda, x.data(), dx, eps, maxf, kswitch, w.data(), lw,
-                    iw.data(), liw, code);
+    MINMAX_OPTIMISE(fcn, n, m, L, 0, c.data(), a.data(), lda, x.data(), dx, eps, maxf, kswitch, w.data(), lw, iw.data(),
+                    liw, code);
     status = 0;
 }
 
@@ -531,8 +573,8 @@ void OPT_MANAGER_LEASTSQ(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<d
         // A stop reaches the solver as a zero residual vector: it then ends on its own.
         OPT_MANAGER_OBJFUNC_VECTOR(r.n, r.m, xx, fjv, ld, fjv + static_cast<std::size_t>(ld) * r.n, flag);
     };
-    DQED(ev, m, n, mcon, ind.data(), bl.data(), bu.data(), xs.data(), fj.data(), std::max(ldfjac, 1), fb, code,
-         iopt, rdata, iwa, wa);
+    DQED(ev, m, n, mcon, ind.data(), bl.data(), bu.data(), xs.data(), fj.data(), std::max(ldfjac, 1), fb, code, iopt,
+         rdata, iwa, wa);
     status = 0;
 }
 
@@ -571,7 +613,8 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
     for (int i = 0; i < n; ++i)
         if (!(run.lower[i] > d && run.upper[i] < std::fabs(d))) {
             status = 1;
-            KAV_LSI_MESSAGE("OPT_MANAGER_GA", "FATAL", "GA requires sensible lower and upper bounds on all parameters!");
+            KAV_LSI_MESSAGE("OPT_MANAGER_GA", "FATAL",
+                            "GA requires sensible lower and upper bounds on all parameters!");
             return;
         }
     // The evaluations the algorithm makes: the population, then per generation its children.

@@ -3,13 +3,13 @@
 // interpolated level at given angles.
 #include <algorithm>
 
-#include "class/skeleton/class_module.h"
-#include "framework/attributes/getters.h"
-#include "framework/name_aliases.h"
-#include "framework/attributes/object_input.h"
+#include "base/strings/vstr.h"
 #include "class/optimisation/optim_template.h"
 #include "class/optimisation/optim_variables.h"
-#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
 
 namespace zoral {
 namespace {

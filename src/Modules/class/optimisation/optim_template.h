@@ -13,7 +13,7 @@ namespace zoral {
 
 struct PATTERN_TEMPLATE_DATA {
     bool valid = false;
-    int evaluated_at = -1;  // internal clock of the last range evaluation
+    int evaluated_at = -1;             // internal clock of the last range evaluation
     std::vector<double> theta, level;  // theta in radians
     double theta_min = 0.0, theta_max = 0.0, level_min = 0.0, level_max = 0.0;
 };

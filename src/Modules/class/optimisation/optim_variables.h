@@ -26,10 +26,10 @@ struct OptimPath {
 
 // One row of any of the three tables; each kind of row uses its own fields.
 struct OptimVarSpec {
-    std::string variable;     // Var.ID (explicit, independent)
-    std::string target;       // target object name (explicit, dependent)
-    int target_number = -1;   // -1 when no object had that name at the set
-    std::string path_text;    // (explicit, dependent)
+    std::string variable;    // Var.ID (explicit, independent)
+    std::string target;      // target object name (explicit, dependent)
+    int target_number = -1;  // -1 when no object had that name at the set
+    std::string path_text;   // (explicit, dependent)
     OptimPath path;
     double lower = 0.0, upper = 0.0;  // (explicit, independent); independent 0/0: no bounds
     double initial = 0.0;             // (independent)
@@ -54,8 +54,8 @@ struct OPTIM_VARIABLES_RECORD {
 constexpr double kNoLowerBound = -1e99, kNoUpperBound = 1e99;
 
 // The class module. status 0 on success; failures are reported under the routine's name.
-void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                             std::string_view message, int& status);
+void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                             int& status);
 void OPTIM_VARIABLES_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);
 void OPTIM_VARIABLES_DEL(int number, std::string_view name, std::string_view class_name, int& status);
 void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view class_name, int& status);

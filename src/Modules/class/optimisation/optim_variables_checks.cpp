@@ -1,12 +1,12 @@
 // optim_variables_checks.cpp — the checks of an optimisation_variables object against the project
 // before a run: unique names, targets and paths, transforms, unique addressed values, and that the
 // objective can feel every variable. The first failure ends the check with one report.
+#include "base/strings/vstr.h"
+#include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "framework/idl/class_tree.h"
-#include "util/expr.h"
 #include "framework/name_aliases.h"
-#include "class/optimisation/optim_variables.h"
-#include "base/strings/vstr.h"
+#include "util/expr.h"
 
 namespace zoral {
 namespace {
@@ -32,7 +32,10 @@ int find_object(const std::string& name)
     return st == 0 ? number : 0;
 }
 
-bool real_valued(int kind) { return kind == idl_kind::real || kind == idl_kind::real_unit; }
+bool real_valued(int kind)
+{
+    return kind == idl_kind::real || kind == idl_kind::real_unit;
+}
 
 }  // namespace
 
@@ -109,63 +112,65 @@ bool OPTIM_VARIABLES_RESOLVE_PATH(int target, OptimPath& path, std::string& mess
         return false;
     };
     switch (path.kind) {
-    case 1: return real_valued(kind) ? true : not_real();
-    case 2: {
-        if (kind != idl_kind::structure)
-            return wrong_kind();
-        int position = 0, member_kind = 0;
-        if (!find_member(path.member, member_kind, &position))
-            return unknown(path.member);
-        if (!real_valued(member_kind))
-            return not_real();
-        path.member_position = position;
-        return true;
-    }
-    case 3:
-    case 4: {
-        if (kind != idl_kind::sequence)
-            return wrong_kind();
-        int element_kind = 0;
-        if (!find_member("sequence_element", element_kind))
-            return unknown("sequence_element");
-        if (path.kind == 3)
-            return real_valued(element_kind) ? true : not_real();
-        int position = 0, member_kind = 0;
-        if (!find_member(path.member, member_kind, &position))
-            return unknown(path.member);
-        if (!real_valued(member_kind))
-            return not_real();
-        path.member_position = position;
-        return true;
-    }
-    case 5: {
-        if (kind != idl_kind::table)
-            return wrong_kind();
-        if (path.second < 0)
-            return wrong_kind();
-        // The table's members: its row marker, then one node per column named by its type word.
-        std::vector<std::string> columns;
-        const CLASS_NODE* node = idl_node(attribute);
-        for (int m = node ? node->first_member : 0; m != 0;) {
-            const CLASS_NODE* c = idl_node(m);
-            if (!c)
-                break;
-            columns.push_back(c->name);
-            m = c->sister;
-        }
-        if (!columns.empty())
-            columns.erase(columns.begin());
-        if (columns.empty())
-            return unknown("");
-        const int c = static_cast<int>(columns.size());
-        if (path.second > 0)
-            return columns[static_cast<std::size_t>(std::min(path.second, c)) - 1] == "real" ? true : not_real();
-        for (const std::string& col : columns)
-            if (col != "real")
+        case 1:
+            return real_valued(kind) ? true : not_real();
+        case 2: {
+            if (kind != idl_kind::structure)
+                return wrong_kind();
+            int position = 0, member_kind = 0;
+            if (!find_member(path.member, member_kind, &position))
+                return unknown(path.member);
+            if (!real_valued(member_kind))
                 return not_real();
-        return true;
-    }
-    default: return wrong_kind();
+            path.member_position = position;
+            return true;
+        }
+        case 3:
+        case 4: {
+            if (kind != idl_kind::sequence)
+                return wrong_kind();
+            int element_kind = 0;
+            if (!find_member("sequence_element", element_kind))
+                return unknown("sequence_element");
+            if (path.kind == 3)
+                return real_valued(element_kind) ? true : not_real();
+            int position = 0, member_kind = 0;
+            if (!find_member(path.member, member_kind, &position))
+                return unknown(path.member);
+            if (!real_valued(member_kind))
+                return not_real();
+            path.member_position = position;
+            return true;
+        }
+        case 5: {
+            if (kind != idl_kind::table)
+                return wrong_kind();
+            if (path.second < 0)
+                return wrong_kind();
+            // The table's members: its row marker, then one node per column named by its type word.
+            std::vector<std::string> columns;
+            const CLASS_NODE* node = idl_node(attribute);
+            for (int m = node ? node->first_member : 0; m != 0;) {
+                const CLASS_NODE* c = idl_node(m);
+                if (!c)
+                    break;
+                columns.push_back(c->name);
+                m = c->sister;
+            }
+            if (!columns.empty())
+                columns.erase(columns.begin());
+            if (columns.empty())
+                return unknown("");
+            const int c = static_cast<int>(columns.size());
+            if (path.second > 0)
+                return columns[static_cast<std::size_t>(std::min(path.second, c)) - 1] == "real" ? true : not_real();
+            for (const std::string& col : columns)
+                if (col != "real")
+                    return not_real();
+            return true;
+        }
+        default:
+            return wrong_kind();
     }
 }
 
@@ -181,10 +186,10 @@ void OPTIM_VARIABLES_CHECK_TARGETS(int number, int& status)
         const char* missing;
         const char* rejected;
     };
-    for (Table t : {Table{rec->explicit_rows, "Targetobject in explicit optim. variable spec. no. ",
-                          "Explicit var. spec. no. "},
-                    Table{rec->dependent_rows, "Targetobject in dependent attribute spec. no. ",
-                          "Dependent attrib. spec. no. "}}) {
+    for (Table t :
+         {Table{rec->explicit_rows, "Targetobject in explicit optim. variable spec. no. ", "Explicit var. spec. no. "},
+          Table{rec->dependent_rows, "Targetobject in dependent attribute spec. no. ",
+                "Dependent attrib. spec. no. "}}) {
         for (std::size_t k = 0; k < t.rows.size(); ++k) {
             OptimVarSpec& s = t.rows[k];
             const std::string row = std::to_string(k + 1);
@@ -220,9 +225,10 @@ void OPTIM_VARIABLES_CHECK_TRANSFORMS(int number, int& status)
         EXPR_EVALUATE_VARS(s.transform, optim_variable_name_list(), x, &text);
         if (trimmed(text) != "OK") {
             KAV_LSI_ADD_LINE(text);
-            return report(number, routine,
-                          "Transformation >" + s.transform + "< in dependent_attribute no. " + std::to_string(k + 1) + ":",
-                          status);
+            return report(
+                number, routine,
+                "Transformation >" + s.transform + "< in dependent_attribute no. " + std::to_string(k + 1) + ":",
+                status);
         }
         s.usage = EXPR_USED_FLAGS();
         s.usage.resize(static_cast<std::size_t>(n), false);
@@ -266,7 +272,8 @@ void OPTIM_VARIABLES_CHECK_INFLUENCE(int number, const std::vector<int>& objects
     const std::string in = " in " + object_name(number);
     if (!rec)
         return report(number, routine, "Missing or illegal optimisation variables", status);
-    constexpr const char* kNoInfluence = "Objective function doesn't depend on any of the independent variables specified";
+    constexpr const char* kNoInfluence =
+        "Objective function doesn't depend on any of the independent variables specified";
     if (rec->independent_present && !rec->dependent_present)
         return report(number, routine, kNoInfluence + in, status);
     if (!rec->explicit_present && !rec->independent_present)
@@ -277,11 +284,13 @@ void OPTIM_VARIABLES_CHECK_INFLUENCE(int number, const std::vector<int>& objects
         const int target = find_object(s.target);
         if (target == 0)
             return report(number, routine,
-                          "Unknown target object in specification of explicit optim. variable " + s.variable + in, status);
+                          "Unknown target object in specification of explicit optim. variable " + s.variable + in,
+                          status);
         for (int o : objects)
             if (!depends(o, target))
                 return report(number, routine,
-                              "Objective function doesn't depend on explicit optim. variable " + s.variable + in, status);
+                              "Objective function doesn't depend on explicit optim. variable " + s.variable + in,
+                              status);
     }
     const std::size_t ne = rec->explicit_rows.size();
     for (std::size_t i = 0; i < rec->independent_rows.size(); ++i) {
@@ -292,10 +301,10 @@ void OPTIM_VARIABLES_CHECK_INFLUENCE(int number, const std::vector<int>& objects
                 continue;
             const int target = find_object(d.target);
             if (target == 0)
-                return report(number, routine,
-                              "Unknown target object in specification of dependent parameter no. " + std::to_string(k + 1) +
-                                  in,
-                              status);
+                return report(
+                    number, routine,
+                    "Unknown target object in specification of dependent parameter no. " + std::to_string(k + 1) + in,
+                    status);
             for (int o : objects)
                 settled = settled || depends(o, target);
         }

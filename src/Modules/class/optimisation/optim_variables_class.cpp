@@ -3,13 +3,13 @@
 #include <cmath>
 #include <iostream>
 
-#include "class/skeleton/class_module.h"
-#include "util/fortran_format.h"
-#include "framework/attributes/getters.h"
-#include "framework/name_aliases.h"
-#include "framework/attributes/object_input.h"
-#include "class/optimisation/optim_variables.h"
 #include "base/strings/vstr.h"
+#include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -113,11 +113,20 @@ int find_number(const std::string& name)
 
 }  // namespace
 
-std::string message80(std::string_view text) { return std::string(text.substr(0, std::min<std::size_t>(text.size(), 80))); }
+std::string message80(std::string_view text)
+{
+    return std::string(text.substr(0, std::min<std::size_t>(text.size(), 80)));
+}
 
-OPTIM_VARIABLES_RECORD* optim_variables_record(int number) { return table().record_of(number); }
+OPTIM_VARIABLES_RECORD* optim_variables_record(int number)
+{
+    return table().record_of(number);
+}
 
-const std::string& optim_variable_name_list() { return name_list(); }
+const std::string& optim_variable_name_list()
+{
+    return name_list();
+}
 
 void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                              int& status)
@@ -187,32 +196,38 @@ OptimPath OPTIM_VARIABLES_PARSE_PATH(std::string_view text)
         return p;
     }
     switch (t[1].kind) {
-    case PathToken::name:
-        p.member = t[1].text;
-        p.kind = 2;
-        return p;
-    case PathToken::colon: p.first = 0; break;
-    case PathToken::integer: p.first = static_cast<int>(t[1].value); break;
-    default: return p;
+        case PathToken::name:
+            p.member = t[1].text;
+            p.kind = 2;
+            return p;
+        case PathToken::colon:
+            p.first = 0;
+            break;
+        case PathToken::integer:
+            p.first = static_cast<int>(t[1].value);
+            break;
+        default:
+            return p;
     }
     if (t.size() < 3) {
         p.kind = 3;
         return p;
     }
     switch (t[2].kind) {
-    case PathToken::name:
-        p.member = t[2].text;
-        p.kind = 4;
-        break;
-    case PathToken::colon:
-        p.second = 0;
-        p.kind = 5;
-        break;
-    case PathToken::integer:
-        p.second = static_cast<int>(t[2].value);
-        p.kind = 5;
-        break;
-    default: p.kind = 0;
+        case PathToken::name:
+            p.member = t[2].text;
+            p.kind = 4;
+            break;
+        case PathToken::colon:
+            p.second = 0;
+            p.kind = 5;
+            break;
+        case PathToken::integer:
+            p.second = static_cast<int>(t[2].value);
+            p.kind = 5;
+            break;
+        default:
+            p.kind = 0;
     }
     return p;
 }
@@ -344,22 +359,23 @@ void OPTIM_VARIABLES_LIST(const OPTIM_VARIABLES_RECORD& rec)
     auto integer = [](int v) { return fmt::i_field(v, 5); };
     std::cout << " Opt. vars. specification:\n =========================\n";
     auto path_lines = [&](const OptimVarSpec& s) {
-        std::cout << "Attrib1   : " << s.path.name << "\nAttrib2   : " << s.path.member << "\nIndex 1   : "
-                  << integer(s.path.first) << "\nIndex 2   : " << integer(s.path.second)
+        std::cout << "Attrib1   : " << s.path.name << "\nAttrib2   : " << s.path.member
+                  << "\nIndex 1   : " << integer(s.path.first) << "\nIndex 2   : " << integer(s.path.second)
                   << "\nType      : " << integer(s.path.kind) << "\n";
     };
     for (const OptimVarSpec& s : rec.explicit_rows) {
-        std::cout << "\nOpt_var_ID: " << s.variable << "\n" << std::string(47, '-') << "\nObj_name  : " << s.target
-                  << "\nAtt_path  : " << s.path_text << "\nMin       : " << real(s.lower)
-                  << "\nMax       : " << real(s.upper) << "\n";
+        std::cout << "\nOpt_var_ID: " << s.variable << "\n"
+                  << std::string(47, '-') << "\nObj_name  : " << s.target << "\nAtt_path  : " << s.path_text
+                  << "\nMin       : " << real(s.lower) << "\nMax       : " << real(s.upper) << "\n";
         path_lines(s);
     }
     for (const OptimVarSpec& s : rec.independent_rows)
-        std::cout << "\nOpt_var_ID: " << s.variable << "\n" << std::string(47, '-') << "\nInit_value: "
-                  << real(s.initial) << "\nMin       : " << real(s.lower) << "\nMax       : " << real(s.upper) << "\n";
+        std::cout << "\nOpt_var_ID: " << s.variable << "\n"
+                  << std::string(47, '-') << "\nInit_value: " << real(s.initial) << "\nMin       : " << real(s.lower)
+                  << "\nMax       : " << real(s.upper) << "\n";
     for (const OptimVarSpec& s : rec.dependent_rows) {
-        std::cout << "\nDependent attribute:\n" << std::string(21, '-') << "\nObj_name  : " << s.target
-                  << "\nAtt_path  : " << s.path_text << "\n";
+        std::cout << "\nDependent attribute:\n"
+                  << std::string(21, '-') << "\nObj_name  : " << s.target << "\nAtt_path  : " << s.path_text << "\n";
         path_lines(s);
         std::cout << "Transform : " << s.transform << "\n";
     }

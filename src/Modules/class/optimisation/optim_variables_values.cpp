@@ -4,14 +4,14 @@
 // that stands for an open lower bound.
 #include <cmath>
 
-#include "class/skeleton/class_module.h"
-#include "framework/idl/class_tree.h"
-#include "util/expr.h"
-#include "framework/attributes/getters.h"
-#include "framework/name_aliases.h"
-#include "framework/attributes/object_input.h"
-#include "class/optimisation/optim_variables.h"
 #include "base/strings/vstr.h"
+#include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/idl/class_tree.h"
+#include "framework/name_aliases.h"
+#include "util/expr.h"
 
 namespace zoral {
 namespace {
@@ -32,74 +32,75 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
     std::vector<std::string> texts;
     int n = 0;
     switch (p.kind) {
-    case 1: {
-        std::string unit;
-        double current = 0.0;
-        GET_GEN_UN(tree, p.name, current, unit, st);
-        if (st != 0)
-            return 1;
-        if (read) {
-            value = current;
-            return 0;
-        }
-        ATT_SET_FROM_TEXT(owner, tree, p.name, value, unit, st);
-        return st == 0 ? 0 : 1;
-    }
-    case 2:
-    case 3: {
-        GET_SEQ_UN(tree, p.name, values, texts, n, st);
-        if (st != 0)
-            return 1;
-        const int k = p.kind == 2 ? p.member_position : p.first;
-        if (p.kind == 2 ? (k < 1 || k > n) : (k < 0 || k > n))
-            return index_error();
-        if (read) {
-            if (n < 1)
-                return index_error();
-            value = values[static_cast<std::size_t>(std::max(k, 1)) - 1];
-            return 0;
-        }
-        if (n < 1)
-            return 0;  // every element of an empty sequence: nothing to write
-        for (int i = 1; i <= n; ++i)
-            if (i == k || k == 0)
-                values[static_cast<std::size_t>(i) - 1] = value;
-        ATT_SET_FROM_TEXT(owner, tree, p.name, values, texts, n, st);
-        return st == 0 ? 0 : 1;
-    }
-    case 4:
-    case 5: {
-        int rows = 0;
-        GET_SEQ_SEQ_NEL(tree, p.name, rows, st);
-        if (st != 0)
-            return 1;
-        if (p.first < 0 || p.first > rows || (p.first == 0 && rows < 1))
-            return index_error();
-        const int first_row = p.first == 0 ? 1 : p.first, last_row = p.first == 0 ? rows : p.first;
-        for (int i = first_row; i <= (read ? first_row : last_row); ++i) {
-            GET_SEQ_SEQ_UN(tree, p.name, i, values, texts, n, st);
+        case 1: {
+            std::string unit;
+            double current = 0.0;
+            GET_GEN_UN(tree, p.name, current, unit, st);
             if (st != 0)
                 return 1;
-            const int j = p.kind == 4 ? p.member_position : p.second;
-            const bool whole_row = p.kind == 5 && j == 0 && p.first >= 1;
-            if (!whole_row && (j < 1 || j > n))
+            if (read) {
+                value = current;
+                return 0;
+            }
+            ATT_SET_FROM_TEXT(owner, tree, p.name, value, unit, st);
+            return st == 0 ? 0 : 1;
+        }
+        case 2:
+        case 3: {
+            GET_SEQ_UN(tree, p.name, values, texts, n, st);
+            if (st != 0)
+                return 1;
+            const int k = p.kind == 2 ? p.member_position : p.first;
+            if (p.kind == 2 ? (k < 1 || k > n) : (k < 0 || k > n))
                 return index_error();
             if (read) {
                 if (n < 1)
                     return index_error();
-                value = values[static_cast<std::size_t>(whole_row ? 1 : j) - 1];
+                value = values[static_cast<std::size_t>(std::max(k, 1)) - 1];
                 return 0;
             }
-            for (int c = 1; c <= n; ++c)
-                if (whole_row || c == j)
-                    values[static_cast<std::size_t>(c) - 1] = value;
-            ATT_WRITE_SEQ_SEQ(owner, tree, p.name, i, values, texts, st);
+            if (n < 1)
+                return 0;  // every element of an empty sequence: nothing to write
+            for (int i = 1; i <= n; ++i)
+                if (i == k || k == 0)
+                    values[static_cast<std::size_t>(i) - 1] = value;
+            ATT_SET_FROM_TEXT(owner, tree, p.name, values, texts, n, st);
+            return st == 0 ? 0 : 1;
+        }
+        case 4:
+        case 5: {
+            int rows = 0;
+            GET_SEQ_SEQ_NEL(tree, p.name, rows, st);
             if (st != 0)
                 return 1;
+            if (p.first < 0 || p.first > rows || (p.first == 0 && rows < 1))
+                return index_error();
+            const int first_row = p.first == 0 ? 1 : p.first, last_row = p.first == 0 ? rows : p.first;
+            for (int i = first_row; i <= (read ? first_row : last_row); ++i) {
+                GET_SEQ_SEQ_UN(tree, p.name, i, values, texts, n, st);
+                if (st != 0)
+                    return 1;
+                const int j = p.kind == 4 ? p.member_position : p.second;
+                const bool whole_row = p.kind == 5 && j == 0 && p.first >= 1;
+                if (!whole_row && (j < 1 || j > n))
+                    return index_error();
+                if (read) {
+                    if (n < 1)
+                        return index_error();
+                    value = values[static_cast<std::size_t>(whole_row ? 1 : j) - 1];
+                    return 0;
+                }
+                for (int c = 1; c <= n; ++c)
+                    if (whole_row || c == j)
+                        values[static_cast<std::size_t>(c) - 1] = value;
+                ATT_WRITE_SEQ_SEQ(owner, tree, p.name, i, values, texts, st);
+                if (st != 0)
+                    return 1;
+            }
+            return 0;
         }
-        return 0;
-    }
-    default: return index_error();
+        default:
+            return index_error();
     }
 }
 
@@ -155,8 +156,8 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
         return true;
     };
     for (int k = 1; k <= ne; ++k)
-        if (handled(k) && !exchange(rec->explicit_rows[static_cast<std::size_t>(k) - 1], read,
-                                    x[static_cast<std::size_t>(k) - 1]))
+        if (handled(k) &&
+            !exchange(rec->explicit_rows[static_cast<std::size_t>(k) - 1], read, x[static_cast<std::size_t>(k) - 1]))
             return;
     if (read) {
         for (int k = 1; k <= rec->independent_count(); ++k)
@@ -274,7 +275,8 @@ void OPTIM_VARIABLES_UPDATE_SELF(int number, int n, const std::vector<double>& x
         if (st == 0 && cells >= 2) {
             values[1] = x[static_cast<std::size_t>(ne + i) - 1];
             // A table's count is its cell count for the data-mode codec.
-            ATT_SET_FROM_TEXT(owner, rec->tree, "independent_variables", values, texts, i == 1, i == ni, ni * cells, st);
+            ATT_SET_FROM_TEXT(owner, rec->tree, "independent_variables", values, texts, i == 1, i == ni, ni * cells,
+                              st);
         }
         if (st != 0 || cells < 2)
             return failed("Can't get/update object_data!");
