@@ -15,9 +15,9 @@ struct ReplyPort {
     std::function<bool()> gui_mode;                    // true while a GUI client is connected
     std::function<int(std::string_view bytes)> write;  // append to the reply (chan_write); 0 = ok
     std::function<void()> mark_written;                // the reply is written: no "ok" record follows
-    std::function<int()> send;         // pass the reply on as one message now (chan_send); 0 = ok
-    std::function<bool()> poll_break;  // true when the GUI has asked to break the running command
-    std::function<std::size_t()> pending;  // bytes written to the reply and not yet sent
+    std::function<int()> send;                         // pass the reply on as one message now (chan_send); 0 = ok
+    std::function<bool()> poll_break;                  // true when the GUI has asked to break the running command
+    std::function<std::size_t()> pending;              // bytes written to the reply and not yet sent
     // The next request the GUI sent while the command runs ("break" included), if one is waiting.
     std::function<std::optional<std::string>()> take_request;
 };
@@ -28,10 +28,10 @@ void set_reply_port(ReplyPort port);
 bool reply_gui_mode();
 int reply_write(std::string_view bytes);
 void reply_mark_written();
-int reply_send();        // status 0 also when no sender is installed
+int reply_send();  // status 0 also when no sender is installed
 bool reply_poll_break();
-std::size_t reply_pending();                          // 0 when no port tells
-std::optional<std::string> reply_take_request();      // none when nothing waits or no port
+std::size_t reply_pending();                      // 0 when no port tells
+std::optional<std::string> reply_take_request();  // none when nothing waits or no port
 
 // The channel's fixed encodings: a text blank-padded (or cut) to a 132-byte record, and a double as
 // 8 little-endian IEEE bytes.

@@ -34,9 +34,9 @@ struct Channel {
     int socket = -1;
     std::string host_port;
     bool first_read = true;
-    std::vector<char> send;          // the gathered reply (the count is send.size())
-    std::size_t send_capacity = 0;   // grows in whole MiB
-    std::vector<char> receive;       // grows to the longest message, never shrinks
+    std::vector<char> send;         // the gathered reply (the count is send.size())
+    std::size_t send_capacity = 0;  // grows in whole MiB
+    std::vector<char> receive;      // grows to the longest message, never shrinks
     bool reply_sent = false;
     std::array<TextQueue, 3> queues;
     std::array<bool, 3> queue_ready{};
@@ -402,6 +402,5 @@ bool CHAN_QUEUE_EMPTY(int queue)
         return true;
     return TEXT_QUEUE_IS_EMPTY(channel().queues[static_cast<std::size_t>(queue)]);
 }
-
 
 }  // namespace zoral
