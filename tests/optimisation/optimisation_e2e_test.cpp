@@ -34,10 +34,7 @@ RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& com
     return {r.exit_status, r.out, dir.read("t.out")};
 }
 
-bool has(const std::string& text, const std::string& piece)
-{
-    return text.find(piece) != std::string::npos;
-}
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 int count(const std::string& text, const std::string& piece)
 {

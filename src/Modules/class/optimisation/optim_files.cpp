@@ -78,10 +78,7 @@ std::string type_name(int type)
     return name;
 }
 
-std::string object_file()
-{
-    return om_object_file_name().value_or("");
-}
+std::string object_file() { return om_object_file_name().value_or(""); }
 
 }  // namespace
 
@@ -95,10 +92,7 @@ std::string opt_manager_object_stem(bool set_default)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-const std::string& opt_manager_log_name()
-{
-    return iteration_log().name;
-}
+const std::string& opt_manager_log_name() { return iteration_log().name; }
 
 std::string opt_manager_log_line(int iteration, int n, const double* x, double value, double best)
 {

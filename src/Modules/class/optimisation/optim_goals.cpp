@@ -243,10 +243,7 @@ ATTRIBUTE_TREE* tree_of(int number)
 
 }  // namespace
 
-OPTIM_GOALS_RECORD* optim_goals_record(int number)
-{
-    return table().record_of(number);
-}
+OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
 
 void OPTIM_GOALS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                          int& status)
@@ -309,21 +306,21 @@ int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double fig
         const double v = figures[g], w = s.weight / s.goal;
         achieved[p] = v;
         switch (s.action) {
-            case 1:
-                residuals[p++] = (s.goal - v) * w;
-                break;
-            case 2:
-                residuals[p++] = -((s.goal - v) * w);
-                break;
-            case 3:
-                residuals[p] = (s.goal - v) * w;
-                residuals[p + 1] = -residuals[p];
-                achieved[p + 1] = v;
-                p += 2;
-                break;
-            default:
-                error = "Illegal optimisation action.";
-                return 1;
+        case 1:
+            residuals[p++] = (s.goal - v) * w;
+            break;
+        case 2:
+            residuals[p++] = -((s.goal - v) * w);
+            break;
+        case 3:
+            residuals[p] = (s.goal - v) * w;
+            residuals[p + 1] = -residuals[p];
+            achieved[p + 1] = v;
+            p += 2;
+            break;
+        default:
+            error = "Illegal optimisation action.";
+            return 1;
         }
     }
     if (rec.super_weight != 1.0)

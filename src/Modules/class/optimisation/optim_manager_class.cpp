@@ -47,10 +47,7 @@ std::string word_of(std::string_view text)
 
 }  // namespace
 
-OPTIM_MANAGER_RECORD* optim_manager_record(int number)
-{
-    return table().record_of(number);
-}
+OPTIM_MANAGER_RECORD* optim_manager_record(int number) { return table().record_of(number); }
 
 void OPTIM_MANAGER_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                            int& status)

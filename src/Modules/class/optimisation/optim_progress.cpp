@@ -25,10 +25,7 @@ std::string left_adjusted(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
 }
 
-std::string cut80(std::string text)
-{
-    return text.size() > 80 ? text.substr(0, 80) : text;
-}
+std::string cut80(std::string text) { return text.size() > 80 ? text.substr(0, 80) : text; }
 
 void ga_counters(int& generation, int& chromosome)
 {
@@ -37,10 +34,7 @@ void ga_counters(int& generation, int& chromosome)
 }
 
 // Sends what the reply holds, so that the next record is a message of its own.
-void flush_channel(int& status)
-{
-    status = reply_pending() > 0 ? reply_send() : 0;
-}
+void flush_channel(int& status) { status = reply_pending() > 0 ? reply_send() : 0; }
 
 void send_names(const char* keyword, const std::vector<std::string>& names, int& status)
 {

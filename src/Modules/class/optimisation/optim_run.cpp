@@ -175,73 +175,73 @@ struct Lines {
 Lines text_minmax(int c)
 {
     switch (c) {
-        case 0:
-        case 1:
-            return {"Iteration successful:", "Required accuracy obtained!"};
-        case 2:
-            return {"Iteration stopped - maximum function calls", "used or required accuracy too small!"};
-        case 3:
-            return {"Iteration stopped!", "No feasible solution within bounds!"};
-        case 4:
-            return {"Iteration stopped!", "Max iterations used!"};
-        case 5:
-            return {"Iteration stopped!", "User interaction!"};
-        default:
-            return {"Iteration stopped!", " "};
+    case 0:
+    case 1:
+        return {"Iteration successful:", "Required accuracy obtained!"};
+    case 2:
+        return {"Iteration stopped - maximum function calls", "used or required accuracy too small!"};
+    case 3:
+        return {"Iteration stopped!", "No feasible solution within bounds!"};
+    case 4:
+        return {"Iteration stopped!", "Max iterations used!"};
+    case 5:
+        return {"Iteration stopped!", "User interaction!"};
+    default:
+        return {"Iteration stopped!", " "};
     }
 }
 
 Lines text_leastsq(int c)
 {
     switch (c) {
-        case 2:
-            return {"Iteration successful: Norm of", "vector function <= required accuracy!"};
-        case 3:
-            return {"Possibly successful termination at local", "minimum (but see Users Manual - CODE 3)!"};
-        case 4:
-            return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
-        case 5:
-            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 5)!"};
-        case 6:
-            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 6)!"};
-        case 7:
-            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 7)!"};
-        case 8:
-            return {"Iteration stopped", "Max iterations used!"};
-        case 9:
-            return {"Iteration stopped", "... due to user interaction!"};
-        default:
-            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+    case 2:
+        return {"Iteration successful: Norm of", "vector function <= required accuracy!"};
+    case 3:
+        return {"Possibly successful termination at local", "minimum (but see Users Manual - CODE 3)!"};
+    case 4:
+        return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
+    case 5:
+        return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 5)!"};
+    case 6:
+        return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 6)!"};
+    case 7:
+        return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 7)!"};
+    case 8:
+        return {"Iteration stopped", "Max iterations used!"};
+    case 9:
+        return {"Iteration stopped", "... due to user interaction!"};
+    default:
+        return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
 Lines text_simplex(int c)
 {
     switch (c) {
-        case 0:
-            return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
-        case 1:
-            return {"Iteration stopped -", "maximum function calls used!"};
-        case 2:
-            return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 2)!"};
-        case 4:
-            return {"Iteration stopped -", "Max iterations used!"};
-        case 5:
-            return {"Iteration stopped -", "... due to user interaction!"};
-        default:
-            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+    case 0:
+        return {"Iteration successful: A local minimum", "has been found within required accuracy!"};
+    case 1:
+        return {"Iteration stopped -", "maximum function calls used!"};
+    case 2:
+        return {"Probably successful termination at local", "minimum (but see Users Manual - CODE 2)!"};
+    case 4:
+        return {"Iteration stopped -", "Max iterations used!"};
+    case 5:
+        return {"Iteration stopped -", "... due to user interaction!"};
+    default:
+        return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
 Lines text_ga(int c)
 {
     switch (c) {
-        case 0:
-            return {"Iteration stopped - specified", " no. of generations reached!"};
-        case 1:
-            return {"Iteration stopped -", "... due to user interaction!"};
-        default:
-            return {"Iteration stopped!", "Internal error - contact KAVRO!"};
+    case 0:
+        return {"Iteration stopped - specified", " no. of generations reached!"};
+    case 1:
+        return {"Iteration stopped -", "... due to user interaction!"};
+    default:
+        return {"Iteration stopped!", "Internal error - contact KAVRO!"};
     }
 }
 
@@ -262,20 +262,20 @@ int opt_manager_stop_code(int algorithm, int code)
     };
     Codes codes{};
     switch (algorithm) {
-        case optim_code::minmax:
-            codes = {5, 4, {4, 5}};
-            break;
-        case optim_code::least_squares:
-            codes = {9, 8, {9, -1}};
-            break;
-        case optim_code::nm_simplex:
-            codes = {5, 4, {4, 5}};
-            break;
-        case optim_code::genetic_algorithm:
-            codes = {1, code, {-1, -1}};
-            break;
-        default:
-            return code;
+    case optim_code::minmax:
+        codes = {5, 4, {4, 5}};
+        break;
+    case optim_code::least_squares:
+        codes = {9, 8, {9, -1}};
+        break;
+    case optim_code::nm_simplex:
+        codes = {5, 4, {4, 5}};
+        break;
+    case optim_code::genetic_algorithm:
+        codes = {1, code, {-1, -1}};
+        break;
+    default:
+        return code;
     }
     // The manager's own flags first: the optimisers see a stop only as a stop flag or zero residuals
     // and would report it as an ordinary end, a failed analysis even as success.
@@ -427,20 +427,20 @@ void OPTIMISATION_MANAGER(int number, int& status)
     int n = 0, code = 0;
     std::vector<double> x;
     switch (run.algorithm) {
-        case optim_code::minmax:
-            OPT_MANAGER_MINMAX(*rec, m, n, x, code, status);
-            break;
-        case optim_code::least_squares:
-            OPT_MANAGER_LEASTSQ(*rec, m, n, x, code, status);
-            break;
-        case optim_code::nm_simplex:
-            OPT_MANAGER_SIMPLEX(*rec, m, n, x, code, status);
-            break;
-        case optim_code::genetic_algorithm:
-            OPT_MANAGER_GA(*rec, m, n, x, code, status);
-            break;
-        default:
-            return fail(status, routine, "Illegal optimisation algorithm");
+    case optim_code::minmax:
+        OPT_MANAGER_MINMAX(*rec, m, n, x, code, status);
+        break;
+    case optim_code::least_squares:
+        OPT_MANAGER_LEASTSQ(*rec, m, n, x, code, status);
+        break;
+    case optim_code::nm_simplex:
+        OPT_MANAGER_SIMPLEX(*rec, m, n, x, code, status);
+        break;
+    case optim_code::genetic_algorithm:
+        OPT_MANAGER_GA(*rec, m, n, x, code, status);
+        break;
+    default:
+        return fail(status, routine, "Illegal optimisation algorithm");
     }
     if (status != 0 && run.evaluations == 0)
         return;  // refused before any evaluation: the driver has reported why

@@ -32,10 +32,7 @@ int find_object(const std::string& name)
     return st == 0 ? number : 0;
 }
 
-bool real_valued(int kind)
-{
-    return kind == idl_kind::real || kind == idl_kind::real_unit;
-}
+bool real_valued(int kind) { return kind == idl_kind::real || kind == idl_kind::real_unit; }
 
 }  // namespace
 
@@ -112,65 +109,65 @@ bool OPTIM_VARIABLES_RESOLVE_PATH(int target, OptimPath& path, std::string& mess
         return false;
     };
     switch (path.kind) {
-        case 1:
-            return real_valued(kind) ? true : not_real();
-        case 2: {
-            if (kind != idl_kind::structure)
-                return wrong_kind();
-            int position = 0, member_kind = 0;
-            if (!find_member(path.member, member_kind, &position))
-                return unknown(path.member);
-            if (!real_valued(member_kind))
-                return not_real();
-            path.member_position = position;
-            return true;
-        }
-        case 3:
-        case 4: {
-            if (kind != idl_kind::sequence)
-                return wrong_kind();
-            int element_kind = 0;
-            if (!find_member("sequence_element", element_kind))
-                return unknown("sequence_element");
-            if (path.kind == 3)
-                return real_valued(element_kind) ? true : not_real();
-            int position = 0, member_kind = 0;
-            if (!find_member(path.member, member_kind, &position))
-                return unknown(path.member);
-            if (!real_valued(member_kind))
-                return not_real();
-            path.member_position = position;
-            return true;
-        }
-        case 5: {
-            if (kind != idl_kind::table)
-                return wrong_kind();
-            if (path.second < 0)
-                return wrong_kind();
-            // The table's members: its row marker, then one node per column named by its type word.
-            std::vector<std::string> columns;
-            const CLASS_NODE* node = idl_node(attribute);
-            for (int m = node ? node->first_member : 0; m != 0;) {
-                const CLASS_NODE* c = idl_node(m);
-                if (!c)
-                    break;
-                columns.push_back(c->name);
-                m = c->sister;
-            }
-            if (!columns.empty())
-                columns.erase(columns.begin());
-            if (columns.empty())
-                return unknown("");
-            const int c = static_cast<int>(columns.size());
-            if (path.second > 0)
-                return columns[static_cast<std::size_t>(std::min(path.second, c)) - 1] == "real" ? true : not_real();
-            for (const std::string& col : columns)
-                if (col != "real")
-                    return not_real();
-            return true;
-        }
-        default:
+    case 1:
+        return real_valued(kind) ? true : not_real();
+    case 2: {
+        if (kind != idl_kind::structure)
             return wrong_kind();
+        int position = 0, member_kind = 0;
+        if (!find_member(path.member, member_kind, &position))
+            return unknown(path.member);
+        if (!real_valued(member_kind))
+            return not_real();
+        path.member_position = position;
+        return true;
+    }
+    case 3:
+    case 4: {
+        if (kind != idl_kind::sequence)
+            return wrong_kind();
+        int element_kind = 0;
+        if (!find_member("sequence_element", element_kind))
+            return unknown("sequence_element");
+        if (path.kind == 3)
+            return real_valued(element_kind) ? true : not_real();
+        int position = 0, member_kind = 0;
+        if (!find_member(path.member, member_kind, &position))
+            return unknown(path.member);
+        if (!real_valued(member_kind))
+            return not_real();
+        path.member_position = position;
+        return true;
+    }
+    case 5: {
+        if (kind != idl_kind::table)
+            return wrong_kind();
+        if (path.second < 0)
+            return wrong_kind();
+        // The table's members: its row marker, then one node per column named by its type word.
+        std::vector<std::string> columns;
+        const CLASS_NODE* node = idl_node(attribute);
+        for (int m = node ? node->first_member : 0; m != 0;) {
+            const CLASS_NODE* c = idl_node(m);
+            if (!c)
+                break;
+            columns.push_back(c->name);
+            m = c->sister;
+        }
+        if (!columns.empty())
+            columns.erase(columns.begin());
+        if (columns.empty())
+            return unknown("");
+        const int c = static_cast<int>(columns.size());
+        if (path.second > 0)
+            return columns[static_cast<std::size_t>(std::min(path.second, c)) - 1] == "real" ? true : not_real();
+        for (const std::string& col : columns)
+            if (col != "real")
+                return not_real();
+        return true;
+    }
+    default:
+        return wrong_kind();
     }
 }
 

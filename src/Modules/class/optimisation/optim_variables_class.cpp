@@ -118,15 +118,9 @@ std::string message80(std::string_view text)
     return std::string(text.substr(0, std::min<std::size_t>(text.size(), 80)));
 }
 
-OPTIM_VARIABLES_RECORD* optim_variables_record(int number)
-{
-    return table().record_of(number);
-}
+OPTIM_VARIABLES_RECORD* optim_variables_record(int number) { return table().record_of(number); }
 
-const std::string& optim_variable_name_list()
-{
-    return name_list();
-}
+const std::string& optim_variable_name_list() { return name_list(); }
 
 void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                              int& status)
@@ -196,38 +190,38 @@ OptimPath OPTIM_VARIABLES_PARSE_PATH(std::string_view text)
         return p;
     }
     switch (t[1].kind) {
-        case PathToken::name:
-            p.member = t[1].text;
-            p.kind = 2;
-            return p;
-        case PathToken::colon:
-            p.first = 0;
-            break;
-        case PathToken::integer:
-            p.first = static_cast<int>(t[1].value);
-            break;
-        default:
-            return p;
+    case PathToken::name:
+        p.member = t[1].text;
+        p.kind = 2;
+        return p;
+    case PathToken::colon:
+        p.first = 0;
+        break;
+    case PathToken::integer:
+        p.first = static_cast<int>(t[1].value);
+        break;
+    default:
+        return p;
     }
     if (t.size() < 3) {
         p.kind = 3;
         return p;
     }
     switch (t[2].kind) {
-        case PathToken::name:
-            p.member = t[2].text;
-            p.kind = 4;
-            break;
-        case PathToken::colon:
-            p.second = 0;
-            p.kind = 5;
-            break;
-        case PathToken::integer:
-            p.second = static_cast<int>(t[2].value);
-            p.kind = 5;
-            break;
-        default:
-            p.kind = 0;
+    case PathToken::name:
+        p.member = t[2].text;
+        p.kind = 4;
+        break;
+    case PathToken::colon:
+        p.second = 0;
+        p.kind = 5;
+        break;
+    case PathToken::integer:
+        p.second = static_cast<int>(t[2].value);
+        p.kind = 5;
+        break;
+    default:
+        p.kind = 0;
     }
     return p;
 }

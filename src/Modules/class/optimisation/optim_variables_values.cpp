@@ -32,75 +32,75 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
     std::vector<std::string> texts;
     int n = 0;
     switch (p.kind) {
-        case 1: {
-            std::string unit;
-            double current = 0.0;
-            GET_GEN_UN(tree, p.name, current, unit, st);
-            if (st != 0)
-                return 1;
-            if (read) {
-                value = current;
-                return 0;
-            }
-            ATT_SET_FROM_TEXT(owner, tree, p.name, value, unit, st);
-            return st == 0 ? 0 : 1;
+    case 1: {
+        std::string unit;
+        double current = 0.0;
+        GET_GEN_UN(tree, p.name, current, unit, st);
+        if (st != 0)
+            return 1;
+        if (read) {
+            value = current;
+            return 0;
         }
-        case 2:
-        case 3: {
-            GET_SEQ_UN(tree, p.name, values, texts, n, st);
+        ATT_SET_FROM_TEXT(owner, tree, p.name, value, unit, st);
+        return st == 0 ? 0 : 1;
+    }
+    case 2:
+    case 3: {
+        GET_SEQ_UN(tree, p.name, values, texts, n, st);
+        if (st != 0)
+            return 1;
+        const int k = p.kind == 2 ? p.member_position : p.first;
+        if (p.kind == 2 ? (k < 1 || k > n) : (k < 0 || k > n))
+            return index_error();
+        if (read) {
+            if (n < 1)
+                return index_error();
+            value = values[static_cast<std::size_t>(std::max(k, 1)) - 1];
+            return 0;
+        }
+        if (n < 1)
+            return 0;  // every element of an empty sequence: nothing to write
+        for (int i = 1; i <= n; ++i)
+            if (i == k || k == 0)
+                values[static_cast<std::size_t>(i) - 1] = value;
+        ATT_SET_FROM_TEXT(owner, tree, p.name, values, texts, n, st);
+        return st == 0 ? 0 : 1;
+    }
+    case 4:
+    case 5: {
+        int rows = 0;
+        GET_SEQ_SEQ_NEL(tree, p.name, rows, st);
+        if (st != 0)
+            return 1;
+        if (p.first < 0 || p.first > rows || (p.first == 0 && rows < 1))
+            return index_error();
+        const int first_row = p.first == 0 ? 1 : p.first, last_row = p.first == 0 ? rows : p.first;
+        for (int i = first_row; i <= (read ? first_row : last_row); ++i) {
+            GET_SEQ_SEQ_UN(tree, p.name, i, values, texts, n, st);
             if (st != 0)
                 return 1;
-            const int k = p.kind == 2 ? p.member_position : p.first;
-            if (p.kind == 2 ? (k < 1 || k > n) : (k < 0 || k > n))
+            const int j = p.kind == 4 ? p.member_position : p.second;
+            const bool whole_row = p.kind == 5 && j == 0 && p.first >= 1;
+            if (!whole_row && (j < 1 || j > n))
                 return index_error();
             if (read) {
                 if (n < 1)
                     return index_error();
-                value = values[static_cast<std::size_t>(std::max(k, 1)) - 1];
+                value = values[static_cast<std::size_t>(whole_row ? 1 : j) - 1];
                 return 0;
             }
-            if (n < 1)
-                return 0;  // every element of an empty sequence: nothing to write
-            for (int i = 1; i <= n; ++i)
-                if (i == k || k == 0)
-                    values[static_cast<std::size_t>(i) - 1] = value;
-            ATT_SET_FROM_TEXT(owner, tree, p.name, values, texts, n, st);
-            return st == 0 ? 0 : 1;
-        }
-        case 4:
-        case 5: {
-            int rows = 0;
-            GET_SEQ_SEQ_NEL(tree, p.name, rows, st);
+            for (int c = 1; c <= n; ++c)
+                if (whole_row || c == j)
+                    values[static_cast<std::size_t>(c) - 1] = value;
+            ATT_WRITE_SEQ_SEQ(owner, tree, p.name, i, values, texts, st);
             if (st != 0)
                 return 1;
-            if (p.first < 0 || p.first > rows || (p.first == 0 && rows < 1))
-                return index_error();
-            const int first_row = p.first == 0 ? 1 : p.first, last_row = p.first == 0 ? rows : p.first;
-            for (int i = first_row; i <= (read ? first_row : last_row); ++i) {
-                GET_SEQ_SEQ_UN(tree, p.name, i, values, texts, n, st);
-                if (st != 0)
-                    return 1;
-                const int j = p.kind == 4 ? p.member_position : p.second;
-                const bool whole_row = p.kind == 5 && j == 0 && p.first >= 1;
-                if (!whole_row && (j < 1 || j > n))
-                    return index_error();
-                if (read) {
-                    if (n < 1)
-                        return index_error();
-                    value = values[static_cast<std::size_t>(whole_row ? 1 : j) - 1];
-                    return 0;
-                }
-                for (int c = 1; c <= n; ++c)
-                    if (whole_row || c == j)
-                        values[static_cast<std::size_t>(c) - 1] = value;
-                ATT_WRITE_SEQ_SEQ(owner, tree, p.name, i, values, texts, st);
-                if (st != 0)
-                    return 1;
-            }
-            return 0;
         }
-        default:
-            return index_error();
+        return 0;
+    }
+    default:
+        return index_error();
     }
 }
 
