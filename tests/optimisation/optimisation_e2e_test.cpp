@@ -168,6 +168,35 @@ TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
     EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
 }
 
+TEST(PatternTemplateE2E, PointsAreChecked)
+{
+    struct Case {
+        const char* points;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"table(0 0 10 -3 30 -20)", ""},
+        {"table(0 0)", "At least two data points must be defined."},
+        {"table(10 0 10 -5)", "Error in data point number 2:"},
+        {"table(0 0 20 -5 10 -6)", "Error in data point number 3:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        const zoral_test::ScratchDir dir("zoral_optim_template_");
+        const RunOutput r = run_commands(dir, std::string("command object t create pattern_template\n"
+                                                          "command object t set ( template : ") +
+                                                  c.points + " )\n");
+        if (*c.message == '\0') {
+            EXPECT_FALSE(has(r.screen, "ERROR")) << r.screen;
+        } else {
+            EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+        }
+        if (std::string(c.message).rfind("Error in data point", 0) == 0) {
+            EXPECT_TRUE(has(r.screen, "The theta-value must be larger than the previous theta-value.")) << r.screen;
+        }
+    }
+}
+
 // send_x writes 1800 and 900 in the target's own unit and sends it "set" once per variable.
 TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
 {
