@@ -3,47 +3,30 @@
 // EDI and binary result files), on one thread and on all cores, with and without the outside.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
-#include <string>
 
-#include "../support/bench_project.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
-#include "class/source/source.h"
+#include "example_horn_project.h"
 
 namespace {
 
 using namespace zoral;
 
-// The horn of examples/horn_analysis.kmd in the object-file syntax, at its centre frequency.
-const char* kHorn =
-    "f15 frequency (frequency_list : sequence(15 GHz))\n"
-    "feed circular_waveguide_section (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
-    "mc_profile linear_profile (input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm)\n"
-    "converter single_depth_mode_converter (profile : ref(mc_profile), design_frequency : 15 GHz,"
-    " output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6,"
-    " mode_converter_type : variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "flare_profile linear_profile (input_radius : 10.5 mm, output_radius : 25 mm, length : 100 mm)\n"
-    "flare single_depth_corrugated_section (profile : ref(flare_profile), start_depth : 5.9 mm,"
-    " end_depth : 5.3 mm, number_of_slots : 30, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "outside piecewise_linear_exterior (length_unit : mm, snap_to_aperture : on,"
-    " nodes : table(0 33 -100 21 -145 21))\n"
-    "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(converter), ref(flare)),"
-    " horn_exterior : ref(outside))\n"
+// The two analyses of the example horn: with and without its outside.
+const char* kAnalyses =
     "with_outside corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : on,"
     " output_file_name : \"with_outside.edi\", coef_file_name : \"with_outside.bin\")\n"
     "interior_only corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
     " output_file_name : \"interior_only.edi\", coef_file_name : \"interior_only.bin\")\n";
 
-// The objects read once into a scratch directory; reports and progress are kept off the screen.
-struct Project : zoral_bench::BenchProject {
-    Project() : BenchProject("zoral_get_modes_bench_", kHorn) {}
-    int instance(const char* name) const
-    {
-        const int n = number(name);
-        return n != 0 ? source_instance(n) : 0;
-    }
+// The objects read once into a scratch directory that stays the working directory; reports and
+// progress are kept off the screen.
+struct Project : zoral_bench::ExampleHornProject {
+    Project() : ExampleHornProject("zoral_get_modes_bench_", kAnalyses) {}
+    int instance(const char* name) const { return source_instance(number(name)); }
 };
 
 Project& project()
@@ -57,7 +40,7 @@ void BM_GetModes(benchmark::State& state)
 {
     Project& p = project();
     const int instance = p.instance(state.range(0) != 0 ? "with_outside" : "interior_only");
-    if (!p.ready() || instance == 0) {
+    if (!p.ready || instance == 0) {
         state.SkipWithError("the example horn could not be read");
         return;
     }

@@ -11,27 +11,18 @@
 #include <iostream>
 #include <string>
 
-#include "../support/bench_project.h"
 #include "base/report/kav_lsi.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/source.h"
+#include "example_horn_project.h"
 
 namespace {
 
 using namespace zoral;
 
-const char* kProject =
-    "f15 frequency (frequency_list : sequence(15 GHz))\n"
-    "feed circular_waveguide_section (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
-    "mc_profile linear_profile (input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm)\n"
-    "converter single_depth_mode_converter (profile : ref(mc_profile), design_frequency : 15 GHz,"
-    " output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6,"
-    " mode_converter_type : variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "flare_profile linear_profile (input_radius : 10.5 mm, output_radius : 25 mm, length : 100 mm)\n"
-    "flare single_depth_corrugated_section (profile : ref(flare_profile), start_depth : 5.9 mm,"
-    " end_depth : 5.3 mm, number_of_slots : 30, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(converter), ref(flare)))\n"
+// Beside the example horn: its interior analysis at 15 GHz, the variables, the goals and the manager.
+const char* kObjects =
     "horn1 corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
     " output_file_name : \"horn1.edi\")\n"
     "vars optimisation_variables (explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 20 30"
@@ -43,8 +34,8 @@ const char* kProject =
     " optimisation_algorithm : least_squares, max_iterations : 8, summary : struct(status : off,"
     " summary_file : \"s.osm\"))\n";
 
-struct Project : zoral_bench::BenchProject {
-    Project() : BenchProject("zoral_optimisation_bench_", kProject) {}
+struct Project : zoral_bench::ExampleHornProject {
+    Project() : ExampleHornProject("zoral_optimisation_bench_", kObjects) {}
 };
 
 Project& project()
@@ -81,7 +72,7 @@ void BM_LeastSquaresRun(benchmark::State& state)
 {
     Project& p = project();
     const int om = p.number("om");
-    if (!p.ready() || om == 0) {
+    if (!p.ready || om == 0) {
         state.SkipWithError("the example project could not be read");
         return;
     }
@@ -114,7 +105,7 @@ void BM_GetModesOnly(benchmark::State& state)
 {
     Project& p = project();
     const int horn1 = p.number("horn1");
-    if (!p.ready() || horn1 == 0) {
+    if (!p.ready || horn1 == 0) {
         state.SkipWithError("the example project could not be read");
         return;
     }
