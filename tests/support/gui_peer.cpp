@@ -67,6 +67,10 @@ void GuiPeer::start(const std::filesystem::path& dir)
         }
         if (::chdir(dir.c_str()) != 0)
             ::_exit(127);
+        if (!options_.token.empty())
+            ::setenv("ZORAL_CHANNEL_TOKEN", options_.token.c_str(), 1);
+        else
+            ::unsetenv("ZORAL_CHANNEL_TOKEN");
         const std::string& prog = options_.program;
         ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
                 static_cast<char*>(nullptr));
@@ -80,7 +84,12 @@ bool GuiPeer::accept(int timeout_ms)
     if (::poll(&p, 1, timeout_ms) != 1)
         return false;
     conn_ = ::accept(listener_, nullptr, nullptr);
-    return conn_ >= 0;
+    if (conn_ < 0)
+        return false;
+    if (options_.token.empty())
+        return true;
+    const std::optional<std::string> token = receive(timeout_ms);
+    return token && *token == options_.token;
 }
 
 void GuiPeer::send_raw(const std::string& bytes)

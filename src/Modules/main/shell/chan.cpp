@@ -295,6 +295,15 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
         if (status != 0)
             return -1;
         c.first_read = false;
+        // The GUI accepts only the peer it started: it hands us a one-time token through the
+        // environment (argv is visible to every user), and we prove ourselves with it first.
+        if (const char* token = std::getenv(kChannelTokenVariable); token && *token) {
+            chan_write(token, std::strlen(token), status);
+            chan_send(status);
+            ::unsetenv(kChannelTokenVariable);  // no child of ours inherits it
+            if (status != 0)
+                return -1;
+        }
     } else {
         chan_poll(0, status);
         if (status == 0) {
