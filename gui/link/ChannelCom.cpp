@@ -120,6 +120,7 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
         qDebug("Connected!!!");
     m_server->close();
     m_socket->setTextModeEnabled(false);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // requests are small and wait for replies
     connect(m_socket, &QTcpSocket::disconnected, this, &ChannelCom::connectionLost);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ChannelCom::error);
     return 0;
@@ -146,10 +147,12 @@ bool ChannelCom::send(const char* data, int length)
 {
     if (!m_socket || !data || length < 1 || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    std::vector<char> prefix;
-    zoral::wire::appendInt32(prefix, length);
-    m_socket->write(prefix.data(), 4);
-    m_socket->write(data, length);
+    // One write for the length and the body, so no small segment waits for an acknowledgement.
+    std::vector<char> message;
+    message.reserve(static_cast<std::size_t>(length) + 4);
+    zoral::wire::appendInt32(message, length);
+    message.insert(message.end(), data, data + length);
+    m_socket->write(message.data(), static_cast<qint64>(message.size()));
     const bool ok = m_socket->flush() || m_socket->bytesToWrite() == 0;
     emit writing(QByteArray(data, length));
     return ok;

@@ -51,6 +51,7 @@ protected:
     std::unique_ptr<ZoralConnector> m_connector;
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
     std::vector<zoral::ClassBasePtr> m_objects;
+    QTemporaryDir m_scratch;
 };
 
 QVariant mm(double v) { return QVariant::fromValue(kavro::Unit("mm", v)); }
@@ -80,6 +81,13 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
         else
             EXPECT_EQ(ma.itemValueText(ma.propertyItem(row)), mb.itemValueText(mb.propertyItem(row)));
     }
+    for (const char* list : {"wavelength_list", "frequency_list"})
+        if (const zoral::MemberValue* la = a.member(list)) {
+            const zoral::MemberValue* lb = b.member(list);
+            ASSERT_EQ(la->units->size(), lb->units->size());
+            for (std::size_t i = 0; i < la->units->size(); ++i)
+                EXPECT_NEAR((*la->units)[i].value(), (*lb->units)[i].value(), 1e-12 * std::fabs((*la->units)[i].value()));
+        }
     const auto ra = a.references(), rb = b.references();
     ASSERT_EQ(ra.size(), rb.size());
     for (std::size_t i = 0; i < ra.size(); ++i)
@@ -129,6 +137,7 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     set(flare, "end_depth", mm(5.3));
     set(flare, "number_of_slots", integer(30));
     set(flare, "width_to_pitch_ratio", real(0.8));
+    set(flare, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
     auto outside = create("piecewise_linear_exterior", "outside");
     set(outside, "length_unit", choice("mm"));
     const double nodes[][2] = {{0, 33}, {-100, 21}, {-145, 21}};
@@ -169,21 +178,57 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         auto o = create(spec->type, "");
         ASSERT_TRUE(o);
         EXPECT_EQ(m_proxy->objectType(QString::fromStdString(o->name())), QString::fromStdString(spec->type));
-        // Move every shown number off its default and inside its limits.
+        // The twin's own values first: the units of its attributes come from the analysis program.
+        m_proxy->readOneObject(o);
+        // Move every shown number off its default, inside its limits, in the unit it came in.
         for (int row = 0; row < o->propertyCount(); ++row) {
             const QVariant v = o->rowValue(row);
             if (v.userType() == qMetaTypeId<kavro::Real>()) {
                 const auto r = v.value<kavro::Real>();
-                const double next = r.maximum() < kavro::kRealMax ? (r.minimum() + r.maximum()) / 2 : r.value() + 1.25;
+                const double next = r.maximum() < kavro::kRealMax ? (r.minimum() + r.maximum()) / 2 : r.value() * 0.75;
                 o->setRowValue(row, real(next));
             } else if (v.userType() == qMetaTypeId<kavro::Unit>()) {
-                auto u = v.value<kavro::Unit>();
-                kavro::Unit next(u.availableUnits().value(0, u.unit()), 3.5);
+                kavro::Unit next = v.value<kavro::Unit>();
+                next.setValueInUnit(3.5);
                 o->setRowValue(row, QVariant::fromValue(next));
             } else if (v.userType() == qMetaTypeId<kavro::Integer>()) {
                 o->setRowValue(row, integer(std::max(1, v.value<kavro::Integer>().minimum()) + 2));
             }
         }
+        // Tables get a few rising rows (z, rho); a piecewise-linear reflector's contour starts and
+        // ends on the axis, a spline reflector's rises from it.
+        if (o->member("coor_order"))
+            set(o, "coor_order", choice("z_rho"));
+        const bool closed = spec->type == "piecewise_linear_reflector" || spec->type == "tabulated_circ_sym_reflector";
+        const bool fromAxis = spec->type == "spline_circ_sym_reflector";
+        for (int i = 0; i < o->memberCount(); ++i) {
+            zoral::MemberValue* m = o->member(o->memberName(i));
+            for (int r = 0; r < 4; ++r) {
+                if (m->spec->kind == zoral::MemberKind::Table2)
+                    m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20) : (fromAxis ? 0 : 10) + 2.5 * r)});
+                if (m->spec->kind == zoral::MemberKind::Table9) {
+                    std::array<kavro::Real, 9> row;
+                    for (int c = 0; c < 9; ++c)
+                        row[static_cast<std::size_t>(c)] = kavro::Real(1 + r + 0.5 * c);
+                    m->rows9.push_back(row);
+                }
+            }
+        }
+        // A file name names a small curve (rho z per line).
+        if (zoral::MemberValue* file = o->member("file_name")) {
+            const QString path = m_scratch.path() + "/curve.dat";
+            QFile curve(path);
+            ASSERT_TRUE(curve.open(QIODevice::WriteOnly));
+            curve.write("0 0\n10 5\n20 12\n30 25\n");
+            file->text.setText(path.toStdString());
+            set(o, "r_factor", real(1.5));  // scaling factors of a fresh twin are 0
+            set(o, "z_factor", real(2));
+        }
+        // Lists get two positive elements.
+        if (auto* list = o->member("wavelength_list"))
+            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("mm", 20), kavro::Unit("mm", 25)};
+        if (auto* list = o->member("frequency_list"))
+            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14), kavro::Unit("GHz", 15.5)};
         QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
         m_proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();

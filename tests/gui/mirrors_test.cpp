@@ -221,7 +221,9 @@ TEST(Mirrors, ProfileLimitsAreLockedAndClamp)
     EXPECT_EQ(r.minimum(), 0);
     auto ratio = make("asymmetric_sine_squared_profile");
     ratio->setValueByPath("length_ratio", QVariant::fromValue(kavro::Real(1000)));
-    EXPECT_EQ(ratio->valueText(zoral::parseAttributePath("length_ratio")), "1000.0");
+    EXPECT_EQ(ratio->valueByPath("length_ratio").value<kavro::Real>().value(), 1000);
+    ratio->setValueByPath("length_ratio", QVariant::fromValue(kavro::Real(-1)));
+    EXPECT_EQ(ratio->valueByPath("length_ratio").value<kavro::Real>().value(), 0);
 }
 
 TEST(Mirrors, TablesAreReachedByRowAndColumn)

@@ -233,10 +233,14 @@ void chan_send(int& status)
     char prefix[4];
     for (int i = 0; i < 4; ++i)
         prefix[i] = static_cast<char>((n >> (8 * i)) & 0xff);
-    if (c.socket < 0)
+    if (c.socket < 0) {
         status = ENOTCONN;
-    else if ((status = send_all(prefix, 4)) == 0)
+    } else {
+        // Length and body leave in one write: two small writes make the peer's delayed
+        // acknowledgement hold the body back for tens of milliseconds per message.
+        c.send.insert(c.send.begin(), prefix, prefix + 4);
         status = send_all(c.send.data(), c.send.size());
+    }
     c.send.clear();
 }
 
