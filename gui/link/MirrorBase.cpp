@@ -200,8 +200,7 @@ QMap<QString, ClassBasePtr> ClassBase::allReferences() const
     return result;
 }
 
-void Struct::setItemValue(const PropertyDescriptor&, const QVariant&) { qDebug("Baaaaaaad!!!"); }
-void Dummy::setItemValue(const PropertyDescriptor&, const QVariant&) { qDebug("Baaaaaaad!!!"); }
+void rejectItemValue() { qDebug("Baaaaaaad!!!"); }
 
 void encodeReference(const ClassBasePtr& target, Buffer& out)
 {

@@ -42,6 +42,10 @@ struct AttributePath {
 };
 AttributePath parseAttributePath(const QString& path);  // throws TError "Could not parse attribute path!"
 
+// Structures, placeholders and lists take no values of their own (they are set through their
+// owner): the attempt is logged and dropped.
+void rejectItemValue();
+
 class ClassBase;
 using ClassBasePtr = std::shared_ptr<ClassBase>;
 
@@ -142,7 +146,7 @@ class Struct : public ClassBase
 {
 public:
     Struct(std::string name, std::string type) : ClassBase(std::move(name), std::move(type), 2) {}
-    void setItemValue(const PropertyDescriptor&, const QVariant&) override;
+    void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
     int memberCount() const override { return 0; }
     const char* decodeMember(int, const char* p, const char*, PendingReferences&, DecodeContext) override { return p; }
     void encodeMember(int, Buffer&) const override {}
@@ -157,7 +161,7 @@ class Dummy : public ClassBase
 {
 public:
     Dummy() : ClassBase("", "", 2) {}
-    void setItemValue(const PropertyDescriptor&, const QVariant&) override;
+    void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
     int memberCount() const override { return 0; }
     const char* decodeMember(int, const char* p, const char*, PendingReferences&, DecodeContext) override { return p; }
     void encodeMember(int, Buffer&) const override {}

@@ -20,7 +20,6 @@ int readElementCount(const char*& p, const char* end, std::size_t minimumBytes)
 
 }  // namespace
 
-void UnitSequence::setItemValue(const PropertyDescriptor&, const QVariant&) { qDebug("Baaaaaaad!!!"); }
 
 const char* UnitSequence::decode(const char* p, const char* end, PendingReferences&, DecodeContext)
 {
@@ -37,7 +36,6 @@ void UnitSequence::encode(Buffer& out) const
         encodeUnit(u, out);
 }
 
-void RefSequence::setItemValue(const PropertyDescriptor&, const QVariant&) { qDebug("Baaaaaaad!!!"); }
 
 const char* RefSequence::decode(const char* p, const char* end, PendingReferences& pending, DecodeContext)
 {

@@ -91,36 +91,21 @@ const UnitSeries& RealFlyweight::findSeries(const QString& unit) const
     throw kavro::BadUnitError{};
 }
 
-double RealFlyweight::convertValueToUnit(double baseValue, const QString& toUnit) const
+// Value times the factor between the two units, with the diagnostics that name the failing side.
+double RealFlyweight::convert(double value, const QString& unit, bool toUnit) const
 {
     try {
         const UnitSeries* series = nullptr;
         try {
-            series = &findSeries(toUnit);
+            series = &findSeries(unit);
         } catch (const kavro::BadUnitError&) {
-            qWarning().noquote() << QString("Cannot find to (%1) unit...").arg(toUnit);
+            qWarning().noquote() << QString(toUnit ? "Cannot find to (%1) unit..." : "Cannot find from (%1) unit...").arg(unit);
             throw;
         }
-        return baseValue * series->convert(series->baseUnit(), toUnit);
+        return value * (toUnit ? series->convert(series->baseUnit(), unit) : series->convert(unit, series->baseUnit()));
     } catch (const kavro::BadUnitError&) {
-        qWarning("RealFlyweight::convertValue(double from, QString to_unit) const");
-        throw;
-    }
-}
-
-double RealFlyweight::convertValueFromUnit(double value, const QString& fromUnit) const
-{
-    try {
-        const UnitSeries* series = nullptr;
-        try {
-            series = &findSeries(fromUnit);
-        } catch (const kavro::BadUnitError&) {
-            qWarning().noquote() << QString("Cannot find from (%1) unit...").arg(fromUnit);
-            throw;
-        }
-        return value * series->convert(fromUnit, series->baseUnit());
-    } catch (const kavro::BadUnitError&) {
-        qWarning("RealFlyweight::convertValue(double from, QString from_unit) const");
+        qWarning(toUnit ? "RealFlyweight::convertValue(double from, QString to_unit) const"
+                        : "RealFlyweight::convertValue(double from, QString from_unit) const");
         throw;
     }
 }

@@ -47,8 +47,8 @@ public:
     RealFlyweight();
     const UnitSeries& findSeries(const QString& unit) const;  // throws kavro::BadUnitError
     QString unitBaseType(const QString& unit) const { return findSeries(unit).baseUnit(); }
-    double convertValueToUnit(double baseValue, const QString& toUnit) const;
-    double convertValueFromUnit(double value, const QString& fromUnit) const;
+    double convertValueToUnit(double baseValue, const QString& toUnit) const { return convert(baseValue, toUnit, true); }
+    double convertValueFromUnit(double value, const QString& fromUnit) const { return convert(value, fromUnit, false); }
 
     int significantDigits() const { return m_digits; }
     void setSignificantDigits(int digits) { m_digits = digits; }
@@ -60,6 +60,7 @@ public:
     QString formatValue(double value, char format, bool cLocale) const;
 
 private:
+    double convert(double value, const QString& unit, bool toUnit) const;
     QString engineering(const QString& text, const QLocale& locale) const;
     QVector<UnitSeries> m_series;
     int m_digits = 5;

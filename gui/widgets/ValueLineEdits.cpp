@@ -29,6 +29,24 @@ QLineEdit* makeLine(QWidget* owner)
     return line;
 }
 
+// The form of the real and integer widgets: one line edit filling a row without margins.
+QLineEdit* buildLineForm(QWidget* owner, const char* objectName)
+{
+    kavro::registerMetaTypes();
+    owner->setObjectName(objectName);
+    owner->setWindowTitle("TUnitLineEdit");
+    owner->resize(514, 29);
+    auto* box = new QHBoxLayout(owner);
+    box->setObjectName("hboxLayout");
+    box->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    QLineEdit* line = makeLine(owner);
+    box->addWidget(line);
+    owner->setFocusProxy(line);
+    line->installEventFilter(owner);
+    return line;
+}
+
 void forwardFocusOut(QWidget* self, QObject* watched, QEvent* event, QObject* child)
 {
     if (watched == child && event->type() == QEvent::FocusOut)
@@ -214,22 +232,10 @@ bool TUnitLineEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---- TRealLineEdit ---------------------------------------------------------------------------------
 
-TRealLineEdit::TRealLineEdit(QWidget* parent) : QWidget(parent)
+TRealLineEdit::TRealLineEdit(QWidget* parent) : QWidget(parent), m_line(buildLineForm(this, "TRealLineEditClass"))
 {
-    kavro::registerMetaTypes();
-    setObjectName("TRealLineEditClass");
-    setWindowTitle("TUnitLineEdit");
-    resize(514, 29);
-    auto* box = new QHBoxLayout(this);
-    box->setObjectName("hboxLayout");
-    box->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
-    m_line = makeLine(this);
-    box->addWidget(m_line);
-    setFocusProxy(m_line);
     connect(m_line, &QLineEdit::editingFinished, this, &TRealLineEdit::field_EditingFinished);
     connect(m_line, &QLineEdit::textEdited, this, &TRealLineEdit::field_ManuallyEdited);
-    m_line->installEventFilter(this);
 }
 
 TRealLineEdit::~TRealLineEdit() { emit closing(m_index); }
@@ -279,23 +285,12 @@ bool TRealLineEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---- TIntegerLineEdit -------------------------------------------------------------------------------
 
-TIntegerLineEdit::TIntegerLineEdit(QWidget* parent) : QWidget(parent)
+TIntegerLineEdit::TIntegerLineEdit(QWidget* parent)
+    : QWidget(parent), m_line(buildLineForm(this, "TIntegerLineEditClass"))
 {
-    kavro::registerMetaTypes();
-    setObjectName("TIntegerLineEditClass");
-    setWindowTitle("TUnitLineEdit");
-    resize(514, 29);
-    auto* box = new QHBoxLayout(this);
-    box->setObjectName("hboxLayout");
-    box->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
-    m_line = makeLine(this);
-    box->addWidget(m_line);
     setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_line);
     connect(m_line, &QLineEdit::editingFinished, this, &TIntegerLineEdit::field_EditingFinished);
     connect(m_line, &QLineEdit::textEdited, this, &TIntegerLineEdit::field_ManuallyEdited);
-    m_line->installEventFilter(this);
 }
 
 TIntegerLineEdit::~TIntegerLineEdit() { emit closing(m_index); }

@@ -9,68 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
 namespace gui_test {
 
-std::string record(const std::string& t)
-{
-    std::string r = t.substr(0, 132);
-    r.resize(132, ' ');
-    return r;
-}
-
-std::string dbl(double v)
-{
-    const auto b = std::bit_cast<std::uint64_t>(v);
-    std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((b >> (8 * i)) & 0xff);
-    return out;
-}
-
 std::string text(const std::string& s) { return dbl(static_cast<double>(s.size())) + s; }
-
-std::string frame(const std::string& payload)
-{
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-    return out + payload;
-}
-
-std::string hex(const std::string& b)
-{
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : b) {
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
-
-std::string bytes(const std::vector<char>& v) { return std::string(v.begin(), v.end()); }
 
 std::vector<UserMessage>& userMessages()
 {
     static std::vector<UserMessage> list;
     return list;
 }
-
-namespace {
-std::string unhex(const std::string& t)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < t.size(); i += 2)
-        out += static_cast<char>(std::stoi(t.substr(i, 2), nullptr, 16));
-    return out;
-}
-}  // namespace
 
 FakeAnalysis::FakeAnalysis()
 {
@@ -142,7 +92,7 @@ std::vector<std::string> FakeAnalysis::messages() const
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("msg ", 0) == 0)
-            out.push_back(unhex(line.substr(4)));
+            out.push_back(zoral_test::unhex(line.substr(4)));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // and the scripted fake analysis program with its record of argv and messages.
 #pragma once
 #include "UserMessage.h"
+#include "gui_peer.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,11 @@ class ZoralConnector;
 
 namespace gui_test {
 
-std::string record(const std::string& text);      // 132 blank-padded characters
-std::string dbl(double v);                        // 8 little-endian bytes
-std::string text(const std::string& s);           // length double + bytes
-std::string frame(const std::string& payload);    // 4-byte length + payload
-std::string hex(const std::string& bytes);
-std::string bytes(const std::vector<char>& v);
+using zoral_test::dbl;     // 8 little-endian bytes
+using zoral_test::frame;   // 4-byte length + payload
+using zoral_test::hex;
+using zoral_test::record;  // 132 blank-padded characters
+std::string text(const std::string& s);  // length double + bytes
 
 struct UserMessage {
     zoral::MessageKind kind;

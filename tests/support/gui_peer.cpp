@@ -32,6 +32,34 @@ std::string dbl(double v)
     return out;
 }
 
+std::string frame(const std::string& payload)
+{
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
+    return out + payload;
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string unhex(const std::string& digits)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return out;
+}
+
 GuiPeer::GuiPeer(GuiPeerOptions options) : options_(std::move(options))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -97,14 +125,7 @@ void GuiPeer::send_raw(const std::string& bytes)
     ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
 }
 
-void GuiPeer::send(const std::string& payload)
-{
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    std::string prefix(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        prefix[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-    send_raw(prefix + payload);
-}
+void GuiPeer::send(const std::string& payload) { send_raw(frame(payload)); }
 
 std::optional<std::string> GuiPeer::receive(int timeout_ms)
 {

@@ -16,6 +16,11 @@ namespace zoral_test {
 std::string record(const std::string& text);
 // A double as the channel carries it: its eight bytes, least significant first.
 std::string dbl(double v);
+// A message as it travels: its four-byte little-endian length, then the payload.
+std::string frame(const std::string& payload);
+// Bytes as lower-case hex digits and back (for records kept in text files).
+std::string hex(const std::string& bytes);
+std::string unhex(const std::string& digits);
 
 struct GuiPeerOptions {
     std::string program = zoral_test::program();

@@ -11,12 +11,13 @@
 //   FAKE_MODE     "silent": never connect; "intruder": connect once without the token first;
 //                 "no_token": connect without sending the token
 //   ZORAL_CHANNEL_TOKEN   as handed over by the GUI
+#include "gui_peer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,51 +27,13 @@
 #include <string>
 #include <vector>
 
+using zoral_test::dbl;
+using zoral_test::frame;
+using zoral_test::hex;
+using zoral_test::record;
+using zoral_test::unhex;
+
 namespace {
-
-std::string hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string record(const std::string& text)
-{
-    std::string r = text.substr(0, 132);
-    r.resize(132, ' ');
-    return r;
-}
-
-std::string dbl(double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
-    return out;
-}
-
-std::string frame(const std::string& payload)
-{
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-    return out + payload;
-}
 
 int connectTo(const std::string& hostPort)
 {
