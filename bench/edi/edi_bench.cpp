@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "edi_flat.h"
+#include "edi/edi_flat.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <iostream>
 #include <string>
 
-#include "class_module.h"
-#include "corrugated_horn_mode_matching.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "source.h"
+#include "base/report/kav_lsi.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/source.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "aperture_far_field.h"
-#include "circular_modes.h"
-#include "interior_scattering.h"
-#include "linalg/lapack.h"
-#include "mm_state.h"
-#include "mode_setup.h"
-#include "module_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/linalg/lapack.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "genetic_algorithm.h"
-#include "minimax.h"
-#include "nonlinear_lsq.h"
-#include "simplex.h"
+#include "optim/genetic_algorithm.h"
+#include "optim/minimax.h"
+#include "optim/nonlinear_lsq.h"
+#include "optim/simplex.h"
 
 namespace {
 

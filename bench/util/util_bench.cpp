@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "interpolation.h"
-#include "splines.h"
+#include "util/interpolation.h"
+#include "util/splines.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Round trips of the CAD export layer: what is written must read back as the intended geometry.
-#include "cadexport.h"
+#include "cadexport/cadexport.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>

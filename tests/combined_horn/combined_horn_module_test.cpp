@@ -14,16 +14,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "class_module.h"
-#include "combined_horn.h"
-#include "exterior_mom.h"
+#include "base/report/kav_lsi.h"
+#include "class/horn_section/combined_horn.h"
+#include "class/horn_section/horn_outline.h"
+#include "class/horn_section/horn_section.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 #include "horn_objects.h"
-#include "horn_outline.h"
-#include "horn_section.h"
 #include "horn_section_fixture.h"
-#include "kav_lsi.h"
-#include "object_input.h"
-#include "object_manager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "exterior_geometry.h"
+#include "class/horn_section/exterior/exterior_geometry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // resolution of a chain of bases, and the failures of bad axes and of cycles.
 #include <gtest/gtest.h>
 
-#include "coor_sys.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/coor_sys/coor_sys.h"
 #include "module_harness.h"
 
 namespace {

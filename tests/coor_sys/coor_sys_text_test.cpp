@@ -1,7 +1,7 @@
 // coor_sys_text_test.cpp — the echo and report lines of coordinate systems.
 #include <gtest/gtest.h>
 
-#include "coor_sys_text.h"
+#include "class/coor_sys/coor_sys_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // write produces.
 #include <gtest/gtest.h>
 
-#include "fortran_format.h"
+#include "util/fortran_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "frame_algebra.h"
+#include "class/coor_sys/frame_algebra.h"
 
 namespace {
 

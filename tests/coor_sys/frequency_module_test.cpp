@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "class/wavelength/wavelength.h"
 #include "module_harness.h"
-#include "wavelength.h"
 
 namespace {
 

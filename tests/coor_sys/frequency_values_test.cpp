@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "frequency_values.h"
+#include "class/wavelength/frequency_values.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "edi_file.h"
-#include "edi_flat.h"
+#include "edi/edi_file.h"
+#include "edi/edi_flat.h"
 #include "edi_scratch.h"
 
 namespace edi_test {

@@ -1,8 +1,8 @@
 // file_tree_test.cpp — entry numbering, folders, file lifecycle, formats and error texts.
 #include <regex>
 
+#include "edi/io_format.h"
 #include "edi_test_util.h"
-#include "io_format.h"
 
 using namespace EDI;
 using edi_test::ScratchDir;

@@ -1,8 +1,8 @@
 // multi_array_test.cpp — capacities, reallocation, slices, iterators and the flat component list.
 #include <gtest/gtest.h>
 
-#include "edi_file.h"
-#include "multi_array.h"
+#include "edi/edi_file.h"
+#include "edi/multi_array.h"
 
 using namespace EDI;
 

@@ -4,8 +4,8 @@
 #include <complex>
 #include <sstream>
 
-#include "edi_types.h"
-#include "multi_array.h"
+#include "edi/edi_types.h"
+#include "edi/multi_array.h"
 
 using namespace EDI;
 

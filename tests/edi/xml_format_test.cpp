@@ -2,7 +2,7 @@
 #include <complex>
 #include <regex>
 
-#include "edi_escape.h"
+#include "edi/edi_escape.h"
 #include "edi_test_util.h"
 
 using namespace EDI;

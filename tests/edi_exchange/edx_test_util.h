@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "edi_file.h"
-#include "edi_flat.h"
+#include "edi/edi_file.h"
+#include "edi/edi_flat.h"
+#include "edi_exchange/edx.h"
 #include "edi_scratch.h"
-#include "edx.h"
 
 namespace edx_test {
 

@@ -1,11 +1,11 @@
 // The frequency axis of stored fields written by frequency objects created through the dispatcher.
 #include <gtest/gtest.h>
 
-#include "edi_file.h"
-#include "edi_flat.h"
-#include "edx.h"
+#include "class/wavelength/wavelength.h"
+#include "edi/edi_file.h"
+#include "edi/edi_flat.h"
+#include "edi_exchange/edx.h"
 #include "module_harness.h"
-#include "wavelength.h"
 
 namespace {
 

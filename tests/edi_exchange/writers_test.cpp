@@ -1,6 +1,6 @@
 // Tests of result files, variable names, the result-variable creators and the typed writers.
+#include "base/platform/platform.h"
 #include "edx_test_util.h"
-#include "platform.h"
 
 using namespace zoral;
 using edx_test::EdxTest;

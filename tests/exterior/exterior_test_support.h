@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "aperture_far_field.h"
-#include "exterior_mom.h"
-#include "interior_scattering.h"
-#include "mm_state.h"
-#include "mode_setup.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 
 namespace zoral::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "results_file.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 
 namespace zoral {
 namespace {

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <sstream>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "file_units.h"
-#include "getters.h"
-#include "item_storage.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "object_parser.h"
-#include "object_writer.h"
-#include "oscheck.h"
-#include "reply_port.h"
+#include "base/report/reply_port.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/name_aliases.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 #include "test_support.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

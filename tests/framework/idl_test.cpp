@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "class_tree.h"
-#include "idl.h"
-#include "idl_scanner.h"
-#include "reply_port.h"
+#include "base/report/reply_port.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
+#include "framework/idl/idl_scanner.h"
 #include "test_support.h"
 
 namespace zoral {

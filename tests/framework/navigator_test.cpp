@@ -4,11 +4,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "idl.h"
-#include "nav_table.h"
-#include "navigator.h"
-#include "object_manager.h"
-#include "reply_port.h"
+#include "base/report/reply_port.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/navigator/nav_table.h"
+#include "main/navigator/navigator.h"
 #include "test_support.h"
 
 namespace zoral {

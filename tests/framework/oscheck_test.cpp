@@ -2,9 +2,9 @@
 // references, tables, sequences, required values, foreign attributes, and the item rewrites.
 #include <gtest/gtest.h>
 
-#include "item_storage.h"
-#include "object_parser.h"
-#include "oscheck.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 #include "test_support.h"
 
 namespace zoral {

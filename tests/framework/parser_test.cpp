@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "item_storage.h"
-#include "object_parser.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 #include "test_support.h"
 
 namespace zoral {

@@ -3,11 +3,11 @@
 
 #include <numbers>
 
-#include "data_file_error.h"
-#include "file_units.h"
-#include "kav_lsi.h"
-#include "pattern_chart.h"
+#include "base/report/kav_lsi.h"
+#include "framework/report/data_file_error.h"
+#include "framework/report/pattern_chart.h"
 #include "test_support.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

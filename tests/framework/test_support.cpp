@@ -8,8 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "idl.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/idl.h"
 
 namespace zoral::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-#include "cor_horn_get_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis_run.h"
-#include "edi_flat.h"
+#include "edi/edi_flat.h"
 
 namespace get_modes_test {
 

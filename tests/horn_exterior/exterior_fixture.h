@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "framework/name_aliases.h"
 #include "module_harness.h"
-#include "name_aliases.h"
 
 namespace zoral::test {
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "cadexport.h"
+#include "cadexport/cadexport.h"
+#include "class/horn_section/horn_outline.h"
+#include "class/horn_section/horn_section.h"
+#include "class/horn_section/pwl_exterior.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "exterior_fixture.h"
-#include "exterior_mom.h"
-#include "horn_outline.h"
-#include "horn_section.h"
-#include "pwl_exterior.h"
 
 namespace {
 

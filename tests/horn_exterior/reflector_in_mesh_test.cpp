@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "circ_sym_reflector.h"
+#include "base/report/kav_lsi.h"
+#include "class/horn_section/circ_sym_reflector.h"
+#include "class/horn_section/horn_section.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "exterior_fixture.h"
-#include "exterior_mom.h"
-#include "horn_section.h"
-#include "kav_lsi.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "aperture_far_field.h"
-#include "circular_modes.h"
-#include "class_module.h"
-#include "corrugated_horn_mode_matching.h"
-#include "field_block.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
-#include "object_manager.h"
-#include "source.h"
-#include "wavelength.h"
 
 namespace zoral::horn_field_test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 #include "horn_field_fixture.h"
-#include "results_file.h"
-#include "work_storage.h"
+#include "util/work_storage.h"
 
 namespace zoral {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "attribute_tree.h"
-#include "class_tree.h"
-#include "idl.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
 
 namespace {
 

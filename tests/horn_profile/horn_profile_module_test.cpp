@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "attribute_tree.h"
-#include "getters.h"
-#include "horn_profile.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/horn_profile/horn_profile.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
-#include "object_manager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "profile_shapes.h"
+#include "class/horn_profile/profile_shapes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // profile_text_test.cpp — the echo lines of horn profiles.
 #include <gtest/gtest.h>
 
-#include "profile_text.h"
+#include "class/horn_profile/profile_text.h"
 
 namespace {
 

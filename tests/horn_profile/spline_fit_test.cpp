@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "profile_shapes.h"
-#include "spline_fit.h"
+#include "class/horn_profile/profile_shapes.h"
+#include "class/horn_profile/spline_fit.h"
 
 namespace {
 

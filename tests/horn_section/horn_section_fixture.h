@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "horn_section.h"
-#include "interior_mesh.h"
+#include "class/horn_section/horn_section.h"
+#include "class/horn_section/interior_mesh.h"
 #include "module_harness.h"
 
 namespace zoral::test {

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "chan.h"
-#include "horn_section.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "class/horn_section/horn_section.h"
+#include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 #include "horn_section_fixture.h"
-#include "kav_lsi.h"
 #include "mesh_builder.h"
-#include "object_input.h"
-#include "object_manager.h"
 
 namespace {
 
@@ -313,14 +313,20 @@ TEST_F(HornSectionModule, GuiReplyIsTheModuleCountAndTenDoublesPerModule)
     read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
                          " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
     lsi().gui_mode = true;
-    chan_reset();
+    std::string reply;
+    set_reply_port({[] { return true; },
+                    [&](std::string_view bytes) {
+                        reply += bytes;
+                        return 0;
+                    },
+                    [] {}});
     object_input_enabled() = false;  // no arguments: radii and lengths in metres
     int status = 7;
     last_reports_ = captured([&] { HORN_SECTION_GET_MESH(number("cs"), status); });
     lsi().gui_mode = false;
+    set_reply_port({});
     EXPECT_EQ(status, 0) << last_reports_;
-    EXPECT_EQ(chan_buffer_count(), 8u + 80u * 19u);
-    chan_reset();
+    EXPECT_EQ(reply.size(), 8u + 80u * 19u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Post-processing of the interior mesh: checks, dielectric interfaces, merging and tolerances.
-#include "interior_mesh.h"
+#include "class/horn_section/interior_mesh.h"
 #include "mesh_builder.h"
-#include "random.h"
+#include "util/random.h"
 
 #include <gtest/gtest.h>
 

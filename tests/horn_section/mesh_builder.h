@@ -2,7 +2,7 @@
 #pragma once
 #include <initializer_list>
 
-#include "interior_mesh.h"
+#include "class/horn_section/interior_mesh.h"
 
 namespace zoral::test {
 

@@ -1,8 +1,8 @@
 // Modules of the section kinds and the wall outline, checked against hand-worked geometry.
-#include "cor_horn_mm_run.h"
-#include "interior_mesh.h"
+#include "class/horn_section/interior_mesh.h"
+#include "class/horn_section/section_geometry.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 #include "mesh_builder.h"
-#include "section_geometry.h"
 
 #include <gtest/gtest.h>
 

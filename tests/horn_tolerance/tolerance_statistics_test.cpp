@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "aperture_far_field.h"
-#include "interior_scattering.h"
-#include "mode_setup.h"
-#include "tolerance_study.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
+#include "class/source/mode_matching/horn_tolerance/tolerance_study.h"
 
 namespace zoral {
 namespace {

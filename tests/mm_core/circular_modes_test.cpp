@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "circular_modes.h"
-#include "coaxial_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 #include "mm_test_support.h"
 
 namespace zoral {

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "circular_modes.h"
-#include "cor_horn_mm_run.h"
-#include "fixed_format.h"
-#include "interior_scattering.h"
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "mm_test_support.h"
-#include "mode_setup.h"
 
 namespace zoral {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "aperture_far_field.h"
-#include "beam_parameters.h"
-#include "circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "mm_test_support.h"
 
 namespace zoral {

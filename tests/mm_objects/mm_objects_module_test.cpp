@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <numbers>
 
-#include "corrugated_horn_mode_matching.h"
-#include "field_block.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
+#include "class/source/source.h"
+#include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
-#include "object_manager.h"
-#include "results_file.h"
-#include "source.h"
 
 namespace {
 

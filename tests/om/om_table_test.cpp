@@ -6,17 +6,17 @@
 #include <fstream>
 #include <map>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "class_module.h"
-#include "class_tree.h"
-#include "idl.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
 
 #include <unistd.h>
-#include "kav_lsi.h"
-#include "object_input.h"
-#include "object_manager.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 
 using namespace zoral;
 

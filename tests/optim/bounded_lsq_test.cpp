@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "bounded_lsq.h"
+#include "optim/bounded_lsq.h"
 
 namespace {
 

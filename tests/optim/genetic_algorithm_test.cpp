@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "genetic_algorithm.h"
-#include "random.h"
+#include "optim/genetic_algorithm.h"
+#include "util/random.h"
 
 namespace {
 

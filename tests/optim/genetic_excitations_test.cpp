@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "genetic_excitations.h"
+#include "optim/genetic_excitations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lsq_linpack.h"
-#include "lsq_support.h"
+#include "optim/lsq_linpack.h"
+#include "optim/lsq_support.h"
 
 namespace {
 

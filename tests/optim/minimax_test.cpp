@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "minimax.h"
+#include "optim/minimax.h"
 
 namespace {
 

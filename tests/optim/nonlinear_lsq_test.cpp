@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "nonlinear_lsq.h"
+#include "optim/nonlinear_lsq.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "simplex.h"
+#include "optim/simplex.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "reflector_mesh.h"
+#include "class/horn_section/reflector/reflector_mesh.h"
 
 namespace {
 

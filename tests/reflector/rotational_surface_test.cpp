@@ -8,10 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/horn_section/reflector/rotational_surface.h"
+#include "framework/name_aliases.h"
 #include "module_harness.h"
-#include "name_aliases.h"
-#include "rotational_surface.h"
 
 namespace {
 

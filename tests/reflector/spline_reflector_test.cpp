@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "reflector_mesh.h"
-#include "spline_reflector_curve.h"
+#include "class/horn_section/reflector/reflector_mesh.h"
+#include "class/horn_section/reflector/spline_reflector_curve.h"
 
 namespace {
 

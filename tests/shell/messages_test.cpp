@@ -1,7 +1,7 @@
 // messages_test.cpp — reports on the screen and in the log: tags, levels, thresholds, reports in
 // parts, pending lines, the fatal state, wrapping, "customize" and the warning summary.
-#include "kav_lsi.h"
-#include "kav_progress.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // queue_channel_test.cpp — text queues, the internal command queue, the reply buffer's growth
 // and the UTF-8 check.
-#include "chan.h"
-#include "text_queue.h"
+#include "base/report/text_queue.h"
+#include "base/strings/utf8.h"
+#include "main/channel/chan.h"
 
 #include <gtest/gtest.h>
 

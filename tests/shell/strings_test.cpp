@@ -1,5 +1,5 @@
 // strings_test.cpp — varying strings, tokens, number conversions and whole-line input/output.
-#include "vstr.h"
+#include "base/strings/vstr.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,9 +1,9 @@
 // task_platform_test.cpp — the task log's lines and texts, and the platform services: arguments,
 // file times, the interrupt flag.
-#include "kav_lsi.h"
-#include "platform.h"
-#include "task_log.h"
-#include "vstr.h"
+#include "base/platform/platform.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "main/console/task_log.h"
 
 #include <gtest/gtest.h>
 

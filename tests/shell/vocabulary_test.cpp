@@ -1,7 +1,7 @@
 // vocabulary_test.cpp — the vocabulary tree (ring order, prefix matching, hidden words, a full
 // table) and the word reader's walk through a line, driven from a small command file.
-#include "kav_cui.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "main/console/kav_cui.h"
 
 #include <gtest/gtest.h>
 

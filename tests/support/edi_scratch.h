@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "edi_file.h"
+#include "edi/edi_file.h"
 
 namespace zoral_test {
 

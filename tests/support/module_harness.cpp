@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "attribute_tree.h"
-#include "class_module.h"
-#include "getters.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_input.h"
-#include "object_manager.h"
+#include "base/report/kav_lsi.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "columns.h"
-#include "file_units.h"
-#include "lsq_fit.h"
-#include "units.h"
+#include "util/columns.h"
+#include "util/file_units.h"
+#include "util/lsq_fit.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

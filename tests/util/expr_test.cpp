@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "expr.h"
+#include "util/expr.h"
 
 namespace zoral {
 namespace {

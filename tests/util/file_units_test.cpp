@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-#include "linalg/lapack.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral::la {
 namespace {

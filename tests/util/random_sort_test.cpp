@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "random.h"
-#include "sorting.h"
+#include "util/random.h"
+#include "util/sorting.h"
 
 namespace zoral {
 namespace {

@@ -6,8 +6,8 @@
 #include <complex>
 #include <vector>
 
-#include "interpolation.h"
-#include "splines.h"
+#include "util/interpolation.h"
+#include "util/splines.h"
 
 namespace zoral {
 namespace {

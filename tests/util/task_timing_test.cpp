@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
+#include "util/file_units.h"
 
-#include "task_timing.h"
+#include "util/task_timing.h"
 
 namespace zoral {
 namespace {

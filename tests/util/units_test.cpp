@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "units.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

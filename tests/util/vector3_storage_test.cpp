@@ -6,9 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "kav_lsi.h"
-#include "vector3.h"
-#include "work_storage.h"
+#include "base/report/kav_lsi.h"
+#include "util/vector3.h"
+#include "util/work_storage.h"
 
 namespace zoral {
 namespace {

@@ -5,17 +5,17 @@
 #include <string>
 #include <string_view>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "class_tree.h"
-#include "getters.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "object_writer.h"
-#include "oscheck.h"
-#include "platform.h"
-#include "text_queue.h"
-#include "vstr.h"
+#include "base/platform/platform.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/text_queue.h"
+#include "base/strings/vstr.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/idl/class_tree.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
 
 namespace zoral {
 

@@ -1,22 +1,22 @@
 // main_program.cpp — zoral-analysis: start-up (threads, arguments, definition files, log and out
 // files, banner), the command loop and the end of the run with its exit status.
-#include "chan.h"
-#include "class_module.h"
-#include "edx.h"
-#include "file_units.h"
-#include "idl.h"
-#include "kav_cui.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "object_manager.h"
-#include "platform.h"
-#include "prg.h"
-#include "reply_port.h"
-#include "startup.h"
-#include "task_log.h"
-#include "task_timing.h"
-#include "units.h"
-#include "vstr.h"
+#include "base/platform/platform.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "edi_exchange/edx.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/channel/chan.h"
+#include "main/console/kav_cui.h"
+#include "main/console/prg.h"
+#include "main/console/startup.h"
+#include "main/console/task_log.h"
+#include "util/file_units.h"
+#include "util/task_timing.h"
+#include "util/units.h"
 
 #include <unistd.h>
 
@@ -29,15 +29,7 @@ namespace {
 // Every answer the framework writes to the GUI joins the reply of the running command.
 void install_reply_port()
 {
-    set_reply_port(ReplyPort{
-        [] { return lsi().gui_mode; },
-        [](std::string_view bytes) {
-            int status = 0;
-            chan_write(bytes.data(), bytes.size(), status);
-            return status;
-        },
-        [] { chan_reply_sent() = true; },
-    });
+    set_reply_port(chan_reply_port());
 }
 
 // The class modules join the object manager's dispatcher, and the manager learns where the current

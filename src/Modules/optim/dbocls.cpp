@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "bounded_lsq.h"
-#include "linalg/lapack.h"
-#include "lsq_support.h"
+#include "optim/bounded_lsq.h"
+#include "optim/lsq_support.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "bounded_lsq.h"
-#include "linalg/lapack.h"
-#include "lsq_support.h"
-#include "nonlinear_lsq.h"
+#include "optim/bounded_lsq.h"
+#include "optim/lsq_support.h"
+#include "optim/nonlinear_lsq.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {

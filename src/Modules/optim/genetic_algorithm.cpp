@@ -1,6 +1,6 @@
 // genetic_algorithm.cpp — GA_OPTIMISE: truncation selection, single-point crossover always applied,
 // independent bit mutation, best-so-far taken from the ranking at the start of each generation.
-#include "genetic_algorithm.h"
+#include "optim/genetic_algorithm.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kav_lsi.h"
-#include "random.h"
-#include "sorting.h"
+#include "base/report/kav_lsi.h"
+#include "util/random.h"
+#include "util/sorting.h"
 
 namespace zoral {
 namespace {

@@ -1,7 +1,7 @@
 // genetic_excitations.cpp — the array-excitation driver of the genetic algorithm: the same
 // selection, crossover, mutation and draw order as GA_OPTIMISE, a minimax fitness over residues of
 // the excitations, per-generation reports and the "STOP" file as its only way out.
-#include "genetic_excitations.h"
+#include "optim/genetic_excitations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "listing_format.h"
-#include "genetic_algorithm.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "random.h"
-#include "sorting.h"
-#include "stop_file.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "optim/genetic_algorithm.h"
+#include "optim/listing_format.h"
+#include "optim/stop_file.h"
+#include "util/random.h"
+#include "util/sorting.h"
 
 namespace zoral {
 namespace {

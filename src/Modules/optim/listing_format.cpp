@@ -1,5 +1,5 @@
 // listing_format.cpp — fixed-width number fields of the optimisers' listings.
-#include "listing_format.h"
+#include "optim/listing_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // lsq_linpack.cpp — LU factorisation, solve and condition estimate (Cline, Moler, Stewart and
 // Wilkinson's estimator as in LINPACK), used to decide how many stored points the fit may use.
-#include "lsq_linpack.h"
+#include "optim/lsq_linpack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "linalg/lapack.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {

@@ -1,6 +1,6 @@
 // lsq_support.cpp — machine constants, numbered messages and debug listings of the bounded
 // least-squares solvers, and their plane-rotation kernels.
-#include "lsq_support.h"
+#include "optim/lsq_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "listing_format.h"
+#include "optim/listing_format.h"
 
 namespace zoral {
 namespace {

@@ -1,9 +1,9 @@
 // minimax_feasible_start.cpp — a small correction of the start point onto the linear constraints:
 // the minimum-norm correction for the equalities, then one violated inequality at a time a move
 // orthogonal to the normals already held active, until it is met or another constraint blocks.
-#include "linalg/lapack.h"
-#include "minimax.h"
-#include "minimax_detail.h"
+#include "optim/minimax.h"
+#include "optim/minimax_detail.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

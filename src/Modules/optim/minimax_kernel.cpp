@@ -2,10 +2,10 @@
 // trust-region iteration that hands over to the quasi-Newton stage once the active set settles.
 #include <cmath>
 
-#include "linalg/lapack.h"
-#include "minimax.h"
-#include "minimax_detail.h"
-#include "stop_file.h"
+#include "optim/minimax.h"
+#include "optim/minimax_detail.h"
+#include "optim/stop_file.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

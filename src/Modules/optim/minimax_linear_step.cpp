@@ -3,9 +3,9 @@
 // projected steepest-descent directions of the leading function.
 #include <cmath>
 
-#include "linalg/lapack.h"
-#include "minimax.h"
-#include "minimax_detail.h"
+#include "optim/minimax.h"
+#include "optim/minimax_detail.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

@@ -4,10 +4,10 @@
 // update of the Lagrangian's Hessian estimate and the dense solver of the bordered system.
 #include <cmath>
 
-#include "linalg/lapack.h"
-#include "minimax.h"
-#include "minimax_detail.h"
-#include "stop_file.h"
+#include "optim/minimax.h"
+#include "optim/minimax_detail.h"
+#include "optim/stop_file.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

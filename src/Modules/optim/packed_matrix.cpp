@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "listing_format.h"
-#include "simplex.h"
+#include "optim/listing_format.h"
+#include "optim/simplex.h"
 
 namespace zoral {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "listing_format.h"
-#include "simplex_run.h"
+#include "optim/listing_format.h"
+#include "optim/simplex_run.h"
 
 namespace zoral::simplex_detail {
 namespace {

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "listing_format.h"
-#include "simplex.h"
-#include "simplex_run.h"
+#include "optim/listing_format.h"
+#include "optim/simplex.h"
+#include "optim/simplex_run.h"
 
 namespace zoral::simplex_detail {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "simplex.h"
+#include "optim/simplex.h"
 
 namespace zoral::simplex_detail {
 

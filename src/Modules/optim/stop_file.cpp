@@ -1,5 +1,5 @@
 // stop_file.cpp — whether a file named "STOP" exists in the working directory.
-#include "stop_file.h"
+#include "optim/stop_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,11 +1,11 @@
 // columns.cpp — numbers and texts of chosen columns of a free-format data line.
-#include "columns.h"
+#include "util/columns.h"
 
 #include <algorithm>
 #include <new>
 
-#include "file_units.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

@@ -1,13 +1,13 @@
 // expr.cpp — the expression evaluator: tokens are taken off the front of the text one at a time
 // and combined by priority climbing; no syntax tree is built. Errors go to the status text and
 // the evaluation goes on.
-#include "expr.h"
+#include "util/expr.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "vstr.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

@@ -1,6 +1,6 @@
 // file_units.cpp — the unit table (units 7 to 99), opening files on free units, record I/O and
 // scratch-file names.
-#include "file_units.h"
+#include "util/file_units.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // fortran_format.cpp — edit-descriptor fields built from printf conversions.
-#include "fortran_format.h"
+#include "util/fortran_format.h"
 
 #include <charconv>
 #include <cmath>

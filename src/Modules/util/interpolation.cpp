@@ -1,6 +1,6 @@
 // interpolation.cpp — Catmull-Rom cubics inside a table, end parabolas at its ends, and the same
 // stencils on two-dimensional grids.
-#include "interpolation.h"
+#include "util/interpolation.h"
 
 #include <cmath>
 

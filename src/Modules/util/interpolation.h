@@ -4,7 +4,7 @@
 // the straight line through two; increasing abscissae are the caller's business.
 #pragma once
 #include <complex>
-#include "strided.h"
+#include "util/strided.h"
 
 namespace zoral {
 

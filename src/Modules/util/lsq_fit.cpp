@@ -1,7 +1,7 @@
 // lsq_fit.cpp — Levenberg-Marquardt least squares on the normal equations, with a forward-
 // difference Jacobian kept up to date by Broyden rank-one updates between differencings, and the
 // damped normal matrix solved by LAPACK's packed Cholesky factorisation.
-#include "lsq_fit.h"
+#include "util/lsq_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kav_lsi.h"
-#include "linalg/lapack.h"
-#include "units.h"
+#include "base/report/kav_lsi.h"
+#include "util/linalg/lapack.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

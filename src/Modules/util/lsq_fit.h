@@ -2,7 +2,7 @@
 // of m model values becomes as small as it can make it.
 #pragma once
 #include <functional>
-#include "strided.h"
+#include "util/strided.h"
 
 namespace zoral {
 

@@ -1,6 +1,6 @@
 // random.cpp — Park and Miller's minimal standard generator (Comm. ACM 31, 1988), with Schrage's
 // decomposition so that seed x 16807 mod (2^31 - 1) stays within exactly representable integers.
-#include "random.h"
+#include "util/random.h"
 
 #include <cmath>
 

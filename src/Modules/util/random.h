@@ -1,7 +1,7 @@
 // random.h — the program's pseudo-random numbers: the Park-Miller minimal standard generator on a
 // seed the caller owns, so every random decision is reproducible from that seed.
 #pragma once
-#include "strided.h"
+#include "util/strided.h"
 
 namespace zoral {
 

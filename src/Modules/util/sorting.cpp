@@ -1,6 +1,6 @@
 // sorting.cpp — index sorts: quicksort with median of three finished by one insertion pass for
 // real keys, and Singleton's quicksort (Comm. ACM 12, 1969, algorithm 347) for texts.
-#include "sorting.h"
+#include "util/sorting.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #pragma once
 #include <span>
 #include <string>
-#include "strided.h"
+#include "util/strided.h"
 
 namespace zoral {
 

@@ -1,6 +1,6 @@
 // splines.cpp — cubic spline coefficients, piecewise-polynomial values and interval search, after
 // de Boor, A Practical Guide to Splines (CUBSPL, PPVALU, INTERV).
-#include "splines.h"
+#include "util/splines.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // search for the breakpoint interval that holds a point (de Boor, A Practical Guide to Splines:
 // CUBSPL, PPVALU, INTERV).
 #pragma once
-#include "strided.h"
+#include "util/strided.h"
 
 namespace zoral {
 

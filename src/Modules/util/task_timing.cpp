@@ -1,6 +1,6 @@
 // task_timing.cpp — the clock, interval texts and the tree of timed tasks behind the task log's
 // time estimates.
-#include "task_timing.h"
+#include "util/task_timing.h"
 
 #include <array>
 #include <chrono>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "file_units.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

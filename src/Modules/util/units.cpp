@@ -1,5 +1,5 @@
 // units.cpp — the unit table, nice rounding, the shared-message filter and program constants.
-#include "units.h"
+#include "util/units.h"
 
 #include <array>
 #include <cmath>

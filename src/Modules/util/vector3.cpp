@@ -1,6 +1,6 @@
 // vector3.cpp — three-dimensional vector algebra and frame changes of points, directions and
 // complex field vectors.
-#include "vector3.h"
+#include "util/vector3.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // work_storage.cpp — seven process-wide groups of work arrays, each grown only and held by one
 // routine at a time.
-#include "work_storage.h"
+#include "util/work_storage.h"
 
 #include <array>
 #include <cassert>
@@ -8,8 +8,8 @@
 #include <new>
 #include <string_view>
 
-#include "kav_lsi.h"
-#include "linalg/lapack.h"
+#include "base/report/kav_lsi.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {

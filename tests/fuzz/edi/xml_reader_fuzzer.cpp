@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "edi_flat.h"
-#include "edi_types.h"
+#include "edi/edi_flat.h"
+#include "edi/edi_types.h"
 
 namespace {
 

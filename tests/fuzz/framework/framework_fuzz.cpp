@@ -7,14 +7,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "idl.h"
-#include "item_storage.h"
-#include "object_input.h"
-#include "object_parser.h"
-#include "object_writer.h"
-#include "oscheck.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_input.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/idl/idl.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 
 namespace {
 

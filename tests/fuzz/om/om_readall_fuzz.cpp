@@ -6,11 +6,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "foreign/foreign.h"
-#include "function/function.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
+#include "base/report/kav_lsi.h"
+#include "class/foreign/foreign.h"
+#include "class/function/function.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace {
 

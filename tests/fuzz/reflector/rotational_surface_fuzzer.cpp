@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kav_lsi.h"
-#include "rotational_surface.h"
+#include "base/report/kav_lsi.h"
+#include "class/horn_section/reflector/rotational_surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

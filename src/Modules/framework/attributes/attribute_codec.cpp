@@ -1,16 +1,16 @@
 // attribute_codec.cpp — the binary attribute codec: OBJECT_CHAN_INPUT and its element readers,
 // OBJECT_CHAN_OUTPUT, ATT_SET_FROM_TEXT and SET_SEQ_SEQ_ATT. Every count and length from a
 // message is checked against the bytes that remain before anything is allocated or copied.
-#include "attribute_codec.h"
+#include "framework/attributes/attribute_codec.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "getters.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "object_writer.h"
-#include "reply_port.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attribute_tree.h"
+#include "framework/attributes/attribute_tree.h"
 
 namespace zoral {
 

@@ -1,12 +1,12 @@
 // attribute_tree.cpp — OBJECT_STRUCTURE and OBJECT_DELETE: building a tree from the class tree's
 // pre-order walk, with every default, and freeing it.
-#include "attribute_tree.h"
+#include "framework/attributes/attribute_tree.h"
 
 #include <cmath>
 
-#include "class_tree.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {

@@ -1,11 +1,11 @@
 // getters.cpp — GET_* attribute getters, ATT_CHANGED, FNCI_ARG_TEXT. Every level that fails reports
 // under its own name, so one failure gives a chain of reports.
-#include "getters.h"
+#include "framework/attributes/getters.h"
 
-#include "attribute_codec.h"
-#include "kav_lsi.h"
-#include "object_writer.h"
-#include "units.h"
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/object_writer.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

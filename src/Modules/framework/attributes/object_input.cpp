@@ -1,18 +1,18 @@
 // object_input.cpp — OBJECT_INPUT and its readers: the item stream of one object into its tree,
 // checking each value against the kind the class gave it.
-#include "object_input.h"
+#include "framework/attributes/object_input.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
-#include "attribute_codec.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "object_parser.h"
-#include "object_writer.h"
-#include "units.h"
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/object_manager/object_manager.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "attribute_tree.h"
+#include "framework/attributes/attribute_tree.h"
 
 namespace zoral {
 

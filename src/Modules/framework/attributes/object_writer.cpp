@@ -1,12 +1,12 @@
 // object_writer.cpp — OBJECT_OUTPUT and its pieces; the output line and its destinations.
-#include "object_writer.h"
+#include "framework/attributes/object_writer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "file_units.h"
-#include "kav_progress.h"
+#include "base/report/kav_progress.h"
+#include "util/file_units.h"
 
 namespace zoral {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "attribute_tree.h"
+#include "framework/attributes/attribute_tree.h"
 
 namespace zoral {
 

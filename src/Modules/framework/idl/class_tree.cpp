@@ -1,12 +1,12 @@
 // class_tree.cpp — the process-wide class tree, its tables, cursor and iterators.
-#include "class_tree.h"
+#include "framework/idl/class_tree.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
 
-#include "idl_scanner.h"
+#include "framework/idl/idl_scanner.h"
 
 namespace zoral {
 namespace {

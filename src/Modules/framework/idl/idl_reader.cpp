@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "class_tree.h"
-#include "idl.h"
-#include "idl_scanner.h"
-#include "kav_lsi.h"
-#include "units.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
+#include "framework/idl/idl_scanner.h"
+#include "util/units.h"
 
 namespace zoral {
 namespace {

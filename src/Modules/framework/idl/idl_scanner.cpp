@@ -1,6 +1,6 @@
 // idl_scanner.cpp — tokens of the class-definition file. How a line is cut into tokens depends on
 // how it begins: columns 1-32 are the name field, column 33 the "_" marker, the rest follows.
-#include "idl_scanner.h"
+#include "framework/idl/idl_scanner.h"
 
 #include <array>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <deque>
 #include <fstream>
 
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
 
 namespace zoral {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "class_tree.h"
-#include "idl.h"
-#include "kav_lsi.h"
-#include "reply_port.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "framework/idl/class_tree.h"
+#include "framework/idl/idl.h"
 
 namespace zoral {
 namespace {

@@ -1,8 +1,8 @@
 // om_checks.cpp — the checks before a computation or a plot (no needed object missing, no object
 // incomplete) and the bulk commands "deleteall" and "prefixdelete".
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

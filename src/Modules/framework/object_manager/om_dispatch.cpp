@@ -3,10 +3,10 @@
 // from the manager to the class modules.
 #include <map>
 
-#include "kav_lsi.h"
-#include "om_internal.h"
-#include "item_storage.h"
-#include "object_parser.h"
+#include "base/report/kav_lsi.h"
+#include "framework/object_manager/om_internal.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 
 namespace zoral {
 

@@ -1,13 +1,13 @@
 // om_files.cpp — object files (.kob): reading all objects of a file in three passes (announce,
 // references, create and set), reading or importing one object, listing a file's objects, and
 // writing one object or all objects.
-#include "class_tree.h"
-#include "file_units.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "object_parser.h"
-#include "om_internal.h"
-#include "oscheck.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/om_internal.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
+#include "util/file_units.h"
 
 namespace zoral {
 

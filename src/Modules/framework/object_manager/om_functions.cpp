@@ -2,12 +2,12 @@
 // flags, comment, references), "command function NAME ACTION ...", copying and reordering.
 #include <algorithm>
 
-#include "attribute_tree.h"
-#include "chan.h"
-#include "kav_lsi.h"
-#include "object_writer.h"
-#include "om_internal.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 
@@ -311,8 +311,7 @@ void show_comment(std::string_view name)
     if (gui_mode()) {
         reply_record(has ? "fnc_comm" : "no_comm");
         if (has) {  // the comment travels as a message of its own, at its full length
-            int sent = 0;
-            chan_send(sent);
+            reply_send();
             reply_bytes(**comment);
         }
         return;

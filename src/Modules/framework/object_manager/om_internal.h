@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "object_manager.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral::om {
 

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <fstream>
 
-#include "attribute_tree.h"
-#include "getters.h"
-#include "kav_lsi.h"
-#include "om_internal.h"
-#include "text_queue.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/text_queue.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "kav_lsi.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

@@ -3,14 +3,14 @@
 // command interface's context as the manager sees it.
 #include <algorithm>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "kav_lsi.h"
-#include "object_input.h"
-#include "object_writer.h"
-#include "om_internal.h"
-#include "vstr.h"
-#include "reply_port.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_input.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

@@ -4,14 +4,14 @@
 // of attribute data or message arguments for one owner.
 #include <cstdio>
 
-#include "attribute_codec.h"
-#include "attribute_tree.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "object_parser.h"
-#include "object_writer.h"
-#include "om_internal.h"
-#include "oscheck.h"
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/object_manager/om_internal.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
 
 namespace zoral {
 

@@ -3,12 +3,12 @@
 // sequence or table, read and set without the object's class module.
 #include <charconv>
 
-#include "attribute_tree.h"
-#include "getters.h"
-#include "kav_lsi.h"
-#include "name_aliases.h"
-#include "object_writer.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_writer.h"
+#include "framework/name_aliases.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

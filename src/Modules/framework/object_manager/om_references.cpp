@@ -5,9 +5,9 @@
 #include <functional>
 #include <set>
 
-#include "class_tree.h"
-#include "kav_lsi.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "class_tree.h"
-#include "file_units.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/om_internal.h"
+#include "framework/parser/item_storage.h"
+#include "util/file_units.h"
 
 namespace zoral {
 

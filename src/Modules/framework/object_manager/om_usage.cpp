@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "attribute_tree.h"
-#include "class_tree.h"
-#include "kav_lsi.h"
-#include "om_internal.h"
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/om_internal.h"
 
 namespace zoral {
 

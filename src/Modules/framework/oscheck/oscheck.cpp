@@ -1,8 +1,8 @@
 // oscheck.cpp — the attribute checker. It walks the items of one object level by level against the
 // class tree, rewrites a few items into canonical form (synonyms, single-value sequences, "all",
 // legacy item designations) and reports the first error with the object's context.
-#include "oscheck.h"
-#include "oscheck_state.h"
+#include "framework/oscheck/oscheck.h"
+#include "framework/oscheck/oscheck_state.h"
 
 #include <cmath>
 #include <functional>
@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "class_tree.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/class_tree.h"
+#include "framework/parser/item_storage.h"
 
 namespace zoral {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "idl_scanner.h"
-#include "item_storage.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "framework/idl/idl_scanner.h"
+#include "framework/parser/item_storage.h"
 
 namespace zoral::oscheck_detail {
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cmath>
 
-#include "class_tree.h"
-#include "object_manager.h"
-#include "oscheck_state.h"
-#include "units.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/object_manager.h"
+#include "framework/oscheck/oscheck_state.h"
+#include "util/units.h"
 
 namespace zoral::oscheck_detail {
 

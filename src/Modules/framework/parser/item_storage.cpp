@@ -1,5 +1,5 @@
 // item_storage.cpp — the item list of the object text parser and its reading state.
-#include "item_storage.h"
+#include "framework/parser/item_storage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <list>
 
-#include "object_parser.h"
+#include "framework/parser/object_parser.h"
 
 namespace zoral {
 namespace {

@@ -1,10 +1,10 @@
 // object_parser.cpp — PARSER: the two-pass grammar of object text over the tokenizer's tokens,
 // storing items in the storing pass, and the parser's error report.
-#include "object_parser.h"
+#include "framework/parser/object_parser.h"
 
-#include "item_storage.h"
-#include "kav_lsi.h"
-#include "object_text_state.h"
+#include "base/report/kav_lsi.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_text_state.h"
 
 namespace zoral {
 namespace {

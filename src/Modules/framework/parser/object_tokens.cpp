@@ -2,10 +2,10 @@
 // captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
 #include <cctype>
 
-#include "item_storage.h"
-#include "object_parser.h"
-#include "object_text_state.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "framework/parser/item_storage.h"
+#include "framework/parser/object_parser.h"
+#include "framework/parser/object_text_state.h"
 
 namespace zoral::object_text {
 

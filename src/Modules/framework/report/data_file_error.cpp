@@ -1,12 +1,12 @@
 // data_file_error.cpp — DATA_FILE_ERROR: the report, the hint lines and the echo of lines n-4..n.
-#include "data_file_error.h"
+#include "framework/report/data_file_error.h"
 
 #include <cstdio>
 #include <string>
 
-#include "file_units.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
+#include "base/report/kav_lsi.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/file_units.h"
 
 namespace zoral {
 

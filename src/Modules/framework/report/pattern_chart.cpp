@@ -1,5 +1,5 @@
 // pattern_chart.cpp — OUT_PLOT_PATTERN and its level and phase helpers.
-#include "pattern_chart.h"
+#include "framework/report/pattern_chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
 
 namespace zoral {
 namespace {

@@ -1,10 +1,10 @@
 // cmd_tree.cpp — the vocabulary tree: a fixed table of nodes whose children form a ring, with
 // prefix matching in ring order, and the "?" listing.
-#include "kav_cui.h"
+#include "main/console/kav_cui.h"
 
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // cui_reader.cpp — the word reader: every command line is read word by word against the
 // vocabulary tree, with abbreviations, sub-modes, the prompt and "?" help.
-#include "kav_cui.h"
+#include "main/console/kav_cui.h"
 
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {

@@ -1,13 +1,13 @@
 // cui_sources.cpp — where command lines come from (compute queue, GUI channel, command file,
 // console), the opening and closing of the interface's files, and "customize".
-#include "kav_cui.h"
+#include "main/console/kav_cui.h"
 
-#include "chan.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "task_log.h"
-#include "text_queue.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/report/text_queue.h"
+#include "base/strings/vstr.h"
+#include "main/channel/chan.h"
+#include "main/console/task_log.h"
 
 #include <unistd.h>
 

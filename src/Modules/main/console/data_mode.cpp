@@ -1,13 +1,13 @@
 // data_mode.cpp — the GUI's data mode: single attributes of objects and function instances are
 // read and set by request records until "cui_mode" returns to the command loop.
-#include "prg.h"
+#include "main/console/prg.h"
 
-#include "attribute_codec.h"
-#include "chan.h"
-#include "kav_lsi.h"
-#include "navigator.h"
-#include "object_manager.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "framework/attributes/attribute_codec.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/channel/chan.h"
+#include "main/navigator/navigator.h"
 
 #include <vector>
 

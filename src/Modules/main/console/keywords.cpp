@@ -1,18 +1,18 @@
 // keywords.cpp — the top-level command keywords and the handlers that pass their requests on to
 // the object manager, the navigator and the class-definition export.
-#include "prg.h"
+#include "main/console/prg.h"
 
-#include "chan.h"
-#include "expr.h"
-#include "idl.h"
-#include "kav_cui.h"
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "navigator.h"
-#include "object_manager.h"
-#include "platform.h"
-#include "task_log.h"
-#include "vstr.h"
+#include "base/platform/platform.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/channel/chan.h"
+#include "main/console/kav_cui.h"
+#include "main/console/task_log.h"
+#include "main/navigator/navigator.h"
+#include "util/expr.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
 // startup.cpp — thread count, command-line arguments, project files and definition files.
-#include "startup.h"
+#include "main/console/startup.h"
 
-#include "chan.h"
-#include "idl.h"
-#include "kav_cui.h"
-#include "kav_lsi.h"
-#include "platform.h"
-#include "prg.h"
-#include "vstr.h"
+#include "base/platform/platform.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "framework/idl/idl.h"
+#include "main/channel/chan.h"
+#include "main/console/kav_cui.h"
+#include "main/console/prg.h"
 
 #include <omp.h>
 #include <unistd.h>

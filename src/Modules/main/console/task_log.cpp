@@ -1,11 +1,11 @@
 // task_log.cpp — the task log: headers with start stamps, task names, total task times and the
 // end-of-tasks line.
-#include "task_log.h"
+#include "main/console/task_log.h"
 
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "task_timing.h"
-#include "vstr.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
+#include "util/task_timing.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,5 +1,5 @@
 // nav_table.cpp — the category table of the navigator and its two sources.
-#include "nav_table.h"
+#include "main/navigator/nav_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "class_tree.h"
-#include "kav_lsi.h"
-#include "reply_port.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "framework/idl/class_tree.h"
 
 namespace zoral {
 namespace {

@@ -1,17 +1,17 @@
 // navigator.cpp — the project tree for the GUI: categories with their objects, the commands grouped
 // by function, and the files, with the open/closed states the client reported last.
-#include "navigator.h"
+#include "main/navigator/navigator.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "class_tree.h"
-#include "kav_lsi.h"
-#include "nav_table.h"
-#include "object_manager.h"
-#include "reply_port.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "framework/idl/class_tree.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/navigator/nav_table.h"
 
 namespace zoral {
 namespace {

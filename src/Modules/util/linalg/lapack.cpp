@@ -1,5 +1,5 @@
 // lapack.cpp — the one file that includes the LAPACK and BLAS C headers.
-#include "lapack.h"
+#include "util/linalg/lapack.h"
 
 #include <algorithm>
 #include <cassert>

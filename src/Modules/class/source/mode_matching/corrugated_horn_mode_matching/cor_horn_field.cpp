@@ -6,19 +6,19 @@
 #include <cmath>
 #include <string>
 
-#include "aperture_far_field.h"
-#include "coor_sys.h"
-#include "cor_horn_field.h"
-#include "cor_horn_field_support.h"
-#include "corrugated_horn_mode_matching.h"
-#include "exterior_mom.h"
-#include "field_block.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "source.h"
-#include "vector3.h"
-#include "wavelength.h"
-#include "work_storage.h"
+#include "base/report/kav_lsi.h"
+#include "class/coor_sys/coor_sys.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field_support.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/vector3.h"
+#include "util/work_storage.h"
 
 namespace zoral {
 

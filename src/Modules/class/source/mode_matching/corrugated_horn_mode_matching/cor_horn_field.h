@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "circular_modes.h"
-#include "coor_sys.h"
-#include "cor_horn_field.h"
-#include "cor_horn_field_support.h"
-#include "corrugated_horn_mode_matching.h"
-#include "field_block.h"
-#include "source.h"
-#include "vector3.h"
-#include "wavelength.h"
-#include "work_storage.h"
+#include "class/coor_sys/coor_sys.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field_support.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
+#include "util/vector3.h"
+#include "util/work_storage.h"
 
 namespace zoral {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "circular_modes.h"
-#include "cor_horn_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 
 namespace zoral {
 

@@ -2,9 +2,9 @@
 // coefficient the get_modes run stored for one frequency.
 #include <algorithm>
 
-#include "cor_horn_field_support.h"
-#include "corrugated_horn_mode_matching.h"
-#include "source.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field_support.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/source.h"
 
 namespace zoral {
 

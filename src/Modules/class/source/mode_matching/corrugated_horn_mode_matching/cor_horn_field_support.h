@@ -4,8 +4,8 @@
 #pragma once
 #include <string_view>
 
-#include "cor_horn_mm_run.h"
-#include "mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 
 namespace zoral {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "beam_parameters.h"
-#include "cor_horn_mm_run.h"
-#include "interior_mesh.h"
+#include "class/horn_section/interior_mesh.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
 

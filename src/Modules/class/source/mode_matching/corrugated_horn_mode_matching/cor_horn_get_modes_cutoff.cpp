@@ -2,11 +2,11 @@
 // does not propagate at the lowest analysed frequency; and the frequency texts of the run.
 #include <cmath>
 
-#include "cor_horn_get_modes.h"
-#include "fortran_format.h"
-#include "object_manager.h"
-#include "vstr.h"
-#include "wavelength.h"
+#include "base/strings/vstr.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 

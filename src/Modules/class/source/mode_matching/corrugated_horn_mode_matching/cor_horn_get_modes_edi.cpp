@@ -5,13 +5,13 @@
 #include <cmath>
 #include <new>
 
-#include "cor_horn_get_modes.h"
-#include "edi_flat.h"
-#include "edx.h"
-#include "kav_lsi.h"
-#include "object_manager.h"
-#include "vstr.h"
-#include "wavelength.h"
+#include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
+#include "class/wavelength/wavelength.h"
+#include "edi/edi_flat.h"
+#include "edi_exchange/edx.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {

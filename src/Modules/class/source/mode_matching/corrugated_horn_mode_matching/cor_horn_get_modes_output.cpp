@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "cor_horn_get_modes.h"
-#include "fortran_format.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {

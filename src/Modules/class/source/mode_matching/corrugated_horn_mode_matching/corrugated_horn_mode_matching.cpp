@@ -1,7 +1,7 @@
 // corrugated_horn_mode_matching.cpp — creation and deletion of the corrugated_horn_mode_matching
 // level's run record, and the record by instance.
-#include "corrugated_horn_mode_matching.h"
-#include "mode_matching_internal.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 
 namespace zoral {
 

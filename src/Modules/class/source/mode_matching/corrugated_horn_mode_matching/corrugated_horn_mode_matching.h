@@ -11,8 +11,8 @@
 #include <complex>
 #include <string>
 
-#include "cor_horn_mm_run.h"
-#include "mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 
 namespace zoral {
 

@@ -1,14 +1,14 @@
 // corrugated_horn_mode_matching_queries.cpp — what a corrugated_horn_mode_matching object answers
 // besides its field: its one mode, the summary of its horn, and the reload of its results from
 // the binary results file.
-#include "corrugated_horn_mode_matching.h"
-#include "exterior_mom.h"
-#include "horn_outline.h"
-#include "horn_section.h"
-#include "mode_matching_internal.h"
-#include "name_aliases.h"
-#include "results_file.h"
-#include "wavelength.h"
+#include "class/horn_section/horn_outline.h"
+#include "class/horn_section/horn_section.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/name_aliases.h"
 
 namespace zoral {
 

@@ -1,10 +1,10 @@
 // mode_matching.cpp — the mode_matching level: creation and deletion of its record, its messages,
 // the get_modes entry and the forwarders to the corrugated_horn_mode_matching level.
-#include "field_block.h"
-#include "kav_progress.h"
-#include "mode_matching.h"
-#include "mode_matching_internal.h"
-#include "object_manager.h"
+#include "base/report/kav_progress.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "corrugated_horn_mode_matching.h"
-#include "kav_lsi.h"
-#include "mm_state.h"
-#include "name_aliases.h"
-#include "object_manager.h"
-#include "source.h"
+#include "base/report/kav_lsi.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/source.h"
+#include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 

@@ -3,11 +3,11 @@
 // out file in a fixed order, then the corrugated_horn_mode_matching level's own.
 #include <cmath>
 
-#include "fortran_format.h"
-#include "getters.h"
-#include "mode_matching.h"
-#include "mode_matching_internal.h"
-#include "name_aliases.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
+#include "framework/attributes/getters.h"
+#include "framework/name_aliases.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {

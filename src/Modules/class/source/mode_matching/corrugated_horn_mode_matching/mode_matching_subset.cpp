@@ -1,8 +1,8 @@
 // mode_matching_subset.cpp — the frequency subset with which an optimisation limits a get_modes run
 // to the frequencies its goals need: reset, activate, deactivate and the union-building update.
-#include "mode_matching.h"
-#include "mode_matching_internal.h"
-#include "wavelength.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
+#include "class/wavelength/wavelength.h"
 
 namespace zoral {
 namespace {

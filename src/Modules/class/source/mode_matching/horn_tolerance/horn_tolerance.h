@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "attribute_tree.h"
-#include "tolerance_study.h"
+#include "class/source/mode_matching/horn_tolerance/tolerance_study.h"
+#include "framework/attributes/attribute_tree.h"
 
 namespace zoral {
 

@@ -1,9 +1,9 @@
 // horn_tolerance_module.cpp — the horn_tolerance records, HORN_TOLERANCE_MESSAGE, creation,
 // deletion and get_influence.
-#include "class_module.h"
-#include "horn_tolerance.h"
-#include "name_aliases.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
+#include "framework/name_aliases.h"
 
 namespace zoral {
 namespace {

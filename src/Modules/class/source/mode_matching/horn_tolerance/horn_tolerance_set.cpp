@@ -7,13 +7,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "class_module.h"
-#include "fortran_format.h"
-#include "getters.h"
-#include "horn_tolerance.h"
-#include "name_aliases.h"
-#include "object_input.h"
-#include "vstr.h"
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 

@@ -1,5 +1,5 @@
 // tolerance_statistics.cpp — HORN_TOLERANCE_STATISTICS: the statistics file of a tolerance study.
-#include "tolerance_statistics.h"
+#include "class/source/mode_matching/horn_tolerance/tolerance_statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "file_units.h"
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
+#include "util/file_units.h"
 
 namespace zoral {
 

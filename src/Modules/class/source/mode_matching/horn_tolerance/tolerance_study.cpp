@@ -1,10 +1,10 @@
 // tolerance_study.cpp — HORN_TOLERANCE_STUDY: nominal and perturbed analyses reduced to sums.
-#include "tolerance_study.h"
+#include "class/source/mode_matching/horn_tolerance/tolerance_study.h"
 
 #include <algorithm>
 #include <string>
 
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
 
 namespace zoral {
 

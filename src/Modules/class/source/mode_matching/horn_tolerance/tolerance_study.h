@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "interior_mesh.h"
-#include "tolerance_statistics.h"
+#include "class/horn_section/interior_mesh.h"
+#include "class/source/mode_matching/horn_tolerance/tolerance_statistics.h"
 
 namespace zoral {
 

@@ -1,10 +1,10 @@
 // aperture_far_field.cpp — INTERIOR_MM_FF.
-#include "aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
 
 #include <vector>
 
-#include "circular_modes.h"
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 
 namespace zoral {
 

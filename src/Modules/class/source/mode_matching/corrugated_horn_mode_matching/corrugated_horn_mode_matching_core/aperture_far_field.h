@@ -1,7 +1,7 @@
 // aperture_far_field.h — INTERIOR_MM_FF: far-field pattern functions of the horn radiated from
 // its aperture modes, each treated as the open end of a circular guide.
 #pragma once
-#include "cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
 

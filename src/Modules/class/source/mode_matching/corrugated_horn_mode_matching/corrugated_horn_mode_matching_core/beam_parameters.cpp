@@ -1,14 +1,14 @@
 // beam_parameters.cpp — BEAM_PARAMETERS and its helpers.
-#include "beam_parameters.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
 
 #include <cfloat>
 #include <cmath>
 #include <new>
 
-#include "kav_lsi.h"
+#include "base/report/kav_lsi.h"
 
-#include "interpolation.h"
-#include "interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "util/interpolation.h"
 
 namespace zoral {
 namespace {

@@ -1,9 +1,9 @@
 // cascade.cpp — GSM_CASCADE: Redheffer star product of the accumulated cascade and one module.
-#include "cascade.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
 
 #include <cmath>
 
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 
 namespace zoral {
 

@@ -1,6 +1,6 @@
 // cascade.h — GSM_CASCADE: the Redheffer star product that joins one module onto the cascade.
 #pragma once
-#include "linalg/lapack.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

@@ -1,6 +1,6 @@
 // circular_modes.cpp — Bessel derivatives, characteristic functions, the zero finder, circular
 // eigenvalues and norms, the eigenvalue table, axial wavenumbers and mode fields.
-#include "circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 
 #include <cmath>
 #include <new>

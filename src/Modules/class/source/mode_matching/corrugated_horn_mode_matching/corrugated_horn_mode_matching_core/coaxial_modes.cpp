@@ -1,12 +1,12 @@
 // coaxial_modes.cpp — root search for the coaxial stub modes, with a cache of the results.
-#include "coaxial_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 
-#include "circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 
 namespace zoral {
 namespace {

@@ -1,10 +1,12 @@
 // cor_horn_mm_run.h — the run record of a corrugated-horn mode-matching analysis (settings, the
-// per-module mode counts and every result a get_modes run leaves behind), the interior mesh the
-// core reads, and the optional detailed-analysis record.
+// per-module mode counts and every result a get_modes run leaves behind) and the optional
+// detailed-analysis record. The meshes it reads are the horn sections' records (horn_mesh.h).
 #pragma once
 #include <complex>
 #include <cstddef>
 #include <vector>
+
+#include "class/horn_section/horn_mesh.h"
 
 namespace zoral {
 
@@ -32,33 +34,6 @@ struct Array2 {
     const T* column(int j) const { return data.data() + static_cast<std::size_t>(j) * rows; }
     bool empty() const { return data.empty(); }
 };
-
-// Ten reals per module, radii and lengths in metres: the interior mesh the horn sections build.
-struct HornModule {
-    double input_radius = 0;      // row 1
-    double stub_inner_radius = 0; // row 2
-    double output_radius = 0;     // row 3
-    double stub_length = 0;       // row 4, > 0 when the module has a coaxial stub (corrugation slot)
-    double input_shift = 0;       // row 5, input reference-plane shift
-    double output_shift = 0;      // row 6, output reference-plane shift
-    double eps_input = 1;         // row 7, relative permittivity of the input region
-    double eps_output = 1;        // row 8, of the output region
-    double eps_stub = 1;          // row 9, of the stub
-    double conductivity = 5.8e7;  // row 10, wall conductivity in S/m
-};
-using HORN_INTERIOR_MESH = std::vector<HornModule>;
-static_assert(sizeof(HornModule) == 10 * sizeof(double), "a module is one column of ten reals");
-
-// The mesh from its 10 x n_mod column-major table of reals, as the horn sections build it.
-inline HORN_INTERIOR_MESH mesh_from_columns(const double* table, int n_mod)
-{
-    HORN_INTERIOR_MESH mesh(static_cast<std::size_t>(n_mod > 0 ? n_mod : 0));
-    for (int i = 0; i < n_mod; ++i) {
-        const double* c = table + 10 * static_cast<std::size_t>(i);
-        mesh[static_cast<std::size_t>(i)] = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]};
-    }
-    return mesh;
-}
 
 // The run record. Settings come from the object's attributes; the rest is written by the core.
 // Per-mode result tables have n_modes_max rows and n_freq_results columns.

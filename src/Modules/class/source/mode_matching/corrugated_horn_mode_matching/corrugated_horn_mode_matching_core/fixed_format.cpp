@@ -1,5 +1,5 @@
 // fixed_format.cpp — fixed and exponent fields.
-#include "fixed_format.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
 
 #include <cmath>
 #include <cstdio>

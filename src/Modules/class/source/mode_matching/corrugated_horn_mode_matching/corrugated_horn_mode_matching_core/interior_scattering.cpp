@@ -1,14 +1,14 @@
 // interior_scattering.cpp — SCAT_MATRIX and its helpers.
-#include "interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "cascade.h"
-#include "fixed_format.h"
-#include "mm_state.h"
-#include "module_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
 
 namespace zoral {
 namespace {

@@ -1,9 +1,9 @@
 // mm_state.cpp — the core's process-wide state and its failure reports.
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 
-#include "kav_lsi.h"
-#include "kav_progress.h"
-#include "object_manager.h"
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cor_horn_mm_run.h"
-#include "linalg/lapack.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

@@ -1,12 +1,12 @@
 // mode_setup.cpp — SCAT_MATRIX_INIT.
-#include "mode_setup.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "circular_modes.h"
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 
 namespace zoral {
 

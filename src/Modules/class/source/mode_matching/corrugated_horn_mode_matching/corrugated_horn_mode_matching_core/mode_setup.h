@@ -1,7 +1,7 @@
 // mode_setup.h — SCAT_MATRIX_INIT: mode counts of every module region, core capacity, the run
 // record's result arrays and the eigenvalue tables of the excited order.
 #pragma once
-#include "cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
 

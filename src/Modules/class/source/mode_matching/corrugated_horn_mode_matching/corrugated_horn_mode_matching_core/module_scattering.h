@@ -2,7 +2,7 @@
 // two circular guides with an optional short-circuited coaxial stub), and its parallel coupling
 // stage MODULE_COUPLING.
 #pragma once
-#include "cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
 

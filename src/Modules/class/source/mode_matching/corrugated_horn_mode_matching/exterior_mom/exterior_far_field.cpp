@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "exterior_mom.h"
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 
 namespace zoral {
 

@@ -2,7 +2,7 @@
 // 1/rho-weighted tridiagonal Gram matrix of the rooftops with its factorisation and solves.
 #include <cmath>
 
-#include "exterior_mom.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 
 namespace zoral {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "exterior_mom.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 
 namespace zoral {
 

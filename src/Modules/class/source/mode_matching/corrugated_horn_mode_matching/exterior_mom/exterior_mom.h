@@ -1,23 +1,13 @@
-// exterior_mom.h — the horn's outside solved by the method of moments: the exterior mesh, the
-// discretisation state (rooftops along the generating curve, lengths in k-units), the moment
-// matrices, the aperture coupling, the joined solution and the far field of its currents.
+// exterior_mom.h — the horn's outside solved by the method of moments: the discretisation state
+// (rooftops along the generating curve, lengths in k-units), the moment matrices, the aperture
+// coupling, the joined solution and the far field of its currents.
 #pragma once
 #include <complex>
 #include <vector>
 
-#include "cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 
 namespace zoral {
-
-// The outline of the horn's outside as the horn sections hand it over: segment i (0-based) runs
-// from point i to point i+1; counts = elements per segment, types = 1 for the aperture plane and
-// segments closing onto the axis, 0 for the outer wall, 0/1/2 for reflector segments.
-struct HORN_EXTERIOR_MESH {
-    std::vector<int> counts;
-    std::vector<int> types;
-    std::vector<double> z, rho;  // metres, n_segments + 1 points
-    int n_segments() const { return static_cast<int>(counts.size()); }
-};
 
 // Process-wide state of the exterior discretisation. Sizes follow the total element count e:
 // n_basis = e - 1 rooftops per current component, 2e + 1 nodes, 2e half-elements, 4(e - 1) pieces.

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "exterior_mom.h"
-#include "linalg/lapack.h"
-#include "mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 

@@ -1,7 +1,7 @@
 // results_file.cpp — COR_HORN_MODE_MATCH_FILE_RW: writer and validating reader of the results
 // file. Layout: 136-byte title record, header (80 bytes in version 2, 56 in version 1), aperture
 // record, exterior records when the run has exterior currents, frequency record.
-#include "results_file.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 
 #include <bit>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "file_units.h"
-#include "object_manager.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/file_units.h"
 
 namespace zoral {
 

@@ -1,0 +1,260 @@
+// platform.cpp — POSIX forms of the operating-system services and the signal handler.
+#include "base/platform/platform.h"
+
+#include "base/strings/vstr.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+extern char** environ;
+
+namespace zoral {
+namespace {
+
+std::vector<std::string>& args()
+{
+    static std::vector<std::string> a;
+    return a;
+}
+
+std::atomic<bool> g_interrupt{false};
+volatile sig_atomic_t g_aborting = 0;
+// Abort texts are built before any signal can arrive, so the handler only writes them.
+char g_name[81] = "ZORAL";
+bool g_press_enter = false;
+
+void put(const char* text) { (void)!::write(STDOUT_FILENO, text, std::strlen(text)); }
+
+void put_line(const char* a, const char* b = "", const char* c = "")
+{
+    put(a);
+    put(b);
+    put(c);
+    put("\n");
+}
+
+void abort_routine(int sig)
+{
+    if (g_aborting)  // a second fatal signal while the first is being handled does nothing more
+        return;
+    g_aborting = 1;
+    const char* report = "Please report the error to KAVRO.";
+    put("\n");
+    switch (sig) {
+    case SIGTERM:
+    case SIGQUIT:
+        put_line("Termination request received from the operating system");
+        ::sleep(4);
+        put_line(g_name, " aborting");
+        break;
+    case SIGILL:
+        put_line("A severe internal error has occured in ", g_name, ". Error code 3");
+        put_line(report);
+        put("\n");
+        break;
+    case SIGFPE:
+        put_line("A floating point exception has occured in ", g_name, ".");
+        put_line(report);
+        put("\n");
+        break;
+    case SIGSEGV:
+        put_line("A severe internal error has occured in ", g_name, ". Error code 1");
+        put_line(report);
+        put("\n");
+        break;
+    default:  // SIGABRT
+        put_line("A severe internal error has occured in ", g_name, ". Error code 2");
+        put_line(report);
+        put("\n");
+        break;
+    }
+    if (g_press_enter) {
+        put("Press enter to continue\n");
+        char c;
+        (void)!::read(STDIN_FILENO, &c, 1);
+    }
+    ::_exit(1);
+}
+
+void on_signal(int sig)
+{
+    if (sig == SIGINT) {
+        g_interrupt.store(true);
+        return;
+    }
+    abort_routine(sig);
+}
+
+}  // namespace
+
+void platform_set_args(int argc, char** argv)
+{
+    args().assign(argv, argv + argc);
+}
+
+int ARG_COUNT() { return static_cast<int>(args().size()); }
+
+void GET_ARG(int index, std::optional<std::string>& arg)
+{
+    arg.reset();
+    if (index < 0 || index >= ARG_COUNT())
+        return;
+    const std::string& a = args()[static_cast<std::size_t>(index)];
+    const std::size_t first = a.find_first_not_of(' ');
+    arg = first == std::string::npos ? std::string() : std::string(trimmed(std::string_view(a).substr(first)));
+}
+
+void GET_KEY(char& key)
+{
+    key = ' ';
+    if (!::isatty(STDIN_FILENO)) {
+        char c;
+        if (::read(STDIN_FILENO, &c, 1) == 1)
+            key = c;
+        return;
+    }
+    termios old{};
+    ::tcgetattr(STDIN_FILENO, &old);
+    termios raw = old;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char c;
+    if (::read(STDIN_FILENO, &c, 1) == 1)
+        key = c;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+}
+
+void GET_USER_NAME(std::string& name, int& status)
+{
+    status = 0;
+    name.clear();
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
+    else if (const char* user = std::getenv("USER"))
+        name = user;
+}
+
+int SEARCH_PATH(std::string_view file, std::string_view variable, std::optional<std::string>& found)
+{
+    found.reset();
+    // On this system the executable search order is the PATH variable itself; the variable's
+    // name is case-sensitive, so "path" means PATH.
+    std::string var = to_upper(trimmed(variable));
+    const char* path = std::getenv(var.c_str());
+    if (!path)
+        return 0;
+    std::string_view rest(path);
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty())
+            dir = ".";
+        const std::string candidate = dir + "/" + std::string(trimmed(file));
+        if (::access(candidate.c_str(), F_OK) == 0 && candidate.size() <= 5000) {
+            found = candidate;
+            return static_cast<int>(candidate.size());
+        }
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return 0;
+}
+
+void RUN_SYSTEM_COMMAND(std::string_view command, bool& status)
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+    const std::string cmd(trimmed(command));
+    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        status = true;
+        return;
+    }
+    int wstatus = 0;
+    pid_t r;
+    do
+        r = ::waitpid(pid, &wstatus, 0);
+    while (r < 0 && errno == EINTR);
+    status = r < 0;  // the command's own exit code is not used
+}
+
+void FILE_RENAME(std::string_view old_name, std::string_view new_name, int& status)
+{
+    const std::string a(trimmed(old_name)), b(trimmed(new_name));
+    status = std::rename(a.c_str(), b.c_str()) == 0 ? 0 : errno;
+}
+
+long long FILE_MODIFIED_TIME(std::string_view file)
+{
+    struct stat st{};
+    const std::string name(trimmed(file));
+    if (::stat(name.c_str(), &st) != 0)
+        return 0;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+void CONSOLE_PUT_TEXT(std::string_view text)
+{
+    for (char c : text)
+        std::cout.put(c);
+    std::cout.flush();
+}
+
+void SLEEP_SECONDS(double seconds)
+{
+    const double ms = seconds * 1000.0;
+    if (!(ms >= 0.0) || ms >= 4294967296.0)  // error number 7: the duration does not fit
+        return;
+    timespec ts{static_cast<time_t>(seconds), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+void PRG_EXIT_ERROR()
+{
+    std::cout.flush();
+    std::exit(1);
+}
+
+std::atomic<bool>& user_interrupt() { return g_interrupt; }
+
+void platform_set_abort_texts(std::string_view program_name, bool press_enter)
+{
+    const std::size_t n = std::min(program_name.size(), sizeof g_name - 1);
+    std::memcpy(g_name, program_name.data(), n);
+    g_name[n] = '\0';
+    g_press_enter = press_enter;
+}
+
+void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode)
+{
+    (void)console;
+    if (disable || !interrupt_mode)
+        return;
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGABRT, SIGILL, SIGFPE, SIGSEGV})
+        ::sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace zoral

@@ -1,0 +1,218 @@
+// kav_lsi_files.cpp — the log and out files, word wrapping, dated header lines and the
+// "customize" settings of the message system.
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace zoral {
+namespace {
+
+struct Files {
+    std::ofstream log, out;
+};
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void write_out_raw(std::string_view line)
+{
+    if (!lsi().out_open)
+        return;
+    files().out << ' ' << trimmed(line) << '\n';
+    files().out.flush();
+}
+
+// Reads an integer the way a list-directed read does: the first item, optional sign, digits.
+std::optional<int> read_integer(std::string_view value)
+{
+    VString token;
+    int pos = 1, count = 0;
+    VSTR_NEXT_TOKEN_VSTR(value, " ,", pos, token, count);
+    if (count == 0)
+        return std::nullopt;
+    const std::string& t = *token;
+    const bool negative = t[0] == '-';
+    std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (i == t.size())
+        return std::nullopt;
+    long long number = 0;
+    for (std::size_t k = i; k < t.size(); ++k) {
+        if (!CHAR_IS_DIGIT(t[k]))
+            return std::nullopt;
+        number = std::min(number * 10 + (t[k] - '0'), 1LL << 40);  // far beyond every range checked
+    }
+    number = negative ? -number : number;
+    return static_cast<int>(std::clamp<long long>(number, -(1LL << 30), 1LL << 30));
+}
+
+constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+void kav_lsi_write_log_raw(std::string_view line)
+{
+    if (!lsi().log_open)
+        return;
+    files().log << line << '\n';
+    files().log.flush();
+}
+
+void KAV_LSI_WRITE_OUT(std::string_view line) { write_out_raw(line); }
+
+void KAV_LSI_WRITE_LOG_LINE(std::string_view line)
+{
+    if (lsi().log_open)
+        kav_lsi_write_log_raw(" " + std::string(trimmed(line)));
+}
+
+// Splits the line into words (runs of non-blank, non-TAB characters) each followed by the run
+// of blanks after it; the output line is written before a word that would reach the width.
+static void write_wrapped(std::string_view line, int width, const auto& emit)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    std::string out;
+    while (i < line.size()) {
+        std::size_t end = line.find_first_of(" \t", i);
+        if (end == std::string_view::npos)
+            end = line.size();
+        std::size_t gap_end = line.find_first_not_of(" \t", end);
+        if (gap_end == std::string_view::npos)
+            gap_end = line.size();
+        const std::string_view word = line.substr(i, end - i);
+        if (!trimmed(out).empty() && static_cast<int>(out.size() + word.size()) >= width) {
+            emit(std::string_view(out));
+            out.clear();
+        }
+        out.append(word);
+        if (gap_end == line.size())
+            out.push_back(' ');
+        else
+            out.append(line.substr(end, gap_end - end));
+        i = gap_end;
+    }
+    emit(std::string_view(out));
+}
+
+void KAV_LSI_WRITE_LOG(std::string_view line, int width)
+{
+    if (trimmed(line).find_first_not_of(" \t") == std::string_view::npos) {
+        kav_lsi_write_log_raw("");
+        return;
+    }
+    // A wrapped line ends in the blanks that followed its last word; the file does not keep them.
+    write_wrapped(line, width, [](std::string_view l) { kav_lsi_write_log_raw(trimmed(l)); });
+}
+
+void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view destination)
+{
+    const bool screen = trimmed(destination) == "SCREEN";
+    if (trimmed(line).find_first_not_of(" \t") == std::string_view::npos) {
+        if (!screen) {
+            write_out_raw("");
+        } else if (lsi().gui_mode) {
+            if (lsi().compute_running) {
+                KAV_LSI_MESSAGE("", "PROGRESS", "\n ");
+                CHAN_SYNC();
+            }
+        } else {
+            if (lsi().progress_open)
+                KAV_LSI_PROGRESS_END();
+            std::cout << " \n" << std::flush;
+        }
+        return;
+    }
+    if (screen)
+        write_wrapped(line, width, [](std::string_view l) { KAV_LSI_PROGRESS_LINE(l); });
+    else
+        write_wrapped(line, width, [](std::string_view l) { write_out_raw(l); });
+}
+
+std::string kav_lsi_time_header_text(std::string_view word, int year, int month, int day, int hour, int minute,
+                                     int second)
+{
+    char clock[16], date[8];
+    std::snprintf(clock, sizeof clock, "%2d:%02d:%02d", hour, minute, second);
+    std::snprintf(date, sizeof date, "%2d", day);
+    return "Program " + std::string(trimmed(word)) + " at " + clock + " on " + date + " " + kMonths[(month - 1) % 12] +
+           " " + std::to_string(year);
+}
+
+void KAV_LSI_TIME_HEADER(std::string_view word, bool to_out_file)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    const std::string line =
+        kav_lsi_time_header_text(word, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    if (to_out_file) {
+        KAV_LSI_WRITE_OUT(line);
+        KAV_LSI_WRITE_OUT("");
+    }
+    KAV_LSI_WRITE_LOG_LINE(line);
+}
+
+void KAV_LSI_OPEN_FILES(int& status)
+{
+    LsiState& st = lsi();
+    status = 0;
+    files().log.open(VSTR_TO_CHAR(st.log_file_name), std::ios::out | std::ios::trunc);
+    if (!files().log) {
+        st.log_open = false;
+        return fail(status, "KAV_CUI_CHAIN_FILE", "Could not open log file! (check protection attributes)");
+    }
+    st.log_open = true;
+    files().out.open(VSTR_TO_CHAR(st.out_file_name), std::ios::out | std::ios::trunc);
+    if (!files().out)
+        return fail(status, "KAV_CUI_CHAIN_FILE", "Could not open output file! (check protection attributes)");
+    st.out_open = true;
+}
+
+void KAV_LSI_CLOSE_FILES()
+{
+    if (files().out.is_open())
+        files().out.close();
+    lsi().out_open = false;
+    if (lsi().log_open || files().log.is_open())
+        files().log.close();
+    files().log.clear();
+    files().out.clear();
+}
+
+void KAV_LSI_CUSTOMIZE(std::string_view keyword, std::string_view value)
+{
+    LsiState& st = lsi();
+    const std::string_view k = trimmed(keyword);
+    const bool enable = trimmed(value) == "enable";
+    if (k == "information")
+        st.info_enabled = enable;
+    else if (k == "message")
+        st.message_enabled = enable;
+    else if (k == "warning")
+        st.warning_enabled = enable;
+    else if (k == "fatal")
+        st.fatal_enabled = enable;
+    else if (k == "threshold") {
+        if (st.gui_mode)
+            return;
+        const std::optional<int> v = read_integer(value);
+        if (!v)
+            return KAV_LSI_MESSAGE("KAV_LSI_CUSTOMIZE", "WARNING", "Missing or illegal threshold value!");
+        st.general_threshold = std::clamp(*v, 0, 4);
+    } else if (k == "com_window_width") {
+        const std::optional<int> v = read_integer(value);
+        if (!v || *v < 79 || *v > 300)
+            return KAV_LSI_MESSAGE("KAV_LSI_CUSTOMIZE", "FATAL", "Missing or illegal width ( 78<integer<301 )!");
+        st.window_width = *v;
+    }
+}
+
+}  // namespace zoral

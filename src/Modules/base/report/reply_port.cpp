@@ -1,0 +1,96 @@
+// reply_port.cpp — the GUI reply port and the staging buffer for bulk records written through it.
+#include "base/report/reply_port.h"
+
+#include "base/strings/vstr.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace zoral {
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+ReplyPort& port()
+{
+    static ReplyPort p;
+    return p;
+}
+
+std::vector<char>& staging()
+{
+    static std::vector<char> s;
+    return s;
+}
+
+// Moves the staged bytes into the reply; they stay staged when the write fails.
+void pass_on_staged(int& status)
+{
+    std::vector<char>& s = staging();
+    reply_mark_written();
+    status = reply_write(std::string_view(s.data(), s.size()));
+    if (status == 0)
+        s.clear();
+}
+
+}  // namespace
+
+void set_reply_port(ReplyPort p) { port() = p.write ? std::move(p) : ReplyPort{}; }
+
+bool reply_gui_mode() { return port().gui_mode && port().gui_mode(); }
+
+int reply_write(std::string_view bytes) { return port().write ? port().write(bytes) : 1; }
+
+void reply_mark_written()
+{
+    if (port().mark_written)
+        port().mark_written();
+}
+
+int reply_send() { return port().send ? port().send() : 0; }
+
+bool reply_poll_break() { return port().poll_break && port().poll_break(); }
+
+std::string reply_record_bytes(std::string_view text) { return fixed_text(text, 132); }
+
+std::string reply_double_bytes(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+int reply_write_record(std::string_view text) { return reply_write(reply_record_bytes(text)); }
+
+int reply_write_double(double value) { return reply_write(reply_double_bytes(value)); }
+
+void CHAN_BUF_WRITE(const void* bytes, std::size_t n, int& status)
+{
+    status = 0;
+    std::vector<char>& s = staging();
+    if (s.size() + n > kMiB && !s.empty()) {
+        pass_on_staged(status);
+        if (status != 0)
+            return;
+    }
+    const char* p = static_cast<const char*>(bytes);
+    s.insert(s.end(), p, p + n);
+}
+
+void CHAN_BUF_FLUSH(int& status)
+{
+    status = 0;
+    if (!staging().empty())
+        pass_on_staged(status);
+}
+
+void CHAN_BUF_END(int& status)
+{
+    status = 0;
+    staging().clear();
+}
+
+}  // namespace zoral

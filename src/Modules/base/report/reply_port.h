@@ -1,0 +1,43 @@
+// reply_port.h — where the program's answers to the GUI go: the reply of the running command.
+// The report layer and everything above it write through this port; the GUI channel (main/channel)
+// installs itself as the port at start, and tests install a capturing port instead. Without a
+// port nothing is connected: writes fail with status 1 and sends do nothing.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+struct ReplyPort {
+    std::function<bool()> gui_mode;                    // true while a GUI client is connected
+    std::function<int(std::string_view bytes)> write;  // append to the reply (chan_write); 0 = ok
+    std::function<void()> mark_written;                // the reply is written: no "ok" record follows
+    std::function<int()> send;                         // pass the reply on as one message now (chan_send); 0 = ok
+    std::function<bool()> poll_break;                  // true when the GUI has asked to break the running command
+};
+
+// Installs a port; a port without a writer leaves nothing connected.
+void set_reply_port(ReplyPort port);
+
+bool reply_gui_mode();
+int reply_write(std::string_view bytes);
+void reply_mark_written();
+int reply_send();  // status 0 also when no sender is installed
+bool reply_poll_break();
+
+// The channel's fixed encodings: a text blank-padded (or cut) to a 132-byte record, and a double as
+// 8 little-endian IEEE bytes.
+std::string reply_record_bytes(std::string_view text);
+std::string reply_double_bytes(double value);
+int reply_write_record(std::string_view text);
+int reply_write_double(double value);
+
+// Staging buffer for bulk records: passed on to the reply when it would exceed 1 MiB and at
+// CHAN_BUF_FLUSH; CHAN_BUF_END discards what is staged. status 0, or the port's write status.
+void CHAN_BUF_WRITE(const void* bytes, std::size_t n, int& status);
+void CHAN_BUF_FLUSH(int& status);
+void CHAN_BUF_END(int& status);
+
+}  // namespace zoral

@@ -1,0 +1,46 @@
+// utf8.cpp — the UTF-8 check with its Latin-1 fallback.
+#include "base/strings/utf8.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace zoral {
+
+void TEXT_UTF8_CHECK(std::string& text, std::size_t length, bool replace, bool& valid)
+{
+    static constexpr std::string_view kLetters = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY**aaaaaaaceeeeiiiidnooooo*ouuuuy*";
+    valid = true;
+    length = std::min(length, text.size());
+    std::size_t i = 0;
+    while (i < length) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = -1;
+        if ((b & 0xE0) == 0xC0)
+            follow = 1;
+        else if ((b & 0xF0) == 0xE0)
+            follow = 2;
+        else if ((b & 0xF8) == 0xF0)
+            follow = 3;
+        else if ((b & 0xFC) == 0xF8)
+            follow = 4;
+        else if ((b & 0xFE) == 0xFC)
+            follow = 5;
+        bool complete = follow > 0 && i + static_cast<std::size_t>(follow) < length;
+        for (int k = 1; complete && k <= follow; ++k)
+            complete = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
+        if (complete) {
+            i += static_cast<std::size_t>(follow) + 1;
+            continue;
+        }
+        valid = false;
+        if (replace)
+            text[i] = (b < 0xC0 || b - 0xC0u >= kLetters.size()) ? '*' : kLetters[b - 0xC0];
+        ++i;
+    }
+}
+
+}  // namespace zoral

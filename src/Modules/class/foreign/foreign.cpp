@@ -1,0 +1,93 @@
+// foreign.cpp — FOREIGN_MESSAGE: objects whose family has no module. Each holds only its attribute
+// tree; "write" puts back what "set" read, attributes the class does not know included.
+#include "class/foreign/foreign.h"
+
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/attributes/object_input.h"
+#include "framework/attributes/object_writer.h"
+
+namespace zoral {
+namespace {
+
+struct ForeignRecord {
+    ATTRIBUTE_TREE tree;
+};
+
+CLASS_POINTER_TABLE<ForeignRecord>& table()
+{
+    static CLASS_POINTER_TABLE<ForeignRecord> t;
+    return t;
+}
+
+// The record of a defined object of this module, or nullptr.
+ForeignRecord* record_of(int number)
+{
+    int instance = 0, st = 0;
+    OM_GET_INSTANCE(number, instance, st);
+    return st == 0 ? table().at(instance) : nullptr;
+}
+
+}  // namespace
+
+int foreign_slot_count() { return table().size(); }
+
+void FOREIGN_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
+{
+    constexpr std::string_view routine = "FOREIGN_CREATE";
+    status = 0;
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0)
+        return fail(status, routine, "Object not created");
+    OBJECT_STRUCTURE(trimmed(class_name), 1, table().at(slot)->tree, status);
+    if (status != 0)
+        return fail(status, routine, "Object not created");
+}
+
+void FOREIGN_DEL(int number, int& status)
+{
+    constexpr std::string_view routine = "FOREIGN_DEL";
+    status = 0;
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    ForeignRecord* rec = status == 0 ? table().at(instance) : nullptr;
+    if (!rec)
+        return fail(status, routine, "Object not deleted");
+    table().delete_object(instance, number, status);
+    if (status != 0)
+        return fail(status, routine, "Object not deleted");
+}
+
+void FOREIGN_SET(int number, std::string_view name, int& status)
+{
+    constexpr std::string_view routine = "FOREIGN_SET";
+    status = 0;
+    ForeignRecord* rec = record_of(number);
+    if (!rec)
+        return fail(status, routine, "Object number does not exist");
+    OBJECT_INPUT(name, rec->tree, status);
+    if (status != 0)
+        return fail(status, routine, "Object data not available");
+}
+
+void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                     int& status)
+{
+    status = 0;
+    const std::string_view word = trimmed(message);
+    if (word == "create")
+        return FOREIGN_CREATE(name, class_name, number, status);
+    if (word == "delete")
+        return FOREIGN_DEL(number, status);
+    if (word == "set")
+        return FOREIGN_SET(number, name, status);
+    // Foreign objects answer "write" only: their content is not understood, just kept.
+    ForeignRecord* rec = record_of(number);
+    if (!rec || word != "write")
+        return fail(status, "FOREIGN_MESSAGE", "Invalid message");
+    OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
+    OUT_OBJECT_MESSAGE(name, class_name, "Object written");
+}
+
+}  // namespace zoral

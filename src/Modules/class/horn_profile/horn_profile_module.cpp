@@ -1,0 +1,134 @@
+// horn_profile_module.cpp — the module's table, HORN_PROFILE_MESSAGE, create and delete.
+#include "base/strings/vstr.h"
+#include "class/horn_profile/horn_profile.h"
+#include "class/skeleton/class_module.h"
+
+namespace zoral {
+namespace {
+
+CLASS_POINTER_TABLE<HORN_PROFILE_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<HORN_PROFILE_RECORD> t;
+    return t;
+}
+
+// A failure that ordinary input cannot cause carries the internal-error notice.
+void report_internal(int number, std::string_view routine, const std::string& text)
+{
+    lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+}
+
+}  // namespace
+
+HORN_PROFILE_RECORD* horn_profile_record(int number) { return table().record_of(number); }
+
+namespace {
+
+constexpr std::string_view kRouter = "HORN_PROFILE_MESSAGE";
+
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { HORN_PROFILE_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { HORN_PROFILE_DEL(m.number, m.name, m.class_name, m.status); }},
+    {"set", [](ClassMessage& m) { HORN_PROFILE_SET(m.number, m.name, m.class_name, m.status); }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    HORN_PROFILE_RECORD* rec = horn_profile_record(number);
+    return rec ? &rec->tree : nullptr;
+}
+
+// Words of one kind only: the spline profile's.
+bool kind_message(ClassMessage& m)
+{
+    std::string kind;
+    int st = 0;
+    CLASS_LEVEL_NAME(trimmed(m.class_name), 2, kind, st);
+    if (st != 0) {
+        m.status = 1;
+        report_internal(m.number, kRouter, "Illegal class name");
+        return false;
+    }
+    if (trimmed(kind) != "spline_profile") {
+        m.status = 1;
+        OM_OBJECT_MESSAGE(m.number, kRouter, "FATAL", "Illegal message");
+        return false;
+    }
+    SPLINE_PROFILE_MESSAGE(m.number, m.message, m.status);
+    return true;
+}
+
+}  // namespace
+
+void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name,
+                          std::string_view message, int& status)
+{
+    static constexpr ClassRouter router{
+        .routine = kRouter,
+        .family = "horn_profile",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .other = kind_message,
+        .failed_text = "Not able to execute message.",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
+}
+
+void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
+{
+    constexpr std::string_view routine = "HORN_PROFILE_CREATE";
+    auto failed = [&](const std::string& text, bool internal) {
+        status = 1;
+        if (internal)
+            lsi().internal_error_pending = true;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
+    };
+    status = 0;
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0)
+        return failed("Object not created", true);
+    HORN_PROFILE_RECORD& rec = *table().at(slot);
+    rec = HORN_PROFILE_RECORD{};
+    rec.number = number;
+    OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
+    if (status != 0)
+        return failed("Object not created", true);
+    OM_GET_CLASS_PATH(number, rec.class_path, status);
+    if (status != 0)
+        return failed("Object not created", true);
+    rec.number = number;
+    if (rec.levels() >= 2) {
+        const std::optional<int> kind = profile_kind_code(trimmed(rec.class_path[1]));
+        if (!kind)
+            return failed("Illegal class name", true);
+        rec.shape = ProfileShape{};
+        rec.shape.kind = *kind;  // kind parameters start at their defaults
+        if (*kind == kSplineProfile)
+            rec.spline = std::make_unique<SPLINE_PROFILE_RECORD>();
+    }
+    OUT_OBJECT_MESSAGE(name, class_name, "Object created");
+}
+
+void HORN_PROFILE_DEL(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    constexpr std::string_view routine = "HORN_PROFILE_DEL";
+    status = 0;
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    HORN_PROFILE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
+    if (!rec) {
+        status = 1;
+        return report_internal(number, routine, "Illegal class name - object not deleted");
+    }
+    rec->spline.reset();  // the kind's data goes before the tree and the slot
+    OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
+    table().delete_object(instance, number, status);
+    if (status != 0) {
+        status = 1;
+        report_internal(number, routine, "Unable to delete object pointer - object not deleted");
+    }
+}
+
+}  // namespace zoral

@@ -1,0 +1,40 @@
+// horn_section_internal.h — what the files of the horn_section module share: the record table,
+// the report helper and the echo lines of the set routines.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "class/horn_section/horn_section.h"
+#include "framework/attributes/attribute_tree.h"
+
+namespace zoral {
+
+template <class Record>
+class CLASS_POINTER_TABLE;
+CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table();
+
+// status 1 and a FATAL report on behalf of the object; internal marks an inconsistency rather than
+// bad input, so the report carries the internal-error notice.
+void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal = false);
+
+// The circular-symmetric record of an instance, nullptr when it has none.
+CIRCULAR_SYM_SECTION_RECORD* circular_record(int instance);
+
+// Echo lines of a value read with its unit: a blank line, label + value as entered (G14.6) + " " +
+// the first unit_width characters of the unit, then the SI value (G14.6) + si_unit.
+void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,
+                    std::string_view si_unit);
+// A blank line, then label + value (G14.6).
+void echo_value(std::string_view label, double value);
+
+// Reads attribute name as entered (value, unit) and in SI units; status 1 when either fetch fails.
+struct UnitValue {
+    double entered = 0.0, si = 0.0;
+    std::string unit;
+};
+UnitValue read_unit_value(const ATTRIBUTE_TREE& tree, std::string_view name, int& status);
+
+// Wall conductivity of the section (S/m).
+double section_conductivity(int instance);
+
+}  // namespace zoral

@@ -1,0 +1,344 @@
+// horn_section_mesh.cpp — lengths, interior meshes of the section kinds, HORN_SECTION_INTERIOR_MESH
+// with its checks, the tolerance setting and the staircase mesh sent on get_horn_section_mesh.
+#include <cfloat>
+#include <new>
+
+#include "base/report/kav_progress.h"
+#include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
+#include "class/horn_section/combined_horn.h"
+#include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/section_profile.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "util/fortran_format.h"
+#include "util/units.h"
+
+namespace zoral {
+
+namespace {
+
+// Radii of the profile at the slot positions of a corrugated section.
+bool slot_radii(int number, std::string_view routine, int profile, int slots, double& length,
+                std::vector<double>& radii, int& status)
+{
+    length = section_profile_length(profile, status);
+    if (status == 0)
+        section_profile_calc(profile, slot_positions(length, slots), radii, status);
+    if (status != 0) {
+        section_fail(status, number, routine, "Not able to calculate values of the horn profile.");
+        return false;
+    }
+    return true;
+}
+
+void corrugated_mesh_of(const HORN_SECTION_RECORD& rec, const CORRUGATED_CIRC_SYM_SECTION_RECORD& r, double sigma,
+                        InteriorMesh& mesh, int& status)
+{
+    const SectionMedium medium{r.eps, sigma};
+    double length = 0.0;
+    std::vector<double> radii;
+    if (const auto* s = std::get_if<SINGLE_DEPTH_CORRUGATED_RECORD>(&r.kind)) {
+        constexpr std::string_view routine = "SINGLE_DEPTH_CORRUGATED_INTERIOR_MESH";
+        if (!slot_radii(rec.number, routine, r.profile, s->slots, length, radii, status))
+            return;
+        std::vector<double> distortion;
+        if (s->distortion_profile > 0) {
+            section_profile_calc(s->distortion_profile, distortion_positions(s->slots), distortion, status);
+            if (status != 0)
+                return section_fail(status, rec.number, routine, "Not able to calculate values of the distortion-profile.");
+        }
+        mesh = corrugated_mesh(length, r.width_to_pitch, radii,
+                               single_depth_depths(s->slots, s->start_depth, s->end_depth, distortion), medium);
+    } else if (const auto* d = std::get_if<DUAL_DEPTH_CORRUGATED_RECORD>(&r.kind)) {
+        constexpr std::string_view routine = "DUAL_DEPTH_CORRUGATED_INTERIOR_MESH";
+        if (!slot_radii(rec.number, routine, r.profile, 2 * d->pairs, length, radii, status))
+            return;
+        mesh = corrugated_mesh(length, r.width_to_pitch, radii,
+                               dual_depth_depths(d->pairs, d->deep_start, d->deep_end, d->shallow_start,
+                                                 d->shallow_end, d->order == 2),
+                               medium);
+    } else if (const auto* m = std::get_if<SINGLE_DEPTH_MODE_CONVERTER_RECORD>(&r.kind)) {
+        constexpr std::string_view routine = "SINGLE_DEPTH_MODE_CONVERTER_INTERIOR_MESH";
+        if (!slot_radii(rec.number, routine, r.profile, m->converter.slots, length, radii, status))
+            return;
+        for (const double radius : radii)
+            if (!(radius > 0))  // the depth law divides by the radius
+                return section_fail(status, rec.number, routine,
+                                    "The horn profile radius equals zero at a point inside the horn section.");
+        mesh = mode_converter_mesh(length, r.width_to_pitch, radii, m->converter, medium);
+    } else {
+        section_fail(status, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Illegal class name", true);
+    }
+}
+
+void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& r, double sigma,
+                    double min_wavelength, double accuracy, InteriorMesh& mesh, int& status)
+{
+    constexpr std::string_view routine = "SMOOTH_WALLED_INTERIOR_MESH";
+    double rho_min = 0.0, rho_max = 0.0;
+    section_profile_minmax(r.profile, rho_min, rho_max, status);
+    const double length = status == 0 ? section_profile_length(r.profile, status) : 0.0;
+    if (status != 0)
+        return section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+    int query = 0;
+    std::vector<double> z(1), rho(1);
+    auto radius = [&](double at) {
+        if (query != 0)
+            return 0.0;
+        z[0] = at;
+        section_profile_calc(r.profile, z, rho, query);
+        return query == 0 ? rho[0] : 0.0;
+    };
+    const Segmentation seg = smooth_walled_points(radius, length, rho_min, min_wavelength, accuracy);
+    if (query != 0)
+        return section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+    if (seg.error)
+        return section_fail(status, rec.number, routine, *seg.error, true);
+    mesh = smooth_walled_mesh(seg.points, {r.eps, sigma});
+}
+
+}  // namespace
+
+double CIRCULAR_SYM_SECTION_LENGTH(int instance, int& status)
+{
+    status = 0;
+    const HORN_SECTION_RECORD& rec = *horn_section_record(instance);
+    const CIRCULAR_SYM_SECTION_RECORD& c = *rec.circular;
+    double length = 0.0;
+    int st = 0;
+    if (const auto* w = std::get_if<CIRCULAR_WAVEGUIDE_SECTION_RECORD>(&c.kind)) {
+        length = w->length;
+    } else if (const auto* s = std::get_if<SECTION_STEP_RECORD>(&c.kind)) {
+        length = s->l1 + s->l2;
+    } else if (const auto* a = std::get_if<SIMPLE_AXIAL_COR_RECORD>(&c.kind)) {
+        length = a->slots * a->axial_distance;
+    } else if (const auto* l = std::get_if<CORRUGATION_LIST_RECORD>(&c.kind)) {
+        length = corrugation_list_length(l->rows) * l->unit_factor;
+    } else if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind)) {
+        length = section_profile_length(sm->profile, st);
+        if (st != 0)
+            section_fail(st, rec.number, "SMOOTH_WALLED_SECTION_LENGTH", "Not able to get length of horn profile.");
+    } else if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
+        length = section_profile_length(co->profile, st);
+        if (st != 0)
+            section_fail(st, rec.number, "CORRUGATED_CIRC_SYM_SECTION_LENGTH", "Not able to get length of horn profile.");
+    }
+    if (st != 0) {
+        section_fail(status, rec.number, "CIRCULAR_SYM_SECTION_LENGTH", "Not able to get horn section length.");
+        return 0.0;
+    }
+    return length;
+}
+
+void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accuracy, int& modules,
+                                InteriorMesh& mesh, int& status)
+{
+    status = 0;
+    const HORN_SECTION_RECORD& rec = *horn_section_record(instance);
+    const CIRCULAR_SYM_SECTION_RECORD& c = *rec.circular;
+    const double sigma = c.conductivity;
+    int st = 0;
+    try {
+        if (const auto* w = std::get_if<CIRCULAR_WAVEGUIDE_SECTION_RECORD>(&c.kind)) {
+            mesh = waveguide_mesh(w->radius, w->length, {w->eps, sigma});
+        } else if (const auto* s = std::get_if<SECTION_STEP_RECORD>(&c.kind)) {
+            mesh = section_step_mesh(s->input_radius, s->output_radius, s->l1, s->l2, {s->eps, sigma});
+        } else if (const auto* a = std::get_if<SIMPLE_AXIAL_COR_RECORD>(&c.kind)) {
+            mesh = axial_corrugation_mesh(a->input_radius, a->slot_width, a->slot_depth, a->ridge_thickness,
+                                          a->axial_distance, a->slots, {a->eps, sigma});
+        } else if (const auto* l = std::get_if<CORRUGATION_LIST_RECORD>(&c.kind)) {
+            mesh = corrugation_list_mesh(l->rows, l->unit_factor, sigma);
+        } else if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind)) {
+            smooth_mesh_of(rec, *sm, sigma, min_wavelength, accuracy, mesh, st);
+        } else if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
+            corrugated_mesh_of(rec, *co, sigma, mesh, st);
+            if (st != 0)
+                section_fail(st, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
+        } else {
+            mesh = InteriorMesh{};  // the abstract class: no modules
+        }
+    } catch (const std::bad_alloc&) {
+        section_fail(st, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to allocate memory");
+    }
+    modules = mesh.modules();
+    if (st != 0)
+        section_fail(status, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
+}
+
+void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules,
+                                InteriorMesh& mesh, int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
+    status = 0;
+    const int instance = horn_section_instance(number);
+    HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (!rec || rec->kind_codes.empty())
+        return section_fail(status, number, routine, "Illegal class name");
+    switch (rec->kind_codes[0]) {
+    case 1: {
+        int st = 0;
+        CIRCULAR_SYM_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
+        if (st != 0)
+            return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
+        break;
+    }
+    case 2: {
+        int st = 0;
+        COMBINED_HORN_SECTION_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
+        if (st != 0)
+            return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
+        break;
+    }
+    case 3:
+        return section_fail(status, number, routine, "Piecewise linear curve cannot be used for defining the horn interior");
+    case 4:
+        return section_fail(status, number, routine,
+                            "Circular symmetric reflector cannot be used for defining the horn interior");
+    default:
+        return section_fail(status, number, routine, "Illegal class name");
+    }
+    if (const std::optional<std::string> error = finish_interior_mesh(mesh, &rec->tolerance))
+        return section_fail(status, number, routine, *error);
+    modules = mesh.modules();
+}
+
+void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh,
+                                      std::array<double, 15>& param, int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH_PARAM";
+    status = 0;
+    if (horn_section_instance(number) == 0)
+        return section_fail(status, number, routine, "Illegal class name");
+    int st = 0;
+    const double length = HORN_SECTION_LENGTH(number, st);
+    if (st != 0)
+        return section_fail(status, number, routine, "Not able to get horn section length.");
+    (void)modules;  // the mesh knows its module count
+    param = interior_mesh_param(mesh, length);
+}
+
+double HORN_SECTION_LENGTH(int number, int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_LENGTH";
+    status = 0;
+    const int instance = horn_section_instance(number);
+    HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (!rec || rec->kind_codes.empty() || (rec->kind_codes[0] != 1 && rec->kind_codes[0] != 2)) {
+        section_fail(status, number, routine, "Illegal class name");
+        return 0.0;
+    }
+    int st = 0;
+    double length = rec->kind_codes[0] == 1 ? CIRCULAR_SYM_SECTION_LENGTH(instance, st)
+                                            : COMBINED_HORN_SECTION_LENGTH(instance, st);
+    if (st != 0) {
+        section_fail(status, number, routine, "Not able to get horn section length.");
+        return 0.0;
+    }
+    if (rec->tolerance.active)
+        length += rec->tolerance.length_change;
+    return length;
+}
+
+int HORN_SECTION_COOR_SYS(int number, int& status)
+{
+    status = 0;
+    const int instance = horn_section_instance(number);
+    HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (rec && rec->kind_codes.size() > 0 && rec->kind_codes[0] == 2) {
+        int st = 0;
+        const int coor_sys = COMBINED_HORN_SECTION_COOR_SYS(instance, st);
+        if (st == 0)
+            return coor_sys;
+        section_fail(status, number, "HORN_SECTION_COOR_SYS", "Not able to get the coordinate system of the horn.");
+        return 0;
+    }
+    if (!rec || rec->kind_codes.empty() || rec->kind_codes[0] != 1)
+        section_fail(status, number, "HORN_SECTION_COOR_SYS", "Illegal class name");
+    return 0;  // a circular-symmetric section lies in the global frame
+}
+
+void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, double longitudinal, double radial,
+                                int& status)
+{
+    status = 0;
+    HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
+    if (!rec)
+        return section_fail(status, number, "HORN_SECTION_SET_TOLERANCE", "Illegal class name");
+    rec->tolerance.active = active;
+    rec->tolerance.random_state = random_state;
+    rec->tolerance.longitudinal = longitudinal;
+    rec->tolerance.radial = radial;
+}
+
+void HORN_SECTION_GET_MESH(int number, int& status)
+{
+    constexpr std::string_view routine = "HORN_SECTION_GET_MESH";
+    status = 0;
+    static ATTRIBUTE_TREE arguments;
+    static bool built = false;
+    if (!built) {
+        OBJECT_STRUCTURE("get_horn_section_mesh", att::tree_message, arguments, status);
+        if (status != 0)
+            return section_fail(status, number, routine, "Function data does not exist");
+        built = true;
+    }
+    if (horn_section_instance(number) == 0)
+        return section_fail(status, number, routine, "Illegal class name");
+    if (om_command_context().task_name)
+        om_command_context().task_name("Export staircase mesh for mode matching");
+    std::string name;
+    OM_GET_NAME(number, name, status);
+    if (status == 0)
+        OBJECT_INPUT(trimmed(name), arguments, status);
+    if (status != 0)
+        return section_fail(status, number, routine, "Function data does not exist");
+    OM_OUT_MESSAGE(number, "Get horn section mesh received");
+
+    double factor = 1.0;  // metres per output unit
+    if (ATT_CHANGED(arguments, "unit")) {
+        double ignored = 0.0;
+        std::string unit;
+        GET_GEN_ATT(arguments, "unit", ignored, unit, status);
+        int flag = 0;
+        if (status == 0)
+            factor = UNIT_FACTOR("length", trimmed(unit), flag);
+        if (status != 0 || flag != 0)
+            return section_fail(status, number, routine, " Invalid unit");
+        KAV_LSI_WRITE_OUT(" Output unit : " + std::string(trimmed(unit)));
+    }
+
+    // The largest wavelength and accuracy 1 cut every profiled section into its fewest modules.
+    int modules = 0;
+    InteriorMesh mesh;
+    HORN_SECTION_INTERIOR_MESH(number, DBL_MAX, 1.0, modules, mesh, status);
+    if (status != 0)
+        return;
+    for (int j = 1; j <= modules; ++j)
+        for (int r = 1; r <= 6; ++r)
+            mesh(r, j) /= factor;
+
+    if (lsi().gui_mode) {
+        CHAN_BUF_END(status);
+        const double count = modules;
+        if (status == 0)
+            CHAN_BUF_WRITE(&count, sizeof count, status);
+        for (int j = 1; j <= modules && status == 0; ++j)
+            CHAN_BUF_WRITE(mesh.column(j), kMeshRows * sizeof(double), status);
+        if (status == 0)
+            CHAN_BUF_FLUSH(status);
+        if (status != 0)
+            status = 1;  // the channel has reported
+        return;
+    }
+    KAV_LSI_PROGRESS_LINE(std::to_string(modules));
+    for (int j = 1; j <= modules; ++j) {
+        std::string line;
+        for (int r = 1; r <= kMeshRows; ++r)
+            line += fmt::e_field(mesh(r, j), 12, 2);
+        KAV_LSI_PROGRESS_LINE(line);
+    }
+}
+
+}  // namespace zoral

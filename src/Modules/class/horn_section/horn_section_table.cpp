@@ -1,0 +1,82 @@
+// horn_section_table.cpp — the module's table of object records (its only state) and shared helpers.
+#include "base/strings/vstr.h"
+#include "class/horn_section/horn_section_internal.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "util/fortran_format.h"
+
+namespace zoral {
+
+CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table()
+{
+    static CLASS_POINTER_TABLE<HORN_SECTION_RECORD> table;
+    return table;
+}
+
+HORN_SECTION_RECORD* horn_section_record(int instance)
+{
+    return horn_section_table().at(instance);
+}
+
+int horn_section_instance(int number)
+{
+    int instance = 0, status = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    if (status != 0 || !horn_section_table().at(instance))
+        return 0;
+    return instance;
+}
+
+void horn_section_reset_for_tests()
+{
+    horn_section_table().clear();
+}
+
+CIRCULAR_SYM_SECTION_RECORD* circular_record(int instance)
+{
+    HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    return rec ? rec->circular.get() : nullptr;
+}
+
+double section_conductivity(int instance)
+{
+    const CIRCULAR_SYM_SECTION_RECORD* c = circular_record(instance);
+    return c ? c->conductivity : 0.0;
+}
+
+void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal)
+{
+    status = 1;
+    if (internal)
+        lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+}
+
+void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,
+                    std::string_view si_unit)
+{
+    KAV_LSI_WRITE_OUT(" ");
+    std::string u(trimmed(unit));
+    if (static_cast<int>(u.size()) > unit_width)
+        u.resize(static_cast<std::size_t>(unit_width));
+    KAV_LSI_WRITE_OUT(std::string(label) + fmt::g_field(entered, 14, 6) + " " + u);
+    KAV_LSI_WRITE_OUT("  and in SI units    : " + fmt::g_field(si, 14, 6) + std::string(si_unit));
+}
+
+void echo_value(std::string_view label, double value)
+{
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(std::string(label) + fmt::g_field(value, 14, 6));
+}
+
+UnitValue read_unit_value(const ATTRIBUTE_TREE& tree, std::string_view name, int& status)
+{
+    UnitValue v;
+    std::string ignored;
+    GET_GEN_UN(tree, name, v.entered, v.unit, status);
+    if (status == 0)
+        GET_GEN_ATT(tree, name, v.si, ignored, status);
+    return v;
+}
+
+}  // namespace zoral

@@ -1,0 +1,317 @@
+// interior_mesh.cpp — post-processing of the horn interior mesh: tolerances, checks, dielectric
+// interfaces, merging of uniform modules and the summary figures.
+#include "class/horn_section/interior_mesh.h"
+
+#include "util/random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+using zoral::InteriorMesh;
+
+constexpr double kRelative = 1e-5;  // radius continuity, permittivity and wall equality
+
+std::string module_text(int j)
+{
+    return std::to_string(j);
+}
+
+// The stub groove lies between row 2 and the larger radius; any other inner radius is no groove.
+bool stub_radius_illegal(const InteriorMesh& m, int j)
+{
+    return m(4, j) > 0 && (m(2, j) < std::min(m(1, j), m(3, j)) || m(2, j) > std::max(m(1, j), m(3, j)));
+}
+
+bool eps_differ(double a, double b)
+{
+    return std::abs(a - b) > kRelative;
+}
+
+// The permittivity jumps between j-1 and j with guide on both sides of the plane between them.
+bool needs_interface(const InteriorMesh& m, int j)
+{
+    return eps_differ(m(8, j - 1), m(7, j)) && m(6, j - 1) != 0 && m(5, j) != 0;
+}
+
+bool same_wall(double sigma_k, double sigma_j)
+{
+    if (sigma_k == 0 && sigma_j == 0)
+        return true;  // two lossless walls
+    return std::abs(sigma_k - sigma_j) / std::abs(sigma_j) < kRelative;
+}
+
+// Module j has no junction of its own and the same wall as its neighbour k.
+bool uniform_against(const InteriorMesh& m, int j, int k)
+{
+    return std::abs(m(3, j) - m(1, j)) / m(3, j) < kRelative && std::abs(m(8, j) - m(7, j)) < kRelative
+           && same_wall(m(10, k), m(10, j));
+}
+
+}  // namespace
+
+void zoral::MESH_ADD_TOLERANCES(InteriorMesh& m, SECTION_TOLERANCE& block)
+{
+    const int n = m.modules();
+    block.length_change = 0.0;
+    if (n <= 0)
+        return;
+    // Uniform in (-t, t) from one step of the block's own generator.
+    auto draw = [&block](double t) { return (2.0 * RANDOM_UNIFORM(block.random_state) - 1.0) * t; };
+
+    // Radial: the output radius of module j and the input radius of j + 1 share one draw.
+    double a = draw(block.radial);
+    for (int j = 1; j <= n; ++j) {
+        m(1, j) += a;
+        if (m(4, j) > 0)
+            m(2, j) += draw(block.radial);
+        a = draw(block.radial);
+        m(3, j) += a;
+    }
+
+    // Longitudinal: what an output length cannot give up (it would turn negative) moves on to the
+    // next input length; a carry meeting no positive input length is dropped.
+    double d = draw(block.longitudinal);
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        if (m(5, j) > 0) {
+            m(5, j) += d;
+            s += d;
+        }
+        if (m(4, j) > 0) {
+            const double g = draw(block.longitudinal);
+            m(4, j) += g;
+            s += g;
+        }
+        d = draw(block.longitudinal);
+        if (m(6, j) > 0) {
+            const double h = m(6, j) + d;
+            s += d;
+            if (h >= 0) {
+                m(6, j) = h;
+                d = 0.0;
+            } else {
+                m(6, j) = 0.0;
+                s -= h;
+                d = h;
+            }
+        }
+    }
+    block.length_change = s;
+}
+
+std::optional<std::string> zoral::interior_mesh_error(const InteriorMesh& m)
+{
+    const int n = m.modules();
+    if (n < 1)
+        return "Illegal mesh with no modules.";
+    for (int j = 1; j <= n; ++j) {
+        const std::string N = module_text(j);
+        if (j >= 2 && std::abs(m(3, j - 1) - m(1, j)) / m(3, j - 1) > kRelative)
+            return "The input radius of a section must match the output radius of the prev. section";
+        if (m(1, j) < 0)
+            return "The input radius of section " + N + " is negative";
+        if (m(2, j) < 0)
+            return "The inner radius of the coaxial stub in section " + N + " is negative";
+        if (!(m(3, j) > 0))
+            return "The output radius of section " + N + " must be positive";
+        if (m(4, j) < 0)
+            return "The axial length of the coaxial stub in section " + N + " is negative";
+        if (m(5, j) < 0)
+            return "The shift of the input reference plane in section " + N + " is negative";
+        if (m(6, j) < 0)
+            return "The shift of the output reference plane in section " + N + " is negative";
+        if (stub_radius_illegal(m, j))
+            return "The value of the inner radius of the coaxial stub in section " + N + " is illegal";
+        if (m(7, j) < 1)
+            return "The relative permittivity, EPS1, in module no. " + N + " must be >= 1.";
+        if (m(8, j) < 1)
+            return "The relative permittivity, EPS2, in module no. " + N + " must be >= 1.";
+        if (m(4, j) > 0 && m(9, j) < 1)
+            return "The relative permittivity, EPS3, in module no. " + N + " must be >= 1.";
+    }
+    return std::nullopt;
+}
+
+bool zoral::MESH_DIELECTRIC_INTERFACES(InteriorMesh& m)
+{
+    const int n = m.modules();
+    int marks = 0;
+    // Where one side of the plane has no length the change can sit at the neighbouring junction.
+    for (int j = 1; j < n; ++j) {
+        if (!eps_differ(m(8, j), m(7, j + 1)))
+            continue;
+        const bool after = m(6, j) != 0, before = m(5, j + 1) != 0;
+        if (after && before)
+            ++marks;
+        else if (after)
+            m(7, j + 1) = m(8, j);
+        else if (before)
+            m(8, j) = m(7, j + 1);
+        else if (std::abs(m(3, j + 1) - m(1, j + 1)) >= std::abs(m(3, j) - m(1, j)))
+            m(7, j + 1) = m(8, j);  // the larger step carries the change
+        else
+            m(8, j) = m(7, j + 1);
+    }
+    // The aperture opens into free space.
+    bool aperture = false;
+    if (n >= 1 && m(8, n) > 1) {
+        if (m(6, n) == 0)
+            m(8, n) = 1.0;
+        else
+            aperture = true;
+    }
+    if (marks == 0 && !aperture)
+        return true;
+
+    try {
+        InteriorMesh out;
+        out.resize(0);
+        for (int j = 1; j <= n; ++j) {
+            if (j >= 2 && needs_interface(m, j)) {
+                double c[kMeshRows];
+                std::copy(m.column(j), m.column(j) + kMeshRows, c);
+                c[0] = m(3, j - 1);
+                c[1] = 0.0;
+                c[2] = m(1, j);
+                c[3] = c[4] = c[5] = 0.0;
+                c[6] = m(8, j - 1);
+                c[7] = m(7, j);
+                c[8] = 1.0;
+                out.append_column(c);
+            }
+            out.append_column(m.column(j));
+        }
+        if (aperture) {
+            double c[kMeshRows];
+            std::copy(m.column(n), m.column(n) + kMeshRows, c);
+            c[0] = m(3, n);
+            c[1] = 0.0;
+            c[2] = m(3, n);
+            c[3] = c[4] = c[5] = 0.0;
+            c[6] = m(8, n);
+            c[7] = c[8] = 1.0;
+            out.append_column(c);
+        }
+        m = std::move(out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool zoral::MESH_MERGE_UNIFORM(InteriorMesh& m)
+{
+    const int n = m.modules();
+    if (n <= 1)
+        return true;
+    std::vector<bool> uniform_before(static_cast<std::size_t>(n) + 1, false);
+    for (int j = 2; j <= n; ++j)
+        uniform_before[static_cast<std::size_t>(j)] = uniform_against(m, j, j - 1);
+
+    int r = n;
+    for (int j = 1; j < n; ++j) {
+        if (!uniform_against(m, j, j + 1)) {
+            r = j;
+            break;
+        }
+    }
+    try {
+        std::vector<int> kept;
+        kept.reserve(static_cast<std::size_t>(n));
+        for (int j = 1; j < r; ++j)
+            m(5, j + 1) += m(5, j) + m(6, j);  // the whole leading run ends up before junction r
+        kept.push_back(r);
+        for (int j = r + 1; j <= n; ++j) {
+            if (uniform_before[static_cast<std::size_t>(j)])
+                m(6, kept.back()) += m(5, j) + m(6, j);
+            else
+                kept.push_back(j);
+        }
+        if (static_cast<int>(kept.size()) == n)
+            return true;
+        InteriorMesh out;
+        for (const int j : kept)
+            out.append_column(m.column(j));
+        m = std::move(out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> zoral::finish_interior_mesh(InteriorMesh& mesh, SECTION_TOLERANCE* block)
+{
+    if (block && block->active)
+        MESH_ADD_TOLERANCES(mesh, *block);
+    if (std::optional<std::string> error = interior_mesh_error(mesh))
+        return error;
+    if (!MESH_DIELECTRIC_INTERFACES(mesh) || !MESH_MERGE_UNIFORM(mesh))
+        return "Not able to allocate data storage.";
+    return std::nullopt;
+}
+
+std::array<double, 15> zoral::interior_mesh_param(const InteriorMesh& m, double length)
+{
+    constexpr double big = std::numeric_limits<double>::max();
+    const int n = m.modules();
+    double r_min = big, r_max = -big;
+    for (int j = 1; j <= n; ++j) {
+        r_min = std::min({r_min, m(1, j), m(3, j)});
+        r_max = std::max({r_max, m(1, j), m(3, j)});
+    }
+    double slot_min = big, slot_max = 0, depth_min = big, depth_max = 0, tooth_min = big, tooth_max = 0;
+    double ratio_min = big, ratio_max = 0, dd_min = big, dd_max = 0;
+
+    enum class Junction { none, widening, narrowing, flat };
+    Junction last = Junction::none;
+    for (int j = 1; j <= n; ++j) {
+        const Junction here = m(1, j) < m(3, j) ? Junction::widening
+                              : m(1, j) > m(3, j) ? Junction::narrowing
+                                                  : Junction::flat;
+        if (j >= 2) {
+            const double G = m(6, j - 1) + m(5, j);  // axial distance between the two junctions
+            if (here == Junction::narrowing && last == Junction::widening) {
+                // A slot between the two steps; its depth is the lower wall.
+                const double I = m(3, j - 1) - m(1, j - 1), F = m(1, j) - m(3, j);
+                const double depth = std::min(I, F);
+                if (G > 0 && depth >= 0.25 * G) {
+                    depth_min = std::min(depth_min, depth);
+                    depth_max = std::max(depth_max, std::max(I, F));
+                    slot_min = std::min(slot_min, G);
+                    slot_max = std::max(slot_max, G);
+                    ratio_min = std::min({ratio_min, G / I, G / F});
+                    ratio_max = std::max({ratio_max, G / I, G / F});
+                    if (m(1, j - 1) > 0) {
+                        dd_min = std::min(dd_min, I / (2 * m(1, j - 1)));
+                        dd_max = std::max(dd_max, I / (2 * m(1, j - 1)));
+                    }
+                    if (m(3, j) > 0) {
+                        dd_min = std::min(dd_min, F / (2 * m(3, j)));
+                        dd_max = std::max(dd_max, F / (2 * m(3, j)));
+                    }
+                }
+            } else if (here == Junction::widening && last == Junction::narrowing) {
+                const double H = m(1, j - 1) - m(3, j - 1), E = m(3, j) - m(1, j);
+                if (std::min(H, E) >= 0.25 * G) {
+                    depth_min = std::min(depth_min, std::min(H, E));
+                    depth_max = std::max(depth_max, std::max(H, E));
+                    tooth_min = std::min(tooth_min, G);
+                    tooth_max = std::max(tooth_max, G);
+                }
+            }
+        }
+        last = here;
+    }
+    if (ratio_min > ratio_max) {  // no slot counted
+        slot_min = depth_min = tooth_min = ratio_min = 0;
+    }
+    if (dd_min > dd_max)
+        dd_min = 0;
+    const double r_in = n >= 1 ? m(1, 1) : 0.0, r_out = n >= 1 ? m(3, n) : 0.0;
+    return {length, r_in, r_out, r_min, r_max, slot_min, slot_max, depth_min, depth_max,
+            tooth_min, tooth_max, ratio_min, ratio_max, dd_min, dd_max};
+}

@@ -1,0 +1,45 @@
+// class_modules.cpp — the dispatcher's table of class families: each family's router, one line per
+// family. Families without a line (and classes the class tree does not know) are foreign objects.
+#include "class/skeleton/class_module.h"
+
+#include "class/coor_sys/coor_sys.h"
+#include "class/foreign/foreign.h"
+#include "class/function/function.h"
+#include "class/horn_profile/horn_profile.h"
+#include "class/horn_section/horn_section.h"
+#include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
+
+namespace zoral {
+
+namespace {
+
+struct FamilyEntry {
+    std::string_view family;  // the class's level-1 ancestor
+    ClassMessageRoutine router;
+};
+
+// One line per family with a module of its own, e.g. {"coor_sys", COOR_SYS_MESSAGE}.
+constexpr FamilyEntry kFamilies[] = {
+    {"coor_sys", COOR_SYS_MESSAGE},
+    {"wavelength", WAVELENGTH_MESSAGE},
+    {"horn_profile", HORN_PROFILE_MESSAGE},
+    {"horn_section", HORN_SECTION_MESSAGE},
+    {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
+    {"source", SOURCE_MESSAGE},
+};
+
+}  // namespace
+
+void CLASS_MODULES_REGISTER()
+{
+    OM_REGISTER_FOREIGN_MODULE(FOREIGN_MESSAGE);
+    OM_REGISTER_FUNCTION_MODULE(FUNCTION_MESSAGE);
+    for (const FamilyEntry& e : kFamilies)
+        if (e.router)
+            OM_REGISTER_CLASS_MODULE(e.family, e.router);
+    WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
+}
+
+}  // namespace zoral

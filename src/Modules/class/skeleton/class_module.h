@@ -1,0 +1,151 @@
+// class_module.h — what every class module shares: the table of instance records with NEW_POINTER
+// and DEL_POINTER, the filter of the words every class accepts, and the router's signature.
+//
+// A class module is a directory with a router <CLASS>_MESSAGE(number, name, class, word, status)
+// that handles "create" (<CLASS>_CREATE: NEW_POINTER, OM_NEW, OBJECT_STRUCTURE), "delete"
+// (<CLASS>_DEL: OBJECT_DELETE, DEL_POINTER, OM_DEL), "set" (<CLASS>_SET: OBJECT_INPUT, then the
+// class's checks) and "default" (DEFAULT_MESSAGE_FILTER's word: OM_COMMON_MESSAGE on the record's
+// tree). It joins the dispatcher with one line in class_modules.cpp.
+//
+// The router is a table of MessageRoute and a ClassRouter with the module's own name and texts,
+// handed to CLASS_MESSAGE_ROUTE; create and delete take their shared steps from the table
+// (new_object, delete_object), and a failed set reports through set_failed.
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/report/kav_lsi.h"
+#include "framework/attributes/attribute_tree.h"
+#include "framework/object_manager/object_manager.h"
+
+namespace zoral {
+
+// The module's records, addressed by 1-based instance indices. Records never move: the table grows
+// in steps of 20 slots and keeps its pointers, so an index stays valid until DEL_POINTER frees it.
+template <class Record>
+class CLASS_POINTER_TABLE {
+public:
+    // The lowest free slot, now owning a fresh record.
+    int NEW_POINTER()
+    {
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (!slots_[i]) {
+                slots_[i] = std::make_unique<Record>();
+                return static_cast<int>(i) + 1;
+            }
+        const std::size_t first_new = slots_.size();
+        slots_.resize(first_new + 20);
+        slots_[first_new] = std::make_unique<Record>();
+        return static_cast<int>(first_new) + 1;
+    }
+    // Releases the record of slot i; status 1 with a report when i is not a slot in use.
+    void DEL_POINTER(int i, int& status)
+    {
+        if (i <= 0 || i > size())
+            return fail(status, "DEL_POINTER", "Pointer does not exist");
+        if (!slots_[static_cast<std::size_t>(i) - 1])
+            return fail(status, "DEL_POINTER", "Pointer not in use");
+        slots_[static_cast<std::size_t>(i) - 1].reset();
+        status = 0;
+    }
+    // The record of slot i, or nullptr when the slot is not in use.
+    Record* at(int i)
+    {
+        return i >= 1 && i <= size() ? slots_[static_cast<std::size_t>(i) - 1].get() : nullptr;
+    }
+    int size() const { return static_cast<int>(slots_.size()); }  // slot count N
+    void clear() { slots_.clear(); }
+
+    // The first half of every <CLASS>_CREATE: a fresh slot, entered with the object manager by
+    // `enter` (OM_NEW, or OM_NEW_FNCI for function instances), which sets number. Returns the slot;
+    // 0 when entering failed, with the slot released again and enter's status kept, so the caller
+    // reports in its own words.
+    using EnterRoutine = void (*)(std::string_view name, std::string_view class_name, int instance, int& number,
+                                  int& status);
+    int new_object(std::string_view name, std::string_view class_name, int& number, int& status,
+                   EnterRoutine enter = OM_NEW)
+    {
+        const int slot = NEW_POINTER();
+        enter(name, class_name, slot, number, status);
+        if (status == 0)
+            return slot;
+        int st = 0;
+        DEL_POINTER(slot, st);
+        return 0;
+    }
+    // The last steps of every <CLASS>_DEL: the record's attribute tree, its slot, then the object
+    // manager's entry (`remove`: OM_DEL, or OMFNCI_DEL). Stops at the first step that fails; status
+    // is that step's. The caller has released what else the record holds and reports failures.
+    void delete_object(int instance, int number, int& status, void (*remove)(int number, int& status) = OM_DEL)
+    {
+        OBJECT_DELETE(at(instance)->tree, status);
+        if (status == 0)
+            DEL_POINTER(instance, status);
+        if (status == 0)
+            remove(number, status);
+    }
+    // The record of object `number`, or nullptr when it is not one of this module's objects.
+    // Instance indices are per module: the slot must hold this object's record (Record::number),
+    // not another module's object that happens to have the same index.
+    Record* record_of(int number)
+    {
+        int instance = 0, status = 0;
+        OM_GET_INSTANCE(number, instance, status);
+        Record* rec = status == 0 ? at(instance) : nullptr;
+        return rec && rec->number == number ? rec : nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<Record>> slots_;
+};
+
+// The six words every class accepts become "default"; any other word passes unchanged.
+std::string DEFAULT_MESSAGE_FILTER(std::string_view word);
+
+// A failed <CLASS>_SET: status 1, one report under the routine, and the object marked incomplete with
+// the object manager; values stored before the failure stay. `internal`: input cannot cause it, so
+// the report carries the internal-error notice.
+void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
+
+// One call of a class router as the dispatcher made it. create sets number, and the router's later
+// reports name the new object.
+struct ClassMessage {
+    int& number;
+    std::string_view name, class_name, message;
+    int& status;
+};
+
+// A command word and the module routine that answers it.
+struct MessageRoute {
+    std::string_view word;
+    void (*run)(ClassMessage& call);
+};
+
+// What differs between class routers; CLASS_MESSAGE_ROUTE does the rest.
+struct ClassRouter {
+    std::string_view routine{};         // the router's own name, e.g. "COOR_SYS_MESSAGE"
+    std::string_view family{};          // level-1 class accepted; empty: the caller has checked the class
+    bool class_error_internal = false;  // a wrong family carries the internal-error notice
+    std::span<const MessageRoute> routes{};
+    ATTRIBUTE_TREE* (*tree_of)(int number) = nullptr;  // the object's tree for "default"; nullptr: none
+    // Answers a word no route holds. Returns false when it has reported a failure itself, so
+    // nothing is added; true when failed_text applies to a failure. nullptr: the word is illegal.
+    bool (*other)(ClassMessage& call) = nullptr;
+    std::string_view illegal_text{};  // FATAL for an unknown word; empty: OUT_ILLEGAL_MESSAGE, no failure
+    std::string_view failed_text{};   // FATAL when the answering routine failed
+};
+
+// The body of every <CLASS>_MESSAGE: checks the family, filters the word, runs its route ("default":
+// OM_COMMON_MESSAGE on the object's tree, a failure when there is none), and reports a failed
+// routine once more under the router's name. status 0 on success, else 1.
+void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view name, std::string_view class_name,
+                         std::string_view message, int& status);
+
+// Registers every class module with the object manager's dispatcher (once at start-up; again is
+// harmless).
+void CLASS_MODULES_REGISTER();
+
+}  // namespace zoral

@@ -1,0 +1,74 @@
+// class_router.cpp — the part of every class router that does not depend on the class: the word
+// filter, the route table walk and the router's own reports.
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+
+namespace zoral {
+
+std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
+{
+    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
+                                                  "set_comment", "get_comment", "get_object_data"};
+    const std::string_view w = trimmed(word);
+    for (std::string_view s : shared)
+        if (w == s)
+            return "default";
+    return std::string(w);
+}
+
+void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view name, std::string_view class_name,
+                         std::string_view message, int& status)
+{
+    status = 0;
+    if (!router.family.empty()) {
+        std::string family;
+        int st = 0;
+        CLASS_LEVEL_NAME(trimmed(class_name), 1, family, st);
+        if (st != 0 || trimmed(family) != router.family) {
+            status = 1;
+            if (router.class_error_internal)
+                lsi().internal_error_pending = true;
+            return OM_OBJECT_MESSAGE(number, router.routine, "FATAL", "Illegal class name");
+        }
+    }
+    ClassMessage call{number, name, class_name, message, status};
+    const std::string word = DEFAULT_MESSAGE_FILTER(message);
+    const MessageRoute* route = nullptr;
+    for (const MessageRoute& r : router.routes)
+        if (r.word == word)
+            route = &r;
+    if (route) {
+        route->run(call);
+    } else if (word == "default") {
+        ATTRIBUTE_TREE* tree = router.tree_of ? router.tree_of(number) : nullptr;
+        if (!tree)
+            status = 1;
+        else
+            OM_COMMON_MESSAGE(name, class_name, trimmed(message), *tree, status);
+    } else if (router.other) {
+        if (!router.other(call))
+            return;
+    } else if (router.illegal_text.empty()) {
+        OUT_ILLEGAL_MESSAGE(name, class_name, trimmed(message));  // not a failure of the run
+        return;
+    } else {
+        status = 1;
+        return OM_OBJECT_MESSAGE(number, router.routine, "FATAL", router.illegal_text);
+    }
+    if (status != 0) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, router.routine, "FATAL", router.failed_text);
+    }
+}
+
+void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal)
+{
+    status = 1;
+    if (internal)
+        lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+    int st = 0;
+    OM_SET_COMPLETE(number, false, st);
+}
+
+}  // namespace zoral

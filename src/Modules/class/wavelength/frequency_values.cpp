@@ -1,0 +1,133 @@
+// frequency_values.cpp — range values, wavelengths, wavenumbers and the texts of a set.
+#include "class/wavelength/frequency_values.h"
+
+#include <climits>
+#include <cmath>
+
+#include "util/fortran_format.h"
+
+namespace zoral {
+namespace {
+
+std::string trimmed_right(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+bool is_frequency_kind(SpectrumKind kind)
+{
+    return kind == SpectrumKind::frequency_list || kind == SpectrumKind::frequency_range;
+}
+
+bool is_range_kind(SpectrumKind kind)
+{
+    return kind == SpectrumKind::frequency_range || kind == SpectrumKind::wavelength_range;
+}
+
+std::optional<SpectrumKind> spectrum_kind(const std::string& class_name)
+{
+    const std::string name = trimmed_right(class_name);
+    if (name == "wavelength")
+        return SpectrumKind::wavelength_list;
+    if (name == "wavelength_range")
+        return SpectrumKind::wavelength_range;
+    if (name == "frequency")
+        return SpectrumKind::frequency_list;
+    if (name == "frequency_range")
+        return SpectrumKind::frequency_range;
+    return std::nullopt;
+}
+
+std::optional<int> rounded_count(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = std::round(value);  // halves away from zero
+    if (r > INT_MAX || r < INT_MIN)
+        return std::nullopt;
+    return static_cast<int>(r);
+}
+
+std::vector<double> range_values(double start, double end, int n)
+{
+    std::vector<double> v;
+    if (n < 1)
+        return v;
+    const double step = n >= 2 ? (end - start) / (n - 1) : end - start;
+    v.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        v[static_cast<std::size_t>(i - 1)] = start + (i - 1) * step;
+    return v;
+}
+
+std::vector<double> wavelengths_of(const std::vector<double>& frequencies_hz)
+{
+    std::vector<double> w(frequencies_hz.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = kSpeedOfLight / frequencies_hz[i];
+    return w;
+}
+
+std::vector<double> wavenumbers_of(const std::vector<double>& wavelengths_m)
+{
+    std::vector<double> k(wavelengths_m.size());
+    for (std::size_t i = 0; i < k.size(); ++i)
+        k[i] = kTwoPi / wavelengths_m[i];
+    return k;
+}
+
+std::string list_echo_line(SpectrumKind kind, int j, double value, const std::string& unit)
+{
+    std::string u = unit.substr(0, 4);
+    u.resize(4, ' ');
+    return " Frequency No. " + fmt::i_field(j, 4) +
+           (is_frequency_kind(kind) ? "  : " : "  Wavelength : ") + fmt::e_field(value, 14, 6) + " " + u;
+}
+
+SpectrumText::SpectrumText(SpectrumKind kind) : kind_(kind)
+{
+    if (kind == SpectrumKind::frequency_range) {
+        text_ = "start_frequency:";
+        lines_ = {"", " The frequency loop is defined by:"};
+    } else if (kind == SpectrumKind::wavelength_range) {
+        text_ = "start_wavelength:";
+        lines_ = {"", " The wavelength range is defined by:"};
+    }
+}
+
+void SpectrumText::append(const std::string& piece)
+{
+    text_ = trimmed_right(text_) + piece;
+    if (text_.size() > 132)
+        text_.resize(132);
+}
+
+void SpectrumText::add_list_value(double value, const std::string& unit)
+{
+    ++count_;
+    lines_.push_back(list_echo_line(kind_, count_, value, unit));
+    append(" " + fmt::plain(value) + " " + trimmed_right(unit) + ",");
+}
+
+void SpectrumText::add_range_bound(bool start, double value, const std::string& unit)
+{
+    const std::string number = fmt::plain(value);
+    append(" " + number + " " + trimmed_right(unit) + ",");
+    const bool freq = is_frequency_kind(kind_);
+    const std::string label = start ? (freq ? "   Start frequency: " : "   Start wavelength: ")
+                                    : (freq ? "   End   frequency: " : "   End   wavelength: ");
+    lines_.push_back(label + number + " " + unit);
+}
+
+void SpectrumText::add_range_count(int n)
+{
+    append(" " + std::to_string(n));
+    lines_.push_back((is_frequency_kind(kind_) ? "   Number of frequencies: " : "   Number of wavelengths: ") +
+                     std::to_string(n));
+}
+
+}  // namespace zoral

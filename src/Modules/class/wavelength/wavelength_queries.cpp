@@ -1,0 +1,159 @@
+// wavelength_queries.cpp — how other modules read a frequency object.
+#include <algorithm>
+#include <limits>
+
+#include "edi/edi_flat.h"
+#include "edi_exchange/edx.h"
+
+#include "base/strings/vstr.h"
+#include "class/skeleton/class_module.h"
+#include "class/wavelength/frequency_values.h"
+#include "class/wavelength/wavelength.h"
+
+namespace zoral {
+namespace {
+
+// The record of an object of one of the four classes, or nullptr after the report.
+FREQUENCY_LIST* checked_record(int number, std::string_view routine, int& status)
+{
+    status = 0;
+    std::string class_name;
+    OM_GET_CLASS(number, class_name, status);
+    if (status != 0) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        return nullptr;
+    }
+    if (!spectrum_kind(std::string(trimmed(class_name)))) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid class name");
+        return nullptr;
+    }
+    FREQUENCY_LIST* rec = frequency_record(number);
+    if (!rec) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+    }
+    return rec;
+}
+
+double indexed(int number, int i, bool wavenumber, std::string_view routine, int& status)
+{
+    const FREQUENCY_LIST* rec = checked_record(number, routine, status);
+    if (!rec)
+        return 0.0;
+    if (i < 1 || i > rec->n) {
+        status = 1;
+        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid frequency index.");
+        return 0.0;
+    }
+    return wavenumber ? rec->wavenumbers[static_cast<std::size_t>(i) - 1]
+                      : rec->wavelengths[static_cast<std::size_t>(i) - 1];
+}
+
+}  // namespace
+
+int FREQ_N(int number, int& status)
+{
+    status = 0;
+    if (number <= 0)
+        return 0;
+    const FREQUENCY_LIST* rec = checked_record(number, "FREQ_N", status);
+    return rec ? rec->n : 0;
+}
+
+double WAVELEN_VAL(int number, int i, int& status) { return indexed(number, i, false, "WAVELEN_VAL", status); }
+
+double WAVENUM_VAL(int number, int i, int& status) { return indexed(number, i, true, "WAVENUM_VAL", status); }
+
+double WAVELEN_MIN_VAL(int number, int& status)
+{
+    const FREQUENCY_LIST* rec = checked_record(number, "WAVELEN_MIN_VAL", status);
+    if (!rec)
+        return 0.0;
+    double v = std::numeric_limits<double>::max();
+    for (double w : rec->wavelengths)
+        v = std::min(v, w);
+    return v;
+}
+
+double WAVELEN_MAX_VAL(int number, int& status)
+{
+    const FREQUENCY_LIST* rec = checked_record(number, "WAVELEN_MAX_VAL", status);
+    if (!rec)
+        return 0.0;
+    double v = -std::numeric_limits<double>::max();
+    for (double w : rec->wavelengths)
+        v = std::max(v, w);
+    return v;
+}
+
+void WAVELENGTH_STRING(int number, std::string& text, int& status)
+{
+    status = 0;
+    const FREQUENCY_LIST* rec = frequency_record(number);
+    if (!rec) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, "WAVELENGTH_STRING", "FATAL", "Object number does not exist");
+    }
+    if (text.empty()) {
+        text = rec->description;
+    } else {
+        const std::size_t length = text.size();  // the caller's buffer: blank-padded or cut
+        text = rec->description;
+        text.resize(length, ' ');
+    }
+}
+
+// The frequencies of an object as a "Frequency" variable of an EDI result file: hertz = c / wavelength.
+void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::string_view> name_in,
+                        std::string* name_out)
+{
+    constexpr std::string_view routine = "WAVELENGTH_EDI_PUT";
+    status = 0;
+    const FREQUENCY_LIST* rec = frequency_record(number);
+    if (!rec) {
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object number does not exist");
+    }
+    std::vector<double> hertz(static_cast<std::size_t>(rec->n));
+    for (int i = 0; i < rec->n; ++i)
+        hertz[static_cast<std::size_t>(i)] = kSpeedOfLight / rec->wavelengths[static_cast<std::size_t>(i)];
+    std::string name;
+    if (name_in) {
+        name = std::string(trimmed(*name_in));
+    } else {
+        int om_status = 0;
+        OM_GET_NAME(number, name, om_status);
+        if (om_status != 0) {
+            status = 1;
+            lsi().internal_error_pending = true;
+            return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not found");
+        }
+        name = std::string(trimmed(name));
+    }
+    int edi_status = 0;
+    EDX_NEW_DOUBLE_VARIABLE(handle, name, 2, hertz.data(), rec->n, edi_status);  // class 2: "Frequency"
+    if (edi_status < 0) {
+        char text[132];
+        int length = 0;
+        edi_error_text(&handle, &edi_status, text, &length, static_cast<int>(sizeof text));
+        status = 1;
+        lsi().internal_error_pending = true;
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL",
+                                 std::string(text, static_cast<std::size_t>(std::clamp(length, 0, 132))));
+    }
+    if (name_out) *name_out = name;
+}
+
+void WAVELENGTH_EDX_INSTALL()
+{
+    edx_frequency_axis().count = [](int object, int& status) { return FREQ_N(object, status); };
+    edx_frequency_axis().put = [](int object, int handle, const std::string& name, int& status) {
+        WAVELENGTH_EDI_PUT(object, handle, status, name);
+    };
+}
+
+}  // namespace zoral

@@ -1,0 +1,141 @@
+// wavelength_set.cpp — WAVELENGTH_SET and FREQUENCY_SET: the given list or range into wavelengths
+// and wavenumbers, echoed to the out file as the user wrote it.
+#include <algorithm>
+
+#include "class/skeleton/class_module.h"
+#include "class/wavelength/frequency_values.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+
+namespace zoral {
+namespace {
+
+const char* attribute_of(SpectrumKind kind)
+{
+    switch (kind) {
+    case SpectrumKind::wavelength_list:
+        return "wavelength_list";
+    case SpectrumKind::wavelength_range:
+        return "wavelength_range";
+    case SpectrumKind::frequency_list:
+        return "frequency_list";
+    default:
+        return "frequency_range";
+    }
+}
+
+// The common steps of both set routines; routine names the one that reports.
+void set_spectrum(int number, std::string_view name, std::string_view class_name, SpectrumKind kind,
+                  std::string_view routine, int& status)
+{
+    const bool freq = is_frequency_kind(kind);
+    FREQUENCY_LIST* rec = frequency_record(number);
+    // Reports once, then the object is incomplete whatever it was before.
+    auto failed = [&](const std::string& text, bool input_fault) {
+        set_failed(status, number, routine, text, freq && !input_fault);
+    };
+    auto clear = [&] {
+        rec->n = 0;
+        rec->wavelengths.clear();
+        rec->wavenumbers.clear();
+    };
+    const std::string getter_failure = freq ? "Error in getting attributes" : "Error in WAVELENGTH_SET";
+    status = 0;
+    if (!rec)
+        return failed("Object number does not exist", false);
+    OBJECT_INPUT(name, rec->tree, status);
+    if (status != 0)
+        return failed("Object data does not exist", false);
+    OUT_OBJECT_MESSAGE(name, class_name, "New values in object");
+
+    const char* attribute = attribute_of(kind);
+    std::vector<double> base_values;  // hertz or metres, when the attribute brought new values
+    bool taken = false;
+    if (ATT_INDEX(rec->tree, attribute)) {
+        std::vector<double> written, converted;
+        std::vector<std::string> units, unused;
+        int m = 0, m2 = 0;
+        GET_SEQ_UN(rec->tree, attribute, written, units, m, status);
+        if (status != 0)
+            return failed(getter_failure, false);
+        units.resize(static_cast<std::size_t>(std::max(m, 0)), " ");
+        SpectrumText text(kind);
+        if (!is_range_kind(kind)) {
+            for (int j = 0; j < m; ++j)
+                text.add_list_value(written[static_cast<std::size_t>(j)], units[static_cast<std::size_t>(j)]);
+            for (const std::string& line : text.echo_lines())
+                KAV_LSI_WRITE_OUT(line);
+            rec->description = text.description();
+            GET_SEQ_ATT(rec->tree, attribute, converted, unused, m2, status);
+            if (status != 0 || m2 != m) {
+                clear();
+                return failed(getter_failure, false);
+            }
+            base_values.assign(converted.begin(), converted.begin() + m);
+        } else {
+            if (m < 3)
+                return failed(getter_failure, false);
+            const std::optional<int> n = rounded_count(written[2]);
+            if (!n)  // a count beyond any table that could be held
+                return failed(getter_failure, false);
+            text.add_range_bound(true, written[0], units[0]);
+            text.add_range_bound(false, written[1], units[1]);
+            text.add_range_count(*n);
+            for (const std::string& line : text.echo_lines())
+                KAV_LSI_WRITE_OUT(line);
+            rec->description = text.description();
+            GET_SEQ_ATT(rec->tree, attribute, converted, unused, m2, status);
+            if (status != 0 || m2 < 2) {
+                clear();
+                return failed(getter_failure, false);
+            }
+            if (*n < 1) {
+                clear();
+                return failed(freq ? "Less than one frequency" : "Less than one wavelength", true);
+            }
+            base_values = range_values(converted[0], converted[1], *n);
+        }
+        taken = true;
+    }
+    if (taken) {
+        rec->n = static_cast<int>(base_values.size());
+        if (rec->n > 0 && *std::min_element(base_values.begin(), base_values.end()) <= 0.0) {
+            clear();
+            return failed(freq ? "One or more frequencies are not positive" : "One or more wavelengths are not positive",
+                          true);
+        }
+        rec->wavelengths = freq ? wavelengths_of(base_values) : base_values;
+    }
+    rec->wavenumbers = wavenumbers_of(rec->wavelengths);
+    if (rec->n <= 0) {  // an empty set is no failure: the object just has no frequencies yet
+        OM_SET_COMPLETE(number, false, status);
+        if (status != 0)
+            return failed("Not able to set object status as incomplete: " + std::string(trimmed(name)), false);
+        return;
+    }
+    OM_SET_COMPLETE(number, true, status);
+    if (status != 0)
+        return failed("Not able to set object status as complete: " + std::string(trimmed(name)), false);
+}
+
+}  // namespace
+
+void WAVELENGTH_SET(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    const std::optional<SpectrumKind> kind = spectrum_kind(std::string(trimmed(class_name)));
+    if (kind && is_frequency_kind(*kind))
+        return FREQUENCY_SET(number, name, class_name, status);
+    // WAVELENGTH_SET never raises the internal-error notice (set_spectrum raises it for frequency
+    // classes only); a class outside the family cannot reach here past the router's check.
+    set_spectrum(number, name, class_name, kind.value_or(SpectrumKind::wavelength_list), "WAVELENGTH_SET", status);
+}
+
+void FREQUENCY_SET(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    const std::optional<SpectrumKind> kind = spectrum_kind(std::string(trimmed(class_name)));
+    set_spectrum(number, name, class_name, kind.value_or(SpectrumKind::frequency_list), "FREQUENCY_SET", status);
+}
+
+}  // namespace zoral

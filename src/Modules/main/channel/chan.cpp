@@ -1,0 +1,410 @@
+// chan.cpp — the TCP client to the GUI: connection, framing, the reply buffer and the reading of
+// one command per message with its acknowledgement.
+#include "main/channel/chan.h"
+
+#include "base/report/kav_lsi.h"
+#include "base/report/text_queue.h"
+#include "base/strings/vstr.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace zoral {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// A length beyond this is a broken or hostile peer, never an allocation.
+constexpr int kMaxMessage = 256 * 1024 * 1024;
+
+struct Channel {
+    int socket = -1;
+    std::string host_port;
+    bool first_read = true;
+    std::vector<char> send;          // the gathered reply (the count is send.size())
+    std::size_t send_capacity = 0;   // grows in whole MiB
+    std::vector<char> receive;       // grows to the longest message, never shrinks
+    bool reply_sent = false;
+    std::array<TextQueue, 3> queues;
+    std::array<bool, 3> queue_ready{};
+};
+Channel& channel()
+{
+    static Channel c;
+    return c;
+}
+
+void ensure_send_capacity(std::size_t needed)
+{
+    Channel& c = channel();
+    if (c.send_capacity == 0)
+        c.send_capacity = kMiB;
+    if (needed > c.send_capacity)
+        c.send_capacity = ((needed >> 20) + 1) << 20;  // the next whole MiB above the need
+    c.send.reserve(c.send_capacity);
+}
+
+bool is_loopback(const sockaddr* addr)
+{
+    if (addr->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(addr);
+        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (addr->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(addr);
+        return IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+    return false;
+}
+
+// Receives exactly n bytes; a closed connection is a failure, not a reason to wait again.
+int receive_all(char* buffer, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::recv(channel().socket, buffer + got, n - got, 0);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "Failed to receive! %d\n", errno);
+            return errno ? errno : 1;
+        }
+        if (r == 0)
+            return ECONNRESET;
+        got += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+int send_all(const char* bytes, std::size_t n)
+{
+    std::size_t sent = 0;
+    while (sent < n) {
+        const ssize_t r = ::send(channel().socket, bytes + sent, n - sent, MSG_NOSIGNAL);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno ? errno : 1;
+        }
+        sent += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+// Reads one whole message into the receive buffer; 0, -1 (wait failed) or -2 (read failed).
+int read_message(int& length)
+{
+    int status = 0;
+    chan_wait(length, status);
+    if (status != 0)
+        return -1;
+    if (length < 0 || length > kMaxMessage)
+        return -2;
+    Channel& c = channel();
+    try {
+        if (c.receive.size() < static_cast<std::size_t>(length))
+            c.receive.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return -2;
+    }
+    chan_read(length, c.receive.data(), status);
+    return status == 0 ? 0 : -2;
+}
+
+bool starts_with(const std::vector<char>& buffer, int length, std::string_view word)
+{
+    return length >= static_cast<int>(word.size()) && std::memcmp(buffer.data(), word.data(), word.size()) == 0;
+}
+
+}  // namespace
+
+std::string& chan_host_port() { return channel().host_port; }
+bool& chan_reply_sent() { return channel().reply_sent; }
+std::size_t chan_buffer_capacity() { return channel().send_capacity; }
+std::size_t chan_buffer_count() { return channel().send.size(); }
+
+void chan_reset()
+{
+    Channel& c = channel();
+    if (c.socket >= 0)
+        ::close(c.socket);
+    c = Channel{};
+}
+
+void chan_connect(std::string_view host_port, int& status)
+{
+    status = 0;
+    const std::size_t colon = host_port.find(':');
+    if (colon == std::string_view::npos) {
+        status = 1;
+        return;
+    }
+    const std::string host(host_port.substr(0, colon));
+    int port = 0;
+    for (std::size_t i = colon + 1; i < host_port.size() && CHAR_IS_DIGIT(host_port[i]) && port < 100000; ++i)
+        port = port * 10 + (host_port[i] - '0');
+    ensure_send_capacity(0);
+    channel().send.clear();
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        std::fprintf(stderr, "Unknown host %s.\n", host.c_str());
+        std::exit(1);
+    }
+    // Only the GUI on this machine may drive the program: a host outside the loopback
+    // interface is refused like a connection that fails.
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        if (!is_loopback(a->ai_addr))
+            continue;
+        sockaddr_storage addr{};
+        std::memcpy(&addr, a->ai_addr, a->ai_addrlen);
+        if (a->ai_family == AF_INET)
+            reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(static_cast<uint16_t>(port));
+        else
+            reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(static_cast<uint16_t>(port));
+        const int s = ::socket(a->ai_family, SOCK_STREAM, IPPROTO_TCP);
+        if (s < 0)
+            continue;
+        if (::connect(s, reinterpret_cast<sockaddr*>(&addr), a->ai_addrlen) == 0)
+            fd = s;
+        else
+            ::close(s);
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) {
+        std::fprintf(stderr, "Failed to connect to %s:%d\n", host.c_str(), port);
+        std::exit(1);
+    }
+    channel().socket = fd;
+}
+
+void chan_write(const void* bytes, std::size_t n, int& status)
+{
+    status = 0;
+    Channel& c = channel();
+    try {
+        ensure_send_capacity(c.send.size() + n);
+        const char* p = static_cast<const char*>(bytes);
+        c.send.insert(c.send.end(), p, p + n);
+    } catch (const std::bad_alloc&) {
+        status = 1;
+    }
+}
+
+void chan_write_record(std::string_view text, int& status)
+{
+    const std::string record = reply_record_bytes(text);
+    chan_write(record.data(), record.size(), status);
+}
+
+void chan_write_double(double value, int& status)
+{
+    const std::string bytes = reply_double_bytes(value);
+    chan_write(bytes.data(), bytes.size(), status);
+}
+
+ReplyPort chan_reply_port()
+{
+    return ReplyPort{
+        [] { return lsi().gui_mode; },
+        [](std::string_view bytes) {
+            int status = 0;
+            chan_write(bytes.data(), bytes.size(), status);
+            return status;
+        },
+        [] { chan_reply_sent() = true; },
+        [] {
+            int status = 0;
+            chan_send(status);
+            chan_reply_sent() = false;
+            return status;
+        },
+        [] { return CHAN_POLL_COMMAND() == -1; },
+    };
+}
+
+void chan_send(int& status)
+{
+    Channel& c = channel();
+    status = 0;
+    const auto n = static_cast<std::uint32_t>(c.send.size());
+    char prefix[4];
+    for (int i = 0; i < 4; ++i)
+        prefix[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+    if (c.socket < 0) {
+        status = ENOTCONN;
+    } else {
+        // Length and body leave in one write: two small writes make the peer's delayed
+        // acknowledgement hold the body back for tens of milliseconds per message.
+        c.send.insert(c.send.begin(), prefix, prefix + 4);
+        status = send_all(c.send.data(), c.send.size());
+    }
+    c.send.clear();
+}
+
+void chan_poll(int seconds, int& status)
+{
+    status = 1;
+    if (channel().socket < 0)
+        return;
+    pollfd p{channel().socket, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, seconds * 1000);
+    while (r < 0 && errno == EINTR);
+    status = (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) ? 0 : 1;
+}
+
+void chan_wait(int& length, int& status)
+{
+    length = 0;
+    status = 0;
+    if (channel().socket < 0) {
+        status = ENOTCONN;
+        return;
+    }
+    pollfd p{channel().socket, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, -1);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        status = errno;
+        std::fprintf(stderr, "Failed to receive stuff from the peer.. : %d\n", status);
+        return;
+    }
+    unsigned char bytes[4];
+    status = receive_all(reinterpret_cast<char*>(bytes), 4);
+    if (status == 0)
+        length = static_cast<int>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                  (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                  (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+void chan_read(int n, char* buffer, int& status)
+{
+    status = n < 0 ? 1 : receive_all(buffer, static_cast<std::size_t>(n));
+}
+
+void chan_noop(int& status) { status = 0; }
+
+int CHAN_GET_COMMAND(std::optional<std::string>& command)
+{
+    Channel& c = channel();
+    int status = 0, length = 0;
+    if (c.first_read) {
+        chan_connect(trimmed(c.host_port), status);
+        if (status != 0)
+            return -1;
+        c.first_read = false;
+        // The GUI accepts only the peer it started: it hands us a one-time token through the
+        // environment (argv is visible to every user), and we prove ourselves with it first.
+        if (const char* token = std::getenv(kChannelTokenVariable); token && *token) {
+            chan_write(token, std::strlen(token), status);
+            chan_send(status);
+            ::unsetenv(kChannelTokenVariable);  // no child of ours inherits it
+            if (status != 0)
+                return -1;
+        }
+    } else {
+        chan_poll(0, status);
+        if (status == 0) {
+            // Only "break" may arrive while a command runs; it is consumed here.
+            const int r = read_message(length);
+            if (r != 0)
+                return r;
+            if (!starts_with(c.receive, length, "break"))
+                return -2;
+        }
+        if (!c.reply_sent)
+            chan_write_record("ok", status);
+        chan_send(status);
+        c.reply_sent = false;
+    }
+    do {
+        const int r = read_message(length);
+        if (r != 0)
+            return r;
+    } while (starts_with(c.receive, length, "break"));  // a late "break" is dropped
+    command = std::string(c.receive.data(), static_cast<std::size_t>(length));
+    if (starts_with(c.receive, length, "quit")) {
+        chan_write_record("ok", status);
+        chan_send(status);
+    }
+    return 0;
+}
+
+int CHAN_POLL_COMMAND()
+{
+    Channel& c = channel();
+    int status = 0, length = 0;
+    chan_poll(0, status);
+    if (status != 0)
+        return 0;
+    if (read_message(length) != 0)
+        return 0;
+    const std::string text = fixed_text(std::string_view(c.receive.data(), static_cast<std::size_t>(length)), 132);
+    if (text.compare(0, 5, "break") == 0)
+        return -1;
+    if (trimmed(text) == "data_mode")
+        return 0;
+    CHAN_QUEUE_PUSH(0, text);
+    return 0;
+}
+
+void CHAN_QUEUE_INIT(int queue, int& status)
+{
+    status = 1;
+    if (queue < 0 || queue > 2)
+        return;
+    TEXT_QUEUE_INIT(channel().queues[static_cast<std::size_t>(queue)]);
+    channel().queue_ready[static_cast<std::size_t>(queue)] = true;
+    status = 0;
+}
+
+void CHAN_QUEUE_PUSH(int queue, const std::optional<std::string>& text)
+{
+    int status = 0;
+    if (queue < 0 || queue > 2)
+        return;
+    if (!channel().queue_ready[static_cast<std::size_t>(queue)])
+        CHAN_QUEUE_INIT(queue, status);
+    if (status == 0)
+        TEXT_QUEUE_PUSH(channel().queues[static_cast<std::size_t>(queue)], text);
+}
+
+void CHAN_QUEUE_POP(int queue, std::optional<std::string>& text)
+{
+    text.reset();
+    if (queue < 0 || queue > 2 || !channel().queue_ready[static_cast<std::size_t>(queue)])
+        return;
+    TEXT_QUEUE_POP(channel().queues[static_cast<std::size_t>(queue)], text);
+}
+
+bool CHAN_QUEUE_EMPTY(int queue)
+{
+    if (queue < 0 || queue > 2)
+        return true;
+    return TEXT_QUEUE_IS_EMPTY(channel().queues[static_cast<std::size_t>(queue)]);
+}
+
+
+}  // namespace zoral

@@ -1,0 +1,54 @@
+// chan.h — the analysis side of the GUI channel: a TCP client to the GUI on the loopback
+// interface, length-prefixed messages, the send buffer that gathers each reply, and small queues.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/report/reply_port.h"
+
+namespace zoral {
+
+// The environment variable through which the GUI hands over the one-time token that the
+// connection's first message must carry; without it (a peer of our own, a test) nothing is sent.
+inline constexpr const char* kChannelTokenVariable = "ZORAL_CHANNEL_TOKEN";
+
+// The GUI's address, "host:port", as given after "background" (up to 100 characters).
+std::string& chan_host_port();
+// Set by whoever writes its own reply; while set no "ok" record is added. Cleared on sending.
+bool& chan_reply_sent();
+
+// Socket level; status 0 on success.
+// Connects to host:port. Status 1 without ':'; an unknown host, a host that is not a loopback
+// address or a refused connection ends the process with exit status 1.
+void chan_connect(std::string_view host_port, int& status);
+void chan_write(const void* bytes, std::size_t n, int& status);  // appends to the send buffer
+void chan_write_record(std::string_view text, int& status);      // text blank-padded to 132
+void chan_write_double(double value, int& status);               // 8-byte little-endian IEEE
+void chan_send(int& status);                                     // the whole buffer as one message
+void chan_poll(int seconds, int& status);                        // 0 data ready, 1 time-out/error
+void chan_wait(int& length, int& status);                        // blocks, reads the 4-byte length
+void chan_read(int n, char* buffer, int& status);                // exactly n bytes
+void chan_noop(int& status);
+std::size_t chan_buffer_capacity();                              // of the send buffer, in bytes
+std::size_t chan_buffer_count();
+// Forgets the connection and the buffers (tests).
+void chan_reset();
+
+// Command level. Result 0 with the next command; -1 connection or wait failed (also a closed
+// connection); -2 read or allocation failed, bad length, or an unexpected message was waiting.
+int CHAN_GET_COMMAND(std::optional<std::string>& command);
+// -1 when a "break" request has arrived, else 0 (other requests go onto input queue 0).
+int CHAN_POLL_COMMAND();
+
+// The channel as the report layer's reply port (installed by the program at start).
+ReplyPort chan_reply_port();
+
+// Input queues 0..2 for requests that arrive during a run.
+void CHAN_QUEUE_INIT(int queue, int& status);
+void CHAN_QUEUE_PUSH(int queue, const std::optional<std::string>& text);
+void CHAN_QUEUE_POP(int queue, std::optional<std::string>& text);
+bool CHAN_QUEUE_EMPTY(int queue);
+
+}  // namespace zoral
