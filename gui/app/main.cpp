@@ -22,9 +22,15 @@ int main(int argc, char* argv[])
     kavro::registerMetaTypes();
     zoral::setUserMessageHandler([](zoral::MessageKind kind, const QString& title, const QString& text) {
         switch (kind) {
-        case zoral::MessageKind::Information: QMessageBox::information(nullptr, title, text); break;
-        case zoral::MessageKind::Warning: QMessageBox::warning(nullptr, title, text); break;
-        case zoral::MessageKind::Critical: QMessageBox::critical(nullptr, title, text); break;
+        case zoral::MessageKind::Information:
+            QMessageBox::information(nullptr, title, text);
+            break;
+        case zoral::MessageKind::Warning:
+            QMessageBox::warning(nullptr, title, text);
+            break;
+        case zoral::MessageKind::Critical:
+            QMessageBox::critical(nullptr, title, text);
+            break;
         }
     });
     zoral::installMirrorFactory();
@@ -50,10 +56,9 @@ int main(int argc, char* argv[])
                              errors->setWindowTitle(title);
                              errors->showMessage(message);
                          });
-        QObject::connect(connector->channel().get(), &ChannelCom::transmitWarning, &window,
-                         [&window](const QString& title, const QString& text) {
-                             QMessageBox::warning(&window, title, text);
-                         });
+        QObject::connect(
+            connector->channel().get(), &ChannelCom::transmitWarning, &window,
+            [&window](const QString& title, const QString& text) { QMessageBox::warning(&window, title, text); });
         proxy->refreshObjects();
         status->setText(QString("Connected to %1 (%2 objects)")
                             .arg(connector->executablePath())

@@ -285,8 +285,10 @@ QString ChannelCom::field(const std::vector<char>& reply, std::size_t start)
     if (start >= reply.size())
         return {};
     const std::size_t stop = std::min(reply.size(), start + kRecord);  // never past the reply
-    const auto zero = std::find(reply.begin() + static_cast<long>(start), reply.begin() + static_cast<long>(stop), '\0');
-    return QString::fromLatin1(reply.data() + start, static_cast<int>(zero - (reply.begin() + static_cast<long>(start))))
+    const auto zero =
+        std::find(reply.begin() + static_cast<long>(start), reply.begin() + static_cast<long>(stop), '\0');
+    return QString::fromLatin1(reply.data() + start,
+                               static_cast<int>(zero - (reply.begin() + static_cast<long>(start))))
         .simplified();
 }
 
@@ -344,10 +346,17 @@ int ChannelCom::classifyReply(std::vector<char>& reply)
     reply = receiveReply();
     reply.push_back('\0');
     const QString k = kind(reply);
-    static const QList<QPair<QString, int>> codes = {
-        {"error", 3}, {"fatal", 3}, {"warning", 4}, {"info", 5}, {"progress", 6}, {"progress2", 7},
-        {"progress_names_variables", 8}, {"progress_names_residuals", 9}, {"progress_variables", 10},
-        {"progress_residuals", 11}, {"ok_save_best_solution", 12}};
+    static const QList<QPair<QString, int>> codes = {{"error", 3},
+                                                     {"fatal", 3},
+                                                     {"warning", 4},
+                                                     {"info", 5},
+                                                     {"progress", 6},
+                                                     {"progress2", 7},
+                                                     {"progress_names_variables", 8},
+                                                     {"progress_names_residuals", 9},
+                                                     {"progress_variables", 10},
+                                                     {"progress_residuals", 11},
+                                                     {"ok_save_best_solution", 12}};
     for (const auto& c : codes)
         if (c.first == k)
             return c.second;
@@ -367,11 +376,21 @@ void ChannelCom::onDataReady()
             qDebug("Got OK form analysis engine");
             emit okMessage(reply);
             break;
-        case 3: emit errorMessage(errorText(reply)); break;
-        case 4: emit warningMessage(errorText(reply)); break;
-        case 5: emit infoMessage(errorText(reply)); break;
-        case 6: emit progressMessage(errorText(reply)); break;
-        case 7: emit progressMessage2(errorText(reply)); break;
+        case 3:
+            emit errorMessage(errorText(reply));
+            break;
+        case 4:
+            emit warningMessage(errorText(reply));
+            break;
+        case 5:
+            emit infoMessage(errorText(reply));
+            break;
+        case 6:
+            emit progressMessage(errorText(reply));
+            break;
+        case 7:
+            emit progressMessage2(errorText(reply));
+            break;
         case 8:
         case 9: {
             QStringList names = parseNameList(reply, 1);
@@ -394,8 +413,11 @@ void ChannelCom::onDataReady()
                 emit progressResiduals(iteration, values);
             break;
         }
-        case 12: emit okSave(); break;
-        default: break;
+        case 12:
+            emit okSave();
+            break;
+        default:
+            break;
         }
         if (code == 1 || code == 3)
             break;  // the run is over; what follows belongs to the next request
@@ -513,10 +535,10 @@ std::string ChannelCom::createFunction(const std::string& target, const std::str
     while (std::find(names.begin(), names.end(), name) != names.end())
         name = QString::asprintf("%s_%05d", "c", ++counter).toStdString();
     const QString n = QString::fromStdString(name);
-    for (const QString& command :
-         {QString("command function %1 create %2 %3 ").arg(n, QString::fromStdString(function), QString::fromStdString(target)),
-          QString("command function %1 set (%2) ").arg(n, QString::fromStdString(arguments)),
-          QString("command function %1 activate ").arg(n)}) {
+    for (const QString& command : {QString("command function %1 create %2 %3 ")
+                                       .arg(n, QString::fromStdString(function), QString::fromStdString(target)),
+                                   QString("command function %1 set (%2) ").arg(n, QString::fromStdString(arguments)),
+                                   QString("command function %1 activate ").arg(n)}) {
         clearBuffer();
         appendRecord(command);
         sendBuffer();
@@ -579,7 +601,7 @@ QString quoteArguments(QString program, const QStringList& arguments)
     QString line = program + " ";
     for (QString a : arguments) {
         a.replace("\\\"", "\\\\\"");  // a backslash before a quote doubles
-        a.replace("\"", "\\\"");          // and every quote gets one
+        a.replace("\"", "\\\"");      // and every quote gets one
         if (!a.isEmpty() && !a.contains(' ') && !a.contains('\t')) {
             line += " " + a;
             continue;

@@ -2,8 +2,8 @@
 // program, admits only the peer that proves the one-time token, frames every message (4-byte
 // little-endian length, then the bytes), turns replies into results, TErrors and signals.
 #pragma once
-#include <QList>
 #include <QAbstractSocket>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,8 +18,7 @@ class QWidget;
 
 Q_DECLARE_METATYPE(std::vector<char>)
 
-class ChannelCom : public QObject
-{
+class ChannelCom : public QObject {
     Q_OBJECT
 public:
     explicit ChannelCom(QWidget* parent = nullptr);

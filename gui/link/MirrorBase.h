@@ -25,9 +25,13 @@ struct PropertyDescriptor {
     QString label;
     PropertyDescriptor() = default;
     PropertyDescriptor(QString group, int index, QString name, QString label, QString toolTip)
-        : indexPath{index}, group(std::move(group)), name(std::move(name)), toolTip(std::move(toolTip)),
+        : indexPath{index},
+          group(std::move(group)),
+          name(std::move(name)),
+          toolTip(std::move(toolTip)),
           label(std::move(label))
-    {}
+    {
+    }
 };
 
 // The parsed form of "attr", "attr(i,j)", "attr:member", with indexes counted from 1.
@@ -58,8 +62,7 @@ struct DecodeContext {
 };
 using PendingReferences = std::vector<DecodeContext>;
 
-class PropertyObject : public QObject
-{
+class PropertyObject : public QObject {
     Q_OBJECT
 public:
     PropertyObject() : QObject(nullptr) { kavro::registerMetaTypes(); }
@@ -105,8 +108,7 @@ protected:
     QList<PropertyDescriptor> m_items;
 };
 
-class ClassBase : public PropertyObject, public std::enable_shared_from_this<ClassBase>
-{
+class ClassBase : public PropertyObject, public std::enable_shared_from_this<ClassBase> {
 public:
     // mode 0: create a twin under a unique name; 1: attach to an existing twin; else detached.
     ClassBase(std::string name, std::string type, int mode);
@@ -142,8 +144,7 @@ protected:
 };
 
 // A nested structure: detached (mode 2), read and written as part of its owner's member.
-class Struct : public ClassBase
-{
+class Struct : public ClassBase {
 public:
     Struct(std::string name, std::string type) : ClassBase(std::move(name), std::move(type), 2) {}
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
@@ -157,8 +158,7 @@ public:
 };
 
 // Stands for an object the GUI does not have; never written, never has a twin.
-class Dummy : public ClassBase
-{
+class Dummy : public ClassBase {
 public:
     Dummy() : ClassBase("", "", 2) {}
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }

@@ -20,7 +20,6 @@ int readElementCount(const char*& p, const char* end, std::size_t minimumBytes)
 
 }  // namespace
 
-
 const char* UnitSequence::decode(const char* p, const char* end, PendingReferences&, DecodeContext)
 {
     setElementCount(readElementCount(p, end, 16));
@@ -35,7 +34,6 @@ void UnitSequence::encode(Buffer& out) const
     for (const kavro::Unit& u : *this)
         encodeUnit(u, out);
 }
-
 
 const char* RefSequence::decode(const char* p, const char* end, PendingReferences& pending, DecodeContext)
 {

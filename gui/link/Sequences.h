@@ -10,8 +10,7 @@ namespace zoral {
 
 // What every list attribute answers as a mirror object: it has no members, names or twin of its own.
 template <class T>
-class SequenceOf : public ClassBase, public std::vector<T>
-{
+class SequenceOf : public ClassBase, public std::vector<T> {
 public:
     SequenceOf() : ClassBase("", "sequence", 2) {}
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
@@ -28,8 +27,7 @@ public:
 };
 
 // The count, then each element's value in its unit and the unit text.
-class UnitSequence : public SequenceOf<kavro::Unit>
-{
+class UnitSequence : public SequenceOf<kavro::Unit> {
 public:
     const char* decode(const char* p, const char* end, PendingReferences& pending, DecodeContext context) override;
     void encode(Buffer& out) const override;
@@ -37,8 +35,7 @@ public:
 
 // The count, then each element's name; the names go onto the pending list, the elements stay until
 // the references are resolved by element number.
-class RefSequence : public SequenceOf<ClassBasePtr>
-{
+class RefSequence : public SequenceOf<ClassBasePtr> {
 public:
     const char* decode(const char* p, const char* end, PendingReferences& pending, DecodeContext context) override;
     void encode(Buffer& out) const override;

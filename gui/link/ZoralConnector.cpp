@@ -11,7 +11,9 @@
 #include <QSettings>
 #include <QtDebug>
 
-ZoralConnector::ZoralConnector(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory)) {}
+ZoralConnector::ZoralConnector(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory))
+{
+}
 
 void ZoralConnector::setDirectory(const QString& directory)
 {

@@ -10,8 +10,7 @@
 class ChannelCom;
 class QWidget;
 
-class ZoralConnector : public QObject
-{
+class ZoralConnector : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kExecutableName = "zoral-analysis";

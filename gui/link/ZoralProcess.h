@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class ZoralProcess : public QProcess
-{
+class ZoralProcess : public QProcess {
     Q_OBJECT
 public:
     // extraEnvironment is added to the GUI's environment for the child only (secrets stay out of argv).

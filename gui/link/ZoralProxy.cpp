@@ -96,7 +96,10 @@ ClassBasePtr ZoralProxy::createAnalysisObject(const std::string& type, const std
 ZoralProxy::ZoralProxy(std::shared_ptr<ChannelCom> channel) : QObject(nullptr), m_channel(std::move(channel)) {}
 ZoralProxy::~ZoralProxy() = default;
 
-std::vector<char> ZoralProxy::command(const std::string& text) { return m_channel ? m_channel->request(text) : std::vector<char>{}; }
+std::vector<char> ZoralProxy::command(const std::string& text)
+{
+    return m_channel ? m_channel->request(text) : std::vector<char>{};
+}
 
 void ZoralProxy::refreshObjects()
 {
@@ -153,7 +156,8 @@ std::string ZoralProxy::uniqueName(const std::string& wanted, const std::string&
     std::string base = name + "_";
     if (name.size() > 5 && name[name.size() - 5] == '_') {
         const std::string digits = name.substr(name.size() - 4);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
             counter = std::stol(digits);
             base = name.substr(0, name.size() - 4);
         }
@@ -328,7 +332,8 @@ QSet<QString> ZoralProxy::browseReferencesTo(const QString& name)
 {
     requireName(name.toStdString());
     return namesWithPrefix(
-        ChannelCom::parseCountedRecordList(command(QString("BROWSE REFERENCES TO %1").arg(name).toStdString()), 2), 2, "");
+        ChannelCom::parseCountedRecordList(command(QString("BROWSE REFERENCES TO %1").arg(name).toStdString()), 2), 2,
+        "");
 }
 
 QSet<QString> ZoralProxy::browseReferencesFrom(const QString& name)
@@ -361,26 +366,47 @@ bool ZoralProxy::sharesReferences(const QString& first, const QString& second)
 QMap<QString, QStringList> ZoralProxy::typeHierarchy()
 {
     QMap<QString, QStringList> h;
-    h["root"] = QStringList{"horn_profile", "horn_section", "source", "obj_plot", "field_storage", "optimisation_goals",
-                            "optimisation_template", "coor_sys", "wavelength", "plot_settings", "plot_window", "swe",
-                            "optimisation_manager", "optimisation_variables", "horn_tolerance"};
-    h["horn_profile"] = QStringList{"linear_profile", "exponential_profile", "hyperbolic_profile", "sinusoidal_profile",
-                                    "tangential_profile", "polynomial_profile", "asymmetric_sine_squared_profile",
-                                    "simple_polynomial_profile", "spline_profile"};
+    h["root"] = QStringList{"horn_profile",
+                            "horn_section",
+                            "source",
+                            "obj_plot",
+                            "field_storage",
+                            "optimisation_goals",
+                            "optimisation_template",
+                            "coor_sys",
+                            "wavelength",
+                            "plot_settings",
+                            "plot_window",
+                            "swe",
+                            "optimisation_manager",
+                            "optimisation_variables",
+                            "horn_tolerance"};
+    h["horn_profile"] = QStringList{"linear_profile",
+                                    "exponential_profile",
+                                    "hyperbolic_profile",
+                                    "sinusoidal_profile",
+                                    "tangential_profile",
+                                    "polynomial_profile",
+                                    "asymmetric_sine_squared_profile",
+                                    "simple_polynomial_profile",
+                                    "spline_profile"};
     h["horn_section"] = QStringList{"circular_symmetric_horn_section", "circular_symmetric_reflector",
                                     "combined_horn_section", "piecewise_linear_exterior"};
-    h["circular_symmetric_horn_section"] =
-        QStringList{"corrugated_circ_sym_section", "circular_waveguide_section", "smooth_walled_section",
-                    "corrugation_list", "section_step", "simple_axial_corrugated_section"};
+    h["circular_symmetric_horn_section"] = QStringList{"corrugated_circ_sym_section",
+                                                       "circular_waveguide_section",
+                                                       "smooth_walled_section",
+                                                       "corrugation_list",
+                                                       "section_step",
+                                                       "simple_axial_corrugated_section"};
     h["corrugated_circ_sym_section"] =
         QStringList{"single_depth_corrugated_section", "single_depth_mode_converter", "dual_depth_corrugated_section"};
     h["circular_symmetric_reflector"] =
         QStringList{"piecewise_linear_reflector", "spline_circ_sym_reflector", "tabulated_circ_sym_reflector"};
     h["source"] = QStringList{"mode_matching"};
     h["mode_matching"] = QStringList{"corrugated_horn_mode_matching"};
-    h["obj_plot"] = QStringList{"gaussian_beam_tube",         "currents_colour_plot",
-                                "mode_matching_field_plot",   "corrugated_horn_mode_matching_plot",
-                                "radiation_pattern_3d",       "horn_section_plot"};
+    h["obj_plot"] = QStringList{"gaussian_beam_tube",       "currents_colour_plot",
+                                "mode_matching_field_plot", "corrugated_horn_mode_matching_plot",
+                                "radiation_pattern_3d",     "horn_section_plot"};
     h["field_storage"] = QStringList{"cut", "grid"};
     h["cut"] = QStringList{"spherical_cut", "planar_cut"};
     h["grid"] = QStringList{"spherical_grid"};
@@ -391,11 +417,10 @@ QMap<QString, QStringList> ZoralProxy::typeHierarchy()
                                           "optimisation_goals_tracking_pattern",
                                           "optimisation_goals_reflection_coefficient",
                                           "optimisation_goals_horn_parameters"};
-    h["goals_2_beams"] = QStringList{"goals_beam_directivity",     "goals_beam_dir_on_axis",
-                                     "goals_beam_efficiency",      "goals_beam_cx_max",
-                                     "goals_beam_xpd_min",         "goals_beam_phase_centre",
-                                     "goals_beam_phase_centre_var", "goals_beam_tracking_lobe_dir",
-                                     "goals_beam_tracking_lobe_max"};
+    h["goals_2_beams"] =
+        QStringList{"goals_beam_directivity",      "goals_beam_dir_on_axis",       "goals_beam_efficiency",
+                    "goals_beam_cx_max",           "goals_beam_xpd_min",           "goals_beam_phase_centre",
+                    "goals_beam_phase_centre_var", "goals_beam_tracking_lobe_dir", "goals_beam_tracking_lobe_max"};
     h["goals_2_sources"] = QStringList{"goals_source_return_loss"};
     h["optimisation_template"] = QStringList{"pattern_template"};
     return h;
@@ -421,7 +446,8 @@ bool ZoralProxy::listFile(const std::string& file)
     } catch (const TError&) {
         throw;
     } catch (...) {
-        throw TError(QString("Failed to open the file (%1), it appears to be corrupted").arg(QString::fromStdString(file)));
+        throw TError(
+            QString("Failed to open the file (%1), it appears to be corrupted").arg(QString::fromStdString(file)));
     }
     return true;
 }
@@ -458,7 +484,8 @@ void ZoralProxy::writeKmdFile(const std::string& file)
     command(fmt("files write kmd \"%1%\" \"%1%\" %2%", {file, names}).toStdString());
 }
 
-std::string ZoralProxy::createFunction(const std::string& target, const std::string& function, const std::string& arguments)
+std::string ZoralProxy::createFunction(const std::string& target, const std::string& function,
+                                       const std::string& arguments)
 {
     requireName(target);
     return m_channel ? m_channel->createFunction(target, function, arguments) : std::string();

@@ -28,8 +28,7 @@ using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const 
 // at most 132 characters. Every name and prefix is checked before a command text is built.
 bool isValidObjectName(const std::string& name);
 
-class ZoralProxy : public QObject
-{
+class ZoralProxy : public QObject {
     Q_OBJECT
 public:
     static void create(std::shared_ptr<ChannelCom> channel);

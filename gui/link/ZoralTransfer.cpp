@@ -14,8 +14,7 @@ namespace {
 // "data_mode" on entry; "cui_mode" on every way out, so a failure never leaves the analysis
 // program reading our later commands as data requests. A failure already leaving wins over one
 // of the closing request.
-class DataModeScope
-{
+class DataModeScope {
 public:
     explicit DataModeScope(const std::shared_ptr<ChannelCom>& channel) : m_channel(channel)
     {
@@ -181,7 +180,8 @@ void ZoralProxy::writeObjects(std::vector<ClassBasePtr> objects)
             writeOneObject(o);
         refreshObjects();
     } catch (const TError& e) {
-        emit transmitError("ZORAL - Communication error", "Error when writing objects to analysis module\n" + e.message);
+        emit transmitError("ZORAL - Communication error",
+                           "Error when writing objects to analysis module\n" + e.message);
     }
 }
 

@@ -33,7 +33,8 @@ void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& obj
             object->encodeMember(i, bytes);
             QDomElement attribute = document.createElement("attribute");
             attribute.setAttribute("name", QString::fromStdString(object->memberName(i)));
-            attribute.setAttribute("data", QString::fromLatin1(QByteArray(bytes.data(), static_cast<int>(bytes.size())).toBase64()));
+            attribute.setAttribute(
+                "data", QString::fromLatin1(QByteArray(bytes.data(), static_cast<int>(bytes.size())).toBase64()));
             element.appendChild(attribute);
         }
         parent.appendChild(element);

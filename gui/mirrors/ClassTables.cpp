@@ -45,7 +45,10 @@ MemberSpec item(std::string name, std::string tip, std::vector<std::string> choi
     m.current = std::move(current);
     return m;
 }
-MemberSpec lengthUnit(std::string name, std::string tip) { return item(std::move(name), std::move(tip), {"m", "mm", "cm", "km", "in", "ft"}, "m"); }
+MemberSpec lengthUnit(std::string name, std::string tip)
+{
+    return item(std::move(name), std::move(tip), {"m", "mm", "cm", "km", "in", "ft"}, "m");
+}
 MemberSpec of(std::string name, MemberKind kind) { return base(std::move(name), kind); }
 MemberSpec structure(std::string name, const StructSpec& s)
 {
@@ -56,36 +59,43 @@ MemberSpec structure(std::string name, const StructSpec& s)
 
 // ---- coordinate systems, frequencies and wavelengths ----------------------------------------------
 
-const StructSpec kOrigin{"origin", "origin",
+const StructSpec kOrigin{"origin",
+                         "origin",
                          {unit("x", "$x$-coordinate of origin."), unit("y", "$y$-coordinate of origin."),
                           unit("z", "$z$-coordinate of origin.")}};
-const StructSpec kXAxis{"x_axis", "x_axis",
+const StructSpec kXAxis{"x_axis",
+                        "x_axis",
                         {real("x", "$x$-coordinate of $x$-axis.", 1), real("y", "$y$-coordinate of $x$-axis.", 0),
                          real("z", "$z$-coordinate of $x$-axis.", 0)}};
-const StructSpec kYAxis{"y_axis", "y_axis",
+const StructSpec kYAxis{"y_axis",
+                        "y_axis",
                         {real("x", "$x$-coordinate of $y$-axis.", 0), real("y", "$y$-coordinate of $y$-axis.", 1),
                          real("z", "$z$-coordinate of $y$-axis.", 0)}};
-const ClassSpec kCoorSys{"coor_sys", "Coordinate System",
+const ClassSpec kCoorSys{"coor_sys",
+                         "Coordinate System",
                          {structure("origin", kOrigin), structure("x_axis", kXAxis), structure("y_axis", kYAxis),
                           of("base", MemberKind::Reference)}};
 
 const ClassSpec kWavelength{"wavelength", "Wavelength List", {of("wavelength_list", MemberKind::UnitSequence)}};
 const ClassSpec kFrequency{"frequency", "Frequency List", {of("frequency_list", MemberKind::UnitSequence)}};
 const StructSpec kWavelengthRange{
-    "wavelength_range", "wavelength_range",
+    "wavelength_range",
+    "wavelength_range",
     {unit("start_wavelength", "Start value in the list of wavelengths with a valid length unit."),
      unit("end_wavelength", "End value in the list of wavelengths with a valid length unit."),
      integer("number_of_wavelengths", "Number of wavelength values in the list.")}};
-const ClassSpec kWavelengthRangeClass{"wavelength_range", "Wavelength Range",
-                                      {structure("wavelength_range", kWavelengthRange)}};
+const ClassSpec kWavelengthRangeClass{
+    "wavelength_range", "Wavelength Range", {structure("wavelength_range", kWavelengthRange)}};
 const StructSpec kFrequencyRange{
-    "frequency_range", "frequency_range",
+    "frequency_range",
+    "frequency_range",
     {unit("start_frequency",
           "Start value in the list of frequencies with a valid frequency unit (Hz, kHz, MHz, GHz, THz)."),
-     unit("end_frequency", "End value in the list of frequencies with a valid frequency unit (Hz, kHz, MHz, GHz, THz)."),
+     unit("end_frequency",
+          "End value in the list of frequencies with a valid frequency unit (Hz, kHz, MHz, GHz, THz)."),
      integer("number_of_frequencies", "Number of frequency values in the list.")}};
-const ClassSpec kFrequencyRangeClass{"frequency_range", "Frequency Range",
-                                     {structure("frequency_range", kFrequencyRange)}};
+const ClassSpec kFrequencyRangeClass{
+    "frequency_range", "Frequency Range", {structure("frequency_range", kFrequencyRange)}};
 
 // ---- horn profiles -----------------------------------------------------------------------------------
 
@@ -93,8 +103,9 @@ std::vector<MemberSpec> dimensions(const std::string& kind, const std::string& l
 {
     const std::string radius = "radius of the " + kind + " profile. The radius must be a positive value.";
     return {unit("input_radius", "The input " + radius, 0), unit("output_radius", "The output " + radius, 0),
-            unit("length", "The length of the " + (lengthKind.empty() ? kind : lengthKind) +
-                               " profile and thus the length of the horn section. The length must be a positive value.",
+            unit("length",
+                 "The length of the " + (lengthKind.empty() ? kind : lengthKind) +
+                     " profile and thus the length of the horn section. The length must be a positive value.",
                  0)};
 }
 const std::string kExponentTip = "A real-valued exponent in the range from 0.5 to 5.";
@@ -131,16 +142,20 @@ std::vector<MemberSpec> asymmetricMembers()
 {
     std::vector<MemberSpec> m = dimensions("asymmetric-sine-squared");
     m.push_back(real("length_ratio",
-                     "The ratio between the length of the second interval and the length of the first interval. ", 1, 0));
+                     "The ratio between the length of the second interval and the length of the first interval. ", 1,
+                     0));
     return m;
 }
 const ClassSpec kAsymmetric{"asymmetric_sine_squared_profile", "Asymmetric Sine-Squared Profile", asymmetricMembers()};
 const ClassSpec kSpline{
-    "spline_profile", "Spline Profile",
-    {lengthUnit("z_unit", "The common unit for all the z-coordinates of the control points specified in the attribute "
-                          "data_points."),
-     lengthUnit("rho_unit", "The common unit for all the rho-coordinates of the control points specified in the "
-                            "attribute data_points."),
+    "spline_profile",
+    "Spline Profile",
+    {lengthUnit("z_unit",
+                "The common unit for all the z-coordinates of the control points specified in the attribute "
+                "data_points."),
+     lengthUnit("rho_unit",
+                "The common unit for all the rho-coordinates of the control points specified in the "
+                "attribute data_points."),
      item("profile_type", "", {"horn_profile", "distortion_profile"}), of("data_points", MemberKind::Table2)},
     {"z_unit", "rho_unit", "data_points", "profile_type"}};
 
@@ -160,32 +175,41 @@ MemberSpec dielectric()
                 "horn section. The dielectric constant must be larger than or equal to 1.",
                 1, 1);
 }
-const std::string kT1 = "The ratio of the slot width relative to the pitch. The ratio must be in the closed interval "
-                        "from 0 to 1. The pitch is the sum of the slot width and the tooth width.";
-const std::string kT2 = "The ratio of the slot width relative to the pitch.  The ratio must be in the closed interval "
-                        "from 0 to 1. The pitch is the sum of the slot width and the tooth width.";
-const std::string kT3 = "The total number of slots throughout the horn section. The number must be positive. The "
-                        "number of corrugations equals the number of slots.";
+const std::string kT1 =
+    "The ratio of the slot width relative to the pitch. The ratio must be in the closed interval "
+    "from 0 to 1. The pitch is the sum of the slot width and the tooth width.";
+const std::string kT2 =
+    "The ratio of the slot width relative to the pitch.  The ratio must be in the closed interval "
+    "from 0 to 1. The pitch is the sum of the slot width and the tooth width.";
+const std::string kT3 =
+    "The total number of slots throughout the horn section. The number must be positive. The "
+    "number of corrugations equals the number of slots.";
 
-const ClassSpec kCombined{"combined_horn_section", "Combined Horn Section",
+const ClassSpec kCombined{"combined_horn_section",
+                          "Combined Horn Section",
                           {of("horn_sections", MemberKind::RefSequence), of("horn_exterior", MemberKind::Reference),
                            of("reflector", MemberKind::Reference), of("coor_sys", MemberKind::Reference)}};
 const ClassSpec kWaveguide{
-    "circular_waveguide_section", "Waveguide Section",
+    "circular_waveguide_section",
+    "Waveguide Section",
     {unit("radius", "The radius of the circular waveguide section. The radius must be a positive value.", 0),
      unit("length", "The length of the circular waveguide section. The length must be a positive value.", 0),
      conductivity(), dielectric()},
     {"conductivity", "radius", "length", "dielectric_constant"}};
-const ClassSpec kSmooth{"smooth_walled_section", "Smooth Walled Section",
+const ClassSpec kSmooth{"smooth_walled_section",
+                        "Smooth Walled Section",
                         {of("profile", MemberKind::Reference), conductivity(), dielectric()},
-    {"conductivity", "profile", "dielectric_constant"}};
+                        {"conductivity", "profile", "dielectric_constant"}};
 const ClassSpec kCorrugationList{
-    "corrugation_list", "Corrugation List",
-    {lengthUnit("length_unit", "The common length unit of all data specifying dimensions in the corrugations attribute."),
+    "corrugation_list",
+    "Corrugation List",
+    {lengthUnit("length_unit",
+                "The common length unit of all data specifying dimensions in the corrugations attribute."),
      of("corrugations", MemberKind::Table9), conductivity()},
     {"conductivity", "length_unit", "corrugations"}};
 const ClassSpec kStep{
-    "section_step", "Waveguide Step",
+    "section_step",
+    "Waveguide Step",
     {unit("input_radius", "Radius of the circular input waveguide.  The radius must be a positive value.", 0),
      unit("output_radius", "Radius of the circular output waveguide. The radius must be a positive value.", 0),
      unit("l1", "Length of the circular input waveguide. The length must be a positive value.", 0),
@@ -193,15 +217,18 @@ const ClassSpec kStep{
      dielectric()},
     {"conductivity", "input_radius", "output_radius", "l1", "l2", "dielectric_constant"}};
 const ClassSpec kSingleDepth{
-    "single_depth_corrugated_section", "Single Depth Corrugated Section",
+    "single_depth_corrugated_section",
+    "Single Depth Corrugated Section",
     {of("profile", MemberKind::Reference), real("width_to_pitch_ratio", kT1, 0, 0, 1),
      integer("number_of_slots", kT3, 1),
      unit("start_depth", "The depth of the first slot. The depth must be larger than or equal to zero.", 0),
      unit("end_depth", "The depth of the last slot. The depth must be larger than or equal to zero.", 0),
      conductivity(), dielectric(), of("depth_distortion_profile", MemberKind::Reference)},
-    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "start_depth", "end_depth", "number_of_slots", "depth_distortion_profile"}};
+    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "start_depth", "end_depth",
+     "number_of_slots", "depth_distortion_profile"}};
 const ClassSpec kModeConverter{
-    "single_depth_mode_converter", "Section with Mode Converter",
+    "single_depth_mode_converter",
+    "Section with Mode Converter",
     {of("profile", MemberKind::Reference), real("width_to_pitch_ratio", kT2, 0, 0, 1),
      integer("number_of_slots", kT3, 1),
      integer("number_of_slots_mode_converter",
@@ -225,9 +252,12 @@ const ClassSpec kModeConverter{
           "variable-width-to-pitch slots.",
           1, 0),
      conductivity(), dielectric()},
-    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "design_frequency", "output_frequency", "number_of_slots", "number_of_slots_mode_converter", "mode_converter_type", "percentage_factor", "min_ratio", "max_ratio"}};
+    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "design_frequency", "output_frequency",
+     "number_of_slots", "number_of_slots_mode_converter", "mode_converter_type", "percentage_factor", "min_ratio",
+     "max_ratio"}};
 const ClassSpec kDualDepth{
-    "dual_depth_corrugated_section", "Dual Depth Corrugated Section",
+    "dual_depth_corrugated_section",
+    "Dual Depth Corrugated Section",
     {of("profile", MemberKind::Reference),
      real("width_to_pitch_ratio",
           "The ratio of the slot width relative to the pitch. The ratio must be in the closed interval from 0 to 1. "
@@ -241,90 +271,116 @@ const ClassSpec kDualDepth{
      item("slot_sequence", "", {"shallow_deep", "deep_shallow"}),
      unit("deep_start_depth", "The depth of the first deep slot. The depth must be larger than or equal to zero.", 0),
      unit("deep_end_depth", "The depth of the last deep slot. The depth must be larger than or equal to zero.", 0),
-     unit("shallow_start_depth", "The depth of the first shallow slot. The depth must be larger than or equal to zero.", 0),
-     unit("shallow_end_depth", "The depth of the last shallow slot. The depth must be larger than or equal to zero.", 0),
+     unit("shallow_start_depth", "The depth of the first shallow slot. The depth must be larger than or equal to zero.",
+          0),
+     unit("shallow_end_depth", "The depth of the last shallow slot. The depth must be larger than or equal to zero.",
+          0),
      conductivity(), dielectric()},
-    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "deep_start_depth", "deep_end_depth", "shallow_start_depth", "shallow_end_depth", "slot_sequence", "number_of_slot_pairs"}};
+    {"conductivity", "width_to_pitch_ratio", "profile", "dielectric_constant", "deep_start_depth", "deep_end_depth",
+     "shallow_start_depth", "shallow_end_depth", "slot_sequence", "number_of_slot_pairs"}};
 const ClassSpec kAxial{
-    "simple_axial_corrugated_section", "Axial Corrugations",
-    {unit("input_radius", "The input radius of the axially corrugated section. The radius must be a positive value.", 0),
-     unit("slot_width", "The width of the slots forming the axial corrugations. The width must be a positive number.", 0),
-     unit("slot_depth", "The depth of the slots forming the axial corrugations. The depth must be larger than or equal to zero.", 0),
+    "simple_axial_corrugated_section",
+    "Axial Corrugations",
+    {unit("input_radius", "The input radius of the axially corrugated section. The radius must be a positive value.",
+          0),
+     unit("slot_width", "The width of the slots forming the axial corrugations. The width must be a positive number.",
+          0),
+     unit("slot_depth",
+          "The depth of the slots forming the axial corrugations. The depth must be larger than or equal to zero.", 0),
      unit("ridge_thickness",
-          "The thickness of the ridges separating the axial corrugations. The ridge thickness must be a positive number.", 0),
+          "The thickness of the ridges separating the axial corrugations. The ridge thickness must be a positive "
+          "number.",
+          0),
      unit("axial_distance",
           "The distance measured along the horn axis between neighbouring corrugations. The distance must be a "
           "positive number.",
           0),
      integer("number_of_axial_slots", "The number of axial corrugations (or slots). The number must be positive.", 1),
      conductivity(), dielectric()},
-    {"conductivity", "input_radius", "slot_width", "slot_depth", "ridge_thickness", "axial_distance", "number_of_axial_slots", "dielectric_constant"}};
+    {"conductivity", "input_radius", "slot_width", "slot_depth", "ridge_thickness", "axial_distance",
+     "number_of_axial_slots", "dielectric_constant"}};
 
 // ---- exterior and reflectors ------------------------------------------------------------------------------
 
-const std::string kR1 = "The thickness of the reflector, i.e. the distance between the identical front and rear "
-                        "surfaces of the reflector. The thickness must be positive.";
-const std::string kR2 = "Defines a displacement of the reflector along the $z$-axis, i.e. along the axis of symmetry. "
-                        "Each point on the reflector has a $z$-coordinate defined as the sum of the $z$-coordinate "
-                        "specified in the attribute \"nodes\" and the \"z_offset\" displacement.";
-const std::string kR3 = "The reflector is specified by a 2D-curve in a data file, i.e. as an infinitely thin reflector. "
-                        "The reflector must have a non-zero thickness, and the program automatically adds a rear "
-                        "surface identical to the front surface. The thickness is the distance between the two "
-                        "identical surfaces measured along the horn axis.";
-const std::string kR4 = "The data points defining the reflector profile are interpolated into a set of equispaced "
-                        "points. If the attribute n_points is set to the default value of 0 the number of equispaced "
-                        "points is the same as the number of data points in the original data set. If the attribute "
-                        "is a positive number the data is interpolated into n_points equispaced points. ";
+const std::string kR1 =
+    "The thickness of the reflector, i.e. the distance between the identical front and rear "
+    "surfaces of the reflector. The thickness must be positive.";
+const std::string kR2 =
+    "Defines a displacement of the reflector along the $z$-axis, i.e. along the axis of symmetry. "
+    "Each point on the reflector has a $z$-coordinate defined as the sum of the $z$-coordinate "
+    "specified in the attribute \"nodes\" and the \"z_offset\" displacement.";
+const std::string kR3 =
+    "The reflector is specified by a 2D-curve in a data file, i.e. as an infinitely thin reflector. "
+    "The reflector must have a non-zero thickness, and the program automatically adds a rear "
+    "surface identical to the front surface. The thickness is the distance between the two "
+    "identical surfaces measured along the horn axis.";
+const std::string kR4 =
+    "The data points defining the reflector profile are interpolated into a set of equispaced "
+    "points. If the attribute n_points is set to the default value of 0 the number of equispaced "
+    "points is the same as the number of data points in the original data set. If the attribute "
+    "is a positive number the data is interpolated into n_points equispaced points. ";
 
-const ClassSpec kExterior{
-    "piecewise_linear_exterior", "Piecewise Linear Exterior",
-    {item("snap_to_aperture", "", {"on", "off"}),
-     lengthUnit("length_unit", "The common length-unit for all $rho$- and $z$-values for all the points in the "
-                               "attribute \"nodes\" defining the exterior geometry."),
-     item("coor_order", "", {"z_rho", "rho_z"}), of("nodes", MemberKind::Table2)},
-    {"length_unit", "snap_to_aperture", "coor_order", "nodes"}};
-const StructSpec kGrowThickness{"grow_thickness", "Grow Thickness",
-                                {item("status", "", {"off", "on"}), unit("thickness", kR1)}};
+const ClassSpec kExterior{"piecewise_linear_exterior",
+                          "Piecewise Linear Exterior",
+                          {item("snap_to_aperture", "", {"on", "off"}),
+                           lengthUnit("length_unit",
+                                      "The common length-unit for all $rho$- and $z$-values for all the points in the "
+                                      "attribute \"nodes\" defining the exterior geometry."),
+                           item("coor_order", "", {"z_rho", "rho_z"}), of("nodes", MemberKind::Table2)},
+                          {"length_unit", "snap_to_aperture", "coor_order", "nodes"}};
+const StructSpec kGrowThickness{
+    "grow_thickness", "Grow Thickness", {item("status", "", {"off", "on"}), unit("thickness", kR1)}};
 const ClassSpec kPwlReflector{
-    "piecewise_linear_reflector", "Piecewise Linear Reflector",
+    "piecewise_linear_reflector",
+    "Piecewise Linear Reflector",
     {structure("grow_thickness", kGrowThickness), unit("z_offset", kR2),
-     lengthUnit("length_unit", "The common length-unit for all $rho$- and $z$-values for all the points in the "
-                               "attribute \"nodes\" defining the reflector geometry."),
+     lengthUnit("length_unit",
+                "The common length-unit for all $rho$- and $z$-values for all the points in the "
+                "attribute \"nodes\" defining the reflector geometry."),
      item("coor_order", "", {"z_rho", "rho_z"}), of("nodes", MemberKind::Table2)},
     {"z_offset", "length_unit", "coor_order", "nodes", "grow_thickness"}};
-const ClassSpec kSplineReflector{"spline_circ_sym_reflector", "",
+const ClassSpec kSplineReflector{"spline_circ_sym_reflector",
+                                 "",
                                  {unit("thickness", ""), unit("z_offset", ""), lengthUnit("length_unit", ""),
                                   item("coor_order", "", {"rho_z", "z_rho"}), of("nodes", MemberKind::Table2)},
-    {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
+                                 {"z_offset", "length_unit", "coor_order", "nodes", "thickness"}};
 const ClassSpec kTabulatedReflector{
-    "tabulated_circ_sym_reflector", "Tabulated Circularly Symmetric Reflector",
+    "tabulated_circ_sym_reflector",
+    "Tabulated Circularly Symmetric Reflector",
     {unit("thickness", kR3), of("file_name", MemberKind::Text),
-     lengthUnit("r_unit", "The common unit assumed for file data in the radial direction (orthogonal to the axis of "
-                          "symmetry)."),
+     lengthUnit("r_unit",
+                "The common unit assumed for file data in the radial direction (orthogonal to the axis of "
+                "symmetry)."),
      lengthUnit("z_unit", "The common unit assumed for file data in the axial direction."),
      real("r_factor", "On input, the radial data in the file are scaled by this number.", 1),
-     real("z_factor", "On input, the axial data in the file are scaled by this number.", 1),
-     integer("n_points", kR4), item("tip", "", {"defined_in_file", "off", "on"}), item("list", "", {"off", "on"}),
+     real("z_factor", "On input, the axial data in the file are scaled by this number.", 1), integer("n_points", kR4),
+     item("tip", "", {"defined_in_file", "off", "on"}), item("list", "", {"off", "on"}),
      unit("z_offset", "Defines a displacement of the subreflector along the $z$-axis, i.e. the axis of symmetry.")},
     {"z_offset", "thickness", "file_name", "r_unit", "z_unit", "r_factor", "z_factor", "n_points", "tip", "list"}};
 
 // ---- mode-matching analysis -----------------------------------------------------------------------------------
 
 const StructSpec kFundamental{
-    "fundamental_mode", "Fundamental Mode",
+    "fundamental_mode",
+    "Fundamental Mode",
     {item("polarisation", "", {"linear_x", "linear_y", "rhc", "lhc"}),
      real("polarisation_ratio_real", "The real part of the possible polarisation ratio of the fundamental mode.", 0),
      real("polarisation_ratio_imag", "The imaginary part of the polarisation ratio of the fundamental mode.", 0)}};
-const StructSpec kTracking{"tracking_mode", "Tracking Mode",
-                           {item("mode", "", {"TE01", "TM01", "TE21"}), real("rotation", "The rotation of the tracking mode.", 0)}};
-const StructSpec kFactor{"factor", "Factor",
-                         {real("db", "Amplitude of the factor, in dB.", 0), real("deg", "Phase of the factor, in degrees.", 0)}};
-const StructSpec kHigherOrder{
-    "higher_order_mode", "Higher Order Mode",
-    {item("mode", "", {"TE11", "TM01", "TE21", "TM11", "TE01", "TM21", "TE12", "TM02"}),
-     real("rotation", "The rotation of the higher-order mode.", 0)}};
+const StructSpec kTracking{
+    "tracking_mode",
+    "Tracking Mode",
+    {item("mode", "", {"TE01", "TM01", "TE21"}), real("rotation", "The rotation of the tracking mode.", 0)}};
+const StructSpec kFactor{
+    "factor",
+    "Factor",
+    {real("db", "Amplitude of the factor, in dB.", 0), real("deg", "Phase of the factor, in degrees.", 0)}};
+const StructSpec kHigherOrder{"higher_order_mode",
+                              "Higher Order Mode",
+                              {item("mode", "", {"TE11", "TM01", "TE21", "TM11", "TE01", "TM21", "TE12", "TM02"}),
+                               real("rotation", "The rotation of the higher-order mode.", 0)}};
 const ClassSpec kModeMatching{
-    "corrugated_horn_mode_matching", "Corrugated Horn Mode Matching",
+    "corrugated_horn_mode_matching",
+    "Corrugated Horn Mode Matching",
     {of("frequency", MemberKind::Reference), of("horn", MemberKind::Reference),
      item("excitation", "", {"fundamental_mode", "tracking_mode"}), structure("fundamental_mode", kFundamental),
      structure("tracking_mode", kTracking),
@@ -349,19 +405,42 @@ const ClassSpec kModeMatching{
      of("output_file_name", MemberKind::Text), item("detailed_analysis_data", "", {"on", "off"}),
      structure("factor", kFactor), of("coef_file_name", MemberKind::Text), structure("higher_order_mode", kHigherOrder),
      of("coor_sys", MemberKind::Reference)},
-    {"frequency", "horn", "segmentation_accuracy", "output_file_name", "coef_file_name", "factor", "coor_sys", "exterior_analysis", "additional_modes", "exterior_segmentation_accuracy", "excitation", "fundamental_mode", "tracking_mode", "higher_order_mode", "detailed_analysis_data"}};
+    {"frequency", "horn", "segmentation_accuracy", "output_file_name", "coef_file_name", "factor", "coor_sys",
+     "exterior_analysis", "additional_modes", "exterior_segmentation_accuracy", "excitation", "fundamental_mode",
+     "tracking_mode", "higher_order_mode", "detailed_analysis_data"}};
 
 }  // namespace
 
 const std::vector<const ClassSpec*>& mirrorClasses()
 {
-    static const std::vector<const ClassSpec*> all = {
-        &kCoorSys,   &kWavelength,   &kWavelengthRangeClass, &kFrequency,        &kFrequencyRangeClass,
-        &kLinear,    &kExponential,  &kHyperbolic,           &kSinusoidal,       &kTangential,
-        &kSimplePolynomial, &kPolynomial, &kAsymmetric,      &kSpline,           &kCombined,
-        &kWaveguide, &kSmooth,       &kCorrugationList,      &kStep,             &kSingleDepth,
-        &kModeConverter, &kDualDepth, &kAxial,               &kExterior,         &kPwlReflector,
-        &kSplineReflector, &kTabulatedReflector, &kModeMatching};
+    static const std::vector<const ClassSpec*> all = {&kCoorSys,
+                                                      &kWavelength,
+                                                      &kWavelengthRangeClass,
+                                                      &kFrequency,
+                                                      &kFrequencyRangeClass,
+                                                      &kLinear,
+                                                      &kExponential,
+                                                      &kHyperbolic,
+                                                      &kSinusoidal,
+                                                      &kTangential,
+                                                      &kSimplePolynomial,
+                                                      &kPolynomial,
+                                                      &kAsymmetric,
+                                                      &kSpline,
+                                                      &kCombined,
+                                                      &kWaveguide,
+                                                      &kSmooth,
+                                                      &kCorrugationList,
+                                                      &kStep,
+                                                      &kSingleDepth,
+                                                      &kModeConverter,
+                                                      &kDualDepth,
+                                                      &kAxial,
+                                                      &kExterior,
+                                                      &kPwlReflector,
+                                                      &kSplineReflector,
+                                                      &kTabulatedReflector,
+                                                      &kModeMatching};
     return all;
 }
 

@@ -42,13 +42,18 @@ MemberValue makeValue(const MemberSpec& spec)
             v.item.setCurrent(QString::fromStdString(spec.current));
         break;
     }
-    case MemberKind::RefSequence: v.references = std::make_shared<RefSequence>(); break;
-    case MemberKind::UnitSequence: v.units = std::make_shared<UnitSequence>(); break;
+    case MemberKind::RefSequence:
+        v.references = std::make_shared<RefSequence>();
+        break;
+    case MemberKind::UnitSequence:
+        v.units = std::make_shared<UnitSequence>();
+        break;
     case MemberKind::Struct:
         for (const MemberSpec& child : spec.structure->members)
             v.children.push_back(makeValue(child));
         break;
-    default: break;
+    default:
+        break;
     }
     return v;
 }
@@ -56,22 +61,32 @@ MemberValue makeValue(const MemberSpec& spec)
 QVariant wrap(const MemberValue& v)
 {
     switch (v.spec->kind) {
-    case MemberKind::Unit: return QVariant::fromValue(v.unit);
-    case MemberKind::Real: return QVariant::fromValue(v.real);
-    case MemberKind::Integer: return QVariant::fromValue(v.integer);
-    case MemberKind::Item: return QVariant::fromValue(v.item);
-    default: return {};
+    case MemberKind::Unit:
+        return QVariant::fromValue(v.unit);
+    case MemberKind::Real:
+        return QVariant::fromValue(v.real);
+    case MemberKind::Integer:
+        return QVariant::fromValue(v.integer);
+    case MemberKind::Item:
+        return QVariant::fromValue(v.item);
+    default:
+        return {};
     }
 }
 
 QString text(const MemberValue& v)
 {
     switch (v.spec->kind) {
-    case MemberKind::Unit: return v.unit.toString();
-    case MemberKind::Real: return v.real.toString();
-    case MemberKind::Integer: return v.integer.toString();
-    case MemberKind::Item: return v.item.currentQString();
-    default: return {};
+    case MemberKind::Unit:
+        return v.unit.toString();
+    case MemberKind::Real:
+        return v.real.toString();
+    case MemberKind::Integer:
+        return v.integer.toString();
+    case MemberKind::Item:
+        return v.item.currentQString();
+    default:
+        return {};
     }
 }
 
@@ -79,11 +94,20 @@ QString text(const MemberValue& v)
 void assign(MemberValue& v, const QVariant& value)
 {
     switch (v.spec->kind) {
-    case MemberKind::Unit: v.unit = qvariant_cast<kavro::Unit>(value); break;
-    case MemberKind::Real: v.real = qvariant_cast<kavro::Real>(value); break;
-    case MemberKind::Integer: v.integer = qvariant_cast<kavro::Integer>(value); break;
-    case MemberKind::Item: v.item = qvariant_cast<kavro::Item>(value); break;
-    default: break;
+    case MemberKind::Unit:
+        v.unit = qvariant_cast<kavro::Unit>(value);
+        break;
+    case MemberKind::Real:
+        v.real = qvariant_cast<kavro::Real>(value);
+        break;
+    case MemberKind::Integer:
+        v.integer = qvariant_cast<kavro::Integer>(value);
+        break;
+    case MemberKind::Item:
+        v.item = qvariant_cast<kavro::Item>(value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -91,20 +115,30 @@ const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingR
                         const DecodeContext& context)
 {
     switch (v.spec->kind) {
-    case MemberKind::Unit: return decodeUnit(v.unit, p, end);
-    case MemberKind::Real: return decodeReal(v.real, p, end);
-    case MemberKind::Integer: return decodeInteger(v.integer, p, end);
-    case MemberKind::Item: return decodeItem(v.item, p, end);
-    case MemberKind::Text: return v.text.decode(p, end);
-    case MemberKind::Reference: return decodeReference(v.reference, p, end, pending, context);
-    case MemberKind::RefSequence: return v.references->decode(p, end, pending, context);
-    case MemberKind::UnitSequence: return v.units->decode(p, end, pending, context);
+    case MemberKind::Unit:
+        return decodeUnit(v.unit, p, end);
+    case MemberKind::Real:
+        return decodeReal(v.real, p, end);
+    case MemberKind::Integer:
+        return decodeInteger(v.integer, p, end);
+    case MemberKind::Item:
+        return decodeItem(v.item, p, end);
+    case MemberKind::Text:
+        return v.text.decode(p, end);
+    case MemberKind::Reference:
+        return decodeReference(v.reference, p, end, pending, context);
+    case MemberKind::RefSequence:
+        return v.references->decode(p, end, pending, context);
+    case MemberKind::UnitSequence:
+        return v.units->decode(p, end, pending, context);
     case MemberKind::Struct:
         for (MemberValue& child : v.children)
             p = decodeValue(child, p, end, pending, DecodeContext{});
         return p;
-    case MemberKind::Table2: return decodeRealTable(v.rows2, p, end);
-    case MemberKind::Table9: return decodeRealTable9(v.rows9, p, end);
+    case MemberKind::Table2:
+        return decodeRealTable(v.rows2, p, end);
+    case MemberKind::Table9:
+        return decodeRealTable9(v.rows9, p, end);
     }
     return p;
 }
@@ -112,20 +146,40 @@ const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingR
 void encodeValue(const MemberValue& v, Buffer& out)
 {
     switch (v.spec->kind) {
-    case MemberKind::Unit: encodeUnit(v.unit, out); break;
-    case MemberKind::Real: encodeReal(v.real, out); break;
-    case MemberKind::Integer: encodeInteger(v.integer, out); break;
-    case MemberKind::Item: encodeItem(v.item, out); break;
-    case MemberKind::Text: v.text.encode(out); break;
-    case MemberKind::Reference: encodeReference(v.reference, out); break;
-    case MemberKind::RefSequence: v.references->encode(out); break;
-    case MemberKind::UnitSequence: v.units->encode(out); break;
+    case MemberKind::Unit:
+        encodeUnit(v.unit, out);
+        break;
+    case MemberKind::Real:
+        encodeReal(v.real, out);
+        break;
+    case MemberKind::Integer:
+        encodeInteger(v.integer, out);
+        break;
+    case MemberKind::Item:
+        encodeItem(v.item, out);
+        break;
+    case MemberKind::Text:
+        v.text.encode(out);
+        break;
+    case MemberKind::Reference:
+        encodeReference(v.reference, out);
+        break;
+    case MemberKind::RefSequence:
+        v.references->encode(out);
+        break;
+    case MemberKind::UnitSequence:
+        v.units->encode(out);
+        break;
     case MemberKind::Struct:
         for (const MemberValue& child : v.children)
             encodeValue(child, out);
         break;
-    case MemberKind::Table2: encodeRealTable(v.rows2, out); break;
-    case MemberKind::Table9: encodeRealTable9(v.rows9, out); break;
+    case MemberKind::Table2:
+        encodeRealTable(v.rows2, out);
+        break;
+    case MemberKind::Table9:
+        encodeRealTable9(v.rows9, out);
+        break;
     }
 }
 
@@ -166,8 +220,8 @@ GeneratedObject::GeneratedObject(const ClassSpec& spec, int mode, const std::str
     const QString group = QString::fromStdString(type);
     auto add = [&](const QString& label, const std::string& tip, const MemberValue* target) {
         const int index = static_cast<int>(m_descriptorTargets.size());
-        addPropertyItem(PropertyDescriptor(group, index, label, label,
-                                           QCoreApplication::translate("zoral", tip.c_str())));
+        addPropertyItem(
+            PropertyDescriptor(group, index, label, label, QCoreApplication::translate("zoral", tip.c_str())));
         m_descriptorTargets.push_back(target);
     };
     for (const MemberSpec& ms : spec.members) {

@@ -25,8 +25,7 @@ struct MemberValue {
     RealRows<9> rows9;
 };
 
-class GeneratedObject : public ClassBase
-{
+class GeneratedObject : public ClassBase {
 public:
     GeneratedObject(const ClassSpec& spec, int mode, const std::string& name, const std::string& type);
     const ClassSpec& spec() const { return m_spec; }

@@ -50,7 +50,7 @@ struct StructSpec {
 };
 
 struct ClassSpec {
-    std::string type;   // the analysis class name
+    std::string type;  // the analysis class name
     std::string title;
     std::vector<MemberSpec> members;  // in the property editor's order
     // The analysis class's attribute order (member index, transfer order) where it differs from

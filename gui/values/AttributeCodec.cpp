@@ -18,7 +18,6 @@ void throwDecodeError(const char* p, const char* end)
                      .arg(QString("(%1 of 8 bytes left)").arg(std::max<long>(0, end - p))));
 }
 
-
 void String::registerType()
 {
     static const int id = qRegisterMetaType<String>("zoral::String");
@@ -127,7 +126,8 @@ const char* decodeUnit(kavro::Unit& v, const char* p, const char* end)
         v.setValueInUnit(number.value());
     } catch (const kavro::BadUnitError&) {
         v.setValue(0);
-        showUserMessage(MessageKind::Warning, "ZORAL", QString("Missing unit for attribute. Values is %1...").arg(number.value(), 0, 'g', 6));
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        QString("Missing unit for attribute. Values is %1...").arg(number.value(), 0, 'g', 6));
     }
     return p;
 }

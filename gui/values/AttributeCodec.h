@@ -21,13 +21,12 @@ inline std::string toWire(const QString& s) { return s.toUtf8().toStdString(); }
 inline QString fromWire(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // A text value.
-class String
-{
+class String {
 public:
     String() { registerType(); }
     String(std::string text) : m_text(std::move(text)) { registerType(); }  // NOLINT
     String(const QString& text) : m_text(toWire(text)) { registerType(); }  // NOLINT
-    String(const char* text) : m_text(text) { registerType(); }              // NOLINT
+    String(const char* text) : m_text(text) { registerType(); }             // NOLINT
     const std::string& text() const { return m_text; }
     void setText(std::string text) { m_text = std::move(text); }
     QString textQString() const { return QString::fromUtf8(m_text.c_str()); }  // up to a first zero
@@ -91,9 +90,15 @@ const char* decodeRealRows(RealRows<K>& rows, const char* p, const char* end)
 }
 
 inline void encodeRealTable(const RealRows<2>& t, Buffer& out) { encodeRealRows<2>(t, out); }
-inline const char* decodeRealTable(RealRows<2>& t, const char* p, const char* end) { return decodeRealRows<2>(t, p, end); }
+inline const char* decodeRealTable(RealRows<2>& t, const char* p, const char* end)
+{
+    return decodeRealRows<2>(t, p, end);
+}
 inline void encodeRealTable9(const RealRows<9>& t, Buffer& out) { encodeRealRows<9>(t, out); }
-inline const char* decodeRealTable9(RealRows<9>& t, const char* p, const char* end) { return decodeRealRows<9>(t, p, end); }
+inline const char* decodeRealTable9(RealRows<9>& t, const char* p, const char* end)
+{
+    return decodeRealRows<9>(t, p, end);
+}
 
 }  // namespace zoral
 

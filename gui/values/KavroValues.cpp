@@ -191,14 +191,8 @@ UnnnnPoint::UnnnnPoint(const Unit& x, const Unit& y)
     m_x = x;
     m_y = y;
 }
-UnnnnPoint::UnnnnPoint(const Unit& x, double yBase) : UnnnnPoint(x, x)
-{
-    m_y.setValue(yBase);
-}
-UnnnnPoint::UnnnnPoint(double xBase, const Unit& y) : UnnnnPoint(y, y)
-{
-    m_x.setValue(xBase);
-}
+UnnnnPoint::UnnnnPoint(const Unit& x, double yBase) : UnnnnPoint(x, x) { m_y.setValue(yBase); }
+UnnnnPoint::UnnnnPoint(double xBase, const Unit& y) : UnnnnPoint(y, y) { m_x.setValue(xBase); }
 UnnnnPoint::UnnnnPoint(const QString& unit, double xBase, double yBase) : m_x(unit, 0), m_y(unit, 0)
 {
     m_x.setValue(xBase);

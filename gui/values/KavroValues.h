@@ -18,14 +18,13 @@
 namespace kavro {
 
 constexpr double kRealMax = std::numeric_limits<double>::max();  // 1.7976931348623157e308
-constexpr int kIntegerMin = -2147483647;  // not INT_MIN: one of the integer's own limits
+constexpr int kIntegerMin = -2147483647;                         // not INT_MIN: one of the integer's own limits
 constexpr int kIntegerMax = 2147483647;
 
 // Nearest whole number with exact halves going down: 2.5 -> 2, -2.5 -> -3.
 double roundToNearest(double x);
 
-class Real
-{
+class Real {
 public:
     Real() : Real(0.0) {}
     Real(double value);  // NOLINT: a plain number is an unlimited real
@@ -33,7 +32,11 @@ public:
     virtual ~Real() = default;
     Real(const Real&) = default;
     Real& operator=(const Real& source);
-    Real& operator=(double value) { assign(value); return *this; }
+    Real& operator=(double value)
+    {
+        assign(value);
+        return *this;
+    }
 
     double value() const { return m_value; }
     void setValue(double value) { m_value = clamp(value); }
@@ -48,8 +51,16 @@ public:
     void setLimitsLocked(bool locked) { m_locked = locked; }
     bool hasDefault() const { return m_hasDefault; }
     double defaultValue() const { return m_default; }
-    void setDefault(double value) { m_default = value; m_hasDefault = true; }
-    Real& operator*=(double factor) { setValue(m_value * factor); return *this; }
+    void setDefault(double value)
+    {
+        m_default = value;
+        m_hasDefault = true;
+    }
+    Real& operator*=(double factor)
+    {
+        setValue(m_value * factor);
+        return *this;
+    }
     // format 0 automatic, or 'G' / 'E'; system locale.
     QString toString(char format = 0) const { return m_formatter->formatValue(m_value, format, false); }
 
@@ -72,10 +83,9 @@ protected:
     bool m_locked = false;
 };
 
-class Unit : public Real
-{
+class Unit : public Real {
 public:
-    Unit();                                // 0 "m"
+    Unit();                                         // 0 "m"
     Unit(const QString& unit, double valueInUnit);  // throws BadUnitError for an unknown unit
     Unit(double valueInUnit, const QString& unit) : Unit(unit, valueInUnit) {}
     Unit(const Unit&) = default;
@@ -95,8 +105,16 @@ public:
     QString toStringWithDigits(char format, bool withUnit) const;
     QString toExchangeString() const;  // "." whatever the locale: for command texts
 
-    Unit& operator+=(const Unit& other) { setValue(m_value + other.m_value); return *this; }
-    Unit& operator-=(const Unit& other) { setValue(m_value - other.m_value); return *this; }
+    Unit& operator+=(const Unit& other)
+    {
+        setValue(m_value + other.m_value);
+        return *this;
+    }
+    Unit& operator-=(const Unit& other)
+    {
+        setValue(m_value - other.m_value);
+        return *this;
+    }
     Unit operator-() const;  // keeps limits and unit
 
 private:
@@ -113,8 +131,7 @@ Unit operator/(const Unit& a, int d);
 Unit abs(const Unit& a);
 Unit max(const Unit& a, const Unit& b);
 
-class Integer
-{
+class Integer {
 public:
     Integer() = default;
     Integer(int value, int minimum, int maximum) : m_minimum(minimum), m_maximum(maximum) { setValue(value); }
@@ -132,12 +149,25 @@ public:
     }
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
-    void setLimits(int minimum, int maximum) { m_minimum = minimum; m_maximum = maximum; setValue(m_value); }
+    void setLimits(int minimum, int maximum)
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+        setValue(m_value);
+    }
     // Takes the limits without re-clamping: the value may stay outside them until it is next set.
-    void setLimitsUnclamped(int minimum, int maximum) { m_minimum = minimum; m_maximum = maximum; }
+    void setLimitsUnclamped(int minimum, int maximum)
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+    }
     bool limitsLocked() const { return m_locked; }
     void setLimitsLocked(bool locked) { m_locked = locked; }
-    void setDefault(int value) { m_default = value; m_hasDefault = true; }
+    void setDefault(int value)
+    {
+        m_default = value;
+        m_hasDefault = true;
+    }
     QString toString() const { return QString("%1").arg(m_value); }
 
 private:
@@ -148,8 +178,7 @@ private:
     bool m_locked = false;
 };
 
-class Item
-{
+class Item {
 public:
     Item() = default;
     Item(const Item&) = default;
@@ -162,7 +191,11 @@ public:
     QByteArray currentText() const { return m_current >= 0 ? m_choices.at(m_current) : QByteArray(); }
     QString currentQString() const { return QString::fromLatin1(currentText()); }
     QStringList choices() const;
-    void setDefault(const QString& text) { m_default = text; m_hasDefault = true; }
+    void setDefault(const QString& text)
+    {
+        m_default = text;
+        m_hasDefault = true;
+    }
 
 private:
     QList<QByteArray> m_choices;
@@ -171,8 +204,7 @@ private:
     bool m_hasDefault = false;
 };
 
-class UnnnnPoint
-{
+class UnnnnPoint {
 public:
     UnnnnPoint();
     UnnnnPoint(const Unit& x, const Unit& y);
@@ -183,11 +215,33 @@ public:
     Unit x() const { return m_x; }
     Unit y() const { return m_y; }
     QPointF toPointF() const { return {m_x.value(), m_y.value()}; }
-    void setUnit(const QString& unit) { m_x.setUnit(unit); m_y.setUnit(unit); }
-    UnnnnPoint& operator+=(const UnnnnPoint& o) { m_x += o.m_x; m_y += o.m_y; return *this; }
-    UnnnnPoint& operator-=(const UnnnnPoint& o) { m_x -= o.m_x; m_y -= o.m_y; return *this; }
-    UnnnnPoint operator+(const UnnnnPoint& o) const { UnnnnPoint r = *this; return r += o; }
-    UnnnnPoint operator-(const UnnnnPoint& o) const { UnnnnPoint r = *this; return r -= o; }
+    void setUnit(const QString& unit)
+    {
+        m_x.setUnit(unit);
+        m_y.setUnit(unit);
+    }
+    UnnnnPoint& operator+=(const UnnnnPoint& o)
+    {
+        m_x += o.m_x;
+        m_y += o.m_y;
+        return *this;
+    }
+    UnnnnPoint& operator-=(const UnnnnPoint& o)
+    {
+        m_x -= o.m_x;
+        m_y -= o.m_y;
+        return *this;
+    }
+    UnnnnPoint operator+(const UnnnnPoint& o) const
+    {
+        UnnnnPoint r = *this;
+        return r += o;
+    }
+    UnnnnPoint operator-(const UnnnnPoint& o) const
+    {
+        UnnnnPoint r = *this;
+        return r -= o;
+    }
     UnnnnPoint operator-() const;
     QString toString() const { return "<" + m_x.toString() + " : " + m_y.toString() + ">"; }
 
@@ -239,7 +293,11 @@ struct Reference {
             setThird(o.third);
         return *this;
     }
-    void setThird(const QString& t) { third = t; third_set = true; }
+    void setThird(const QString& t)
+    {
+        third = t;
+        third_set = true;
+    }
 };
 struct TString {
     QString first, second;

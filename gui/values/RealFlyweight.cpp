@@ -99,7 +99,8 @@ double RealFlyweight::convert(double value, const QString& unit, bool toUnit) co
         try {
             series = &findSeries(unit);
         } catch (const kavro::BadUnitError&) {
-            qWarning().noquote() << QString(toUnit ? "Cannot find to (%1) unit..." : "Cannot find from (%1) unit...").arg(unit);
+            qWarning().noquote()
+                << QString(toUnit ? "Cannot find to (%1) unit..." : "Cannot find from (%1) unit...").arg(unit);
             throw;
         }
         return value * (toUnit ? series->convert(series->baseUnit(), unit) : series->convert(unit, series->baseUnit()));

@@ -15,8 +15,7 @@ struct BadUnitError {};
 }  // namespace kavro
 
 // One kind of quantity. A unit stored with a negative factor converts with |factor| but is not listed.
-class UnitSeries
-{
+class UnitSeries {
 public:
     struct Entry {
         double factor;   // size of one such unit in base units; negative = not listed
@@ -24,7 +23,9 @@ public:
     };
     UnitSeries(int kind, QString baseUnit) : m_kind(kind), m_base(std::move(baseUnit)) {}
     void add(const QString& unit, double factor, bool listed, bool preferred = true)
-    { m_units.insert(unit, Entry{listed ? factor : -factor, preferred}); }
+    {
+        m_units.insert(unit, Entry{listed ? factor : -factor, preferred});
+    }
 
     int kind() const { return m_kind; }
     bool contains(const QString& unit) const { return m_units.contains(unit); }
@@ -41,13 +42,15 @@ private:
     QMap<QString, Entry> m_units;
 };
 
-class RealFlyweight
-{
+class RealFlyweight {
 public:
     RealFlyweight();
     const UnitSeries& findSeries(const QString& unit) const;  // throws kavro::BadUnitError
     QString unitBaseType(const QString& unit) const { return findSeries(unit).baseUnit(); }
-    double convertValueToUnit(double baseValue, const QString& toUnit) const { return convert(baseValue, toUnit, true); }
+    double convertValueToUnit(double baseValue, const QString& toUnit) const
+    {
+        return convert(baseValue, toUnit, true);
+    }
     double convertValueFromUnit(double value, const QString& fromUnit) const { return convert(value, fromUnit, false); }
 
     int significantDigits() const { return m_digits; }

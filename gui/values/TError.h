@@ -3,8 +3,7 @@
 #include <QString>
 
 // Carries the complete text to show; thrown by value, caught by reference.
-class TError
-{
+class TError {
 public:
     explicit TError(QString message) : message(std::move(message)) {}
     virtual ~TError() = default;
@@ -12,15 +11,13 @@ public:
 };
 
 // The old horn text file could not be read.
-class TParseError : public TError
-{
+class TParseError : public TError {
 public:
     using TError::TError;
 };
 
 // The geometry factory was given a type name it has no class for.
-class TUnknownTypeError : public TError
-{
+class TUnknownTypeError : public TError {
 public:
     using TError::TError;
 };

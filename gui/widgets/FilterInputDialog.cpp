@@ -74,8 +74,7 @@ QString FilterInputDialog::selectedOption() const
 
 void FilterInputDialog::onTextValueChanged(const QString& text)
 {
-    const bool valid =
-        QRegularExpression(m_pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+    const bool valid = QRegularExpression(m_pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
     m_ok->setEnabled(valid);
     m_ok->setToolTip(valid ? QString() : m_error);
     m_combo->setToolTip(valid ? QString() : m_error);

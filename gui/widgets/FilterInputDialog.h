@@ -11,8 +11,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class FilterInputDialog : public QDialog
-{
+class FilterInputDialog : public QDialog {
     Q_OBJECT
 public:
     FilterInputDialog(QWidget* parent, const QString& title, const QString& label, const QStringList& proposals,

@@ -3,8 +3,7 @@
 #pragma once
 #include <QItemDelegate>
 
-class KavroDelegate : public QItemDelegate
-{
+class KavroDelegate : public QItemDelegate {
     Q_OBJECT
 public:
     explicit KavroDelegate(QObject* parent = nullptr) : QItemDelegate(parent) {}

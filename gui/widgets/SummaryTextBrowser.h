@@ -5,8 +5,7 @@
 class QAction;
 class QPrinter;
 
-class SummaryTextBrowser : public QTextBrowser
-{
+class SummaryTextBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit SummaryTextBrowser(QWidget* parent = nullptr);

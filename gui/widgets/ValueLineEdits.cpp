@@ -1,13 +1,13 @@
 // ValueLineEdits.cpp — display steps, parsing of typed text and unit changes of the input widgets.
 #include "ValueLineEdits.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QSignalBlocker>
 
 namespace {

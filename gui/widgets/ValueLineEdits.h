@@ -11,8 +11,7 @@
 class QComboBox;
 class QLineEdit;
 
-class TUnitLineEdit : public QWidget
-{
+class TUnitLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double DisplayValue READ displayValue WRITE setDisplayValue)
     Q_PROPERTY(double MinimumValue READ minimumValue WRITE setMinimumValue)
@@ -72,8 +71,7 @@ private:
     QComboBox* m_combo;
 };
 
-class TRealLineEdit : public QWidget
-{
+class TRealLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(kavro::Real Real READ real WRITE setReal USER true)
 public:
@@ -102,8 +100,7 @@ private:
     QLineEdit* m_line;
 };
 
-class TIntegerLineEdit : public QWidget
-{
+class TIntegerLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(kavro::Integer Integer READ integer WRITE setInteger USER true)
 public:
@@ -132,8 +129,7 @@ private:
     QLineEdit* m_line;
 };
 
-class TItemLineEdit : public QWidget
-{
+class TItemLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(kavro::Item Item READ item WRITE setItem USER true)
 public:

@@ -175,8 +175,9 @@ TEST(Channel, ReplyKindsBecomeErrorsWarningsAndResults)
         const char* command;
         const char* error;  // nullptr: no error
     };
-    const Case cases[] = {{"err1", "a b "}, {"err2", "boom "}, {"notanerror", nullptr},
-                          {"warn", nullptr}, {"info", nullptr}, {"fatal", "Internal error in the analysis module encountered!"}};
+    const Case cases[] = {{"err1", "a b "},        {"err2", "boom "},
+                          {"notanerror", nullptr}, {"warn", nullptr},
+                          {"info", nullptr},       {"fatal", "Internal error in the analysis module encountered!"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         try {
@@ -230,7 +231,8 @@ TEST(Channel, ListReadersStayInsideTheReply)
 
     const std::string objects = record("objects") + dbl(2) + record("a") + record("linear_profile") + dbl(1) +
                                 record("b") + record("coor_sys") + dbl(0);
-    EXPECT_EQ(ChannelCom::parseItemList(reply(objects), 2), QStringList({"objects", "a", "linear_profile", "b", "coor_sys"}));
+    EXPECT_EQ(ChannelCom::parseItemList(reply(objects), 2),
+              QStringList({"objects", "a", "linear_profile", "b", "coor_sys"}));
     const std::string wrongCount = record("objects") + dbl(3) + record("a") + record("t") + dbl(1);
     EXPECT_EQ(ChannelCom::parseItemList(reply(wrongCount), 2), QStringList({"objects"}));
     const std::string nanCount = record("objects") + dbl(std::nan("")) + record("a") + record("t") + dbl(1);

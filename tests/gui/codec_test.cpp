@@ -25,11 +25,12 @@ std::string encoded(const std::function<void(zoral::Buffer&)>& encode)
 TEST(Codec, EncodesTheWireBytes)
 {
     EXPECT_EQ(gui_test::hex(encoded([](auto& b) { zoral::encodeReal(kavro::Real(1.5), b); })), "000000000000f83f");
-    EXPECT_EQ(gui_test::hex(encoded([](auto& b) { zoral::String("abc").encode(b); })),
-              "0000000000000840616263");
+    EXPECT_EQ(gui_test::hex(encoded([](auto& b) { zoral::String("abc").encode(b); })), "0000000000000840616263");
     EXPECT_EQ(encoded([](auto& b) { zoral::String("").encode(b); }), std::string(8, '\0'));
     EXPECT_EQ(gui_test::hex(encoded([](auto& b) { zoral::encodeUnit(kavro::Unit("mm", 2.5), b); })),
-              "0000000000000440" "0000000000000040" "6d6d");
+              "0000000000000440"
+              "0000000000000040"
+              "6d6d");
     zoral::RealRows<2> table(3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 2; ++c)
@@ -44,8 +45,12 @@ TEST(Codec, EncodesTheWireBytes)
 
 TEST(Codec, DecodesIntegersWithHalvesDownAndClamps)
 {
-    const std::pair<double, int> cases[] = {{2.5, 2},     {-2.5, -3},         {0.5, 0},
-                                            {-0.5, -1},   {1e300, 2147483647}, {-1e300, -2147483647},
+    const std::pair<double, int> cases[] = {{2.5, 2},
+                                            {-2.5, -3},
+                                            {0.5, 0},
+                                            {-0.5, -1},
+                                            {1e300, 2147483647},
+                                            {-1e300, -2147483647},
                                             {-2147483648.0, -2147483647}};
     for (const auto& [x, want] : cases) {
         kavro::Integer v;
@@ -74,7 +79,8 @@ TEST(Codec, BrokenRepliesThrowAndNeverReadPastTheEnd)
     const QString doubleText = "Failed to decode double";
     const Case cases[] = {
         {"real cut short", dbl(1).substr(0, 5), [&](auto p, auto e) { zoral::decodeReal(r, p, e); }, doubleText},
-        {"text longer than the reply", dbl(10) + "abc", [&](auto p, auto e) { zoral::decodeText(s, p, e); }, doubleText},
+        {"text longer than the reply", dbl(10) + "abc", [&](auto p, auto e) { zoral::decodeText(s, p, e); },
+         doubleText},
         {"text length NaN", dbl(std::nan("")), [&](auto p, auto e) { zoral::decodeText(s, p, e); }, doubleText},
         {"item cut short", "abc", [&](auto p, auto e) { zoral::decodeItem(item, p, e); }, "Failed to decode item"},
         {"table count past the end", dbl(2e9), [&](auto p, auto e) { zoral::decodeRealTable(rows, p, e); }, doubleText},

@@ -18,8 +18,7 @@
 
 namespace {
 
-class RealAnalysis : public ::testing::Test
-{
+class RealAnalysis : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +85,8 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
             const zoral::MemberValue* lb = b.member(list);
             ASSERT_EQ(la->units->size(), lb->units->size());
             for (std::size_t i = 0; i < la->units->size(); ++i)
-                EXPECT_NEAR((*la->units)[i].value(), (*lb->units)[i].value(), 1e-12 * std::fabs((*la->units)[i].value()));
+                EXPECT_NEAR((*la->units)[i].value(), (*lb->units)[i].value(),
+                            1e-12 * std::fabs((*la->units)[i].value()));
         }
     const auto ra = a.references(), rb = b.references();
     ASSERT_EQ(ra.size(), rb.size());
@@ -144,7 +144,8 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     for (const auto& n : nodes)
         outside->member("nodes")->rows2.push_back({kavro::Real(n[0]), kavro::Real(n[1])});
     auto horn = create("combined_horn_section", "horn");
-    for (const zoral::ClassBasePtr& section : {zoral::ClassBasePtr(feed), zoral::ClassBasePtr(converter), zoral::ClassBasePtr(flare)})
+    for (const zoral::ClassBasePtr& section :
+         {zoral::ClassBasePtr(feed), zoral::ClassBasePtr(converter), zoral::ClassBasePtr(flare)})
         horn->member("horn_sections")->references->push_back(section);
     horn->member("horn_exterior")->reference = outside;
     auto analysis = create("corrugated_horn_mode_matching", "horn1");
@@ -163,7 +164,8 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
 
     // Fresh mirrors attached to the twins, read from the analysis program.
     for (const zoral::ClassBasePtr& original : m_objects) {
-        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(original->type(), original->name(), 2));
+        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(
+            zoral::createMirror(original->type(), original->name(), 2));
         m_proxy->readObjectAttributes(copy, 2);
         expectSameValues(*std::dynamic_pointer_cast<zoral::GeneratedObject>(original), *copy);
     }
@@ -205,7 +207,8 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
             zoral::MemberValue* m = o->member(o->memberName(i));
             for (int r = 0; r < 4; ++r) {
                 if (m->spec->kind == zoral::MemberKind::Table2)
-                    m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20) : (fromAxis ? 0 : 10) + 2.5 * r)});
+                    m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20)
+                                                                                  : (fromAxis ? 0 : 10) + 2.5 * r)});
                 if (m->spec->kind == zoral::MemberKind::Table9) {
                     std::array<kavro::Real, 9> row;
                     for (int c = 0; c < 9; ++c)
@@ -228,7 +231,8 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         if (auto* list = o->member("wavelength_list"))
             *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("mm", 20), kavro::Unit("mm", 25)};
         if (auto* list = o->member("frequency_list"))
-            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14), kavro::Unit("GHz", 15.5)};
+            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14),
+                                                                          kavro::Unit("GHz", 15.5)};
         QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
         m_proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
@@ -246,7 +250,8 @@ TEST(RealAnalysisAdmission, ProgramWithoutTheTokenIsRefused)
     {
         QFile f(wrapper);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("#!/bin/sh\nunset ZORAL_CHANNEL_TOKEN\nexec '") + ZORAL_BIN_DIR + "/zoral-analysis' \"$@\"\n");
+        f.write(QByteArray("#!/bin/sh\nunset ZORAL_CHANNEL_TOKEN\nexec '") + ZORAL_BIN_DIR +
+                "/zoral-analysis' \"$@\"\n");
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, dir.path());

@@ -12,7 +12,9 @@
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("LC_ALL", "C", 1);  // numbers are shown in the system locale: fix it
+    // Numbers are shown in the system locale: fix it (a locale test names another one).
+    const char* locale = std::getenv("GUI_TEST_LOCALE");
+    ::setenv("LC_ALL", locale ? locale : "C", 1);
     char settings[] = "/tmp/zoral-gui-test-XXXXXX";
     if (::mkdtemp(settings)) {
         // Settings and temporary files of each test process stay apart from the user's and from

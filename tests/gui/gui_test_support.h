@@ -17,10 +17,10 @@ class ZoralConnector;
 
 namespace gui_test {
 
-using zoral_test::dbl;     // 8 little-endian bytes
-using zoral_test::frame;   // 4-byte length + payload
+using zoral_test::dbl;    // 8 little-endian bytes
+using zoral_test::frame;  // 4-byte length + payload
 using zoral_test::hex;
-using zoral_test::record;  // 132 blank-padded characters
+using zoral_test::record;                // 132 blank-padded characters
 std::string text(const std::string& s);  // length double + bytes
 
 struct UserMessage {
@@ -31,8 +31,7 @@ struct UserMessage {
 std::vector<UserMessage>& userMessages();
 
 // One run of the fake analysis program: a scratch directory, its script and its record.
-class FakeAnalysis
-{
+class FakeAnalysis {
 public:
     FakeAnalysis();
     ~FakeAnalysis();

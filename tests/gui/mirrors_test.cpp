@@ -27,8 +27,7 @@ struct IdlMember {
     std::vector<IdlMember> children;
 };
 
-class IdlReader
-{
+class IdlReader {
 public:
     explicit IdlReader(const std::string& path)
     {
@@ -109,17 +108,28 @@ std::string wireForm(zoral::MemberKind k)
 {
     using K = zoral::MemberKind;
     switch (k) {
-    case K::Unit: return "unit";
-    case K::Real: return "real";
-    case K::Integer: return "real";
-    case K::Item: return "text";
-    case K::Text: return "text";
-    case K::Reference: return "reference";
-    case K::RefSequence: return "sequence of reference";
-    case K::UnitSequence: return "sequence of unit";
-    case K::Struct: return "struct";
-    case K::Table2: return "table of 2";
-    case K::Table9: return "table of 9";
+    case K::Unit:
+        return "unit";
+    case K::Real:
+        return "real";
+    case K::Integer:
+        return "real";
+    case K::Item:
+        return "text";
+    case K::Text:
+        return "text";
+    case K::Reference:
+        return "reference";
+    case K::RefSequence:
+        return "sequence of reference";
+    case K::UnitSequence:
+        return "sequence of unit";
+    case K::Struct:
+        return "struct";
+    case K::Table2:
+        return "table of 2";
+    case K::Table9:
+        return "table of 9";
     }
     return "?";
 }
@@ -254,7 +264,8 @@ TEST(Mirrors, TablesAreReachedByRowAndColumn)
             zoral::encodeDouble(i, b);
         return std::string(b.begin(), b.end());
     }();
-    list->decodeMember(list->memberIndex("corrugations"), eighteen.data(), eighteen.data() + eighteen.size(), pending, {});
+    list->decodeMember(list->memberIndex("corrugations"), eighteen.data(), eighteen.data() + eighteen.size(), pending,
+                       {});
     EXPECT_EQ(list->valueByPath("corrugations(2,9)").value<kavro::Real>().value(), 17);
     EXPECT_FALSE(list->valueByPath("corrugations(1,10)").isValid());
     EXPECT_EQ(list->propertyItem(0).name, "length_unit");
@@ -347,6 +358,6 @@ TEST(Mirrors, ReferenceWalksEndOnCycles)
     a->member("profile")->reference = b;
     b->member("horn_sections")->references->push_back(a);
     const auto all = a->allReferences();
-    EXPECT_EQ(all.size(), 2);  // b, and a itself through b; each once
+    EXPECT_EQ(all.size(), 2);                 // b, and a itself through b; each once
     a->member("profile")->reference.reset();  // break the cycle so both can be freed
 }

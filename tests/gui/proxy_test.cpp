@@ -113,13 +113,21 @@ TEST(Proxy, SendsExactCommandTexts)
     proxy->customizeDirectory("/tmp/w");
     proxy->deleteAllObjects();
     fake.endSession();
-    const std::vector<std::string> expected = {
-        "copy a b", "browse real objects", "command prefixdelete exp1_", "browse real objects",
-        "files listall horn file.kob", "files read all \"horn file.kob\"", "browse real objects",
-        "files read prefixall p1_ f.kob", "browse real objects", "files write prefixall p1_ f.kob",
-        "files write all all.kob", record("browse functions all"),
-        "files write kmd \"run.kmd\" \"run.kmd\" c_00000 c_00001 ", "customize directory /tmp/w",
-        "command deleteall"};
+    const std::vector<std::string> expected = {"copy a b",
+                                               "browse real objects",
+                                               "command prefixdelete exp1_",
+                                               "browse real objects",
+                                               "files listall horn file.kob",
+                                               "files read all \"horn file.kob\"",
+                                               "browse real objects",
+                                               "files read prefixall p1_ f.kob",
+                                               "browse real objects",
+                                               "files write prefixall p1_ f.kob",
+                                               "files write all all.kob",
+                                               record("browse functions all"),
+                                               "files write kmd \"run.kmd\" \"run.kmd\" c_00000 c_00001 ",
+                                               "customize directory /tmp/w",
+                                               "command deleteall"};
     EXPECT_EQ(sent(fake), expected);
 }
 
@@ -224,8 +232,10 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
 TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
 {
     FakeAnalysis fake;
-    fake.script("browse real objects", objectList({{"r", "frequency_range"}, {"h", "combined_horn_section"},
-                                                  {"a", "circular_waveguide_section"}, {"b", "section_step"}}));
+    fake.script("browse real objects", objectList({{"r", "frequency_range"},
+                                                   {"h", "combined_horn_section"},
+                                                   {"a", "circular_waveguide_section"},
+                                                   {"b", "section_step"}}));
     fake.script(record("get_object") + record("r"),
                 frame(record("answer") + dbl(10) + text("GHz") + dbl(20) + text("GHz") + dbl(11)));
     fake.script(record("get_object") + record("h") + record("horn_sections"),
@@ -292,7 +302,8 @@ TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
     EXPECT_EQ(first.attribute("name"), QString::fromStdString(s1->memberName(0)));
     zoral::Buffer encoded;
     s1->encodeMember(0, encoded);
-    EXPECT_EQ(QByteArray::fromBase64(first.attribute("data").toLatin1()), QByteArray(encoded.data(), static_cast<int>(encoded.size())));
+    EXPECT_EQ(QByteArray::fromBase64(first.attribute("data").toLatin1()),
+              QByteArray(encoded.data(), static_cast<int>(encoded.size())));
 
     // Into an empty analysis program: the same names, linked, and only the sections returned.
     const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
@@ -309,8 +320,9 @@ TEST(Proxy, PastedNamesThatAreNoObjectNamesAreReplaced)
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
     QDomDocument document;
-    ASSERT_TRUE(document.setContent(QString("<serialized_zoral><object name=\"foo delete\" type=\"linear_profile\"/>"
-                                            "<object name=\"q\" type=\"linear_profile delete\"/></serialized_zoral>")));
+    ASSERT_TRUE(
+        document.setContent(QString("<serialized_zoral><object name=\"foo delete\" type=\"linear_profile\"/>"
+                                    "<object name=\"q\" type=\"linear_profile delete\"/></serialized_zoral>")));
     const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted[0]->name(), "my_linear_profile_0001");

@@ -18,13 +18,13 @@ struct FormatCase {
 
 // 5 significant digits, C locale (the test environment's system locale).
 constexpr FormatCase kFormats[] = {
-    {12.5, 'G', false, "12.5"},           {5, 'G', false, "5.0"},
-    {100, 'G', false, "100.0"},           {0, 'G', false, "0.0"},
-    {-2, 'G', false, "-2.0"},             {0.000012345, 'G', false, "1.2345E-05"},
-    {1.5e10, 'E', false, "1.5E+10"},      {123456, 'G', false, "1.2346E+05"},
-    {1e-7, 'G', false, "1.0E-07"},        {1e-7, 0, true, "0.1E-06"},
-    {1234.5, 0, true, "1.2345E+03"},      {0.000012345, 0, true, "0.012345E-03"},
-    {12345.6, 'E', true, "12.346E+03"},   {1.5, 'E', true, "1.5E+00"},
+    {12.5, 'G', false, "12.5"},         {5, 'G', false, "5.0"},
+    {100, 'G', false, "100.0"},         {0, 'G', false, "0.0"},
+    {-2, 'G', false, "-2.0"},           {0.000012345, 'G', false, "1.2345E-05"},
+    {1.5e10, 'E', false, "1.5E+10"},    {123456, 'G', false, "1.2346E+05"},
+    {1e-7, 'G', false, "1.0E-07"},      {1e-7, 0, true, "0.1E-06"},
+    {1234.5, 0, true, "1.2345E+03"},    {0.000012345, 0, true, "0.012345E-03"},
+    {12345.6, 'E', true, "12.346E+03"}, {1.5, 'E', true, "1.5E+00"},
     {1e-6, 'E', true, "1.0E-06"},
 };
 
@@ -184,4 +184,18 @@ TEST(Values, PointTextAndVariantRoundTrip)
     EXPECT_EQ(fromWrongType.unit(), "m");
     EXPECT_EQ(QMetaType::type("kavro::Unit"), qMetaTypeId<Unit>());
     EXPECT_EQ(QMetaType::type("kavro::TString"), qMetaTypeId<kavro::TString>());
+}
+
+// Runs as its own test with GUI_TEST_LOCALE=de_DE.UTF-8; in the C locale there is nothing to show.
+TEST(Locale, DisplayUsesTheSystemDecimalCommaAndExchangeKeepsThePoint)
+{
+    if (QLocale::system().decimalPoint() != ',')
+        GTEST_SKIP() << "needs a locale with a decimal comma";
+    RealFlyweight f;
+    EXPECT_EQ(f.formatValue(12.5, 'G', false), "12,5");
+    EXPECT_EQ(f.formatValue(5, 'G', false), "5,0");
+    EXPECT_EQ(f.formatValue(0.000012345, 'G', false), "1,2345E-05");
+    f.setEngineeringNotation(true);
+    EXPECT_EQ(f.formatValue(1e-7, 0, false), "0,1E-06");
+    EXPECT_EQ(kavro::Unit("mm", 12.5).toExchangeString(), "12.5 mm");
 }

@@ -63,8 +63,11 @@ TEST(UnitLineEdit, TypingConfirmsClampsOrRestores)
     };
     // A value of 0.5 m limited to [0, 1] m, shown in m. A change below the shown precision is not
     // signalled, and reading the value takes the number as it is shown.
-    const Case cases[] = {{"1e-3", "1.0E-03", 1, 0.001}, {"abc", "0.5", 0, 0.5}, {"2", "1.0", 1, 1},
-                          {"0.5", "0.5", 0, 0.5},         {"0.500001", "0.5", 0, 0.5}};
+    const Case cases[] = {{"1e-3", "1.0E-03", 1, 0.001},
+                          {"abc", "0.5", 0, 0.5},
+                          {"2", "1.0", 1, 1},
+                          {"0.5", "0.5", 0, 0.5},
+                          {"0.500001", "0.5", 0, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TUnitLineEdit w;

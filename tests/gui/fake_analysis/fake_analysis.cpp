@@ -129,7 +129,8 @@ int main(int argc, char** argv)
         unsigned char prefix[4];
         if (!readAll(s, reinterpret_cast<char*>(prefix), 4))
             return 0;
-        const std::uint32_t n = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
+        const std::uint32_t n =
+            prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
         std::string message(n, '\0');
         if (n > 0 && !readAll(s, message.data(), n))
             return 0;
