@@ -2,6 +2,7 @@
 // their members against the class definitions that zoral-analysis loads.
 #include "MirrorFactory.h"
 #include "TError.h"
+#include "gui_peer.h"
 
 #include <QSignalSpy>
 
@@ -360,4 +361,34 @@ TEST(Mirrors, ReferenceWalksEndOnCycles)
     const auto all = a->allReferences();
     EXPECT_EQ(all.size(), 2);                 // b, and a itself through b; each once
     a->member("profile")->reference.reset();  // break the cycle so both can be freed
+}
+
+TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
+{
+    using zoral_test::dbl;
+    const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
+    auto range = make("frequency_range");
+    range->setValueByPath("frequency_range:start_frequency", QVariant::fromValue(kavro::Unit("GHz", 10)));
+    range->setValueByPath("frequency_range:end_frequency", QVariant::fromValue(kavro::Unit("GHz", 20)));
+    range->setValueByPath("frequency_range:number_of_frequencies", QVariant::fromValue(kavro::Integer(11, 0, 100)));
+    zoral::Buffer b;
+    range->encodeMember(0, b);
+    EXPECT_EQ(std::string(b.begin(), b.end()), dbl(10) + text("GHz") + dbl(20) + text("GHz") + dbl(11));
+
+    auto list = make("frequency");
+    const std::string two = dbl(2) + dbl(1.5) + text("GHz") + dbl(2) + text("GHz");
+    zoral::PendingReferences pending;
+    list->decodeMember(0, two.data(), two.data() + two.size(), pending, {});
+    EXPECT_EQ(list->valueText(zoral::parseAttributePath("frequency_list(2)")), "2.0 GHz");
+    zoral::Buffer back;
+    list->encodeMember(0, back);
+    EXPECT_EQ(std::string(back.begin(), back.end()), two);
+    // A negative or oversized count is a broken reply, not an allocation.
+    for (double count : {-1.0, 1e6}) {
+        const std::string bad = dbl(count) + dbl(1) + text("GHz");
+        EXPECT_THROW(list->decodeMember(0, bad.data(), bad.data() + bad.size(), pending, {}), TError) << count;
+    }
+    auto mc = make("single_depth_mode_converter");
+    EXPECT_FALSE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 11, "", "", "")).isValid());
+    EXPECT_TRUE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
 }
