@@ -1,6 +1,6 @@
 // pwl_exterior.cpp — the piecewise linear exterior: create, delete, set with its echo lines, the wall
 // segments of the exterior mesh and the straight edges of the CAD export.
-#include "class/horn_section/pwl_exterior.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 
 #include <cmath>
 #include <new>

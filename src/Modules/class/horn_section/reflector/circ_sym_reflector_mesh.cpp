@@ -9,10 +9,10 @@
 #include "base/report/kav_lsi.h"
 #include "cadexport/cadexport.h"
 #include "class/coor_sys/coor_sys.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/horn_section/reflector/reflector_mesh.h"
 #include "class/horn_section/reflector/spline_reflector_curve.h"
 

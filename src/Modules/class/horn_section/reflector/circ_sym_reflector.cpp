@@ -1,5 +1,5 @@
 // circ_sym_reflector.cpp — create, delete and set of the circular-symmetric reflector kinds.
-#include "class/horn_section/circ_sym_reflector.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 
 #include <cmath>
 #include <string>
