@@ -42,16 +42,22 @@ private:
 
 bool isDummy(const ClassBasePtr& o) { return dynamic_cast<const Dummy*>(o.get()) != nullptr; }
 
+// The records of a member request ("get_object" or "set_object", object, member) in the channel's buffer.
+void memberRequest(ChannelCom& channel, const char* verb, const ClassBase& object, int member)
+{
+    channel.clearBuffer();
+    channel.appendRecord(verb);
+    channel.appendRecord(QString::fromStdString(object.name()));
+    channel.appendRecord(QString::fromStdString(object.memberName(member)));
+}
+
 }  // namespace
 
 void ZoralProxy::readMembers(const ClassBasePtr& object, PendingReferences& pending)
 {
     DataModeScope scope(m_channel);
     for (int i = 0; i < object->memberCount(); ++i) {
-        m_channel->clearBuffer();
-        m_channel->appendRecord("get_object");
-        m_channel->appendRecord(QString::fromStdString(object->name()));
-        m_channel->appendRecord(QString::fromStdString(object->memberName(i)));
+        memberRequest(*m_channel, "get_object", *object, i);
         const std::vector<char> reply = m_channel->sendBuffer();
         // The reply carries an appended zero that is not part of the value.
         const char* begin = reply.data() + std::min<std::size_t>(132, reply.size());
@@ -129,10 +135,7 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object)
         createObject(object->name(), object->type());
     DataModeScope scope(m_channel);
     for (int i = 0; i < object->memberCount(); ++i) {
-        m_channel->clearBuffer();
-        m_channel->appendRecord("set_object");
-        m_channel->appendRecord(QString::fromStdString(object->name()));
-        m_channel->appendRecord(QString::fromStdString(object->memberName(i)));
+        memberRequest(*m_channel, "set_object", *object, i);
         std::vector<char> message = m_channel->buffer();
         const std::size_t header = message.size();
         object->encodeMember(i, message);

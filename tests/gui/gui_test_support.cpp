@@ -74,25 +74,25 @@ void FakeAnalysis::endSession()
     m_connector.reset();
 }
 
-std::vector<std::string> FakeAnalysis::argv() const
+// The record's lines that start with tag, without it.
+std::vector<std::string> FakeAnalysis::recorded(const std::string& tag) const
 {
     std::vector<std::string> out;
     std::ifstream in(m_record);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("argv ", 0) == 0)
-            out.push_back(line.substr(5));
+        if (line.rfind(tag, 0) == 0)
+            out.push_back(line.substr(tag.size()));
     return out;
 }
 
+std::vector<std::string> FakeAnalysis::argv() const { return recorded("argv "); }
+
 std::vector<std::string> FakeAnalysis::messages() const
 {
-    std::vector<std::string> out;
-    std::ifstream in(m_record);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("msg ", 0) == 0)
-            out.push_back(zoral_test::unhex(line.substr(4)));
+    std::vector<std::string> out = recorded("msg ");
+    for (std::string& m : out)
+        m = zoral_test::unhex(m);
     return out;
 }
 

@@ -47,6 +47,7 @@ public:
     void endSession();  // drops the proxy and the connector: the fake receives "quit"
 
 private:
+    std::vector<std::string> recorded(const std::string& tag) const;
     QTemporaryDir m_dir;
     std::string m_record, m_script;
     std::unique_ptr<ZoralConnector> m_connector;
