@@ -409,6 +409,95 @@ const ClassSpec kModeMatching{
      "exterior_analysis", "additional_modes", "exterior_segmentation_accuracy", "excitation", "fundamental_mode",
      "tracking_mode", "higher_order_mode", "detailed_analysis_data"}};
 
+// ---- field cuts ---------------------------------------------------------------------------------------
+
+MemberSpec count(std::string name, std::string tip) { return integer(std::move(name), std::move(tip)); }
+MemberSpec comment()
+{
+    MemberSpec m =
+        base("comment", MemberKind::Text,
+             "A line of text which will be written as a header in the file specified by textit{file_name} above.");
+    m.textShown = true;
+    return m;
+}
+const std::vector<std::string> kFieldChoices = {"e_field", "h_field"};
+
+const StructSpec kThetaRange{
+    "theta_range",
+    "theta_range",
+    {real("start", "Start value of the polar coordinate $theta$.", 0),
+     real("end", "End value of the polar coordinate $theta$.", 0),
+     count("np",
+           "Number of $theta $-values. When the textit{cut_type} is specified to 'polar' textit{np} is the number of "
+           "$theta$-values in each polar cut. When the textit{cut_type} is specified to `conical' textit{np} is the "
+           "number of conical cuts.")}};
+const StructSpec kSphericalPhiRange{
+    "phi_range",
+    "phi_range",
+    {real("start", "Start value of the azimuthal coordinate $phi$.", 0),
+     real("end", "End value of the azimuthal coordinate $phi$.", 0),
+     count(
+         "np",
+         "Number of $phi$-values. When the textit{cut_type} is specified to 'polar' textit{np} is the number of polar "
+         "cuts. When the textit{cut_type} is specified to 'conical' textit{np} is the number of $phi$-values in each "
+         "conical cut.")}};
+const StructSpec kPolarisationModification{"polarisation_modification",
+                                           "polarisation_modification",
+                                           {item("status", "", {"off", "on"}), of("coor_sys", MemberKind::Reference)}};
+const ClassSpec kSphericalCut{
+    "spherical_cut",
+    "Spherical Cut",
+    {of("frequency", MemberKind::Reference), of("coor_sys", MemberKind::Reference),
+     item("near_far", "", {"far", "near"}),
+     unit("near_dist",
+          "Defines the radius of a near-field sphere. For a far field this attribute has no effect and needs "
+          "not to be specified."),
+     item("cut_type", "", {"polar", "conical"}), structure("theta_range", kThetaRange),
+     structure("phi_range", kSphericalPhiRange), item("e_h", "", kFieldChoices),
+     item("polarisation", "",
+          {"linear", "circular", "theta_phi", "major_minor", "linear_xpd", "circular_xpd", "theta_phi_xpd",
+           "major_minor_xpd", "power"}),
+     structure("polarisation_modification", kPolarisationModification), of("file_name", MemberKind::Text),
+     item("file_format", "", {"EDI", "KAVRO"}), comment()},
+    {"frequency", "file_name", "file_format", "comment", "coor_sys", "polarisation", "near_far", "e_h", "theta_range",
+     "phi_range", "near_dist", "cut_type", "polarisation_modification"}};
+
+const StructSpec kRhoRange{
+    "rho_range",
+    "rho_range",
+    {real("start", "Start value of the radial coordinate $rho$.", 0),
+     real("end", "End value of the radial coordinate $rho$.", 0),
+     count("np",
+           "Number of $rho$-values. When the textit{cut_type} is specified to 'radial' textit{np} is the number of "
+           "$rho$-values in each radial cut. When the textit{cut_type} is specified to 'circular' textit{np} is the "
+           "number of circular cuts."),
+     lengthUnit("rho_unit",
+                "Defines the unit of length in which the textit{rho_range} is given (mm, cm, m, km, in, ft).")}};
+const StructSpec kPlanarPhiRange{
+    "phi_range",
+    "phi_range",
+    {real("start", "Start value of the azimuthal coordinate $phi$.", 0),
+     real("end", "End value of the azimuthal coordinate $phi$.", 0),
+     count("np",
+           "Number of $phi$-values. When the textit{cut_type} is specified to 'radial' textit{np} is the number of "
+           "radial cuts. When the textit{cut_type} is specified to 'circular' textit{np} is the number of $phi$-values "
+           "in each circular cut.")}};
+const ClassSpec kPlanarCut{
+    "planar_cut",
+    "Planar Cut",
+    {of("frequency", MemberKind::Reference), of("coor_sys", MemberKind::Reference),
+     unit("near_dist",
+          "Defines the distance along the $z$-axis of the output coordinate system (defined by "
+          "textit{coor_sys}), from the origin to the plane in which the cuts are placed."),
+     item("cut_type", "", {"radial", "circular"}), structure("rho_range", kRhoRange),
+     structure("phi_range", kPlanarPhiRange), item("e_h", "", kFieldChoices),
+     item("polarisation", "",
+          {"linear", "circular", "rho_phi", "major_minor", "linear_xpd", "circular_xpd", "rho_phi_xpd",
+           "major_minor_xpd", "power"}),
+     of("file_name", MemberKind::Text), item("file_format", "MISSING", {"EDI", "KAVRO"}), comment()},
+    {"frequency", "file_name", "file_format", "comment", "coor_sys", "polarisation", "e_h", "rho_range", "phi_range",
+     "near_dist", "cut_type"}};
+
 }  // namespace
 
 const std::vector<const ClassSpec*>& mirrorClasses()
@@ -440,7 +529,9 @@ const std::vector<const ClassSpec*>& mirrorClasses()
                                                       &kPwlReflector,
                                                       &kSplineReflector,
                                                       &kTabulatedReflector,
-                                                      &kModeMatching};
+                                                      &kModeMatching,
+                                                      &kSphericalCut,
+                                                      &kPlanarCut};
     return all;
 }
 

@@ -69,6 +69,8 @@ QVariant wrap(const MemberValue& v)
         return QVariant::fromValue(v.integer);
     case MemberKind::Item:
         return QVariant::fromValue(v.item);
+    case MemberKind::Text:
+        return QVariant::fromValue(v.text);
     default:
         return {};
     }
@@ -85,6 +87,8 @@ QString text(const MemberValue& v)
         return v.integer.toString();
     case MemberKind::Item:
         return v.item.currentQString();
+    case MemberKind::Text:
+        return v.text.textQString();
     default:
         return {};
     }
@@ -105,6 +109,9 @@ void assign(MemberValue& v, const QVariant& value)
         break;
     case MemberKind::Item:
         v.item = qvariant_cast<kavro::Item>(value);
+        break;
+    case MemberKind::Text:
+        v.text = qvariant_cast<String>(value);
         break;
     default:
         break;
@@ -132,8 +139,15 @@ const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingR
     case MemberKind::UnitSequence:
         return v.units->decode(p, end, pending, context);
     case MemberKind::Struct:
-        for (MemberValue& child : v.children)
-            p = decodeValue(child, p, end, pending, DecodeContext{});
+        // A reference inside a structure is resolved later under "<structure>:<member>".
+        for (MemberValue& child : v.children) {
+            DecodeContext childContext;
+            if (child.spec->kind == MemberKind::Reference) {
+                childContext = context;
+                childContext.attributeName = context.attributeName + ":" + child.spec->name;
+            }
+            p = decodeValue(child, p, end, pending, childContext);
+        }
         return p;
     case MemberKind::Table2:
         return decodeRealTable(v.rows2, p, end);
@@ -378,14 +392,25 @@ std::vector<ClassBasePtr> GeneratedObject::references() const
             out.push_back(m.reference);
         else if (m.spec->kind == MemberKind::RefSequence)
             m.references->appendTo(out);
+        else if (m.spec->kind == MemberKind::Struct)
+            for (const MemberValue& c : m.children)
+                if (c.spec->kind == MemberKind::Reference)
+                    out.push_back(c.reference);
     }
     return out;
 }
 
 void GeneratedObject::resolveReference(const DecodeContext& context)
 {
-    if (MemberValue* m = member(context.attributeName); m && m->spec->kind == MemberKind::Reference)
+    const std::size_t colon = context.attributeName.find(':');
+    MemberValue* m = member(context.attributeName.substr(0, colon));
+    if (m && colon != std::string::npos && m->spec->kind == MemberKind::Struct) {
+        for (MemberValue& c : m->children)
+            if (c.spec->name == context.attributeName.substr(colon + 1) && c.spec->kind == MemberKind::Reference)
+                c.reference = context.target;
+    } else if (m && m->spec->kind == MemberKind::Reference) {
         m->reference = context.target;
+    }
 }
 
 }  // namespace zoral

@@ -35,11 +35,12 @@ struct MemberSpec {
     std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
     std::string current;
     const StructSpec* structure = nullptr;
+    bool textShown = false;  // a text that the property editor lists (texts are not, as a rule)
 
     bool shown() const
     {
         return kind == MemberKind::Unit || kind == MemberKind::Real || kind == MemberKind::Integer ||
-               kind == MemberKind::Item;
+               kind == MemberKind::Item || (kind == MemberKind::Text && textShown);
     }
 };
 

@@ -102,6 +102,14 @@ const char* decodeItem(kavro::Item& v, const char* p, const char* end)
     std::string text;
     p = decodeText(text, p, end);
     v.setCurrent(QByteArray::fromStdString(text));
+    // The analysis program keeps choice words in its own case ("edi" for "EDI"): a choice that
+    // matches only without regard to case is still that choice, not none.
+    if (v.currentText().isEmpty() && !text.empty())
+        for (const QString& choice : v.choices())
+            if (choice.compare(QString::fromStdString(text), Qt::CaseInsensitive) == 0) {
+                v.setCurrent(choice);
+                break;
+            }
     return p;
 }
 

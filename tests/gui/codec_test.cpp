@@ -120,6 +120,11 @@ TEST(Codec, DecodesValuesIntoTheirLimits)
     const std::string off = text("off");
     zoral::decodeItem(item, off.data(), off.data() + off.size());
     EXPECT_EQ(item.currentQString(), "off");
+    kavro::Item format;
+    format.setItems({"EDI", "KAVRO"});
+    const std::string lower = text("kavro");
+    zoral::decodeItem(format, lower.data(), lower.data() + lower.size());
+    EXPECT_EQ(format.currentQString(), "KAVRO");  // the analysis program's own case
     const std::string unknown = text("maybe");
     zoral::decodeItem(item, unknown.data(), unknown.data() + unknown.size());
     EXPECT_EQ(item.currentQString(), "");

@@ -392,3 +392,37 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
     EXPECT_FALSE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 11, "", "", "")).isValid());
     EXPECT_TRUE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
 }
+
+TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
+{
+    auto spherical = make("spherical_cut", "s");
+    EXPECT_EQ(spherical->memberCount(), 13);
+    EXPECT_EQ(spherical->propertyCount(), 14);
+    EXPECT_EQ(spherical->propertyItem(13).name, "comment");
+    EXPECT_EQ(spherical->propertyItem(11).name, "polarisation_modification_.status");
+    spherical->setRowValue(13, QVariant::fromValue(zoral::String("first beam")));
+    EXPECT_EQ(spherical->itemValueText(spherical->propertyItem(13)), "first beam");
+    auto planar = make("planar_cut", "p");
+    EXPECT_EQ(planar->memberCount(), 11);
+    EXPECT_EQ(planar->propertyCount(), 13);
+    EXPECT_EQ(planar->propertyItemByName("file_format").toolTip, "MISSING");
+    EXPECT_EQ(planar->valueText(zoral::parseAttributePath("rho_range:rho_unit")), "m");
+
+    // The coordinate system of the polarisation modification is a reference like the others.
+    ASSERT_EQ(spherical->references().size(), 3u);
+    const std::string bytes = [] {
+        zoral::Buffer b;
+        zoral::encodeText("off", b);
+        zoral::encodeText("cs1", b);
+        return std::string(b.begin(), b.end());
+    }();
+    zoral::PendingReferences pending;
+    spherical->decodeMember(spherical->memberIndex("polarisation_modification"), bytes.data(),
+                            bytes.data() + bytes.size(), pending, {});
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].referencedName, "cs1");
+    auto cs = make("coor_sys", "cs1");
+    pending[0].target = cs;
+    pending[0].owner->resolveReference(pending[0]);
+    EXPECT_EQ(spherical->references()[2], cs);
+}
