@@ -39,10 +39,8 @@ void field_message(int number, const MessageKind& kind, int& status)
     };
     const std::string error_text = "Error in " + std::string(kind.routine);
     // get_field is a task of its own; add and subtract only when not part of a compute run.
-    if (!kind.add || !lsi().compute_running) {
-        if (om_command_context().task_name)
-            om_command_context().task_name(kind.task);
-    }
+    if (!kind.add || !lsi().compute_running)
+        om_open_task(kind.task);
     if (!kind.add && lsi().compute_running)
         KAV_LSI_PROGRESS_LINE("Computing field");
     ATTRIBUTE_TREE arguments;

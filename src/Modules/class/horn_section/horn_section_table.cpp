@@ -1,5 +1,6 @@
 // horn_section_table.cpp — the module's table of object records (its only state) and shared helpers.
 #include "base/strings/vstr.h"
+#include "cadexport/cadexport.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
@@ -50,6 +51,17 @@ void section_fail(int& status, int number, std::string_view routine, const std::
     if (internal)
         lsi().internal_error_pending = true;
     OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+}
+
+void cad_fail(int& status, int number, std::string_view routine, int cad)
+{
+    if (cad != cad_piece_apart)
+        return section_fail(status, number, routine, "Error returned from OCC", true);
+    std::string name;
+    int st = 0;
+    OM_GET_NAME(number, name, st);
+    section_fail(status, number, routine,
+                 "The wall of " + std::string(trimmed(name)) + " does not start where the wall before it ends");
 }
 
 void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,

@@ -262,16 +262,16 @@ void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double positio
         for (int i = 0; i < 3; ++i)
             out[i] = (origin[i] + p.rho * y[static_cast<std::size_t>(i)] + p.z * z[static_cast<std::size_t>(i)]) / scale;
     };
+    int cad = 0;
     const bool ok = export_walk(*rec.exterior, tolerance, position, scale, [&](WallPoint a, WallPoint b) {
         double segment[6];
         place(a, segment);
         place(b, segment + 3);
-        int cad = 0;
         cad_add_line_3d(segment, tolerance, cad);
         return cad == 0;
     });
     if (!ok)
-        section_fail(status, rec.number, routine, "Error returned from OCC");
+        cad_fail(status, rec.number, routine, cad);
 }
 
 }  // namespace zoral
