@@ -259,10 +259,14 @@ void chan_send(int& status)
     char prefix[4];
     for (int i = 0; i < 4; ++i)
         prefix[i] = static_cast<char>((n >> (8 * i)) & 0xff);
-    if (c.socket < 0)
+    if (c.socket < 0) {
         status = ENOTCONN;
-    else if ((status = send_all(prefix, 4)) == 0)
+    } else {
+        // Length and body leave in one write: two small writes make the peer's delayed
+        // acknowledgement hold the body back for tens of milliseconds per message.
+        c.send.insert(c.send.begin(), prefix, prefix + 4);
         status = send_all(c.send.data(), c.send.size());
+    }
     c.send.clear();
 }
 
@@ -321,6 +325,15 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
         if (status != 0)
             return -1;
         c.first_read = false;
+        // The GUI accepts only the peer it started: it hands us a one-time token through the
+        // environment (argv is visible to every user), and we prove ourselves with it first.
+        if (const char* token = std::getenv(kChannelTokenVariable); token && *token) {
+            chan_write(token, std::strlen(token), status);
+            chan_send(status);
+            ::unsetenv(kChannelTokenVariable);  // no child of ours inherits it
+            if (status != 0)
+                return -1;
+        }
     } else {
         chan_poll(0, status);
         if (status == 0) {
