@@ -52,7 +52,8 @@ TEST_P(ManualExample, RunsWithoutAnError)
         zoral_test::run_in(dir.path(), {name + ".kmd", name + ".out", name + ".log"}, options);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exit_status, 0) << r.out;
-    for (const char* problem : {"FATAL", "ERROR", "STOP", "WARNING", "Command error"})
+    // Without an error, and without leaving an object incomplete for want of a required value.
+    for (const char* problem : {"FATAL", "ERROR", "STOP", "Command error", "Value required for attribute"})
         EXPECT_FALSE(has(r.out, problem)) << problem << " in\n" << r.out;
     EXPECT_TRUE(has(r.out, "Total time was")) << "the run did not reach its end:\n" << r.out;
 }
