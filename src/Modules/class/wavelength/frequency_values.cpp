@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "util/constants.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -68,7 +69,7 @@ std::vector<double> wavelengths_of(const std::vector<double>& frequencies_hz)
 {
     std::vector<double> w(frequencies_hz.size());
     for (std::size_t i = 0; i < w.size(); ++i)
-        w[i] = kSpeedOfLight / frequencies_hz[i];
+        w[i] = c0 / frequencies_hz[i];
     return w;
 }
 
@@ -76,7 +77,7 @@ std::vector<double> wavenumbers_of(const std::vector<double>& wavelengths_m)
 {
     std::vector<double> k(wavelengths_m.size());
     for (std::size_t i = 0; i < k.size(); ++i)
-        k[i] = kTwoPi / wavelengths_m[i];
+        k[i] = two_pi / wavelengths_m[i];
     return k;
 }
 

@@ -4,6 +4,7 @@
 
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
+#include "util/constants.h"
 
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
@@ -120,7 +121,7 @@ void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::
     }
     std::vector<double> hertz(static_cast<std::size_t>(rec->n));
     for (int i = 0; i < rec->n; ++i)
-        hertz[static_cast<std::size_t>(i)] = kSpeedOfLight / rec->wavelengths[static_cast<std::size_t>(i)];
+        hertz[static_cast<std::size_t>(i)] = c0 / rec->wavelengths[static_cast<std::size_t>(i)];
     std::string name;
     if (name_in) {
         name = std::string(trimmed(*name_in));

@@ -22,6 +22,7 @@
 #include "class/wavelength/wavelength.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 #include "util/work_storage.h"
 
@@ -29,9 +30,6 @@ namespace zoral {
 namespace {
 
 constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
-constexpr double kPi = 3.141592653589793;
-constexpr double kC0 = 299792458.0;  // m/s
-constexpr double kEta0 = 376.73031346177066;
 constexpr double kTwoEta0 = 753.4606269235413;
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kThetaMin = 1e-6, kThetaMax = 3.141591653589793;  // keep sin(theta) off zero
@@ -249,7 +247,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
             return fail_run("Not able to retrieve frequency information.");
-        const double f = kC0 * k / (2.0 * kPi);
+        const double f = c0 * k / (2.0 * pi);
         const std::string label =
             padded(padded("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
         SCAT_MATRIX(object, run, i, label, padded(module_count, 20), k, n_mod, mesh,
@@ -277,9 +275,9 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         double r_max = a;
         for (std::size_t j = 0; j < exterior_mesh.z.size() && j < exterior_mesh.rho.size(); ++j)
             r_max = std::max(r_max, std::hypot(exterior_mesh.z[j], exterior_mesh.rho[j]));
-        n_outer = static_cast<int>(2.0 * kPi * r_max / lambda_min) + 11;
+        n_outer = static_cast<int>(2.0 * pi * r_max / lambda_min) + 11;
     }
-    const int n_aperture = static_cast<int>(5.0 * kPi * a / (0.25 * lambda_min) + 2.0);
+    const int n_aperture = static_cast<int>(5.0 * pi * a / (0.25 * lambda_min) + 2.0);
     int n = std::max(n_outer, n_aperture);
     if (n % 2 == 0)
         ++n;
@@ -294,12 +292,12 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     cplx* e = WORK_COMPLEX_VECTOR(1).data();
     cplx* cut = WORK_COMPLEX_VECTOR(2).data();
     GAUSS_LEGENDRE(n, theta, weight);
-    const double azimuth = run.mode_m == 0 ? 2.0 * kPi : kPi;  // integral of cos^2 or of 1 over phi
+    const double azimuth = run.mode_m == 0 ? 2.0 * pi : pi;  // integral of cos^2 or of 1 over phi
     for (int j = 0; j < n; ++j) {
-        theta[j] = std::clamp((theta[j] + 1.0) * kPi / 2.0, kThetaMin, kThetaMax);
+        theta[j] = std::clamp((theta[j] + 1.0) * pi / 2.0, kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
         cos_t[j] = std::cos(theta[j]);
-        weight[j] *= kPi / 2.0 * azimuth * sin_t[j];
+        weight[j] *= pi / 2.0 * azimuth * sin_t[j];
     }
     const bool with_exterior = n_ext > 0;
     for (int i = 1; i <= n_freq; ++i) {
@@ -317,7 +315,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
 
     // Beam parameters on an equidistant grid, in the planes of the exciting mode.
     for (int j = 0; j < n; ++j) {
-        theta[j] = std::clamp(j * kPi / (n - 1), kThetaMin, kThetaMax);
+        theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
         cos_t[j] = std::cos(theta[j]);
     }
@@ -336,9 +334,9 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
-                return fail_run("The horn radiates no power at " + get_modes_frequency_text(kC0 * k / (2.0 * kPi)) +
+                return fail_run("The horn radiates no power at " + get_modes_frequency_text(c0 * k / (2.0 * pi)) +
                                 "; the beam parameters cannot be normalised.");
-            const double scale = std::sqrt(2.0 * kPi / (kEta0 * power));
+            const double scale = std::sqrt(2.0 * pi / (eta0 * power));
             for (int j = 0; j < 3 * n; ++j)
                 e[j] *= scale;
             for (int p = 0; p < n_planes; ++p) {
@@ -367,7 +365,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     if (edi_output) {
         std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
         for (int i = 1; i <= n_freq; ++i)
-            hertz[static_cast<std::size_t>(i - 1)] = kC0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * kPi);
+            hertz[static_cast<std::size_t>(i - 1)] = c0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * pi);
         for (const std::string& line : get_modes_beam_report(run, out.beam, hertz, request))
             KAV_LSI_WRITE_OUT(line);
     }

@@ -7,6 +7,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/constants.h"
 
 namespace zoral {
 
@@ -20,7 +21,6 @@ void GAUSS_LEGENDRE(int n, double* nodes, double* weights)
 {
     if (n < 1)
         return;
-    constexpr double pi = 3.141592653589793;
     // Newton's iteration on P_n from the Tricomi estimate of each root; the rule is symmetric,
     // so only the upper half is searched and mirrored.
     for (int i = 0; i < (n + 1) / 2; ++i) {
