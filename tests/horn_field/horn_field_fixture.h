@@ -94,7 +94,6 @@ inline bool untouched(const FIELD_BLOCK& b)
     return true;
 }
 
-
 // The run a get_modes analysis of an open-ended guide of radius a leaves for the frequencies ks:
 // g lossless aperture modes per family of order m, the exciting mode (first of its family)
 // leaving with amplitude 1 and returning with `back`, the other modes silent. The radiated power

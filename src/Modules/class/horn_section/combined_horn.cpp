@@ -17,13 +17,6 @@ namespace zoral {
 
 namespace {
 
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string s(text);
-    s.resize(width, ' ');  // cuts a longer text, as a fixed-width field does
-    return s;
-}
-
 // Reads one reference attribute into number and echoes label + the name in 132 columns.
 bool read_reference(ATTRIBUTE_TREE& tree, int number, std::string_view name, std::string_view label, int& target,
                     int& status)
@@ -43,7 +36,7 @@ bool read_reference(ATTRIBUTE_TREE& tree, int number, std::string_view name, std
         return false;
     }
     target = resolved;
-    KAV_LSI_WRITE_OUT(std::string(label) + padded(trimmed(text), 132));
+    KAV_LSI_WRITE_OUT(std::string(label) + fixed_text(trimmed(text), 132));
     return true;
 }
 
@@ -313,8 +306,8 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
                 // Relative to the previous output radius; the staircase must be continuous.
                 if (std::abs(x - y) / x > 1e-5) {
                     OM_MESSAGE_LINE("previous section. The offending objects are:");
-                    OM_MESSAGE_LINE(padded(previous, 30) + " output radius : " + fmt::g_field(x, 14, 6) + " meter");
-                    OM_MESSAGE_LINE(padded(s.name, 30) + " input radius  : " + fmt::g_field(y, 14, 6) + " meter");
+                    OM_MESSAGE_LINE(fixed_text(previous, 30) + " output radius : " + fmt::g_field(x, 14, 6) + " meter");
+                    OM_MESSAGE_LINE(fixed_text(s.name, 30) + " input radius  : " + fmt::g_field(y, 14, 6) + " meter");
                     return section_fail(status, rec.number, routine,
                                         "The input radius of a horn section must match the output radius of the ");
                 }

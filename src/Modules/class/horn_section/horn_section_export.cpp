@@ -22,13 +22,6 @@ namespace {
 
 constexpr double kMillimetre = 0.001;  // metres per export unit
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // The smooth wall as one curve through the profile's sample points, placed from position z.
 struct ProfileSamples {
     std::vector<double> z, rho;
@@ -184,7 +177,7 @@ bool read_export_arguments(int number, std::string_view routine, std::string_vie
         section_fail(status, number, routine, "The attribute output_file_name must be set to a valid file name");
         return false;
     }
-    a.file = rtrim(*file);
+    a.file = trim_right(*file);
     KAV_LSI_WRITE_OUT(" Output file name : " + a.file);
 
     if (!ATT_CHANGED(arguments, "tolerance")) {
@@ -197,8 +190,9 @@ bool read_export_arguments(int number, std::string_view routine, std::string_vie
         return false;
     }
     KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(" Tolerance : " + rtrim(fmt::g_field(t.entered, 14, 6)) + " " + std::string(trimmed(t.unit)));
-    KAV_LSI_WRITE_OUT("  and in SI units      : " + rtrim(fmt::g_field(t.si, 14, 6)) + " meter");
+    KAV_LSI_WRITE_OUT(" Tolerance : " + trim_right(fmt::g_field(t.entered, 14, 6)) + " " +
+                      std::string(trimmed(t.unit)));
+    KAV_LSI_WRITE_OUT("  and in SI units      : " + trim_right(fmt::g_field(t.si, 14, 6)) + " meter");
     if (!(t.si > 0)) {
         section_fail(status, number, routine, "tolerance must be greater than zero");
         return false;

@@ -31,14 +31,6 @@ struct SetContext {
     void getter_failed() { fail("Internal file write error", true); }
 };
 
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string s(text);
-    if (s.size() < width)
-        s.append(width - s.size(), ' ');
-    return s;
-}
-
 std::string first_chars(std::string_view text, std::size_t n)
 {
     std::string s(trimmed(text));

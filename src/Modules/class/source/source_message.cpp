@@ -1,5 +1,6 @@
 // source_message.cpp — SOURCE_MESSAGE and the source's create, delete and set: the record and its
 // class path, handed on to the mode_matching level.
+#include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
@@ -9,14 +10,6 @@
 
 namespace zoral {
 namespace {
-
-std::string lower_trimmed(std::string_view s)
-{
-    std::string t(trimmed(s));
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
 
 ATTRIBUTE_TREE* tree_of(int number)
 {

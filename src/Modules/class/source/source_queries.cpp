@@ -1,5 +1,6 @@
 // source_queries.cpp — what other modules ask a source: its field and reflection coefficient, its
 // frequency, beams and coordinate system, its modes and the horn it analyses.
+#include "base/strings/vstr.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
@@ -8,14 +9,6 @@
 
 namespace zoral {
 namespace {
-
-std::string lower_trimmed(std::string_view s)
-{
-    std::string t(trimmed(s));
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
 
 bool mode_matching_level(const SOURCE_RECORD& rec)
 {

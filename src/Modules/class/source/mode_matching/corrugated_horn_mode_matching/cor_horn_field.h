@@ -11,7 +11,7 @@
 
 namespace zoral {
 
-// Free-space impedance (ohm) and the clamps of the polar angle: on-axis directions are evaluated
+// The clamps of the polar angle: on-axis directions are evaluated
 // just off the axis, where the pattern functions' 0/0 limits are well behaved.
 constexpr double kFieldThetaMin = 1e-6;
 constexpr double kFieldThetaMax = 3.141591653589793;  // pi - 1e-6

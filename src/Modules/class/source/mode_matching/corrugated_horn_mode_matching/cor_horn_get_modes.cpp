@@ -61,12 +61,6 @@ private:
     bool m_real = false, m_complex = false;
 };
 
-std::string padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
-
 // Drops the exterior solution of an earlier run: the run record then describes the interior only.
 void drop_exterior(COR_HORN_MM_RUN& run)
 {
@@ -102,7 +96,7 @@ std::string get_modes_exterior_line(const std::string& label, const std::string&
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
     const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
-    return padded(label, 20) + "     " + padded(module_count + "/" + module_count + "+ext", 13) +
+    return fixed_text(label, 20) + "     " + fixed_text(module_count + "/" + module_count + "+ext", 13) +
            fmt::f_field(rl, 8, decimals) + " dB";
 }
 
@@ -249,8 +243,8 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
             return fail_run("Not able to retrieve frequency information.");
         const double f = c0 * k / (2.0 * pi);
         const std::string label =
-            padded(padded("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
-        SCAT_MATRIX(object, run, i, label, padded(module_count, 20), k, n_mod, mesh,
+            fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
+        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, mesh,
                     out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
         if (st != 0)
             return fail_run("Mode matching failed at " + get_modes_frequency_text(f) + ".");

@@ -3,6 +3,7 @@
 // out file in a fixed order, then the corrugated_horn_mode_matching level's own.
 #include <cmath>
 
+#include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
@@ -14,13 +15,7 @@ namespace {
 
 constexpr std::string_view kRoutine = "MODE_MATCHING_SET";
 
-std::string rtrim(std::string s)
-{
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-void echo(const std::string& line) { KAV_LSI_WRITE_OUT(rtrim(line)); }
+void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
 // A failed set: the report, and the object left incomplete; what was stored before stays.
 void set_fail(int& status, int number, const std::string& text, bool internal = false)
@@ -40,7 +35,7 @@ bool read_reference(ATTRIBUTE_TREE& tree, std::string_view attribute, int number
     int st = 0;
     GET_GEN_ATT(tree, attribute, value, text, st);
     if (st == 0)
-        OM_GET_NO_CREATE(rtrim(text), object, st);
+        OM_GET_NO_CREATE(trim_right(text), object, st);
     if (st != 0) {
         set_fail(status, number, "Error in generic element", true);
         return false;
@@ -104,15 +99,15 @@ void MODE_MATCHING_SET(int instance, int& status)
         GET_GEN_ATT(tree, "output_file_name", value, text, st);
         if (st != 0)
             return set_fail(status, number, "Error in generic element");
-        mm.output_file_name = rtrim(text);
-        echo(" Output file name : " + rtrim(text));
+        mm.output_file_name = trim_right(text);
+        echo(" Output file name : " + trim_right(text));
     }
     if (ATT_INDEX(tree, "coef_file_name")) {
         GET_GEN_ATT(tree, "coef_file_name", value, text, st);
         if (st != 0)
             return set_fail(status, number, "Error in generic element");
-        mm.coef_file_name = rtrim(text).empty() ? std::string(" ") : rtrim(text);
-        echo(" Coefficients file name : " + rtrim(text));
+        mm.coef_file_name = trim_right(text).empty() ? std::string(" ") : trim_right(text);
+        echo(" Coefficients file name : " + trim_right(text));
     }
     if (ATT_INDEX(tree, "factor")) {
         std::vector<double> values;
