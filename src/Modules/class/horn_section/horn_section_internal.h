@@ -13,10 +13,6 @@ template <class Record>
 class CLASS_POINTER_TABLE;
 CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table();
 
-// status 1 and a FATAL report on behalf of the object; internal marks an inconsistency rather than
-// bad input, so the report carries the internal-error notice.
-void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal = false);
-
 // The circular-symmetric record of an instance, nullptr when it has none.
 CIRCULAR_SYM_SECTION_RECORD* circular_record(int instance);
 

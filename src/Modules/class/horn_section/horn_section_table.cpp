@@ -44,14 +44,6 @@ double section_conductivity(int instance)
     return c ? c->conductivity : 0.0;
 }
 
-void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal)
-{
-    status = 1;
-    if (internal)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
-}
-
 void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,
                     std::string_view si_unit)
 {

@@ -10,6 +10,7 @@
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_input.h"
 #include "framework/attributes/object_writer.h"
+#include "framework/object_manager/object_manager.h"
 #include "framework/object_manager/om_internal.h"
 
 namespace zoral {
@@ -97,6 +98,14 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
             KAV_LSI_MESSAGE_PART(" ", " ", lines[i], i + 1 == lines.size() ? "flush" : "append");
     }
     lsi().internal_error_pending = false;
+}
+
+void fail_object(int& status, int number, std::string_view routine, std::string_view text, bool internal)
+{
+    status = 1;
+    if (internal)
+        lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
 }
 
 namespace {

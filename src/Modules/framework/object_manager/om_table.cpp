@@ -269,15 +269,12 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
     case -2:
         if (instance == -1) {
             if (r.class_name != cls && !class_fits(cls, r.class_name)) {
-                status = 1;
-                KAV_LSI_MESSAGE(routine, "FATAL", "Illegal pending update (internal error)");
+                fail(status, routine, "Illegal pending update (internal error)");
             }
             return;
         }
         if (instance == -2) {
-            status = 1;
-            KAV_LSI_MESSAGE(routine, "FATAL", "Duplicate object name(s) in file! (e.g. " + r.name + ")");
-            return;
+            return fail(status, routine, "Duplicate object name(s) in file! (e.g. " + r.name + ")");
         }
         r.instance = instance;
         r.time = r.check_time = ++s.clock;

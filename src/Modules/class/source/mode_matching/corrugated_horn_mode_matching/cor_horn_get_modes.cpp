@@ -115,8 +115,7 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     status = 0;
     const int object = request.object;
     const auto fail_run = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(object, kRoutine, "FATAL", text);
+        fail_object(status, object, kRoutine, text);
     };
     int st = 0;
 
@@ -385,8 +384,7 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
     try {
         get_modes_body(request, run, coef_file_present, status, kept);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 
@@ -400,9 +398,7 @@ COR_HORN_MM_RUN* object_request(int instance, GetModesRequest& request, MODE_MAT
     front = source ? source->subclass.get() : nullptr;
     COR_HORN_MM_RUN* run = front ? front->subclass_record.get() : nullptr;
     if (run == nullptr) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(source ? source->number : 0, kRoutine, "FATAL", "The object has no mode-matching data");
+        fail_object(status, source ? source->number : 0, kRoutine, "The object has no mode-matching data", true);
         return nullptr;
     }
     request.object = source->number;
@@ -428,8 +424,7 @@ void COR_HORN_MODE_MATCHING_GET_MODES(int instance, int& status)
         if (run != nullptr)
             cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 
@@ -476,8 +471,7 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
         if (status == 0)
             study_figures(*run, out.beam, figures);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 

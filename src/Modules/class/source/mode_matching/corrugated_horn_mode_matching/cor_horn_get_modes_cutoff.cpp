@@ -31,8 +31,7 @@ void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, d
     constexpr std::string_view routine = "CHECK_CUT_OFF";
     status = 0;
     const auto refuse = [&] {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, routine, "FATAL", "Not able to retrieve frequency information.");
+        fail_object(status, request.object, routine, "Not able to retrieve frequency information.");
     };
     int st = 0;
     const double lambda_max = WAVELEN_MAX_VAL(request.frequency, st);

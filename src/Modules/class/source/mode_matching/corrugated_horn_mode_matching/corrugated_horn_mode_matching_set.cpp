@@ -71,9 +71,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
     const MmObject o = mm_object(instance);
     const int number = o.number();
     auto failed = [&](const std::string& text, bool internal) {
-        mm_object_fail(status, kRoutine, text, number, internal);
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
+        mm_set_failed(status, kRoutine, text, number, internal);
     };
     if (!o.run)
         return failed("Illegal class name", true);
