@@ -53,19 +53,17 @@ function(zoral_collect_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Refuses to configure when a source file of a layer includes a header of a higher layer, when a
-# library links a library of a higher layer, or when libraries link each other in a cycle.
-function(zoral_check_layers)
-    set(problems "")
-    # Includes: the analysis program's headers are included by their path from src/Modules.
-    file(GLOB_RECURSE sources RELATIVE ${CMAKE_SOURCE_DIR}
-        ${CMAKE_SOURCE_DIR}/src/Modules/*.h ${CMAKE_SOURCE_DIR}/src/Modules/*.cpp)
+# Appends to <out> a line for every source file under root/src/Modules that includes a header of a
+# higher layer (the analysis program's headers are included by their path from src/Modules).
+function(zoral_check_includes root out)
+    set(problems "${${out}}")
+    file(GLOB_RECURSE sources RELATIVE ${root} ${root}/src/Modules/*.h ${root}/src/Modules/*.cpp)
     foreach(src IN LISTS sources)
         zoral_layer_of(${src} own)
         if(own STREQUAL "")
             continue()
         endif()
-        file(STRINGS ${CMAKE_SOURCE_DIR}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        file(STRINGS ${root}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
         foreach(line IN LISTS lines)
             string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
             zoral_layer_of("src/Modules/${CMAKE_MATCH_1}" target)
@@ -74,6 +72,14 @@ function(zoral_check_layers)
             endif()
         endforeach()
     endforeach()
+    set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
+# Refuses to configure when a source file of a layer includes a header of a higher layer, when a
+# library links a library of a higher layer, or when libraries link each other in a cycle.
+function(zoral_check_layers)
+    set(problems "")
+    zoral_check_includes(${CMAKE_SOURCE_DIR} problems)
 
     # Links: between our own libraries only downward, and without cycles.
     zoral_collect_targets(${CMAKE_SOURCE_DIR} all)
@@ -126,3 +132,13 @@ function(zoral_check_layers)
         message(FATAL_ERROR "Layer check failed (see docs/DEVELOPING.md):\n${problems}")
     endif()
 endfunction()
+
+# Script mode: cmake -DROOT=<source tree> -P ZoralLayers.cmake checks that tree's includes.
+if(CMAKE_SCRIPT_MODE_FILE AND ROOT)
+    set(problems "")
+    zoral_check_includes(${ROOT} problems)
+    if(NOT problems STREQUAL "")
+        message(FATAL_ERROR "Layer check failed:\n${problems}")
+    endif()
+    message(STATUS "Layer check passed: ${ROOT}")
+endif()

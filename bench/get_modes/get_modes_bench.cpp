@@ -5,38 +5,18 @@
 #include <omp.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string>
 
-#include "base/report/kav_lsi.h"
-#include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
-#include "class/source/source.h"
-#include "framework/idl/idl.h"
-#include "framework/object_manager/object_manager.h"
+#include "example_horn_project.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace zoral;
 
-// The horn of examples/horn_analysis.kmd in the object-file syntax, at its centre frequency.
-const char* kHorn =
-    "f15 frequency (frequency_list : sequence(15 GHz))\n"
-    "feed circular_waveguide_section (radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
-    "mc_profile linear_profile (input_radius : 9.5 mm, output_radius : 10.5 mm, length : 20 mm)\n"
-    "converter single_depth_mode_converter (profile : ref(mc_profile), design_frequency : 15 GHz,"
-    " output_frequency : 15 GHz, number_of_slots : 6, number_of_slots_mode_converter : 6,"
-    " mode_converter_type : variable_depth_slots, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "flare_profile linear_profile (input_radius : 10.5 mm, output_radius : 25 mm, length : 100 mm)\n"
-    "flare single_depth_corrugated_section (profile : ref(flare_profile), start_depth : 5.9 mm,"
-    " end_depth : 5.3 mm, number_of_slots : 30, width_to_pitch_ratio : 0.8, conductivity : 5.8e7 S/m)\n"
-    "outside piecewise_linear_exterior (length_unit : mm, snap_to_aperture : on,"
-    " nodes : table(0 33 -100 21 -145 21))\n"
-    "horn combined_horn_section (horn_sections : sequence(ref(feed), ref(converter), ref(flare)),"
-    " horn_exterior : ref(outside))\n"
+// The two analyses of the example horn: with and without its outside.
+const char* kAnalyses =
     "with_outside corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : on,"
     " output_file_name : \"with_outside.edi\", coef_file_name : \"with_outside.bin\")\n"
     "interior_only corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
@@ -44,41 +24,9 @@ const char* kHorn =
 
 // The objects read once into a scratch directory that stays the working directory; reports and
 // progress are kept off the screen.
-struct Project {
-    fs::path dir = fs::temp_directory_path() / ("zoral_get_modes_bench_" + std::to_string(::getpid()));
-    bool ready = false;
-    Project()
-    {
-        KAV_LSI_RESET_STATE();
-        int status = 0;
-        IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
-        if (status != 0)
-            return;
-        om_reset_for_tests();
-        source_reset_for_tests();
-        CLASS_MODULES_REGISTER();
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        lsi().out_file_name = (dir / "bench.out").string();
-        lsi().log_file_name = (dir / "bench.log").string();
-        KAV_LSI_OPEN_FILES(status);
-        std::ofstream(dir / "horn.tor") << kHorn;
-        OM_READALL((dir / "horn.tor").string());
-        ready = status == 0 && !lsi().error_seen;
-    }
-    ~Project()
-    {
-        KAV_LSI_CLOSE_FILES();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-    int instance(const char* name) const
-    {
-        int number = 0, status = 0;
-        OM_FIND(name, number, status);
-        return status == 0 ? source_instance(number) : 0;
-    }
+struct Project : zoral_bench::ExampleHornProject {
+    Project() : ExampleHornProject("zoral_get_modes_bench_", kAnalyses) {}
+    int instance(const char* name) const { return source_instance(number(name)); }
 };
 
 Project& project()

@@ -98,7 +98,7 @@ void join_3d(CadState& s, const Handle(Geom_BoundedCurve)& curve, double toleran
     if (s.chain_count == 0 || !s.profile) {
         s.profile.emplace(curve, Convert_TgtThetaOver2);
     } else if (!s.profile->Add(curve, tolerance, false, true, 0)) {
-        status = -1;
+        status = zoral::cad_piece_apart;
         return;
     }
     ++s.chain_count;

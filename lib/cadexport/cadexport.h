@@ -8,17 +8,22 @@
 
 namespace zoral {
 
+// The status of a 3D piece that meets neither end of the profile chain within tolerance: the
+// geometry handed over has a gap, which is the caller's to explain, not a failure of the library.
+constexpr int cad_piece_apart = 2;
+
 // mode 1 = STEP (writer tolerance = tolerance), any other = IGES in millimetres. Discards any writer
 // or chain an aborted export left behind. status -1 when the CAD library fails.
 void cad_export_begin(double tolerance, int mode, int& status);
 
 // Appends the segment x1,y1,z1,x2,y2,z2 to the profile chain; a zero-length segment adds nothing.
-// status -1 when the segment meets neither end of the chain within tolerance (it is not added) or
-// the CAD library fails.
+// status cad_piece_apart when the segment meets neither end of the chain within tolerance (it is
+// not added); -1 when the CAD library fails.
 void cad_add_line_3d(const double segment[6], double tolerance, int& status);
 
 // Appends a curve interpolated through n points (x,y,z consecutive) to the profile chain.
-// status 1 when n <= 1; -1 when the join or the interpolation fails (points closer than tolerance).
+// status 1 when n <= 1; cad_piece_apart when the curve does not join the chain; -1 when the
+// interpolation fails (points closer than tolerance).
 void cad_add_interpolated_curve_3d(int n, const double* points, double tolerance, int& status);
 
 // Revolves the chain about the axis (a point, then a second point giving the direction) into one

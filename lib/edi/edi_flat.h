@@ -17,6 +17,8 @@
 // Files and headers
 int edi_open_file(int* handle, const char* name, const char* status, int name_len, int status_len);
 int edi_close_file(const int* handle);
+// Closes the file without writing anything of it: the file on disk stays as it was.
+int edi_discard_file(const int* handle);
 int edi_error_text(const int* handle, const int* code, char* text, int* text_len, int width);
 int edi_set_format(const int* handle, const char* format, int format_len);
 int edi_set_tool(const int* handle, const char* tool, const char* version, int tool_len, int version_len);

@@ -71,6 +71,16 @@ int edi_close_file(const int* handle)
     return rc;
 }
 
+int edi_discard_file(const int* handle)
+{
+    File* f = flat::fileFromHandle(*handle);
+    if (!f) return errInvalidDescriptor;
+    f->writeOnClose = false;
+    f->close();
+    delete f;
+    return success;
+}
+
 int edi_error_text(const int* handle, const int* code, char* text, int* text_len, int width)
 {
     const File* f = flat::fileFromHandle(*handle);

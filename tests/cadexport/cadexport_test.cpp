@@ -259,13 +259,18 @@ TEST(CadExport, DegenerateAndRefusedPieces)
     EXPECT_EQ(status, 1);
     EXPECT_EQ(cad_chain_count(), 0);
 
-    // A piece that touches neither end of the chain is a failure, not a silently shorter wall.
+    // A piece that touches neither end of the chain is a failure, not a silently shorter wall, and
+    // has a status of its own: the gap is in the caller's geometry, not in the library.
     const double first[6] = {0, 10, -50, 0, 10, 0};
     const double apart[6] = {0, 20, 10, 0, 20, 30};
     cad_add_line_3d(first, 0.01, status);
     ASSERT_EQ(status, 0);
     cad_add_line_3d(apart, 0.01, status);
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status, cad_piece_apart);
+    EXPECT_EQ(cad_chain_count(), 1);
+    const double apart_curve[9] = {0, 20, 10, 0, 21, 20, 0, 23, 30};
+    cad_add_interpolated_curve_3d(3, apart_curve, 0.01, status);
+    EXPECT_EQ(status, cad_piece_apart);
     EXPECT_EQ(cad_chain_count(), 1);
 
     // Points closer than the tolerance make the interpolator throw: caught, reported as -1.

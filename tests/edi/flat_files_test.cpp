@@ -131,3 +131,20 @@ TEST_F(EdiFlatFiles, SetFormat)
     EXPECT_EQ(edi_test::close(h), 0);
     EXPECT_EQ(edi_test::slurp(path("a.edi")), "");
 }
+
+TEST_F(EdiFlatFiles, DiscardClosesWithoutWriting)
+{
+    // A file read back and changed, then discarded: the file on disk keeps its bytes, the handle is gone.
+    int h = 0;
+    ASSERT_EQ(edi_test::open(h, path("a.edi"), "new"), 0);
+    ASSERT_EQ(edi_test::create(h, "kept", {2}), 0);
+    ASSERT_EQ(edi_test::close(h), 0);
+    const std::string before = edi_test::slurp(path("a.edi"));
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(edi_test::open(h, path("a.edi"), "unknown"), 0);
+    ASSERT_EQ(edi_test::create(h, "dropped", {3}), 0);
+    EXPECT_EQ(edi_discard_file(&h), 0);
+    EXPECT_EQ(edi_test::slurp(path("a.edi")), before);
+    EXPECT_LT(edi_close_file(&h), 0) << "the handle no longer names a file";
+    EXPECT_LT(edi_discard_file(&h), 0);
+}

@@ -2,7 +2,7 @@
 # Runs the example horn command file in a fresh directory and checks what it must leave behind:
 # a clean exit, the object file with every object, a STEP model, the analysis with its return loss
 # and beam parameters per frequency in the out file, the EDI result file and the binary results
-# file, and a warning-free run.
+# file, the pattern cuts in a legacy cut file and an EDI field file, and a warning-free run.
 set -euo pipefail
 program=$1 kmd=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir"
@@ -24,4 +24,7 @@ done
 grep -q "^ Beam widths (deg) and phase centres" horn.out || fail "no beam widths in the out file"
 grep -q "<Variable Name=\"horn1_OnAxisDirectivity\"" horn1.edi || fail "horn1.edi holds no directivity"
 head -c 25 horn1.bin | grep -q "ZORAL BINARY DATA VERSION" || fail "horn1.bin is not a results file"
+# The pattern cuts: 3 frequencies x 3 planes of 181 points, each block a text and a header line.
+[ "$(wc -l < pattern.cut)" -eq 1647 ] || fail "pattern.cut does not hold 9 cuts of 181 points"
+grep -q "Field:RadiationPattern" pattern.edi || fail "pattern.edi holds no radiation pattern"
 echo "example: ok"

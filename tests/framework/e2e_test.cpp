@@ -57,6 +57,19 @@ TEST(AnalysisProgram, IdlSyntaxErrorStopsTheProgram)
     EXPECT_EQ(r.out.find("INFO: 2.1.0"), std::string::npos);  // nothing is executed
 }
 
+TEST(AnalysisProgram, MissingParentClassIsNamed)
+{
+    Installation inst("class a nosuch\n0\n");
+    std::ofstream(inst.work / "t.kmd") << "prg_config show program_version\nquit\n";
+    const zoral_test::RunResult r = run(inst.program(), inst.work, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 1);
+    // Two reports: the class without its parent, then the parent it names.
+    EXPECT_TRUE(
+        zoral_test::has_in_order(zoral_test::lines(r.out), {" ERROR: IDL File -Can't find parent of class a", " ",
+                                                            " ERROR: IDL File -Parent class specified nosuch", " "}));
+    EXPECT_EQ(r.out.find("INFO: 2.1.0"), std::string::npos);
+}
+
 TEST(AnalysisProgram, ProjectClassDefinitionsLoad)
 {
     Installation inst(zoral::test::read_file(std::string(ZORAL_BIN_DIR) + "/zoral.idl"));

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "cadexport/cadexport.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section.h"
-#include "class/horn_section/pwl_exterior.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "exterior_fixture.h"
 

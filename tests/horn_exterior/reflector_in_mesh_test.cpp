@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "base/report/kav_lsi.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/horn_section.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "exterior_fixture.h"
 #include "util/constants.h"

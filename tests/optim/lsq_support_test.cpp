@@ -36,6 +36,17 @@ TEST(LsqSupport, MachineConstants)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "1ERROR    1 IN I1MACH - I OUT OF BOUNDS\n");
 }
 
+// Worked out by arithmetic, the constants agree with the table: e is the machine precision, and the
+// smallest power of 1/16 is the last one above half the smallest subnormal, 2^-1072.
+TEST(LsqSupport, ProbedConstantsAgreeWithTheTable)
+{
+    EXPECT_EQ(zoral::DPROBE(1), zoral::D1MACH(4));
+    EXPECT_EQ(zoral::DPROBE(2), std::ldexp(100.0, -1020));
+    EXPECT_EQ(zoral::DPROBE(3), std::ldexp(1.0, 1020) / 100.0);
+    for (const int i : {0, 4, -1})
+        EXPECT_EQ(zoral::DPROBE(i), 0.0) << i;
+}
+
 TEST(LsqSupport, MessageLayout)
 {
     EXPECT_EQ(captured([] { zoral::MSGVAL("TEXT", 4, 1, 0, 2, 1, 2, 2, 1.0, 2.0); }), "");

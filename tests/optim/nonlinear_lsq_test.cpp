@@ -180,6 +180,21 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
               std::string::npos);
     EXPECT_NE(out.find("ERROR NUMBER =     2"), std::string::npos);
     EXPECT_NE(out.find("ERROR NUMBER =     3"), std::string::npos);
+
+    // FJV with fewer rows than the residuals: its own code, not the one of a negative MCON.
+    iwa = {5000, 500};
+    iwa.resize(500);
+    std::vector<int> ind3{4, 4, 4};
+    std::vector<double> b3(3), x3(3), fjv3(40);
+    icode = 0;
+    testing::internal::CaptureStdout();
+    zoral::DQED(none, 10, 3, 0, ind3.data(), b3.data(), b3.data(), x3.data(), fjv3.data(), 9, fb, icode, iopt, rdata,
+                iwa, wa);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(icode, 19);
+    EXPECT_EQ(out,
+              " DQED. VALUE OF LDFJV=ROWS OF FJV(,) MUST BE .GE. MCON+MEQUA. NOW = (I1).\n"
+              " ERROR NUMBER =    11, MESSAGE LEVEL =     1\n I1 =        9\n");
 }
 
 TEST(NonlinearLsq, RefusedIndicatorsAndOptions)

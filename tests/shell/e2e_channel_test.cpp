@@ -71,6 +71,8 @@ TEST(Channel, EveryErrorIsAnsweredAsAnError)
         EXPECT_EQ(gui.receive(), unknown) << "attempt " << i;
     }
     gui.send("calculate 2*3");
+    EXPECT_EQ(gui.receive(), "6");
+    gui.send("calculate 2*x x");
     EXPECT_EQ(gui.receive(), "error Missing variables and/or values!");
 
     gui.send("data_mode");

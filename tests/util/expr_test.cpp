@@ -75,7 +75,7 @@ constexpr CalcCase kCalculate[] = {
     {"2+y dummy 0", 0, nullptr},  // the unknown word resets the running value
     {"2+$3 dummy 0", 5, "Unknown input: $3"},
     // the command form
-    {"2+3", 0, "Missing variables and/or values!"},
+    {"2+3", 5, "OK"},  // an expression alone needs no names or values
     {"2*x x", 0, "Missing variables and/or values!"},
     {"2*x x a", 0, "Missing or illegal numbers in value sequence!"},
     {"", 0, "Missing expression!"},

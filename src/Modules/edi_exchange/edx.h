@@ -239,7 +239,17 @@ struct field_class_info {
     std::optional<std::vector<double>> beam_directions;  // beams by 2, one column per coordinate
     bool far_field = true;
     bool beam_pointing = false;
+    // How the field-storage writer addresses the variable: the coordinate kind of the sampling
+    // (1 plane, 2 sphere), the rank, and for each of its writing positions (component, column, row,
+    // third axis, beam, frequency) the container dimension that holds it (0: none), and the container
+    // dimension of frequency, scan axes 1-3, beam and components (0: none).
+    int coordinate_kind = 0;
+    int variable_rank = 0;
+    std::array<int, 6> dim_codes{};
+    std::array<int, 6> dim_order{1, 3, 4, 5, 2, 6};
 };
+// The description a field_storage object gives of the field it writes to EDI.
+using EDI_FIELD_DESCRIPTION = field_class_info;
 
 // How the field container reaches the frequency objects: the number of frequencies and the writer
 // of the frequency axis (status 0 on success). The frequency classes install them.

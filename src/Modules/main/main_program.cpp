@@ -44,6 +44,7 @@ void install_object_manager()
     };
     c.project_mode = [] { return run_settings().project; };
     c.task_name = [](std::string_view text) { TASK_SET_NAME(text); };
+    c.task_begin = [] { TASK_BEGIN(); };
     c.task_arm_total = [] { task_log().total_time_due = true; };
     c.task_total_time = [] { TASK_TOTAL_TIME(); };
     c.command_file_name = [] { return cui().command_file_name; };

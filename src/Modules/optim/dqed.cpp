@@ -723,7 +723,7 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
             }
         if (LDFJV < MCON + MEQUA) {  // the rows of FJV would overlap: refuse before anything is written
             report(11, "DQED. VALUE OF LDFJV=ROWS OF FJV(,) MUST BE .GE. MCON+MEQUA. NOW = (I1).", 1, LDFJV, 0);
-            ICODE = 11, violated = true;
+            ICODE = 19, violated = true;  // its own code: 11 says the constraint count is negative
         }
         const std::string invalid = "DQED. INVALID OPTION PROOCESSED. I1=IOPT(*) ENTRY. I2=IOPT(I1).";
         const int len = static_cast<int>(IOPT.size());

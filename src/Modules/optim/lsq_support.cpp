@@ -58,6 +58,32 @@ double D1MACH(int i)
     }
 }
 
+double DPROBE(int i)
+{
+    // volatile: the sums must be rounded to double as stored, not kept in a wider register.
+    volatile double e = 1.0, sum = 2.0;
+    while (sum > 1.0) {
+        e = e / 2.0;
+        sum = 1.0 + e;
+    }
+    e = e * 2.0;  // the last halving gave 1 + e == 1
+    volatile double t = 1.0, next = 1.0 / 16.0;
+    while (next != 0.0) {
+        t = next;
+        next = t / 16.0;
+    }
+    switch (i) {
+    case 1:
+        return e;
+    case 2:
+        return 100.0 * t / e;
+    case 3:
+        return e / (100.0 * t);
+    default:
+        return 0.0;
+    }
+}
+
 int I1MACH(int i)
 {
     static constexpr int table[16] = {5, 6, 6, 0, 32, 4, 2, 31, 2147483647, 2, 24, -126, 127, 53, -1022, 1023};

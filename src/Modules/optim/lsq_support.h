@@ -12,6 +12,10 @@ double D1MACH(int i);
 // Units 1: input 5, 2: output 6, 3: messages 6, 4: errors 0; 5..16 integer and floating-point
 // limits. Any other index writes an error line on standard error and returns 0 (the run goes on).
 int I1MACH(int i);
+// The constants worked out by arithmetic instead of taken from a table, to check them on a new
+// platform: e = the smallest power of two with 1 + e > 1, t = the smallest nonzero power of 1/16.
+// 1: e, 2: 100 t / e, 3: e / (100 t), any other index 0.
+double DPROBE(int i);
 
 // A numbered message with up to two integer and two real values; nothing at all when level <= 0.
 // ni / nr other than 1 or 2 print no value lines.

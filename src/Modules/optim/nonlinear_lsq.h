@@ -19,7 +19,8 @@ using DqedEvaluator = std::function<void(double* X, double* FJV, int LDFJV, int&
 // (real values addressed in RDATA). IWA(1), IWA(2) hold the lengths of WA and IWA on entry and
 // the lengths needed on return of a fresh call. ICODE on return: 1/-1 evaluate and call again
 // (reverse communication), 2 residual small, 3/4 no further progress, 6/7 step small, 8 iteration
-// limit, 9..18 refused input (reported), or the evaluator's own stop value. FB: residual norm at
+// limit, 9..18 refused input (reported), 19 LDFJV below MCON + MEQUA (reported), or the
+// evaluator's own stop value. FB: residual norm at
 // the best point. One problem at a time: the solver keeps its state between calls.
 void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int* IND, const double* BL,
           const double* BU, double* X, double* FJV, int LDFJV, double& FB, int& ICODE, std::span<int> IOPT,

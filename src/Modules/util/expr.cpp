@@ -480,6 +480,9 @@ double EXPR_CALCULATE(std::string_view text, std::string& status)
         status = "Missing expression!";
         return 0.0;
     }
+    // An expression alone ("calculate 2*3") has nothing to bind; a name without its value is an error.
+    if (all.size() == 1)
+        return EXPR_EVALUATE(all[0], status);
     const std::size_t n = (all.size() - 1) / 2;
     if (n == 0) {
         status = "Missing variables and/or values!";

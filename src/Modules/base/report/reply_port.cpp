@@ -52,10 +52,7 @@ int reply_send() { return port().send ? port().send() : 0; }
 
 bool reply_poll_break() { return port().poll_break && port().poll_break(); }
 
-std::string reply_record_bytes(std::string_view text)
-{
-    return fixed_text(text, 132);
-}
+std::string reply_record_bytes(std::string_view text) { return fixed_text(text, 132); }
 
 std::string reply_double_bytes(double value)
 {

@@ -14,8 +14,8 @@ struct ReplyPort {
     std::function<bool()> gui_mode;                    // true while a GUI client is connected
     std::function<int(std::string_view bytes)> write;  // append to the reply (chan_write); 0 = ok
     std::function<void()> mark_written;                // the reply is written: no "ok" record follows
-    std::function<int()> send;         // pass the reply on as one message now (chan_send); 0 = ok
-    std::function<bool()> poll_break;  // true when the GUI has asked to break the running command
+    std::function<int()> send;                         // pass the reply on as one message now (chan_send); 0 = ok
+    std::function<bool()> poll_break;                  // true when the GUI has asked to break the running command
 };
 
 // Installs a port; a port without a writer leaves nothing connected.
@@ -24,7 +24,7 @@ void set_reply_port(ReplyPort port);
 bool reply_gui_mode();
 int reply_write(std::string_view bytes);
 void reply_mark_written();
-int reply_send();        // status 0 also when no sender is installed
+int reply_send();  // status 0 also when no sender is installed
 bool reply_poll_break();
 
 // The channel's fixed encodings: a text blank-padded (or cut) to a 132-byte record, and a double as

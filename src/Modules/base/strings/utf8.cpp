@@ -8,8 +8,7 @@ namespace zoral {
 
 void TEXT_UTF8_CHECK(std::string& text, std::size_t length, bool replace, bool& valid)
 {
-    static constexpr std::string_view kLetters =
-        "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY**aaaaaaaceeeeiiiidnooooo*ouuuuy*";
+    static constexpr std::string_view kLetters = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY**aaaaaaaceeeeiiiidnooooo*ouuuuy*";
     valid = true;
     length = std::min(length, text.size());
     std::size_t i = 0;
@@ -20,11 +19,16 @@ void TEXT_UTF8_CHECK(std::string& text, std::size_t length, bool replace, bool& 
             continue;
         }
         int follow = -1;
-        if ((b & 0xE0) == 0xC0) follow = 1;
-        else if ((b & 0xF0) == 0xE0) follow = 2;
-        else if ((b & 0xF8) == 0xF0) follow = 3;
-        else if ((b & 0xFC) == 0xF8) follow = 4;
-        else if ((b & 0xFE) == 0xFC) follow = 5;
+        if ((b & 0xE0) == 0xC0)
+            follow = 1;
+        else if ((b & 0xF0) == 0xE0)
+            follow = 2;
+        else if ((b & 0xF8) == 0xF0)
+            follow = 3;
+        else if ((b & 0xFC) == 0xF8)
+            follow = 4;
+        else if ((b & 0xFE) == 0xFC)
+            follow = 5;
         bool complete = follow > 0 && i + static_cast<std::size_t>(follow) < length;
         for (int k = 1; complete && k <= follow; ++k)
             complete = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;

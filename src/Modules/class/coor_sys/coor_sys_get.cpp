@@ -81,6 +81,7 @@ void COOR_SYS_GET(int number, std::string_view name, std::string_view class_name
     OUT_OBJECT_MESSAGE(name, class_name, "Get coordinate system parameters");
     if (!is_coor_sys_family(class_name))
         return failed("Illegal class name");
+    om_open_task("Get_coor_sys");
     OBJECT_INPUT(name, *args, status);
     if (status != 0)
         return failed("Object data does not exist");

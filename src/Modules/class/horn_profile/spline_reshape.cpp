@@ -45,6 +45,7 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     HORN_PROFILE_RECORD* rec = horn_profile_record(number);
     if (!rec || !rec->spline)
         return failed("Illegal class name", true);
+    om_open_task("reshape_spline_profile");
     std::string name;
     OM_GET_NAME(number, name, status);
     if (status != 0)

@@ -2,12 +2,12 @@
 // one profile chain (revolved once, or sewn once as a planar outline), then its subreflector.
 #include "cadexport/cadexport.h"
 #include "class/coor_sys/coor_sys.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/combined_horn.h"
 #include "class/horn_section/combined_horn_walk.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 #include "class/horn_section/horn_placement.h"
 #include "class/horn_section/horn_section_internal.h"
-#include "class/horn_section/pwl_exterior.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral {

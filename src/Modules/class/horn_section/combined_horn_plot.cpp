@@ -5,12 +5,12 @@
 #include <new>
 
 #include "class/coor_sys/coor_sys.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/combined_horn.h"
 #include "class/horn_section/combined_horn_walk.h"
 #include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral {

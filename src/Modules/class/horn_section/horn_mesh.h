@@ -8,16 +8,16 @@ namespace zoral {
 
 // Ten reals per module, radii and lengths in metres: the interior mesh the horn sections build.
 struct HornModule {
-    double input_radius = 0;      // row 1
-    double stub_inner_radius = 0; // row 2
-    double output_radius = 0;     // row 3
-    double stub_length = 0;       // row 4, > 0 when the module has a coaxial stub (corrugation slot)
-    double input_shift = 0;       // row 5, input reference-plane shift
-    double output_shift = 0;      // row 6, output reference-plane shift
-    double eps_input = 1;         // row 7, relative permittivity of the input region
-    double eps_output = 1;        // row 8, of the output region
-    double eps_stub = 1;          // row 9, of the stub
-    double conductivity = 5.8e7;  // row 10, wall conductivity in S/m
+    double input_radius = 0;       // row 1
+    double stub_inner_radius = 0;  // row 2
+    double output_radius = 0;      // row 3
+    double stub_length = 0;        // row 4, > 0 when the module has a coaxial stub (corrugation slot)
+    double input_shift = 0;        // row 5, input reference-plane shift
+    double output_shift = 0;       // row 6, output reference-plane shift
+    double eps_input = 1;          // row 7, relative permittivity of the input region
+    double eps_output = 1;         // row 8, of the output region
+    double eps_stub = 1;           // row 9, of the stub
+    double conductivity = 5.8e7;   // row 10, wall conductivity in S/m
 };
 using HORN_INTERIOR_MESH = std::vector<HornModule>;
 static_assert(sizeof(HornModule) == 10 * sizeof(double), "a module is one column of ten reals");

@@ -1,9 +1,9 @@
 // horn_section_create.cpp — HORN_SECTION_CREATE and HORN_SECTION_DEL with the kinds' records.
 #include "base/strings/vstr.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/combined_horn.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 #include "class/horn_section/horn_section_internal.h"
-#include "class/horn_section/pwl_exterior.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/skeleton/class_module.h"
 #include "framework/object_manager/object_manager.h"
 

@@ -6,10 +6,10 @@
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "cadexport/cadexport.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/combined_horn.h"
 #include "class/horn_section/horn_placement.h"
 #include "class/horn_section/horn_section_internal.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/horn_section/section_profile.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
@@ -91,7 +91,7 @@ void smooth_export(const HORN_SECTION_RECORD& rec, int profile, double tolerance
             cad_transfer_sewn_2d(cad);
     }
     if (cad != 0)
-        return fail_object(status, rec.number, routine, "Error returned from OCC", true);
+        return cad_fail(status, rec.number, routine, cad);
     position[0] += s.length;
     position[1] = s.rho.back();
 }
@@ -142,7 +142,7 @@ void outline_export(int instance, double tolerance, double position[2], int coor
         }
     }
     if (cad != 0)
-        return fail_object(status, rec.number, routine, "Error returned from OCC", true);
+        return cad_fail(status, rec.number, routine, cad);
     position[0] += length;
     position[1] = modules > 0 ? outline.rho : position[1];
 }
@@ -211,8 +211,7 @@ void export_section(int number, int mode, bool three_d, int& status)
                            three_d ? "Could not get object pointer" : "Could not get object name");
     const std::string_view function = !three_d ? "export_step_2d" : mode == 1 ? "export_step" : "export_iges";
     const std::string_view received = mode == 1 ? "Export STEP message received" : "Export IGES message received";
-    if (om_command_context().task_name)
-        om_command_context().task_name(mode == 1 ? "Export horn to STEP format" : "Export horn to IGES format");
+    om_open_task(mode == 1 ? "Export horn to STEP format" : "Export horn to IGES format");
     ExportArguments a;
     if (read_export_arguments(number, routine, function, received, a, status))
         horn_section_export_file(number, mode, three_d, a.file, a.tolerance, status);

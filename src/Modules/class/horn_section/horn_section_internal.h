@@ -13,6 +13,10 @@ template <class Record>
 class CLASS_POINTER_TABLE;
 CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table();
 
+// A refusal of the CAD layer (cad, non-zero) reported under routine: a piece that does not join the
+// wall before it is the user's geometry and names the section; anything else is the library's.
+void cad_fail(int& status, int number, std::string_view routine, int cad);
+
 // The circular-symmetric record of an instance, nullptr when it has none.
 CIRCULAR_SYM_SECTION_RECORD* circular_record(int instance);
 

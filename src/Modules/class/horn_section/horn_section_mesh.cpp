@@ -290,8 +290,7 @@ void HORN_SECTION_GET_MESH(int number, int& status)
     }
     if (horn_section_instance(number) == 0)
         return fail_object(status, number, routine, "Illegal class name");
-    if (om_command_context().task_name)
-        om_command_context().task_name("Export staircase mesh for mode matching");
+    om_open_task("Export staircase mesh for mode matching");
     std::string name;
     OM_GET_NAME(number, name, status);
     if (status == 0)

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
-#include "class/horn_section/circ_sym_reflector.h"
 #include "class/horn_section/combined_horn.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 #include "class/horn_section/horn_section_internal.h"
-#include "class/horn_section/pwl_exterior.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"

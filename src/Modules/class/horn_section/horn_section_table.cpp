@@ -1,8 +1,10 @@
 // horn_section_table.cpp — the module's table of object records (its only state) and shared helpers.
 #include "base/strings/vstr.h"
+#include "cadexport/cadexport.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -42,6 +44,17 @@ double section_conductivity(int instance)
 {
     const CIRCULAR_SYM_SECTION_RECORD* c = circular_record(instance);
     return c ? c->conductivity : 0.0;
+}
+
+void cad_fail(int& status, int number, std::string_view routine, int cad)
+{
+    if (cad != cad_piece_apart)
+        return fail_object(status, number, routine, "Error returned from OCC", true);
+    std::string name;
+    int st = 0;
+    OM_GET_NAME(number, name, st);
+    fail_object(status, number, routine,
+                 "The wall of " + std::string(trimmed(name)) + " does not start where the wall before it ends");
 }
 
 void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,

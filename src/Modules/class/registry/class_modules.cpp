@@ -3,6 +3,7 @@
 #include "class/skeleton/class_module.h"
 
 #include "class/coor_sys/coor_sys.h"
+#include "class/field_storage/field_storage.h"
 #include "class/foreign/foreign.h"
 #include "class/function/function.h"
 #include "class/horn_profile/horn_profile.h"
@@ -28,6 +29,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_section", HORN_SECTION_MESSAGE},
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
     {"source", SOURCE_MESSAGE},
+    {"field_storage", FIELD_STORAGE_MESSAGE},
 };
 
 }  // namespace

@@ -405,6 +405,7 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
         return;
     }
     if (status != 0) {
+        lsi().fatal_state = false;  // the value's reader reported the cause; this names the attribute's failure
         KAV_LSI_MESSAGE(routine, "FATAL", " Invalid attribute data");
         status = 1;
         return;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/idl/idl_scanner.h"
 
@@ -637,6 +638,7 @@ void IDL_LINK_FUNCTIONS(int& status)
         const Row* c = find_row(t.classes, t.class_aliases, f.other, resolved);
         if (!c) {
             IDLPARSER("Can't find class of function " + f.name, "N");
+            lsi().fatal_state = false;  // the second line names the missing class: it must not be dropped
             IDLPARSER("Parent class specified " + f.other, "N");
             status = 1;
             return;
@@ -663,6 +665,7 @@ void IDL_LINK_CLASSES(int& status)
         const Row* p = find_row(t.classes, t.class_aliases, r.other, resolved);
         if (!p) {
             IDLPARSER("Can't find parent of class " + r.name, "N");
+            lsi().fatal_state = false;  // the second line names the missing parent: it must not be dropped
             IDLPARSER("Parent class specified " + r.other, "N");
             status = 1;
             return;

@@ -64,9 +64,36 @@ void start_line(const std::string& head)
     s.line += head;
 }
 
+// An attribute value as XML text: a default or an item word from a class-definition file may hold
+// any character, and a bare quote, "<" or "&" would leave the document unreadable.
+std::string xml_attribute_text(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 void add_attribute(std::string_view name, const std::string& value)
 {
-    xml().line += " " + std::string(name) + "=\"" + trim_right(value) + "\"";
+    xml().line += " " + std::string(name) + "=\"" + xml_attribute_text(trim_right(value)) + "\"";
 }
 
 struct Attr {
@@ -96,7 +123,7 @@ void IDL_XML_EMPTY_ELEMENT(std::string_view element, const std::vector<Attr>& at
         std::string value = trim_right(attributes[i].value);
         if (i == 0 && value.empty())
             value = " ";
-        xml().line += " " + attributes[i].name + "=\"" + value + "\"";
+        xml().line += " " + attributes[i].name + "=\"" + xml_attribute_text(value) + "\"";
     }
     xml().line += "/>";
     write_line();

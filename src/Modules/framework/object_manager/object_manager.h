@@ -25,11 +25,16 @@ struct OmCommandContext {
     std::function<int()> command_file_line;
     std::function<bool()> project_mode;                   // started with a project file
     std::function<void(std::string_view)> task_name;      // the task log's text of a message command
+    std::function<void()> task_begin;                     // open a numbered task and write its header
     std::function<void()> task_arm_total;                 // arm the "Total task time" report
     std::function<void()> task_total_time;                // report it (nothing unless armed)
     std::function<std::string()> command_file_name;           // the run's command file
 };
 OmCommandContext& om_command_context();
+// A class module's computation opens its own task in the task log: header and name, and its total
+// time after the message. The name is the command line when the object manager gave one, else
+// `name`. Inside a compute run the run's task stands and nothing is written.
+void om_open_task(std::string_view name);
 
 // ---- entry from the shell ---------------------------------------------------------------------
 // Carries out one request ("object", "readall", "writekmd", "browseclass", ...) with the rest of the

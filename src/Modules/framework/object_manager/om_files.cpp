@@ -168,6 +168,7 @@ void OM_READALL(std::string_view file)
         a.resize(80, ' ');
         reply_bytes(a + std::string(80, ' '));
     } else {
+        lsi().fatal_state = false;  // the summary follows the detailed cause reported first
         KAV_LSI_MESSAGE(routine, "FATAL", "The kob-file has not been read!");
     }
 }

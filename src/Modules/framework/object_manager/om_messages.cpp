@@ -23,6 +23,17 @@ OmCommandContext& om_command_context()
     return c;
 }
 
+void om_open_task(std::string_view name)
+{
+    const OmCommandContext& c = om_command_context();
+    // Named first: the task log keeps the first name a task gets, and its header takes the name
+    // along, so no name is left behind for the next task.
+    if (c.task_name)
+        c.task_name(name);
+    if (c.task_begin)
+        c.task_begin();
+}
+
 std::optional<std::string>& om_object_file_name() { return state().object_file_name; }
 std::optional<std::string>& om_last_command_file() { return state().last_command_file; }
 bool& foreign_summary_due() { return state().first_foreign; }

@@ -119,44 +119,39 @@ void usage_line(std::string_view file_in, std::string_view label, std::string_vi
 }
 
 // Emits one entry per non-blank file attribute at the top level of the tree (and inside its
-// top-level structures). definition: the class (or, for a command, the function) node.
+// top-level structures). definition: the class (or, for a command, the function) node. A class's
+// member list already holds everything it inherits, so the ancestors are not visited again.
 void tree_usage(int definition, const ATTRIBUTE_TREE& tree, std::string_view label, bool commands, bool& found)
 {
     found = false;
-    // The class's own members and those of its ancestors (up to the file's root).
-    for (int owner = definition; owner != 0;) {
-        const CLASS_NODE* o = idl_node(owner);
-        if (!o || (o->name == "root" && owner != definition))
+    const CLASS_NODE* o = idl_node(definition);
+    if (!o)
+        return;
+    for (int m = o->first_member; m != 0;) {
+        const CLASS_NODE* member = idl_node(m);
+        if (!member || member->kind == idl_kind::function)
             break;
-        for (int m = o->first_member; m != 0;) {
-            const CLASS_NODE* member = idl_node(m);
-            if (!member || member->kind == idl_kind::function)
-                break;
-            const int k = tree.find(member->name);
-            if (k >= 0) {
-                const ATTRIBUTE_ENTRY& e = tree.entries[static_cast<std::size_t>(k)];
-                if (member->kind == idl_kind::string && is_file_kind(member) && e.generic &&
-                    !trim(e.generic->text, " \t").empty())
-                    usage_line(e.generic->text, label, member->name, found);
-                else if (!commands && member->kind == idl_kind::structure && e.structure) {
-                    int field = 0;
-                    for (int f = member->first_member; f != 0 && field < e.structure->count(); ++field) {
-                        const CLASS_NODE* fn = idl_node(f);
-                        if (!fn)
-                            break;
-                        const ATTRIBUTE_ENTRY& fe = e.structure->members[static_cast<std::size_t>(field)];
-                        if (fn->kind == idl_kind::string && is_file_kind(fn) && fe.generic &&
-                            !trim(fe.generic->text, " \t").empty())
-                            usage_line(fe.generic->text, label, fn->name, found);
-                        f = fn->sister;
-                    }
+        const int k = tree.find(member->name);
+        if (k >= 0) {
+            const ATTRIBUTE_ENTRY& e = tree.entries[static_cast<std::size_t>(k)];
+            if (member->kind == idl_kind::string && is_file_kind(member) && e.generic &&
+                !trim(e.generic->text, " \t").empty())
+                usage_line(e.generic->text, label, member->name, found);
+            else if (!commands && member->kind == idl_kind::structure && e.structure) {
+                int field = 0;
+                for (int f = member->first_member; f != 0 && field < e.structure->count(); ++field) {
+                    const CLASS_NODE* fn = idl_node(f);
+                    if (!fn)
+                        break;
+                    const ATTRIBUTE_ENTRY& fe = e.structure->members[static_cast<std::size_t>(field)];
+                    if (fn->kind == idl_kind::string && is_file_kind(fn) && fe.generic &&
+                        !trim(fe.generic->text, " \t").empty())
+                        usage_line(fe.generic->text, label, fn->name, found);
+                    f = fn->sister;
                 }
             }
-            m = member->sister;
         }
-        if (commands)
-            break;
-        owner = o->parent;
+        m = member->sister;
     }
 }
 

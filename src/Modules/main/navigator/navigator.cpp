@@ -217,8 +217,11 @@ bool NAV_ADD_FILES()
     }
     if (d >= 1) {
         n.nodes.push_back({"Data files", "fixed", d});
+        // Each entry is the owner's name followed by the file name in its last `length` characters.
+        const size_t entry = names.size() / static_cast<size_t>(d);
+        const size_t file_at = entry > static_cast<size_t>(length) ? entry - static_cast<size_t>(length) : 0;
         for (int i = 0; i < d; ++i) {
-            const size_t from = static_cast<size_t>(i) * static_cast<size_t>(length);
+            const size_t from = static_cast<size_t>(i) * entry + file_at;
             n.nodes.push_back(
                 {from < names.size() ? trim_right(names.substr(from, length)) : std::string(), "file", 0});
         }

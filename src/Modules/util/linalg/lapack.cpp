@@ -1,6 +1,8 @@
 // lapack.cpp — the one file that includes the LAPACK and BLAS C headers.
 #include "util/linalg/lapack.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cassert>
 
@@ -36,10 +38,35 @@ CBLAS_TRANSPOSE op_cblas(Op op)
 
 char uplo_char(Uplo uplo) { return uplo == Uplo::upper ? 'U' : 'L'; }
 
+// OpenBLAS's OpenMP build shares a call out among as many threads as OpenMP would start, and some
+// routines (ZGEMM among them) then add partial results in an order that follows the split: the
+// last digits of a result would depend on the thread count. Every call through this door runs on
+// one thread, as a call made inside a parallel loop already does; the parallelism lies in the
+// loops over independent modules, frequencies and angles around the calls.
+class OneThread {
+public:
+    OneThread() : m_saved(omp_get_max_threads())
+    {
+        if (m_saved != 1)
+            omp_set_num_threads(1);
+    }
+    ~OneThread()
+    {
+        if (m_saved != 1)
+            omp_set_num_threads(m_saved);
+    }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+
+private:
+    int m_saved;
+};
+
 }  // namespace
 
 int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 {
+    const OneThread one;
     pivots.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
     Int info = 0;
     LAPACK_zgetrf(&a.rows, &a.cols, a.data, &a.ld, pivots.data(), &info);
@@ -49,6 +76,7 @@ int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 
 int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 {
+    const OneThread one;
     const char trans = op_char(op);
     Int info = 0;
     LAPACK_zgetrs(&trans, &lu.rows, &b.cols, lu.data, &lu.ld, pivots.data(), b.data, &b.ld, &info);
@@ -58,6 +86,7 @@ int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 
 int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work)
 {
+    const OneThread one;
     Int info = 0;
     Int lwork = -1;
     cplx query;
@@ -73,6 +102,7 @@ int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& 
 
 void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, MatrixRef c)
 {
+    const OneThread one;
     const Int k = op_a == Op::none ? a.cols : a.rows;
     cblas_zgemm(CblasColMajor, op_cblas(op_a), op_cblas(op_b), c.rows, c.cols, k, &alpha, a.data,
                 a.ld, b.data, b.ld, &beta, c.data, c.ld);
@@ -80,59 +110,73 @@ void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, Mat
 
 void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cplx* y, Int incy)
 {
+    const OneThread one;
     cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta,
                 y, incy);
 }
 
 double dot(Int n, const double* x, Int incx, const double* y, Int incy)
 {
+    const OneThread one;
     return n < 1 ? 0.0 : cblas_ddot(n, x, incx, y, incy);
 }
 
 void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy)
 {
+    const OneThread one;
     if (n > 0)
         cblas_daxpy(n, alpha, x, incx, y, incy);
 }
 
-double nrm2(Int n, const double* x, Int incx) { return n < 1 ? 0.0 : cblas_dnrm2(n, x, incx); }
+double nrm2(Int n, const double* x, Int incx)
+{
+    const OneThread one;
+    return n < 1 ? 0.0 : cblas_dnrm2(n, x, incx);
+}
 
 void scal(Int n, double alpha, double* x, Int incx)
 {
+    const OneThread one;
     if (n > 0)
         cblas_dscal(n, alpha, x, incx);
 }
 
 void copy(Int n, const double* x, Int incx, double* y, Int incy)
 {
+    const OneThread one;
     if (n > 0)
         cblas_dcopy(n, x, incx, y, incy);
 }
 
 void swap(Int n, double* x, Int incx, double* y, Int incy)
 {
+    const OneThread one;
     if (n > 0)
         cblas_dswap(n, x, incx, y, incy);
 }
 
 double asum(Int n, const double* x, Int incx)
 {
+    const OneThread one;
     return n < 1 ? 0.0 : cblas_dasum(n, x, incx);
 }
 
 Int iamax(Int n, const double* x, Int incx)
 {
+    const OneThread one;
     return n < 1 ? 0 : static_cast<Int>(cblas_idamax(n, x, incx)) + 1;
 }
 
 void rotg(double& a, double b, double& c, double& s)
 {
+    const OneThread one;
     double z = b;  // DROTG overwrites b with its reconstruction value, which no caller wants
     cblas_drotg(&a, &z, &c, &s);
 }
 
 void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s)
 {
+    const OneThread one;
     if (n > 0)
         cblas_drot(n, x, incx, y, incy, c, s);
 }
@@ -140,12 +184,14 @@ void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s)
 void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
           Int incy)
 {
+    const OneThread one;
     cblas_dgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, alpha, a.data, a.ld, x, incx, beta, y,
                 incy);
 }
 
 int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 {
+    const OneThread one;
     tau.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
     Int info = 0;
     Int lwork = -1;
@@ -160,6 +206,7 @@ int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 
 int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau, RealMatrixRef c)
 {
+    const OneThread one;
     const char s = side == Side::left ? 'L' : 'R';
     const char t = op == Op::none ? 'N' : 'T';
     Int k = std::min(qr.rows, qr.cols);
@@ -178,6 +225,7 @@ int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& ta
 
 int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 {
+    const OneThread one;
     const char u = uplo_char(uplo);
     const char tr = op == Op::none ? 'N' : 'T';
     const char diag = 'N';
@@ -189,6 +237,7 @@ int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 
 int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
 {
+    const OneThread one;
     const char trans = 'N';
     Int info = 0;
     Int lwork = -1;
@@ -207,6 +256,7 @@ int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
 
 int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 {
+    const OneThread one;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrf(&u, &n, ap, &info);
@@ -216,6 +266,7 @@ int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 
 int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs, Int ldb)
 {
+    const OneThread one;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrs(&u, &n, &nrhs, ap, b, &ldb, &info);

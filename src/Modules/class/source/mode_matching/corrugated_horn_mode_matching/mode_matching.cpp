@@ -72,8 +72,7 @@ void MODE_MATCHING_GET_MODES(int number, int& status)
     const MmObject o = mm_object(instance);
     if (!o.mm)
         return mm_object_fail(status, routine, "Object number does not exist", number, true);
-    if (om_command_context().task_name)
-        om_command_context().task_name("Get modes");
+    om_open_task("Get modes");
     if (lsi().compute_running)
         KAV_LSI_PROGRESS_LINE("Performing mode matching");
     OM_OUT_MESSAGE(number, "Get_modes message received");

@@ -14,6 +14,7 @@ namespace zoral {
 struct HORN_TOLERANCE_RECORD {
     HornToleranceRecord study;
     bool longitudinal_given = false, radial_given = false, source_given = false;
+    bool seed_given = false;  // a positive random_seed was set: later sets keep it
     bool complete = false;
     int number = 0;
     ATTRIBUTE_TREE tree;

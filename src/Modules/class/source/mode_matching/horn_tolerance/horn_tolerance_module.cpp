@@ -76,7 +76,6 @@ void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, i
     HORN_TOLERANCE_RECORD& rec = *table().at(slot);
     rec = HORN_TOLERANCE_RECORD{};
     rec.number = number;
-    rec.study.statistics_file.clear();  // named at the first set
     OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
     if (status != 0)
         return failed("Attribute structure not built");

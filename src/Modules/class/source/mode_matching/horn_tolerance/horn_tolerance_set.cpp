@@ -136,7 +136,8 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
             return failed("The no. of samples must be positive.", false);
         s.samples = static_cast<int>(n);
     }
-    s.random_seed = clock_seed();
+    // A set handles only what it gives: a seed or file name given earlier stays. Without a
+    // positive seed of the user's, every set draws a new one from the clock.
     if (ATT_INDEX(rec->tree, "random_seed")) {
         GET_GEN_ATT(rec->tree, "random_seed", value, text, st);
         if (st != 0)
@@ -144,16 +145,17 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         const long long seed = std::llround(value);
         echo(" ");
         echo(" Random seed          : " + right_int(seed, 14));
-        if (seed > 0)
+        rec->seed_given = seed > 0;
+        if (rec->seed_given)
             s.random_seed = static_cast<int>(seed);
     }
-    s.statistics_file = "tolerance_statistics.txt";
+    if (!rec->seed_given)
+        s.random_seed = clock_seed();
     if (ATT_INDEX(rec->tree, "statistics_file")) {
         GET_GEN_ATT(rec->tree, "statistics_file", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        if (!trim_right(text).empty())
-            s.statistics_file = trim_right(text);
+        s.statistics_file = trim_right(text).empty() ? "tolerance_statistics.txt" : trim_right(text);
     }
     rec->complete = rec->source_given && rec->longitudinal_given && rec->radial_given;
     OM_SET_COMPLETE(number, rec->complete, st);

@@ -1,7 +1,8 @@
 // circ_sym_reflector.cpp — create, delete and set of the circular-symmetric reflector kinds.
-#include "class/horn_section/circ_sym_reflector.h"
+#include "class/horn_section/reflector/circ_sym_reflector.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -350,8 +351,13 @@ void tabulated_set(ReflectorSet& c, TABULATED_REFLECTOR_RECORD& r, bool& complet
             KAV_LSI_WRITE_OUT("   as in the original data file");
             s.n_points = 0;
         } else {
-            const int n = k >= 1e8 ? 100000000 : static_cast<int>(k);
-            KAV_LSI_WRITE_OUT(" The arc is redefined in " + std::to_string(n) + " equidistant points");
+            constexpr double most = 1e8;  // the resampled table holds one double per point
+            char count[32];
+            std::snprintf(count, sizeof count, "%.0f", k);
+            KAV_LSI_WRITE_OUT(" The arc is redefined in " + std::string(count) + " equidistant points");
+            if (!(k <= most))  // also refuses a value that is not a number
+                return c.fail("Number of radial points must not be larger than 100000000");
+            const int n = static_cast<int>(k);
             if (n < 3)
                 return c.fail("Number of radial points must be larger than 2");
             s.n_points = n;

@@ -1,6 +1,6 @@
 // pwl_exterior.cpp — the piecewise linear exterior: create, delete, set with its echo lines, the wall
 // segments of the exterior mesh and the straight edges of the CAD export.
-#include "class/horn_section/pwl_exterior.h"
+#include "class/horn_section/exterior/pwl_exterior.h"
 
 #include <cmath>
 #include <new>
@@ -263,16 +263,16 @@ void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double positio
         for (int i = 0; i < 3; ++i)
             out[i] = (origin[i] + p.rho * y[static_cast<std::size_t>(i)] + p.z * z[static_cast<std::size_t>(i)]) / scale;
     };
+    int cad = 0;
     const bool ok = export_walk(*rec.exterior, tolerance, position, scale, [&](WallPoint a, WallPoint b) {
         double segment[6];
         place(a, segment);
         place(b, segment + 3);
-        int cad = 0;
         cad_add_line_3d(segment, tolerance, cad);
         return cad == 0;
     });
     if (!ok)
-        fail_object(status, rec.number, routine, "Error returned from OCC");
+        cad_fail(status, rec.number, routine, cad);
 }
 
 }  // namespace zoral

@@ -1,0 +1,256 @@
+// legacy_cut_file.cpp — writing and adding to the text file of field cuts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/strings/vstr.h"
+#include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "util/fortran_format.h"
+
+namespace zoral {
+namespace {
+
+constexpr int kRecord = 132;  // record length of the text line and of header lines read back
+
+std::string record_text(std::string s)
+{
+    s.resize(kRecord, ' ');
+    return s;
+}
+
+}  // namespace
+
+std::string legacy_temp_beside(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(target).parent_path();
+    for (int i = 0; i < 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "tmp_%04d", i);
+        const fs::path p = dir / name;
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return p.string();
+        }
+    }
+    return {};
+}
+
+std::string cut_header_line(double start, double increment, int points, double angle, int polarisation, int cut_type,
+                            int components)
+{
+    return fmt::e_field(start, 18, 10) + fmt::e_field(increment, 18, 10) +
+           fmt::i_field(points, points > 9999 ? 12 : 5) + fmt::e_field(angle, 18, 10) + fmt::i_field(polarisation, 5) +
+           fmt::i_field(cut_type, 5) + fmt::i_field(components, 5);
+}
+
+std::string cut_point_line(const std::complex<double>* v, int components)
+{
+    std::string line;
+    for (int c = 0; c < components; ++c)
+        line += fmt::e_field(v[c].real(), 18, 10) + fmt::e_field(v[c].imag(), 18, 10);
+    return line;
+}
+
+bool free_form_numbers(const std::string& text, std::vector<double>& values)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size())
+            break;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
+            ++j;
+        std::string token = text.substr(i, j - i);
+        // A three-digit exponent is written without its letter: "0.1234567890-100".
+        const std::size_t sign = token.find_last_of("+-");
+        if (sign != std::string::npos && sign > 0 && std::isdigit(static_cast<unsigned char>(token[sign - 1])))
+            token.insert(sign, "E");
+        double v = 0.0;
+        int st = 0;
+        STR_TO_REAL_TEXT(token, v, st);
+        if (st != 0)
+            return false;
+        values.push_back(v);
+        i = j;
+    }
+    return true;
+}
+
+LegacyCutFile::~LegacyCutFile() { close(false); }
+
+std::string LegacyCutFile::fail(const std::string& text)
+{
+    close(false);
+    return text.substr(0, 80);  // the shared message text holds 80 characters
+}
+
+std::string LegacyFilePair::open(const std::string& name, bool add)
+{
+    close(false);
+    name_ = name;
+    std::error_code ec;
+    if (add && !std::filesystem::exists(name, ec))
+        return "The file " + name + " does not exist";
+    if (add) {
+        moved_aside_ = legacy_temp_beside(name);
+        if (moved_aside_.empty() || std::rename(name.c_str(), moved_aside_.c_str()) != 0) {
+            if (!moved_aside_.empty())
+                std::remove(moved_aside_.c_str());
+            moved_aside_.clear();
+            return "Could not write to temporary file";
+        }
+        in_.open(moved_aside_);
+        if (!in_)
+            return "Could not write to temporary file";
+    }
+    out_.open(name, std::ios::out | std::ios::trunc);
+    if (!out_)
+        return "Could not open file: " + name;
+    return {};
+}
+
+bool LegacyFilePair::next_line(std::string& line, bool& eof)
+{
+    eof = false;
+    if (!std::getline(in_, line)) {
+        eof = in_.eof();
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+void LegacyFilePair::rewind()
+{
+    in_.clear();
+    in_.seekg(0);
+}
+
+void LegacyFilePair::close(bool complete)
+{
+    if (in_.is_open())
+        in_.close();
+    if (out_.is_open())
+        out_.close();
+    if (!moved_aside_.empty()) {
+        if (complete)
+            std::remove(moved_aside_.c_str());
+        else
+            std::rename(moved_aside_.c_str(), name_.c_str());  // the old file back in place
+        moved_aside_.clear();
+    }
+}
+
+std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTITION_STATE& state, bool far)
+{
+    rec_ = record;
+    const std::string& name = rec_.file_name;
+    if (const std::string failure = files_.open(name, rec_.add); !failure.empty())
+        return fail(failure);
+    components_ = far ? 2 : 3;
+    if (!rec_.add)
+        return {};
+
+    // Only the first cut block of the old file is compared with the new computation.
+    std::string text, header;
+    bool eof = false;
+    if (!files_.next_line(text, eof) || !files_.next_line(header, eof))
+        return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
+    std::vector<double> v;
+    if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) || v.size() < 7)
+        return fail("Wrong format of cut file: " + name);
+    files_.rewind();
+    const char* mismatch = nullptr;
+    if (std::lround(v[4]) != rec_.polarisation_code)
+        mismatch = "Inconsistent polarisation";
+    else if (std::lround(v[6]) != components_)
+        mismatch = "Inconsistent near/far field information";
+    else if (std::lround(v[5]) != rec_.cut_type)
+        mismatch = "Inconsistent cut types";
+    else if (v[0] != rec_.start)  // the start is compared exactly, as files have always been
+        mismatch = "Inconsistent start values";
+    else if (std::lround(v[2]) != state.column_count)
+        mismatch = "Inconsistent number of points";
+    else if (std::abs(v[1] - rec_.increment) > 1e-7)
+        mismatch = "Inconsistent increment in cut";
+    else if (rec_.cut_angles.empty() || std::abs(v[3] - rec_.cut_angles[0]) > 1e-7)
+        mismatch = "Inconsistent cut angles";
+    if (mismatch)
+        return fail(std::string("Cannot add/subtract cut : ") + mismatch);
+    return {};
+}
+
+std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BLOCK& block, bool electric)
+{
+    const std::string& name = rec_.file_name;
+    std::complex<double>* table = electric ? block.e.data() : block.h.data();
+    const auto pi = static_cast<std::size_t>(p);
+    const int total = s.last_point[pi] - s.first_point[pi] + 1;
+    if (rec_.add) {
+        old_.assign(3 * static_cast<std::size_t>(std::max(total, 0)), {});
+        int c = s.start_row[pi], k = s.start_column[pi], r = total, slot = 0;
+        while (r > 0 && c <= s.row_count) {
+            std::string line;
+            bool eof = false;
+            if (k == 1) {
+                std::string header;
+                if (!files_.next_line(line, eof) || !files_.next_line(header, eof))
+                    return fail("Error while reading file: " + name);
+                std::vector<double> v;
+                if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) ||
+                    v.size() < 7)
+                    return fail("Wrong format of cut file: " + name);
+                if (std::lround(v[2]) != s.column_count)
+                    return fail("Cannot add/subtract cut : Wrong number of points");
+            }
+            const int n = std::min(s.column_count - k + 1, r);
+            for (int i = 0; i < n; ++i, ++slot) {
+                // Each point starts on a new line and may run on over further lines.
+                std::vector<double> v;
+                while (static_cast<int>(v.size()) < 2 * components_) {
+                    if (!files_.next_line(line, eof))
+                        return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
+                    if (!free_form_numbers(line, v))
+                        return fail("Wrong format of cut file: " + name);
+                }
+                for (int comp = 0; comp < components_; ++comp)
+                    old_[3 * static_cast<std::size_t>(slot) + static_cast<std::size_t>(comp)] = {
+                        v[2 * static_cast<std::size_t>(comp)], v[2 * static_cast<std::size_t>(comp) + 1]};
+            }
+            r -= n, ++c, k = 1;
+        }
+        for (int i = 0; i < slot; ++i)
+            for (int comp = 0; comp < components_; ++comp)
+                table[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(comp)] +=
+                    old_[3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(comp)];
+    }
+    int c = s.start_row[pi], k = s.start_column[pi], r = total, slot = 0;
+    while (r > 0 && c <= s.row_count) {
+        if (k == 1) {
+            files_.out() << record_text(rec_.text_line) << '\n'
+                         << cut_header_line(rec_.start, rec_.increment, s.column_count,
+                                            rec_.cut_angles[static_cast<std::size_t>(c) - 1], rec_.polarisation_code,
+                                            rec_.cut_type, components_)
+                         << '\n';
+        }
+        const int n = std::min(s.column_count - k + 1, r);
+        for (int i = 0; i < n; ++i, ++slot)
+            files_.out() << cut_point_line(table + 3 * static_cast<std::size_t>(slot), components_) << '\n';
+        r -= n, ++c, k = 1;
+    }
+    if (!files_.out())
+        return fail("Error while writing to file: " + name);
+    return {};
+}
+
+void LegacyCutFile::close(bool complete) { files_.close(complete); }
+
+}  // namespace zoral

@@ -1,0 +1,219 @@
+// field_storage_module.cpp — the field_storage class module: the records, the router, create, set,
+// delete, and the work block every run shares.
+#include <new>
+
+#include "base/strings/vstr.h"
+#include "class/field_storage/field_storage.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
+
+namespace zoral {
+namespace {
+
+CLASS_POINTER_TABLE<FIELD_STORAGE_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<FIELD_STORAGE_RECORD> t;
+    return t;
+}
+
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { FIELD_STORAGE_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"set", [](ClassMessage& m) { FIELD_STORAGE_SET(m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { FIELD_STORAGE_DEL(m.number, m.status); }},
+    {"get_field", [](ClassMessage& m) { FIELD_STORAGE_GET_FIELD(m.number, m.status); }},
+    {"add_field", [](ClassMessage& m) { FIELD_STORAGE_ADD_FIELD(m.number, m.status); }},
+    {"subtract_field", [](ClassMessage& m) { FIELD_STORAGE_SUBTRACT_FIELD(m.number, m.status); }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    FIELD_STORAGE_RECORD* rec = field_storage_record(number);
+    return rec ? &rec->tree : nullptr;
+}
+
+// An unknown word: "Illegal message" for an object of a known kind, else "Illegal class name".
+bool other_word(ClassMessage& m)
+{
+    const FIELD_STORAGE_RECORD* rec = field_storage_record(m.number);
+    const bool known = rec && (rec->kind(1) == kGridKind || rec->kind(1) == kCutKind);
+    m.status = 1;
+    lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(m.number, "FIELD_STORAGE_MESSAGE", "FATAL", known ? "Illegal message" : "Illegal class name");
+    return false;
+}
+
+}  // namespace
+
+FIELD_STORAGE_RECORD* field_storage_record(int number) { return table().record_of(number); }
+
+void field_storage_reset_for_tests() { table().clear(); }
+
+FIELD_BLOCK& field_work_block()
+{
+    static FIELD_BLOCK block;
+    return block;
+}
+
+FIELD_PARTITION_STATE& field_partition_state()
+{
+    static FIELD_PARTITION_STATE state;
+    return state;
+}
+
+void FIELD_STORAGE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                           int& status)
+{
+    static constexpr ClassRouter router{
+        .routine = "FIELD_STORAGE_MESSAGE",
+        .family = "field_storage",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .other = other_word,
+        .failed_text = "Error in subroutine called from FIELD_STORAGE_MESSAGE",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
+}
+
+void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
+{
+    constexpr std::string_view routine = "FIELD_STORAGE_CREATE";
+    auto failed = [&](std::string_view text) {
+        fail_object(status, number, routine, text);
+    };
+    status = 0;
+    const int slot = table().new_object(name, class_name, number, status);
+    if (slot == 0)
+        return failed("Object not created");
+    FIELD_STORAGE_RECORD& rec = *table().at(slot);
+    rec = FIELD_STORAGE_RECORD{};
+    rec.number = number;
+    OM_GET_CLASS_PATH(number, rec.class_path, status);
+    if (status != 0)
+        return failed("Not able to initialize class path.");
+    for (std::string& c : rec.class_path)
+        c = lower_trimmed(c);
+    rec.class_depth = static_cast<int>(rec.class_path.size());
+    rec.class_kinds.assign(static_cast<std::size_t>(std::max(rec.class_depth - 1, 0)), 0);
+    if (rec.class_depth >= 2 && rec.class_path[1] == "cut")
+        CUT_CREATE(rec.class_path.size() >= 3 ? rec.class_path[2] : std::string(), rec);
+    else  // grids have no module of their own yet
+        return failed("Object not created");
+    OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
+    if (status != 0)
+        return failed("Object not created");
+    OM_OUT_MESSAGE(number, "Object created");
+}
+
+void FIELD_STORAGE_SET(int number, int& status)
+{
+    constexpr std::string_view routine = "FIELD_STORAGE_SET";
+    auto failed = [&](std::string_view text, bool internal = false) {
+        set_failed(status, number, routine, text, internal);
+    };
+    status = 0;
+    FIELD_STORAGE_RECORD* rec = field_storage_record(number);
+    std::string name;
+    int st = 0;
+    if (rec)
+        OM_GET_NAME(number, name, st);
+    if (rec && st == 0)
+        OBJECT_INPUT(trimmed(name), rec->tree, st);
+    if (!rec || st != 0)
+        return failed("Illegal class name", true);
+    OM_OUT_MESSAGE(number, "New values in object");
+    ATTRIBUTE_TREE& tree = rec->tree;
+    double value = 0.0;
+    std::string text;
+    if (ATT_CHANGED(tree, "frequency")) {
+        GET_GEN_ATT(tree, "frequency", value, text, st);
+        if (st != 0)
+            return failed("Illegal class name", true);
+        int f = 0;
+        OM_GET_NO_CREATE(trimmed(text), f, st);
+        if (st != 0)
+            return failed("Frequency object could not be found or created");
+        rec->frequency = f;
+        KAV_LSI_WRITE_OUT(" Frequency : " + std::string(trimmed(text)));
+    }
+    if (ATT_CHANGED(tree, "file_name")) {
+        std::optional<std::string> file;
+        GET_GEN_CP(tree, "file_name", 1, value, file, st);
+        if (st != 0)
+            return failed("Illegal class name", true);
+        VSTR_ENSURE(file);
+        VSTR_ADJUSTL(file);
+        if (trimmed(*file).empty())
+            return failed("Missing value in attribute \"file_name\".");
+        // Trailing blanks are not part of a file name.
+        rec->file_name = std::string(file->substr(0, file->find_last_not_of(' ') + 1));
+        KAV_LSI_WRITE_OUT(" File name : " + *rec->file_name);
+    }
+    if (ATT_CHANGED(tree, "file_format")) {
+        GET_GEN_ATT(tree, "file_format", value, text, st);
+        if (st != 0)
+            return failed(" Invalid file_format attribute");
+        KAV_LSI_WRITE_OUT(" ");
+        KAV_LSI_WRITE_OUT(" The file format is : " + std::string(trimmed(text)));
+        const std::string word = lower_trimmed(text);
+        if (word == "edi")
+            rec->file_format = 1;
+        else if (word == "kavro")
+            rec->file_format = 2;
+        else
+            return failed("Wrong file_format definition");
+    }
+    if (ATT_CHANGED(tree, "comment")) {
+        GET_GEN_ATT(tree, "comment", value, text, st);
+        if (st != 0)
+            return failed("Illegal specification of comment");
+        rec->comment = fixed_text(text, 132);
+    }
+    if (rec->class_depth >= 2) {
+        if (rec->kind(1) != kCutKind)
+            return failed("Illegal class name", true);
+        CUT_SET(*rec, st);
+        if (st != 0) {
+            return fail_object(status, number, routine, "Error in CUT_SET");
+        }
+    }
+}
+
+void FIELD_STORAGE_DEL(int number, int& status)
+{
+    constexpr std::string_view routine = "FIELD_STORAGE_DEL";
+    status = 0;
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    FIELD_STORAGE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
+    if (!rec || rec->number != number || rec->class_depth <= 1 || rec->kind(1) != kCutKind) {
+        return fail_object(status, number, routine, "Object not deleted");
+    }
+    rec->cut.reset();
+    rec->file_name.reset();
+    OM_OUT_MESSAGE(number, "Object deleted");
+    table().delete_object(instance, number, status);
+    if (status != 0) {
+        fail_object(status, number, routine, "Object not deleted");
+    }
+}
+
+void FIELD_STORAGE_ALLOCATE(int n, int& status)
+{
+    status = 0;
+    FIELD_BLOCK& b = field_work_block();
+    if (b.capacity >= n && !b.points.empty())
+        return;
+    try {
+        b.allocate(n);  // only grows: never called with fewer points than it holds
+    } catch (const std::bad_alloc&) {
+        b = FIELD_BLOCK{};
+        status = 1;
+        lsi().internal_error_pending = true;
+        KAV_LSI_MESSAGE("FIELD_STORAGE_ALLOCATE", "FATAL", "Could not allocate enough memory for field values");
+    }
+}
+
+}  // namespace zoral
