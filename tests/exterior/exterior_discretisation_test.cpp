@@ -13,30 +13,6 @@ namespace {
 
 using test::GuideRun;
 
-TEST(ExteriorRule, GaussLegendreIntegratesPolynomialsExactly)
-{
-    std::vector<double> x(100), w(100);
-    GAUSS_LEGENDRE(100, x.data(), w.data());
-    double sum = 0;
-    for (int i = 0; i < 100; ++i) {
-        sum += w[i];
-        EXPECT_DOUBLE_EQ(x[i], -x[99 - i]);
-        if (i > 0)
-            EXPECT_LT(x[i - 1], x[i]);
-    }
-    EXPECT_EQ(sum, 2.0);
-    for (int p : {2, 10, 60, 198}) {  // exact up to degree 199
-        double q = 0;
-        for (int i = 0; i < 100; ++i)
-            q += w[i] * std::pow(x[i], p);
-        EXPECT_NEAR(q, 2.0 / (p + 1), 1e-13) << p;
-    }
-    double x1 = 1, w1 = 0;
-    GAUSS_LEGENDRE(1, &x1, &w1);
-    EXPECT_EQ(x1, 0.0);
-    EXPECT_EQ(w1, 2.0);
-}
-
 // The 3-segment outline of a 30 mm aperture on a 50 mm long body.
 HORN_EXTERIOR_MESH cup(std::vector<int> types)
 {

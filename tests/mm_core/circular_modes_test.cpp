@@ -1,5 +1,5 @@
 // circular_modes_test.cpp — eigenvalues against Bessel-zero tables, mode norms and orthogonality
-// by quadrature of the mode fields, the zero finder's statuses, axial wavenumbers against the
+// by quadrature of the mode fields, axial wavenumbers against the
 // textbook wall-loss formula, and coaxial roots against an independent fine scan.
 #include <gtest/gtest.h>
 
@@ -88,26 +88,6 @@ TEST(BesselDerivative, MatchesCentralDifferenceAndAxisValues)
         EXPECT_NEAR(BESSEL_Y_DERIV(n, x), fy, 1e-8 * std::max(1.0, std::abs(fy)));
         EXPECT_EQ(BESSEL_J_DERIV(n, 0.0), n == 1 ? 0.5 : 0.0);
     }
-}
-
-TEST(ZeroFinder, StatusesAndEdgeResults)
-{
-    const auto cosine = [](double x) { return std::cos(x); };
-    const auto positive = [](double x) { return 1.0 + x * x; };
-    const auto nan_fn = [](double) { return std::numeric_limits<double>::quiet_NaN(); };
-    int status = -1;
-    EXPECT_EQ(ZERO_IN_INTERVAL(cosine, 5, 1, 4, 1e-10, status), 0.0);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(ZERO_IN_INTERVAL(cosine, 1, 0, 4, 1e-10, status), 0.0);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(ZERO_IN_INTERVAL(positive, 0, 1, 3.5, 1e-10, status), 4.0);  // first point past the end
-    EXPECT_EQ(status, 3);
-    EXPECT_EQ(ZERO_IN_INTERVAL([](double x) { return x - 2.0; }, 2.0, 1, 4, 1e-10, status), 2.0);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(ZERO_IN_INTERVAL(cosine, 0, 1, 4, 1e-12, status), pi / 2, 1e-11);
-    EXPECT_EQ(status, 0);
-    ZERO_IN_INTERVAL(nan_fn, 0, 1, 4, 1e-10, status);  // must end, not spin
-    EXPECT_EQ(status, kZeroNoConvergence);
 }
 
 // ∫∫ e_i·e_j / (s_i s_j) dA over the guide is δ_ij: the power norm and the orthogonality of the

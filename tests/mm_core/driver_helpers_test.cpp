@@ -1,12 +1,11 @@
-// driver_helpers_test.cpp — the fixed-width fields of the driver's lines, mode fields on the
-// axis, the export of the cascaded matrix and the small block and phase helpers.
+// driver_helpers_test.cpp — mode fields on the axis, the export of the cascaded matrix and the
+// small block and phase helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
@@ -15,33 +14,6 @@
 
 namespace zoral {
 namespace {
-
-struct FieldCase {
-    double v;
-    int w, d;
-    const char* text;
-};
-// Fixed point: right-aligned, asterisks when the number does not fit.
-constexpr FieldCase kFixed[] = {
-    {10.838, 8, 3, "  10.838"}, {10.8381, 8, 2, "   10.84"}, {400.0, 8, 2, "  400.00"},
-    {-0.5, 8, 2, "   -0.50"},   {-0.001, 8, 2, "    0.00"}, {-2.5e7, 8, 2, "********"},
-};
-// Exponent form with the mantissa below 1; a three-digit exponent drops the letter.
-constexpr FieldCase kExponent[] = {
-    {0.287138, 14, 6, "  0.287138E+00"},     {0.0123456, 14, 6, "  0.123456E-01"},
-    {0.0, 14, 6, "  0.000000E+00"},          {0.99999999, 14, 6, "  0.100000E+01"},
-    {1.23456e-100, 14, 6, "  0.123456E-99"}, {1.23456e-101, 14, 6, "  0.123456-100"},
-    {-2.5e7, 14, 6, " -0.250000E+08"},       {2.5e7, 9, 6, "*********"},
-};
-
-TEST(FixedFormat, FieldsAsWrittenInTheLines)
-{
-    for (const FieldCase& c : kFixed)
-        EXPECT_EQ(mm_format::fixed(c.v, c.w, c.d), c.text) << c.v;
-    for (const FieldCase& c : kExponent)
-        EXPECT_EQ(mm_format::exponent(c.v, c.w, c.d), c.text) << c.v;
-    EXPECT_EQ(mm_format::exponent(1e300 * 1e300, 14, 6), std::string(14, '*'));
-}
 
 TEST(ModeField, AxisValuesAndTheThirdRow)
 {

@@ -2,6 +2,9 @@
 // (DBOLS, with its core DBOLSM), with W = [E f] column-major. Option lists are read as integer
 // key/value entries ending with 99; a list without its 99, or a jump outside it, is refused with
 // the routine's invalid-option error, never read past its end.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #pragma once
 #include <span>
 

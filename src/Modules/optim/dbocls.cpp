@@ -2,12 +2,16 @@
 // constraint values become bounded unknowns, G x - y = 0 keeps full weight and the least-squares
 // rows a small one — after reducing the least-squares rows to a triangle and widening
 // constraint bounds that no feasible x could reach.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_support.h"
+#include "optim/option_list.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -58,22 +62,20 @@ void DBOCLS(double* Wp, int MDW, int MCON, int& MROWS, int NCOLS, double* BL, do
         int nxreq = 2 * nall + 2;
         bool check_sizes = false;
         int sizes[8] = {};
-        int p = 1, reads = 0, end_of_list = 0;
-        for (;;) {
-            if (p < 1 || p > len || ++reads > len) return error(51, undefined, 1, 0, 0, 0, 0, 0);
+        auto stop = [&](auto&&... a) {
+            error(a...);
+            return OptionStep::refuse();
+        };
+        const OptionWalk walk = walk_option_list(len, 1, [&](int p) -> OptionStep {
             const int key = opt(p);
             const int code = std::abs(key);
-            if (code == 99) {  // -99 ends the list too, with the same settings
-                end_of_list = p;
-                break;
-            }
-            if (code < 1 || code > 9) return error(51, undefined, 1, code, 0, 0, 0, 0);
+            if (code == 99)  // -99 ends the list too, with the same settings
+                return OptionStep::end();
+            if (code < 1 || code > 9) return stop(51, undefined, 1, code, 0, 0, 0, 0);
             const int entries = code == 1 ? 4 : code == 2 ? 8 : code >= 8 ? 1 : 2;
-            if (p + entries - 1 > len) return error(51, undefined, 1, code, 0, 0, 0, 0);
-            if (key < 0) {
-                p += entries;
-                continue;
-            }
+            if (p + entries - 1 > len) return stop(51, undefined, 1, code, 0, 0, 0, 0);
+            if (key < 0)
+                return OptionStep::go(p + entries);
             switch (code) {
             case 1:
                 st.accumulate = true;
@@ -88,19 +90,19 @@ void DBOCLS(double* Wp, int MDW, int MCON, int& MROWS, int NCOLS, double* BL, do
             case 3:
                 st.iscale = opt(p + 1);
                 if (st.iscale < 1 || st.iscale > 3)
-                    return error(48, "DBOCLS(). ISCALE OPTION=(I1) MUST BE 1-3.", 1, st.iscale, 0, 0, 0, 0);
+                    return stop(48, "DBOCLS(). ISCALE OPTION=(I1) MUST BE 1-3.", 1, st.iscale, 0, 0, 0, 0);
                 break;
             case 4: {
                 const int k = opt(p + 1);
                 if (k < 1 || NCOLS + k + NCOLS - 1 > static_cast<int>(X.size()))
-                    return error(49,
+                    return stop(49,
                                  "DBOCLS(). OFFSET PAST X(NCOLS) (I1) FOR USER-PROVIDED COLUMN SCALING MUST BE "
                                  "POSITIVE.",
                                  1, k, 0, 0, 0, 0);
                 for (int j = 1; j <= NCOLS; ++j) {
                     const double f = X[static_cast<std::size_t>(NCOLS + k + j - 2)];
                     if (!(f > 0.0))
-                        return error(50,
+                        return stop(50,
                                      "DBOCLS(). EACH PROVIDED COL. SCALE FACTOR MUST BE POSITIVE. COMP. (I1)   NOW "
                                      "= (R1).",
                                      1, j, 0, 1, f, 0);
@@ -112,14 +114,15 @@ void DBOCLS(double* Wp, int MDW, int MCON, int& MROWS, int NCOLS, double* BL, do
             }
             case 5: st.sublist = opt(p + 1); break;
             case 6: break;
-            case 7:
-                p = opt(p + 1);
-                continue;
+            case 7: return OptionStep::go(opt(p + 1));
             case 8: st.project = false; break;
             case 9: st.pretriangularise = false; break;
             }
-            p += entries;
-        }
+            return OptionStep::go(p + entries);
+        });
+        if (option_walk_lost(walk)) return error(51, undefined, 1, 0, 0, 0, 0, 0);
+        if (walk.end == OptionWalkEnd::refused) return;
+        const int end_of_list = walk.position;
         if (st.sublist == 0) st.sublist = end_of_list;
         BolswtBlock& shared = BOLSWT();
         shared.ifac = nall + 1;

@@ -1,11 +1,15 @@
 // dbols.cpp — DBOLS: input checks, options and column scaling around the bounded least-squares
 // core, and the accumulation of blocks of rows into an upper triangle by plane rotations.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_support.h"
+#include "optim/option_list.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -55,23 +59,20 @@ void DBOLS(double* Wp, int MDW, int& MROWS, int NCOLS, const double* BL, const d
         int nxreq = NCOLS;
         bool check_sizes = false;
         int sizes[8] = {};
-        int p = 1, reads = 0, end_of_list = 0;
-        for (;;) {
-            // A list without its 99, or a jump outside it or round in a circle, is refused.
-            if (p < 1 || p > len || ++reads > len) return error(6, undefined, 1, 0, 0, 0, 0, 0);
+        auto stop = [&](auto&&... a) {
+            error(a...);
+            return OptionStep::refuse();
+        };
+        const OptionWalk walk = walk_option_list(len, 1, [&](int p) -> OptionStep {
             const int key = opt(p);
             const int code = std::abs(key);
-            if (key == 99) {
-                end_of_list = p;
-                break;
-            }
+            if (key == 99)
+                return OptionStep::end();
             const int entries = code == 1 ? 4 : code == 2 ? 8 : code == 7 || code == 99 ? 1 : 2;
-            if (code < 1 || (code > 7 && code != 99)) return error(6, undefined, 1, code, 0, 0, 0, 0);
-            if (p + entries - 1 > len) return error(6, undefined, 1, code, 0, 0, 0, 0);
-            if (key < 0) {
-                p += entries;
-                continue;
-            }
+            if (code < 1 || (code > 7 && code != 99)) return stop(6, undefined, 1, code, 0, 0, 0, 0);
+            if (p + entries - 1 > len) return stop(6, undefined, 1, code, 0, 0, 0, 0);
+            if (key < 0)
+                return OptionStep::go(p + entries);
             switch (code) {
             case 1:
                 st.mode = 1;
@@ -85,19 +86,19 @@ void DBOLS(double* Wp, int MDW, int& MROWS, int NCOLS, const double* BL, const d
             case 3:
                 st.iscale = opt(p + 1);
                 if (st.iscale < 1 || st.iscale > 3)
-                    return error(7, "DBOLS(). ISCALE OPTION=(I1) MUST BE 1-3.", 1, st.iscale, 0, 0, 0, 0);
+                    return stop(7, "DBOLS(). ISCALE OPTION=(I1) MUST BE 1-3.", 1, st.iscale, 0, 0, 0, 0);
                 break;
             case 4: {
                 const int k = opt(p + 1);
                 if (k < 1 || NCOLS + k + NCOLS - 1 > static_cast<int>(X.size()))
-                    return error(8,
+                    return stop(8,
                                  "DBOLS(). OFFSET PAST X(NCOLS) (I1) FOR USER-PROVIDED COLUMN SCALING MUST BE "
                                  "POSITIVE.",
                                  1, k, 0, 0, 0, 0);
                 for (int j = 1; j <= NCOLS; ++j) {
                     const double f = X[static_cast<std::size_t>(NCOLS + k + j - 2)];
                     if (!(f > 0.0))
-                        return error(9,
+                        return stop(9,
                                      "DBOLS(). EACH PROVIDED COL. SCALE FACTOR MUST BE POSITIVE. COMPONENT (I1) "
                                      "NOW = (R1).",
                                      1, j, 0, 1, f, 0);
@@ -108,16 +109,18 @@ void DBOLS(double* Wp, int MDW, int& MROWS, int NCOLS, const double* BL, const d
                 break;
             }
             case 5: st.sublist = opt(p + 1); break;
-            case 6:
-                p = opt(p + 1);
-                continue;
+            case 6: return OptionStep::go(opt(p + 1));
             case 7:
                 BOLSWT().iuse = 0;
                 st.iscale = 1;
                 break;
             }
-            p += entries;
-        }
+            return OptionStep::go(p + entries);
+        });
+        // A list without its 99, or a jump outside it or round in a circle, is refused.
+        if (option_walk_lost(walk)) return error(6, undefined, 1, 0, 0, 0, 0, 0);
+        if (walk.end == OptionWalkEnd::refused) return;
+        const int end_of_list = walk.position;
         if (st.sublist == 0) st.sublist = end_of_list;
         if (check_sizes) {
             const int declared_rows = sizes[1], declared_cols = sizes[2], nbnd = sizes[3], nx = sizes[4],

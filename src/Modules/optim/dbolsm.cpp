@@ -1,6 +1,9 @@
 // dbolsm.cpp — DBOLSM: bounded linear least squares by an active-set method on an upper
 // triangular factor kept in W with plane rotations; variables are reflected and translated so
 // that each is measured from a bound at zero.
+// Algorithm: R. J. Hanson, "Linear least squares with bounds and linear constraints", SIAM J. Sci.
+// Stat. Comput. 7 (1986) 826-834; the plane rotations as in C. L. Lawson and R. J. Hanson,
+// "Solving Least Squares Problems" (Prentice-Hall, 1974).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_support.h"
+#include "optim/option_list.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -99,33 +103,28 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
     {
         const int len = static_cast<int>(IOPT.size());
         const std::string undefined = "DBOLSM. THE OPTION NUMBER=(I1) IS NOT DEFINED.";
-        int p = 0, s = 0, reads = 0;
-        for (;;) {
-            p += s;
-            // Past the end of the list, or more reads than entries (a jump cycle): refused.
-            if (p < 0 || p + 1 > len || ++reads > len) return error(23, undefined, 1, 0, 0, 0, 0, 0);
+        auto stop = [&](auto&&... a) {
+            error(a...);
+            return OptionStep::refuse();
+        };
+        const OptionWalk walk = walk_option_list(len, 1, [&](int at) -> OptionStep {
+            const int p = at - 1;  // 0-based
+            int s = 0;             // entries this option takes
             const int q = IOPT[p];
             auto entry = [&](int k) { return p + k <= len ? IOPT[p + k - 1] : 0; };
             const int code = std::abs(q);
-            if (q == 99) break;
-            if (code == 99) {
-                s = 1;
-                continue;
-            }
-            if (p + (code == 6 ? 3 : code == 7 ? 1 : 2) > len) return error(23, undefined, 1, q, 0, 0, 0, 0);
+            if (q == 99) return OptionStep::end();
+            if (code == 99) return OptionStep::go(at + 1);
+            if (p + (code == 6 ? 3 : code == 7 ? 1 : 2) > len) return stop(23, undefined, 1, q, 0, 0, 0, 0);
             switch (code) {
             case 1:
-                if (q > 0) {
-                    p = entry(2) - 1;
-                    s = 0;
-                } else {
-                    s = 2;
-                }
+                if (q > 0) return OptionStep::go(entry(2));
+                s = 2;
                 break;
             case 2:
                 if (q > 0) {
                     if (!option_value(entry(2), rnktol))
-                        return error(24,
+                        return stop(24,
                                      "DBOLSM(). THE OFFSET=(I1) BEYOND POSTION NCOLS=(I2) MUST BE POSITIVE FOR "
                                      "OPTION NUMBER 2.",
                                      2, entry(2), NCOLS, 0, 0, 0);
@@ -142,12 +141,12 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
             case 3:
                 if (q > 0) {
                     if (!option_value(entry(2), blwtol))
-                        return error(26,
+                        return stop(26,
                                      "DBOLSM(). THE OFFSET=(I1) BEYOND POSITION NCOLS=(I2) MUST BE POSTIVE FOR "
                                      "OPTION NUMBER 3.",
                                      2, entry(2), NCOLS, 0, 0, 0);
                     if (blwtol <= 0.0)
-                        return error(27,
+                        return stop(27,
                                      "DBOLSM(). THE RECIPROCAL OF THE BLOW-UP FACTOR FOR REJECTING VARIABLES "
                                      "MUST BE POSITIVE. NOW=(R1).",
                                      0, 0, 0, 1, blwtol, 0);
@@ -158,7 +157,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                 if (q > 0) {
                     itmax = entry(2);
                     if (itmax <= 0)
-                        return error(28, "DBOLSM(). THE MAXIMUM NUMBER OF ITERATIONS=(I1) MUST BE POSITIVE.", 1,
+                        return stop(28, "DBOLSM(). THE MAXIMUM NUMBER OF ITERATIONS=(I1) MUST BE POSITIVE.", 1,
                                      itmax, 0, 0, 0, 0);
                 }
                 s = 2;
@@ -166,12 +165,12 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
             case 5:
                 if (q > 0) {
                     if (!option_value(entry(2), prefac))
-                        return error(29,
+                        return stop(29,
                                      "DBOLSM(). THE OFFSET=(I1) BEYOND POSITION NCOLS=(I2) MUST BE POSTIVE FOR "
                                      "OPTION NUMBER 5.",
                                      2, entry(2), NCOLS, 0, 0, 0);
                     if (prefac < 0.0)
-                        return error(30,
+                        return stop(30,
                                      "DBOLSM(). THE FACTOR (NCOLS/MROWS) WHERE PRE-TRIANGULARIZING IS PERFORMED "
                                      "MUST BE NONNEGATIVE. NOW=(R1).",
                                      0, 0, 0, 1, prefac, 0);
@@ -185,7 +184,7 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                     msep = entry(3);
                 }
                 if (!offset_ok || msep < 0 || msep > MROWS || !(wgt > 0.0))
-                    return error(38,
+                    return stop(38,
                                  "DBOLSM(). THE ROW SEPARATOR TO APPLY WEIGHTING (I1) MUST LIE BETWEEN 0 AND MROWS "
                                  "(I2). WEIGHT (R1) MUST BE POSITIVE.",
                                  2, msep, MROWS, 1, wgt, 0);
@@ -196,9 +195,13 @@ void DBOLSM(double* Wp, int MDW, int MROWS, int NCOLS, double* BLp, double* BUp,
                 if (q > 0) idebug = 1;
                 s = 1;
                 break;
-            default: return error(23, undefined, 1, q, 0, 0, 0, 0);
+            default: return stop(23, undefined, 1, q, 0, 0, 0, 0);
             }
-        }
+            return OptionStep::go(at + s);
+        });
+        // Past the end of the list, or more reads than entries (a jump cycle): refused.
+        if (option_walk_lost(walk)) return error(23, undefined, 1, 0, 0, 0, 0, 0);
+        if (walk.end == OptionWalkEnd::refused) return;
     }
     (void)blwtol;  // validated and kept, as the option asks; the method does not use it
 

@@ -2,6 +2,8 @@
 // and the main iteration — history of points and residuals, quadratic correction of the
 // Gauss-Newton model fitted from it, a moving trust box, stop tests, and the model minimised by
 // DQEDIP inside the box — by direct calls of the evaluator or by reverse communication.
+// Algorithm: R. J. Hanson and F. T. Krogh, "A quadratic-tensor model algorithm for nonlinear
+// least-squares problems with linear constraints", ACM Trans. Math. Software 18 (1992) 115-133.
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
@@ -12,6 +14,7 @@
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_linpack.h"
 #include "optim/lsq_support.h"
+#include "optim/option_list.h"
 #include "optim/nonlinear_lsq.h"
 #include "util/linalg/lapack.h"
 
@@ -89,24 +92,22 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             v = RDATA[static_cast<std::size_t>(index) - 1];
             return true;
         };
-        int lp = 1, reads = 0;
-        for (;;) {
-            if (lp < 1 || lp > len || ++reads > len) return refuse(lp, 0);
+        auto stop = [&](int lp, int key) {
+            refuse(lp, key);
+            return OptionStep::refuse();
+        };
+        const OptionWalk walk = walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
             if (key == 99) {
                 if (s.sublist == 0) s.sublist = lp;
-                break;
+                return OptionStep::end();
             }
-            if (key == -99) {
-                lp += 1;
-                continue;
-            }
-            if (code < 1 || code > 17 || lp + 1 > len) return refuse(lp, key);
-            if (key < 0) {
-                lp += 2;
-                continue;
-            }
+            if (key == -99)
+                return OptionStep::go(lp + 1);
+            if (code < 1 || code > 17 || lp + 1 > len) return stop(lp, key);
+            if (key < 0)
+                return OptionStep::go(lp + 2);
             const int value = IOPT[static_cast<std::size_t>(lp)];
             bool ok = true;
             switch (code) {
@@ -129,17 +130,18 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             case 11: s.level = value; break;
             case 12: s.sublist = value; break;
             case 13:
-                if (value <= 0) return refuse(lp, key);
-                lp += value;
-                continue;
+                if (value <= 0) return stop(lp, key);
+                return OptionStep::go(lp + value);
             case 14: s.linmod = value == 1; break;
             case 15: break;  // the history length, already taken by the entry
             case 16: s.revcom = value == 1; break;
             case 17: s.nostop3 = value == 1; break;
             }
-            if (!ok) return refuse(lp, key);
-            lp += 2;
-        }
+            if (!ok) return stop(lp, key);
+            return OptionStep::go(lp + 2);
+        });
+        if (option_walk_lost(walk)) return refuse(walk.position, 0);
+        if (walk.end == OptionWalkEnd::refused) return;
         s.nhist = 0;
         s.nltm = NVARS < MEQUA;
         for (int j = 1; j <= NVARS; ++j) {
@@ -727,21 +729,13 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
         }
         const std::string invalid = "DQED. INVALID OPTION PROOCESSED. I1=IOPT(*) ENTRY. I2=IOPT(I1).";
         const int len = static_cast<int>(IOPT.size());
-        int lp = 1, reads = 0;
-        for (;;) {
-            if (lp < 1 || lp > len || ++reads > len) {  // no 99 inside the list
-                report(4, invalid, 2, lp, 0);
-                ICODE = 12, violated = true;
-                break;
-            }
+        const OptionWalk walk = walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
-            if (key == 99) break;
+            if (key == 99) return OptionStep::end();
             const int value = lp + 1 <= len ? IOPT[static_cast<std::size_t>(lp)] : 0;
-            if (code == 13 && value > 0) {
-                lp += value;
-                continue;
-            }
+            if (code == 13 && value > 0)
+                return OptionStep::go(lp + value);
             const bool valid = code >= 1 && code <= 17 && code != 13 && lp + 1 <= len;
             if (!valid) {
                 report(4, invalid, 2, lp, key);
@@ -756,24 +750,24 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
                     nhmax = value;
                 }
             }
-            lp += 2;
+            return OptionStep::go(lp + 2);
+        });
+        if (option_walk_lost(walk)) {  // no 99 inside the list
+            report(4, invalid, 2, walk.position, 0);
+            ICODE = 12, violated = true;
         }
     } else {
         // A continuation reads the sizes it was started with.
         const int len = static_cast<int>(IOPT.size());
-        int lp = 1, reads = 0;
-        while (lp >= 1 && lp <= len && ++reads <= len) {
+        walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
-            if (key == 99) break;
+            if (key == 99) return OptionStep::end();
             const int value = lp + 1 <= len ? IOPT[static_cast<std::size_t>(lp)] : 0;
-            if (key == 13 && value > 0) {
-                lp += value;
-                continue;
-            }
+            if (key == 13 && value > 0) return OptionStep::go(lp + value);
             if (key == 14) linmod = value == 1;
             if (key == 15 && value >= 1) nhmax = value;
-            lp += 2;
-        }
+            return OptionStep::go(lp + 2);
+        });
     }
 
     const int nv = std::max(NVARS, 0), mc = std::max(MCON, 0), me = std::max(MEQUA, 0);

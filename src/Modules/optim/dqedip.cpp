@@ -1,6 +1,8 @@
 // dqedip.cpp — DQEDIP: the model minimiser of the nonlinear least-squares solver, an inner trust-box
 // iteration (re-centring, growing and shrinking box widths) that solves one bounded constrained
 // linear problem per step and asks its caller for the model by reverse communication.
+// Algorithm: R. J. Hanson and F. T. Krogh, "A quadratic-tensor model algorithm for nonlinear
+// least-squares problems with linear constraints", ACM Trans. Math. Software 18 (1992) 115-133.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_support.h"
+#include "optim/option_list.h"
 #include "optim/nonlinear_lsq.h"
 #include "util/linalg/lapack.h"
 
@@ -192,21 +195,20 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             v = RDATA[static_cast<std::size_t>(index) - 1];
             return true;
         };
-        int lp = 1, reads = 0;
-        for (;;) {
-            // The list must end with 99 inside itself; jumps must stay inside and move on.
-            if (lp < 1 || lp > len || ++reads > len) return refuse(lp, 0);
+        auto stop = [&](int lp, int key) {
+            refuse(lp, key);
+            return OptionStep::refuse();
+        };
+        const OptionWalk walk = walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
             if (key == 99) {
                 if (s.sublist == 0) s.sublist = lp;
-                break;
+                return OptionStep::end();
             }
-            if (code == 99) {
-                lp += 1;
-                continue;
-            }
-            if (code < 1 || code > 11 || lp + 1 > len) return refuse(lp, key);
+            if (code == 99)
+                return OptionStep::go(lp + 1);
+            if (code < 1 || code > 11 || lp + 1 > len) return stop(lp, key);
             const int value = IOPT[static_cast<std::size_t>(lp)];
             if (key > 0) {
                 bool ok = true;
@@ -228,14 +230,16 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
                 case 9: s.level = value; break;
                 case 10: s.sublist = value; break;
                 case 11:
-                    if (value <= 0) return refuse(lp, key);
-                    lp += value;
-                    continue;
+                    if (value <= 0) return stop(lp, key);
+                    return OptionStep::go(lp + value);
                 }
-                if (!ok) return refuse(lp, key);
+                if (!ok) return stop(lp, key);
             }
-            lp += 2;
-        }
+            return OptionStep::go(lp + 2);
+        });
+        // The list must end with 99 inside itself; jumps must stay inside and move on.
+        if (option_walk_lost(walk)) return refuse(walk.position, 0);
+        if (walk.end == OptionWalkEnd::refused) return;
         s.root = std::pow(2.0, -1.0 / static_cast<double>(static_cast<float>(NVARS)));
         for (int j = 0; j < nall; ++j) {
             LB[j] = BL[j];

@@ -1,5 +1,8 @@
 // genetic_algorithm.cpp — GA_OPTIMISE: truncation selection, single-point crossover always applied,
 // independent bit mutation, best-so-far taken from the ranking at the start of each generation.
+// Algorithm: the binary-coded genetic algorithm of J. H. Holland, "Adaptation in Natural and
+// Artificial Systems" (1975), as set out by D. E. Goldberg, "Genetic Algorithms in Search,
+// Optimization, and Machine Learning" (1989); the selection here is by truncation.
 #include "optim/genetic_algorithm.h"
 
 #include <algorithm>

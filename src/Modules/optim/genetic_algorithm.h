@@ -1,5 +1,8 @@
 // genetic_algorithm.h — binary-coded genetic algorithm over normalised parameters in ]0,1[, and the
 // two process-wide counters through which progress monitors follow a run.
+// Algorithm: the binary-coded genetic algorithm of J. H. Holland, "Adaptation in Natural and
+// Artificial Systems" (1975), as set out by D. E. Goldberg, "Genetic Algorithms in Search,
+// Optimization, and Machine Learning" (1989); the selection here is by truncation.
 #pragma once
 #include <functional>
 #include <optional>

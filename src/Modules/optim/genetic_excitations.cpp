@@ -1,6 +1,9 @@
 // genetic_excitations.cpp — the array-excitation driver of the genetic algorithm: the same
 // selection, crossover, mutation and draw order as GA_OPTIMISE, a minimax fitness over residues of
 // the excitations, per-generation reports and the "STOP" file as its only way out.
+// Algorithm: the binary-coded genetic algorithm of J. H. Holland, "Adaptation in Natural and
+// Artificial Systems" (1975), as set out by D. E. Goldberg, "Genetic Algorithms in Search,
+// Optimization, and Machine Learning" (1989); the selection here is by truncation.
 #include "optim/genetic_excitations.h"
 
 #include <algorithm>
@@ -15,7 +18,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "optim/genetic_algorithm.h"
-#include "optim/listing_format.h"
+#include "util/fortran_format.h"
 #include "optim/stop_file.h"
 #include "util/constants.h"
 #include "util/random.h"
@@ -93,16 +96,17 @@ void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int 
     for (int g = 0; g < count; ++g) phase[g] = two_pi * gene_value(r + static_cast<long>(g) * b, b) / levels;
     std::ofstream out("pattern.cut");
     if (!out) return fail(status, routine, "Cannot open the file pattern.cut for writing.");
-    out << " p=" << optim_format::integer(label, 2) << ", m=0.1, dx=0.5, nch=" << optim_format::integer(count, 2)
-        << " ch=" << optim_format::integer(b, 2) << '\n';
+    out << " p=" << fmt::i_field(label, 2) << ", m=0.1, dx=0.5, nch=" << fmt::i_field(count, 2)
+        << " ch=" << fmt::i_field(b, 2) << '\n';
     out << " -90.  1.  181  0.  3  1  3\n";
     for (int deg = -90; deg <= 90; ++deg) {
         const double s = std::sin(deg * std::numbers::pi / 180.0);
         std::complex<double> f = 0.0;
         for (int g = 0; g < count; ++g) f += std::polar(1.0, two_pi * 0.5 * g * s + phase[g]);
         const double power = std::norm(f);
-        out << ' ' << optim_format::fixed(f.real(), 18, 10) << optim_format::fixed(f.imag(), 18, 10)
-            << optim_format::fixed(power > 0.0 ? 10.0 * std::log10(power) : 0.0, 18, 10) << "  0.\n";
+        out << ' ' << fmt::f_field(f.real(), 18, 10, fmt::kListingStyle)
+            << fmt::f_field(f.imag(), 18, 10, fmt::kListingStyle)
+            << fmt::f_field(power > 0.0 ? 10.0 * std::log10(power) : 0.0, 18, 10, fmt::kListingStyle) << "  0.\n";
     }
     out.close();
     if (!out) return fail(status, routine, "Writing the file pattern.cut failed.");
@@ -148,9 +152,9 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
             best_fit = top;
             best.assign(row(rank[0]), row(rank[0]) + L);
         }
-        const std::string line = " Generation # " + optim_format::integer(g, 5) +
+        const std::string line = " Generation # " + fmt::i_field(g, 5) +
                                  (improvement ? " New max. residue :" : " Value            :") +
-                                 optim_format::fixed(improvement ? best_fit : top, 10, 6);
+                                 fmt::f_field(improvement ? best_fit : top, 10, 6, fmt::kListingStyle);
         if (improvement) {
             if (progress_showing && !improved_last) {
                 KAV_LSI_PROGRESS(line);

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "optim/listing_format.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -41,7 +41,7 @@ std::string heading(std::string_view ifmt)
 
 std::string index_range(int k1, int k2)
 {
-    return " " + optim_format::integer(k1, 4) + " - " + optim_format::integer(k2, 4);
+    return " " + fmt::i_field(k1, 4) + " - " + fmt::i_field(k2, 4);
 }
 
 }  // namespace
@@ -99,10 +99,10 @@ void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int
     if (level <= 0) return;
     const std::size_t len = static_cast<std::size_t>(std::clamp(nmessg, 0, static_cast<int>(messg.size())));
     std::cout << ' ' << messg.substr(0, len) << '\n'
-              << " ERROR NUMBER = " << optim_format::integer(nerr, 5)
-              << ", MESSAGE LEVEL = " << optim_format::integer(level, 5) << '\n';
-    if (ni == 1 || ni == 2) std::cout << " I1 = " << optim_format::integer(i1, 8) << '\n';
-    if (ni == 2) std::cout << " I2 = " << optim_format::integer(i2, 8) << '\n';
+              << " ERROR NUMBER = " << fmt::i_field(nerr, 5)
+              << ", MESSAGE LEVEL = " << fmt::i_field(level, 5) << '\n';
+    if (ni == 1 || ni == 2) std::cout << " I1 = " << fmt::i_field(i1, 8) << '\n';
+    if (ni == 2) std::cout << " I2 = " << fmt::i_field(i2, 8) << '\n';
     if (nr == 1 || nr == 2) std::cout << " R1 = " << scientific(r1, 15, 7, 'E') << '\n';
     if (nr == 2) std::cout << " R2 = " << scientific(r2, 15, 7, 'E') << '\n';
     std::cout.flush();
@@ -152,7 +152,7 @@ void PRTIV(int n, const int* ix, std::string_view ifmt, int idigit)
         for (int k1 = 1; k1 <= n; k1 += k) {
             const int k2 = std::min(n, k1 + k - 1);
             std::string line = index_range(k1, k2);
-            for (int i = k1; i <= k2; ++i) line += " " + optim_format::integer(ix[i - 1], w);
+            for (int i = k1; i <= k2; ++i) line += " " + fmt::i_field(ix[i - 1], w);
             std::cout << line << '\n';
         }
     }
@@ -176,10 +176,10 @@ void PRTDM(int m, int n, int lda, const double* a, std::string_view ifmt, int id
             const int k2 = std::min(n, k1 + k - 1);
             std::string header(10, ' ');
             for (int j = k1; j <= k2; ++j)
-                header += std::string(pa, ' ') + "COL" + optim_format::integer(j, 4) + std::string(pb, ' ');
+                header += std::string(pa, ' ') + "COL" + fmt::i_field(j, 4) + std::string(pb, ' ');
             std::cout << header << '\n';
             for (int i = 1; i <= m; ++i) {
-                std::string line = " ROW" + optim_format::integer(i, 4) + "  ";
+                std::string line = " ROW" + fmt::i_field(i, 4) + "  ";
                 for (int j = k1; j <= k2; ++j)
                     line += scientific(a[(i - 1) + static_cast<long>(j - 1) * lda], w, dec, 'D');
                 std::cout << line << '\n';

@@ -2,6 +2,8 @@
 // linear equality and inequality constraints (trust-region linear steps, then a quasi-Newton stage
 // on the active set). All arrays are column-major with the leading dimensions given; a pointer
 // points at element (1, 1). The kernel works only in the caller's work arrays and keeps no state.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #pragma once
 #include <functional>
 

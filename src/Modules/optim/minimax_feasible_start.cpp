@@ -1,6 +1,8 @@
 // minimax_feasible_start.cpp — a small correction of the start point onto the linear constraints:
 // the minimum-norm correction for the equalities, then one violated inequality at a time a move
 // orthogonal to the normals already held active, until it is met or another constraint blocks.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include "optim/minimax.h"
 #include "optim/minimax_detail.h"
 #include "util/linalg/lapack.h"

@@ -1,5 +1,7 @@
 // minimax_kernel.cpp — MINMAX_OPTIMISE: argument checks, the work partition, and the first-stage
 // trust-region iteration that hands over to the quasi-Newton stage once the active set settles.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include <cmath>
 
 #include "optim/minimax.h"

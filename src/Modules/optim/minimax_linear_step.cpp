@@ -1,6 +1,8 @@
 // minimax_linear_step.cpp — the minimax kernel's first-stage step: minimise the largest linearised
 // residual inside the trust region under the linearised constraints, by an active-set walk along
 // projected steepest-descent directions of the leading function.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include <cmath>
 
 #include "optim/minimax.h"

@@ -2,6 +2,8 @@
 // final, a quasi-Newton iteration on the stationarity of the Lagrangian together with the active
 // equations, solved for the step and the multipliers at once from a bordered system; the BFGS
 // update of the Lagrangian's Hessian estimate and the dense solver of the bordered system.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include <cmath>
 
 #include "optim/minimax.h"

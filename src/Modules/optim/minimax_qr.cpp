@@ -1,6 +1,8 @@
 // minimax_qr.cpp — the minimax kernel's orthogonal-triangular factorisation of its active columns:
 // Householder additions, plane-rotation deletions, products with Q and Q^T, triangular solves,
 // and the trust-region clamp of a step length.
+// Algorithm: J. Hald and K. Madsen, "Combined LP and quasi-Newton methods for minimax
+// optimization", Math. Programming 20 (1981) 49-62, here with linear constraints as well.
 #include <cmath>
 
 #include "optim/minimax.h"

@@ -2,6 +2,8 @@
 // bounds on the variables and on linear-constraint values (DQED), by a trust-box iteration on a
 // Gauss-Newton model with quadratic corrections fitted from a short history of points. The
 // subproblem solver DQEDIP minimises a model inside the box by reverse communication.
+// Algorithm: R. J. Hanson and F. T. Krogh, "A quadratic-tensor model algorithm for nonlinear
+// least-squares problems with linear constraints", ACM Trans. Math. Software 18 (1992) 115-133.
 #pragma once
 #include <functional>
 #include <span>

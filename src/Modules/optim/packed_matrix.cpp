@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "optim/listing_format.h"
+#include "util/fortran_format.h"
 #include "optim/simplex.h"
 
 namespace zoral {
@@ -113,7 +113,7 @@ void PRINT_PACKED_MATRIX(const double* a, int k)
         for (int i = first; i <= k; ++i) {
             std::string line = " ";
             for (int j = first; j <= std::min(last, i); ++j)
-                line += optim_format::general(a[pk(i, j)], 13, 5);
+                line += fmt::g_field(a[pk(i, j)], 13, 5, fmt::kListingStyle);
             std::cout << line << '\n';
         }
     }

@@ -1,12 +1,14 @@
 // quadratic_fit.cpp — the simplex minimiser's quadratic-surface fit: second derivatives from the
 // vertices and edge midpoints of the final simplex, the quadratic's minimum and the variances.
+// Algorithm: the quadratic-surface fit of the final simplex from the appendix of J. A. Nelder and
+// R. Mead, "A simplex method for function minimization", Computer Journal 7 (1965) 308-313.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "optim/listing_format.h"
+#include "util/fortran_format.h"
 #include "optim/simplex_run.h"
 
 namespace zoral::simplex_detail {
@@ -26,7 +28,7 @@ void write_point(std::span<const double> p)
             std::cout << line << '\n';
             line = " ";
         }
-        line += optim_format::general(p[j], 13, 5);
+        line += fmt::g_field(p[j], 13, 5, fmt::kListingStyle);
     }
     std::cout << line << '\n';
 }
@@ -124,7 +126,7 @@ FitOutcome fit_quadratic_surface(SimplexRun& run, double& fvalue, double fit_thr
         pmin[j] = s;
     }
     if (report) {
-        std::cout << " Minimum of quadratic surface =" << optim_format::general(ymin, 14, 6) << " at\n";
+        std::cout << " Minimum of quadratic surface =" << fmt::g_field(ymin, 14, 6, fmt::kListingStyle) << " at\n";
         write_point(pmin);
         std::cout << " IF THIS DIFFERS BY MUCH FROM THE MINIMUM ESTIMATED FROM THE MINIMIZATION,\n"
                      " THE MINIMUM MAY BE FALSE &/OR THE INFORMATION MATRIX MAY BE INACCURATE\n\n";
@@ -152,7 +154,7 @@ FitOutcome fit_quadratic_surface(SimplexRun& run, double& fvalue, double fit_thr
     run.fault = 0;
     if (!report) return FitOutcome::done;
 
-    std::cout << " Rank of information matrix =" << optim_format::integer(rank, 3)
+    std::cout << " Rank of information matrix =" << fmt::i_field(rank, 3)
               << "\n Inverse of information matrix:-\n";
     PRINT_PACKED_MATRIX(vc.data(), n);
     std::cout << "\n If the function minimized was -LOG(LIKELIHOOD),\n"
@@ -175,7 +177,7 @@ FitOutcome fit_quadratic_surface(SimplexRun& run, double& fvalue, double fit_thr
         if (vc[pk(i, i)] != 0.0) vc[pk(i, i)] = 1.0;
     std::cout << "\n CORRELATION MATRIX:-\n";
     PRINT_PACKED_MATRIX(vc.data(), n);
-    std::cout << "\n A further" << optim_format::integer(run.evaluations - start_count, 4)
+    std::cout << "\n A further" << fmt::i_field(run.evaluations - start_count, 4)
               << " function evaluations have been used\n\n";
     std::cout.flush();
     return FitOutcome::done;

@@ -1,5 +1,7 @@
 // simplex.h — Nelder-Mead simplex minimiser with a best-point record, an evaluation budget, a stop
 // flag and an optional quadratic-surface fit of the final simplex; packed symmetric matrix routines.
+// Algorithm: J. A. Nelder and R. Mead, "A simplex method for function minimization", Computer
+// Journal 7 (1965) 308-313.
 #pragma once
 #include <functional>
 #include <span>

@@ -1,10 +1,12 @@
 // simplex_minimise.cpp — SIMPLEX_MINIMISE: the Nelder-Mead search (reflection 1, expansion 2,
 // contraction 0.5, shrink 0.5) with a convergence test on the spread of the vertex values.
+// Algorithm: J. A. Nelder and R. Mead, "A simplex method for function minimization", Computer
+// Journal 7 (1965) 308-313.
 #include <cmath>
 #include <iostream>
 #include <string>
 
-#include "optim/listing_format.h"
+#include "util/fortran_format.h"
 #include "optim/simplex.h"
 #include "optim/simplex_run.h"
 
@@ -12,11 +14,11 @@ namespace zoral::simplex_detail {
 
 void SimplexRun::progress_line(const double* point, double value) const
 {
-    std::string line = " " + optim_format::integer(evaluations, 4) + "  " +
-                       optim_format::general(value, 12, 5) + "  ";
+    std::string line = " " + fmt::i_field(evaluations, 4) + "  " +
+                       fmt::g_field(value, 12, 5, fmt::kListingStyle) + "  ";
     for (int j = 0; j < n; ++j) {
         if (j > 0 && j % 5 == 0) line += "\n" + std::string(21, ' ');
-        line += optim_format::general(point[j], 11, 4);
+        line += fmt::g_field(point[j], 11, 4, fmt::kListingStyle);
     }
     std::cout << '\n' << line << '\n';
 }
@@ -61,14 +63,14 @@ void write_point(const char* label, std::span<const double> p, int digits)
             std::cout << line << '\n';
             line = " ";
         }
-        line += optim_format::general(p[j], 13, digits);
+        line += fmt::g_field(p[j], 13, digits, fmt::kListingStyle);
     }
     std::cout << line << '\n';
 }
 
 void write_value(const char* label, double v)
 {
-    std::cout << label << optim_format::general(v, 14, 6) << '\n';
+    std::cout << label << fmt::g_field(v, 14, 6, fmt::kListingStyle) << '\n';
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
                       const SimplexObjective& objective, int& fault)
 {
     if (print_every > 0)
-        std::cout << " Progress Report every" << optim_format::integer(print_every, 4)
+        std::cout << " Progress Report every" << fmt::i_field(print_every, 4)
                   << " function evaluations\n EVAL.   FUNC.VALUE." << std::string(10, ' ')
                   << "PARAMETER VALUES\n";
     if (check_interval < 1) {
@@ -119,7 +121,7 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
     auto finish = [&] { fault = run.fault; };
     auto fail_report = [&] {
         if (print_every < 0) return;
-        std::cout << " No. of function evaluations > " << optim_format::integer(max_evaluations, 5)
+        std::cout << " No. of function evaluations > " << fmt::i_field(max_evaluations, 5)
                   << '\n';
         write_value(" RMS of function values of last simplex =", rms);
         write_point(" Best point evaluated =", x, 5);
@@ -245,7 +247,7 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
         }
 
         if (print_every >= 0) {
-            std::cout << "\n Minimum found after" << optim_format::integer(run.evaluations, 5)
+            std::cout << "\n Minimum found after" << fmt::i_field(run.evaluations, 5)
                       << " function evaluations\n";
             write_point(" Minimum at", x, 6);
             write_value(" Function value at minimum =", fvalue);

@@ -9,13 +9,25 @@
 namespace zoral::fmt {
 namespace {
 
+std::string stars(int w)
+{
+    return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
+}
+
 std::string fit(std::string text, int w)
 {
     if (w <= 0)
         return {};
     if (static_cast<int>(text.size()) > w)
-        return std::string(static_cast<std::size_t>(w), '*');
+        return stars(w);
     return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+std::string non_finite(double v, int w, const FieldStyle& style)
+{
+    if (style.stars_for_non_finite)
+        return stars(w);
+    return fit(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
 }
 
 // Decimal exponent k with 10^(k-1) <= |v| < 10^k after rounding |v| to d significant digits,
@@ -33,57 +45,87 @@ void significant_digits(double v, int d, std::string& digits, int& k)
     k = std::atoi(s.c_str() + e + 1) + 1;
 }
 
-}  // namespace
-
-std::string e_field(double v, int w, int d)
+// The exponent forms: `lead` digits (0 or 1) before the point, `d` after it, the exponent written
+// with `letter`, dropped for three digits unless the style keeps it.
+std::string exponent_form(double v, int w, int lead, int d, char letter, const FieldStyle& style)
 {
     if (!std::isfinite(v) || d < 1)
-        return fit(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
+        return non_finite(v, w, style);
+    const int n = lead + d;  // significant digits
     std::string digits;
     int k = 0;
     if (v == 0.0) {
-        digits.assign(static_cast<std::size_t>(d), '0');
+        digits.assign(static_cast<std::size_t>(n), '0');
+        k = lead;
     } else {
-        significant_digits(v, d, digits, k);
+        significant_digits(v, n, digits, k);
     }
-    std::string text = (std::signbit(v) && v != 0.0) ? "-0." : "0.";
-    text += digits;
-    const int ak = std::abs(k);
-    char exp[8];
-    if (ak <= 99)
-        std::snprintf(exp, sizeof exp, "E%c%02d", k < 0 ? '-' : '+', ak);
-    else if (ak <= 999)
-        std::snprintf(exp, sizeof exp, "%c%03d", k < 0 ? '-' : '+', ak);
+    std::string text = (std::signbit(v) && v != 0.0) ? "-" : "";
+    if (lead == 0)
+        text += "0." + digits;
     else
-        return std::string(static_cast<std::size_t>(w), '*');
+        text += digits.substr(0, 1) + "." + digits.substr(1);
+    const int x = k - lead;
+    const int ax = std::abs(x);
+    char exp[16];
+    if (ax <= 99 || (style.letter_always && ax <= 999))
+        std::snprintf(exp, sizeof exp, "%c%c%02d", letter, x < 0 ? '-' : '+', ax);
+    else if (ax <= 999)
+        std::snprintf(exp, sizeof exp, "%c%03d", x < 0 ? '-' : '+', ax);
+    else
+        return stars(w);
     text += exp;
     return fit(text, w);
 }
 
-std::string f_field(double v, int w, int d)
+}  // namespace
+
+std::string e_field(double v, int w, int d, const FieldStyle& style)
 {
-    if (!std::isfinite(v))
-        return fit(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%#.*f", d, v);  // "#": the point stays even with d = 0
-    return fit(buf, w);
+    return exponent_form(v, w, 0, d, 'E', style);
 }
 
-std::string g_field(double v, int w, int d)
+std::string d_field(double v, int w, int d, const FieldStyle& style)
+{
+    return exponent_form(v, w, 0, d, 'D', style);
+}
+
+std::string pe_field(double v, int w, int d, const FieldStyle& style)
+{
+    return exponent_form(v, w, 1, d, 'E', style);
+}
+
+std::string f_field(double v, int w, int d, const FieldStyle& style)
+{
+    if (!std::isfinite(v) && !style.c_words_for_non_finite)
+        return non_finite(v, w, style);
+    char buf[400];
+    // "#": the point stays even with d = 0
+    std::snprintf(buf, sizeof buf, style.point_always ? "%#.*f" : "%.*f", d, v);
+    std::string text = buf;
+    if (!style.signed_zero && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text[0] = ' ';  // the field keeps the width the sign took
+    return fit(text, w);
+}
+
+std::string g_field(double v, int w, int d, const FieldStyle& style)
 {
     if (!std::isfinite(v))
-        return e_field(v, w, d);
+        return e_field(v, w, d, style);
     if (v == 0.0)  // fixed point, as for a number just below 1
-        return f_field(v, w - 4, d - 1) + "    ";
+        return f_field(v, w - 4, d - 1, style) + "    ";
     std::string digits;
     int k = 0;
     significant_digits(v, d, digits, k);
     if (k < 0 || k > d)  // |v| rounds below 0.1 or to 10^d and above
-        return e_field(v, w, d);
-    return f_field(v, w - 4, d - k) + "    ";
+        return e_field(v, w, d, style);
+    return f_field(v, w - 4, d - k, style) + "    ";
 }
 
-std::string i_field(long long v, int w) { return fit(std::to_string(v), w); }
+std::string i_field(long long v, int w)
+{
+    return fit(std::to_string(v), w);
+}
 
 std::string plain(double v)
 {

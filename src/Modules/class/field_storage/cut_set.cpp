@@ -13,13 +13,6 @@
 namespace zoral {
 namespace {
 
-std::string lower_word(const std::string& text)
-{
-    std::string s(trimmed(text));
-    STR_LOWER(s);
-    return s;
-}
-
 struct Keyword {
     std::string_view word;
     int code;
@@ -108,7 +101,7 @@ public:
         std::string t;
         if (!text(attribute, t))
             return false;
-        word = lower_word(t);
+        word = lower_trimmed(t);
         code = code_of(table, word);
         if (code == 0)
             return fail(invalid);
@@ -249,7 +242,7 @@ bool spherical_cut_set(FIELD_STORAGE_RECORD& rec)
         GET_SEQ_ATT(rec.tree, "polarisation_modification", v, t, n, st);
         if (st != 0 || t.size() < 2)
             return r.service_failed();
-        const std::string word = lower_word(t[0]);
+        const std::string word = lower_trimmed(t[0]);
         if (word != "on" && word != "off")
             return r.fail(" Invalid polarisation modification");
         rec.pol_mod_on = word == "on";

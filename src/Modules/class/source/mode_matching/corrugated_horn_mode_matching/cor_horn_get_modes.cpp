@@ -24,6 +24,7 @@
 #include "framework/object_manager/object_manager.h"
 #include "util/constants.h"
 #include "util/fortran_format.h"
+#include "util/quadrature.h"
 #include "util/work_storage.h"
 
 namespace zoral {
@@ -109,22 +110,37 @@ void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_
 
 namespace {
 
-void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
-                    GetModesOutput* kept)
-{
-    status = 0;
-    const int object = request.object;
-    const auto fail_run = [&](const std::string& text) {
-        fail_object(status, object, kRoutine, text);
-    };
-    int st = 0;
-
-    // Set-up: the run-local blocks live until the end of this call, whatever way it ends.
+// What the stages of one get-modes run hand on to each other. A stage returns false when the run
+// ends; failure then holds the FATAL text, or stays empty when the stage reported on its own.
+struct GetModesJob {
     GetModesOutput out;
-    const double lambda_min = WAVELEN_MIN_VAL(request.frequency, st);
-    if (st != 0 || !(lambda_min > 0.0) || !std::isfinite(lambda_min))
-        return fail_run("Not able to calculate minimum wavelength.");
+    double lambda_min = 0;
     InteriorMesh interior;
+    int n_mod = 0;
+    HORN_INTERIOR_MESH mesh;
+    double a = 0;  // aperture radius
+    HORN_EXTERIOR_MESH exterior_mesh;
+    int n_ext = 0;  // exterior segments; 0: the horn radiates as the open end of its last guide
+    int n_freq = 0;
+    bool edi_output = false;
+    std::string failure;
+
+    bool fail(const std::string& text)
+    {
+        failure = text;
+        return false;
+    }
+};
+
+// The interior mesh at the shortest wavelength, the aperture and the number of modes.
+bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
+{
+    int st = 0;
+    job.lambda_min = WAVELEN_MIN_VAL(request.frequency, st);
+    const double lambda_min = job.lambda_min;
+    if (st != 0 || !(lambda_min > 0.0) || !std::isfinite(lambda_min))
+        return job.fail("Not able to calculate minimum wavelength.");
+    InteriorMesh& interior = job.interior;
     int n_mod = 0;
     if (request.mesh != nullptr) {
         interior = *request.mesh;
@@ -133,14 +149,16 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         HORN_SECTION_INTERIOR_MESH(request.horn, lambda_min, request.segmentation_accuracy, n_mod, interior, st);
     }
     if (st != 0 || n_mod < 1 || interior.modules() < n_mod)
-        return fail_run("Not able to get mesh of horn interior.");
+        return job.fail("Not able to get mesh of horn interior.");
     run.horn_coor_sys = HORN_SECTION_COOR_SYS(request.horn, st);
     if (st != 0)
-        return fail_run("Not able to get the coordinate system of the horn.");
-    const HORN_INTERIOR_MESH mesh = mesh_from_columns(interior.data(), n_mod);
+        return job.fail("Not able to get the coordinate system of the horn.");
+    job.n_mod = n_mod;
+    job.mesh = mesh_from_columns(interior.data(), n_mod);
 
     run.n_modules = n_mod;
     const double a = interior(3, n_mod);
+    job.a = a;
     run.aperture_radius = a;
     run.aperture_wall = interior(10, n_mod);
     run.run_mode_m = run.mode_m;
@@ -156,25 +174,33 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         ++modes;
     modes += run.additional_modes;
     if (modes < 1)
-        return fail_run("The number of modes must be at least 1.");
+        return job.fail("The number of modes must be at least 1.");
     run.n_modes = static_cast<int>(std::min<long long>(modes, 1000000000));
     KAV_LSI_PROGRESS_LINE("Number of modes             : " + std::to_string(run.n_modes));
     KAV_LSI_PROGRESS_LINE("Number of segments          : " + std::to_string(n_mod));
 
-    // The outside of the horn: its wall (and the subreflector unless excluded) in segments. A horn
-    // without outer parts radiates as the open end of its last guide.
-    HORN_EXTERIOR_MESH exterior_mesh;
-    int n_ext = 0;
+    return true;
+}
+
+// The outside of the horn: its wall (and the subreflector unless excluded) in segments, and the
+// interior outline, which must stay clear of the outer wall and the subreflector.
+bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
+{
+    int st = 0;
+    const double lambda_min = job.lambda_min, a = job.a;
+    const int n_mod = job.n_mod;
+    HORN_EXTERIOR_MESH& exterior_mesh = job.exterior_mesh;
+    int& n_ext = job.n_ext;
     if (run.exterior_analysis == 2 || run.exterior_analysis == 3) {
         HORN_SECTION_EXTERIOR_MESH(request.horn, lambda_min, run.exterior_segmentation_accuracy, WallPoint{0.0, a},
                                    false, run.exterior_analysis == 2 ? 1 : 3, exterior_mesh, st);
         if (st != 0)
-            return fail_run("Not able to get the exterior mesh of the horn.");
+            return job.fail("Not able to get the exterior mesh of the horn.");
         n_ext = exterior_mesh.n_segments();
         long long shown = 0;
         if (n_ext > 0) {
             if (run.mode_m != 1 || run.mode_n != 1 || run.mode_type != 2)
-                return fail_run("Analysis of the horn exterior is only allowed for the fundamental mode.");
+                return job.fail("Analysis of the horn exterior is only allowed for the fundamental mode.");
             for (int c : exterior_mesh.counts)
                 shown += c;
         } else {
@@ -188,44 +214,63 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     // The interior outline must stay clear of the outer wall and the subreflector.
     std::vector<WallPoint> outline;
     int outline_segments = 0;
-    HORN_SECTION_INTERIOR_ZRHO_MESH(request.horn, n_mod, interior, outline_segments, outline,
+    HORN_SECTION_INTERIOR_ZRHO_MESH(request.horn, n_mod, job.interior, outline_segments, outline,
                                     run.detailed_analysis_data && !request.study, st);
     if (st != 0)
-        return fail_run("Not able to get the (z,rho)-mesh of the horn interior.");
+        return job.fail("Not able to get the (z,rho)-mesh of the horn interior.");
     if (n_ext > 0) {
         HORN_SECTION_MESH_INTERSEC(request.horn, outline_segments, outline, exterior_mesh, st);
         if (st != 0)
-            return fail_run("The exterior mesh crosses the interior of the horn.");
+            return job.fail("The exterior mesh crosses the interior of the horn.");
     }
+    return true;
+}
 
-    const int n_freq = FREQ_N(request.frequency, st);
+// The frequencies, the mode-matching and exterior set-up, the output storage and the cut-off
+// check of the feeding guide.
+bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
+{
+    int st = 0;
+    const int object = request.object;
+    const int n_mod = job.n_mod;
+    job.n_freq = FREQ_N(request.frequency, st);
+    const int n_freq = job.n_freq;
     if (st != 0)
-        return fail_run("Not able to retrieve frequency information.");
+        return job.fail("Not able to retrieve frequency information.");
     if (lsi().break_requested)
-        return fail_run("Breaked by user");
+        return job.fail("Breaked by user");
 
-    SCAT_MATRIX_INIT(object, run, n_freq, n_mod, mesh, st);
+    SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st);
     if (st != 0)
-        return fail_run("Not able to set up the mode-matching analysis.");
+        return job.fail("Not able to set up the mode-matching analysis.");
     get_modes_forget_unanalysed_power(request, run);
-    int n_planes = PHI_PLANE_COUNT(run);
-    OUTPUT_STORAGE_ALLOC(run, n_freq, n_planes, n_mod, run.detailed_analysis_data && !request.study, out, st);
+    const int n_planes = PHI_PLANE_COUNT(run);
+    OUTPUT_STORAGE_ALLOC(run, n_freq, n_planes, n_mod, run.detailed_analysis_data && !request.study, job.out, st);
     if (st != 0)
-        return fail_run("Not able to allocate storage for output data.");
-    if (n_ext > 0) {
-        EXTERIOR_MOM_INIT(object, run, n_freq, exterior_mesh, st);
+        return job.fail("Not able to allocate storage for output data.");
+    if (job.n_ext > 0) {
+        EXTERIOR_MOM_INIT(object, run, n_freq, job.exterior_mesh, st);
         if (st != 0)
-            return fail_run("Not able to set up the exterior analysis.");
+            return job.fail("Not able to set up the exterior analysis.");
     }
 
-    const double r_feed = interior(1, 1);
+    const double r_feed = job.interior(1, 1);
     if (r_feed == 0.0)
-        return fail_run("The feeding waveguide has zero radius. A positive radius is required.");
-    CHECK_CUT_OFF(request, run, r_feed, interior(7, 1), st);
+        return job.fail("The feeding waveguide has zero radius. A positive radius is required.");
+    CHECK_CUT_OFF(request, run, r_feed, job.interior(7, 1), st);
     if (st != 0)
-        return fail_run("Error in check of cut-off frequency.");
+        return job.fail("Error in check of cut-off frequency.");
+    return true;
+}
 
-    // Frequency sweep.
+// The frequency sweep: the interior's scattering matrix at each analysed frequency, joined to
+// the exterior solution when there is one, with the return-loss lines.
+bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
+{
+    int st = 0;
+    const int object = request.object;
+    const int n_freq = job.n_freq, n_mod = job.n_mod, n_ext = job.n_ext;
+    GetModesOutput& out = job.out;
     const std::string header = "Frequency                Module         Return loss";
     KAV_LSI_PROGRESS_LINE(" ");
     KAV_LSI_PROGRESS_LINE(header);
@@ -234,24 +279,24 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     const std::string module_count = std::to_string(n_mod);
     for (int i = 1; i <= n_freq; ++i) {
         if (lsi().break_requested)
-            return fail_run("Breaked by user");
+            return job.fail("Breaked by user");
         if (!request.active(i))
             continue;
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
-            return fail_run("Not able to retrieve frequency information.");
+            return job.fail("Not able to retrieve frequency information.");
         const double f = c0 * k / (2.0 * pi);
         const std::string label =
             fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
-        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, mesh,
+        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, job.mesh,
                     out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
         if (st != 0)
-            return fail_run("Mode matching failed at " + get_modes_frequency_text(f) + ".");
+            return job.fail("Mode matching failed at " + get_modes_frequency_text(f) + ".");
         if (n_ext > 0) {
             KAV_LSI_PROGRESS(label + "     Computing exterior MoM");
-            EXTERIOR_MOM(object, run, i, k, exterior_mesh, st);
+            EXTERIOR_MOM(object, run, i, k, job.exterior_mesh, st);
             if (st != 0)
-                return fail_run("The exterior analysis failed at " + get_modes_frequency_text(f) + ".");
+                return job.fail("The exterior analysis failed at " + get_modes_frequency_text(f) + ".");
             const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
             if (out.detail.enabled && i - 1 < static_cast<int>(out.detail.final_reflection.size()))
                 out.detail.final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
@@ -261,10 +306,17 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         KAV_LSI_PROGRESS_END();
     }
     KAV_LSI_PROGRESS_LINE(" ");
+    return true;
+}
 
-    // Radiated power: Gauss-Legendre in theta, the azimuth integrated in closed form.
+// Points of the theta rule: enough for the aperture and, with an exterior, for the largest
+// distance of its outline from the origin; odd, so that the rule has a node on theta = pi/2.
+int get_modes_theta_points(const GetModesJob& job)
+{
+    const double lambda_min = job.lambda_min, a = job.a;
+    const HORN_EXTERIOR_MESH& exterior_mesh = job.exterior_mesh;
     int n_outer = 0;
-    if (n_ext > 0) {
+    if (job.n_ext > 0) {
         double r_max = a;
         for (std::size_t j = 0; j < exterior_mesh.z.size() && j < exterior_mesh.rho.size(); ++j)
             r_max = std::max(r_max, std::hypot(exterior_mesh.z[j], exterior_mesh.rho[j]));
@@ -274,16 +326,19 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
     int n = std::max(n_outer, n_aperture);
     if (n % 2 == 0)
         ++n;
-    WorkAreas areas;
-    areas.take(n, st);
-    if (st != 0)
-        return fail_run("Insufficient memory");
+    return n;
+}
+
+// Radiated power: Gauss-Legendre in theta, the azimuth integrated in closed form.
+bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, int n)
+{
+    int st = 0;
+    const int n_freq = job.n_freq;
     double* theta = WORK_REAL(1).data();
     double* weight = WORK_REAL(2).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
     cplx* e = WORK_COMPLEX_VECTOR(1).data();
-    cplx* cut = WORK_COMPLEX_VECTOR(2).data();
     GAUSS_LEGENDRE(n, theta, weight);
     const double azimuth = run.mode_m == 0 ? 2.0 * pi : pi;  // integral of cos^2 or of 1 over phi
     for (int j = 0; j < n; ++j) {
@@ -292,42 +347,55 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         cos_t[j] = std::cos(theta[j]);
         weight[j] *= pi / 2.0 * azimuth * sin_t[j];
     }
-    const bool with_exterior = n_ext > 0;
+    const bool with_exterior = job.n_ext > 0;
     for (int i = 1; i <= n_freq; ++i) {
         if (!request.active(i))
             continue;
         const double k = WAVENUM_VAL(request.frequency, i, st);
         far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
         if (st != 0)
-            return fail_run("Not able to calculate the far field.");
+            return job.fail("Not able to calculate the far field.");
         double w = 0.0;
         for (int j = 0; j < n; ++j)
             w += weight[j] * (std::norm(e[3 * j]) + std::norm(e[3 * j + 1]));
         run.radiated_power[static_cast<std::size_t>(i - 1)] = w / kTwoEta0;
     }
+    return true;
+}
 
-    // Beam parameters on an equidistant grid, in the planes of the exciting mode.
+// Beam parameters on an equidistant grid, in the planes of the exciting mode, for the EDI file
+// or the tolerance study.
+bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, int n)
+{
+    int st = 0;
+    const int n_freq = job.n_freq;
+    GetModesOutput& out = job.out;
+    double* theta = WORK_REAL(1).data();
+    double* sin_t = WORK_REAL(3).data();
+    double* cos_t = WORK_REAL(4).data();
+    cplx* e = WORK_COMPLEX_VECTOR(1).data();
+    cplx* cut = WORK_COMPLEX_VECTOR(2).data();
+    const bool with_exterior = job.n_ext > 0;
     for (int j = 0; j < n; ++j) {
         theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
         cos_t[j] = std::cos(theta[j]);
     }
-    n_planes = PHI_PLANE_COUNT(run);
+    const int n_planes = PHI_PLANE_COUNT(run);
     const std::vector<double> planes = PHI_PLANE_ANGLES(run);
     out.beam.planes = planes;
-    const bool edi_output = !request.study && !trimmed(request.output_file_name).empty();
-    if (edi_output || request.study) {
+    if (job.edi_output || request.study) {
         for (int i = 1; i <= n_freq; ++i) {
             if (!request.active(i))
                 continue;
             const double k = WAVENUM_VAL(request.frequency, i, st);
             far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
             if (st != 0)
-                return fail_run("Not able to calculate the far field.");
+                return job.fail("Not able to calculate the far field.");
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
-                return fail_run("The horn radiates no power at " + get_modes_frequency_text(c0 * k / (2.0 * pi)) +
+                return job.fail("The horn radiates no power at " + get_modes_frequency_text(c0 * k / (2.0 * pi)) +
                                 "; the beam parameters cannot be normalised.");
             const double scale = std::sqrt(2.0 * pi / (eta0 * power));
             for (int j = 0; j < 3 * n; ++j)
@@ -338,22 +406,30 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
                 BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction,
                                 st);
                 if (st != 0)
-                    return fail_run("Not able to calculate beam parameters.");
+                    return job.fail("Not able to calculate beam parameters.");
                 STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
                 if (st != 0)
-                    return fail_run("Not able to store beam parameters.");
+                    return job.fail("Not able to store beam parameters.");
             }
         }
     }
-    areas.release();
+    return true;
+}
 
-    // Output.
+// The EDI file with the beam report in the out file, the results file, and the output kept for
+// the caller.
+bool get_modes_output(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, bool& coef_file_present,
+                      GetModesOutput* kept)
+{
+    int st = 0;
+    const int object = request.object;
+    const int n_freq = job.n_freq, n_mod = job.n_mod;
+    GetModesOutput& out = job.out;
+    const bool edi_output = job.edi_output;
     if (edi_output) {
         get_modes_edi_output(request, run, n_mod, out, st);
-        if (st != 0) {
-            status = 1;  // reported with the EDI library's text
-            return;
-        }
+        if (st != 0)
+            return false;  // reported with the EDI library's text
     }
     if (edi_output) {
         std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
@@ -366,14 +442,47 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
         const std::string name(trimmed(request.coef_file_name));
         COR_HORN_MODE_MATCH_FILE_RW(object, name, 1, run, st);
         if (st != 0)
-            return fail_run("Not able to write the results file " + name);
+            return job.fail("Not able to write the results file " + name);
         coef_file_present = FILE_EXISTS(name) != 0;
     }
     if (kept != nullptr)
         *kept = std::move(out);
     OUTPUT_STORAGE_FREE(out, st);
     if (st != 0)
-        return fail_run("Not able to deallocate storage for output data.");
+        return job.fail("Not able to deallocate storage for output data.");
+    return true;
+}
+
+void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
+                    GetModesOutput* kept)
+{
+    status = 0;
+    // The run-local blocks live until the end of this call, whatever way it ends.
+    GetModesJob job;
+    const auto ended = [&] {
+        status = 1;
+        if (!job.failure.empty())
+            OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", job.failure);
+    };
+    if (!get_modes_interior(request, run, job) || !get_modes_exterior(request, run, job) ||
+        !get_modes_prepare(request, run, job) || !get_modes_sweep(request, run, job))
+        return ended();
+    const int n = get_modes_theta_points(job);
+    int st = 0;
+    WorkAreas areas;
+    areas.take(n, st);
+    if (st != 0) {
+        job.failure = "Insufficient memory";
+        return ended();
+    }
+    if (!get_modes_radiated_power(request, run, job, n))
+        return ended();
+    job.edi_output = !request.study && !trimmed(request.output_file_name).empty();
+    if (!get_modes_beams(request, run, job, n))
+        return ended();
+    areas.release();
+    if (!get_modes_output(request, run, job, coef_file_present, kept))
+        return ended();
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // cascade.cpp — GSM_CASCADE: Redheffer star product of the accumulated cascade and one module.
+// Formulation: the star product of R. Redheffer, "On the relation of transmission-line theory to
+// scattering and transfer", J. Math. Phys. 41 (1962) 1-41, applied to generalised scattering
+// matrices of cascaded waveguide modules.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
 
 #include <cmath>

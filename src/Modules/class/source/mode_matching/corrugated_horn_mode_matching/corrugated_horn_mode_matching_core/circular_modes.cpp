@@ -1,5 +1,5 @@
-// circular_modes.cpp — Bessel derivatives, characteristic functions, the zero finder, circular
-// eigenvalues and norms, the eigenvalue table, axial wavenumbers and mode fields.
+// circular_modes.cpp — Bessel derivatives, characteristic functions, circular eigenvalues and
+// norms, the eigenvalue table, axial wavenumbers and mode fields.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 
 #include <cmath>
@@ -78,74 +78,6 @@ double COAX_CHAR_TE(int n, double a, double b, double x)
            BESSEL_J_DERIV(n, b * x) * BESSEL_Y_DERIV(n, a * x);
 }
 
-double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max,
-                        double tol, int& status)
-{
-    // Refinement halves the bracket at least every second step, so 400 steps exceed any bracket
-    // that a double can resolve; the cap only stops a function that returns NaN.
-    constexpr int kMaxRefineSteps = 400;
-    status = 0;
-    if (x0 > x_max) {
-        status = kZeroStartBeyondEnd;
-        return 0.0;
-    }
-    if (h <= 0) {
-        status = kZeroBadStep;
-        return 0.0;
-    }
-    double x = x0;
-    double fa = f(x);
-    if (!std::isfinite(fa)) {
-        status = kZeroNoConvergence;
-        return x;
-    }
-    if (fa == 0.0)
-        return x;
-    double fb = 0.0;
-    for (;;) {
-        x += h;
-        if (x > x_max) {
-            status = kZeroNoSignChange;
-            return x;
-        }
-        fb = f(x);
-        if (!std::isfinite(fb)) {
-            status = kZeroNoConvergence;
-            return x;
-        }
-        if (fa * fb > 0) {
-            fa = fb;
-            continue;
-        }
-        if (fa * fb == 0)
-            return x;
-        break;
-    }
-    double a = x - h, b = x;
-    bool false_position = true;
-    for (int step = 0; step < kMaxRefineSteps; ++step) {
-        x = false_position ? (fa * b - fb * a) / (fa - fb) : 0.5 * (a + b);
-        false_position = !false_position;
-        const double fx = f(x);
-        if (!std::isfinite(fx)) {
-            status = kZeroNoConvergence;
-            return x;
-        }
-        if (fx * fa > 0) {
-            a = x;
-            fa = fx;
-        } else if (fx * fa == 0) {
-            return x;
-        } else {
-            b = x;
-            fb = fx;
-        }
-        if (std::abs(b - a) <= std::abs(x) * tol)
-            return x;
-    }
-    status = kZeroNoConvergence;
-    return x;
-}
 
 void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots,
                             std::vector<double>& te_roots, int& status)

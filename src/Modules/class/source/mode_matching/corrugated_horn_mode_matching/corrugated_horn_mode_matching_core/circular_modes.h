@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/constants.h"
+#include "util/root_finding.h"
 
 namespace zoral {
 
@@ -26,15 +27,6 @@ double CIRC_CHAR_TM(int n, double x);  // Jn(x)
 double CIRC_CHAR_TE(int n, double x);  // J'n(x)
 double COAX_CHAR_TM(int n, double a, double b, double x);  // Jn(ax)Yn(bx) - Jn(bx)Yn(ax)
 double COAX_CHAR_TE(int n, double a, double b, double x);  // J'n(ax)Y'n(bx) - J'n(bx)Y'n(ax)
-
-// Zero-finder statuses: 1 start beyond the end (or a negative order), 2 step not positive, 3 no
-// sign change before the end, 4 no convergence within the step cap or a value that is not finite.
-constexpr int kZeroStartBeyondEnd = 1, kZeroBadStep = 2, kZeroNoSignChange = 3, kZeroNoConvergence = 4;
-
-// First zero of f at or after x0: scan with step h up to x_max, then refine the bracket by
-// alternating false-position and bisection steps until it is within tol (relative) of the zero.
-double ZERO_IN_INTERVAL(const std::function<double(double)>& f, double x0, double h, double x_max,
-                        double tol, int& status);
 
 // The first count TM and TE eigenvalues of order n (zeros of Jn and of J'n; the zero of J'0 at
 // the origin is not counted). status: 0, or the zero finder's status (1 for n < 0).

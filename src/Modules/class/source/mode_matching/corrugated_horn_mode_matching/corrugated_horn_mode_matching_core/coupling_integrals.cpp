@@ -1,5 +1,9 @@
 // coupling_integrals.cpp — MODULE_COUPLING: mode data of both sides and of the stub, the closed-
 // form coupling integrals (Lommel integrals of Bessel products) and the module's linear system.
+// Formulation: modal analysis of waveguide steps after A. Wexler, "Solution of waveguide
+// discontinuities by modal analysis", IEEE Trans. MTT-15 (1967) 508-517, applied to corrugated
+// horns as in P. J. B. Clarricoats and A. D. Olver, "Corrugated Horns for Microwave Antennas"
+// (Peregrinus, 1984).
 #include <cmath>
 #include <vector>
 

@@ -7,9 +7,9 @@
 
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/fixed_format.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
@@ -70,140 +70,160 @@ void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int l
     }
 }
 
-void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
-                 const std::string& module_count_text, double k0, int n_mod,
-                 const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
-                 std::vector<GSM_NODE>* nodes, bool quiet)
+namespace {
+
+constexpr std::string_view kScatRoutine = "SCAT_MATRIX";
+
+// What every stage of SCAT_MATRIX reads of its call: the frequency, the excited mode and the mode
+// counts at both ends of the interior.
+struct ScatCall {
+    int object_number = 0;
+    int f = 0;      // frequency, from 0
+    int n_mod = 0;  // modules
+    int n = 0;      // azimuthal order
+    bool both = false;  // TE and TM families both present (order above 0)
+    bool te = false;    // the excited mode is TE
+    int j0 = 0;         // the excited mode, from 0
+    int n_in = 0, n_out = 0;
+    int p = 0;  // rows of the input side, both families together
+    std::string freq_text, count_text;
+    bool quiet = false;
+
+    int hat(int c) const { return both ? 2 * c : c; }
+};
+
+// Module i analysed and cascaded onto the interior so far (its blocks oriented from input to
+// output); the last module leaves the whole interior in the module blocks, an earlier one is
+// kept as a node when nodes are asked for. false after a FATAL report.
+bool scat_cascade_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
+                         const HornModule& m, double k0, std::vector<GSM_NODE>* nodes, int& status)
 {
-    constexpr std::string_view routine = "SCAT_MATRIX";
-    status = 0;
-    MM_CORE_MODULE& core = mm_core();
-    // Guards against a call the set-up did not prepare: the final steps read the last module.
-    if (n_mod < 1)
-        return mm_fail(status, routine, "The horn interior has no modules", object_number);
-    if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) ||
-        ifreq < 1 || ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED ||
-        core.N_MAX < core.N_NEEDED)
-        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency", object_number);
-    core.run = &run;
-    core.freq = ifreq - 1;
-    const int f = ifreq - 1;
-    const int n = run.mode_m;
-    const bool both = n != 0;
-    const bool te = run.mode_type == 2;
-    const int j0 = run.mode_n - 1;
     const std::vector<int>& N1 = run.modes_in;
     const std::vector<int>& N2 = run.modes_out;
     const std::vector<int>& N3 = run.modes_stub;
-    const auto hat = [both](int c) { return both ? 2 * c : c; };
-    const int n_in = N1[0], n_out = N2[n_mod - 1];
-    if (j0 < 0 || j0 >= n_in)
-        return mm_fail(status, routine, "The excited mode is not among the modes of the input guide", object_number);
-    const int p = hat(n_in);
-    const std::string count_text = trim_right(module_count_text);
-
-    cplx s{};
-    for (int i = 1; i <= n_mod; ++i) {
-        if (core.shell.break_requested && core.shell.break_requested())
-            return mm_fail(status, routine, "Breaked by user", object_number);
-        const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
-        const bool wide_is_input = m.input_radius > m.output_radius;
-        MODULE(run, i, n_mod, m, k0, wide_is_input, N1[i - 1], N2[i - 1], N3[i - 1], status);
+    const int p = c.p;
+    const bool wide_is_input = m.input_radius > m.output_radius;
+    MODULE(run, i, c.n_mod, m, k0, wide_is_input, N1[i - 1], N2[i - 1], N3[i - 1], status);
+    if (status != 0) {
+        status = 0;
+        mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
+        return false;
+    }
+    const int uh = c.hat(N1[i - 1]), vh = c.hat(N2[i - 1]);
+    // Orient the module from its input to its output.
+    CMatrix& s11 = wide_is_input ? core.GSM_WW : core.GSM_NN;
+    CMatrix& s12 = wide_is_input ? core.GSM_WN : core.GSM_NW;
+    CMatrix& s21 = wide_is_input ? core.GSM_NW : core.GSM_WN;
+    CMatrix& s22 = wide_is_input ? core.GSM_NN : core.GSM_WW;
+    if (i == 1) {
+        copy_ref(s11.ref(uh, uh), core.TOTAL_S11, uh, uh);
+        copy_ref(s12.ref(uh, vh), core.TOTAL_S12, uh, vh);
+        copy_ref(s21.ref(vh, uh), core.TOTAL_S21, vh, uh);
+        copy_ref(s22.ref(vh, vh), core.TOTAL_S22, vh, vh);
+    } else {
+        if (N1[i - 1] != N2[i - 2]) {
+            mm_fail_internal(status, kScatRoutine,
+                             "Inconsistency between N1(I) and N2(I-1) for module no. " + std::to_string(i),
+                             c.object_number);
+            return false;
+        }
+        GSM_CASCADE(p, uh, vh, s11.ref(uh, uh), s12.ref(uh, vh), s21.ref(vh, uh), s22.ref(vh, vh), status);
         if (status != 0) {
             status = 0;
-            return mm_fail(status, routine, core.MM_MESSAGE, object_number);
+            mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
+            return false;
         }
-        const int uh = hat(N1[i - 1]), vh = hat(N2[i - 1]);
-        // Orient the module from its input to its output.
-        CMatrix& s11 = wide_is_input ? core.GSM_WW : core.GSM_NN;
-        CMatrix& s12 = wide_is_input ? core.GSM_WN : core.GSM_NW;
-        CMatrix& s21 = wide_is_input ? core.GSM_NW : core.GSM_WN;
-        CMatrix& s22 = wide_is_input ? core.GSM_NN : core.GSM_WW;
-        if (i == 1) {
-            copy_ref(s11.ref(uh, uh), core.TOTAL_S11, uh, uh);
-            copy_ref(s12.ref(uh, vh), core.TOTAL_S12, uh, vh);
-            copy_ref(s21.ref(vh, uh), core.TOTAL_S21, vh, uh);
-            copy_ref(s22.ref(vh, vh), core.TOTAL_S22, vh, vh);
-        } else {
-            if (N1[i - 1] != N2[i - 2])
-                return mm_fail_internal(status, routine,
-                                        "Inconsistency between N1(I) and N2(I-1) for module no. " +
-                                            std::to_string(i),
-                                        object_number);
-            GSM_CASCADE(p, uh, vh, s11.ref(uh, uh), s12.ref(uh, vh), s21.ref(vh, uh), s22.ref(vh, vh), status);
-            if (status != 0) {
-                status = 0;
-                return mm_fail(status, routine, core.MM_MESSAGE, object_number);
-            }
+    }
+    if (i == c.n_mod) {
+        // From here on the module blocks describe the whole interior: N = horn input.
+        copy_ref(core.TOTAL_S11.ref(p, p), core.GSM_NN, p, p);
+        copy_ref(core.TOTAL_S12.ref(p, vh), core.GSM_NW, p, vh);
+        copy_ref(core.TOTAL_S21.ref(vh, p), core.GSM_WN, vh, p);
+        copy_ref(core.TOTAL_S22.ref(vh, vh), core.GSM_WW, vh, vh);
+        core.gsm_na = c.n_in;
+        core.gsm_nb = c.n_out;
+    } else if (nodes != nullptr) {
+        GSM_NODE node;
+        node.module = i;
+        node.p = p;
+        node.r = vh;
+        try {
+            node.s11 = snapshot(core.TOTAL_S11, p, p);
+            node.s12 = snapshot(core.TOTAL_S12, p, vh);
+            node.s21 = snapshot(core.TOTAL_S21, vh, p);
+            node.s22 = snapshot(core.TOTAL_S22, vh, vh);
+        } catch (const std::bad_alloc&) {
+            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+            return false;
         }
-        if (i == n_mod) {
-            // From here on the module blocks describe the whole interior: N = horn input.
-            copy_ref(core.TOTAL_S11.ref(p, p), core.GSM_NN, p, p);
-            copy_ref(core.TOTAL_S12.ref(p, vh), core.GSM_NW, p, vh);
-            copy_ref(core.TOTAL_S21.ref(vh, p), core.GSM_WN, vh, p);
-            copy_ref(core.TOTAL_S22.ref(vh, vh), core.GSM_WW, vh, vh);
-            core.gsm_na = n_in;
-            core.gsm_nb = n_out;
-        } else if (nodes != nullptr) {
-            GSM_NODE node;
-            node.module = i;
-            node.p = p;
-            node.r = vh;
-            try {
-                node.s11 = snapshot(core.TOTAL_S11, p, p);
-                node.s12 = snapshot(core.TOTAL_S12, p, vh);
-                node.s21 = snapshot(core.TOTAL_S21, vh, p);
-                node.s22 = snapshot(core.TOTAL_S22, vh, vh);
-            } catch (const std::bad_alloc&) {
-                return mm_fail(status, routine, "Could not allocate memory", object_number);
-            }
-            try {
-                nodes->push_back(std::move(node));
-            } catch (const std::bad_alloc&) {
-                return mm_fail(status, routine, "Could not allocate memory", object_number);
-            }
+        try {
+            nodes->push_back(std::move(node));
+        } catch (const std::bad_alloc&) {
+            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+            return false;
         }
-        // Reflection of the excited mode after module i, and its transmission into both families.
-        cplx t_te{}, t_tm{};
-        if (!both || te) {
-            s = core.TOTAL_S11(j0, j0);
-            if (both) {
-                t_te = core.TOTAL_S21(j0, j0);
-                t_tm = core.TOTAL_S21(N2[i - 1] + j0, j0);
-            }
-        } else {
-            s = core.TOTAL_S11(n_in + j0, n_in + j0);
+    }
+    return true;
+}
+
+// The reflection of the excited mode after module i, reported as return loss on the progress and
+// out-file lines and kept with the transmission into both families in the detailed data.
+cplx scat_report_module(const MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
+                        DETAILED_ANALYSIS_DATA* detail)
+{
+    const int j0 = c.j0, f = c.f;
+    cplx s{};
+    cplx t_te{}, t_tm{};
+    if (!c.both || c.te) {
+        s = core.TOTAL_S11(j0, j0);
+        if (c.both) {
+            t_te = core.TOTAL_S21(j0, j0);
+            t_tm = core.TOTAL_S21(run.modes_out[i - 1] + j0, j0);
         }
-        const double rl = -20.0 * std::log10(std::max(std::abs(s), 1e-20));
-        if (!quiet) {
-            const std::string module_text = fit(std::to_string(i) + "/" + count_text, 10);
-            const std::string head = fit(freq_text, 20) + std::string(5, ' ') + module_text + std::string(3, ' ');
-            if (core.shell.progress)
-                core.shell.progress(head + mm_format::fixed(rl, 8, 2) + " dB");
-            if (core.shell.write_out)
-                core.shell.write_out(head + mm_format::fixed(rl, 8, 3) + " dB");
-        }
-        if (detail != nullptr && detail->enabled) {
-            if (i - 1 < detail->module_reflection.rows && f < detail->module_reflection.cols)
-                detail->module_reflection(i - 1, f) = s;
-            if (n == 1 && te && i - 1 < detail->conversion_modules) {
-                const std::size_t base = 3 * (static_cast<std::size_t>(i - 1) +
-                                              static_cast<std::size_t>(f) * detail->conversion_modules);
-                if (base + 2 < detail->mode_conversion.size()) {
-                    detail->mode_conversion[base] = t_te;
-                    detail->mode_conversion[base + 1] = t_tm;
-                    detail->mode_conversion[base + 2] = std::abs(t_te) == 0.0 ? cplx{} : t_tm / t_te;
-                }
+    } else {
+        s = core.TOTAL_S11(c.n_in + j0, c.n_in + j0);
+    }
+    const double rl = -20.0 * std::log10(std::max(std::abs(s), 1e-20));
+    if (!c.quiet) {
+        const std::string module_text = fit(std::to_string(i) + "/" + c.count_text, 10);
+        const std::string head = fit(c.freq_text, 20) + std::string(5, ' ') + module_text + std::string(3, ' ');
+        if (core.shell.progress)
+            core.shell.progress(head + fmt::f_field(rl, 8, 2, fmt::kOutLineStyle) + " dB");
+        if (core.shell.write_out)
+            core.shell.write_out(head + fmt::f_field(rl, 8, 3, fmt::kOutLineStyle) + " dB");
+    }
+    if (detail != nullptr && detail->enabled) {
+        if (i - 1 < detail->module_reflection.rows && f < detail->module_reflection.cols)
+            detail->module_reflection(i - 1, f) = s;
+        if (c.n == 1 && c.te && i - 1 < detail->conversion_modules) {
+            const std::size_t base = 3 * (static_cast<std::size_t>(i - 1) +
+                                          static_cast<std::size_t>(f) * detail->conversion_modules);
+            if (base + 2 < detail->mode_conversion.size()) {
+                detail->mode_conversion[base] = t_te;
+                detail->mode_conversion[base + 1] = t_tm;
+                detail->mode_conversion[base + 2] = std::abs(t_te) == 0.0 ? cplx{} : t_tm / t_te;
             }
         }
     }
+    return s;
+}
 
-    // Power balance from the whole interior's blocks, column j0 of the excited family.
-    const MmFamily exc = both ? (te ? MmFamily::te : MmFamily::tm) : MmFamily::te;
-    const auto column = [&](MmSide out, MmFamily out_family) {
-        const la::MatrixRef b = gsm_block(out, MmSide::narrow, out_family, exc);
-        return b.data + static_cast<std::size_t>(j0) * b.ld;
-    };
+// The family of the excited mode and column j0 of the whole interior's block towards side out.
+MmFamily scat_excited_family(const ScatCall& c) { return c.both ? (c.te ? MmFamily::te : MmFamily::tm) : MmFamily::te; }
+
+const cplx* scat_column(const ScatCall& c, MmSide out, MmFamily out_family)
+{
+    const la::MatrixRef b = gsm_block(out, MmSide::narrow, out_family, scat_excited_family(c));
+    return b.data + static_cast<std::size_t>(c.j0) * b.ld;
+}
+
+// Power balance from the whole interior's blocks, column j0 of the excited family: the radiated
+// power, and the final reflection and loss in the detailed data.
+void scat_power_balance(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, cplx s,
+                        DETAILED_ANALYSIS_DATA* detail)
+{
+    const int f = c.f, n_in = c.n_in, n_out = c.n_out;
+    const bool te = c.te;
     const auto power = [](const cplx* col, int count, int limit) {
         double sum = 0;
         for (int k = 0; k < count && k < limit; ++k)
@@ -211,14 +231,16 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
         return sum;
     };
     double reflected = 0, through = 0;
-    if (both) {
-        reflected = power(column(MmSide::narrow, MmFamily::te), n_in, core.N_PROP_INPUT_TE) +
-                    power(column(MmSide::narrow, MmFamily::tm), n_in, core.N_PROP_INPUT_TM);
-        through = power(column(MmSide::wide, MmFamily::te), n_out, core.N_PROP_APERTURE_TE) +
-                  power(column(MmSide::wide, MmFamily::tm), n_out, core.N_PROP_APERTURE_TM);
+    if (c.both) {
+        reflected = power(scat_column(c, MmSide::narrow, MmFamily::te), n_in, core.N_PROP_INPUT_TE) +
+                    power(scat_column(c, MmSide::narrow, MmFamily::tm), n_in, core.N_PROP_INPUT_TM);
+        through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out, core.N_PROP_APERTURE_TE) +
+                  power(scat_column(c, MmSide::wide, MmFamily::tm), n_out, core.N_PROP_APERTURE_TM);
     } else {
-        reflected = power(column(MmSide::narrow, MmFamily::te), n_in, te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
-        through = power(column(MmSide::wide, MmFamily::te), n_out, te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM);
+        reflected = power(scat_column(c, MmSide::narrow, MmFamily::te), n_in,
+                          te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
+        through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out,
+                        te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM);
     }
     const double e = std::max(1e-20, std::abs(1.0 - reflected));
     const double total = reflected + through;
@@ -230,9 +252,17 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
         if (f < static_cast<int>(detail->loss_db.size()))
             detail->loss_db[f] = -10.0 * std::log10(std::max(std::abs(1.0 - std::abs(1.0 - total) / e), 1e-20));
     }
-    // Aperture amplitudes of the modes leaving the horn; the returning ones are the exterior's.
-    const cplx* fwd_te = both || te ? column(MmSide::wide, MmFamily::te) : nullptr;
-    const cplx* fwd_tm = both ? column(MmSide::wide, MmFamily::tm) : (te ? nullptr : column(MmSide::wide, MmFamily::te));
+}
+
+// Aperture amplitudes of the modes leaving the horn; the returning ones are the exterior's.
+void scat_aperture_amplitudes(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c,
+                              DETAILED_ANALYSIS_DATA* detail)
+{
+    const int f = c.f, n_out = c.n_out;
+    const bool both = c.both, te = c.te;
+    const cplx* fwd_te = both || te ? scat_column(c, MmSide::wide, MmFamily::te) : nullptr;
+    const cplx* fwd_tm =
+        both ? scat_column(c, MmSide::wide, MmFamily::tm) : (te ? nullptr : scat_column(c, MmSide::wide, MmFamily::te));
     for (int k = 0; k < n_out && k < run.n_modes_max; ++k) {
         run.aperture_te_fwd(k, f) = fwd_te ? fwd_te[k] : cplx{};
         run.aperture_tm_fwd(k, f) = fwd_tm ? fwd_tm[k] : cplx{};
@@ -253,14 +283,69 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
             }
         }
     }
+}
+
+// The input reflection coefficient of the excited mode: kept in the run, written to the out file.
+void scat_reflection_line(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c)
+{
+    const MmFamily exc = scat_excited_family(c);
     const la::MatrixRef nn = gsm_block(MmSide::narrow, MmSide::narrow, exc, exc);
-    const cplx gamma = nn.data[j0 + static_cast<std::size_t>(j0) * nn.ld];
-    if (f < static_cast<int>(run.refl_coef.size()))
-        run.refl_coef[f] = gamma;
-    std::string line = "   REFLECTION COEFFICIENT: " + mm_format::exponent(std::abs(gamma), 14, 6);
+    const cplx gamma = nn.data[c.j0 + static_cast<std::size_t>(c.j0) * nn.ld];
+    if (c.f < static_cast<int>(run.refl_coef.size()))
+        run.refl_coef[c.f] = gamma;
+    std::string line = "   REFLECTION COEFFICIENT: " + fmt::e_field(std::abs(gamma), 14, 6, fmt::kOutLineStyle);
     line.resize(107, ' ');
     if (core.shell.write_out)
         core.shell.write_out(line);
+}
+
+}  // namespace
+
+void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
+                 const std::string& module_count_text, double k0, int n_mod,
+                 const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
+                 std::vector<GSM_NODE>* nodes, bool quiet)
+{
+    constexpr std::string_view routine = kScatRoutine;
+    status = 0;
+    MM_CORE_MODULE& core = mm_core();
+    // Guards against a call the set-up did not prepare: the final steps read the last module.
+    if (n_mod < 1)
+        return mm_fail(status, routine, "The horn interior has no modules", object_number);
+    if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) ||
+        ifreq < 1 || ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED ||
+        core.N_MAX < core.N_NEEDED)
+        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency", object_number);
+    core.run = &run;
+    core.freq = ifreq - 1;
+    ScatCall c;
+    c.object_number = object_number;
+    c.f = ifreq - 1;
+    c.n_mod = n_mod;
+    c.n = run.mode_m;
+    c.both = c.n != 0;
+    c.te = run.mode_type == 2;
+    c.j0 = run.mode_n - 1;
+    c.n_in = run.modes_in[0];
+    c.n_out = run.modes_out[static_cast<std::size_t>(n_mod) - 1];
+    if (c.j0 < 0 || c.j0 >= c.n_in)
+        return mm_fail(status, routine, "The excited mode is not among the modes of the input guide", object_number);
+    c.p = c.hat(c.n_in);
+    c.freq_text = freq_text;
+    c.count_text = trim_right(module_count_text);
+    c.quiet = quiet;
+
+    cplx s{};
+    for (int i = 1; i <= n_mod; ++i) {
+        if (core.shell.break_requested && core.shell.break_requested())
+            return mm_fail(status, routine, "Breaked by user", object_number);
+        if (!scat_cascade_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, nodes, status))
+            return;
+        s = scat_report_module(core, run, c, i, detail);
+    }
+    scat_power_balance(core, run, c, s, detail);
+    scat_aperture_amplitudes(core, run, c, detail);
+    scat_reflection_line(core, run, c);
 }
 
 }  // namespace zoral

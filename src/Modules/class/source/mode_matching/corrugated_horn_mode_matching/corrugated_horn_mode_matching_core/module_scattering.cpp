@@ -1,5 +1,9 @@
 // module_scattering.cpp — MODULE: set-up of one module, the stub root search, the solve of the
 // wide-side system and the block products that give the module's scattering matrix.
+// Formulation: modal analysis of waveguide steps after A. Wexler, "Solution of waveguide
+// discontinuities by modal analysis", IEEE Trans. MTT-15 (1967) 508-517, applied to corrugated
+// horns as in P. J. B. Clarricoats and A. D. Olver, "Corrugated Horns for Microwave Antennas"
+// (Peregrinus, 1984).
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -14,18 +18,19 @@
 
 namespace zoral {
 
-void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh,
-            double k0, bool wide_is_input, int n_in, int n_out, int n_coax, int& status)
+namespace {
+
+constexpr std::string_view kModuleRoutine = "MODULE";
+
+// The work arrays sized for N modes per family, with scratch rows for every thread the coupling
+// stage may start, so that no storage is obtained inside the parallel region. false after a
+// FATAL report.
+bool module_reserve_work(MM_CORE_MODULE& core, int& status)
 {
-    constexpr std::string_view routine = "MODULE";
-    status = 0;
-    MM_CORE_MODULE& core = mm_core();
     const int N = core.N_MAX;
     ModuleWork& w = core.work;
     try {
         w.resize(N);
-        // Scratch rows for every thread the coupling stage may start, sized here so that no
-        // storage is obtained inside the parallel region.
         const int threads = std::max(1, omp_get_max_threads());
         const std::size_t need = static_cast<std::size_t>(threads) * 12 * static_cast<std::size_t>(N + 1);
         if (w.row_scratch.size() < need)
@@ -33,9 +38,19 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
         w.row_stride = N + 1;
         w.row_threads = threads;
     } catch (const std::bad_alloc&) {
-        return mm_fail(status, routine, "Could not allocate memory");
+        mm_fail(status, kModuleRoutine, "Could not allocate memory");
+        return false;
     }
+    return true;
+}
 
+// The module's two sides named by width, with the wavenumbers, admittance factors and skin depth
+// the coupling stage reads. The narrow side is the smaller radius; equal radii keep the input as
+// the narrow side. d_n, d_w: the reference-plane shifts of the narrow and wide side.
+CouplingInputs module_coupling_inputs(const COR_HORN_MM_RUN& run, int module_index, int module_count,
+                                      const HornModule& mesh, double k0, bool wide_is_input, int n_in, int n_out,
+                                      int n_coax, double& d_n, double& d_w)
+{
     CouplingInputs in;
     in.run = &run;
     in.n = run.mode_m;
@@ -43,11 +58,10 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     in.module_index = module_index;
     in.module_count = module_count;
     in.wide_is_input = wide_is_input;
-    // The narrow side is the smaller radius; equal radii keep the input as the narrow side.
     const double eps_n = wide_is_input ? mesh.eps_output : mesh.eps_input;
     const double eps_w = wide_is_input ? mesh.eps_input : mesh.eps_output;
-    const double d_n = wide_is_input ? mesh.output_shift : mesh.input_shift;
-    const double d_w = wide_is_input ? mesh.input_shift : mesh.output_shift;
+    d_n = wide_is_input ? mesh.output_shift : mesh.input_shift;
+    d_w = wide_is_input ? mesh.input_shift : mesh.output_shift;
     in.a = wide_is_input ? mesh.output_radius : mesh.input_radius;
     in.b = wide_is_input ? mesh.input_radius : mesh.output_radius;
     in.na = wide_is_input ? n_out : n_in;
@@ -68,37 +82,62 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     const double delta = std::sqrt(2.0 / (omega * mu0 * mesh.conductivity));
     in.delta_a = delta / in.a;
     in.delta_b = delta / in.b;
-    const int n = in.n;
-    const bool both = n != 0;
-    const int na = in.na, nb = in.nb;
-    const int widest = std::max(std::max(na, nb), in.nc);
-    if (widest > N || widest > static_cast<int>(run.mode_te_roots.size()))
-        return mm_fail_internal(status, routine, "Mode count exceeds the core's capacity");
+    return in;
+}
 
-    // Stub cut-offs: frequency-independent, found (or recalled) before the parallel stage.
-    if (in.nc >= 1) {
-        int zs = 0;
-        try {
-            coax_stub_roots(n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots,
-                            w.COAX_TE_ROOTS, w.COAX_TM_ROOTS, zs);
-        } catch (const std::bad_alloc&) {
-            return mm_fail(status, routine, "Could not allocate memory");
-        }
-        if (zs != 0)
-            return mm_fail(status, routine, "Error in finding zero in specified interval");
-        for (int s = 0; s < in.nc; ++s) {
-            w.COAX_TE_ROOTS_SQ[s] = w.COAX_TE_ROOTS[s] * w.COAX_TE_ROOTS[s];
-            w.COAX_TM_ROOTS_SQ[s] = w.COAX_TM_ROOTS[s] * w.COAX_TM_ROOTS[s];
-        }
+// Stub cut-offs: frequency-independent, found (or recalled) before the parallel stage. false
+// after a FATAL report.
+bool module_stub_roots(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const CouplingInputs& in, int& status)
+{
+    if (in.nc < 1)
+        return true;
+    ModuleWork& w = core.work;
+    int zs = 0;
+    try {
+        coax_stub_roots(in.n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots, w.COAX_TE_ROOTS,
+                        w.COAX_TM_ROOTS, zs);
+    } catch (const std::bad_alloc&) {
+        mm_fail(status, kModuleRoutine, "Could not allocate memory");
+        return false;
     }
+    if (zs != 0) {
+        mm_fail(status, kModuleRoutine, "Error in finding zero in specified interval");
+        return false;
+    }
+    for (int s = 0; s < in.nc; ++s) {
+        w.COAX_TE_ROOTS_SQ[s] = w.COAX_TE_ROOTS[s] * w.COAX_TE_ROOTS[s];
+        w.COAX_TM_ROOTS_SQ[s] = w.COAX_TM_ROOTS[s] * w.COAX_TM_ROOTS[s];
+    }
+    return true;
+}
 
-    MODULE_COUPLING(in);
+// The block sizes of one module: na, nb modes per family on the narrow and wide side, qn and q
+// rows of the narrow and wide blocks (both families for an order above 0, else the excited one).
+struct ModuleBlocks {
+    bool both = false, te_only = false;
+    int na = 0, nb = 0, qn = 0, q = 0;
+};
 
-    // One LU of X + D and one solve for every incidence: [S_WN | S_WW] = (X + D)^-1 [R_N | X - D].
-    // Columns of R: narrow TE, narrow TM, wide TE, wide TM (n = 0: the excited family only).
-    const bool te_only = !both && in.family == 2;
-    const int q = both ? 2 * nb : nb;
-    const int qn = both ? 2 * na : na;
+ModuleBlocks module_blocks(const CouplingInputs& in)
+{
+    ModuleBlocks b;
+    b.both = in.n != 0;
+    b.te_only = !b.both && in.family == 2;
+    b.na = in.na;
+    b.nb = in.nb;
+    b.q = b.both ? 2 * b.nb : b.nb;
+    b.qn = b.both ? 2 * b.na : b.na;
+    return b;
+}
+
+// One LU of X + D and one solve for every incidence: [S_WN | S_WW] = (X + D)^-1 [R_N | X - D].
+// Columns of R: narrow TE, narrow TM, wide TE, wide TM (n = 0: the excited family only). false
+// after a FATAL report.
+bool module_solve_wide_side(MM_CORE_MODULE& core, const ModuleBlocks& b, int& status)
+{
+    ModuleWork& w = core.work;
+    const bool both = b.both, te_only = b.te_only;
+    const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
     CMatrix& rhs = w.RHS;
     for (int j = 0; j < na; ++j)
         for (int i = 0; i < nb; ++i) {
@@ -126,8 +165,10 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
         int info = la::lu_factor(core.GSM_SYSTEM.ref(q, q), core.LAPACK_IPIV);
         if (info == 0)
             info = la::lu_solve(core.GSM_SYSTEM.ref(q, q), core.LAPACK_IPIV, rhs.ref(q, qn + q));
-        if (info != 0)
-            return mm_fail_internal(status, routine, "Error returned from MKL");
+        if (info != 0) {
+            mm_fail_internal(status, kModuleRoutine, "Error returned from MKL");
+            return false;
+        }
     }
     for (int j = 0; j < qn; ++j)
         for (int i = 0; i < q; ++i)
@@ -135,9 +176,16 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     for (int j = 0; j < q; ++j)
         for (int i = 0; i < q; ++i)
             core.GSM_WW(i, j) = rhs(i, qn + j);
+    return true;
+}
 
-    // Impedance-scaled couplings K = [[K_TE_TE, K_TE_TM], [0, K_TM_TM]]: the narrow-side field
-    // continuity gives S_NN = I - K S_WN and S_NW = K (I - S_WW).
+// Impedance-scaled couplings K = [[K_TE_TE, K_TE_TM], [0, K_TM_TM]]: the narrow-side field
+// continuity gives S_NN = I - K S_WN and S_NW = K (I - S_WW).
+void module_narrow_side(MM_CORE_MODULE& core, const ModuleBlocks& b)
+{
+    ModuleWork& w = core.work;
+    const bool both = b.both, te_only = b.te_only;
+    const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
     CMatrix& kmat = w.KMAT;
     for (int j = 0; j < nb; ++j)
         for (int i = 0; i < na; ++i) {
@@ -167,9 +215,15 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
     }
     for (int i = 0; i < qn; ++i)
         core.GSM_NN(i, i) += 1.0;
+}
 
-    // Reference-plane shifts: each block element takes the phase exp(-j beta d) of its row mode
-    // and of its column mode, each from its own side; a shift that is not positive is no shift.
+// Reference-plane shifts: each block element takes the phase exp(-j beta d) of its row mode
+// and of its column mode, each from its own side; a shift that is not positive is no shift.
+void module_shift_reference_planes(MM_CORE_MODULE& core, const ModuleBlocks& b, double d_n, double d_w)
+{
+    ModuleWork& w = core.work;
+    const bool both = b.both, te_only = b.te_only;
+    const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
     if (d_n > 0 || d_w > 0) {
         std::vector<cplx> pn(static_cast<std::size_t>(qn), 1.0), pw(static_cast<std::size_t>(q), 1.0);
         const cplx mj(0, -1);
@@ -205,9 +259,36 @@ void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, cons
         shift(core.GSM_NW, pn, pw);
         shift(core.GSM_WN, pw, pn);
     }
-    core.gsm_na = na;
-    core.gsm_nb = nb;
-    core.gsm_order = n;
+}
+
+}  // namespace
+
+void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh,
+            double k0, bool wide_is_input, int n_in, int n_out, int n_coax, int& status)
+{
+    constexpr std::string_view routine = kModuleRoutine;
+    status = 0;
+    MM_CORE_MODULE& core = mm_core();
+    const int N = core.N_MAX;
+    if (!module_reserve_work(core, status))
+        return;
+    double d_n = 0, d_w = 0;
+    const CouplingInputs in =
+        module_coupling_inputs(run, module_index, module_count, mesh, k0, wide_is_input, n_in, n_out, n_coax, d_n, d_w);
+    const ModuleBlocks b = module_blocks(in);
+    const int widest = std::max(std::max(b.na, b.nb), in.nc);
+    if (widest > N || widest > static_cast<int>(run.mode_te_roots.size()))
+        return mm_fail_internal(status, routine, "Mode count exceeds the core's capacity");
+    if (!module_stub_roots(core, run, in, status))
+        return;
+    MODULE_COUPLING(in);
+    if (!module_solve_wide_side(core, b, status))
+        return;
+    module_narrow_side(core, b);
+    module_shift_reference_planes(core, b, d_n, d_w);
+    core.gsm_na = b.na;
+    core.gsm_nb = b.nb;
+    core.gsm_order = in.n;
     core.gsm_family = in.family;
 }
 

@@ -1,5 +1,7 @@
 // exterior_far_field.cpp — EXTERIOR_MOM_FF: the far-field pattern functions radiated by the
 // exterior's magnetic (aperture) and electric (wall) rooftop currents.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <omp.h>
 
 #include <cmath>

@@ -1,5 +1,7 @@
 // exterior_kernels.cpp — the aperture modes projected onto the aperture rooftops, and the
 // 1/rho-weighted tridiagonal Gram matrix of the rooftops with its factorisation and solves.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <cmath>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"

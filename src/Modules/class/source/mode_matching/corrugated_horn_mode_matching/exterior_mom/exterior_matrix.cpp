@@ -1,5 +1,7 @@
 // exterior_matrix.cpp — EXTERIOR_MOM_GEOMETRY and EXTERIOR_MOM_MATRIX: the outline in k-units and
 // the two moment matrices of the order-1 body-of-revolution operators on rooftop functions.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <omp.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // exterior_mom.h — the horn's outside solved by the method of moments: the discretisation state
 // (rooftops along the generating curve, lengths in k-units), the moment matrices, the aperture
 // coupling, the joined solution and the far field of its currents.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #pragma once
 #include <complex>
 #include <vector>
@@ -35,10 +37,6 @@ struct EXTERIOR_STATE {
 };
 
 EXTERIOR_STATE& exterior_state();
-
-// n-point Gauss-Legendre rule on [-1, 1]: nodes ascending and symmetric, the outer weights
-// adjusted so the weights sum to exactly 2.
-void GAUSS_LEGENDRE(int n, double* nodes, double* weights);
 
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
 // outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at

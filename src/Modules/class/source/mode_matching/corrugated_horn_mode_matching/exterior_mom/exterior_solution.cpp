@@ -1,5 +1,7 @@
 // exterior_solution.cpp — EXTERIOR_MOM: the outside solved by the method of moments for all
 // aperture rooftop excitations at once, joined to the interior through the aperture modes.
+// Formulation: the body-of-revolution method of moments of J. R. Mautz and R. F. Harrington,
+// "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <algorithm>
 #include <cmath>
 #include <new>
