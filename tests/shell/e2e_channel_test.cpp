@@ -172,3 +172,24 @@ TEST(Channel, OnlyLoopbackAddressesAreAccepted)
         EXPECT_EQ(r.exit_status, 1);
     }
 }
+
+TEST(Channel, TokenFromTheEnvironmentIsTheFirstMessageOnlyWhenGiven)
+{
+    struct Case {
+        const char* token;
+    };
+    for (const Case c : {Case{"a3f9c2-one-time"}, Case{""}}) {
+        SCOPED_TRACE(c.token);
+        ScratchDir dir;
+        GuiPeerOptions options;
+        options.token = c.token;
+        GuiPeer gui(options);
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());  // with a token: it arrived first and matched
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));  // without one: the first message is the reply
+        gui.send("quit");
+        EXPECT_EQ(gui.receive(), record("ok"));
+        EXPECT_EQ(gui.wait_exit(), 0);
+    }
+}

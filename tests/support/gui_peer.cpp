@@ -32,6 +32,34 @@ std::string dbl(double v)
     return out;
 }
 
+std::string frame(const std::string& payload)
+{
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
+    return out + payload;
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string unhex(const std::string& digits)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return out;
+}
+
 GuiPeer::GuiPeer(GuiPeerOptions options) : options_(std::move(options))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -67,6 +95,10 @@ void GuiPeer::start(const std::filesystem::path& dir)
         }
         if (::chdir(dir.c_str()) != 0)
             ::_exit(127);
+        if (!options_.token.empty())
+            ::setenv("ZORAL_CHANNEL_TOKEN", options_.token.c_str(), 1);
+        else
+            ::unsetenv("ZORAL_CHANNEL_TOKEN");
         const std::string& prog = options_.program;
         ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
                 static_cast<char*>(nullptr));
@@ -80,7 +112,12 @@ bool GuiPeer::accept(int timeout_ms)
     if (::poll(&p, 1, timeout_ms) != 1)
         return false;
     conn_ = ::accept(listener_, nullptr, nullptr);
-    return conn_ >= 0;
+    if (conn_ < 0)
+        return false;
+    if (options_.token.empty())
+        return true;
+    const std::optional<std::string> token = receive(timeout_ms);
+    return token && *token == options_.token;
 }
 
 void GuiPeer::send_raw(const std::string& bytes)
@@ -88,14 +125,7 @@ void GuiPeer::send_raw(const std::string& bytes)
     ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
 }
 
-void GuiPeer::send(const std::string& payload)
-{
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    std::string prefix(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        prefix[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xff);
-    send_raw(prefix + payload);
-}
+void GuiPeer::send(const std::string& payload) { send_raw(frame(payload)); }
 
 std::optional<std::string> GuiPeer::receive(int timeout_ms)
 {

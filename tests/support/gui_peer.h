@@ -16,11 +16,19 @@ namespace zoral_test {
 std::string record(const std::string& text);
 // A double as the channel carries it: its eight bytes, least significant first.
 std::string dbl(double v);
+// A message as it travels: its four-byte little-endian length, then the payload.
+std::string frame(const std::string& payload);
+// Bytes as lower-case hex digits and back (for records kept in text files).
+std::string hex(const std::string& bytes);
+std::string unhex(const std::string& digits);
 
 struct GuiPeerOptions {
     std::string program = zoral_test::program();
     bool quiet_stdout = false;       // the program's screen output goes to /dev/null
     int reply_timeout_ms = 10000;    // how long receive() waits by default
+    // Handed to the program in ZORAL_CHANNEL_TOKEN; accept() then wants it as the first message.
+    // Empty: no token is handed over and none is expected.
+    std::string token = "peer-token-0123456789abcdef";
 };
 
 class GuiPeer {
@@ -33,7 +41,7 @@ public:
 
     // Runs "zoral-analysis background 127.0.0.1:<port> dummy.kmd g.out g.log" in dir.
     void start(const std::filesystem::path& dir);
-    // Waits for the program's connection.
+    // Waits for the program's connection and, with a token, for the token as its first message.
     bool accept(int timeout_ms = 10000);
     bool connected() const { return conn_ >= 0; }
 

@@ -122,6 +122,18 @@ std::string g_field(double v, int w, int d, const FieldStyle& style)
     return f_field(v, w - 4, d - k, style) + "    ";
 }
 
+std::string gp_field(double v, int w, int d, const FieldStyle& style)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return g_field(v, w, d, style);
+    std::string digits;
+    int k = 0;
+    significant_digits(v, d, digits, k);
+    if (k >= 0 && k <= d)
+        return g_field(v, w, d, style);
+    return pe_field(v, w, d, style);
+}
+
 std::string i_field(long long v, int w)
 {
     return fit(std::to_string(v), w);

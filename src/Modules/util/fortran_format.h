@@ -34,6 +34,9 @@ std::string f_field(double v, int w, int d, const FieldStyle& style = {});
 // Gw.d: for 0.1 <= |v| < 10^d (after rounding to d significant digits) fixed point with d
 // significant digits in w-4 characters followed by four blanks; otherwise Ew.d.
 std::string g_field(double v, int w, int d, const FieldStyle& style = {});
+// 1P,Gw.d: as Gw.d in the fixed-point range; otherwise 1PEw.d, one digit before the point and d
+// after it (1P,G17.8 of 1.5e9 is "  1.50000000E+09").
+std::string gp_field(double v, int w, int d, const FieldStyle& style = {});
 // Iw: an integer.
 std::string i_field(long long v, int w);
 // Free form: the shortest text that reads back as the same double ("10", "0.025", "1e-05").

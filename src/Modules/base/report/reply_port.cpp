@@ -52,6 +52,10 @@ int reply_send() { return port().send ? port().send() : 0; }
 
 bool reply_poll_break() { return port().poll_break && port().poll_break(); }
 
+std::size_t reply_pending() { return port().pending ? port().pending() : 0; }
+
+std::optional<std::string> reply_take_request() { return port().take_request ? port().take_request() : std::nullopt; }
+
 std::string reply_record_bytes(std::string_view text) { return fixed_text(text, 132); }
 
 std::string reply_double_bytes(double value)

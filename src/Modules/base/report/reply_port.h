@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ struct ReplyPort {
     std::function<void()> mark_written;                // the reply is written: no "ok" record follows
     std::function<int()> send;                         // pass the reply on as one message now (chan_send); 0 = ok
     std::function<bool()> poll_break;                  // true when the GUI has asked to break the running command
+    std::function<std::size_t()> pending;              // bytes written to the reply and not yet sent
+    // The next request the GUI sent while the command runs ("break" included), if one is waiting.
+    std::function<std::optional<std::string>()> take_request;
 };
 
 // Installs a port; a port without a writer leaves nothing connected.
@@ -26,6 +30,8 @@ int reply_write(std::string_view bytes);
 void reply_mark_written();
 int reply_send();  // status 0 also when no sender is installed
 bool reply_poll_break();
+std::size_t reply_pending();                      // 0 when no port tells
+std::optional<std::string> reply_take_request();  // none when nothing waits or no port
 
 // The channel's fixed encodings: a text blank-padded (or cut) to a 132-byte record, and a double as
 // 8 little-endian IEEE bytes.

@@ -8,6 +8,10 @@
 #include "class/function/function.h"
 #include "class/horn_profile/horn_profile.h"
 #include "class/horn_section/horn_section.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_template.h"
+#include "class/optimisation/optim_variables.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
@@ -30,6 +34,10 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
     {"source", SOURCE_MESSAGE},
     {"field_storage", FIELD_STORAGE_MESSAGE},
+    {"optimisation_manager", OPTIM_MANAGER_MESSAGE},
+    {"optimisation_variables", OPTIM_VARIABLES_MESSAGE},
+    {"optimisation_template", OPTIM_TEMPLATE_MESSAGE},
+    {"optimisation_goals", OPTIM_GOALS_MESSAGE},
 };
 
 }  // namespace

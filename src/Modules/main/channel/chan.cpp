@@ -34,9 +34,9 @@ struct Channel {
     int socket = -1;
     std::string host_port;
     bool first_read = true;
-    std::vector<char> send;          // the gathered reply (the count is send.size())
-    std::size_t send_capacity = 0;   // grows in whole MiB
-    std::vector<char> receive;       // grows to the longest message, never shrinks
+    std::vector<char> send;         // the gathered reply (the count is send.size())
+    std::size_t send_capacity = 0;  // grows in whole MiB
+    std::vector<char> receive;      // grows to the longest message, never shrinks
     bool reply_sent = false;
     std::array<TextQueue, 3> queues;
     std::array<bool, 3> queue_ready{};
@@ -238,6 +238,16 @@ ReplyPort chan_reply_port()
             return status;
         },
         [] { return CHAN_POLL_COMMAND() == -1; },
+        [] { return channel().send.size(); },
+        []() -> std::optional<std::string> {
+            // Requests that arrived during the command wait in queue 0; then the socket.
+            std::optional<std::string> text;
+            if (CHAN_QUEUE_EMPTY(0) && CHAN_POLL_COMMAND() == -1)
+                return std::string("break");
+            if (!CHAN_QUEUE_EMPTY(0))
+                CHAN_QUEUE_POP(0, text);
+            return text;
+        },
     };
 }
 
@@ -249,10 +259,14 @@ void chan_send(int& status)
     char prefix[4];
     for (int i = 0; i < 4; ++i)
         prefix[i] = static_cast<char>((n >> (8 * i)) & 0xff);
-    if (c.socket < 0)
+    if (c.socket < 0) {
         status = ENOTCONN;
-    else if ((status = send_all(prefix, 4)) == 0)
+    } else {
+        // Length and body leave in one write: two small writes make the peer's delayed
+        // acknowledgement hold the body back for tens of milliseconds per message.
+        c.send.insert(c.send.begin(), prefix, prefix + 4);
         status = send_all(c.send.data(), c.send.size());
+    }
     c.send.clear();
 }
 
@@ -311,6 +325,15 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
         if (status != 0)
             return -1;
         c.first_read = false;
+        // The GUI accepts only the peer it started: it hands us a one-time token through the
+        // environment (argv is visible to every user), and we prove ourselves with it first.
+        if (const char* token = std::getenv(kChannelTokenVariable); token && *token) {
+            chan_write(token, std::strlen(token), status);
+            chan_send(status);
+            ::unsetenv(kChannelTokenVariable);  // no child of ours inherits it
+            if (status != 0)
+                return -1;
+        }
     } else {
         chan_poll(0, status);
         if (status == 0) {
@@ -392,6 +415,5 @@ bool CHAN_QUEUE_EMPTY(int queue)
         return true;
     return TEXT_QUEUE_IS_EMPTY(channel().queues[static_cast<std::size_t>(queue)]);
 }
-
 
 }  // namespace zoral

@@ -10,6 +10,10 @@
 
 namespace zoral {
 
+// The environment variable through which the GUI hands over the one-time token that the
+// connection's first message must carry; without it (a peer of our own, a test) nothing is sent.
+inline constexpr const char* kChannelTokenVariable = "ZORAL_CHANNEL_TOKEN";
+
 // The GUI's address, "host:port", as given after "background" (up to 100 characters).
 std::string& chan_host_port();
 // Set by whoever writes its own reply; while set no "ok" record is added. Cleared on sending.

@@ -1,0 +1,633 @@
+// ChannelCom.cpp — server and admission, framing, synchronous and asynchronous replies, the
+// outgoing record buffer, the list-reply readers and the end of the session.
+#include "ChannelCom.h"
+
+#include "AttributeCodec.h"
+#include "KavroValues.h"
+#include "TError.h"
+#include "UserMessage.h"
+#include "ZoralProcess.h"
+#include "wire_bytes.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtDebug>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kRecord = 132;
+// A length beyond this is a broken or hostile peer, never an allocation.
+constexpr std::int32_t kMaxMessage = 256 * 1024 * 1024;
+
+// Compares in time that depends only on the lengths, so the token cannot be guessed byte by byte.
+bool sameSecret(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QByteArray newToken()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+}  // namespace
+
+ChannelCom::ChannelCom(QWidget* parent) : QObject(nullptr), m_parent(parent)
+{
+    qRegisterMetaType<std::vector<char>>("std::vector<char>");
+    qRegisterMetaType<QList<double>>("QList<double>");
+}
+
+ChannelCom::~ChannelCom()
+{
+    if (m_socket) {
+        try {
+            stop();
+        } catch (const TError& e) {
+            zoral::showUserMessage(zoral::MessageKind::Critical, "ZORAL", e.message);
+        }
+    }
+    delete m_server;
+    keepLatestLogs();
+}
+
+bool ChannelCom::isConnected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+
+int ChannelCom::start(const std::string& program, const QString& outFile, const QString& logFile)
+{
+    m_server = new QTcpServer;
+    m_server->setMaxPendingConnections(1);
+    m_server->listen(QHostAddress::LocalHost, 0);  // loopback only; the system picks the port
+    const QString endpoint = QString("127.0.0.1:%1").arg(m_server->serverPort());
+    m_outFile = outFile;
+    m_logFile = logFile;
+    const QString prog = QString::fromStdString(program);
+    const QStringList arguments = {"background", endpoint, "dummy.kmd", outFile, logFile};
+    const QByteArray token = newToken();
+    if (!ZoralProcess::startHidden(prog, arguments, {{kChannelTokenVariable, QString::fromLatin1(token)}})) {
+        qDebug("PP - Failed to start the process!  %s ", qPrintable(prog));
+        qDebug("With arguments:");
+        for (const QString& a : arguments)
+            qDebug("\t%s", qPrintable(a));
+        zoral::showUserMessage(zoral::MessageKind::Information, "zoral info",
+                               "Failed to start background process: " + prog + " background " + endpoint);
+        return -1;
+    }
+    // Any local process could connect first: only the one that sends our token is admitted, and
+    // the others are dropped while the wait goes on.
+    QDeadlineTimer deadline(m_connectTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!m_server->waitForNewConnection(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            continue;
+        QTcpSocket* candidate = m_server->nextPendingConnection();
+        if (!candidate)
+            continue;
+        if (admit(candidate, token, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            m_socket = candidate;
+            break;
+        }
+        qDebug("PP - Refused a connection without the channel token");
+        candidate->abort();
+        delete candidate;
+    }
+    if (!m_socket) {
+        qDebug("PP - Got no connection to analysis module!");
+        zoral::showUserMessage(zoral::MessageKind::Information, "zoral info",
+                               tr("Timeout.. no connection to analysis module!"));
+        return -1;
+    }
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        qDebug("Connected!!!");
+    m_server->close();
+    m_socket->setTextModeEnabled(false);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // requests are small and wait for replies
+    connect(m_socket, &QTcpSocket::disconnected, this, &ChannelCom::connectionLost);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ChannelCom::error);
+    return 0;
+}
+
+// The peer's first message must be exactly the token.
+bool ChannelCom::admit(QTcpSocket* socket, const QByteArray& token, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray got;
+    while (got.size() < 4 + token.size() && !deadline.hasExpired()) {
+        if (socket->bytesAvailable() == 0 &&
+            !socket->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+        got += socket->read(4 + token.size() - got.size());
+    }
+    if (got.size() != 4 + token.size())
+        return false;
+    const std::int32_t length = zoral::wire::readInt32(got.constData());
+    return length == token.size() && sameSecret(got.mid(4), token);
+}
+
+bool ChannelCom::send(const char* data, int length)
+{
+    if (!m_socket || !data || length < 1 || m_socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    // One write for the length and the body, so no small segment waits for an acknowledgement.
+    std::vector<char> message;
+    message.reserve(static_cast<std::size_t>(length) + 4);
+    zoral::wire::appendInt32(message, length);
+    message.insert(message.end(), data, data + length);
+    m_socket->write(message.data(), static_cast<qint64>(message.size()));
+    const bool ok = m_socket->flush() || m_socket->bytesToWrite() == 0;
+    emit writing(QByteArray(data, length));
+    return ok;
+}
+
+bool ChannelCom::receive(std::vector<char>& reply)
+{
+    if (!m_socket)
+        return false;
+    auto readExactly = [this](char* out, qint64 n) {
+        qint64 got = 0;
+        while (got < n) {
+            const qint64 r = m_socket->read(out + got, n - got);
+            if (r < 0)
+                return false;
+            if (r == 0 && !m_socket->waitForReadyRead(-1))
+                return false;
+            got += r;
+        }
+        return true;
+    };
+    char prefix[4];
+    if (!readExactly(prefix, 4))
+        return false;
+    const std::int32_t length = zoral::wire::readInt32(prefix);
+    if (length < 0 || length > kMaxMessage)
+        return false;
+    reply.assign(static_cast<std::size_t>(length), '\0');
+    if (!readExactly(reply.data(), length))
+        return false;
+    emit receiving(QByteArray(reply.data(), length));
+    return true;
+}
+
+std::vector<char> ChannelCom::receiveReply()
+{
+    std::vector<char> reply;
+    if (isConnected() || (m_socket && m_socket->bytesAvailable() > 0))
+        receive(reply);
+    else if (m_socket)
+        qDebug("PP - Failed to receive, socket closed!!!");
+    return reply;
+}
+
+bool ChannelCom::waitForReply()
+{
+    if (!isConnected())
+        return m_socket && m_socket->bytesAvailable() > 0;
+    while (true) {
+        if (m_socket->bytesAvailable() > 0)
+            return true;
+        const bool data = m_socket->waitForReadyRead(1000);
+        if (m_socket->bytesAvailable() > 0)
+            return true;
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            throw TError("Lost connection to zoral-analysis while waiting for reply!");
+        if (data)
+            return true;
+    }
+}
+
+std::vector<char> ChannelCom::request(const std::string& command)
+{
+    if (!isConnected())
+        return {};
+    const std::size_t n = std::min(command.size(), command.find('\0'));
+    send(command.data(), static_cast<int>(n));
+    if (!isConnected())
+        throw TError("Lost connection to the analysis module!");
+    waitForReply();
+    return parseReply();
+}
+
+std::vector<char> ChannelCom::requestBytes(const std::vector<char>& data)
+{
+    if (!isConnected())
+        return {};
+    send(data.data(), static_cast<int>(data.size()));
+    waitForReply();
+    return parseReply();
+}
+
+QByteArray ChannelCom::requestText(const QString& command)
+{
+    const std::vector<char> reply = request(command.toUtf8().toStdString());
+    return QByteArray(reply.data(), static_cast<int>(reply.size()));
+}
+
+void ChannelCom::sendAsync(const std::string& command)
+{
+    qDebug("COMMAND_ASYNC:%s:", command.c_str());
+    if (isConnected())
+        send(command.data(), static_cast<int>(command.size()));
+}
+
+void ChannelCom::appendRecord(const QString& text)
+{
+    QByteArray bytes = text.toLatin1().left(kRecord);
+    bytes.append(QByteArray(static_cast<int>(kRecord) - bytes.size(), ' '));
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void ChannelCom::appendText(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<char> ChannelCom::sendBuffer()
+{
+    m_buffer.push_back('\0');
+    const auto zero = std::find(m_buffer.begin(), m_buffer.end(), '\0');
+    return request(std::string(m_buffer.begin(), zero));
+}
+
+void ChannelCom::sendBufferAsync()
+{
+    connect(m_socket, &QTcpSocket::readyRead, this, &ChannelCom::onDataReady, Qt::UniqueConnection);
+    m_buffer.push_back('\0');
+    const auto zero = std::find(m_buffer.begin(), m_buffer.end(), '\0');
+    sendAsync(std::string(m_buffer.begin(), zero));
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        onDataReady();
+}
+
+// ---- reply reading -------------------------------------------------------------------------------
+
+QString ChannelCom::field(const std::vector<char>& reply, std::size_t start)
+{
+    if (start >= reply.size())
+        return {};
+    const std::size_t stop = std::min(reply.size(), start + kRecord);  // never past the reply
+    const auto zero =
+        std::find(reply.begin() + static_cast<long>(start), reply.begin() + static_cast<long>(stop), '\0');
+    return QString::fromLatin1(reply.data() + start,
+                               static_cast<int>(zero - (reply.begin() + static_cast<long>(start))))
+        .simplified();
+}
+
+QString ChannelCom::kind(const std::vector<char>& reply) { return field(reply, 0).toLower(); }
+
+QString ChannelCom::errorText(const std::vector<char>& reply)
+{
+    QString result;
+    const char* p = reply.data() + std::min(kRecord, reply.size());
+    const char* end = reply.data() + reply.size();
+    while (end - p >= 8) {
+        const double raw = zoral::wire::readDouble(p);
+        const double n = kavro::roundToNearest(raw);
+        p += 8;
+        QString text;
+        if (std::isnan(n) || n > static_cast<double>(end - p)) {
+            qDebug("Got empty error message from the analysis module!");
+            return "Internal error in the analysis module encountered!";
+        }
+        if (n >= 1) {
+            text = QString::fromUtf8(p, static_cast<int>(n));
+            p += static_cast<long>(n);
+        }
+        // Another record of output may follow a text; a length double always starts with a zero byte.
+        if (p < end && *p != 0)
+            p += std::min<long>(kRecord, end - p);
+        result += text + " ";
+    }
+    return result;
+}
+
+std::vector<char> ChannelCom::parseReply()
+{
+    std::vector<char> reply = receiveReply();
+    if (reply.empty() && m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
+        throw TError("Lost connection to zoral-analysis while waiting for reply!");
+    reply.push_back('\0');
+    const QString k = kind(reply);
+    if (k == "error" || k == "fatal") {
+        const QString text = errorText(reply);
+        qDebug("Error message: %s", qPrintable(text));
+        throw TError(text);
+    }
+    if (k == "warning")
+        emit transmitWarning("Warning from analysis module", errorText(reply).simplified());
+    else if (k == "info")
+        (void)errorText(reply);
+    else if (k == "progress")
+        qWarning("ProGreSS               %s", qPrintable(errorText(reply)));
+    return reply;
+}
+
+int ChannelCom::classifyReply(std::vector<char>& reply)
+{
+    reply = receiveReply();
+    reply.push_back('\0');
+    const QString k = kind(reply);
+    static const QList<QPair<QString, int>> codes = {{"error", 3},
+                                                     {"fatal", 3},
+                                                     {"warning", 4},
+                                                     {"info", 5},
+                                                     {"progress", 6},
+                                                     {"progress2", 7},
+                                                     {"progress_names_variables", 8},
+                                                     {"progress_names_residuals", 9},
+                                                     {"progress_variables", 10},
+                                                     {"progress_residuals", 11},
+                                                     {"ok_save_best_solution", 12}};
+    for (const auto& c : codes)
+        if (c.first == k)
+            return c.second;
+    qDebug() << "Got OK? >" << k << "<";
+    return 1;
+}
+
+void ChannelCom::onDataReady()
+{
+    do {
+        std::vector<char> reply;
+        const int code = classifyReply(reply);
+        if (code == 1 || code == 3)
+            disconnect(m_socket, &QTcpSocket::readyRead, this, &ChannelCom::onDataReady);
+        switch (code) {
+        case 1:
+            qDebug("Got OK form analysis engine");
+            emit okMessage(reply);
+            break;
+        case 3:
+            emit errorMessage(errorText(reply));
+            break;
+        case 4:
+            emit warningMessage(errorText(reply));
+            break;
+        case 5:
+            emit infoMessage(errorText(reply));
+            break;
+        case 6:
+            emit progressMessage(errorText(reply));
+            break;
+        case 7:
+            emit progressMessage2(errorText(reply));
+            break;
+        case 8:
+        case 9: {
+            QStringList names = parseNameList(reply, 1);
+            if (!names.isEmpty())
+                names.removeFirst();
+            if (code == 8)
+                emit progressNamesVariables(names);
+            else
+                emit progressNamesResiduals(names);
+            break;
+        }
+        case 10:
+        case 11: {
+            QList<double> values = parseValueList(reply, static_cast<int>(kRecord));
+            const double iteration = values.value(0);
+            values = values.mid(2);
+            if (code == 10)
+                emit progressVariables(iteration, values);
+            else
+                emit progressResiduals(iteration, values);
+            break;
+        }
+        case 12:
+            emit okSave();
+            break;
+        default:
+            break;
+        }
+        if (code == 1 || code == 3)
+            break;  // the run is over; what follows belongs to the next request
+    } while (m_socket && m_socket->bytesAvailable() > 0);
+}
+
+void ChannelCom::connectionLost()
+{
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Lost connection to analysis engine");
+}
+
+void ChannelCom::error(QAbstractSocket::SocketError socketError)
+{
+    if (socketError == QAbstractSocket::RemoteHostClosedError)
+        return;  // reported once, by connectionLost
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Socket error!");
+}
+
+QList<double> ChannelCom::parseValueList(const std::vector<char>& reply, int offset)
+{
+    QList<double> values;
+    if (offset < 0)
+        return values;
+    for (std::size_t p = static_cast<std::size_t>(offset); p + 8 <= reply.size(); p += 8)
+        values.append(zoral::wire::readDouble(reply.data() + p));
+    return values;
+}
+
+namespace {
+// The count double at byte 132, bounded: NaN, negative or absurd counts read as 0.
+long countAt(const std::vector<char>& reply)
+{
+    if (reply.size() < kRecord + 8)
+        return 0;
+    const double c = zoral::wire::readDouble(reply.data() + kRecord);
+    if (!(c >= 0) || c > 1e9)
+        return 0;
+    return static_cast<long>(c);
+}
+}  // namespace
+
+QStringList ChannelCom::parseNameList(const std::vector<char>& reply, int factor)
+{
+    QStringList list;
+    if (reply.size() <= kRecord)
+        return list;
+    list << field(reply, 0);
+    long c = countAt(reply) * factor;
+    const long size = static_cast<long>(reply.size());
+    if (size < 140 + 132 * c)
+        c = (size - 124) / 132;
+    // Only whole fields inside the reply are read (the last partial field used to run past it).
+    for (long i = 0; i < c && 140 + 132 * i < size; ++i)
+        list << field(reply, static_cast<std::size_t>(140 + 132 * i));
+    return list;
+}
+
+QStringList ChannelCom::parseItemList(const std::vector<char>& reply, int fieldsPerItem)
+{
+    QStringList list;
+    if (reply.size() < 140 || fieldsPerItem < 1)
+        return list;
+    list << field(reply, 0);
+    const long c = countAt(reply);
+    const long stride = fieldsPerItem * 132L + 8;
+    if (c > 0 && c == (static_cast<long>(reply.size()) - 124) / stride)
+        for (long k = 0; k < c; ++k)
+            for (int f = 0; f < fieldsPerItem; ++f)
+                list << field(reply, static_cast<std::size_t>(140 + k * stride + 132L * f));
+    return list;
+}
+
+QStringList ChannelCom::parseRecordList(const std::vector<char>& reply)
+{
+    QStringList list;
+    const long n = static_cast<long>(reply.size()) / 132;
+    for (long i = 0; i + 1 < n; ++i)
+        list << field(reply, static_cast<std::size_t>(140 + 132 * i));
+    return list;
+}
+
+QStringList ChannelCom::parseCountedRecordList(const std::vector<char>& reply, int fieldsPerItem)
+{
+    QStringList list;
+    if (reply.size() < 140)
+        return list;
+    const long c = countAt(reply);
+    std::vector<char> copy(reply.begin(), reply.begin() + static_cast<long>(kRecord));
+    copy.insert(copy.end(), reply.begin() + 140, reply.end() - 1);  // the appended zero not counted
+    const long wanted = fieldsPerItem * c + 1;
+    for (long i = 0; i < wanted && static_cast<std::size_t>(132 * (i + 1)) <= copy.size(); ++i)
+        list << field(copy, static_cast<std::size_t>(132 * i));
+    return list;
+}
+
+// ---- function instances and expressions ----------------------------------------------------------
+
+std::vector<std::string> ChannelCom::browseFunctions()
+{
+    clearBuffer();
+    appendRecord("browse functions all");
+    const QStringList records = parseRecordList(sendBuffer());
+    std::vector<std::string> names;
+    for (int i = 0; i < records.size(); i += 2)
+        names.push_back(records[i].trimmed().toStdString());
+    return names;
+}
+
+std::string ChannelCom::createFunction(const std::string& target, const std::string& function,
+                                       const std::string& arguments)
+{
+    const std::vector<std::string> names = browseFunctions();
+    int counter = 0;
+    std::string name = QString::asprintf("%s_%05d", "c", counter).toStdString();
+    while (std::find(names.begin(), names.end(), name) != names.end())
+        name = QString::asprintf("%s_%05d", "c", ++counter).toStdString();
+    const QString n = QString::fromStdString(name);
+    for (const QString& command : {QString("command function %1 create %2 %3 ")
+                                       .arg(n, QString::fromStdString(function), QString::fromStdString(target)),
+                                   QString("command function %1 set (%2) ").arg(n, QString::fromStdString(arguments)),
+                                   QString("command function %1 activate ").arg(n)}) {
+        clearBuffer();
+        appendRecord(command);
+        sendBuffer();
+    }
+    return name;
+}
+
+double ChannelCom::calculate(const QString& expression, const QStringList& names, const QList<double>& values)
+{
+    QString nameText = " ", valueText = " ";
+    if (names.isEmpty()) {
+        nameText += "dummy";
+        valueText += "0";
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        nameText += names[i] + " ";
+        valueText += QString::number(values.value(i), 'g', 6) + " ";
+    }
+    // The analysis program takes the expression as one blank-free word.
+    QString compact = expression;
+    compact.remove(QRegularExpression("\\s"));
+    const std::vector<char> reply = request(("calculate " + compact + nameText + valueText).toUtf8().toStdString());
+    const auto zero = std::find(reply.begin(), reply.end(), '\0');
+    bool ok = false;
+    const double v = QString::fromLatin1(reply.data(), static_cast<int>(zero - reply.begin())).trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// ---- end of the session ----------------------------------------------------------------------------
+
+void ChannelCom::stop()
+{
+    if (isConnected())
+        request("quit");
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->disconnectFromHost();
+    delete m_socket;
+    m_socket = nullptr;
+}
+
+void ChannelCom::keepLatestLogs()
+{
+    if (m_socket)
+        return;
+    for (const QString& file : {m_outFile, m_logFile}) {
+        if (file.isEmpty() || !QFile::exists(file))
+            continue;
+        const QFileInfo info(file);
+        const QString latest = info.absolutePath() + "/Latest-." + info.suffix();
+        QFile::remove(latest);
+        QFile::rename(file, latest);
+    }
+}
+
+QString quoteArguments(QString program, const QStringList& arguments)
+{
+    if (!program.startsWith('"') && !program.endsWith('"') && program.contains(' '))
+        program = "\"" + program + "\"";
+    program.replace('/', '\\');
+    QString line = program + " ";
+    for (QString a : arguments) {
+        a.replace("\\\"", "\\\\\"");  // a backslash before a quote doubles
+        a.replace("\"", "\\\"");      // and every quote gets one
+        if (!a.isEmpty() && !a.contains(' ') && !a.contains('\t')) {
+            line += " " + a;
+            continue;
+        }
+        int trailing = 0;
+        while (trailing < a.size() && a[a.size() - 1 - trailing] == '\\')
+            ++trailing;
+        line += " \"" + a.left(a.size() - trailing) + "\"" + QString(trailing, '\\');
+    }
+    return line;
+}
+
+QString privateTempDirectory()
+{
+    static const QString dir = [] {
+        const QByteArray path = (QDir::tempPath() + QString("/zoral-%1").arg(::getuid())).toLocal8Bit();
+        ::mkdir(path.constData(), 0700);
+        struct stat st {};
+        // Someone else's directory, a symlink or one others can write into is not ours to use.
+        if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 077) == 0)
+            return QString::fromLocal8Bit(path);
+        QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/zoral-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            return QString::fromLocal8Bit(pattern);
+        return QString();
+    }();
+    return dir;
+}

@@ -1,0 +1,112 @@
+// ChannelCom.h — the GUI's end of the loopback channel to zoral-analysis: it listens, starts the
+// program, admits only the peer that proves the one-time token, frames every message (4-byte
+// little-endian length, then the bytes), turns replies into results, TErrors and signals.
+#pragma once
+#include <QAbstractSocket>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QWidget;
+
+Q_DECLARE_METATYPE(std::vector<char>)
+
+class ChannelCom : public QObject {
+    Q_OBJECT
+public:
+    explicit ChannelCom(QWidget* parent = nullptr);
+    ~ChannelCom() override;
+
+    // Starts program "background 127.0.0.1:<port> dummy.kmd outFile logFile" and waits for its
+    // connection; 0 when it connected and proved the token, -1 otherwise (the user was told why).
+    int start(const std::string& program, const QString& outFile, const QString& logFile);
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }  // 50 s unless a test says otherwise
+    bool isConnected() const;
+
+    bool send(const char* data, int length);
+    bool receive(std::vector<char>& reply);
+    std::vector<char> receiveReply();
+    bool waitForReply();
+    std::vector<char> request(const std::string& command);
+    std::vector<char> requestBytes(const std::vector<char>& data);
+    QByteArray requestText(const QString& command);
+    void sendAsync(const std::string& command);
+
+    void clearBuffer() { m_buffer.clear(); }
+    void appendRecord(const QString& text);
+    void appendText(const QString& text);
+    std::vector<char> buffer() const { return m_buffer; }
+    std::vector<char> sendBuffer();
+    void sendBufferAsync();
+
+    // Function instances and expressions.
+    std::vector<std::string> browseFunctions();  // instance names, as listed
+    // A new instance c_NNNNN calling function on target with the argument text; returns its name.
+    std::string createFunction(const std::string& target, const std::string& function, const std::string& arguments);
+    double calculate(const QString& expression, const QStringList& names, const QList<double>& values);
+
+    // Reply readers; each reply carries the appended zero byte.
+    static QString kind(const std::vector<char>& reply);
+    static QString errorText(const std::vector<char>& reply);
+    static QList<double> parseValueList(const std::vector<char>& reply, int offset);
+    static QStringList parseNameList(const std::vector<char>& reply, int factor);
+    static QStringList parseItemList(const std::vector<char>& reply, int fieldsPerItem);
+    static QStringList parseRecordList(const std::vector<char>& reply);
+    static QStringList parseCountedRecordList(const std::vector<char>& reply, int fieldsPerItem);
+    static QString field(const std::vector<char>& reply, std::size_t start);
+
+    QString outFile() const { return m_outFile; }
+    QString logFile() const { return m_logFile; }
+
+signals:
+    void okMessage(std::vector<char> reply);
+    void errorMessage(QString text);
+    void infoMessage(QString text);
+    void warningMessage(QString text);
+    void progressMessage(QString text);
+    void progressMessage2(QString text);
+    void transmitWarning(QString title, QString text);
+    void okSave();
+    void progressNamesResiduals(QStringList names);
+    void progressNamesVariables(QStringList names);
+    void progressResiduals(double iteration, QList<double> values);
+    void progressVariables(double iteration, QList<double> values);
+    void writing(QByteArray bytes);
+    void receiving(QByteArray bytes);
+
+public slots:
+    void onDataReady();
+    void connectionLost();
+    void error(QAbstractSocket::SocketError);
+
+private:
+    std::vector<char> parseReply();
+    int classifyReply(std::vector<char>& reply);
+    bool admit(QTcpSocket* socket, const QByteArray& token, int timeoutMs);
+    void stop();
+    void keepLatestLogs();
+
+    QWidget* m_parent;
+    QTcpServer* m_server = nullptr;
+    QTcpSocket* m_socket = nullptr;
+    QString m_outFile, m_logFile;
+    std::vector<char> m_buffer;
+    int m_connectTimeoutMs = 50000;
+};
+
+// Windows-convention command line of a program and its arguments (kept for logs and tests).
+QString quoteArguments(QString program, const QStringList& arguments);
+
+// A directory for the analysis program's out and log files that only this user can reach (0700),
+// created on first use; empty when none can be made.
+QString privateTempDirectory();
+
+// The environment variable that carries the one-time channel token to zoral-analysis.
+inline constexpr const char* kChannelTokenVariable = "ZORAL_CHANNEL_TOKEN";

@@ -1,0 +1,14 @@
+// ZoralProcess.h — starts a program detached, without a console or terminal, and forgets it.
+#pragma once
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class ZoralProcess : public QProcess {
+    Q_OBJECT
+public:
+    // extraEnvironment is added to the GUI's environment for the child only (secrets stay out of argv).
+    static bool startHidden(const QString& program, const QStringList& arguments,
+                            const QMap<QString, QString>& extraEnvironment = {});
+};

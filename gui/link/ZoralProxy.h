@@ -1,0 +1,121 @@
+// ZoralProxy.h — the GUI's one gateway for object work in zoral-analysis: object and file
+// commands, the tables of listed objects and of registered mirror objects, data-mode transfer.
+#pragma once
+#include "MirrorBase.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class ChannelCom;
+class QDomElement;
+
+namespace zoral {
+
+// Makes the mirror object of a type by name; null for a type it does not know.
+using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const std::string& name, int mode)>;
+
+// The analysis program's own rule for object names: a letter, then letters, digits, "." or "_",
+// at most 132 characters. Every name and prefix is checked before a command text is built.
+bool isValidObjectName(const std::string& name);
+
+class ZoralProxy : public QObject {
+    Q_OBJECT
+public:
+    static void create(std::shared_ptr<ChannelCom> channel);
+    static std::shared_ptr<ZoralProxy> instance();  // fatal before create()
+    static bool exists();
+    static void destroy();  // ends the process-wide proxy (program end, tests)
+    static void setObjectFactory(ObjectFactory factory);
+    static ClassBasePtr createAnalysisObject(const std::string& type, const std::string& name, int mode);
+
+    explicit ZoralProxy(std::shared_ptr<ChannelCom> channel);
+    ~ZoralProxy() override;
+    const std::shared_ptr<ChannelCom>& channel() const { return m_channel; }
+
+    // Tables and names.
+    void refreshObjects();
+    bool objectExists(const std::string& name);
+    std::set<std::string> objectsOfType(const std::string& type) const;
+    std::set<std::string> objectsOfTypeWithPrefix(const std::string& type, const std::string& prefix) const;
+    void registerObject(const std::string& name, const ClassBasePtr& object);
+    void unregisterObject(const std::string& name);
+    std::string uniqueName(const std::string& name, const std::string& type);
+    QString uniqueName(const QString& name, const QString& type);
+    QString uniquePrefix(const QString& base);
+    const std::map<std::string, std::string>& listedObjects() const { return m_types; }
+
+    // Object commands.
+    void createObject(const std::string& name, const std::string& type);
+    void deleteObject(const std::string& name);
+    void forgetObject(const std::string& name);
+    bool createAndRegister(const std::string& type, const std::string& name, const ClassBasePtr& object);
+    ClassBasePtr createMirrorObject(const std::string& type, const std::string& name);
+    ClassBasePtr findObject(const std::string& name, int mode);
+    void copyObject(const QString& source, const QString& target);
+    void deleteAllObjects();
+    void deleteObjectsWithPrefix(const std::string& prefix);
+    void customizeDirectory(const std::string& directory);
+
+    // Browsing.
+    QSet<QString> browseIncomplete(const QString& prefix);
+    QSet<QString> browseGhosts(const QString& prefix);
+    QSet<QString> browseRealObjects(const QString& type, const QString& prefix);
+    QString objectType(const QString& name);
+    QSet<QString> browseReferencesTo(const QString& name);
+    QSet<QString> browseReferencesFrom(const QString& name);
+    QSet<QString> referencesFromRecursive(const QString& name);
+    bool sharesReferences(const QString& first, const QString& second);
+    static QMap<QString, QStringList> typeHierarchy();
+    static QSet<QString> subTypes(const QString& type);
+
+    // Object files.
+    bool listFile(const std::string& file);
+    void readAllFiles(const std::string& file);
+    void readFilesWithPrefix(const std::string& file, const std::string& prefix);
+    void writeFilesWithPrefix(const std::string& file, const std::string& prefix);
+    void writeAllFiles(const std::string& file);
+    void writeKmdFile(const std::string& file);
+
+    // Function instances.
+    std::string createFunction(const std::string& target, const std::string& function, const std::string& arguments);
+    void deleteFunctions();
+
+    // Copy and paste: the objects and everything they refer to as "object" elements below parent;
+    // pasting makes new objects (and twins) and returns those no pasted object refers to.
+    void objectsToXml(QDomElement parent, const QList<ClassBasePtr>& objects);
+    QList<ClassBasePtr> objectsFromXml(const QDomElement& root);
+
+    // Data-mode transfer.
+    void readObjectAttributes(const ClassBasePtr& object, int mode);
+    void readObject(std::vector<ClassBasePtr> objects);
+    void readOneObject(const ClassBasePtr& object);
+    bool writeObject(const ClassBasePtr& object);
+    bool writeObjectAttributes(const ClassBasePtr& object);
+    void writeObjects(std::vector<ClassBasePtr> objects);
+    void writeOneObject(const ClassBasePtr& object);
+
+signals:
+    void transmitError(QString title, QString message);
+
+private:
+    std::vector<char> command(const std::string& text);
+    void readMembers(const ClassBasePtr& object, PendingReferences& pending);
+    bool writeWithReferences(const ClassBasePtr& object, std::set<const ClassBase*>& written);
+    static std::vector<ClassBasePtr> reachable(std::vector<ClassBasePtr> objects);
+
+    std::shared_ptr<ChannelCom> m_channel;
+    std::map<std::string, std::string> m_types;  // name -> type, as last listed
+    std::map<std::string, std::weak_ptr<ClassBase>> m_objects;
+};
+
+}  // namespace zoral

@@ -1,0 +1,89 @@
+// ZoralXml.cpp — copy and paste of mirror objects as XML: members in the attribute codec, Base64.
+#include "TError.h"
+#include "ZoralProxy.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+
+#include <deque>
+#include <set>
+
+namespace zoral {
+
+void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& objects)
+{
+    QDomDocument document = parent.ownerDocument();
+    std::deque<ClassBasePtr> work(objects.begin(), objects.end());
+    std::set<const ClassBase*> written;
+    while (!work.empty()) {
+        const ClassBasePtr object = work.front();
+        work.pop_front();
+        if (!object || !written.insert(object.get()).second)
+            continue;
+        // What it refers to follows it at once, the last reference first.
+        for (const ClassBasePtr& r : object->references())
+            if (r)
+                work.push_front(r);
+        QDomElement element = document.createElement("object");
+        element.setAttribute("name", QString::fromStdString(object->name()));
+        element.setAttribute("type", QString::fromStdString(object->type()));
+        for (int i = 0; i < object->memberCount(); ++i) {
+            Buffer bytes;
+            object->encodeMember(i, bytes);
+            QDomElement attribute = document.createElement("attribute");
+            attribute.setAttribute("name", QString::fromStdString(object->memberName(i)));
+            attribute.setAttribute(
+                "data", QString::fromLatin1(QByteArray(bytes.data(), static_cast<int>(bytes.size())).toBase64()));
+            element.appendChild(attribute);
+        }
+        parent.appendChild(element);
+    }
+}
+
+QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
+{
+    QList<ClassBasePtr> result, created;
+    PendingReferences pending;
+    const QDomNodeList elements = root.elementsByTagName("object");
+    for (int e = 0; e < elements.size(); ++e) {
+        const QDomElement element = elements.at(e).toElement();
+        std::string name = element.attribute("name").toStdString();
+        const std::string type = element.attribute("type").toStdString();
+        // Clipboard text is outside input: a name that is no object name must not reach a command;
+        // it gets a generated one instead.
+        if (!isValidObjectName(name))
+            name.clear();
+        if (!isValidObjectName(type))
+            continue;
+        ClassBasePtr object = createAnalysisObject(type, name, 0);
+        if (!object)
+            continue;
+        m_objects[object->name()] = object;
+        result.append(object);
+        created.append(object);
+        const QDomNodeList attributes = element.elementsByTagName("attribute");
+        for (int a = 0; a < attributes.size(); ++a) {
+            const QDomElement attribute = attributes.at(a).toElement();
+            const QByteArray data = QByteArray::fromBase64(attribute.attribute("data").toLatin1());
+            const int index = object->memberIndex(attribute.attribute("name").toStdString());
+            if (index < 0)
+                continue;
+            object->decodeMember(index, data.constData(), data.constData() + data.size(), pending, DecodeContext{});
+        }
+    }
+    for (DecodeContext& ref : pending) {
+        if (ref.referencedName.empty() || !ref.owner)
+            continue;
+        for (const ClassBasePtr& candidate : created)
+            if (candidate->name() == ref.referencedName) {
+                ref.target = candidate;
+                ref.owner->resolveReference(ref);
+                result.removeAll(candidate);
+                break;
+            }
+    }
+    return result;
+}
+
+}  // namespace zoral

@@ -1,0 +1,416 @@
+// GeneratedObject.cpp — the generic mirror class: construction from the class table, value access,
+// member transfer and references.
+#include "GeneratedObject.h"
+
+#include <QCoreApplication>
+
+#include <cassert>
+#include <cmath>
+
+namespace zoral {
+namespace {
+
+MemberValue makeValue(const MemberSpec& spec)
+{
+    MemberValue v;
+    v.spec = &spec;
+    switch (spec.kind) {
+    case MemberKind::Unit:
+        v.unit.setLimits(spec.minimum, spec.maximum);
+        v.unit.setValue(spec.value);
+        v.unit.setLimitsLocked(true);
+        break;
+    case MemberKind::Real:
+        v.real = kavro::Real(spec.value, spec.minimum, spec.maximum);
+        v.real.setLimitsLocked(true);
+        break;
+    case MemberKind::Integer: {
+        const auto clampInt = [](double x) {
+            return static_cast<int>(std::max<double>(kavro::kIntegerMin, std::min<double>(kavro::kIntegerMax, x)));
+        };
+        v.integer.setValue(clampInt(spec.value));
+        v.integer.setLimitsUnclamped(clampInt(spec.minimum), clampInt(spec.maximum));
+        v.integer.setLimitsLocked(true);
+        break;
+    }
+    case MemberKind::Item: {
+        QStringList choices;
+        for (const std::string& c : spec.choices)
+            choices << QString::fromStdString(c);
+        v.item.setItems(choices);
+        if (!spec.current.empty())
+            v.item.setCurrent(QString::fromStdString(spec.current));
+        break;
+    }
+    case MemberKind::RefSequence:
+        v.references = std::make_shared<RefSequence>();
+        break;
+    case MemberKind::UnitSequence:
+        v.units = std::make_shared<UnitSequence>();
+        break;
+    case MemberKind::Struct:
+        for (const MemberSpec& child : spec.structure->members)
+            v.children.push_back(makeValue(child));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+QVariant wrap(const MemberValue& v)
+{
+    switch (v.spec->kind) {
+    case MemberKind::Unit:
+        return QVariant::fromValue(v.unit);
+    case MemberKind::Real:
+        return QVariant::fromValue(v.real);
+    case MemberKind::Integer:
+        return QVariant::fromValue(v.integer);
+    case MemberKind::Item:
+        return QVariant::fromValue(v.item);
+    case MemberKind::Text:
+        return QVariant::fromValue(v.text);
+    default:
+        return {};
+    }
+}
+
+QString text(const MemberValue& v)
+{
+    switch (v.spec->kind) {
+    case MemberKind::Unit:
+        return v.unit.toString();
+    case MemberKind::Real:
+        return v.real.toString();
+    case MemberKind::Integer:
+        return v.integer.toString();
+    case MemberKind::Item:
+        return v.item.currentQString();
+    case MemberKind::Text:
+        return v.text.textQString();
+    default:
+        return {};
+    }
+}
+
+// Assignment with the value type's own rules (locked limits stay, values are clamped).
+void assign(MemberValue& v, const QVariant& value)
+{
+    switch (v.spec->kind) {
+    case MemberKind::Unit:
+        v.unit = qvariant_cast<kavro::Unit>(value);
+        break;
+    case MemberKind::Real:
+        v.real = qvariant_cast<kavro::Real>(value);
+        break;
+    case MemberKind::Integer:
+        v.integer = qvariant_cast<kavro::Integer>(value);
+        break;
+    case MemberKind::Item:
+        v.item = qvariant_cast<kavro::Item>(value);
+        break;
+    case MemberKind::Text:
+        v.text = qvariant_cast<String>(value);
+        break;
+    default:
+        break;
+    }
+}
+
+const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingReferences& pending,
+                        const DecodeContext& context)
+{
+    switch (v.spec->kind) {
+    case MemberKind::Unit:
+        return decodeUnit(v.unit, p, end);
+    case MemberKind::Real:
+        return decodeReal(v.real, p, end);
+    case MemberKind::Integer:
+        return decodeInteger(v.integer, p, end);
+    case MemberKind::Item:
+        return decodeItem(v.item, p, end);
+    case MemberKind::Text:
+        return v.text.decode(p, end);
+    case MemberKind::Reference:
+        return decodeReference(v.reference, p, end, pending, context);
+    case MemberKind::RefSequence:
+        return v.references->decode(p, end, pending, context);
+    case MemberKind::UnitSequence:
+        return v.units->decode(p, end, pending, context);
+    case MemberKind::Struct:
+        // A reference inside a structure is resolved later under "<structure>:<member>".
+        for (MemberValue& child : v.children) {
+            DecodeContext childContext;
+            if (child.spec->kind == MemberKind::Reference) {
+                childContext = context;
+                childContext.attributeName = context.attributeName + ":" + child.spec->name;
+            }
+            p = decodeValue(child, p, end, pending, childContext);
+        }
+        return p;
+    case MemberKind::Table2:
+        return decodeRealTable(v.rows2, p, end);
+    case MemberKind::Table9:
+        return decodeRealTable9(v.rows9, p, end);
+    }
+    return p;
+}
+
+void encodeValue(const MemberValue& v, Buffer& out)
+{
+    switch (v.spec->kind) {
+    case MemberKind::Unit:
+        encodeUnit(v.unit, out);
+        break;
+    case MemberKind::Real:
+        encodeReal(v.real, out);
+        break;
+    case MemberKind::Integer:
+        encodeInteger(v.integer, out);
+        break;
+    case MemberKind::Item:
+        encodeItem(v.item, out);
+        break;
+    case MemberKind::Text:
+        v.text.encode(out);
+        break;
+    case MemberKind::Reference:
+        encodeReference(v.reference, out);
+        break;
+    case MemberKind::RefSequence:
+        v.references->encode(out);
+        break;
+    case MemberKind::UnitSequence:
+        v.units->encode(out);
+        break;
+    case MemberKind::Struct:
+        for (const MemberValue& child : v.children)
+            encodeValue(child, out);
+        break;
+    case MemberKind::Table2:
+        encodeRealTable(v.rows2, out);
+        break;
+    case MemberKind::Table9:
+        encodeRealTable9(v.rows9, out);
+        break;
+    }
+}
+
+// A table cell or list element named by a path's indexes (counted from 1); null outside the table.
+template <std::size_t K>
+kavro::Real* cell(RealRows<K>& rows, const AttributePath& path)
+{
+    if (path.firstIndexAll || path.secondIndexAll || path.firstIndex < 1 ||
+        static_cast<std::size_t>(path.firstIndex) > rows.size() || path.secondIndex < 1 ||
+        static_cast<std::size_t>(path.secondIndex) > K)
+        return nullptr;
+    return &rows[static_cast<std::size_t>(path.firstIndex - 1)][static_cast<std::size_t>(path.secondIndex - 1)];
+}
+
+kavro::Unit* element(UnitSequence& list, const AttributePath& path)
+{
+    if (path.firstIndexAll || path.firstIndex < 1 || path.firstIndex > list.elementCount())
+        return nullptr;
+    return &list[static_cast<std::size_t>(path.firstIndex - 1)];
+}
+
+}  // namespace
+
+GeneratedObject::GeneratedObject(const ClassSpec& spec, int mode, const std::string& name, const std::string& type)
+    : ClassBase(name, type, mode), m_spec(spec)
+{
+    m_members.reserve(spec.members.size());
+    if (spec.solverOrder.empty()) {
+        for (const MemberSpec& m : spec.members)
+            m_members.push_back(makeValue(m));
+    } else {
+        for (const std::string& name : spec.solverOrder)
+            for (const MemberSpec& m : spec.members)
+                if (m.name == name)
+                    m_members.push_back(makeValue(m));
+    }
+    assert(m_members.size() == spec.members.size());  // a solver order names every member once
+    const QString group = QString::fromStdString(type);
+    auto add = [&](const QString& label, const std::string& tip, const MemberValue* target) {
+        const int index = static_cast<int>(m_descriptorTargets.size());
+        addPropertyItem(
+            PropertyDescriptor(group, index, label, label, QCoreApplication::translate("zoral", tip.c_str())));
+        m_descriptorTargets.push_back(target);
+    };
+    for (const MemberSpec& ms : spec.members) {
+        const MemberValue& m = *member(ms.name);
+        if (m.spec->shown())
+            add(QString::fromStdString(m.spec->name), m.spec->toolTip, &m);
+        else if (m.spec->kind == MemberKind::Struct)
+            for (const MemberValue& c : m.children)
+                if (c.spec->shown())
+                    add(QString::fromStdString(m.spec->name + "_." + c.spec->name), c.spec->toolTip, &c);
+    }
+}
+
+MemberValue* GeneratedObject::member(const std::string& name)
+{
+    for (MemberValue& m : m_members)
+        if (m.spec->name == name)
+            return &m;
+    return nullptr;
+}
+
+const MemberValue* GeneratedObject::member(const std::string& name) const
+{
+    return const_cast<GeneratedObject*>(this)->member(name);
+}
+
+const MemberValue* GeneratedObject::byPath(const AttributePath& path) const
+{
+    const MemberValue* m = member(path.attribute.toStdString());
+    if (!m)
+        return nullptr;
+    if (m->spec->kind != MemberKind::Struct)
+        return m->spec->shown() ? m : nullptr;
+    for (const MemberValue& c : m->children)
+        if (QString::fromStdString(c.spec->name) == path.member)
+            return &c;
+    return nullptr;
+}
+
+const MemberValue* GeneratedObject::byDescriptor(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_descriptorTargets.size()
+               ? m_descriptorTargets[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+QVariant GeneratedObject::value(const AttributePath& path) const
+{
+    auto* self = const_cast<GeneratedObject*>(this);
+    if (MemberValue* m = self->member(path.attribute.toStdString())) {
+        if (m->spec->kind == MemberKind::Table2)
+            if (const kavro::Real* r = cell(m->rows2, path))
+                return QVariant::fromValue(*r);
+        if (m->spec->kind == MemberKind::Table9)
+            if (const kavro::Real* r = cell(m->rows9, path))
+                return QVariant::fromValue(*r);
+        if (m->spec->kind == MemberKind::UnitSequence)
+            if (const kavro::Unit* u = element(*m->units, path))
+                return QVariant::fromValue(*u);
+    }
+    const MemberValue* v = byPath(path);
+    return v ? wrap(*v) : QVariant();
+}
+
+void GeneratedObject::setValue(const AttributePath& path, const QVariant& value)
+{
+    if (MemberValue* m = member(path.attribute.toStdString())) {
+        if (m->spec->kind == MemberKind::Table2) {
+            if (kavro::Real* r = cell(m->rows2, path))
+                *r = qvariant_cast<kavro::Real>(value);
+            return;
+        }
+        if (m->spec->kind == MemberKind::Table9) {
+            if (kavro::Real* r = cell(m->rows9, path))
+                *r = qvariant_cast<kavro::Real>(value);
+            return;
+        }
+        if (m->spec->kind == MemberKind::UnitSequence) {
+            if (kavro::Unit* u = element(*m->units, path))
+                *u = qvariant_cast<kavro::Unit>(value);
+            return;
+        }
+    }
+    if (const MemberValue* v = byPath(path))
+        assign(*const_cast<MemberValue*>(v), value);
+}
+
+QString GeneratedObject::valueText(const AttributePath& path) const
+{
+    const QVariant v = value(path);
+    if (v.userType() == qMetaTypeId<kavro::Real>())
+        return v.value<kavro::Real>().toString();
+    if (v.userType() == qMetaTypeId<kavro::Unit>())
+        return v.value<kavro::Unit>().toString();
+    const MemberValue* m = byPath(path);
+    return m ? text(*m) : QString();
+}
+
+QVariant GeneratedObject::itemValue(const PropertyDescriptor& item) const
+{
+    const MemberValue* v = byDescriptor(item.indexPath.empty() ? -1 : item.indexPath.back());
+    return v ? wrap(*v) : QVariant();
+}
+
+QString GeneratedObject::itemValueText(const PropertyDescriptor& item) const
+{
+    const MemberValue* v = byDescriptor(item.indexPath.empty() ? -1 : item.indexPath.back());
+    return v ? text(*v) : QString();
+}
+
+void GeneratedObject::setItemValue(const PropertyDescriptor& item, const QVariant& value)
+{
+    if (const MemberValue* v = byDescriptor(item.indexPath.empty() ? -1 : item.indexPath.back()))
+        assign(*const_cast<MemberValue*>(v), value);
+}
+
+const char* GeneratedObject::decodeMember(int index, const char* p, const char* end, PendingReferences& pending,
+                                          DecodeContext context)
+{
+    if (index >= 0 && index < memberCount()) {
+        MemberValue& m = m_members[static_cast<std::size_t>(index)];
+        context.owner = this;
+        context.attributeName = m.spec->name;
+        p = decodeValue(m, p, end, pending, context);
+    }
+    emit objectChanged();
+    return p;
+}
+
+void GeneratedObject::encodeMember(int index, Buffer& out) const
+{
+    if (index >= 0 && index < memberCount())
+        encodeValue(m_members[static_cast<std::size_t>(index)], out);
+}
+
+std::string GeneratedObject::memberName(int index) const
+{
+    return index >= 0 && index < memberCount() ? m_members[static_cast<std::size_t>(index)].spec->name : std::string();
+}
+
+int GeneratedObject::memberIndex(const std::string& name) const
+{
+    for (int i = 0; i < memberCount(); ++i)
+        if (m_members[static_cast<std::size_t>(i)].spec->name == name)
+            return i;
+    return -1;
+}
+
+std::vector<ClassBasePtr> GeneratedObject::references() const
+{
+    std::vector<ClassBasePtr> out;
+    for (const MemberValue& m : m_members) {
+        if (m.spec->kind == MemberKind::Reference)
+            out.push_back(m.reference);
+        else if (m.spec->kind == MemberKind::RefSequence)
+            m.references->appendTo(out);
+        else if (m.spec->kind == MemberKind::Struct)
+            for (const MemberValue& c : m.children)
+                if (c.spec->kind == MemberKind::Reference)
+                    out.push_back(c.reference);
+    }
+    return out;
+}
+
+void GeneratedObject::resolveReference(const DecodeContext& context)
+{
+    const std::size_t colon = context.attributeName.find(':');
+    MemberValue* m = member(context.attributeName.substr(0, colon));
+    if (m && colon != std::string::npos && m->spec->kind == MemberKind::Struct) {
+        for (MemberValue& c : m->children)
+            if (c.spec->name == context.attributeName.substr(colon + 1) && c.spec->kind == MemberKind::Reference)
+                c.reference = context.target;
+    } else if (m && m->spec->kind == MemberKind::Reference) {
+        m->reference = context.target;
+    }
+}
+
+}  // namespace zoral

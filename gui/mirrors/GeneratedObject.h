@@ -1,0 +1,62 @@
+// GeneratedObject.h — a mirror object driven by its class table: values by attribute path and by
+// descriptor, member transfer through the codec, references and their resolution.
+#pragma once
+#include "MirrorSpec.h"
+#include "Sequences.h"
+
+#include <memory>
+#include <vector>
+
+namespace zoral {
+
+// The value of one member (only the field of its kind is used).
+struct MemberValue {
+    const MemberSpec* spec = nullptr;
+    kavro::Unit unit;
+    kavro::Real real;
+    kavro::Integer integer;
+    kavro::Item item;
+    String text;
+    ClassBasePtr reference;
+    std::shared_ptr<RefSequence> references;
+    std::shared_ptr<UnitSequence> units;
+    std::vector<MemberValue> children;  // a structure's members
+    RealRows<2> rows2;
+    RealRows<9> rows9;
+};
+
+class GeneratedObject : public ClassBase {
+public:
+    GeneratedObject(const ClassSpec& spec, int mode, const std::string& name, const std::string& type);
+    const ClassSpec& spec() const { return m_spec; }
+
+    QVariant value(const AttributePath& path) const override;
+    void setValue(const AttributePath& path, const QVariant& value) override;
+    QString valueText(const AttributePath& path) const override;
+    QVariant itemValue(const PropertyDescriptor& item) const override;
+    QString itemValueText(const PropertyDescriptor& item) const override;
+    void setItemValue(const PropertyDescriptor& item, const QVariant& value) override;
+
+    int memberCount() const override { return static_cast<int>(m_members.size()); }
+    const char* decodeMember(int index, const char* p, const char* end, PendingReferences& pending,
+                             DecodeContext context) override;
+    void encodeMember(int index, Buffer& out) const override;
+    std::string memberName(int index) const override;
+    int memberIndex(const std::string& name) const override;
+    QString title() const override { return QString::fromStdString(m_spec.title); }
+    std::vector<ClassBasePtr> references() const override;
+    void resolveReference(const DecodeContext& context) override;
+
+    // Direct access for code that knows the class (tests, the geometry model).
+    MemberValue* member(const std::string& name);
+    const MemberValue* member(const std::string& name) const;
+
+private:
+    const MemberValue* byPath(const AttributePath& path) const;
+    const MemberValue* byDescriptor(int index) const;
+    const ClassSpec& m_spec;
+    std::vector<MemberValue> m_members;
+    std::vector<const MemberValue*> m_descriptorTargets;  // descriptor index -> value
+};
+
+}  // namespace zoral

@@ -1,0 +1,66 @@
+// MirrorSpec.h — the static description of one mirror class: its members in the analysis class's
+// attribute order, with value kind, defaults, limits, choices and tool-tips. One table per class;
+// GeneratedObject does the rest generically.
+#pragma once
+#include "KavroValues.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace zoral {
+
+enum class MemberKind {
+    Unit,          // kavro::Unit, shown with a descriptor
+    Real,          // kavro::Real, shown
+    Integer,       // kavro::Integer, shown
+    Item,          // kavro::Item, shown
+    Text,          // zoral::String, not shown
+    Reference,     // a mirror object, not shown
+    RefSequence,   // a list of mirror objects, not shown
+    UnitSequence,  // a list of unit values, reached by path only
+    Struct,        // a nested structure; its value members are shown as "<name>_.<member>"
+    Table2,        // rows of 2 reals, reached by path only
+    Table9,        // rows of 9 reals, reached by path only
+};
+
+struct StructSpec;
+
+struct MemberSpec {
+    std::string name;
+    MemberKind kind = MemberKind::Real;
+    std::string toolTip;  // for shown members; may be empty
+    double value = 0;     // initial value (a Unit's in metres-or-base; an Integer's as a number)
+    double minimum = -kavro::kRealMax, maximum = kavro::kRealMax;
+    std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
+    std::string current;
+    const StructSpec* structure = nullptr;
+    bool textShown = false;  // a text that the property editor lists (texts are not, as a rule)
+
+    bool shown() const
+    {
+        return kind == MemberKind::Unit || kind == MemberKind::Real || kind == MemberKind::Integer ||
+               kind == MemberKind::Item || (kind == MemberKind::Text && textShown);
+    }
+};
+
+struct StructSpec {
+    std::string attribute;  // e.g. "origin"; the structure object is named "origin_"
+    std::string title;
+    std::vector<MemberSpec> members;
+};
+
+struct ClassSpec {
+    std::string type;  // the analysis class name
+    std::string title;
+    std::vector<MemberSpec> members;  // in the property editor's order
+    // The analysis class's attribute order (member index, transfer order) where it differs from
+    // the editor's: inherited attributes such as the conductivity come first there.
+    std::vector<std::string> solverOrder = {};
+};
+
+// Every class that has a mirror, in the factory's order.
+const std::vector<const ClassSpec*>& mirrorClasses();
+const ClassSpec* findClassSpec(const std::string& type);
+
+}  // namespace zoral

@@ -1,0 +1,380 @@
+// ValueLineEdits.cpp — display steps, parsing of typed text and unit changes of the input widgets.
+#include "ValueLineEdits.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+// Typed numbers are read in the locale the program started with, as they are shown.
+const QLocale& startLocale()
+{
+    static const QLocale locale = QLocale::system();
+    return locale;
+}
+
+QLineEdit* makeLine(QWidget* owner)
+{
+    auto* line = new QLineEdit(owner);
+    line->setObjectName("lineEdit");
+    line->setMaxLength(24);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    line->setFocusPolicy(Qt::StrongFocus);
+    return line;
+}
+
+// The form of the real and integer widgets: one line edit filling a row without margins.
+QLineEdit* buildLineForm(QWidget* owner, const char* objectName)
+{
+    kavro::registerMetaTypes();
+    owner->setObjectName(objectName);
+    owner->setWindowTitle("TUnitLineEdit");
+    owner->resize(514, 29);
+    auto* box = new QHBoxLayout(owner);
+    box->setObjectName("hboxLayout");
+    box->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    QLineEdit* line = makeLine(owner);
+    box->addWidget(line);
+    owner->setFocusProxy(line);
+    line->installEventFilter(owner);
+    return line;
+}
+
+void forwardFocusOut(QWidget* self, QObject* watched, QEvent* event, QObject* child)
+{
+    if (watched == child && event->type() == QEvent::FocusOut)
+        QApplication::sendEvent(self, event);
+}
+
+}  // namespace
+
+// ---- TUnitLineEdit -------------------------------------------------------------------------------
+
+TUnitLineEdit::TUnitLineEdit(QWidget* parent) : QWidget(parent)
+{
+    kavro::registerMetaTypes();
+    setObjectName("TUnitLineEditClass");
+    setWindowTitle("TUnitLineEdit");
+    resize(203, 35);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_line = makeLine(this);
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName("comboBox");
+    m_combo->setMaximumWidth(64);
+    m_combo->setFocusPolicy(Qt::StrongFocus);
+    grid->addWidget(m_line, 0, 0);
+    grid->addWidget(m_combo, 0, 1);
+    setTabOrder(m_line, m_combo);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_line);
+    connect(m_line, &QLineEdit::editingFinished, this, &TUnitLineEdit::field_EditingFinished);
+    connect(m_line, &QLineEdit::textEdited, this, &TUnitLineEdit::field_ManuallyEdited);
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TUnitLineEdit::unitChangeDetected);
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        m_combo->addItems(m_value.availableUnits());
+        if (m_combo->findText(m_value.unit(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            m_combo->addItem(m_value.unit());
+        m_combo->setCurrentIndex(m_combo->findText(m_value.unit(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        unitChangeDetected(m_combo->currentIndex());
+    }
+    m_line->clear();  // a new widget shows no number until one is set or typed
+    m_combo->installEventFilter(this);
+    m_line->installEventFilter(this);
+}
+
+TUnitLineEdit::~TUnitLineEdit() { emit closing(m_index); }
+
+kavro::Unit TUnitLineEdit::unit()
+{
+    if (m_edited) {
+        const bool wasBlocked = signalsBlocked();
+        blockSignals(true);
+        field_EditingFinished();
+        unitChangeDetected(m_combo->currentIndex());
+        blockSignals(wasBlocked);
+    }
+    return m_value;
+}
+
+void TUnitLineEdit::setDisplayValueInBaseUnit(double base)
+{
+    kavro::Unit copy = m_value;
+    copy.setValue(base);
+    setDisplayValue(copy.valueInUnit());
+}
+
+void TUnitLineEdit::setMinimumValue(double base)
+{
+    if (base < m_value.maximum())
+        m_value.setMinimum(base);
+}
+
+void TUnitLineEdit::setMaximumValue(double base)
+{
+    if (base > m_value.minimum())
+        m_value.setMaximum(base);
+}
+
+int TUnitLineEdit::significantDigits() const { return unitFlyweight()->significantDigits(); }
+
+void TUnitLineEdit::setSignificantDigits(int digits)
+{
+    if (digits < 2 || digits > 15)
+        return;
+    const bool changed = digits != unitFlyweight()->significantDigits();
+    unitFlyweight()->setSignificantDigits(digits);
+    if (changed)
+        field_EditingFinished();
+}
+
+bool TUnitLineEdit::scientificNotation() const { return unitFlyweight()->engineeringNotation(); }
+void TUnitLineEdit::setScientificNotation(bool on) { unitFlyweight()->setEngineeringNotation(on); }
+QSizePolicy TUnitLineEdit::lineEditSizePolicy() const { return m_line->sizePolicy(); }
+void TUnitLineEdit::setLineEditSizePolicy(const QSizePolicy& policy) { m_line->setSizePolicy(policy); }
+
+QString TUnitLineEdit::currentUnit() const
+{
+    return m_value.availableUnits().isEmpty() ? QString("N/A") : m_combo->currentText();
+}
+
+void TUnitLineEdit::setCurrentUnit(const QString& unit)
+{
+    if (m_value.availableUnits().contains(unit))
+        m_combo->setCurrentIndex(m_combo->findText(unit, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TUnitLineEdit::setUnit(const kavro::Unit& u)
+{
+    m_value = u;
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        m_combo->addItems(u.availableUnits());
+    }
+    setCurrentUnit(u.unit());
+    setDisplayValue(u.valueInUnit());
+}
+
+void TUnitLineEdit::display(bool forceExponent, bool forceSignal, double v)
+{
+    const char format = (forceExponent || unitFlyweight()->engineeringNotation()) ? 'E' : 'G';
+    kavro::Unit candidate = m_value;
+    candidate.setValueInUnit(v);
+    // A change below the shown precision is no change.
+    const bool changed = candidate.toStringWithDigits(format, false) != m_value.toStringWithDigits(format, false);
+    m_value.setValueInUnit(v);
+    m_line->setText(m_value.toStringWithDigits(format, false));
+    if (changed || forceSignal)
+        emit valueChanged(m_value.value());
+    m_line->setCursorPosition(0);
+}
+
+void TUnitLineEdit::field_EditingFinished()
+{
+    const QString text = m_line->text();
+    bool ok = false;
+    double v = startLocale().toDouble(text, &ok);
+    const bool hasExponent = text.contains('e', Qt::CaseInsensitive);
+    if (!ok || v == m_value.valueInUnit())
+        v = m_value.valueInUnit();
+    display(hasExponent, false, v);
+    m_line->setCursorPosition(0);
+}
+
+void TUnitLineEdit::field_ManuallyEdited(const QString&) { m_edited = true; }
+
+void TUnitLineEdit::unitChangeDetected(int)
+{
+    const QString chosen = m_combo->currentText();
+    if (chosen == m_value.unit())
+        return;
+    m_value.setUnit(chosen);
+    if (m_edited) {
+        // A number typed before the unit was chosen is taken in the chosen unit.
+        bool ok = false;
+        const double v = startLocale().toDouble(m_line->text(), &ok);
+        m_value.setValueInUnit(ok ? v : m_value.valueInUnit());
+        emit valueChanged(m_value.value());
+        return;
+    }
+    const bool wasBlocked = signalsBlocked();
+    blockSignals(true);
+    display(false, false, m_value.valueInUnit());
+    blockSignals(wasBlocked);
+}
+
+bool TUnitLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == m_line || watched == m_combo)) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusStays = focus == m_line || focus == m_combo || focus == this;
+        const bool popupOpen = watched == m_combo && m_combo->view() && m_combo->view()->isVisible();
+        if (!focusStays && !popupOpen) {
+            m_edited = false;
+            emit lostFocus();
+            QApplication::sendEvent(this, event);
+        }
+    }
+    return false;
+}
+
+// ---- TRealLineEdit ---------------------------------------------------------------------------------
+
+TRealLineEdit::TRealLineEdit(QWidget* parent) : QWidget(parent), m_line(buildLineForm(this, "TRealLineEditClass"))
+{
+    connect(m_line, &QLineEdit::editingFinished, this, &TRealLineEdit::field_EditingFinished);
+    connect(m_line, &QLineEdit::textEdited, this, &TRealLineEdit::field_ManuallyEdited);
+}
+
+TRealLineEdit::~TRealLineEdit() { emit closing(m_index); }
+
+kavro::Real TRealLineEdit::real()
+{
+    if (m_edited)
+        field_EditingFinished();
+    return m_value;
+}
+
+void TRealLineEdit::setReal(const kavro::Real& value)
+{
+    m_value = value;
+    const QSignalBlocker block(this);
+    display(false, false, m_value.value());
+}
+
+void TRealLineEdit::display(bool forceExponent, bool forceSignal, double v)
+{
+    bool changed = false;
+    if (m_value.minimum() <= v && v <= m_value.maximum()) {  // out of range: ignored, not clamped
+        changed = v != m_value.value();
+        m_value.setValue(v);
+    }
+    const char format = (forceExponent || realFlyweight()->engineeringNotation()) ? 'E' : 'G';
+    m_line->setText(m_value.toString(format));
+    if (changed || forceSignal)
+        emit valueChanged(kavro::Real(m_value.value()));
+    m_edited = false;
+    m_line->setCursorPosition(0);
+}
+
+void TRealLineEdit::field_EditingFinished()
+{
+    const QString text = m_line->text();
+    bool ok = false;
+    const double v = startLocale().toDouble(text, &ok);
+    display(text.contains('e', Qt::CaseInsensitive), false, ok ? v : m_value.value());
+}
+
+bool TRealLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    forwardFocusOut(this, watched, event, m_line);
+    return false;
+}
+
+// ---- TIntegerLineEdit -------------------------------------------------------------------------------
+
+TIntegerLineEdit::TIntegerLineEdit(QWidget* parent)
+    : QWidget(parent), m_line(buildLineForm(this, "TIntegerLineEditClass"))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_line, &QLineEdit::editingFinished, this, &TIntegerLineEdit::field_EditingFinished);
+    connect(m_line, &QLineEdit::textEdited, this, &TIntegerLineEdit::field_ManuallyEdited);
+}
+
+TIntegerLineEdit::~TIntegerLineEdit() { emit closing(m_index); }
+
+kavro::Integer TIntegerLineEdit::integer()
+{
+    if (m_edited)
+        field_EditingFinished();
+    return m_value;
+}
+
+void TIntegerLineEdit::setInteger(const kavro::Integer& value)
+{
+    m_value = value;
+    display(m_value.value(), false);
+}
+
+void TIntegerLineEdit::display(int v, bool forceSignal)
+{
+    bool changed = false;
+    if (m_value.minimum() <= v && v <= m_value.maximum()) {
+        changed = v != m_value.value();
+        m_value.setValue(v);
+    }
+    m_line->setText(QString("%1").arg(m_value.value()));
+    if (changed || forceSignal)
+        emit valueChanged(m_value.value());
+}
+
+void TIntegerLineEdit::field_EditingFinished()
+{
+    bool ok = false;
+    const int v = m_line->text().toInt(&ok, 10);
+    display(ok ? v : m_value.value(), false);
+    m_edited = false;
+}
+
+bool TIntegerLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    forwardFocusOut(this, watched, event, m_line);
+    return false;
+}
+
+// ---- TItemLineEdit -----------------------------------------------------------------------------------
+
+TItemLineEdit::TItemLineEdit(QWidget* parent) : QWidget(parent)
+{
+    kavro::registerMetaTypes();
+    setObjectName("TItemLineEdit");
+    setWindowTitle("TItemLineEdit");
+    resize(400, 27);
+    auto* box = new QHBoxLayout(this);
+    box->setObjectName("hboxLayout");
+    box->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName("comboBox");
+    m_combo->setEditable(false);
+    box->addWidget(m_combo);
+    setFocusProxy(m_combo);
+    connect(m_combo, &QComboBox::currentTextChanged, this, &TItemLineEdit::field_EditingFinished);
+    m_combo->installEventFilter(this);
+}
+
+TItemLineEdit::~TItemLineEdit() { emit closing(m_index); }
+
+void TItemLineEdit::setItem(const kavro::Item& value)
+{
+    m_value = value;
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    for (const QString& c : m_value.choices())
+        m_combo->addItem(c, QVariant());
+    m_combo->setCurrentIndex(m_combo->findText(m_value.currentQString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TItemLineEdit::field_EditingFinished(const QString& text)
+{
+    m_value.setCurrent(text.toLocal8Bit());
+    emit valueChanged(text);
+}
+
+bool TItemLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    forwardFocusOut(this, watched, event, m_combo);
+    return false;
+}

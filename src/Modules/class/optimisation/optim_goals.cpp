@@ -1,0 +1,383 @@
+// optim_goals.cpp — the optimisation_goals records, their router, the operations the optimisation
+// manager calls (routed by goal kind), and the horn-parameter goal kind.
+#include <cmath>
+
+#include "base/strings/vstr.h"
+#include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
+#include "class/source/source.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
+
+namespace zoral {
+namespace {
+
+constexpr int kHornParameters = 4;
+constexpr const char* kHornAttributes[4] = {"total_length", "aperture_radius", "width_to_depth_ratio",
+                                            "depth_to_diameter_ratio"};
+constexpr const char* kHornLabels[4] = {"Horn-section length", "Aperture radius", "Maximum width-to-depth ratio",
+                                        "Maximum depth-to-horn-diameter ratio"};
+
+CLASS_POINTER_TABLE<OPTIM_GOALS_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<OPTIM_GOALS_RECORD> t;
+    return t;
+}
+
+void report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false)
+{
+    fail_object(status, number, routine, message80(text), internal);
+}
+
+// ---- the horn-parameter kind -------------------------------------------------------------------
+
+void horn_parameters_set(OPTIM_GOALS_RECORD& goals, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_GOALS_HORN_PARAMETERS_SET";
+    HORN_PARAM_GOAL_RECORD& rec = *goals.horn_parameters;
+    ATTRIBUTE_TREE& tree = goals.tree;
+    const int number = goals.number;
+    auto failed = [&](const std::string& text, bool internal = false) {
+        goals.complete = false;
+        report(number, routine, text, status, internal);
+    };
+    double value = 0.0;
+    std::string text;
+    int st = 0;
+    if (ATT_INDEX(tree, "source")) {
+        rec.source_given = false;
+        GET_GEN_ATT(tree, "source", value, text, st);
+        int source = 0;
+        if (st == 0)
+            OM_GET_NO_CREATE(trimmed(text), source, st);
+        if (st != 0)
+            return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
+        KAV_LSI_WRITE_OUT(" Source : " + std::string(trimmed(text)));
+        rec.source = source;
+        rec.source_given = true;
+    }
+    for (int g = 0; g < 4; ++g) {
+        const std::string attribute = kHornAttributes[g];
+        if (!ATT_INDEX(tree, attribute))
+            continue;
+        rec.given[g] = false;
+        std::vector<double> values;
+        std::vector<std::string> texts;
+        int n = 0;
+        GET_SEQ_UN(tree, attribute, values, texts, n, st);
+        if (st != 0 || n != 4)
+            return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
+        std::vector<double> si;
+        std::vector<std::string> words;
+        GET_SEQ_ATT(tree, attribute, si, words, n, st);
+        if (st != 0 || n != 4)
+            return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
+        const std::string status_word = to_lower(trim(words[0])), action_word = to_lower(trim(words[3]));
+        KAV_LSI_WRITE_OUT("  " + (status_word + "   ").substr(0, 3) + "  " + fmt::g_field(values[1], 10, 4) + " " +
+                          fmt::g_field(values[2], 10, 4) + " " +
+                          (std::string(trimmed(words[3])) + "        ").substr(0, 8));
+        KAV_LSI_WRITE_OUT(" ");
+        HornParamGoalSpec spec;
+        if (status_word == "on" || status_word == "off")
+            spec.active = status_word == "on";
+        else
+            return failed("Wrong valued specified for the status in the attribute " + attribute);
+        spec.goal = si[1];  // lengths in metres
+        constexpr const char* kGoalTexts[4] = {
+            "The total-length must be non-negative.", "The aperture-radius must be non-negative.",
+            "The width-to-depth ratio must be positive.", "The depth-to-diameter ratio must be positive."};
+        if (g < 2 ? !(spec.goal >= 0.0) : !(spec.goal > 0.0))
+            return failed(kGoalTexts[g]);
+        spec.weight = si[2];
+        if (!(spec.weight >= 0.0))
+            return failed("An illegal, negative weigth has been specified in the attribute " + attribute);
+        if (action_word == "maximise")
+            spec.action = 1;
+        else if (action_word == "minimise")
+            spec.action = 2;
+        else if (action_word == "target")
+            spec.action = 3;
+        else
+            return failed("Wrong valued specified for the optimisation action.");
+        rec.goals[g] = spec;
+        rec.given[g] = true;
+    }
+    if (ATT_INDEX(tree, "super_weight")) {
+        rec.super_weight_given = false;
+        GET_GEN_ATT(tree, "super_weight", value, text, st);
+        if (st != 0)
+            return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
+        KAV_LSI_WRITE_OUT(" ");
+        KAV_LSI_WRITE_OUT(" Super-weight : " + fmt::g_field(value, 14, 6));
+        if (!(value >= 0.0))
+            return failed("The super-weight must be non-negative.");
+        rec.super_weight = value;
+        rec.super_weight_given = true;
+    }
+    if (!goals.complete)
+        return;
+    rec.active_count = 0;
+    for (const HornParamGoalSpec& s : rec.goals)
+        rec.active_count += s.active ? 1 : 0;
+    if (rec.active_count == 0)
+        OM_OBJECT_MESSAGE(number, routine, "WARNING", " No goals have been specified in the optimisation-goal object.");
+    goals.complete = rec.source_given && rec.given[0] && rec.given[1] && rec.given[2] && rec.given[3] &&
+                     rec.super_weight_given && rec.active_count > 0;
+}
+
+// The residual count, recounted whenever the clock moved.
+int horn_parameters_prepare(OPTIM_GOALS_RECORD& goals, std::string_view routine, int& status)
+{
+    HORN_PARAM_GOAL_RECORD& rec = *goals.horn_parameters;
+    const int clock = OM_GET_CLOCK();
+    if (clock > rec.residual_time) {
+        int own = 0, referenced = 0, st = 0;
+        OM_GET_TIMES(goals.number, own, referenced, st);
+        if (st != 0) {
+            report(goals.number, "OPTIM_GOALS_HORN_PARAMETERS_INIT", "Object times not available", status, true);
+            report(goals.number, routine, "Not able to initialize object.", status);
+            return 0;
+        }
+        rec.residual_count = 0;
+        for (const HornParamGoalSpec& s : rec.goals)
+            if (s.active)
+                rec.residual_count += s.action == 3 ? 2 : (s.action == 1 || s.action == 2 ? 1 : 0);
+        if (rec.residual_count == 0)
+            OM_OBJECT_MESSAGE(goals.number, "OPTIM_GOALS_HORN_PARAMETERS_INIT", "WARNING",
+                              " No residuals have been specified in the optimisation-goal object.");
+        rec.residual_time = clock;
+    }
+    return rec.residual_count;
+}
+
+OPTIM_GOALS_RECORD* goals_or_report(int number, std::string_view routine, int& status, std::string_view text)
+{
+    status = 0;
+    OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
+    if (!rec)
+        report(number, routine, std::string(text), status, text == "Illegal class name");
+    return rec;
+}
+
+constexpr MessageRoute kRoutes[] = {
+    {"create",
+     [](ClassMessage& m) {
+         constexpr std::string_view routine = "OPTIM_GOALS_CREATE";
+         const int slot = table().new_object(m.name, m.class_name, m.number, m.status);
+         if (slot == 0)
+             return report(m.number, routine, " - object not created", m.status, true);
+         OPTIM_GOALS_RECORD& rec = *table().at(slot);
+         rec.number = m.number;
+         int st = 0;
+         OBJECT_STRUCTURE(trimmed(m.class_name), att::tree_class, rec.tree, st);
+         if (st == 0)
+             OM_GET_CLASS_PATH(m.number, rec.class_path, st);
+         if (st != 0)
+             return report(m.number, routine, " - object not created", m.status, true);
+         // The path from the root: keep the part from optimisation_goals down.
+         while (!rec.class_path.empty() && trimmed(rec.class_path.front()) != "optimisation_goals")
+             rec.class_path.erase(rec.class_path.begin());
+         rec.kind_codes.assign(rec.class_path.size() > 1 ? rec.class_path.size() - 1 : 0, 0);
+         if (rec.class_path.size() >= 2) {
+             if (trimmed(rec.class_path[1]) != "optimisation_goals_horn_parameters")
+                 return report(m.number, routine, "Illegal class name - object not created", m.status, true);
+             rec.kind_codes[0] = kHornParameters;
+             rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+         }
+         OUT_OBJECT_MESSAGE(m.name, m.class_name, "Object created");
+     }},
+    {"delete",
+     [](ClassMessage& m) {
+         int instance = 0;
+         OM_GET_INSTANCE(m.number, instance, m.status);
+         OPTIM_GOALS_RECORD* rec = m.status == 0 ? table().at(instance) : nullptr;
+         if (!rec || rec->number != m.number)
+             return report(m.number, "OPTIM_GOALS_DEL", "Illegal class name - object not deleted", m.status, true);
+         OUT_OBJECT_MESSAGE(m.name, m.class_name, "Object deleted");
+         table().delete_object(instance, m.number, m.status);
+         if (m.status != 0)
+             report(m.number, "OPTIM_GOALS_DEL", "Unable to delete object pointer - object not deleted", m.status,
+                    true);
+     }},
+    {"set",
+     [](ClassMessage& m) {
+         constexpr std::string_view routine = "OPTIM_GOALS_SET";
+         OPTIM_GOALS_RECORD* rec = optim_goals_record(m.number);
+         int st = 0;
+         if (rec)
+             OBJECT_INPUT(m.name, rec->tree, st);
+         if (!rec || st != 0) {
+             report(m.number, routine, "Illegal class name", m.status, true);
+             OM_SET_COMPLETE(m.number, false, st);
+             return;
+         }
+         OUT_OBJECT_MESSAGE(m.name, m.class_name, "New values in object");
+         rec->complete = true;
+         if (rec->horn_parameters) {
+             horn_parameters_set(*rec, st);
+             if (st != 0)
+                 report(m.number, routine, "Not able to update object with new data.", m.status);
+         }
+         OM_SET_COMPLETE(m.number, rec->complete, st);
+     }},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
+    return rec ? &rec->tree : nullptr;
+}
+
+}  // namespace
+
+OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
+
+void OPTIM_GOALS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                         int& status)
+{
+    static constexpr ClassRouter router{
+        .routine = "OPTIM_GOALS_MESSAGE",
+        .family = "optimisation_goals",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .failed_text = "Not able to execute message.",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
+}
+
+int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_GOALS_N_RESIDUALS";
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (!rec || !rec->horn_parameters)
+        return 0;
+    const int n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    if (status != 0)
+        report(number, routine, "Not able to calculate the no of residuals.", status);
+    return status == 0 ? n : 0;
+}
+
+int OPTIM_GOALS_N_SOURCES(int number, int& status)
+{
+    OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
+    status = 0;
+    return rec && rec->horn_parameters ? 1 : 0;
+}
+
+void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
+{
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, "OPTIM_GOALS_SOURCE_NO", status, "Illegal class name.");
+    if (rec && rec->horn_parameters)
+        sources.push_back(rec->horn_parameters->source);
+}
+
+void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
+{
+    // Horn-parameter goals need no frequencies; a plain goals object marks none.
+    goals_or_report(number, "OPTIM_GOALS_FREQ_SUB_SET", status, "Illegal class name");
+}
+
+int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double figures[4], double* residuals,
+                             double* achieved, std::string& error)
+{
+    int p = 0;
+    for (int g = 0; g < 4; ++g) {
+        const HornParamGoalSpec& s = rec.goals[g];
+        if (!s.active)
+            continue;
+        if (s.goal == 0.0 || std::isnan(s.goal)) {
+            error = "Illegal goal length specified.";
+            return 1;
+        }
+        const double v = figures[g], w = s.weight / s.goal;
+        achieved[p] = v;
+        switch (s.action) {
+        case 1:
+            residuals[p++] = (s.goal - v) * w;
+            break;
+        case 2:
+            residuals[p++] = -((s.goal - v) * w);
+            break;
+        case 3:
+            residuals[p] = (s.goal - v) * w;
+            residuals[p + 1] = -residuals[p];
+            achieved[p + 1] = v;
+            p += 2;
+            break;
+        default:
+            error = "Illegal optimisation action.";
+            return 1;
+        }
+    }
+    if (rec.super_weight != 1.0)
+        for (int i = 0; i < p; ++i)
+            residuals[i] *= rec.super_weight;
+    return 0;
+}
+
+void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<double>& residuals,
+                                   std::vector<double>& achieved, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_GOALS_GET_ALL_RESIDUALS";
+    constexpr std::string_view kind_routine = "OPTIM_GOALS_HORN_PARAMETERS_GET_ALL_RESIDUALS";
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (!rec || !rec->horn_parameters)
+        return;
+    auto kind_failed = [&](const std::string& text, bool internal) {
+        report(number, kind_routine, text, status, internal);
+        report(number, routine, "Not able to calculate the residuals.", status);
+    };
+    const int count = horn_parameters_prepare(*rec, kind_routine, status);
+    if (status != 0)
+        return report(number, routine, "Not able to calculate the residuals.", status);
+    if (last - first + 1 != count || first < 1 || last > static_cast<int>(residuals.size()) ||
+        last > static_cast<int>(achieved.size()))
+        return kind_failed("Illegal number of residuals as input to routine", false);
+    HORN_SUMMARY summary{};
+    double outer = 0.0;
+    int st = 0;
+    SOURCE_HORN_SUMMARY(rec->horn_parameters->source, summary, outer, st);
+    if (st != 0)
+        return kind_failed("Error in retrieving data for the horn.", false);
+    // total length, aperture radius, largest width/depth and depth/horn-diameter ratios
+    const double figures[4] = {summary[0], summary[2], summary[12], summary[14]};
+    std::string error;
+    if (horn_parameter_residuals(*rec->horn_parameters, figures, &residuals[static_cast<std::size_t>(first) - 1],
+                                 &achieved[static_cast<std::size_t>(first) - 1], error) != 0)
+        return kind_failed(error, true);
+}
+
+void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_GOALS_INFO";
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (!rec || !rec->horn_parameters)
+        return;
+    const int count = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_INFO", status);
+    if (status != 0 || last - first + 1 != count || first < 1 || last > static_cast<int>(info.size())) {
+        report(number, "OPTIM_GOALS_HORN_PARAMETERS_INFO", "Illegal number of residuals as input to routine", status);
+        return report(number, routine, "Not able to calculate the residuals.", status);
+    }
+    const HORN_PARAM_GOAL_RECORD& h = *rec->horn_parameters;
+    std::size_t p = static_cast<std::size_t>(first) - 1;
+    for (int g = 0; g < 4; ++g) {
+        const HornParamGoalSpec& s = h.goals[g];
+        if (!s.active)
+            continue;
+        GoalInfo i{kHornParameters, fixed_text(kHornLabels[g], 132), s.goal, g < 2 ? "m  " : "   ",
+                   (s.action == 2 ? -s.weight : s.weight) * h.super_weight};
+        info[p++] = i;
+        if (s.action == 3) {
+            i.weight = -i.weight;
+            info[p++] = i;
+        }
+    }
+}
+
+}  // namespace zoral

@@ -1,0 +1,269 @@
+// optim_manager_class.cpp — the optimisation_manager records: OPTIM_MANAGER_MESSAGE, creation,
+// deletion and the checked reading of the settings on "set".
+#include <algorithm>
+#include <cmath>
+
+#include "base/strings/vstr.h"
+#include "class/optimisation/optim_manager.h"
+#include "class/optimisation/optim_variables.h"
+#include "class/skeleton/class_module.h"
+#include "framework/attributes/getters.h"
+#include "framework/attributes/object_input.h"
+#include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
+
+namespace zoral {
+namespace {
+
+CLASS_POINTER_TABLE<OPTIM_MANAGER_RECORD>& table()
+{
+    static CLASS_POINTER_TABLE<OPTIM_MANAGER_RECORD> t;
+    return t;
+}
+
+void get_optimum(ClassMessage& m)
+{
+    OPTIMISATION_MANAGER(m.number, m.status);
+    KAV_LSI_DEMOTE_OFF();  // the run's mode ends with the run, whatever its result
+}
+
+constexpr MessageRoute kRoutes[] = {
+    {"create", [](ClassMessage& m) { OPTIM_MANAGER_CREATE(m.name, m.class_name, m.number, m.status); }},
+    {"delete", [](ClassMessage& m) { OPTIM_MANAGER_DEL(m.number, m.name, m.class_name, m.status); }},
+    {"set", [](ClassMessage& m) { OPTIM_MANAGER_SET(m.number, m.name, m.class_name, m.status); }},
+    {"get_optimum", get_optimum},
+};
+
+ATTRIBUTE_TREE* tree_of(int number)
+{
+    OPTIM_MANAGER_RECORD* rec = optim_manager_record(number);
+    return rec ? &rec->tree : nullptr;
+}
+
+std::string word_of(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
+}
+
+}  // namespace
+
+OPTIM_MANAGER_RECORD* optim_manager_record(int number) { return table().record_of(number); }
+
+void OPTIM_MANAGER_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                           int& status)
+{
+    static constexpr ClassRouter router{
+        .routine = "OPTIM_MANAGER_MESSAGE",
+        .family = "optimisation_manager",
+        .class_error_internal = true,
+        .routes = kRoutes,
+        .tree_of = tree_of,
+        .failed_text = "Not able to execute message.",
+    };
+    CLASS_MESSAGE_ROUTE(router, number, name, class_name, message, status);
+}
+
+void OPTIM_MANAGER_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_MANAGER_CREATE";
+    status = 0;
+    const int slot = table().new_object(name, class_name, number, status);
+    auto failed = [&](const std::string& text) {
+        fail_object(status, number, routine, message80(text + " - object not created"), true);
+        int st = 0;
+        OM_SET_COMPLETE(number, false, st);
+    };
+    if (slot == 0)
+        return failed("Object not entered");
+    OPTIM_MANAGER_RECORD& rec = *table().at(slot);
+    rec = OPTIM_MANAGER_RECORD{};
+    rec.number = number;
+    OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
+    if (status != 0)
+        return failed("Attribute structure not built");
+    OUT_OBJECT_MESSAGE(name, class_name, "Object created");
+    OM_SET_COMPLETE(number, true, status);  // complete without variables and goals
+}
+
+void OPTIM_MANAGER_DEL(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_MANAGER_DEL";
+    status = 0;
+    int instance = 0;
+    OM_GET_INSTANCE(number, instance, status);
+    OPTIM_MANAGER_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
+    auto failed = [&](const std::string& text) {
+        fail_object(status, number, routine, text + " - object not deleted", true);
+    };
+    if (!rec || rec->number != number)
+        return failed("Illegal class name");
+    if (optim_run().manager == rec)
+        return failed("Object in use by the optimisation run");
+    rec->goals.clear();
+    OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
+    table().delete_object(instance, number, status);
+    if (status != 0)
+        return failed("Unable to delete object pointer");
+}
+
+void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class_name, int& status)
+{
+    constexpr std::string_view routine = "OPTIM_MANAGER_SET";
+    status = 0;
+    OPTIM_MANAGER_RECORD* rec = optim_manager_record(number);
+    auto failed = [&](const std::string& text, bool internal = false) {
+        set_failed(status, number, routine, message80(text), internal);
+        if (rec)
+            rec->complete = false;
+    };
+    if (!rec)
+        return failed("Illegal class name", true);
+    std::string object_name;
+    int st = 0;
+    OM_GET_NAME(number, object_name, st);
+    if (st == 0)
+        OBJECT_INPUT(name, rec->tree, st);
+    if (st != 0)
+        return failed("Illegal class name", true);
+    rec->complete = true;
+
+    double value = 0.0;
+    std::string text;
+    // Reads a scalar or item attribute that received input; false when it did not or failed.
+    auto given = [&](const char* attribute) {
+        if (status != 0 || !ATT_INDEX(rec->tree, attribute))
+            return false;
+        GET_GEN_ATT(rec->tree, attribute, value, text, st);
+        if (st != 0) {
+            failed("Error in generic element", true);
+            return false;
+        }
+        text = word_of(text);
+        return true;
+    };
+    // Integer settings are rounded, halves away from zero, before they are checked.
+    auto rounded = [&] { return std::isfinite(value) ? std::llround(value) : 0LL; };
+
+    if (given("variables")) {
+        int variables = 0;
+        OM_GET_NO_CREATE(text, variables, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        rec->variables = variables;
+    }
+    if (status != 0)
+        return;
+    if (ATT_INDEX(rec->tree, "goals")) {
+        std::vector<double> values;
+        std::vector<std::string> names;
+        int n = 0;
+        GET_SEQ_ATT(rec->tree, "goals", values, names, n, st);
+        if (st != 0)
+            return failed("Error in generic element", true);
+        if (n < 0)
+            return failed("Sequence objective goals has no elements!");
+        std::vector<int> goals;
+        for (int i = 0; i < n; ++i) {
+            int g = 0;
+            OM_GET_NO_CREATE(word_of(names[static_cast<std::size_t>(i)]), g, st);
+            if (st != 0)
+                return failed("Error in generic element", true);
+            goals.push_back(g);
+        }
+        rec->goals = std::move(goals);
+    }
+    if (given("accuracy")) {
+        if (!(value > 0.0))
+            return failed("Illegal negative required accuracy!");
+        rec->accuracy = value;
+    }
+    if (given("deriv_approx_delta")) {
+        if (!(value > 0.0))
+            return failed("Illegal step for forward difference derivative approximations!");
+        rec->deriv_approx_delta = value;
+    }
+    if (given("max_iterations")) {
+        // Rounded first: 0.3 would otherwise become a limit of 0, which no optimiser can run with.
+        if (rounded() < 1 || rounded() > 2147483647LL)
+            return failed("The number of iterations must be larger than zero");
+        rec->max_iterations = static_cast<int>(rounded());
+    }
+    if (given("objective_measure")) {
+        if (text == "minmax")
+            rec->objective_measure = optim_code::measure_minmax;
+        else if (text == "least_squares")
+            rec->objective_measure = optim_code::measure_least_squares;
+        else
+            return failed("Illegal optimisation meassure >" + text + "<. Select 'minmax' or 'least_squares'");
+    }
+    if (given("optimisation_algorithm")) {
+        int code = 0;
+        if (text == "minmax")
+            code = optim_code::minmax;
+        else if (text == "least_squares")
+            code = optim_code::least_squares;
+        else if (text == "nm_simplex")
+            code = optim_code::nm_simplex;
+        else if (text == "genetic_algorithm")
+            code = optim_code::genetic_algorithm;
+        else
+            return failed("Illegal optimisation algorithm >" + text + "<");
+        if (code == optim_code::minmax && rec->objective_measure == optim_code::measure_least_squares)
+            return failed("Minmax algorithm not fit for leastsq. problem");
+        if (code == optim_code::least_squares && rec->objective_measure == optim_code::measure_minmax)
+            return failed("Leastsq. algorithm not fit for minmax problem");
+        rec->optimisation_algorithm = code;
+    }
+    if (given("autoscaling")) {
+        if (text != "on" && text != "off")
+            return failed("Illegal autoscaling selection >" + text + "<");
+        rec->autoscaling = text == "on";
+    }
+    if (given("ga_population_size")) {
+        if (rounded() < 1 || rounded() > 1000000000LL)
+            return failed("The GA population size must be positive");
+        rec->ga_population_size = static_cast<int>(rounded());
+    }
+    if (given("ga_generations")) {
+        if (rounded() < 1 || rounded() > 1000000000LL)
+            return failed("Number of GA generations must be positive");
+        rec->ga_generations = static_cast<int>(rounded());
+    }
+    if (given("ga_mutation_probability")) {
+        if (!(value >= 0.0 && value < 1.0))
+            return failed("GA mutation probability must be in [0,1[");
+        rec->ga_mutation_probability = value;
+    }
+    if (given("ga_number_bits")) {
+        if (rounded() < 8 || rounded() > 64)
+            return failed("Unrealistic no. of bits for GA - best between 8 and 64");
+        rec->ga_number_bits = static_cast<int>(rounded());
+    }
+    if (given("ga_seed"))
+        rec->ga_seed = static_cast<int>(std::clamp(rounded(), -2147483647LL, 2147483647LL));
+    if (ATT_INDEX(rec->tree, "summary")) {
+        std::vector<double> values;
+        std::vector<std::string> texts;
+        int n = 0;
+        GET_SEQ_ATT(rec->tree, "summary", values, texts, n, st);
+        if (st != 0 || n < 2)
+            return failed("Error in generic element", true);
+        rec->summary_status = word_of(texts[0]) == "on" ? optim_code::summary_on : optim_code::summary_off;
+        const std::string file = word_of(texts[1]);
+        if (file.empty())
+            return failed("Illegal summary file name!");
+        rec->summary_file = file;
+    }
+    if (given("iteration_log")) {
+        if (text != "on" && text != "off")
+            return failed("Illegal iteration log selection >" + text + "<");
+        rec->iteration_log = text == "on";
+    }
+    if (status != 0)
+        return;
+    OUT_OBJECT_MESSAGE(name, class_name, "New values in object");
+    OM_SET_COMPLETE(number, true, st);
+}
+
+}  // namespace zoral

@@ -1,0 +1,268 @@
+// e2e_gui_test.cpp — the GUI's link against the real zoral-analysis: the example horn's objects are
+// created as twins, written in data mode, read back into fresh mirrors and compared; a program
+// that cannot prove the channel token is refused.
+#include "ChannelCom.h"
+#include "MirrorFactory.h"
+#include "TError.h"
+#include "ZoralConnector.h"
+#include "ZoralProxy.h"
+#include "gui_test_support.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class RealAnalysis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, ZORAL_BIN_DIR);
+        m_connector = std::make_unique<ZoralConnector>(QString());
+        m_connector->setConnectTimeout(30000);
+        QString out, log;
+        m_connector->run(nullptr, out, log);
+        ASSERT_TRUE(m_connector->channel() && m_connector->channel()->isConnected());
+        zoral::installMirrorFactory();
+        zoral::ZoralProxy::create(m_connector->channel());
+        m_proxy = zoral::ZoralProxy::instance();
+    }
+    void TearDown() override
+    {
+        m_objects.clear();
+        m_proxy.reset();
+        zoral::ZoralProxy::destroy();
+        m_connector.reset();
+    }
+    std::shared_ptr<zoral::GeneratedObject> create(const std::string& type, const std::string& name)
+    {
+        auto o = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(type, name, 0));
+        m_objects.push_back(o);
+        return o;
+    }
+    static void set(const zoral::ClassBasePtr& o, const char* path, const QVariant& v) { o->setValueByPath(path, v); }
+
+    std::unique_ptr<ZoralConnector> m_connector;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::vector<zoral::ClassBasePtr> m_objects;
+    QTemporaryDir m_scratch;
+};
+
+QVariant mm(double v) { return QVariant::fromValue(kavro::Unit("mm", v)); }
+QVariant ghz(double v) { return QVariant::fromValue(kavro::Unit("GHz", v)); }
+QVariant real(double v) { return QVariant::fromValue(kavro::Real(v)); }
+QVariant integer(int v) { return QVariant::fromValue(kavro::Integer(v, kavro::kIntegerMin, kavro::kIntegerMax)); }
+QVariant choice(const char* c)
+{
+    kavro::Item i;
+    i.setItems({c});
+    return QVariant::fromValue(i);
+}
+
+// Every shown value, every reference name and every other member's bytes must agree.
+void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObject& b)
+{
+    SCOPED_TRACE(a.name());
+    ASSERT_EQ(a.propertyCount(), b.propertyCount());
+    auto& ma = const_cast<zoral::GeneratedObject&>(a);
+    auto& mb = const_cast<zoral::GeneratedObject&>(b);
+    for (int row = 0; row < a.propertyCount(); ++row) {
+        const QVariant va = ma.rowValue(row), vb = mb.rowValue(row);
+        SCOPED_TRACE(ma.itemName(row).toStdString());
+        if (va.userType() == qMetaTypeId<kavro::Unit>())
+            EXPECT_NEAR(va.value<kavro::Unit>().value(), vb.value<kavro::Unit>().value(),
+                        1e-12 * std::max(1.0, std::fabs(va.value<kavro::Unit>().value())));
+        else
+            EXPECT_EQ(ma.itemValueText(ma.propertyItem(row)), mb.itemValueText(mb.propertyItem(row)));
+    }
+    for (const char* list : {"wavelength_list", "frequency_list"})
+        if (const zoral::MemberValue* la = a.member(list)) {
+            const zoral::MemberValue* lb = b.member(list);
+            ASSERT_EQ(la->units->size(), lb->units->size());
+            for (std::size_t i = 0; i < la->units->size(); ++i)
+                EXPECT_NEAR((*la->units)[i].value(), (*lb->units)[i].value(),
+                            1e-12 * std::fabs((*la->units)[i].value()));
+        }
+    const auto ra = a.references(), rb = b.references();
+    ASSERT_EQ(ra.size(), rb.size());
+    for (std::size_t i = 0; i < ra.size(); ++i)
+        EXPECT_EQ(ra[i] ? ra[i]->name() : "", rb[i] ? rb[i]->name() : "") << "reference " << i;
+    for (int i = 0; i < a.memberCount(); ++i) {
+        const zoral::MemberKind k = a.spec().members[static_cast<std::size_t>(i)].kind;
+        if (k != zoral::MemberKind::Text && k != zoral::MemberKind::Table2 && k != zoral::MemberKind::Table9)
+            continue;
+        zoral::Buffer ea, eb;
+        a.encodeMember(i, ea);
+        b.encodeMember(i, eb);
+        EXPECT_EQ(ea, eb) << a.memberName(i);
+    }
+}
+
+}  // namespace
+
+TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
+{
+    auto f15 = create("frequency_range", "f15");
+    set(f15, "frequency_range:start_frequency", ghz(14));
+    set(f15, "frequency_range:end_frequency", ghz(16));
+    set(f15, "frequency_range:number_of_frequencies", integer(3));
+    auto feed = create("circular_waveguide_section", "feed");
+    set(feed, "radius", mm(9.5));
+    set(feed, "length", mm(20));
+    set(feed, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
+    auto mcProfile = create("linear_profile", "mc_profile");
+    set(mcProfile, "input_radius", mm(9.5));
+    set(mcProfile, "output_radius", mm(10.5));
+    set(mcProfile, "length", mm(20));
+    auto converter = create("single_depth_mode_converter", "converter");
+    converter->member("profile")->reference = mcProfile;
+    set(converter, "design_frequency", ghz(15));
+    set(converter, "output_frequency", ghz(15));
+    set(converter, "number_of_slots", integer(6));
+    set(converter, "number_of_slots_mode_converter", integer(6));
+    set(converter, "width_to_pitch_ratio", real(0.8));
+    set(converter, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
+    auto flareProfile = create("linear_profile", "flare_profile");
+    set(flareProfile, "input_radius", mm(10.5));
+    set(flareProfile, "output_radius", mm(25));
+    set(flareProfile, "length", mm(100));
+    auto flare = create("single_depth_corrugated_section", "flare");
+    flare->member("profile")->reference = flareProfile;
+    set(flare, "start_depth", mm(5.9));
+    set(flare, "end_depth", mm(5.3));
+    set(flare, "number_of_slots", integer(30));
+    set(flare, "width_to_pitch_ratio", real(0.8));
+    set(flare, "conductivity", QVariant::fromValue(kavro::Unit("S/m", 5.8e7)));
+    auto outside = create("piecewise_linear_exterior", "outside");
+    set(outside, "length_unit", choice("mm"));
+    const double nodes[][2] = {{0, 33}, {-100, 21}, {-145, 21}};
+    for (const auto& n : nodes)
+        outside->member("nodes")->rows2.push_back({kavro::Real(n[0]), kavro::Real(n[1])});
+    auto horn = create("combined_horn_section", "horn");
+    for (const zoral::ClassBasePtr& section :
+         {zoral::ClassBasePtr(feed), zoral::ClassBasePtr(converter), zoral::ClassBasePtr(flare)})
+        horn->member("horn_sections")->references->push_back(section);
+    horn->member("horn_exterior")->reference = outside;
+    auto analysis = create("corrugated_horn_mode_matching", "horn1");
+    analysis->member("frequency")->reference = f15;
+    analysis->member("horn")->reference = horn;
+    analysis->member("output_file_name")->text.setText("horn1.edi");
+    analysis->member("coef_file_name")->text.setText("horn1.bin");
+    set(analysis, "additional_modes", integer(2));
+    set(analysis, "fundamental_mode:polarisation", choice("linear_y"));
+    set(analysis, "factor:db", real(-3));
+
+    QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+    m_proxy->writeObjects({analysis});  // everything it refers to goes with it
+    ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
+    EXPECT_TRUE(m_proxy->browseIncomplete("").isEmpty());
+
+    // Fresh mirrors attached to the twins, read from the analysis program.
+    for (const zoral::ClassBasePtr& original : m_objects) {
+        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(
+            zoral::createMirror(original->type(), original->name(), 2));
+        m_proxy->readObjectAttributes(copy, 2);
+        expectSameValues(*std::dynamic_pointer_cast<zoral::GeneratedObject>(original), *copy);
+    }
+    m_proxy->refreshObjects();
+    EXPECT_EQ(m_proxy->listedObjects().size(), m_objects.size());
+}
+
+TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
+{
+    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+        SCOPED_TRACE(spec->type);
+        auto o = create(spec->type, "");
+        ASSERT_TRUE(o);
+        EXPECT_EQ(m_proxy->objectType(QString::fromStdString(o->name())), QString::fromStdString(spec->type));
+        // The twin's own values first: the units of its attributes come from the analysis program.
+        m_proxy->readOneObject(o);
+        // Move every shown number off its default, inside its limits, in the unit it came in.
+        for (int row = 0; row < o->propertyCount(); ++row) {
+            const QVariant v = o->rowValue(row);
+            if (v.userType() == qMetaTypeId<kavro::Real>()) {
+                const auto r = v.value<kavro::Real>();
+                const double next = r.maximum() < kavro::kRealMax ? (r.minimum() + r.maximum()) / 2 : r.value() * 0.75;
+                o->setRowValue(row, real(next));
+            } else if (v.userType() == qMetaTypeId<kavro::Unit>()) {
+                kavro::Unit next = v.value<kavro::Unit>();
+                next.setValueInUnit(3.5);
+                o->setRowValue(row, QVariant::fromValue(next));
+            } else if (v.userType() == qMetaTypeId<kavro::Integer>()) {
+                o->setRowValue(row, integer(std::max(1, v.value<kavro::Integer>().minimum()) + 2));
+            }
+        }
+        // Tables get a few rising rows (z, rho); a piecewise-linear reflector's contour starts and
+        // ends on the axis, a spline reflector's rises from it.
+        if (o->member("coor_order"))
+            set(o, "coor_order", choice("z_rho"));
+        const bool closed = spec->type == "piecewise_linear_reflector" || spec->type == "tabulated_circ_sym_reflector";
+        const bool fromAxis = spec->type == "spline_circ_sym_reflector";
+        for (int i = 0; i < o->memberCount(); ++i) {
+            zoral::MemberValue* m = o->member(o->memberName(i));
+            for (int r = 0; r < 4; ++r) {
+                if (m->spec->kind == zoral::MemberKind::Table2)
+                    m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20)
+                                                                                  : (fromAxis ? 0 : 10) + 2.5 * r)});
+                if (m->spec->kind == zoral::MemberKind::Table9) {
+                    std::array<kavro::Real, 9> row;
+                    for (int c = 0; c < 9; ++c)
+                        row[static_cast<std::size_t>(c)] = kavro::Real(1 + r + 0.5 * c);
+                    m->rows9.push_back(row);
+                }
+            }
+        }
+        // A file name names a small curve (rho z per line).
+        if (zoral::MemberValue* file = o->member("file_name")) {
+            const QString path = m_scratch.path() + "/curve.dat";
+            QFile curve(path);
+            ASSERT_TRUE(curve.open(QIODevice::WriteOnly));
+            curve.write("0 0\n10 5\n20 12\n30 25\n");
+            file->text.setText(path.toStdString());
+            set(o, "r_factor", real(1.5));  // scaling factors of a fresh twin are 0
+            set(o, "z_factor", real(2));
+        }
+        // Lists get two positive elements.
+        if (auto* list = o->member("wavelength_list"))
+            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("mm", 20), kavro::Unit("mm", 25)};
+        if (auto* list = o->member("frequency_list"))
+            *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14),
+                                                                          kavro::Unit("GHz", 15.5)};
+        QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+        m_proxy->writeObjects({o});
+        ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
+        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(spec->type, o->name(), 2));
+        m_proxy->readObjectAttributes(copy, 2);
+        expectSameValues(*o, *copy);
+    }
+}
+
+TEST(RealAnalysisAdmission, ProgramWithoutTheTokenIsRefused)
+{
+    // A wrapper that starts the real program without the token it was handed.
+    QTemporaryDir dir;
+    const QString wrapper = dir.path() + "/zoral-analysis";
+    {
+        QFile f(wrapper);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\nunset ZORAL_CHANNEL_TOKEN\nexec '") + ZORAL_BIN_DIR +
+                "/zoral-analysis' \"$@\"\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, dir.path());
+    gui_test::userMessages().clear();
+    ZoralConnector connector{QString()};
+    connector.setConnectTimeout(3000);
+    QSignalSpy failure(&connector, &ZoralConnector::connectionFailure);
+    QString out, log;
+    EXPECT_THROW(connector.run(nullptr, out, log), TError);
+    EXPECT_EQ(failure.count(), 1);
+    ASSERT_FALSE(gui_test::userMessages().empty());
+    EXPECT_EQ(gui_test::userMessages().back().text, "Timeout.. no connection to analysis module!");
+    EXPECT_FALSE(connector.channel()->isConnected());
+}

@@ -1,0 +1,56 @@
+// gui_test_support.h — shared pieces of the GUI tests: wire bytes, the recorded user messages,
+// and the scripted fake analysis program with its record of argv and messages.
+#pragma once
+#include "UserMessage.h"
+#include "gui_peer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChannelCom;
+class ZoralConnector;
+
+namespace gui_test {
+
+using zoral_test::dbl;    // 8 little-endian bytes
+using zoral_test::frame;  // 4-byte length + payload
+using zoral_test::hex;
+using zoral_test::record;                // 132 blank-padded characters
+std::string text(const std::string& s);  // length double + bytes
+
+struct UserMessage {
+    zoral::MessageKind kind;
+    QString title, text;
+};
+// Every message box the code under test asked for, since the last clear.
+std::vector<UserMessage>& userMessages();
+
+// One run of the fake analysis program: a scratch directory, its script and its record.
+class FakeAnalysis {
+public:
+    FakeAnalysis();
+    ~FakeAnalysis();
+    // A reply (raw bytes with their own framing) to the first message that starts with prefix.
+    void script(const std::string& prefix, const std::string& reply);
+    void setMode(const std::string& mode);
+    // Starts the fake through the launcher (found through the settings key); returns the connector.
+    std::unique_ptr<ZoralConnector> connect(QString* outFile = nullptr, QString* logFile = nullptr);
+    std::shared_ptr<ChannelCom> channel();  // connect() and keep the connector
+    std::vector<std::string> argv() const;
+    std::vector<std::string> messages() const;  // every message received, in order
+    QString dir() const { return m_dir.path(); }
+    void endSession();  // drops the proxy and the connector: the fake receives "quit"
+
+private:
+    std::vector<std::string> recorded(const std::string& tag) const;
+    QTemporaryDir m_dir;
+    std::string m_record, m_script;
+    std::unique_ptr<ZoralConnector> m_connector;
+};
+
+}  // namespace gui_test

@@ -1,0 +1,428 @@
+// mirrors_test.cpp — the mirror classes: defaults, limits, descriptors and attribute paths, and
+// their members against the class definitions that zoral-analysis loads.
+#include "MirrorFactory.h"
+#include "TError.h"
+#include "gui_peer.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using zoral::GeneratedObject;
+
+namespace {
+
+std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string& name = "x")
+{
+    return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
+}
+
+// ---- the class-definition file, as far as member names go ----------------------------------------
+
+struct IdlMember {
+    std::string name, kind;
+    std::vector<IdlMember> children;
+};
+
+class IdlReader {
+public:
+    explicit IdlReader(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line))
+            m_lines.push_back(line);
+    }
+    std::map<std::string, std::vector<IdlMember>> classes()
+    {
+        std::map<std::string, std::vector<IdlMember>> out;
+        while (m_at < m_lines.size()) {
+            const std::vector<std::string> t = tokens(m_lines[m_at++]);
+            if (t.size() >= 3 && (t[0] == "class" || t[0] == "function")) {
+                std::vector<IdlMember> members = readMembers(std::stoi(m_lines[m_at++]));
+                if (t[0] == "class")
+                    out[t[1]] = members;
+            }
+        }
+        return out;
+    }
+
+private:
+    static std::vector<std::string> tokens(const std::string& line)
+    {
+        std::istringstream s(line);
+        std::vector<std::string> t;
+        std::string w;
+        while (s >> w)
+            t.push_back(w);
+        return t;
+    }
+    std::string readType()  // a type line, and the dimension line that follows a unit
+    {
+        const std::string type = tokens(m_lines[m_at++]).at(0);
+        if (type == "unit")
+            ++m_at;
+        return type;
+    }
+    std::vector<IdlMember> readMembers(int n)
+    {
+        std::vector<IdlMember> members;
+        for (int i = 0; i < n; ++i) {
+            const std::vector<std::string> t = tokens(m_lines[m_at++]);
+            IdlMember m{t.at(0), t.at(2), {}};
+            if (m.kind == "generic") {
+                m.kind = readType();
+            } else if (m.kind == "struct") {
+                m.children = readMembers(std::stoi(m_lines[m_at++]));
+            } else if (m.kind == "sequence") {
+                ++m_at;  // "generic"
+                m.kind = "sequence of " + readType();
+            } else if (m.kind == "table") {
+                const int columns = std::stoi(m_lines[m_at++]);
+                ++m_at;  // "*"
+                for (int c = 0; c < columns; ++c)
+                    readType();
+                m.kind = "table of " + std::to_string(columns);
+            }
+            members.push_back(m);
+        }
+        return members;
+    }
+    std::vector<std::string> m_lines;
+    std::size_t m_at = 0;
+};
+
+// The wire form each mirror kind must meet on the analysis side: choices and texts both travel as
+// texts, integers as doubles.
+std::string wireForm(const std::string& idlKind)
+{
+    if (idlKind == "item" || idlKind == "string")
+        return "text";
+    return idlKind;
+}
+
+std::string wireForm(zoral::MemberKind k)
+{
+    using K = zoral::MemberKind;
+    switch (k) {
+    case K::Unit:
+        return "unit";
+    case K::Real:
+        return "real";
+    case K::Integer:
+        return "real";
+    case K::Item:
+        return "text";
+    case K::Text:
+        return "text";
+    case K::Reference:
+        return "reference";
+    case K::RefSequence:
+        return "sequence of reference";
+    case K::UnitSequence:
+        return "sequence of unit";
+    case K::Struct:
+        return "struct";
+    case K::Table2:
+        return "table of 2";
+    case K::Table9:
+        return "table of 9";
+    }
+    return "?";
+}
+
+}  // namespace
+
+TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
+{
+    const auto idl = IdlReader(std::string(ZORAL_BIN_DIR) + "/zoral.idl").classes();
+    ASSERT_GT(idl.size(), 20u);
+    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+        SCOPED_TRACE(spec->type);
+        const auto found = idl.find(spec->type);
+        ASSERT_NE(found, idl.end()) << "no class definition";
+        const std::vector<IdlMember>& members = found->second;
+        const auto mirror = make(spec->type);
+        ASSERT_EQ(members.size(), static_cast<std::size_t>(mirror->memberCount()));
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const std::string name = mirror->memberName(static_cast<int>(i));
+            SCOPED_TRACE(name);
+            EXPECT_EQ(members[i].name, name) << "member " << i;
+            const zoral::MemberSpec& m = *mirror->member(name)->spec;
+            EXPECT_EQ(wireForm(members[i].kind), wireForm(m.kind));
+            if (m.kind != zoral::MemberKind::Struct)
+                continue;
+            ASSERT_EQ(members[i].children.size(), m.structure->members.size());
+            for (std::size_t c = 0; c < members[i].children.size(); ++c) {
+                EXPECT_EQ(members[i].children[c].name, m.structure->members[c].name);
+                EXPECT_EQ(wireForm(members[i].children[c].kind), wireForm(m.structure->members[c].kind));
+            }
+        }
+    }
+}
+
+TEST(Mirrors, EveryMirrorClassIsMadeByItsTypeName)
+{
+    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+        auto o = make(spec->type);
+        ASSERT_TRUE(o) << spec->type;
+        EXPECT_EQ(o->type(), spec->type);
+        EXPECT_EQ(o->memberCount(), static_cast<int>(spec->members.size()));
+        for (int i = 0; i < o->memberCount(); ++i)
+            EXPECT_EQ(o->memberIndex(o->memberName(i)), i);
+        EXPECT_EQ(o->memberName(o->memberCount()), "");
+        EXPECT_EQ(o->memberIndex("no_such_member"), -1);
+    }
+    EXPECT_FALSE(zoral::createMirror("no_such_class", "x", 2));
+}
+
+TEST(Mirrors, CoordinateSystemDefaultsAndDescriptors)
+{
+    auto cs = make("coor_sys");
+    EXPECT_EQ(cs->title(), "Coordinate System");
+    EXPECT_EQ(cs->memberIndex("base"), 3);
+    EXPECT_EQ(cs->memberIndex("origin_"), -1);
+    ASSERT_EQ(cs->propertyCount(), 9);
+    EXPECT_EQ(cs->propertyItem(0).name, "origin_.x");
+    EXPECT_EQ(cs->propertyItem(0).toolTip, "$x$-coordinate of origin.");
+    EXPECT_EQ(cs->propertyItem(8).name, "y_axis_.z");
+    EXPECT_EQ(cs->propertyItem(8).group, "coor_sys");
+    EXPECT_EQ(cs->valueText(zoral::parseAttributePath("x_axis:x")), "1.0");
+    EXPECT_EQ(cs->valueText(zoral::parseAttributePath("y_axis:y")), "1.0");
+    EXPECT_FALSE(cs->valueByPath("origin:w").isValid());
+    ASSERT_EQ(cs->references().size(), 1u);
+    EXPECT_FALSE(cs->references()[0]);
+    // A locked origin member takes the value and the unit, never the limits.
+    kavro::Unit narrow("mm", 5);
+    narrow.setLimits(0.001, 0.002);
+    narrow.setValueInUnit(5);
+    cs->setValueByPath("origin:x", QVariant::fromValue(narrow));
+    const auto x = cs->valueByPath("origin:x").value<kavro::Unit>();
+    EXPECT_EQ(x.unit(), "mm");
+    EXPECT_DOUBLE_EQ(x.value(), 0.002);  // clamped while assigned, then the limits stay unbounded
+    EXPECT_EQ(x.maximum(), kavro::kRealMax);
+    EXPECT_FALSE(cs->itemValue(zoral::PropertyDescriptor("coor_sys", 9, "", "", "")).isValid());
+    QSignalSpy changed(cs.get(), &zoral::PropertyObject::objectChanged);
+    zoral::PendingReferences pending;
+    const char nothing[1] = {0};
+    EXPECT_EQ(cs->decodeMember(7, nothing, nothing, pending, {}), nothing);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(Mirrors, ProfileLimitsAreLockedAndClamp)
+{
+    auto sin = make("sinusoidal_profile");
+    EXPECT_EQ(sin->memberIndex("weight"), 4);
+    sin->setValueByPath("exponent", QVariant::fromValue(kavro::Real(7)));
+    EXPECT_EQ(sin->valueByPath("exponent").value<kavro::Real>().value(), 5);
+    sin->setValueByPath("weight", QVariant::fromValue(kavro::Real(3, 0, 10)));
+    const auto w = sin->valueByPath("weight").value<kavro::Real>();
+    EXPECT_EQ(w.value(), 1);
+    EXPECT_EQ(w.maximum(), 1);
+    auto lp = make("linear_profile");
+    EXPECT_EQ(lp->propertyCount(), 3);
+    lp->setValueByPath("input_radius", QVariant::fromValue(kavro::Unit("mm", -2)));
+    const auto r = lp->valueByPath("input_radius").value<kavro::Unit>();
+    EXPECT_EQ(r.value(), 0);
+    EXPECT_EQ(r.unit(), "mm");
+    EXPECT_EQ(r.minimum(), 0);
+    auto ratio = make("asymmetric_sine_squared_profile");
+    ratio->setValueByPath("length_ratio", QVariant::fromValue(kavro::Real(1000)));
+    EXPECT_EQ(ratio->valueByPath("length_ratio").value<kavro::Real>().value(), 1000);
+    ratio->setValueByPath("length_ratio", QVariant::fromValue(kavro::Real(-1)));
+    EXPECT_EQ(ratio->valueByPath("length_ratio").value<kavro::Real>().value(), 0);
+}
+
+TEST(Mirrors, TablesAreReachedByRowAndColumn)
+{
+    auto spline = make("spline_profile");
+    EXPECT_EQ(spline->propertyCount(), 3);
+    EXPECT_EQ(spline->valueByPath("z_unit").value<kavro::Item>().choices(),
+              QStringList({"m", "mm", "cm", "km", "in", "ft"}));
+    const std::string table = [] {
+        zoral::Buffer b;
+        zoral::encodeDouble(4, b);
+        for (double v : {1.0, 2.0, 3.0, 4.0})
+            zoral::encodeDouble(v, b);
+        return std::string(b.begin(), b.end());
+    }();
+    zoral::PendingReferences pending;
+    spline->decodeMember(spline->memberIndex("data_points"), table.data(), table.data() + table.size(), pending, {});
+    EXPECT_EQ(spline->valueByPath("data_points(2,2)").value<kavro::Real>().value(), 4);
+    EXPECT_FALSE(spline->valueByPath("data_points(2,3)").isValid());
+    EXPECT_FALSE(spline->valueByPath("data_points(3,1)").isValid());
+    EXPECT_FALSE(spline->itemValue(zoral::PropertyDescriptor("spline_profile", 3, "", "", "")).isValid());
+
+    auto list = make("corrugation_list");
+    const std::string eighteen = [] {
+        zoral::Buffer b;
+        zoral::encodeDouble(18, b);
+        for (int i = 0; i < 18; ++i)
+            zoral::encodeDouble(i, b);
+        return std::string(b.begin(), b.end());
+    }();
+    list->decodeMember(list->memberIndex("corrugations"), eighteen.data(), eighteen.data() + eighteen.size(), pending,
+                       {});
+    EXPECT_EQ(list->valueByPath("corrugations(2,9)").value<kavro::Real>().value(), 17);
+    EXPECT_FALSE(list->valueByPath("corrugations(1,10)").isValid());
+    EXPECT_EQ(list->propertyItem(0).name, "length_unit");
+    EXPECT_EQ(list->propertyItem(1).name, "conductivity");
+}
+
+TEST(Mirrors, SectionDefaultsAndPropertyNumbering)
+{
+    auto smooth = make("smooth_walled_section");
+    // Members follow the analysis class (inherited conductivity first), properties the editor.
+    EXPECT_EQ(smooth->memberIndex("conductivity"), 0);
+    EXPECT_EQ(smooth->memberIndex("profile"), 1);
+    EXPECT_EQ(smooth->propertyItem(0).name, "conductivity");
+    EXPECT_EQ(smooth->propertyItem(1).name, "dielectric_constant");
+    auto wg0 = make("circular_waveguide_section");
+    EXPECT_EQ(wg0->propertyItem(0).name, "radius");
+    EXPECT_EQ(wg0->memberName(0), "conductivity");
+    EXPECT_EQ(smooth->memberIndex("radius"), -1);
+    auto mc = make("single_depth_mode_converter");
+    EXPECT_EQ(mc->valueByPath("percentage_factor").value<kavro::Real>().value(), 45);
+    mc->setValueByPath("percentage_factor", QVariant::fromValue(kavro::Real(60)));
+    EXPECT_EQ(mc->valueByPath("percentage_factor").value<kavro::Real>().value(), 50);
+    mc->setValueByPath("min_ratio", QVariant::fromValue(kavro::Real(0.1)));
+    EXPECT_EQ(mc->valueByPath("min_ratio").value<kavro::Real>().value(), 0.125);
+    auto wg = make("circular_waveguide_section");
+    wg->setValueByPath("dielectric_constant", QVariant::fromValue(kavro::Real(0.5)));
+    EXPECT_EQ(wg->valueByPath("dielectric_constant").value<kavro::Real>().value(), 1);
+    auto exterior = make("piecewise_linear_exterior");
+    EXPECT_EQ(exterior->valueText(zoral::parseAttributePath("snap_to_aperture")), "on");
+    EXPECT_EQ(exterior->valueText(zoral::parseAttributePath("coor_order")), "z_rho");
+    EXPECT_EQ(make("spline_circ_sym_reflector")->valueText(zoral::parseAttributePath("coor_order")), "rho_z");
+    EXPECT_EQ(make("spline_circ_sym_reflector")->title(), "");
+}
+
+TEST(Mirrors, ModeMatchingDefaults)
+{
+    auto mm = make("corrugated_horn_mode_matching");
+    EXPECT_EQ(mm->memberCount(), 15);
+    EXPECT_EQ(mm->propertyCount(), 15);
+    EXPECT_EQ(mm->references().size(), 3u);
+    for (const auto& r : mm->references())
+        EXPECT_FALSE(r);
+    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("segmentation_accuracy")), "30.0");
+    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("exterior_segmentation_accuracy")), "15.0");
+    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("fundamental_mode:polarisation")), "linear_x");
+    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("tracking_mode:mode")), "TE01");
+    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("higher_order_mode:mode")), "TE11");
+    EXPECT_FALSE(mm->valueByPath("fundamental_mode_:polarisation").isValid());
+    EXPECT_EQ(mm->propertyItemByName("factor_.db").toolTip, "Amplitude of the factor, in dB.");
+}
+
+TEST(Mirrors, AttributePaths)
+{
+    struct Case {
+        const char* path;
+        const char* attribute;
+        const char* member;
+        int first, second;
+        bool firstAll;
+    };
+    const Case cases[] = {{"input_radius", "input_radius", "", 0, 0, false},
+                          {"origin:x", "origin", "x", 0, 0, false},
+                          {"data_points(2,1)", "data_points", "", 2, 1, false},
+                          {"x(:,3)", "x", "", 0, 3, true}};
+    for (const Case& c : cases) {
+        const zoral::AttributePath p = zoral::parseAttributePath(c.path);
+        EXPECT_EQ(p.attribute, c.attribute) << c.path;
+        EXPECT_EQ(p.member, c.member) << c.path;
+        EXPECT_EQ(p.firstIndex, c.first) << c.path;
+        EXPECT_EQ(p.secondIndex, c.second) << c.path;
+        EXPECT_EQ(p.firstIndexAll, c.firstAll) << c.path;
+    }
+    for (const char* bad : {"a b", "1x", "x(", "x(1,)", ""})
+        EXPECT_THROW(zoral::parseAttributePath(bad), TError) << bad;
+}
+
+TEST(Mirrors, ItemFlagsFollowTheLocks)
+{
+    auto lp = make("linear_profile");
+    zoral::PropertyDescriptor d = lp->propertyItem(0);
+    EXPECT_EQ(static_cast<int>(lp->itemFlags(d)), 34);
+    d.secondLock = true;
+    EXPECT_EQ(static_cast<int>(lp->itemFlags(d)), 32);
+}
+
+TEST(Mirrors, ReferenceWalksEndOnCycles)
+{
+    auto a = make("smooth_walled_section", "a");
+    auto b = make("combined_horn_section", "b");
+    a->member("profile")->reference = b;
+    b->member("horn_sections")->references->push_back(a);
+    const auto all = a->allReferences();
+    EXPECT_EQ(all.size(), 2);                 // b, and a itself through b; each once
+    a->member("profile")->reference.reset();  // break the cycle so both can be freed
+}
+
+TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
+{
+    using zoral_test::dbl;
+    const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
+    auto range = make("frequency_range");
+    range->setValueByPath("frequency_range:start_frequency", QVariant::fromValue(kavro::Unit("GHz", 10)));
+    range->setValueByPath("frequency_range:end_frequency", QVariant::fromValue(kavro::Unit("GHz", 20)));
+    range->setValueByPath("frequency_range:number_of_frequencies", QVariant::fromValue(kavro::Integer(11, 0, 100)));
+    zoral::Buffer b;
+    range->encodeMember(0, b);
+    EXPECT_EQ(std::string(b.begin(), b.end()), dbl(10) + text("GHz") + dbl(20) + text("GHz") + dbl(11));
+
+    auto list = make("frequency");
+    const std::string two = dbl(2) + dbl(1.5) + text("GHz") + dbl(2) + text("GHz");
+    zoral::PendingReferences pending;
+    list->decodeMember(0, two.data(), two.data() + two.size(), pending, {});
+    EXPECT_EQ(list->valueText(zoral::parseAttributePath("frequency_list(2)")), "2.0 GHz");
+    zoral::Buffer back;
+    list->encodeMember(0, back);
+    EXPECT_EQ(std::string(back.begin(), back.end()), two);
+    // A negative or oversized count is a broken reply, not an allocation.
+    for (double count : {-1.0, 1e6}) {
+        const std::string bad = dbl(count) + dbl(1) + text("GHz");
+        EXPECT_THROW(list->decodeMember(0, bad.data(), bad.data() + bad.size(), pending, {}), TError) << count;
+    }
+    auto mc = make("single_depth_mode_converter");
+    EXPECT_FALSE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 11, "", "", "")).isValid());
+    EXPECT_TRUE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
+}
+
+TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
+{
+    auto spherical = make("spherical_cut", "s");
+    EXPECT_EQ(spherical->memberCount(), 13);
+    EXPECT_EQ(spherical->propertyCount(), 14);
+    EXPECT_EQ(spherical->propertyItem(13).name, "comment");
+    EXPECT_EQ(spherical->propertyItem(11).name, "polarisation_modification_.status");
+    spherical->setRowValue(13, QVariant::fromValue(zoral::String("first beam")));
+    EXPECT_EQ(spherical->itemValueText(spherical->propertyItem(13)), "first beam");
+    auto planar = make("planar_cut", "p");
+    EXPECT_EQ(planar->memberCount(), 11);
+    EXPECT_EQ(planar->propertyCount(), 13);
+    EXPECT_EQ(planar->propertyItemByName("file_format").toolTip, "MISSING");
+    EXPECT_EQ(planar->valueText(zoral::parseAttributePath("rho_range:rho_unit")), "m");
+
+    // The coordinate system of the polarisation modification is a reference like the others.
+    ASSERT_EQ(spherical->references().size(), 3u);
+    const std::string bytes = [] {
+        zoral::Buffer b;
+        zoral::encodeText("off", b);
+        zoral::encodeText("cs1", b);
+        return std::string(b.begin(), b.end());
+    }();
+    zoral::PendingReferences pending;
+    spherical->decodeMember(spherical->memberIndex("polarisation_modification"), bytes.data(),
+                            bytes.data() + bytes.size(), pending, {});
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].referencedName, "cs1");
+    auto cs = make("coor_sys", "cs1");
+    pending[0].target = cs;
+    pending[0].owner->resolveReference(pending[0]);
+    EXPECT_EQ(spherical->references()[2], cs);
+}

@@ -1,0 +1,546 @@
+// zoral-analysis on command files with the optimisation classes: refused settings, the variables'
+// tables and their link to the targets, the checks before a run, and whole runs of every optimiser
+// on a small horn whose optimum against horn-parameter goals is known in closed form: with the
+// total length and the aperture radius as targets, the flare length is the target length less
+// the feed, and the aperture radius is the target radius.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "gui_peer.h"
+
+namespace {
+
+struct RunOutput {
+    int exit_status = -1;
+    std::string screen, out;
+};
+
+RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
+{
+    dir.write("t.kmd", commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out, dir.read("t.out")};
+}
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+int count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// A 20 mm feed of radius 9.5 mm and a smooth conical flare, analysed at 15 GHz.
+const std::string kHorn =
+    "command object f1 create frequency_range\n"
+    "command object f1 set ( frequency_range : struct(start_frequency: 15 GHz, end_frequency: 15 GHz, "
+    "number_of_frequencies: 1) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object flare_profile create linear_profile\n"
+    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+    "command object flare create smooth_walled_section\n"
+    "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// Aperture radius and flare length as variables; targets 100 mm total length and 25 mm radius.
+const std::string kVariablesAndGoal =
+    "command object vars create optimisation_variables\n"
+    "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+    "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+    "command object g create optimisation_goals_horn_parameters\n"
+    "command object g set ( source : ref(horn1), "
+    "total_length : struct(status : on, goal : 100 mm, weight : 1, action : target), "
+    "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n";
+
+std::string manager(const std::string& settings)
+{
+    return "command object om create optimisation_manager\n"
+           "command object om set ( variables : ref(vars), goals : sequence(ref(g)), " +
+           settings + " )\n";
+}
+
+// The flare profile's output radius and length after the run, in mm, from its written object.
+bool flare_after(const zoral_test::ScratchDir& dir, const std::string& file, double& radius, double& length)
+{
+    const std::string text = dir.read(file);
+    std::smatch m;
+    static const std::regex r("output_radius *: *([-0-9.eE+]+) *mm"), l("length *: *([-0-9.eE+]+) *mm");
+    const std::size_t at = text.find("flare_profile");
+    if (at == std::string::npos)
+        return false;
+    const std::string tail = text.substr(at);
+    if (!std::regex_search(tail, m, r))
+        return false;
+    radius = std::stod(m[1].str());
+    if (!std::regex_search(tail, m, l))
+        return false;
+    length = std::stod(m[1].str());
+    return true;
+}
+
+TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
+{
+    struct Case {
+        const char* settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"accuracy : 0", "Illegal negative required accuracy!"},
+        {"deriv_approx_delta : -1", "Illegal step for forward difference derivative approximations!"},
+        {"max_iterations : 0.3", "The number of iterations must be larger than zero"},
+        {"objective_measure : least_squares, optimisation_algorithm : minmax",
+         "Minmax algorithm not fit for leastsq. problem"},
+        {"optimisation_algorithm : least_squares", "Leastsq. algorithm not fit for minmax problem"},
+        {"ga_number_bits : 64.5", "Unrealistic no. of bits for GA - best between 8 and 64"},
+        {"ga_number_bits : 7.4", "Unrealistic no. of bits for GA - best between 8 and 64"},
+        {"ga_mutation_probability : 1", "GA mutation probability must be in [0,1["},
+        {"ga_population_size : 0.4", "The GA population size must be positive"},
+        {"summary : struct(status : off, summary_file : \" \")", "Illegal summary file name!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const zoral_test::ScratchDir dir("zoral_optim_set_");
+        const RunOutput r = run_commands(dir, std::string("command object om create optimisation_manager\n"
+                                                          "command object om set ( ") +
+                                                  c.settings + " )\n");
+        EXPECT_TRUE(has(r.screen, "ERROR: Message from object om\n " + std::string(c.message))) << r.screen;
+    }
+    const zoral_test::ScratchDir dir("zoral_optim_set_ok_");
+    const RunOutput ok = run_commands(dir,
+                                      "command object om create optimisation_manager\n"
+                                      "command object om set ( ga_number_bits : 64.4, ga_mutation_probability : 0, "
+                                      "objective_measure : least_squares, optimisation_algorithm : nm_simplex )\n"
+                                      "command object om frobnicate\n");
+    EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
+    EXPECT_TRUE(has(ok.out, " Illegal message   :")) << ok.out;
+}
+
+TEST(OptimisationVariablesE2E, TablesAreCheckedRowByRow)
+{
+    struct Case {
+        const char* settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"explicit_variables : table(\"x1\" \"p1\" \"radius\" 5 5)",
+         "Explicit_variables (no. 1): Lower bound must be less than upper bound!"},
+        {"explicit_variables : table(\"x1\" \"p1\" \"radius\" 0 0)",
+         "Explicit_variables (no. 1): Lower bound must be less than upper bound!"},
+        {"explicit_variables : table(\"x1\" \"p1\" \"a(1.5)\" 0 1)", "Illegal path to real attribute(s)!"},
+        {"independent_variables : table(\"t\" 1 2 2)",
+         "Independent_variables (no. 1): Lower bound must be less than upper bound!"},
+        {"dependent_parameters : table(\"p1\" \"radius\" \" \")",
+         "Dependent_parameters (no. 1): Missing Var.ID, target object name or att.path!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const zoral_test::ScratchDir dir("zoral_optim_vars_");
+        const RunOutput r = run_commands(dir, std::string("command object vars create optimisation_variables\n"
+                                                          "command object vars set ( ") +
+                                                  c.settings + " )\n");
+        EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+    }
+    // Bounds of 1e-70 and -1e-70 on an independent variable mean "no bounds" and are accepted.
+    const zoral_test::ScratchDir dir("zoral_optim_vars_ok_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( independent_variables : table(\"t\" 1 1e-70 -1e-70) )\n");
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+}
+
+TEST(PatternTemplateE2E, PointsAreChecked)
+{
+    struct Case {
+        const char* points;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"table(0 0 10 -3 30 -20)", ""},
+        {"table(0 0)", "At least two data points must be defined."},
+        {"table(10 0 10 -5)", "Error in data point number 2:"},
+        {"table(0 0 20 -5 10 -6)", "Error in data point number 3:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        const zoral_test::ScratchDir dir("zoral_optim_template_");
+        const RunOutput r = run_commands(dir, std::string("command object t create pattern_template\n"
+                                                          "command object t set ( template : ") +
+                                                  c.points + " )\n");
+        if (*c.message == '\0') {
+            EXPECT_FALSE(has(r.screen, "ERROR")) << r.screen;
+        } else {
+            EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+        }
+        if (std::string(c.message).rfind("Error in data point", 0) == 0) {
+            EXPECT_TRUE(has(r.screen, "The theta-value must be larger than the previous theta-value.")) << r.screen;
+        }
+    }
+}
+
+// send_x writes 1800 and 900 in the target's own unit and sends it "set" once per variable.
+TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_send_x_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x1\" \"p1\" \"input_radius\" -1e99 1e99 \"x2\" \"p1\" \"output_radius\" -1e99 1e99) )\n"
+                     "command object vars send_x\n"
+                     "command object vars get_x\n"
+                     "files write all after.kob\n");
+    EXPECT_TRUE(has(r.screen, "x1,x2: 1800 900")) << r.screen;
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(std::regex_search(kob, std::regex("input_radius *: *1800(\\.0*)? *mm"))) << kob;
+    EXPECT_TRUE(std::regex_search(kob, std::regex("output_radius *: *900(\\.0*)? *mm"))) << kob;
+}
+
+TEST(OptimisationRunE2E, ChecksBeforeAnyAnalysis)
+{
+    struct Case {
+        const char* what;
+        const char* variables;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"duplicate names",
+         "explicit_variables : table(\"x1\" \"flare_profile\" \"output_radius\" 15 30 "
+         "\"x1\" \"flare_profile\" \"length\" 40 100)",
+         "Duplicate optim. variable ID's >x1< in vars"},
+        {"one value twice",
+         "explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+         "\"b\" \"flare_profile\" \"output_radius\" 15 30)",
+         "Dupplicate attribute path specifications for"},
+        {"unknown attribute", "explicit_variables : table(\"a\" \"flare_profile\" \"radius\" 15 30)",
+         "Explicit var. spec. no. 1: Unknown attribute >radius<"},
+        {"start below its bound", "explicit_variables : table(\"x1\" \"flare_profile\" \"output_radius\" 21 30)",
+         "Initial value optim. parameter x1 < lower bound"},
+        {"a variable the goal does not feel",
+         "explicit_variables : table(\"x1\" \"feed\" \"radius\" 5 30), independent_variables : table(\"t\" 1 0 2)",
+         "Objective function doesn't depend on any of the independent variables specif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_optim_checks_");
+        const RunOutput r =
+            run_commands(dir, kHorn +
+                                  "command object vars create optimisation_variables\n"
+                                  "command object vars set ( " +
+                                  std::string(c.variables) +
+                                  " )\n"
+                                  "command object g create optimisation_goals_horn_parameters\n"
+                                  "command object g set ( source : ref(horn1), total_length : struct(status : on, "
+                                  "goal : 100 mm, weight : 1, action : target) )\n" +
+                                  manager("max_iterations : 5") + "command object om get_optimum\n");
+        EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;  // no evaluation was made
+    }
+}
+
+TEST(OptimisationRunE2E, GeneticAlgorithmNeedsBounds)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_ga_bounds_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object vars create optimisation_variables\n"
+                 "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
+                 "\"output_radius\" -1e99 1e99) )\n"
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, "
+                 "goal : 25 mm, weight : 1, action : target) )\n" +
+                 manager("optimisation_algorithm : genetic_algorithm") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(r.screen, "GA requires sensible lower and upper bounds on all parameters!")) << r.screen;
+    EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+}
+
+struct AlgorithmCase {
+    const char* name;
+    const char* settings;
+    double tolerance;  // relative, against the closed-form optimum
+    const char* line1;
+};
+
+class OptimiserRuns : public ::testing::TestWithParam<AlgorithmCase> {};
+
+// Every optimiser reaches the closed-form optimum (25 mm, 80 mm), ends with its termination lines,
+// leaves the best point in the model and writes its log and summary.
+TEST_P(OptimiserRuns, ReachTheClosedFormOptimum)
+{
+    const AlgorithmCase& c = GetParam();
+    const zoral_test::ScratchDir dir(std::string("zoral_optim_run_") + c.name + "_");
+    const RunOutput r =
+        run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(c.settings) + ", iteration_log : on") +
+                              "files write all geometry_orig.kob\n"
+                              "command object om get_optimum\n"
+                              "files write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.out, "Optimisation initiated")) << r.out;
+    EXPECT_TRUE(has(r.screen, c.line1)) << r.screen;
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+    EXPECT_NEAR(radius, 25.0, 25.0 * c.tolerance) << r.screen;
+    EXPECT_NEAR(length, 80.0, 80.0 * c.tolerance) << r.screen;
+
+    // The log: header, then one line per evaluation of 6 + 17 (n + 1) + 4 characters, the first "Best".
+    const std::vector<std::string> log = zoral_test::lines(dir.read("geometry_orig_iteration.log"));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "ZORAL_OPTIM iteration sequence");
+    EXPECT_EQ(log[1], "Kob-file:geometry_orig.kob");
+    EXPECT_EQ(log[2], "     2 (No of optim. params)");
+    EXPECT_EQ(log[3].substr(0, 6), "    0 ");
+    EXPECT_EQ(log[3].substr(log[3].size() - 4), "Best");
+    for (std::size_t i = 3; i < log.size(); ++i)
+        EXPECT_EQ(log[i].size(), 61u) << log[i];
+    // The first line holds the start point, 20 mm and 60 mm (the GA starts from its own population).
+    if (std::string(c.name) != "genetic_algorithm") {
+        EXPECT_EQ(log[3].substr(0, 40), "    0     20.000000        60.000000    ") << log[3];
+    }
+
+    const std::vector<std::string> summary = zoral_test::lines(dir.read("optim_summary.osm"));
+    ASSERT_GT(summary.size(), 10u);
+    EXPECT_EQ(summary[0], std::string(22, ' ') + "ZORAL Optimisation Summary");
+    EXPECT_EQ(summary[1], std::string(19, ' ') + std::string(32, '*'));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        summary, {" ", "Project data:", "=============", " ", "Kob file     : geometry_orig.kob",
+                  "Iteration log: geometry_orig_iteration.log"}));
+    bool date_line = false;
+    for (const std::string& l : summary)
+        if (l.rfind("Date & Time  : ", 0) == 0) {
+            date_line = true;
+            EXPECT_EQ(l.size(), 95u);
+            EXPECT_TRUE(
+                std::regex_search(l, std::regex("^Date & Time  : \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ")));
+        }
+    EXPECT_TRUE(date_line);
+    EXPECT_TRUE(zoral_test::has_in_order(
+        summary, {"Horn geometry summary:", " Horn-section:", "  horn", "Optimisation Variables Summary:",
+                  "Optimisation Goals Summary:", "Table of Residuals:", "Optimisation summary:"}))
+        << dir.read("optim_summary.osm");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourAlgorithms, OptimiserRuns,
+    ::testing::Values(AlgorithmCase{"minmax", "max_iterations : 60", 1e-3, "Iteration successful:"},
+                      AlgorithmCase{"least_squares",
+                                    "objective_measure : least_squares, optimisation_algorithm : least_squares, "
+                                    "max_iterations : 40, accuracy : 1e-8",
+                                    1e-3, "Iteration successful"},
+                      AlgorithmCase{"nm_simplex",
+                                    "optimisation_algorithm : nm_simplex, max_iterations : 150, accuracy : 1e-10", 1e-3,
+                                    "Iteration s"},
+                      // 8 bits: cells of 15/256 mm and 60/256 mm; a short run gets within a few cells.
+                      AlgorithmCase{"genetic_algorithm",
+                                    "optimisation_algorithm : genetic_algorithm, ga_population_size : 12, "
+                                    "ga_generations : 6, ga_number_bits : 8, ga_seed : 7",
+                                    0.1, "Iteration stopped - specified"}),
+    [](const ::testing::TestParamInfo<AlgorithmCase>& info) { return std::string(info.param.name); });
+
+// A goal beyond a bound: the optimum lies on the bound (30 mm) with objective (35 - 30) / 35. The
+// best geometry written after the run, read again and analysed, gives the objective reported.
+TEST(OptimisationRunE2E, ReloadedBestGeometryGivesTheReportedObjective)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_reload_");
+    const std::string goal =
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, weight : 1, "
+        "action : target) )\n";
+    const RunOutput first = run_commands(dir, kHorn + goal +
+                                                  manager("objective_measure : least_squares, optimisation_algorithm : "
+                                                          "least_squares, accuracy : 1e-10") +
+                                                  "command object om get_optimum\nfiles write all best.kob\n");
+    const std::string summary = dir.read("optim_summary.osm");
+    const double expected = 5.0 / 35.0;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << summary;
+    // The variable rests on its upper bound, which the summary names.
+    EXPECT_TRUE(std::regex_search(summary, std::regex("\\n    1    a +20\\.0000 +30\\.0000 +30\\.00000 +\\n")))
+        << summary;
+
+    const RunOutput again = run_commands(dir,
+                                         "files read all best.kob\n"
+                                         "command object om set ( max_iterations : 1 )\n"
+                                         "command object om get_optimum\n");
+    const std::string second = dir.read("optim_summary.osm");
+    ASSERT_TRUE(std::regex_search(second, m, std::regex("Initial objective value: +([-0-9.E+]+)")))
+        << second << again.screen;
+    EXPECT_NEAR(std::stod(m[1].str()), expected, 1e-6) << second;
+}
+
+// An independent variable without bounds (stored as 0 and 0) moves the flare through a transform:
+// length = 2 t, so the total length of 100 mm asks for t = 40.
+TEST(OptimisationRunE2E, IndependentVariableThroughATransform)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_independent_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object vars create optimisation_variables\n"
+                 "command object vars set ( independent_variables : table(\"t\" 30 0 0), "
+                 "dependent_parameters : table(\"flare_profile\" \"length\" \"2*t\") )\n"
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                 "weight : 1, action : target) )\n" +
+                 manager("max_iterations : 40") + "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.screen, "Iteration successful:")) << r.screen;
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+    EXPECT_NEAR(length, 80.0, 80.0 * 1e-3);
+    EXPECT_NEAR(radius, 20.0, 1e-9);  // not a variable
+}
+
+// The simplex keeps to the bounds: a goal beyond the upper bound ends on the bound.
+TEST(OptimisationRunE2E, SimplexStopsAtTheBound)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_simplex_bound_");
+    const RunOutput r = run_commands(
+        dir,
+        kHorn +
+            "command object vars create optimisation_variables\n"
+            "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30) )\n"
+            "command object g create optimisation_goals_horn_parameters\n"
+            "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 35 mm, "
+            "weight : 1, action : target) )\n" +
+            manager("optimisation_algorithm : nm_simplex, max_iterations : 60") +
+            "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length)) << dir.read("best.kob");
+    EXPECT_NEAR(radius, 30.0, 30.0 * 1e-3);
+    EXPECT_LE(radius, 30.0);
+}
+
+// The GA's evaluation count is P + G (2 floor((P + 1) / 4) + 2), whatever the horn.
+TEST(OptimisationRunE2E, GeneticAlgorithmCountsItsEvaluations)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_ga_count_");
+    const RunOutput r =
+        run_commands(dir, kHorn + kVariablesAndGoal +
+                              manager("optimisation_algorithm : genetic_algorithm, ga_population_size : 4, "
+                                      "ga_generations : 2, ga_seed : 3") +
+                              "command object om get_optimum\n");
+    const std::string summary = dir.read("optim_summary.osm");
+    EXPECT_TRUE(has(summary, "Number of generations:         2\n")) << summary;
+    EXPECT_TRUE(has(summary, "Number of function evals.:    12\n")) << summary;
+    EXPECT_TRUE(has(r.screen, " no. of generations reached!")) << r.screen;
+}
+
+// max_iterations 5: iterations 0 to 5 are evaluated and the sixth ends the run.
+TEST(OptimisationRunE2E, IterationLimitStopsAfterItsLastEvaluation)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_limit_");
+    const RunOutput r = run_commands(dir, kHorn + kVariablesAndGoal +
+                                              manager("optimisation_algorithm : nm_simplex, max_iterations : 5") +
+                                              "command object om get_optimum\n");
+    EXPECT_EQ(count(r.out, "===> Iteration no."), 6) << r.out;
+    EXPECT_TRUE(has(r.out, "===> Iteration no.     5, Best Obj.Func. value:")) << r.out;
+    EXPECT_TRUE(has(r.screen, "Max iterations used!")) << r.screen;
+}
+
+// Over the loopback channel: the progress records, a save of the best point so far, and a
+// "break" that ends the run with the best point kept.
+TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
+{
+    using zoral_test::record;
+    const zoral_test::ScratchDir dir("zoral_optim_gui_");
+    zoral_test::GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    gui.send(ZORAL_BIN_DIR);
+    ASSERT_EQ(gui.receive(), record("ok"));
+    const std::string setup =
+        kHorn + kVariablesAndGoal +
+        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
+    for (const std::string& line : zoral_test::lines(setup)) {
+        gui.send(line);
+        const std::optional<std::string> reply = gui.receive();
+        ASSERT_TRUE(reply) << line;
+    }
+    gui.send("files write all geometry_orig.kob");
+    ASSERT_TRUE(gui.receive());
+    gui.send("command object om get_optimum");
+
+    auto keyword = [](const std::string& m) { return m.size() >= 132 ? std::string(m.substr(0, 132)) : std::string(); };
+    auto as_double = [](const std::string& m, std::size_t at) {
+        double v = 0;
+        std::memcpy(&v, m.data() + at, 8);
+        return v;
+    };
+    bool names = false, saved = false, broke = false, ended = false;
+    int residual_names = 0, save_iteration = -1;
+    std::string progress2, last;
+    for (int guard = 0; guard < 100000 && !ended; ++guard) {
+        const std::optional<std::string> m = gui.receive(60000);
+        ASSERT_TRUE(m) << "no message after: " << last;
+        last = *m;
+        if (keyword(*m) == record("PROGRESS_NAMES_VARIABLES")) {
+            EXPECT_EQ(m->size(), 140u + 132u * 2u);
+            EXPECT_EQ(as_double(*m, 132), 2.0);
+            EXPECT_EQ(m->substr(140, 132), record("a"));
+            names = true;
+        } else if (keyword(*m) == record("PROGRESS_NAMES_RESIDUALS")) {
+            residual_names = static_cast<int>(as_double(*m, 132));
+            EXPECT_EQ(m->substr(140, 3), "#1_");
+        } else if (keyword(*m) == record("PROGRESS_VARIABLES")) {
+            EXPECT_EQ(m->size(), 148u + 8u * 2u);
+            const int iteration = static_cast<int>(as_double(*m, 132));
+            if (iteration == 3 && !saved) {
+                gui.send(record("save_best_solution"));
+                save_iteration = iteration;
+            }
+        } else if (*m == "ok_save_best_solution ") {
+            saved = true;
+            gui.send("break");
+            broke = true;
+        } else if (m->find("Iteration stopped") != std::string::npos) {
+            progress2 = *m;
+        } else if (broke && (m->rfind(record("ok"), 0) == 0 || m->rfind(record("error"), 0) == 0 ||
+                             m->rfind(record("warning"), 0) == 0)) {
+            ended = m->size() == 132 || m->find("Iteration") == std::string::npos;
+        }
+    }
+    EXPECT_TRUE(names);
+    EXPECT_EQ(residual_names, 4);  // two targets, two residuals each
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(ended) << last;
+    EXPECT_NE(progress2.find("Iteration stopped - ... due to user interaction!"), std::string::npos) << progress2;
+    // The save was made at the iteration whose progress record asked for it, or the next one.
+    const bool file = dir.exists("geometry_orig_@iter_" + std::to_string(save_iteration) + ".kob") ||
+                      dir.exists("geometry_orig_@iter_" + std::to_string(save_iteration + 1) + ".kob");
+    EXPECT_TRUE(file);
+    gui.send("files write all best.kob");
+    ASSERT_TRUE(gui.receive());
+    double radius = 0, length = 0;
+    ASSERT_TRUE(flare_after(dir, "best.kob", radius, length));
+    // The best point kept: nearer the optimum than the start (20 mm, 60 mm).
+    EXPECT_LT(std::hypot(radius - 25.0, length - 80.0), std::hypot(20.0 - 25.0, 60.0 - 80.0));
+    gui.send("quit");
+    gui.receive();
+    EXPECT_EQ(gui.wait_exit(), 0);
+}
+
+}  // namespace
