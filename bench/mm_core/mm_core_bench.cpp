@@ -15,13 +15,14 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/constants.h"
 #include "util/linalg/lapack.h"
 
 namespace {
 
 using namespace zoral;
 
-const double k12 = 2 * kPi * 12e9 / kC0;
+const double k12 = 2 * pi * 12e9 / c0;
 
 // 50 corrugations flaring from 10 to 20 mm: a step out by 3 mm into a quarter-wave slot, then a
 // step back to the tooth; copper walls. The largest radius is the aperture.
@@ -126,10 +127,10 @@ void BM_ModuleCoupling(benchmark::State& state)
     in.nc = an.run.modes_stub[40];
     in.kn = in.kw = k12;
     in.kn2 = in.kw2 = in.ks2 = k12 * k12;
-    const double omega = kC0 * k12;
-    in.omega_mu0 = omega * kMu0;
-    in.omega_eps_n = in.omega_eps_w = in.omega_eps_s = omega * kEps0;
-    const double delta = std::sqrt(2.0 / (omega * kMu0 * m.conductivity));
+    const double omega = c0 * k12;
+    in.omega_mu0 = omega * mu0;
+    in.omega_eps_n = in.omega_eps_w = in.omega_eps_s = omega * eps0;
+    const double delta = std::sqrt(2.0 / (omega * mu0 * m.conductivity));
     in.delta_a = delta / in.a;
     in.delta_b = delta / in.b;
     in.module_index = 41;
@@ -153,7 +154,7 @@ void BM_InteriorFarField(benchmark::State& state)
     const int m = 1801;
     std::vector<double> s(m), c(m);
     for (int i = 0; i < m; ++i) {
-        const double t = 1e-6 + (kPi - 2e-6) * i / (m - 1);
+        const double t = 1e-6 + (pi - 2e-6) * i / (m - 1);
         s[i] = std::sin(t);
         c[i] = std::cos(t);
     }

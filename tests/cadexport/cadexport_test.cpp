@@ -1,5 +1,6 @@
 // Round trips of the CAD export layer: what is written must read back as the intended geometry.
 #include "cadexport/cadexport.h"
+#include "util/constants.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -28,7 +29,7 @@ namespace {
 using namespace zoral;
 namespace fs = std::filesystem;
 
-const double kPi = std::acos(-1.0);
+const double pi = std::acos(-1.0);
 
 // One directory per process (several builds may run these tests at once), removed at the end.
 fs::path temp_dir()
@@ -140,8 +141,8 @@ void add_profile(Profile p)
 
 struct RoundTrip { const char* name; Profile profile; int mode; double area_mm2; double zmin, rmax; };
 // Surfaces of revolution: cylinder 2*pi*R*L; cone frustum pi*(r1 + r2)*slant.
-const double kCylinder = 2 * kPi * 10 * 50;                                   // 3141.59
-const double kCone = kPi * (10 + 50) * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);  // 38445.70
+const double kCylinder = 2 * pi * 10 * 50;                                   // 3141.59
+const double kCone = pi * (10 + 50) * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);  // 38445.70
 const RoundTrip kRoundTrips[] = {
     {"step_cylinder", Profile::cylinder_line, 1, kCylinder, -50, 10},
     {"iges_cylinder", Profile::cylinder_line, 2, kCylinder, -50, 10},

@@ -24,6 +24,7 @@
 #include "framework/object_manager/object_manager.h"
 #include "horn_objects.h"
 #include "horn_section_fixture.h"
+#include "util/constants.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using namespace zoral::combined_horn_test;
 namespace fs = std::filesystem;
 
 constexpr double kSigma = 5.8e7;
-const double kPi = std::acos(-1.0);
+const double pi = std::acos(-1.0);
 
 // Combined horns read from text; the plot sink is taken away again after each test.
 class CombinedHorn : public zoral::test::HornSectionTest {
@@ -433,8 +434,8 @@ TEST_F(CombinedHorn, StepFileHoldsTheHornAndItsReflectorAsTwoShells)
     EXPECT_EQ(count_of(step_text_, "SHELL_BASED_SURFACE_MODEL"), 2);
     ASSERT_EQ(shells.size(), 2u);
     // Millimetres: the guide's wall, the flange annulus and the flange's outer cylinder; then the disc.
-    const double horn = 2 * kPi * 10 * 50 + kPi * (30 * 30 - 10 * 10) + 2 * kPi * 30 * 40;
-    const double disc = 2 * kPi * 30 * 30 + 2 * kPi * 30 * 2;
+    const double horn = 2 * pi * 10 * 50 + pi * (30 * 30 - 10 * 10) + 2 * pi * 30 * 40;
+    const double disc = 2 * pi * 30 * 30 + 2 * pi * 30 * 2;
     EXPECT_NEAR(area(shells[0]), horn, 1e-3 * horn);
     EXPECT_NEAR(area(shells[1]), disc, 1e-3 * disc);
 }
@@ -464,7 +465,7 @@ TEST_F(CombinedHorn, StepFileOfAPlacedHornLiesInItsCoordinateSystem)
     EXPECT_NEAR(z0, -20, 0.5);
     EXPECT_NEAR(z1, 20, 0.5);
     const double slant = std::hypot(30.0, 10.0);
-    const double expected = 2 * kPi * 10 * 20 + kPi * (10 + 20) * slant;
+    const double expected = 2 * pi * 10 * 20 + pi * (10 + 20) * slant;
     EXPECT_NEAR(area(shells[0]), expected, 1e-3 * expected);
 }
 

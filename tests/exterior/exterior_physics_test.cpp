@@ -7,12 +7,12 @@
 
 #include "exterior_test_support.h"
 
+#include "util/constants.h"
+
 namespace zoral {
 namespace {
 
 using test::GuideRun;
-using test::kEta0;
-using test::kPi;
 
 struct Solved {
     cplx r;
@@ -39,7 +39,7 @@ Solved solve(double freq, double rim, int n, const char* which = "exterior")
     Solved s;
     s.r = g.run.refl_coef[0];
     const double integral = p.power_integral();
-    s.radiated = kPi / kEta0 * integral;
+    s.radiated = pi / eta0 * integral;
     s.directivity = 10 * std::log10(4 * std::norm(p.p[0]) / integral);
     return s;
 }

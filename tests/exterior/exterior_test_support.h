@@ -10,12 +10,9 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/constants.h"
 
 namespace zoral::test {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kC0 = 299792458.0;
-constexpr double kEta0 = 376.73031346177066;
 
 // A guide of radius a ending in the plane z = 0, in a body of wall thickness t and length len
 // closed at the back: aperture disc, rim, outer wall, back plate. counts: elements per segment.
@@ -51,7 +48,7 @@ struct GuideRun {
         run.run_mode_type = 2;
         run.n_modes = n_ref;
         run.aperture_radius = a;
-        k = 2 * kPi * freq_hz / kC0;
+        k = 2 * pi * freq_hz / c0;
         SCAT_MATRIX_INIT(0, run, 1, 1, interior, status);
     }
     int interior_only()
@@ -78,7 +75,7 @@ struct Pattern {
     explicit Pattern(int m) : theta(m), s(m), c(m), p(3 * static_cast<std::size_t>(m))
     {
         for (int i = 0; i < m; ++i) {
-            theta[i] = 1e-6 + (kPi - 2e-6) * i / (m - 1);
+            theta[i] = 1e-6 + (pi - 2e-6) * i / (m - 1);
             s[i] = std::sin(theta[i]);
             c[i] = std::cos(theta[i]);
         }

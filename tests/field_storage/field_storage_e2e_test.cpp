@@ -12,14 +12,16 @@
 
 #include "get_modes_support.h"
 
+#include "util/constants.h"
+
 namespace {
 
 using get_modes_test::EdiReader;
 using get_modes_test::has;
 using get_modes_test::run_commands;
+using zoral::pi;
 using cplx = std::complex<double>;
 namespace fs = std::filesystem;
-constexpr double kPi = 3.141592653589793;
 
 // The analysis road: 8 to 12 GHz, a 10 mm copper waveguide radiating TE11 (x-polarised), exterior off.
 std::string horn(bool analyse)
@@ -247,7 +249,7 @@ TEST_F(FieldStorageRun, PowerOverAFullSphereOfCutsIsFourPi)
     const std::string pattern = variable_of_class(edi, "Field:RadiationPattern");
     const std::vector<cplx> v = edi.complexes(pattern);
     ASSERT_EQ(v.size(), 3u * 181u * 180u * 2u);
-    const double d_theta = kPi / 180, d_phi = 2 * kPi / 180;
+    const double d_theta = pi / 180, d_phi = 2 * pi / 180;
     for (int f = 0; f < 3; ++f) {
         double sum = 0;
         for (int p = 0; p < 180; ++p)
@@ -257,8 +259,8 @@ TEST_F(FieldStorageRun, PowerOverAFullSphereOfCutsIsFourPi)
                     e2 += std::norm(v[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 180 * c)))]);
                 sum += e2 * std::sin(t * d_theta) * d_theta * d_phi;
             }
-        EXPECT_NEAR(sum / (4 * kPi), 1.0, 0.01) << "frequency " << f + 1;
-        RecordProperty("sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * kPi)));
+        EXPECT_NEAR(sum / (4 * pi), 1.0, 0.01) << "frequency " << f + 1;
+        RecordProperty("sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * pi)));
     }
 }
 
@@ -443,7 +445,7 @@ TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere
     EdiReader all((dir.path() / "sphere.edi").string());
     const std::vector<cplx> s = all.complexes(variable_of_class(all, "Field:RadiationPattern"));
     ASSERT_EQ(s.size(), 3u * 181u * 180u * 2u);
-    const double d_theta = kPi / 180, d_phi = 2 * kPi / 180;
+    const double d_theta = pi / 180, d_phi = 2 * pi / 180;
     for (int f = 0; f < 3; ++f) {
         double sum = 0;
         for (int p = 0; p < 180; ++p)
@@ -451,8 +453,8 @@ TEST(ExampleHornPattern, CutsAgreeMatchTheDirectivityAndCarryThePowerOfTheSphere
                 sum += (std::norm(s[static_cast<std::size_t>(f + 3 * (t + 181 * p))]) +
                         std::norm(s[static_cast<std::size_t>(f + 3 * (t + 181 * (p + 180)))])) *
                        std::sin(t * d_theta) * d_theta * d_phi;
-        EXPECT_NEAR(sum / (4 * kPi), 1.0, 0.01) << "frequency " << f + 1;
-        RecordProperty("example_sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * kPi)));
+        EXPECT_NEAR(sum / (4 * pi), 1.0, 0.01) << "frequency " << f + 1;
+        RecordProperty("example_sphere_power_over_4pi_" + std::to_string(f + 1), figure(sum / (4 * pi)));
     }
 }
 

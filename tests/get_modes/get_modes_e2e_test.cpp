@@ -10,14 +10,15 @@
 
 #include "get_modes_support.h"
 
+#include "util/constants.h"
+
 namespace {
 
 using get_modes_test::EdiReader;
 using get_modes_test::has;
 using get_modes_test::run_commands;
-
-constexpr double kC0 = 299792458.0;
-constexpr double kPi = 3.141592653589793;
+using zoral::c0;
+using zoral::pi;
 
 // The road of one run: 8 to 12 GHz, a 10 mm copper waveguide, exterior off.
 std::string road(const std::string& horn_settings = "", const std::string& wg_radius = "10.0 mm")
@@ -138,7 +139,7 @@ void check_result_file(const std::string& path, bool detailed)
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(rl[i], -20.0 * std::log10(std::abs(gamma[i])), 1e-9);
-        const double ka = 2 * kPi * f[i] / kC0 * 0.01;
+        const double ka = 2 * pi * f[i] / c0 * 0.01;
         EXPECT_NEAR(eff[i], std::pow(10.0, dir[i] / 10.0) / (ka * ka), 1e-9 * eff[i]);
         // A guide of ka = 1.7 to 2.5 radiates a broad beam of a few dBi.
         EXPECT_GT(dir[i], 2.0);

@@ -12,13 +12,14 @@
 
 #include "get_modes_support.h"
 
+#include "util/constants.h"
+
 namespace {
 
 using get_modes_test::EdiReader;
 using get_modes_test::run_commands;
-
-constexpr double kC0 = 299792458.0;
-constexpr double kPi = 3.141592653589793;
+using zoral::c0;
+using zoral::pi;
 constexpr double kChi11 = 1.8411837813406593;  // first zero of J1' (Abramowitz & Stegun 9.5)
 
 // The open end of a circular guide carrying TE11 (Silver, Microwave Antenna Theory, 6.8): the
@@ -29,7 +30,7 @@ struct OpenGuide {
     double ka, beta_k;
     OpenGuide(double f_hz, double a)
     {
-        const double k = 2 * kPi * f_hz / kC0;
+        const double k = 2 * pi * f_hz / c0;
         ka = k * a;
         beta_k = std::sqrt(1.0 - (kChi11 / ka) * (kChi11 / ka));
     }
@@ -57,7 +58,7 @@ struct OpenGuide {
         const double p = on_axis();
         double lo = 0.0, hi = 0.0;
         for (int i = 1; i <= 9000; ++i) {
-            hi = i * kPi / 18000;
+            hi = i * pi / 18000;
             if (std::abs(f(hi)) < ratio * p)
                 break;
             lo = hi;
@@ -66,7 +67,7 @@ struct OpenGuide {
             const double mid = 0.5 * (lo + hi);
             (std::abs(f(mid)) < ratio * p ? hi : lo) = mid;
         }
-        return 0.5 * (lo + hi) * 180.0 / kPi;
+        return 0.5 * (lo + hi) * 180.0 / pi;
     }
     // Directivity 4 pi |F(0)|^2 / integral of |E|^2 over the sphere; the azimuth (cos^2, sin^2)
     // gives pi for either plane's function.
@@ -75,10 +76,10 @@ struct OpenGuide {
         const int n = 20000;
         double sum = 0.0;
         for (int i = 0; i < n; ++i) {  // midpoint rule in theta
-            const double t = (i + 0.5) * kPi / n;
+            const double t = (i + 0.5) * pi / n;
             sum += (e_plane(t) * e_plane(t) + h_plane(t) * h_plane(t)) * std::sin(t);
         }
-        sum *= kPi / n;
+        sum *= pi / n;
         return 4.0 * on_axis() * on_axis() / sum;
     }
 

@@ -13,13 +13,14 @@
 #include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "exterior_fixture.h"
+#include "util/constants.h"
 
 namespace {
 
 using namespace zoral;
 using zoral::test::ExteriorModule;
 namespace fs = std::filesystem;
-const double kPi = std::acos(-1.0);
+const double pi = std::acos(-1.0);
 
 int count_of(const std::string& text, const std::string& part)
 {
@@ -189,10 +190,10 @@ TEST_F(ReflectorMesh, ExportedReflectorsHaveTheirClosedFormAreas)
                  (dir_ / "flat.txt").string() + "\"\n)\n"
                  "spl spline_circ_sym_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  0 10\n  30 10\n ),\n"
                  " thickness : 2 mm\n)\n");
-    const double disc = kPi * 30 * 30;
+    const double disc = pi * 30 * 30;
     // Disc and cone; disc, rim band and disc; the spline's front surface alone.
-    EXPECT_NEAR(exported_area("pwl", true), disc + kPi * 30 * std::sqrt(30.0 * 30 + 10 * 10), 0.1) << last_;
-    EXPECT_NEAR(exported_area("tab", true), 2 * disc + 2 * kPi * 30 * 2, 0.1) << last_;
+    EXPECT_NEAR(exported_area("pwl", true), disc + pi * 30 * std::sqrt(30.0 * 30 + 10 * 10), 0.1) << last_;
+    EXPECT_NEAR(exported_area("tab", true), 2 * disc + 2 * pi * 30 * 2, 0.1) << last_;
     EXPECT_NEAR(exported_area("spl", true), disc, 0.1) << last_;
     for (const char* name : {"pwl", "tab", "spl"}) {
         std::string text;

@@ -21,11 +21,11 @@
 #include "class/wavelength/wavelength.h"
 #include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
+#include "util/constants.h"
 
 namespace zoral::horn_field_test {
 
 namespace fs = std::filesystem;
-inline constexpr double kPiValue = 3.141592653589793;
 
 // A fresh object table with the project's class definitions and an empty source table, an out file
 // and reports captured; the test runs in its scratch directory, where result files land.
@@ -94,7 +94,6 @@ inline bool untouched(const FIELD_BLOCK& b)
     return true;
 }
 
-
 // The run a get_modes analysis of an open-ended guide of radius a leaves for the frequencies ks:
 // g lossless aperture modes per family of order m, the exciting mode (first of its family)
 // leaving with amplitude 1 and returning with `back`, the other modes silent. The radiated power
@@ -130,7 +129,7 @@ inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisat
         run.mode_tm_djm[j] = BESSEL_J_DERIV(m, run.mode_tm_roots[j]);
     }
     for (int f = 0; f < nf; ++f) {
-        const double k = ks[f], omega = kC0 * k;
+        const double k = ks[f], omega = c0 * k;
         for (int j = 0; j < g; ++j) {
             const double kte = run.mode_te_roots[j] / a, ktm = run.mode_tm_roots[j] / a;
             const cplx bte = std::conj(std::sqrt(cplx(k * k - kte * kte, 0)));
@@ -139,8 +138,8 @@ inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisat
             run.aperture_tm_kc(j, f) = ktm;
             run.aperture_te_beta(j, f) = bte;
             run.aperture_tm_beta(j, f) = btm;
-            run.aperture_te_z(j, f) = omega * kMu0 / bte;
-            run.aperture_tm_z(j, f) = btm / (omega * kEps0);
+            run.aperture_te_z(j, f) = omega * mu0 / bte;
+            run.aperture_tm_z(j, f) = btm / (omega * eps0);
         }
         Array2<cplx>& fwd = type == 1 ? run.aperture_tm_fwd : run.aperture_te_fwd;
         Array2<cplx>& bwd = type == 1 ? run.aperture_tm_bwd : run.aperture_te_bwd;
@@ -150,7 +149,7 @@ inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisat
         const int panels = 2000;
         std::vector<double> st(panels + 1), ct(panels + 1);
         for (int i = 0; i <= panels; ++i) {
-            const double t = std::clamp(kPiValue * i / panels, 1e-6, kPiValue - 1e-6);
+            const double t = std::clamp(pi * i / panels, 1e-6, pi - 1e-6);
             st[i] = std::sin(t);
             ct[i] = std::cos(t);
         }
@@ -160,10 +159,10 @@ inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisat
         double sum = 0;
         for (int i = 0; i <= panels; ++i) {
             const double w = i == 0 || i == panels ? 1 : (i % 2 ? 4 : 2);
-            sum += w * (std::norm(p[3 * i]) + std::norm(p[3 * i + 1])) * std::sin(kPiValue * i / panels);
+            sum += w * (std::norm(p[3 * i]) + std::norm(p[3 * i + 1])) * std::sin(pi * i / panels);
         }
-        sum *= kPiValue / panels / 3;
-        run.radiated_power[f] = (m == 0 ? 2 * kPiValue : kPiValue) * sum / (2 * 376.73031346177066);
+        sum *= pi / panels / 3;
+        run.radiated_power[f] = (m == 0 ? 2 * pi : pi) * sum / (2 * 376.73031346177066);
     }
 }
 
@@ -183,9 +182,9 @@ inline double sphere_integral(int inst, int frequency_object, int i, cplx factor
     const int nt = 240, np = 48;
     std::vector<std::array<double, 3>> dirs;
     for (int it = 0; it < nt; ++it) {
-        const double t = kPiValue * (it + 0.5) / nt;
+        const double t = pi * (it + 0.5) / nt;
         for (int ip = 0; ip < np; ++ip) {
-            const double p = 2 * kPiValue * ip / np;
+            const double p = 2 * pi * ip / np;
             dirs.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
         }
     }
@@ -197,7 +196,7 @@ inline double sphere_integral(int inst, int frequency_object, int i, cplx factor
     for (std::size_t d = 0; d < dirs.size(); ++d) {
         const double sin_t = std::hypot(dirs[d][0], dirs[d][1]);
         for (int c = 0; c < 3; ++c)
-            sum += std::norm(b.e[3 * d + c]) * sin_t * (kPiValue / nt) * (2 * kPiValue / np);
+            sum += std::norm(b.e[3 * d + c]) * sin_t * (pi / nt) * (2 * pi / np);
     }
     return sum;
 }

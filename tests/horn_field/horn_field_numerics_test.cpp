@@ -10,6 +10,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -151,7 +152,7 @@ TEST(FarFieldPolarisation, CartesianFieldIsTransverseAndKeepsItsComponents)
 
 TEST(FarFieldScale, PowerNormalisesToDirectivityAndRefusesMissingPower)
 {
-    const double w = 2 * 3.141592653589793 / kFieldEta0;  // the power that needs no scaling
+    const double w = 2 * 3.141592653589793 / eta0;  // the power that needs no scaling
     const std::optional<cplx> one = far_field_scale(cplx(0, 2), w);
     ASSERT_TRUE(one);
     EXPECT_NEAR(std::abs(*one - cplx(0, 2)), 0.0, 1e-14);
@@ -184,7 +185,7 @@ TEST(ApertureTest, RimAndPlaneTolerances)
 
 // A lossless guide of radius a at k, with the eigenvalue table of order m for `modes` roots.
 struct Guide {
-    double a = 0.01, k = 2 * 3.141592653589793 * 15e9 / kC0, wall = 1e30;
+    double a = 0.01, k = 2 * 3.141592653589793 * 15e9 / c0, wall = 1e30;
     int modes = 3;
     std::vector<cplx> te, tm;
     explicit Guide(int m)
@@ -246,7 +247,7 @@ TEST(ApertureModalSum, UnitModeCarriesItsImpedanceWhateverThePolarisation)
     Guide g(1);
     const double chi = 1.8411837813406593, kc = chi / g.a;
     const double beta = std::sqrt(g.k * g.k - kc * kc);
-    const double z_te = kC0 * g.k * kMu0 / beta;
+    const double z_te = c0 * g.k * mu0 / beta;
     const ApertureWaves w = g.waves(0, 1.0, 0.0);
     const auto power = [&](double psi, cplx a1, cplx a2) {
         // Gauss-Legendre in rho (16 points), equal steps in phi (exact for the trigonometric terms).

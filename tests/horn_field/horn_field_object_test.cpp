@@ -10,6 +10,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
 #include "horn_field_fixture.h"
+#include "util/constants.h"
 #include "util/work_storage.h"
 
 namespace zoral {
@@ -80,9 +81,9 @@ TEST_F(HornField, FarFieldIntegratesToFourPi)
         run.run_polarisation_ratio = c.ratio;
         run.run_mode_rotation = 0.3;
         for (int i = 1; i <= 3; i += 2)
-            EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * kPiValue, 1e-3 * 4 * kPiValue) << "frequency " << i;
+            EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * pi, 1e-3 * 4 * pi) << "frequency " << i;
     }
-    EXPECT_NEAR(sphere_integral(inst, f1, 2, cplx(0, 2)), 16 * kPiValue, 1e-3 * 16 * kPiValue);
+    EXPECT_NEAR(sphere_integral(inst, f1, 2, cplx(0, 2)), 16 * pi, 1e-3 * 16 * pi);
 }
 
 // On the axis of a linear_x TE11 horn the field lies along x, the on-axis directivity agrees

@@ -10,6 +10,8 @@
 
 #include "horn_field_fixture.h"
 
+#include "util/constants.h"
+
 namespace zoral {
 namespace {
 
@@ -40,7 +42,7 @@ std::vector<double> numbers_after(const std::string& out, const std::string& lab
 // x = chi'11 rho/a, with psi = -90 degrees for the default linear_x excitation.
 double te11_shape_deviation(int inst, int frequency_object, int i, double a)
 {
-    const double chi = 1.8411837813406593, psi = -kPiValue / 2;
+    const double chi = 1.8411837813406593, psi = -pi / 2;
     std::vector<std::array<double, 3>> points = {{0, 0, 0}};
     for (double rho_a : {0.2, 0.5, 0.8, 1.0})
         for (double phi : {0.0, 0.6, 1.5707963267948966, 2.4})
@@ -72,7 +74,7 @@ TEST_F(HornFieldRun, OpenGuideInteriorOnly)
     analyse(kFrequencies + kGuide + horn_object("horn1"), "horn1");
     const int inst = instance("horn1"), f1 = number("f1");
     for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * kPiValue, 0.01 * 4 * kPiValue) << "frequency " << i;
+        EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * pi, 0.01 * 4 * pi) << "frequency " << i;
     EXPECT_LT(te11_shape_deviation(inst, f1, 2, 0.01), 1e-6);
 
     // linear_x: the plane phi = 0 holds E_theta alone, the plane phi = 90 degrees E_phi alone.
@@ -124,7 +126,7 @@ TEST_F(HornFieldRun, OpenGuideWithExterior)
     const int inst = instance("horn1"), f1 = number("f1");
     ASSERT_GT(cor_horn_mm_run(inst)->exterior_size, 0);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * kPiValue, 0.01 * 4 * kPiValue) << "frequency " << i;
+        EXPECT_NEAR(sphere_integral(inst, f1, i), 4 * pi, 0.01 * 4 * pi) << "frequency " << i;
     EXPECT_LT(te11_shape_deviation(inst, f1, 2, 0.01), 0.02);
 
     const std::vector<double> loss_db = numbers_after(out_file(), "1/1+ext");

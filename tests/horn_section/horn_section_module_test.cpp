@@ -16,6 +16,7 @@
 #include "framework/object_manager/object_manager.h"
 #include "horn_section_fixture.h"
 #include "mesh_builder.h"
+#include "util/constants.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using zoral::test::axial_length;
 
 constexpr double kSigma = 5.8e7;
-const double kPi = std::acos(-1.0);
+const double pi = std::acos(-1.0);
 
 // Horn sections read from text; their exported files are measured with OpenCASCADE.
 class HornSectionModule : public zoral::test::HornSectionTest {
@@ -247,9 +248,9 @@ TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
                  "st section_step\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n l1 : 5 mm,\n l2 : 7 mm,\n"
                  " conductivity : 5.8e7 S/m\n)\n");
     // Cylinder 2 pi R L; cone frustum pi (r1 + r2) slant; a step adds the annulus pi (R2^2 - R1^2).
-    const double cylinder = 2 * kPi * 10 * 50;
-    const double cone = kPi * 60 * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);
-    const double step = 2 * kPi * 10 * 5 + kPi * (400 - 100) + 2 * kPi * 20 * 7;
+    const double cylinder = 2 * pi * 10 * 50;
+    const double cone = pi * 60 * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);
+    const double step = 2 * pi * 10 * 5 + pi * (400 - 100) + 2 * pi * 20 * 7;
     EXPECT_NEAR(cylinder, 3141.59, 0.01);
     EXPECT_NEAR(cone, 38445.70, 0.01);
     for (const int mode : {1, 2}) {
@@ -277,8 +278,8 @@ TEST_F(HornSectionModule, CorrugatedWallRevolvesIntoOneSurfaceOfItsOutlineArea)
     double area = 0;
     for (int k = 0; k < 10; ++k) {
         const double depth = 8.0 - 4.0 * k / 9.0, bottom = R[k] + depth;
-        area += kPi * (bottom * bottom - R[k] * R[k]) + 2 * kPi * bottom * 16.0;  // into and along the slot
-        area += kPi * std::abs(bottom * bottom - R[k + 1] * R[k + 1]) + 2 * kPi * R[k + 1] * 4.0;  // ridge
+        area += pi * (bottom * bottom - R[k] * R[k]) + 2 * pi * bottom * 16.0;  // into and along the slot
+        area += pi * std::abs(bottom * bottom - R[k + 1] * R[k + 1]) + 2 * pi * R[k + 1] * 4.0;  // ridge
     }
     EXPECT_NEAR(exported_area("cs", 1), area, 0.5);
 }

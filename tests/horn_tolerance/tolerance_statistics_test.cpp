@@ -11,6 +11,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/horn_tolerance/tolerance_study.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -99,7 +100,6 @@ TEST(ToleranceStatistics, FileLinesAndZeroSpread)
 // cross-polar level from the aperture far field.
 int analyse_horn(const InteriorMesh& m, HornFigures& figures)
 {
-    constexpr double pi = 3.141592653589793;
     const HORN_INTERIOR_MESH mesh = mesh_from_columns(m.data(), m.modules());
     COR_HORN_MM_RUN run;
     run.n_modes = 8;

@@ -9,6 +9,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 #include "mm_test_support.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -93,8 +94,8 @@ TEST(BesselDerivative, MatchesCentralDifferenceAndAxisValues)
 // mode fields, by Simpson in rho and the trapezoidal (spectrally exact) rule in phi.
 TEST(CircularWaveguide, ModeFieldsArePowerNormalisedAndOrthogonal)
 {
-    const double a = 0.015, k0 = 2 * kPi * 30e9 / kC0, sigma = 1e30;
-    const double omega = kC0 * k0;
+    const double a = 0.015, k0 = 2 * pi * 30e9 / c0, sigma = 1e30;
+    const double omega = c0 * k0;
     for (int n : {0, 1, 2}) {
         SCOPED_TRACE(n);
         const int count = 2;
@@ -108,14 +109,14 @@ TEST(CircularWaveguide, ModeFieldsArePowerNormalisedAndOrthogonal)
         for (int m = 1; m <= count; ++m) {
             cplx beta;
             AXIAL_WAVENUMBER_TE(beta, a, k0, 0.0, m);
-            s[m - 1] = std::sqrt(omega * kMu0 / beta);
+            s[m - 1] = std::sqrt(omega * mu0 / beta);
             AXIAL_WAVENUMBER_TM(beta, a, k0, 0.0, m);
-            s[count + m - 1] = std::sqrt(beta / (omega * kEps0));
+            s[count + m - 1] = std::sqrt(beta / (omega * eps0));
         }
         const int nphi = 16, panels = 600;
         std::vector<double> gram(4 * count * count, 0.0);
         for (int ip = 0; ip < nphi; ++ip) {
-            const double phi = 2 * kPi * ip / nphi;
+            const double phi = 2 * pi * ip / nphi;
             for (int p = 0; p < 4 * count * count; ++p) {
                 const int i = p % (2 * count), j = p / (2 * count);
                 const auto integrand = [&](double rho) {
@@ -127,7 +128,7 @@ TEST(CircularWaveguide, ModeFieldsArePowerNormalisedAndOrthogonal)
                     };
                     return rho * std::real(field(i, 0) * field(j, 0) + field(i, 1) * field(j, 1));
                 };
-                gram[p] += test::simpson(integrand, 0.0, a, panels) * (2 * kPi / nphi);
+                gram[p] += test::simpson(integrand, 0.0, a, panels) * (2 * pi / nphi);
             }
         }
         for (int p = 0; p < 4 * count * count; ++p) {
@@ -143,7 +144,7 @@ TEST(AxialWavenumber, LosslessClosedFormAndWallLossOfTextbook)
     int status = 0;
     CIRC_WAVEGUIDE_EIGENVALUES(1, 2, status);
     ASSERT_EQ(status, 0);
-    const double a = 0.010, k = 2 * kPi * 12e9 / kC0;
+    const double a = 0.010, k = 2 * pi * 12e9 / c0;
     const double kc1 = 1.8411837813406593 / a, kc2 = 5.331442773525033 / a;
     cplx beta;
     AXIAL_WAVENUMBER_TE(beta, a, k, 0.0, 1);
@@ -153,13 +154,13 @@ TEST(AxialWavenumber, LosslessClosedFormAndWallLossOfTextbook)
     EXPECT_NEAR(beta.imag(), -std::sqrt(kc2 * kc2 - k * k), 1e-12 * kc2);
     EXPECT_NEAR(beta.real(), 0.0, 1e-12);
     // Copper: TE11 attenuation alpha = Rs/(a k eta beta)·(kc^2 + k^2/(chi'^2 - 1)) (Pozar 3.4).
-    const double sigma = 5.8e7, omega = kC0 * k;
-    const double delta = std::sqrt(2.0 / (omega * kMu0 * sigma)) / a;
+    const double sigma = 5.8e7, omega = c0 * k;
+    const double delta = std::sqrt(2.0 / (omega * mu0 * sigma)) / a;
     AXIAL_WAVENUMBER_TE(beta, a, k, delta, 1);
-    const double rs = std::sqrt(omega * kMu0 / (2 * sigma));
+    const double rs = std::sqrt(omega * mu0 / (2 * sigma));
     const double b0 = std::sqrt(k * k - kc1 * kc1);
     const double chi = 1.8411837813406593;
-    const double alpha = rs / (a * k * kEta0 * b0) * (kc1 * kc1 + k * k / (chi * chi - 1));
+    const double alpha = rs / (a * k * eta0 * b0) * (kc1 * kc1 + k * k / (chi * chi - 1));
     EXPECT_NEAR(-beta.imag(), alpha, 1e-3 * alpha);
     AXIAL_WAVENUMBER_TE(beta, a, k, delta, 2);
     EXPECT_LT(beta.imag(), 0.0);

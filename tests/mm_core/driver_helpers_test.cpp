@@ -10,21 +10,22 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "mm_test_support.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
 
 TEST(ModeField, AxisValuesAndTheThirdRow)
 {
-    const double a = 0.01, k0 = 2 * kPi * 20e9 / kC0;
+    const double a = 0.01, k0 = 2 * pi * 20e9 / c0;
     int status = 0;
     CIRC_WAVEGUIDE_EIGENVALUES(1, 2, status);
     cplx tm[6], te[6];
     WAVEGUIDE_MODE_FIELD(2, a, k0, 1, 1, 1e30, 0.0, 0.3, tm, te, true);
     cplx beta;
     AXIAL_WAVENUMBER_TE(beta, a, k0, 0.0, 1);
-    const double omega = kC0 * k0;
-    const cplx s = std::sqrt(omega * kMu0 / beta);
+    const double omega = c0 * k0;
+    const cplx s = std::sqrt(omega * mu0 / beta);
     const double kc = eigen_table().te_roots[0] / a;
     // On the axis the order-1 TE11 field points along y: N'(1)·s·kc/2.
     EXPECT_NEAR(std::abs(te[0]), 0.0, 1e-9 * std::abs(te[1]));
@@ -55,7 +56,7 @@ TEST(InteriorExport, CopiesTheBlocksOfTheWholeInteriorOnly)
     SCAT_MATRIX_INIT(0, run, 1, 2, mesh, status);
     MmShellLink saved = mm_core().shell;
     mm_core().shell.write_out = [](const std::string&) {};
-    SCAT_MATRIX(0, run, 1, "f", "2", 2 * kPi * 12e9 / kC0, 2, mesh, nullptr, status, nullptr, true);
+    SCAT_MATRIX(0, run, 1, "f", "2", 2 * pi * 12e9 / c0, 2, mesh, nullptr, status, nullptr, true);
     mm_core().shell = saved;
     ASSERT_EQ(status, 0);
     const int n_in = 2 * run.modes_in[0], n_out = 2 * run.modes_out[1], ld = 40;
@@ -80,7 +81,7 @@ TEST(InteriorExport, CopiesTheBlocksOfTheWholeInteriorOnly)
     EXPECT_EQ(to[1 + 4], from[2 + 3 * 4]);
     EXPECT_EQ(to[2], mark);
     EXPECT_EQ(PHASE_ANGLE(cplx{}), 0.0);
-    EXPECT_NEAR(PHASE_ANGLE(cplx(-1, 0)), kPi, 1e-15);
+    EXPECT_NEAR(PHASE_ANGLE(cplx(-1, 0)), pi, 1e-15);
 }
 
 }  // namespace

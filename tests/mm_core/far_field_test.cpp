@@ -10,6 +10,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "mm_test_support.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -37,7 +38,7 @@ COR_HORN_MM_RUN aperture_run(int n, int kind, int g, double a, double k)
         t->assign(g, 1);
     run.aperture_te_kc.assign(g, 1);
     run.aperture_tm_kc.assign(g, 1);
-    const double omega = kC0 * k;
+    const double omega = c0 * k;
     for (int j = 0; j < g; ++j) {
         run.mode_te_jm[j] = bessel_j(n, run.mode_te_roots[j]);
         run.mode_tm_djm[j] = BESSEL_J_DERIV(n, run.mode_tm_roots[j]);
@@ -48,8 +49,8 @@ COR_HORN_MM_RUN aperture_run(int n, int kind, int g, double a, double k)
         run.aperture_tm_kc(j, 0) = ktm;
         run.aperture_te_beta(j, 0) = bte;
         run.aperture_tm_beta(j, 0) = btm;
-        run.aperture_te_z(j, 0) = omega * kMu0 / bte;
-        run.aperture_tm_z(j, 0) = btm / (omega * kEps0);
+        run.aperture_te_z(j, 0) = omega * mu0 / bte;
+        run.aperture_tm_z(j, 0) = btm / (omega * eps0);
     }
     return run;
 }
@@ -57,7 +58,7 @@ COR_HORN_MM_RUN aperture_run(int n, int kind, int g, double a, double k)
 struct Pattern {
     std::vector<double> theta, s, c;
     std::vector<cplx> p;
-    explicit Pattern(int m, double lo = 1e-6, double hi = kPi - 1e-6)
+    explicit Pattern(int m, double lo = 1e-6, double hi = pi - 1e-6)
     {
         for (int i = 0; i < m; ++i) {
             theta.push_back(lo + (hi - lo) * i / (m - 1));
@@ -71,7 +72,7 @@ struct Pattern {
     cplx b(int i) const { return p[3 * static_cast<std::size_t>(i) + 1]; }
 };
 
-Pattern radiate(const COR_HORN_MM_RUN& run, double k, int m, double lo = 1e-6, double hi = kPi - 1e-6)
+Pattern radiate(const COR_HORN_MM_RUN& run, double k, int m, double lo = 1e-6, double hi = pi - 1e-6)
 {
     Pattern pat(m, lo, hi);
     int status = -1;
@@ -82,7 +83,7 @@ Pattern radiate(const COR_HORN_MM_RUN& run, double k, int m, double lo = 1e-6, d
 
 TEST(ApertureFarField, Te11MatchesOpenEndedGuidePatterns)
 {
-    const double k = 2 * kPi * 30e9 / kC0, ka = 60.0, a = ka / k;
+    const double k = 2 * pi * 30e9 / c0, ka = 60.0, a = ka / k;
     COR_HORN_MM_RUN run = aperture_run(1, 2, 3, a, k);
     run.aperture_te_fwd(0, 0) = 1.0;
     const double chi = run.mode_te_roots[0];
@@ -137,7 +138,7 @@ TEST(ApertureFarField, Te11MatchesOpenEndedGuidePatterns)
 // ∝ s·J0(ka s)/((kc/k)^2 - s^2), with the obliquity (1 + (k/beta)cos) of a TM wave.
 TEST(ApertureFarField, Tm01IsAxiallyNullWithoutPhiComponent)
 {
-    const double k = 2 * kPi * 30e9 / kC0, ka = 40.0, a = ka / k;
+    const double k = 2 * pi * 30e9 / c0, ka = 40.0, a = ka / k;
     COR_HORN_MM_RUN run = aperture_run(0, 1, 2, a, k);
     run.aperture_tm_fwd(0, 0) = 1.0;
     const double kck = run.aperture_tm_kc(0, 0) / k;
@@ -160,7 +161,7 @@ TEST(ApertureFarField, Tm01IsAxiallyNullWithoutPhiComponent)
 // E- and H-plane patterns, -3/-10 dB at u = 2.078/3.598 and aperture efficiency 4/chi01^2.
 TEST(ApertureFarField, HybridJ0ApertureHasEqualPlanesAndKnownWidths)
 {
-    const double k = 2 * kPi * 30e9 / kC0, ka = 50.0, a = ka / k, chi01 = 2.404825557695773;
+    const double k = 2 * pi * 30e9 / c0, ka = 50.0, a = ka / k, chi01 = 2.404825557695773;
     const int g = 20;
     COR_HORN_MM_RUN run = aperture_run(1, 2, g, a, k);
     // c = ∫ E·e dA with ŷ = sin(phi) rho + cos(phi) phi; the phi integral leaves ±pi·N·kc·J0(kc rho).
@@ -171,7 +172,7 @@ TEST(ApertureFarField, HybridJ0ApertureHasEqualPlanesAndKnownWidths)
                 return bessel_j(0, chi01 * r / a) * bessel_j(0, kc * r) * r;
             }, 0.0, a, 2000);
             const double norm = te ? run.mode_te_norm[j] : run.mode_tm_norm[j];
-            const double c = (te ? 1.0 : -1.0) * kPi * norm * kc * overlap;
+            const double c = (te ? 1.0 : -1.0) * pi * norm * kc * overlap;
             // The aperture field of mode j is p_j·sqrt(Z_j)·e_j.
             cplx root = std::sqrt(te ? run.aperture_te_z(j, 0) : run.aperture_tm_z(j, 0));
             if (!te && !(k >= kc))
@@ -208,7 +209,7 @@ TEST(ApertureFarField, HybridJ0ApertureHasEqualPlanesAndKnownWidths)
 
 TEST(ApertureFarField, AxisBehaviourByOrder)
 {
-    const double k = 2 * kPi * 20e9 / kC0, a = 0.03;
+    const double k = 2 * pi * 20e9 / c0, a = 0.03;
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(-1, 1);
     for (int n : {0, 1, 2, 3}) {
@@ -245,7 +246,7 @@ TEST(ApertureFarField, AxisBehaviourByOrder)
 // in amplitude misses by a factor 4, and a wrong order factor in the TE theta term by several %.
 TEST(ApertureFarField, RadiatedPowerEqualsTransmittedPowerOfAMatchedGuide)
 {
-    const double eta0 = kMu0 * kC0;
+    const double eta0 = mu0 * c0;
     struct Case {
         int n, kind;  // kind 1: the TM family of order 0, else the TE family
         double ka;
@@ -253,7 +254,7 @@ TEST(ApertureFarField, RadiatedPowerEqualsTransmittedPowerOfAMatchedGuide)
     for (const Case& cs : {Case{1, 2, 40}, Case{1, 2, 160}, Case{0, 1, 40}, Case{0, 1, 160}, Case{0, 2, 40},
                            Case{2, 2, 40}, Case{3, 2, 40}, Case{3, 2, 160}}) {
         SCOPED_TRACE(testing::Message() << "order " << cs.n << " kind " << cs.kind << " ka " << cs.ka);
-        const double k = 2 * kPi * 30e9 / kC0, a = cs.ka / k;
+        const double k = 2 * pi * 30e9 / c0, a = cs.ka / k;
         COR_HORN_MM_RUN run = aperture_run(cs.n, cs.kind, 2, a, k);
         (cs.n == 0 && cs.kind == 1 ? run.aperture_tm_fwd : run.aperture_te_fwd)(0, 0) = 1.0;
         const Pattern full = radiate(run, k, 20001);
@@ -262,14 +263,14 @@ TEST(ApertureFarField, RadiatedPowerEqualsTransmittedPowerOfAMatchedGuide)
         const double h = full.theta[1] - full.theta[0];
         for (int i = 0; i + 2 < full.size(); i += 2)
             integral += h / 3 * (density(i) + 4 * density(i + 1) + density(i + 2));
-        const double radiated = (cs.n == 0 ? 2 * kPi : kPi) / (4 * eta0) * integral;
+        const double radiated = (cs.n == 0 ? 2 * pi : pi) / (4 * eta0) * integral;
         EXPECT_NEAR(radiated, 1.0, 1.0 / cs.ka);
     }
 }
 
 TEST(ApertureFarField, NoModesOrNoAnglesLeaveThePatternAlone)
 {
-    const double k = 2 * kPi * 20e9 / kC0;
+    const double k = 2 * pi * 20e9 / c0;
     COR_HORN_MM_RUN run = aperture_run(1, 2, 3, 0.03, k);
     run.n_modes = 0;
     Pattern pat(5);
@@ -289,7 +290,7 @@ TEST(ApertureFarField, NoModesOrNoAnglesLeaveThePatternAlone)
 TEST(BeamParameters, CosinePatternWithDisplacedPhaseCentre)
 {
     const int m = 1801;
-    const double lambda = 0.01, k = 2 * kPi / lambda, d = 0.02;
+    const double lambda = 0.01, k = 2 * pi / lambda, d = 0.02;
     Pattern cut(m);
     for (int i = 0; i < m; ++i)
         cut.p[3 * i] = std::max(cut.c[i], 0.0) * std::exp(cplx(0, k * d * cut.c[i]));
@@ -302,7 +303,7 @@ TEST(BeamParameters, CosinePatternWithDisplacedPhaseCentre)
     const double levels[7] = {1 / std::sqrt(2.0), 0.5, 1 / std::sqrt(10.0), 0.25,
                               1 / (4 * std::sqrt(2.0)), 0.125, 0.1};
     for (int l = 0; l < 7; ++l) {
-        EXPECT_NEAR(width[l], std::acos(levels[l]) * 180 / kPi, 1e-3) << "level " << l;
+        EXPECT_NEAR(width[l], std::acos(levels[l]) * 180 / pi, 1e-3) << "level " << l;
         EXPECT_NEAR(centre[l], d, 1e-9) << "level " << l;
     }
     EXPECT_NEAR(on_axis, std::cos(1e-6), 1e-15);
@@ -314,11 +315,11 @@ TEST(BeamParameters, CosinePatternWithDisplacedPhaseCentre)
 TEST(BeamParameters, RefinedOffAxisPeakAndBeamBeyondNinetyDegrees)
 {
     const int m = 181;  // 1-degree steps
-    const double k = 2 * kPi / 0.01;
+    const double k = 2 * pi / 0.01;
     const double peak_deg = 20.37;
     Pattern cut(m);
     for (int i = 0; i < m; ++i) {
-        const double t = (cut.theta[i] - peak_deg * kPi / 180) / 0.3;
+        const double t = (cut.theta[i] - peak_deg * pi / 180) / 0.3;
         cut.p[3 * i + 1] = 0.5 * std::exp(-t * t);  // component 2 peaks off the axis
         cut.p[3 * i] = i >= 95 ? 1.0 : 1e-3;         // component 1 peaks beyond 90 degrees
     }
@@ -337,7 +338,7 @@ TEST(BeamParameters, RefinedOffAxisPeakAndBeamBeyondNinetyDegrees)
     BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width1, centre,
                     on_axis, level, direction, status);
     for (double w : width1)
-        EXPECT_NEAR(w, cut.theta[90] * 180 / kPi, 1e-12);
+        EXPECT_NEAR(w, cut.theta[90] * 180 / pi, 1e-12);
 }
 
 TEST(BeamParameters, PhaseFitUnwrapsAndRecoversTheOffsetForEveryWeighting)
@@ -347,7 +348,7 @@ TEST(BeamParameters, PhaseFitUnwrapsAndRecoversTheOffsetForEveryWeighting)
     const double offset_wl = 7.3;  // many turns of phase across the beam
     std::vector<cplx> c(m);
     for (int i = 0; i < m; ++i)
-        c[i] = std::polar(1.0 + cut.c[i], 2 * kPi * offset_wl * cut.c[i]);
+        c[i] = std::polar(1.0 + cut.c[i], 2 * pi * offset_wl * cut.c[i]);
     for (int method = 1; method <= 4; ++method) {
         const std::vector<double> e = PHASE_CENTRE_FIT(c.data(), 1, cut.s.data(), cut.c.data(), m, method);
         ASSERT_EQ(static_cast<int>(e.size()), m - 1);

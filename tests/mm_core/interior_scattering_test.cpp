@@ -13,12 +13,13 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "mm_test_support.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
 
 using test::Dense;
-const double k12 = 2 * kPi * 12e9 / kC0;
+const double k12 = 2 * pi * 12e9 / c0;
 
 // Captures the driver's lines and answers the break poll; restores the links afterwards.
 struct ShellCapture {

@@ -13,13 +13,14 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
 #include "mm_test_support.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
 
 using test::Dense;
 
-const double k12 = 2 * kPi * 12e9 / kC0;
+const double k12 = 2 * pi * 12e9 / c0;
 
 // A one-module horn set up for order n; MODULE run at k0. Returns MODULE's status.
 struct OneModule {
@@ -247,7 +248,7 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
         const COR_HORN_MM_RUN& run = one.run;
         const ModuleWork& w = mm_core().work;
         const int n = c.n;
-        const double f0pi = (n == 0 ? 2.0 : 1.0) * kPi;
+        const double f0pi = (n == 0 ? 2.0 : 1.0) * pi;
         const double a = c.m.input_radius, b = c.m.output_radius, sc = c.m.stub_inner_radius;
         const int na = run.modes_in[0], nb = run.modes_out[0], nc = run.modes_stub[0];
         const int panels = 1200;
@@ -278,7 +279,7 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
                                [&](double r) { return j(n, li * r); }, [&](double r) { return li * dj(n, li * r); }, 0, a));
                 if (n != 0)
                     check(w.P_TE_TM(jn, iw),
-                          -kPi * n * run.mode_te_norm[jn] * run.mode_tm_norm[iw] *
+                          -pi * n * run.mode_te_norm[jn] * run.mode_tm_norm[iw] *
                               test::simpson([&](double r) {
                                   return j(n, kj * r) * li * dj(n, li * r) + kj * dj(n, kj * r) * j(n, li * r);
                               }, 0, a, panels));
@@ -302,7 +303,7 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
                 check(w.Q_TE_TE(iw, s), sign * want);
                 if (n != 0) {
                     const double kt = w.WIDE_TM_KC[iw];
-                    const double want_tm = -kPi * n * run.mode_tm_norm[iw] * w.COAX_TE_NORM[s] *
+                    const double want_tm = -pi * n * run.mode_tm_norm[iw] * w.COAX_TE_NORM[s] *
                                            test::simpson([&](double r) {
                                                return kt * dj(n, kt * r) * zs(r) + j(n, kt * r) * dzs(r);
                                            }, sc, b, panels);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/strings/vstr.h"
+
 using namespace zoral_test;
 
 namespace {
@@ -31,11 +33,8 @@ LogRun run_commands(const ScratchDir& dir, const std::string& commands)
 std::string trimmed_lines(const std::string& text)
 {
     std::string out;
-    for (std::string l : lines(text)) {
-        while (!l.empty() && l.back() == ' ')
-            l.pop_back();
-        out += l + "\n";
-    }
+    for (const std::string& l : lines(text))
+        out += zoral::trim_right(l) + "\n";
     return out;
 }
 

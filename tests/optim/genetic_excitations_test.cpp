@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "optim/genetic_excitations.h"
+#include "util/constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using zoral::two_pi;
 
 // Runs inside a fresh temporary directory, so "STOP" and "pattern.cut" stay out of the way.
 struct InTempDir {
@@ -52,7 +53,7 @@ TEST(GeneticExcitations, PhaseOnlyResultLiesOnTheGridAndReportsEachGeneration)
     EXPECT_NE(out.find(" Generation #     1 New max. residue :"), std::string::npos);
     for (int e = 0; e < 4; ++e) {
         const double phi = std::atan2(exc[2 * e + 1], exc[2 * e]);
-        const double level = phi / kTwoPi * 256.0;
+        const double level = phi / two_pi * 256.0;
         EXPECT_NEAR(level, std::round(level), 1e-9);
         EXPECT_NEAR(std::hypot(exc[2 * e], exc[2 * e + 1]), 1.0, 1e-15);
     }
@@ -61,8 +62,8 @@ TEST(GeneticExcitations, PhaseOnlyResultLiesOnTheGridAndReportsEachGeneration)
 TEST(GeneticExcitations, EncodingRoundsToTheNearestLevel)
 {
     const int b = 8;
-    const double step = kTwoPi / 256.0;
-    const std::vector<double> phases{0.0, -step / 2, kTwoPi - step / 4, 3 * step + 0.4 * step, 3 * step + 0.6 * step,
+    const double step = two_pi / 256.0;
+    const std::vector<double> phases{0.0, -step / 2, two_pi - step / 4, 3 * step + 0.4 * step, 3 * step + 0.6 * step,
                                      -3 * step};
     const int expected[] = {0, 0, 0, 3, 4, 253};
     std::vector<int> chromosome(phases.size() * b);

@@ -176,6 +176,35 @@ TEST(FixedText, CaseAndAdjustment)
     EXPECT_FALSE(CHAR_IS_DIGIT('a'));
 }
 
+// The text helpers every module shares: which characters count as blank, which end is cut, and
+// whether a long text survives padding are the differences that matter to their callers.
+TEST(TextHelpers, TrimPadAndCaseTable)
+{
+    struct Case { const char* what; std::string got; std::string want; };
+    const Case cases[] = {
+        {"trimmed keeps leading blanks", std::string(trimmed("  ab  ")), "  ab"},
+        {"trimmed of all blanks", std::string(trimmed("    ")), ""},
+        {"trim_right cuts spaces only", trim_right(" a\tb \t  "), " a\tb \t"},
+        {"trim_right with tabs", trim_right(" a\tb \t  ", " \t"), " a\tb"},
+        {"trim_right with carriage return", trim_right("line \r", " \r"), "line"},
+        {"trim_right of empty", trim_right(""), ""},
+        {"trim both ends", trim("  a b  "), "a b"},
+        {"trim keeps tabs by default", trim("\t a \t"), "\t a \t"},
+        {"trim with tabs", trim("\t a b\t ", " \t"), "a b"},
+        {"trim of all blanks", trim("   "), ""},
+        {"lower_trimmed cuts the right end only", lower_trimmed("  MiXed  "), "  mixed"},
+        {"lower_trimmed leaves other bytes", lower_trimmed("A\xc9Z"), "a\xc9z"},
+        {"to_upper whole text", to_upper(" ab c "), " AB C "},
+        {"to_lower whole text", to_lower("AB_9 Z"), "ab_9 z"},
+        {"padded appends blanks", padded("ab", 4), "ab  "},
+        {"padded keeps a longer text", padded("abcdef", 4), "abcdef"},
+        {"fixed_text cuts a longer text", fixed_text("abcdef", 4), "abcd"},
+        {"fixed_text pads a shorter one", fixed_text("ab", 4), "ab  "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+}
+
 TEST(Lines, ReadsAnyLengthEmptyLinesAndEndOfFile)
 {
     std::istringstream in(std::string(200, 'x') + "\n\nlast\r\n");

@@ -12,6 +12,8 @@
 #include "analysis_run.h"
 #include "gui_peer.h"
 
+#include "base/strings/vstr.h"
+
 namespace {
 
 using zoral_test::dbl;
@@ -49,12 +51,6 @@ long count_lines(const std::vector<std::string>& all, const std::string& line)
 }
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
-
-std::string padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
 
 // The GUI's end of the channel on a fresh program in dir, its start-up exchange done.
 struct Gui {
@@ -113,9 +109,9 @@ TEST(ProjectFiles, GuiUsageRecordsCarryEachFileOnce)
     Gui gui(dir);
     EXPECT_EQ(gui.peer.ask("command object m create corrugated_horn_mode_matching"), record("ok"));
     gui.peer.ask("command object m set ( coef_file_name : coef.dat )");  // warns: no frequency yet
-    EXPECT_EQ(gui.peer.ask("show file_access all_objects"), record("show_object_file_usage") + dbl(1.0) +
-                                                                padded("m", 132) + padded("coef_file_name", 132) +
-                                                                padded("coef.dat", 200));
+    EXPECT_EQ(gui.peer.ask("show file_access all_objects"),
+              record("show_object_file_usage") + dbl(1.0) + zoral::fixed_text("m", 132) +
+                  zoral::fixed_text("coef_file_name", 132) + zoral::fixed_text("coef.dat", 200));
 }
 
 // ---- defaults of the class definitions --------------------------------------------------------

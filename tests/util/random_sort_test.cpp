@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings/vstr.h"
 #include "util/random.h"
 #include "util/sorting.h"
 
@@ -142,7 +143,7 @@ TEST(SortIndexText, LargeInputsGiveAnOrderingPermutation)
         std::sort(check.begin(), check.end());
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(check[static_cast<std::size_t>(i)], i + 1);
-        auto padded = [](std::string s) { s.resize(8, ' '); return s; };
+        auto padded = [](const std::string& s) { return zoral::fixed_text(s, 8); };
         for (int i = 1; i < n; ++i)
             ASSERT_LE(padded(texts[static_cast<std::size_t>(index[i - 1] - 1)]),
                       padded(texts[static_cast<std::size_t>(index[i] - 1)]));

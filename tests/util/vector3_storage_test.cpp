@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "base/report/kav_lsi.h"
+#include "util/constants.h"
 #include "util/vector3.h"
 #include "util/work_storage.h"
 
 namespace zoral {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 const Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 void expect_vec(const Vec3& a, const Vec3& b, double tol = 1e-12)
@@ -100,7 +99,7 @@ TEST(Cvec3Transform, PhaseOfTheOriginShift)
     const double d[3] = {0, 0, 1};
     const cplx e[3] = {{1, 0}, {0, 2}, {0, 0}};
     cplx f[3];
-    CVEC3_TRANSFORM_ARRAY(1, o, kX, kY, kZ, d, kPi / 2, 4, e, f);
+    CVEC3_TRANSFORM_ARRAY(1, o, kX, kY, kZ, d, pi / 2, 4, e, f);
     EXPECT_NEAR(std::abs(f[0] - cplx(0, 1)), 0.0, 1e-15);
     EXPECT_NEAR(std::abs(f[1] - cplx(-2, 0)), 0.0, 1e-15);
 
@@ -127,15 +126,15 @@ TEST(Vec3Angles, SphericalAndCylindricalAngles)
     const double p[] = {0, 0, 1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 1, std::sqrt(2.0), -1, 0, 5};
     double theta[6], phi[6], w[6], rho[6];
     VEC3_ANGLES_ARRAY(6, p, theta, phi, w);
-    const double expected_theta[] = {0, kPi, kPi / 2, 0, kPi / 4, std::atan2(1.0, 5.0)};
-    const double expected_phi[] = {0, 0, kPi / 2, 0, kPi / 4, kPi};
+    const double expected_theta[] = {0, pi, pi / 2, 0, pi / 4, std::atan2(1.0, 5.0)};
+    const double expected_phi[] = {0, 0, pi / 2, 0, pi / 4, pi};
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(theta[i], expected_theta[i], 1e-15) << i;
         EXPECT_NEAR(phi[i], expected_phi[i], 1e-15) << i;
     }
     VEC3_POLAR_ARRAY(6, p, rho, phi, w);
     EXPECT_DOUBLE_EQ(rho[5], 1.0);
-    EXPECT_DOUBLE_EQ(phi[5], kPi);
+    EXPECT_DOUBLE_EQ(phi[5], pi);
     EXPECT_EQ(phi[3], 0.0);
 }
 

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
 
 namespace zoral {
 namespace {
-
-std::string lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The file identifier right-aligned in four characters; four asterisks when it does not fit.
 std::string file_id_text(int file)
@@ -40,7 +35,7 @@ int EDX_GET_CLASS_VARIABLES(int file, int class_code, int& count, std::vector<st
 {
     names.clear();
     count = 0;
-    const std::string wanted = lower(edx_name(class_code));
+    const std::string wanted = to_lower(edx_name(class_code));
     int n = 1, longest = 0;
     std::vector<char> rows(EDX_NAME_LENGTH, ' ');
     std::vector<int> lengths(1, 0);
@@ -66,9 +61,9 @@ int EDX_GET_CLASS_VARIABLES(int file, int class_code, int& count, std::vector<st
         if (edi_get_class(&file, v.data(), cls, &len, static_cast<int>(v.size()), EDX_NAME_LENGTH) < 0)
             return access_failure(file, names, count, "Attempt to get var class failed");
         const std::string text(cls, static_cast<std::size_t>(std::clamp(len, 0, EDX_NAME_LENGTH)));
-        if (edx_trim(lower(text)) == wanted) matching.push_back(v);
+        if (trim_right(to_lower(text)) == wanted) matching.push_back(v);
     }
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     if (!matching.empty()) {
         if (name.empty()) {
             names = matching;
@@ -79,7 +74,7 @@ int EDX_GET_CLASS_VARIABLES(int file, int class_code, int& count, std::vector<st
         return 0;
     }
     for (const std::string& v : variables)
-        if (edx_trim(lower(v)) == wanted && !wanted.empty()) {
+        if (trim_right(to_lower(v)) == wanted && !wanted.empty()) {
             names = {v};
             count = 1;
             return 0;
@@ -148,13 +143,13 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
     // 1-2: the field variable, far fields first.
     std::vector<std::string> found;
     int count = 0;
-    const std::string wanted_name = edx_trim(f.field_name);
+    const std::string wanted_name = trim_right(f.field_name);
     for (int cls : {edx_code::FieldFar, edx_code::FieldNear}) {
         f.field_class = cls;
         if (EDX_GET_CLASS_VARIABLES(file, cls, count, found, wanted_name) != 0) {
             std::string line;
             EDX_POP_MESSAGE(line);
-            return check_failure(-1, edx_trim(line));
+            return check_failure(-1, trim_right(line));
         }
         if (count >= 1) break;
     }

@@ -1,5 +1,6 @@
 // edx_create.cpp — one-call creators of result variables: result-class variables with one unnamed
 // component, and the set-up of registry-class variables with their layout.
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -12,7 +13,7 @@ namespace {
 bool has_domains(const std::vector<std::string>& domains)
 {
     for (const auto& d : domains)
-        if (edx_trim(d.substr(0, EDX_NAME_LENGTH)).size() > 1) return true;
+        if (trim_right(d.substr(0, EDX_NAME_LENGTH)).size() > 1) return true;
     return false;
 }
 
@@ -27,14 +28,14 @@ bool resolve_domain(const std::optional<std::string>& domain, const std::optiona
 {
     out.clear();
     if (domain) {
-        out = edx_trim(*domain);
+        out = trim_right(*domain);
         return true;
     }
     if (object) {
         int status = 0;
         OM_GET_NAME(*object, out, status);
         if (status != 0) return false;
-        out = edx_trim(out);
+        out = trim_right(out);
     }
     return true;
 }
@@ -46,11 +47,11 @@ std::vector<int> ones(int rank) { return std::vector<int>(static_cast<std::size_
 void EDX_NEW_VARIABLE(int handle, std::string_view name_in, int class_number, int rank, const int* sizes, int type,
                       const std::vector<std::string>& domains, int& status)
 {
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
     std::vector<std::string> slots;
     for (int i = 0; i < rank && i < static_cast<int>(domains.size()); ++i)
-        slots.push_back(edx_trim(domains[static_cast<std::size_t>(i)].substr(0, EDX_NAME_LENGTH)));
+        slots.push_back(trim_right(domains[static_cast<std::size_t>(i)].substr(0, EDX_NAME_LENGTH)));
     slots.resize(static_cast<std::size_t>(std::max(rank, 0)));
     if (has_domains(slots)) {
         const EdxTextList list(slots, EDX_NAME_LENGTH);
@@ -74,7 +75,7 @@ void create_and_put(int handle, std::string_view name_in, int class_number, int 
 {
     EDX_NEW_VARIABLE(handle, name_in, class_number, rank, sizes, type, domains, status);
     if (status < 0) return;
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const std::vector<int> first = ones(rank);
     status = put(name, first.data());
 }
@@ -191,7 +192,7 @@ void EDX_NEW_STRING_VECTOR(int handle, std::string_view name, int class_number, 
                    [&](const std::string& v, const int* first) {
                        std::vector<std::string> trimmed;
                        for (int i = 0; i < n && i < static_cast<int>(texts.size()); ++i)
-                           trimmed.push_back(edx_trim(texts[static_cast<std::size_t>(i)]));
+                           trimmed.push_back(trim_right(texts[static_cast<std::size_t>(i)]));
                        trimmed.resize(static_cast<std::size_t>(std::max(n, 0)));
                        const EdxTextList list(trimmed);
                        const int one = 1;
@@ -202,7 +203,7 @@ void EDX_NEW_STRING_VECTOR(int handle, std::string_view name, int class_number, 
 
 void EDX_NEW_INT_VECTOR(int handle, std::string_view name_in, int class_number, int first, int last, int& status)
 {
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
     int n = last - first + 1;
     const int rank = 1, one = 1;
@@ -244,7 +245,7 @@ void EDX_NEW_PARAMETER_SET(int handle, std::string_view name_in, int class_numbe
                            const std::array<int, 4>& component_classes, double value1, double value2, int value3,
                            int value4, int& status)
 {
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
     status = create_record(handle, name, class_number, {component_classes.begin(), component_classes.end()},
                            {8, 8, 5, 5});
@@ -263,7 +264,7 @@ void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name_in, int class_numbe
         status = -1;
         return;
     }
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
     status = create_record(handle, name, class_number, std::vector<int>(component_classes, component_classes + n),
                            std::vector<int>(static_cast<std::size_t>(n), 8));
@@ -280,7 +281,7 @@ int EDX_SETUP_VARIABLE(int handle, std::string_view proposal, int class_code, in
     auto report = [](const std::string& text) { EDX_ADD_MESSAGE(text.substr(0, EDX_NAME_LENGTH)); };
     int index = 0;
     if (EDX_FIND_CLASS(class_code, index) != 0) {
-        report("Can't create " + edx_trim(name) + " in EDI file");
+        report("Can't create " + trim_right(name) + " in EDI file");
         return -1;
     }
     record = index;
@@ -291,7 +292,7 @@ int EDX_SETUP_VARIABLE(int handle, std::string_view proposal, int class_code, in
     if (domain_count && domain_names) {
         std::vector<std::string> trimmed;
         for (int i = 0; i < *domain_count && i < static_cast<int>(domain_names->size()); ++i)
-            trimmed.push_back(edx_trim((*domain_names)[static_cast<std::size_t>(i)]));
+            trimmed.push_back(trim_right((*domain_names)[static_cast<std::size_t>(i)]));
         const EdxTextList list(trimmed, EDX_NAME_LENGTH);
         const int m = static_cast<int>(trimmed.size());
         rc = edi_create_variable_with_domains(&handle, name.data(), &rank, sizes, &m, list.rows.data(),

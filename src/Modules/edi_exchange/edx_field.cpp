@@ -1,5 +1,6 @@
 // edx_field.cpp — a computed field stored as its family of variables: frequency and scan axes, scan
 // range, beam pointing, polarisation, field components and the field container referring to them.
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -44,7 +45,7 @@ void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomain
     domains.sizes.clear();
     domains.classes.clear();
     domains.count = 0;
-    const std::string label = edx_trim(info.class_name);
+    const std::string label = trim_right(info.class_name);
 
     // Frequency axis, written by the frequency object under a fixed name.
     const std::string frequency_name = label + "_Frequency";

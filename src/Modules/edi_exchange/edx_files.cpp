@@ -4,6 +4,7 @@
 
 #include "base/platform/platform.h"
 #include "base/strings/utf8.h"
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -38,9 +39,9 @@ void EDX_WRITE_HEADER(int handle, int& status)
         status = user_status;
         return;
     }
-    user = edx_trim(user.substr(0, 500));
+    user = trim_right(user.substr(0, 500));
     const EdxHeaderIdentity& id = edx_header_identity();
-    const std::string affiliation = edx_trim(id.affiliation.substr(0, 500));
+    const std::string affiliation = trim_right(id.affiliation.substr(0, 500));
     status = edi_set_user(&handle, id.project.data(), user.data(), affiliation.data(),
                           static_cast<int>(id.project.size()), static_cast<int>(user.size()),
                           static_cast<int>(affiliation.size()));
@@ -51,7 +52,7 @@ namespace {
 void create_file(int& handle, std::string_view file_name, std::string& comment, int& status,
                  std::optional<bool> time_dependency, bool& opened)
 {
-    const std::string name = edx_trim(file_name);
+    const std::string name = trim_right(file_name);
     constexpr std::string_view kNew = "new";
     status = edi_open_file(&handle, name.data(), kNew.data(), static_cast<int>(name.size()),
                            static_cast<int>(kNew.size()));
@@ -92,7 +93,7 @@ void EDX_CREATE_FILE(int& handle, std::string_view file_name, std::string& comme
 void EDX_NEW_FIELD_HEADER(int handle, std::string_view name, int class_number,
                           const std::vector<std::string>& references, int n, int& status)
 {
-    const std::string var = edx_trim(name);
+    const std::string var = trim_right(name);
     const int vlen = static_cast<int>(var.size());
     const int rank = 0;
     status = edi_create_variable(&handle, var.data(), &rank, nullptr, vlen);
@@ -101,7 +102,7 @@ void EDX_NEW_FIELD_HEADER(int handle, std::string_view name, int class_number,
     status = edi_set_class(&handle, var.data(), cls.data(), vlen, static_cast<int>(cls.size()));
     if (status < 0) return;
     std::vector<std::string> refs;
-    for (int i = 0; i < n && i < static_cast<int>(references.size()); ++i) refs.push_back(edx_trim(references[i]));
+    for (int i = 0; i < n && i < static_cast<int>(references.size()); ++i) refs.push_back(trim_right(references[i]));
     const EdxTextList list(refs);
     const int count = static_cast<int>(refs.size());
     status = edi_set_component_references(&handle, var.data(), &count, list.rows.data(), list.lengths.data(), vlen,

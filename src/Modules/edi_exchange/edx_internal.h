@@ -5,15 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zoral {
+#include "base/strings/vstr.h"
 
-// The text without its trailing blanks.
-inline std::string edx_trim(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
+namespace zoral {
 
 // A list of texts packed into slots of one width, with their lengths, for the flat interface.
 struct EdxTextList {

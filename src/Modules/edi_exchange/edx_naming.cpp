@@ -2,6 +2,7 @@
 // layout of a registry class with what it inherits, and the update of a slice of a double vector.
 #include <cctype>
 
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -27,7 +28,7 @@ void illegal_proposal(const std::string& proposal)
 
 int EDX_PROPOSE_NAME(std::string_view proposal_in, std::string_view class_name, std::string& name, bool next)
 {
-    const std::string proposal = edx_trim(proposal_in);
+    const std::string proposal = trim_right(proposal_in);
     const std::string stem = edx_variable_name(EDX_CLASS_INDEX(class_name));
     const int length = static_cast<int>(proposal.size() + stem.size());
     if (length < 2) {
@@ -36,7 +37,7 @@ int EDX_PROPOSE_NAME(std::string_view proposal_in, std::string_view class_name, 
     }
     std::string counter;
     if (next) {
-        const std::string current = edx_trim(name);
+        const std::string current = trim_right(name);
         if (current.size() < 2) {
             illegal_proposal(proposal);
             return -1;
@@ -75,7 +76,7 @@ int EDX_UNIQUE_NAME(int folder, std::string_view proposal, std::string_view clas
 
 void EDX_NEXT_SUFFIX(std::string& name, std::string& counter)
 {
-    std::string trimmed = edx_trim(name);
+    std::string trimmed = trim_right(name);
     int value = 1;
     const std::size_t n = trimmed.size();
     if (n >= 2 && is_digit(trimmed[n - 2]) && is_digit(trimmed[n - 1])) {
@@ -88,28 +89,28 @@ void EDX_NEXT_SUFFIX(std::string& name, std::string& counter)
 
 int EDX_COMPOSE_NAME(std::string_view proposal_in, std::string_view word_in, std::string& name, bool next)
 {
-    const std::string proposal = edx_trim(proposal_in), word = edx_trim(word_in);
+    const std::string proposal = trim_right(proposal_in), word = trim_right(word_in);
     if (proposal.size() + word.size() < 2) {
         illegal_proposal(proposal);
         return -1;
     }
     std::string counter = "  ";
     if (next) {
-        std::string current = edx_trim(name);
+        std::string current = trim_right(name);
         if (current.size() < 2) {
             illegal_proposal(proposal);
             return -1;
         }
         EDX_NEXT_SUFFIX(current, counter);
     }
-    if (proposal.size() + word.size() + edx_trim(counter).size() >= static_cast<std::size_t>(kNameLength)) {
+    if (proposal.size() + word.size() + trim_right(counter).size() >= static_cast<std::size_t>(kNameLength)) {
         EDX_ADD_MESSAGE("Varaible name too long!");
         return -2;
     }
     std::string composed = proposal.empty() ? word + counter : proposal + "_" + word + counter;
     for (char& c : composed)
         if (c == ':') c = '_';
-    name = edx_trim(composed);
+    name = trim_right(composed);
     return 0;
 }
 
@@ -137,7 +138,7 @@ void EDX_CLASS_LAYOUT(int class_code, EdxAttributeList& attributes, EdxComponent
 
 int EDX_UPDATE_DOUBLE_SLICE(int folder, int n, int first, const double* values, std::string_view name_in)
 {
-    const std::string name = edx_trim(name_in);
+    const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
     if (n < 1 || first < 1) {
         EDX_ADD_MESSAGE("Illegal data for update of " + name);

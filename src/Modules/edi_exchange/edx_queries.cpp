@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -12,7 +13,7 @@ namespace zoral {
 int EDX_CLASS_CODE(std::string_view name)
 {
     // Words compare blank-padded: trailing blanks of the name do not count.
-    const std::string wanted = edx_trim(name);
+    const std::string wanted = trim_right(name);
     for (int code = 1; code <= EDX_CODE_COUNT; ++code)
         if (edx_code_has_name(code) && edx_name(code) == wanted) return code;
     return 0;
@@ -31,7 +32,7 @@ int EDX_CLASS_NAME(int code, std::string& text)
 
 int EDX_VARIABLE_CLASS_CODE(int file, std::string_view variable, int& code)
 {
-    const std::string var = edx_trim(variable);
+    const std::string var = trim_right(variable);
     char buffer[EDX_NAME_LENGTH];
     int length = 0;
     const int rc = edi_get_class(&file, var.data(), buffer, &length, static_cast<int>(var.size()), EDX_NAME_LENGTH);

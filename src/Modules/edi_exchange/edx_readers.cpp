@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -60,8 +61,8 @@ ReaderState& beam_state()
 // The file name of an open: argument 1 when set, else the optional text; empty when missing.
 std::string field_file_name(const std::optional<std::string>& name, const std::optional<std::string>& text)
 {
-    if (name) return edx_trim(*name);
-    return text ? edx_trim(*text) : std::string();
+    if (name) return trim_right(*name);
+    return text ? trim_right(*text) : std::string();
 }
 
 int read_doubles(int file, const std::string& var, int n, std::vector<double>& out, int component = 1)

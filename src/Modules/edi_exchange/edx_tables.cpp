@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/strings/vstr.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
 
@@ -187,7 +188,7 @@ std::string edx_message(int line)
     return m.lines[static_cast<std::size_t>(line - 1)];
 }
 
-std::string edx_last_message() { return edx_trim(edx_message(messages().count)); }
+std::string edx_last_message() { return trim_right(edx_message(messages().count)); }
 
 std::string_view EDX_RESULT_CLASS(int number)
 {

@@ -1,5 +1,6 @@
 // edx_typed.cpp — typed writers: one registry-class variable created and filled in one call
 // (complex arrays and slices, double axes and multi-component arrays, string lists, reference sets).
+#include "base/strings/vstr.h"
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "edi_exchange/edx_internal.h"
@@ -129,7 +130,7 @@ int EDX_NEW_STRING_LIST(int handle, std::string_view proposal, int class_code, s
             add_message("Illegal data for new string vector of class " + word);
             return -1;
         }
-        for (int i = 0; i < count; ++i) texts.push_back(edx_trim((*strings)[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < count; ++i) texts.push_back(trim_right((*strings)[static_cast<std::size_t>(i)]));
     }
     int record = 0;
     if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &size, record, name) != 0) return -1;
@@ -150,7 +151,7 @@ int EDX_NEW_REFERENCE_SET(int handle, std::string_view proposal, int class_code,
     if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 0, nullptr, record, name) != 0) return -1;
     std::vector<std::string> refs;
     for (int i = 0; i < n && i < static_cast<int>(references.size()); ++i)
-        refs.push_back(edx_trim(references[static_cast<std::size_t>(i)]));
+        refs.push_back(trim_right(references[static_cast<std::size_t>(i)]));
     const EdxTextList list(refs);
     const int count = static_cast<int>(refs.size());
     if (edi_set_component_references(&handle, name.data(), &count, list.rows.data(), list.lengths.data(),

@@ -20,13 +20,12 @@
 #include "optim/genetic_algorithm.h"
 #include "util/fortran_format.h"
 #include "optim/stop_file.h"
+#include "util/constants.h"
 #include "util/random.h"
 #include "util/sorting.h"
 
 namespace zoral {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // The integer value of one gene, most significant bit first.
 double gene_value(const int* gene, int b)
@@ -55,7 +54,7 @@ void GA_DECODE_EXCITATIONS(const int* chromosome, double* excitations, int q, in
     const double levels = std::ldexp(1.0, b);
     if (mode == 1) {
         for (int e = 0; e < q; ++e) {
-            const double phi = kTwoPi * gene_value(chromosome + static_cast<long>(e) * b, b) / levels;
+            const double phi = two_pi * gene_value(chromosome + static_cast<long>(e) * b, b) / levels;
             excitations[2 * e] = std::cos(phi);
             excitations[2 * e + 1] = std::sin(phi);
         }
@@ -63,7 +62,7 @@ void GA_DECODE_EXCITATIONS(const int* chromosome, double* excitations, int q, in
     }
     for (int e = 0; e < q / 2; ++e) {
         const double amplitude = gene_value(chromosome + static_cast<long>(2 * e) * b, b) / levels;
-        const double phi = kTwoPi * gene_value(chromosome + static_cast<long>(2 * e + 1) * b, b) / levels;
+        const double phi = two_pi * gene_value(chromosome + static_cast<long>(2 * e + 1) * b, b) / levels;
         excitations[2 * e] = amplitude * std::cos(phi);
         excitations[2 * e + 1] = amplitude * std::sin(phi);
     }
@@ -73,9 +72,9 @@ void GA_ENCODE_PHASES(int* chromosome, const double* phases, int count, int b)
 {
     const double levels = std::ldexp(1.0, b);
     for (int i = 0; i < count; ++i) {
-        double phi = std::fmod(phases[i] + kTwoPi / std::ldexp(1.0, b + 1), kTwoPi);
-        if (phi < 0.0) phi += kTwoPi;
-        double m = levels * phi / kTwoPi;
+        double phi = std::fmod(phases[i] + two_pi / std::ldexp(1.0, b + 1), two_pi);
+        if (phi < 0.0) phi += two_pi;
+        double m = levels * phi / two_pi;
         double level = std::ldexp(1.0, b - 1);
         int* gene = chromosome + static_cast<long>(i) * b;
         for (int e = 0; e < b; ++e, level /= 2.0) {
@@ -94,7 +93,7 @@ void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int 
     const int* r = population + static_cast<long>(row - 1) * row_length;
     const double levels = std::ldexp(1.0, b);
     std::vector<double> phase(count);
-    for (int g = 0; g < count; ++g) phase[g] = kTwoPi * gene_value(r + static_cast<long>(g) * b, b) / levels;
+    for (int g = 0; g < count; ++g) phase[g] = two_pi * gene_value(r + static_cast<long>(g) * b, b) / levels;
     std::ofstream out("pattern.cut");
     if (!out) return fail(status, routine, "Cannot open the file pattern.cut for writing.");
     out << " p=" << fmt::i_field(label, 2) << ", m=0.1, dx=0.5, nch=" << fmt::i_field(count, 2)
@@ -103,7 +102,7 @@ void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int 
     for (int deg = -90; deg <= 90; ++deg) {
         const double s = std::sin(deg * std::numbers::pi / 180.0);
         std::complex<double> f = 0.0;
-        for (int g = 0; g < count; ++g) f += std::polar(1.0, kTwoPi * 0.5 * g * s + phase[g]);
+        for (int g = 0; g < count; ++g) f += std::polar(1.0, two_pi * 0.5 * g * s + phase[g]);
         const double power = std::norm(f);
         out << ' ' << fmt::f_field(f.real(), 18, 10, fmt::kListingStyle)
             << fmt::f_field(f.imag(), 18, 10, fmt::kListingStyle)

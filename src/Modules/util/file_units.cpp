@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/strings/vstr.h"
+
 namespace zoral {
 namespace {
 
@@ -86,15 +88,6 @@ bool is_unformatted(std::string_view form)
     return word == "unformatted";
 }
 
-std::string_view trimmed_word(std::string_view s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
 // Connects an open descriptor to the unit; closes the descriptor when that fails.
 bool connect(int unit, int fd, const char* mode, const std::string& name, bool binary,
              bool unbuffered)
@@ -119,7 +112,7 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
 {
     error = 0;
     unit = -1;
-    const std::string name(trimmed_word(file_name));
+    const std::string name(trim(file_name));
     const Inquiry q = inquire(name);
     if (!q.ok) {
         error = 1;
@@ -127,7 +120,7 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
     }
     if (q.unit >= 0)
         close_unit(q.unit);
-    const std::string_view status = trimmed_word(status_word);
+    const std::string status = trim(status_word);
     if (status == "OLD") {
         if (!q.exists) {
             error = 2;
@@ -181,7 +174,7 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
 {
     error = 0;
     unit = -1;
-    const std::string name(trimmed_word(file_name));
+    const std::string name(trim(file_name));
     const Inquiry q = inquire(name);
     if (!q.ok) {
         error = 1;
@@ -280,7 +273,7 @@ void close_all_units()
 
 int unit_of_file(std::string_view file_name)
 {
-    const Inquiry q = inquire(std::string(trimmed_word(file_name)));
+    const Inquiry q = inquire(trim(file_name));
     return q.unit;
 }
 

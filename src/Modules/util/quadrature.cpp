@@ -3,13 +3,14 @@
 
 #include <cmath>
 
+#include "util/constants.h"
+
 namespace zoral {
 
 void GAUSS_LEGENDRE(int n, double* nodes, double* weights)
 {
     if (n < 1)
         return;
-    constexpr double pi = 3.141592653589793;
     // Newton's iteration on P_n from the Tricomi estimate of each root; the rule is symmetric,
     // so only the upper half is searched and mirrored.
     for (int i = 0; i < (n + 1) / 2; ++i) {

@@ -13,6 +13,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -481,8 +482,7 @@ std::string padded_interval(double seconds)
 {
     std::string text;
     TIME_INTERVAL_TEXT(seconds, text);
-    text.resize(10, ' ');
-    return text;
+    return fixed_text(text, 10);
 }
 
 void show_line(const std::string& line)

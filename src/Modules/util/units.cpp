@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/strings/vstr.h"
+
 namespace zoral {
 namespace {
 
@@ -22,18 +24,12 @@ constexpr std::array<UnitRow, 15> kUnits{{
     {"voltage", "mV", 0.001},    {"voltage", "V", 1.0},        {"voltage", "kV", 1000.0},
 }};
 
-std::string_view trim_right(std::string_view s)
-{
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
-}
-
 }  // namespace
 
 double UNIT_FACTOR(std::string_view unit_class, std::string_view unit_name, int& flag)
 {
-    const std::string_view cls = trim_right(unit_class);
-    const std::string_view name = trim_right(unit_name);
+    const std::string_view cls = trimmed(unit_class);
+    const std::string_view name = trimmed(unit_name);
     for (const UnitRow& row : kUnits) {
         if (row.unit_class == cls && row.name == name) {
             flag = 0;
@@ -48,7 +44,7 @@ void UNIT_NAME(std::string_view unit_class, int index, std::string& unit_name, i
 {
     unit_name = " ";
     flag = 1;
-    const std::string_view cls = trim_right(unit_class);
+    const std::string_view cls = trimmed(unit_class);
     int k = 0;
     for (const UnitRow& row : kUnits) {
         if (row.unit_class != cls)
@@ -82,7 +78,7 @@ void DEFAULT_MESSAGE_FILTER(std::string_view message_word, std::string& dispatch
 {
     static constexpr std::array<std::string_view, 6> kShared{
         "write", "get_channel", "set_channel", "set_comment", "get_comment", "get_object_data"};
-    const std::string_view word = trim_right(message_word);
+    const std::string_view word = trimmed(message_word);
     for (std::string_view shared : kShared) {
         if (word == shared) {
             dispatch_word = "default";

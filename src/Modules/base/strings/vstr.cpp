@@ -158,6 +158,31 @@ std::string to_lower(std::string_view text)
     return out;
 }
 
+std::string trim_right(std::string_view text, std::string_view blanks)
+{
+    const std::size_t last = text.find_last_not_of(blanks);
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string trim(std::string_view text, std::string_view blanks)
+{
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lower_trimmed(std::string_view text) { return to_lower(trimmed(text)); }
+
+std::string padded(std::string_view text, std::size_t n)
+{
+    std::string out(text);
+    if (out.size() < n)
+        out.resize(n, ' ');
+    return out;
+}
+
 void VSTR_ENSURE(VString& s)
 {
     if (!s)

@@ -79,9 +79,16 @@ void VSTR_READ_LINE(std::istream& in, VString& s, bool& eof, int& status, int* l
 // unallocated.
 void VSTR_WRITE_LINE(std::ostream& out, const VString& s, std::string_view mode, int& status);
 
-// Small helpers of our own.
+// Small helpers of our own. Case conversion touches ASCII letters only. Where a helper takes
+// blanks, those are the characters it strips; most texts count the space alone as blank, some
+// readers also tabs or a carriage return.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+std::string trim_right(std::string_view text, std::string_view blanks = " ");  // trailing blanks cut
+std::string trim(std::string_view text, std::string_view blanks = " ");        // both ends
+std::string lower_trimmed(std::string_view text);  // trailing spaces cut, then lower case
+// Blanks appended up to length n; a longer text stays whole (fixed_text cuts it).
+std::string padded(std::string_view text, std::size_t n);
 std::string int_text(long long value);   // left-aligned decimal
 
 }  // namespace zoral

@@ -2,6 +2,7 @@
 // its chain of bases; COOR_SYS_INIT, the hook for a record that was never initialised.
 #include "class/coor_sys/coor_sys.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 
@@ -29,17 +30,14 @@ void COOR_GLOBAL(int number, Vec3& origin, Vec3& x_axis, Vec3& y_axis, Vec3& z_a
         z_axis = r.global.z;
         return;
     case ChainError::no_object:
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object number does not exist");
+        return fail_object(status, number, routine, "Object number does not exist");
     case ChainError::not_initialised: {
         int st = 0;
         COOR_SYS_INIT(r.object, 0, st);
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Unable to initialize coordinate system");
+        return fail_object(status, number, routine, "Unable to initialize coordinate system");
     }
     case ChainError::too_deep:
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Too deep nesting of coordinate systems");
+        return fail_object(status, number, routine, "Too deep nesting of coordinate systems");
     }
 }
 

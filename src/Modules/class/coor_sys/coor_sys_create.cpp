@@ -2,6 +2,7 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 
@@ -9,8 +10,7 @@ void COOR_SYS_CREATE(std::string_view name, std::string_view class_name, int& nu
 {
     constexpr std::string_view routine = "COOR_SYS_CREATE";
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created.");
+        fail_object(status, number, routine, text + " - object not created.");
     };
     status = 0;
     const int slot = coor_sys_table().new_object(name, class_name, number, status);
@@ -37,8 +37,7 @@ void COOR_SYS_DEL(int number, std::string_view name, std::string_view class_name
 {
     constexpr std::string_view routine = "COOR_SYS_DEL";
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not deleted.");
+        fail_object(status, number, routine, text + " - object not deleted.");
     };
     status = 0;
     int instance = 0, levels = 0;

@@ -6,6 +6,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -71,8 +72,7 @@ void COOR_SYS_GET(int number, std::string_view name, std::string_view class_name
     static ATTRIBUTE_TREE args_store;
     static bool built = false;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text);
     };
     status = 0;
     ATTRIBUTE_TREE* args = function_tree("get_coor_sys", args_store, built);
@@ -115,8 +115,7 @@ void COOR_SYS_CHANGE_BASE(int number, std::string_view name, std::string_view cl
     static ATTRIBUTE_TREE args_store;
     static bool built = false;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text);
     };
     status = 0;
     ATTRIBUTE_TREE* args = function_tree("coor_sys_change_base", args_store, built);

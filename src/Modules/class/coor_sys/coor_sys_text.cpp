@@ -1,23 +1,11 @@
 // coor_sys_text.cpp — echo and report lines of coordinate systems.
 #include "class/coor_sys/coor_sys_text.h"
 
+#include "base/strings/vstr.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
 namespace {
-
-std::string padded(std::string s, std::size_t n)
-{
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 std::string cut80(std::string s) { return s.size() > 80 ? s.substr(0, 80) : s; }
 
@@ -28,7 +16,7 @@ std::string origin_echo_line(const Vec3& values, const std::array<std::string, 3
     std::string line = " Origin : ";
     for (int i = 0; i < 3; ++i)
         line += fmt::e_field(values[static_cast<std::size_t>(i)], 14, 6) + " " +
-                padded(units[static_cast<std::size_t>(i)].substr(0, 4), 4);
+                fixed_text(units[static_cast<std::size_t>(i)].substr(0, 4), 4);
     return line;
 }
 
@@ -40,7 +28,7 @@ std::string axis_echo_line(const std::string& label, const Vec3& v, int width, i
     return line;
 }
 
-std::string base_name_line(const std::string& name) { return " Base name : " + padded(name, 132); }
+std::string base_name_line(const std::string& name) { return " Base name : " + fixed_text(name, 132); }
 
 CoorSysReport coor_sys_report(const std::string& object_name, const std::string& base_name, const Frame& local)
 {
@@ -51,7 +39,7 @@ CoorSysReport coor_sys_report(const std::string& object_name, const std::string&
     const char* out_labels[] = {" x_axis : struct(x: ", " y_axis : struct(x: ", " z_axis : struct(x: "};
     const char* msg_labels[] = {"   X-axis : ", "   Y-axis : ", "   Z-axis : "};
     const Vec3* axes[] = {&local.x, &local.y, &local.z};
-    r.message_lines[0] = cut80(trimmed(object_name) + " defined in base: " + padded(base_name, 132));
+    r.message_lines[0] = cut80(trim_right(object_name) + " defined in base: " + fixed_text(base_name, 132));
     std::string origin_msg = "   Origin : ";
     for (double c : o)
         origin_msg += fmt::g_field(c, 18, 12) + " m    ";

@@ -13,13 +13,6 @@
 namespace zoral {
 namespace {
 
-std::string lower_word(const std::string& text)
-{
-    std::string s(trimmed(text));
-    STR_LOWER(s);
-    return s;
-}
-
 struct Keyword {
     std::string_view word;
     int code;
@@ -108,7 +101,7 @@ public:
         std::string t;
         if (!text(attribute, t))
             return false;
-        word = lower_word(t);
+        word = lower_trimmed(t);
         code = code_of(table, word);
         if (code == 0)
             return fail(invalid);
@@ -249,7 +242,7 @@ bool spherical_cut_set(FIELD_STORAGE_RECORD& rec)
         GET_SEQ_ATT(rec.tree, "polarisation_modification", v, t, n, st);
         if (st != 0 || t.size() < 2)
             return r.service_failed();
-        const std::string word = lower_word(t[0]);
+        const std::string word = lower_trimmed(t[0]);
         if (word != "on" && word != "off")
             return r.fail(" Invalid polarisation modification");
         rec.pol_mod_on = word == "on";
@@ -320,14 +313,11 @@ void CUT_SET(FIELD_STORAGE_RECORD& rec, int& status)
     status = 0;
     const std::string kind = rec.class_depth >= 3 ? rec.class_path[2] : std::string();
     if (kind != "spherical_cut" && kind != "planar_cut") {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Illegal class name");
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     const bool ok = kind == "spherical_cut" ? spherical_cut_set(rec) : planar_cut_set(rec);
     if (!ok) {
-        status = 1;
-        OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Not able to update object with new data.");
+        fail_object(status, rec.number, routine, "Not able to update object with new data.");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -41,12 +42,6 @@ bool other_word(ClassMessage& m)
     lsi().internal_error_pending = true;
     OM_OBJECT_MESSAGE(m.number, "FIELD_STORAGE_MESSAGE", "FATAL", known ? "Illegal message" : "Illegal class name");
     return false;
-}
-
-std::string lower(std::string s)
-{
-    STR_LOWER(s);
-    return s;
 }
 
 }  // namespace
@@ -86,8 +81,7 @@ void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, in
 {
     constexpr std::string_view routine = "FIELD_STORAGE_CREATE";
     auto failed = [&](std::string_view text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text);
     };
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
@@ -100,7 +94,7 @@ void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, in
     if (status != 0)
         return failed("Not able to initialize class path.");
     for (std::string& c : rec.class_path)
-        c = lower(std::string(trimmed(c)));
+        c = lower_trimmed(c);
     rec.class_depth = static_cast<int>(rec.class_path.size());
     rec.class_kinds.assign(static_cast<std::size_t>(std::max(rec.class_depth - 1, 0)), 0);
     if (rec.class_depth >= 2 && rec.class_path[1] == "cut")
@@ -163,7 +157,7 @@ void FIELD_STORAGE_SET(int number, int& status)
             return failed(" Invalid file_format attribute");
         KAV_LSI_WRITE_OUT(" ");
         KAV_LSI_WRITE_OUT(" The file format is : " + std::string(trimmed(text)));
-        const std::string word = lower(std::string(trimmed(text)));
+        const std::string word = lower_trimmed(text);
         if (word == "edi")
             rec->file_format = 1;
         else if (word == "kavro")
@@ -182,8 +176,7 @@ void FIELD_STORAGE_SET(int number, int& status)
             return failed("Illegal class name", true);
         CUT_SET(*rec, st);
         if (st != 0) {
-            status = 1;
-            return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Error in CUT_SET");
+            return fail_object(status, number, routine, "Error in CUT_SET");
         }
     }
 }
@@ -196,16 +189,14 @@ void FIELD_STORAGE_DEL(int number, int& status)
     OM_GET_INSTANCE(number, instance, status);
     FIELD_STORAGE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
     if (!rec || rec->number != number || rec->class_depth <= 1 || rec->kind(1) != kCutKind) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");
+        return fail_object(status, number, routine, "Object not deleted");
     }
     rec->cut.reset();
     rec->file_name.reset();
     OM_OUT_MESSAGE(number, "Object deleted");
     table().delete_object(instance, number, status);
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");
+        fail_object(status, number, routine, "Object not deleted");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -52,8 +53,7 @@ void CUT_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool 
     }
     if (failure.empty())
         return;
-    status = 1;
-    OM_OBJECT_MESSAGE(rec.number, "FIELD_LIB_IO_CUT", "FATAL", failure);
+    fail_object(status, rec.number, "FIELD_LIB_IO_CUT", failure);
     OM_OBJECT_MESSAGE(rec.number, "CUT_KAVRO_IO", "FATAL", "Error in cut file output");
 }
 
@@ -222,7 +222,7 @@ bool FIELD_STORAGE_ADD_CHECK(int handle, const EdxFieldCheck& file)
     if (!read_values(file.domain_names[0], nf, v))
         return false;
     for (int i = 1; i <= nf; ++i) {
-        const double f = 299792458.0 / WAVELEN_VAL(d.frequency_object, i, st);
+        const double f = c0 / WAVELEN_VAL(d.frequency_object, i, st);
         if (std::abs(f - v[static_cast<std::size_t>(i) - 1]) > 1e-7 * std::abs(f))
             return refuse("Frequency of field in file differs from frequency of field to be added");
     }
@@ -335,8 +335,7 @@ void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, i
         if (edi_get_dcomplex_domain(&w.handle, var.data(), &component, &w.rank, domains.data(), lens.data(),
                                     first.data(), count.data(), w.read.data(), static_cast<int>(var.size()),
                                     EDX_NAME_LENGTH) != 0) {
-            status = 1;
-            return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Failed to get field components variable");
+            return fail_object(status, rec.number, routine, "Failed to get field components variable");
         }
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < count[0]; ++c)
@@ -352,9 +351,8 @@ void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, i
     }
     if (edi_put_dcomplex_domain(&w.handle, var.data(), &component, &w.rank, domains.data(), lens.data(), first.data(),
                                 count.data(), values, static_cast<int>(var.size()), EDX_NAME_LENGTH) != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(rec.number, routine, "FATAL",
-                          electric ? "Failed to set E-field variable" : "Failed to set H-field variable");
+        fail_object(status, rec.number, routine,
+                    electric ? "Failed to set E-field variable" : "Failed to set H-field variable");
     }
 }
 
@@ -406,9 +404,7 @@ void edi_close(FIELD_STORAGE_RECORD& rec, bool complete, int& status)
     }
     const int rc = edi_close_file(&w.handle);
     if (rc != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_IO_FILE_EDI", "FATAL",
-                          "Error from EDI:  " + edi_text(w.handle, rc));
+        fail_object(status, rec.number, "FIELD_STORAGE_IO_FILE_EDI", "Error from EDI:  " + edi_text(w.handle, rc));
         edi_discard_file(&w.handle);
     }
 }
@@ -424,9 +420,8 @@ void FIELD_STORAGE_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRI
     d.far_field = rec.near_far == 2;
     if (d.far_field && rec.e_h != 1) {
         // A far field is stored as a radiation pattern, which is an electric field.
-        status = 1;
-        return OM_OBJECT_MESSAGE(rec.number, "FIELD_STORAGE_EDI_CLASSES", "FATAL",
-                                 "A far magnetic field cannot be stored in EDI format");
+        return fail_object(status, rec.number, "FIELD_STORAGE_EDI_CLASSES",
+                           "A far magnetic field cannot be stored in EDI format");
     }
     d.quantity_class = d.far_field ? cls::Pattern : rec.e_h == 1 ? cls::FieldE : cls::FieldH;
     d.polarisation_class = FIELD_STORAGE_POLARIZATION_CLASS(rec, status);
@@ -445,9 +440,7 @@ void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequen
     if (first_call) {
         first_call = false;
         if (EDX_LOAD_CLASSES() < 0) {
-            status = 1;
-            lsi().internal_error_pending = true;
-            return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Can't load EDX classes");
+            return fail_object(status, rec.number, routine, "Can't load EDX classes", true);
         }
     }
     const int count = field_partition_state().partition_count;
@@ -461,12 +454,10 @@ void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequen
     } else if (rec.kind(1) == kCutKind) {
         CUT_KAVRO_IO(rec, partition, frequency, add, block, status);
     } else {
-        status = 1;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Illegal class.");
+        return fail_object(status, rec.number, routine, "Illegal class.");
     }
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Field output failed");
+        fail_object(status, rec.number, routine, "Field output failed");
     }
 }
 

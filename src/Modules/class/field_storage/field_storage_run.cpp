@@ -34,8 +34,7 @@ void field_message(int number, const MessageKind& kind, int& status)
 {
     status = 0;
     auto failed = [&](std::string_view text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, kind.routine, "FATAL", text);
+        fail_object(status, number, kind.routine, text);
     };
     const std::string error_text = "Error in " + std::string(kind.routine);
     // get_field is a task of its own; add and subtract only when not part of a compute run.
@@ -109,16 +108,11 @@ void CUT_PARTITION(FIELD_STORAGE_RECORD& rec, int partition, int limit, int& fra
         return;
     const int kind = rec.kind(2);
     if (kind != kSphericalCut && kind != kPlanarCut) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Illegal class name");
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     const std::string_view kind_routine = kind == kSphericalCut ? "SPHERICAL_CUT_PARTITION" : "PLANAR_CUT_PARTITION";
     auto failed = [&](std::string_view text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(rec.number, kind_routine, "FATAL", text);
+        fail_object(status, rec.number, kind_routine, text, internal);
         OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Cut points could not be made");
     };
     const CUT_RECORD& cut = *rec.cut;
@@ -149,8 +143,7 @@ void GET_FIELD(int number, int source, std::complex<double> factor, bool add, in
 {
     constexpr std::string_view routine = "GET_FIELD";
     auto failed = [&](std::string_view text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text);
     };
     status = 0;
     FIELD_STORAGE_RECORD* rec = field_storage_record(number);
@@ -171,10 +164,7 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     constexpr std::string_view routine = "FS_GET_FIELD";
     const int number = rec.number;
     auto failed = [&](std::string_view text, bool internal = false) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text, internal);
     };
     constexpr std::string_view manager_failed = "Error in FIELD_STORAGE_MANAGER";
     status = 0;

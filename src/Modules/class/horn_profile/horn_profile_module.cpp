@@ -2,6 +2,7 @@
 #include "base/strings/vstr.h"
 #include "class/horn_profile/horn_profile.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -80,10 +81,7 @@ void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int
 {
     constexpr std::string_view routine = "HORN_PROFILE_CREATE";
     auto failed = [&](const std::string& text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
+        fail_object(status, number, routine, text + " - object not created", internal);
     };
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);

@@ -1,6 +1,7 @@
 // horn_profile_queries.cpp — how section kinds sample a profile: radius, length, extent, samples.
 #include "class/horn_profile/horn_profile.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -10,9 +11,7 @@ HORN_PROFILE_RECORD* checked_record(int number, std::string_view routine, int& s
     status = 0;
     HORN_PROFILE_RECORD* rec = horn_profile_record(number);
     if (!rec) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+        fail_object(status, number, routine, "Illegal class name", true);
     }
     return rec;
 }

@@ -6,6 +6,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -27,9 +28,8 @@ bool read_parameter(HORN_PROFILE_RECORD& rec, std::string_view attribute, std::s
 
 void kind_failure(HORN_PROFILE_RECORD& rec, std::string_view routine, const std::string& text, int& status)
 {
-    status = 1;
     rec.complete = false;
-    OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", text);
+    fail_object(status, rec.number, routine, text);
 }
 
 // exponent (checked when positive_exponent) and/or weight, in that order; a failing exponent
@@ -86,9 +86,7 @@ void kind_set(HORN_PROFILE_RECORD& rec, int& status)
     case kSplineProfile:
         return SPLINE_PROFILE_SET(rec, status);
     default:
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(rec.number, "HORN_PROFILE_SET", "FATAL", "Illegal class name");
+        fail_object(status, rec.number, "HORN_PROFILE_SET", "Illegal class name", true);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "util/constants.h"
+
 namespace zoral {
 
 std::optional<int> profile_kind_code(std::string_view class_name)
@@ -28,7 +30,6 @@ void analytic_profile_radii(const ProfileShape& s, Strided<const double> z, Stri
 {
     if (count < 1)
         return;
-    constexpr double pi = std::numbers::pi;
     const double ai = s.input_radius, ao = s.output_radius, L = s.length, da = ao - ai;
     switch (s.kind) {
     case kLinearProfile:

@@ -1,20 +1,10 @@
 // profile_text.cpp — echo lines of horn profiles.
 #include "class/horn_profile/profile_text.h"
 
+#include "base/strings/vstr.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
-namespace {
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-}  // namespace
-
 std::string length_echo_line(ProfileLength which, double as_written, const std::string& unit)
 {
     // The length label is one character wider than the radius labels.
@@ -44,10 +34,10 @@ std::string not_positive_text(ProfileLength which)
 
 std::string unit_echo_line(bool z_unit, const std::string& unit)
 {
-    return (z_unit ? "   z-unit          : " : "   rho-unit        : ") + trimmed(unit);
+    return (z_unit ? "   z-unit          : " : "   rho-unit        : ") + trim_right(unit);
 }
 
-std::string profile_type_echo_line(const std::string& type) { return " Profile type : " + trimmed(type); }
+std::string profile_type_echo_line(const std::string& type) { return " Profile type : " + trim_right(type); }
 
 std::string reshape_points_line(int n) { return " Number of new spline points : " + fmt::i_field(n, 4); }
 

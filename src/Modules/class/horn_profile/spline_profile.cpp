@@ -5,6 +5,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -14,11 +15,8 @@ constexpr std::string_view kSet = "SPLINE_PROFILE_SET";
 
 void set_failure(HORN_PROFILE_RECORD& rec, const std::string& text, int& status, bool internal = false)
 {
-    status = 1;
     rec.complete = false;
-    if (internal)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(rec.number, kSet, "FATAL", text);
+    fail_object(status, rec.number, kSet, text, internal);
 }
 
 bool read_unit(HORN_PROFILE_RECORD& rec, std::string_view attribute, bool z, double& factor, int& status)
@@ -48,8 +46,7 @@ bool current_spline(HORN_PROFILE_RECORD& rec, std::string_view routine, int& sta
     if (status == 0 && rec.spline->built.count() >= 2)
         return true;
     // Also when an earlier rebuild had no data: never evaluate a spline that was not built.
-    status = 1;
-    OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Not able to initialize spline profile.");
+    fail_object(status, rec.number, routine, "Not able to initialize spline profile.");
     return false;
 }
 
@@ -123,17 +120,14 @@ void SPLINE_PROFILE_INIT(HORN_PROFILE_RECORD& rec, int& status)
     int own = 0, referenced = 0;
     OM_GET_TIMES(rec.number, own, referenced, status);
     if (status != 0) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "Illegal class name");
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     if (sp.stamp >= std::max(own, referenced))
         return;  // current
     sp.stamp = OM_GET_CLOCK();  // taken first: a failed rebuild is not retried until the object changes
     const std::size_t n = sp.z.size();
     if (n < 1) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "No data points spefied as input to the spline profile.");
+        return fail_object(status, rec.number, routine, "No data points spefied as input to the spline profile.");
     }
     rec.shape.input_radius = sp.rho.front() * sp.rho_factor;
     rec.shape.output_radius = sp.rho.back() * sp.rho_factor;
@@ -145,8 +139,7 @@ void SPLINE_PROFILE_INIT(HORN_PROFILE_RECORD& rec, int& status)
     }
     sp.built = build_spline(z_m, rho_m);
     if (sp.type == SplineProfileType::horn_profile && sp.built.min_radius <= 0.0) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(rec.number, routine, "FATAL", "The spline profile has zero or negative radius.");
+        return fail_object(status, rec.number, routine, "The spline profile has zero or negative radius.");
     }
 }
 

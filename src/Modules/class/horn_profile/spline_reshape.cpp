@@ -8,6 +8,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -20,10 +21,9 @@ void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status)
     else
         status = 1;
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, "SPLINE_PROFILE_MESSAGE", "FATAL",
-                          trimmed(message) == "reshape_spline_profile" ? "Not able to reshape spline profile."
-                                                                       : "Illegal message");
+        fail_object(
+            status, number, "SPLINE_PROFILE_MESSAGE",
+            trimmed(message) == "reshape_spline_profile" ? "Not able to reshape spline profile." : "Illegal message");
     }
 }
 
@@ -33,10 +33,7 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     static ATTRIBUTE_TREE args;
     static bool built = false;
     auto failed = [&](const std::string& text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text, internal);
     };
     status = 0;
     if (!built) {
@@ -89,10 +86,7 @@ void spline_profile_reshape(int number, int n, int target, int& status)
 {
     constexpr std::string_view routine = "SPLINE_PROFILE_N_SAMP";
     auto failed = [&](const std::string& text, bool internal) {
-        status = 1;
-        if (internal)
-            lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+        fail_object(status, number, routine, text, internal);
     };
     status = 0;
     if (n < 2)

@@ -11,18 +11,12 @@
 #include "class/horn_section/horn_section_internal.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
 
 namespace {
-
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string s(text);
-    s.resize(width, ' ');  // cuts a longer text, as a fixed-width field does
-    return s;
-}
 
 // Reads one reference attribute into number and echoes label + the name in 132 columns.
 bool read_reference(ATTRIBUTE_TREE& tree, int number, std::string_view name, std::string_view label, int& target,
@@ -33,17 +27,17 @@ bool read_reference(ATTRIBUTE_TREE& tree, int number, std::string_view name, std
     std::string text;
     GET_GEN_ATT(tree, name, ignored, text, status);
     if (status != 0) {
-        section_fail(status, number, routine, "Internal file write error", true);
+        fail_object(status, number, routine, "Internal file write error", true);
         return false;
     }
     int resolved = 0;
     OM_GET_NO_CREATE(trimmed(text), resolved, status);
     if (status != 0) {
-        section_fail(status, number, routine, "Not able to find object " + std::string(trimmed(text)), true);
+        fail_object(status, number, routine, "Not able to find object " + std::string(trimmed(text)), true);
         return false;
     }
     target = resolved;
-    KAV_LSI_WRITE_OUT(std::string(label) + padded(trimmed(text), 132));
+    KAV_LSI_WRITE_OUT(std::string(label) + fixed_text(trimmed(text), 132));
     return true;
 }
 
@@ -57,7 +51,7 @@ bool read_section_list(ATTRIBUTE_TREE& tree, int number, COMBINED_HORN_RECORD& r
     int n = 0;
     GET_SEQ_ATT(tree, "horn_sections", values, names, n, status);
     if (status != 0 || n < 0 || names.size() < static_cast<std::size_t>(n)) {
-        section_fail(status, number, routine, "Internal file write error", true);
+        fail_object(status, number, routine, "Internal file write error", true);
         return false;
     }
     KAV_LSI_WRITE_OUT(" ");
@@ -66,7 +60,7 @@ bool read_section_list(ATTRIBUTE_TREE& tree, int number, COMBINED_HORN_RECORD& r
     try {
         sections.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
     } catch (const std::bad_alloc&) {
-        section_fail(status, number, routine, "Could not allocate storage");
+        fail_object(status, number, routine, "Could not allocate storage");
         return false;
     }
     KAV_LSI_WRITE_OUT(" ");
@@ -77,11 +71,11 @@ bool read_section_list(ATTRIBUTE_TREE& tree, int number, COMBINED_HORN_RECORD& r
         int section = 0;
         OM_GET_NO_CREATE(name, section, status);
         if (status != 0) {
-            section_fail(status, number, routine, "Not able to find object " + name, true);
+            fail_object(status, number, routine, "Not able to find object " + name, true);
             return false;
         }
         if (section == number) {
-            section_fail(status, number, routine, "A combined horn section cannot reference itself");
+            fail_object(status, number, routine, "A combined horn section cannot reference itself");
             return false;
         }
         sections[static_cast<std::size_t>(m - 1)] = section;
@@ -122,7 +116,7 @@ CombinedWalk::~CombinedWalk()
 bool CombinedWalk::refuse(int number, std::string_view routine, int& status) const
 {
     if (m_cycle)
-        section_fail(status, number, routine, std::string(kCombinedCycleText));
+        fail_object(status, number, routine, std::string(kCombinedCycleText));
     return m_cycle;
 }
 
@@ -149,11 +143,11 @@ bool referenced_part(int number, int kind, std::string_view routine, int owner, 
 {
     part = combined_section(number);
     if (part.instance == 0) {
-        section_fail(status, owner, routine, "Illegal class name", true);
+        fail_object(status, owner, routine, "Illegal class name", true);
         return false;
     }
     if (part.kind != kind) {
-        section_fail(status, owner, routine,
+        fail_object(status, owner, routine,
                      kind == 3 ? "The horn exterior " + part.name + " is not a piecewise_linear_exterior"
                                : "The reflector " + part.name + " is not a circular_symmetric_reflector");
         return false;
@@ -176,7 +170,7 @@ void COMBINED_HORN_SECTION_CREATE(int instance, int& status)
     try {
         rec.combined = std::make_shared<COMBINED_HORN_RECORD>();
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, "COMBINED_HORN_SECTION_CREATE", "Not able to allocate class data",
+        return fail_object(status, rec.number, "COMBINED_HORN_SECTION_CREATE", "Not able to allocate class data",
                             true);
     }
     rec.kind_codes[0] = 2;
@@ -187,7 +181,7 @@ void COMBINED_HORN_SECTION_DEL(int instance, int& status)
     status = 0;
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || !rec->combined)
-        return section_fail(status, rec ? rec->number : 0, "COMBINED_HORN_SECTION_DEL",
+        return fail_object(status, rec ? rec->number : 0, "COMBINED_HORN_SECTION_DEL",
                             "Not able to deallocate class data.");
     rec->combined.reset();
 }
@@ -228,12 +222,12 @@ int COMBINED_HORN_SECTION_COOR_SYS(int instance, int& status)
         int st = 0;
         const int inner = COMBINED_HORN_SECTION_COOR_SYS(s.instance, st);
         if (st != 0) {
-            section_fail(status, rec.number, routine, "Not able to get the coordinate system of section " + s.name);
+            fail_object(status, rec.number, routine, "Not able to get the coordinate system of section " + s.name);
             return 0;
         }
         if (inner != 0) {
             OM_MESSAGE_LINE("is not allowed to reference a coordinate system");
-            section_fail(status, rec.number, routine,
+            fail_object(status, rec.number, routine,
                          "A combined horn section referenced by another combined horn section ");
             return 0;
         }
@@ -261,11 +255,11 @@ double COMBINED_HORN_SECTION_LENGTH(int instance, int& status)
         else
             st = -1;
         if (st == -1) {
-            section_fail(status, rec.number, routine, "Illegal class name");
+            fail_object(status, rec.number, routine, "Illegal class name");
             return 0.0;
         }
         if (st != 0) {
-            section_fail(status, rec.number, routine, "Not able to get the length of section " + s.name);
+            fail_object(status, rec.number, routine, "Not able to get the length of section " + s.name);
             return 0.0;
         }
         length += part;
@@ -288,7 +282,7 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
         for (const int number : rec.combined->sections) {
             const SectionRef s = combined_section(number);
             if (s.instance == 0)
-                return section_fail(status, rec.number, routine, "The horn section " + s.name + " is not defined",
+                return fail_object(status, rec.number, routine, "The horn section " + s.name + " is not defined",
                                     true);
             InteriorMesh part;
             int count = 0, st = 0;
@@ -297,15 +291,15 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
             else if (s.kind == 2)
                 COMBINED_HORN_SECTION_INTERIOR_MESH(s.instance, min_wavelength, accuracy, count, part, st);
             else if (s.kind == 3)
-                return section_fail(status, rec.number, routine,
+                return fail_object(status, rec.number, routine,
                                     "Piecewise linear curve cannot be used for defining the horn interior");
             else if (s.kind == 4)
-                return section_fail(status, rec.number, routine,
+                return fail_object(status, rec.number, routine,
                                     "Circular symmetric reflector cannot be used for defining the horn interior");
             else
-                return section_fail(status, rec.number, routine, "Illegal class name");
+                return fail_object(status, rec.number, routine, "Illegal class name");
             if (st != 0)
-                return section_fail(status, rec.number, routine, "Not able to compute a mesh of section " + s.name);
+                return fail_object(status, rec.number, routine, "Not able to compute a mesh of section " + s.name);
             if (part.modules() == 0)
                 continue;  // an abstract section adds nothing and leaves the junction as it was
             if (joined.modules() > 0) {
@@ -313,9 +307,9 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
                 // Relative to the previous output radius; the staircase must be continuous.
                 if (std::abs(x - y) / x > 1e-5) {
                     OM_MESSAGE_LINE("previous section. The offending objects are:");
-                    OM_MESSAGE_LINE(padded(previous, 30) + " output radius : " + fmt::g_field(x, 14, 6) + " meter");
-                    OM_MESSAGE_LINE(padded(s.name, 30) + " input radius  : " + fmt::g_field(y, 14, 6) + " meter");
-                    return section_fail(status, rec.number, routine,
+                    OM_MESSAGE_LINE(fixed_text(previous, 30) + " output radius : " + fmt::g_field(x, 14, 6) + " meter");
+                    OM_MESSAGE_LINE(fixed_text(s.name, 30) + " input radius  : " + fmt::g_field(y, 14, 6) + " meter");
+                    return fail_object(status, rec.number, routine,
                                         "The input radius of a horn section must match the output radius of the ");
                 }
             }
@@ -324,7 +318,7 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
             previous = s.name;
         }
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, routine, "Not able to allocate memory");
+        return fail_object(status, rec.number, routine, "Not able to allocate memory");
     }
     mesh = std::move(joined);
     modules = mesh.modules();

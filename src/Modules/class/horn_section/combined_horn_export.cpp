@@ -42,7 +42,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
         OM_OBJECT_MESSAGE(rec.number, routine, "WARNING",
                           "Coordinate system of combined horn section will be ignored in 2D STEP export");
     if (nested && (r.exterior != 0 || r.reflector != 0))
-        return section_fail(status, rec.number, routine, std::string(kNestedExterior));
+        return fail_object(status, rec.number, routine, std::string(kNestedExterior));
     for (const int number : r.sections) {
         const SectionRef s = combined_section(number);
         int st = 0;
@@ -51,7 +51,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
         else if (s.kind == 2)
             COMBINED_HORN_SECTION_STEP_EXPORT_2D(s.instance, tolerance, position, true, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export section " + s.name);
+            return fail_object(status, rec.number, routine, "Not able to export section " + s.name);
     }
     SectionRef part;
     if (r.exterior != 0) {
@@ -60,13 +60,13 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
         int st = 0;
         PIECEWISE_LINEAR_EXPORT_STEP_2D(part.instance, tolerance, position, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export the horn exterior " + part.name);
+            return fail_object(status, rec.number, routine, "Not able to export the horn exterior " + part.name);
     }
     if (!nested) {
         int cad = 0;
         cad_transfer_sewn_2d(cad);
         if (cad != 0)
-            return section_fail(status, rec.number, routine, "Error returned from OCC", true);
+            return fail_object(status, rec.number, routine, "Error returned from OCC", true);
     }
     if (r.reflector != 0) {
         if (!referenced_part(r.reflector, 4, routine, rec.number, part, status))
@@ -74,7 +74,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
         int st = 0;
         CIRCULAR_SYM_REFLECTOR_EXPORT_STEP_2D(part.instance, tolerance, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export the reflector " + part.name);
+            return fail_object(status, rec.number, routine, "Not able to export the reflector " + part.name);
     }
 }
 
@@ -89,9 +89,9 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
         return;
     const COMBINED_HORN_RECORD& r = *rec.combined;
     if (nested && (r.exterior != 0 || r.reflector != 0))
-        return section_fail(status, rec.number, routine, std::string(kNestedExterior));
+        return fail_object(status, rec.number, routine, std::string(kNestedExterior));
     if (nested && r.coor_sys != 0)
-        return section_fail(status, rec.number, routine,
+        return fail_object(status, rec.number, routine,
                             "Combined horn sections are nested - coor_sys only allowed in top section");
     const int frame = nested ? coor_sys : r.coor_sys;
     for (const int number : r.sections) {
@@ -102,7 +102,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
         else if (s.kind == 2)
             COMBINED_HORN_SECTION_STEP_EXPORT(s.instance, tolerance, position, frame, true, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export section " + s.name);
+            return fail_object(status, rec.number, routine, "Not able to export section " + s.name);
     }
     SectionRef part;
     if (r.exterior != 0) {
@@ -111,19 +111,19 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
         int st = 0;
         PIECEWISE_LINEAR_EXPORT_STEP(part.instance, tolerance, position, frame, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export the horn exterior " + part.name);
+            return fail_object(status, rec.number, routine, "Not able to export the horn exterior " + part.name);
     }
     if (!nested) {
         // The horn axis: the z axis of the horn frame, placed by the coordinate system.
         HornPlacement placement;
         if (!resolve_placement(frame, placement))
-            return section_fail(status, rec.number, routine, "Invalid coordinate system");
+            return fail_object(status, rec.number, routine, "Invalid coordinate system");
         const Vec3 a = placement.apply({0.0, 0.0, 0.0}, scale), b = placement.apply({0.0, 0.0, 1.0}, scale);
         const double axis[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
         int cad = 0;
         cad_revolve_and_transfer(axis, cad);
         if (cad != 0)
-            return section_fail(status, rec.number, routine, "Could not allocate memory");
+            return fail_object(status, rec.number, routine, "Could not allocate memory");
     }
     if (r.reflector != 0) {
         if (!referenced_part(r.reflector, 4, routine, rec.number, part, status))
@@ -131,7 +131,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
         int st = 0;
         CIRCULAR_SYM_REFLECTOR_EXPORT_STEP(part.instance, tolerance, frame, scale, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to export the reflector " + part.name);
+            return fail_object(status, rec.number, routine, "Not able to export the reflector " + part.name);
     }
 }
 

@@ -22,7 +22,7 @@ void COMBINED_HORN_SECTION_EXTERIOR_MESH(int instance, double min_wavelength, do
     const COMBINED_HORN_RECORD& r = *rec.combined;
     // The method of moments needs the wall between aperture and reflector; a drawing does not.
     if (r.exterior == 0 && !geometry_only && r.reflector != 0)
-        return section_fail(status, rec.number, routine,
+        return fail_object(status, rec.number, routine,
                             "When analysing a reflector, the horn exterior must also be defined ");
     HORN_EXTERIOR_MESH mesh;
     SectionRef part;
@@ -32,7 +32,7 @@ void COMBINED_HORN_SECTION_EXTERIOR_MESH(int instance, double min_wavelength, do
         int st = 0;
         PIECEWISE_LINEAR_EXTERIOR_MESH(part.instance, min_wavelength, accuracy, rim, geometry_only, mesh, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to compute an exterior mesh of this horn.");
+            return fail_object(status, rec.number, routine, "Not able to compute an exterior mesh of this horn.");
     }
     if (r.reflector != 0 && mode != 1) {
         if (!referenced_part(r.reflector, 4, routine, rec.number, part, status))
@@ -40,7 +40,8 @@ void COMBINED_HORN_SECTION_EXTERIOR_MESH(int instance, double min_wavelength, do
         int st = 0;
         CIRCULAR_SYM_REFLECTOR_MESH(part.instance, min_wavelength, accuracy, geometry_only, mesh, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Not able to compute the mesh of the reflector " + part.name);
+            return fail_object(status, rec.number, routine,
+                               "Not able to compute the mesh of the reflector " + part.name);
     }
     out = std::move(mesh);
 }
@@ -57,7 +58,7 @@ void COMBINED_HORN_SECTION_MESH_INTERSEC(int instance, int segments, const std::
     ReflectorOutline ext;
     const std::size_t n = exterior.counts.size();
     if (exterior.types.size() < n || exterior.z.size() < n + 1 || exterior.rho.size() < n + 1)
-        return section_fail(status, rec.number, routine, "Internal inconsistency", true);
+        return fail_object(status, rec.number, routine, "Internal inconsistency", true);
     ext.counts = exterior.counts;
     ext.types = exterior.types;
     ext.z = exterior.z;
@@ -67,7 +68,7 @@ void COMBINED_HORN_SECTION_MESH_INTERSEC(int instance, int segments, const std::
         return;
     for (std::size_t i = 1; i < crossing.size(); ++i)
         OM_MESSAGE_LINE(crossing[i]);
-    section_fail(status, rec.number, routine, crossing[0]);
+    fail_object(status, rec.number, routine, crossing[0]);
 }
 
 }  // namespace zoral

@@ -61,7 +61,7 @@ bool build_meshes(int instance, int selection, int accuracy_index, PlotCache& c,
     if (selection != 3 && !r.sections.empty()) {
         const double length = COMBINED_HORN_SECTION_LENGTH(instance, st);
         if (st != 0) {
-            section_fail(status, rec.number, routine, "Not able to get horn section length.");
+            fail_object(status, rec.number, routine, "Not able to get horn section length.");
             return false;
         }
         c.start_z = -length;
@@ -73,7 +73,7 @@ bool build_meshes(int instance, int selection, int accuracy_index, PlotCache& c,
             if (st == 0 && modules > 0)
                 INTERIOR_ZRHO_POLYLINE(c.start_z, modules, c.interior, segments, c.staircase, st);
             if (st != 0) {
-                section_fail(status, rec.number, routine, "Not able to compute a mesh of this horn.");
+                fail_object(status, rec.number, routine, "Not able to compute a mesh of this horn.");
                 return false;
             }
             if (modules > 0)
@@ -84,7 +84,7 @@ bool build_meshes(int instance, int selection, int accuracy_index, PlotCache& c,
     if ((selection == 2 || selection == 4) && r.exterior != 0 && accuracy > 0) {
         COMBINED_HORN_SECTION_EXTERIOR_MESH(instance, 1.0, accuracy, {0.0, aperture_radius}, true, 1, c.wall, st);
         if (st != 0) {
-            section_fail(status, rec.number, routine, "Not able to compute an exterior mesh of this horn.");
+            fail_object(status, rec.number, routine, "Not able to compute an exterior mesh of this horn.");
             return false;
         }
     }
@@ -97,7 +97,7 @@ bool build_meshes(int instance, int selection, int accuracy_index, PlotCache& c,
             COMBINED_HORN_SECTION_EXTERIOR_MESH(instance, 1.0, 100.0 * accuracy_index / size, {0.0, 0.0}, true, 2,
                                                 c.reflector, st);
         if (st != 0) {
-            section_fail(status, rec.number, routine, "Not able to compute the mesh of the reflector " + part.name);
+            fail_object(status, rec.number, routine, "Not able to compute the mesh of the reflector " + part.name);
             return false;
         }
     }
@@ -244,7 +244,7 @@ void COMBINED_HORN_SECTION_PLOT(int instance, int selection, int upper_lower, in
         try {
             built = build_meshes(instance, selection, accuracy, c, status);
         } catch (const std::bad_alloc&) {
-            section_fail(status, rec.number, routine, "Insufficient memory");
+            fail_object(status, rec.number, routine, "Insufficient memory");
         }
         if (!built) {
             status = 1;
@@ -262,7 +262,7 @@ void COMBINED_HORN_SECTION_PLOT(int instance, int selection, int upper_lower, in
     int st = 0;
     COOR_GLOBAL(coor_sys, o, x, y, z, st);
     if (st != 0)
-        return section_fail(status, rec.number, routine, "Invalid coordinate system");
+        return fail_object(status, rec.number, routine, "Invalid coordinate system");
 
     HornPlotSink& sink = horn_plot_sink();
     sink.colour_index(0);
@@ -298,9 +298,9 @@ void COMBINED_HORN_SECTION_PLOT(int instance, int selection, int upper_lower, in
             w.send_points();
         }
         if (w.status() != 0)
-            return section_fail(status, rec.number, routine, "Not able to send the plot of this horn.");
+            return fail_object(status, rec.number, routine, "Not able to send the plot of this horn.");
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, routine, "Insufficient memory");
+        return fail_object(status, rec.number, routine, "Insufficient memory");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/report/kav_lsi.h"
 #include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_section_internal.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -103,18 +104,18 @@ void HORN_SECTION_INTERIOR_ZRHO_MESH(int number, int modules, const InteriorMesh
     int instance = 0;
     const int kind = kind_of(number, instance);
     if (kind < 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     if (kind != 1 && kind != 2)
-        return section_fail(status, number, routine, "z-rho mesh cannot be calculated");
+        return fail_object(status, number, routine, "z-rho mesh cannot be calculated");
     if (modules < 1)
-        return section_fail(status, number, routine, "The number of segments must be positive.");
+        return fail_object(status, number, routine, "The number of segments must be positive.");
     int st = 0;
     const double length = HORN_SECTION_LENGTH(number, st);
     if (st != 0)
-        return section_fail(status, number, routine, "Not able to calculate the length of the horn section.");
+        return fail_object(status, number, routine, "Not able to calculate the length of the horn section.");
     INTERIOR_ZRHO_POLYLINE(-length, modules, mesh, segments, points, st);
     if (st != 0)
-        return section_fail(status, number, routine,
+        return fail_object(status, number, routine,
                             "Error in the calculation of the (z,rho)-coordinates of the mesh.");
     if (!print)
         return;
@@ -138,12 +139,12 @@ void HORN_SECTION_MESH_INTERSEC(int number, int segments, const std::vector<Wall
         int st = 0;
         COMBINED_HORN_SECTION_MESH_INTERSEC(instance, segments, outline, exterior, st);
         if (st != 0)
-            section_fail(status, number, routine, "Not able to compute a (z,rho)-mesh of this horn.");
+            fail_object(status, number, routine, "Not able to compute a (z,rho)-mesh of this horn.");
         return;
     }
-    case 3: return section_fail(status, number, routine, "Mesh-intersection cannot be calculated");
-    case 4: return section_fail(status, number, routine, "Mesh-inetersection cannot be calculated");
-    default: return section_fail(status, number, routine, "Illegal class name");
+    case 3: return fail_object(status, number, routine, "Mesh-intersection cannot be calculated");
+    case 4: return fail_object(status, number, routine, "Mesh-inetersection cannot be calculated");
+    default: return fail_object(status, number, routine, "Illegal class name");
     }
 }
 
@@ -155,14 +156,14 @@ void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accura
     int instance = 0;
     const int kind = kind_of(number, instance);
     if (kind < 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     if (kind != 2)
-        return section_fail(status, number, routine,
+        return fail_object(status, number, routine,
                             "When analysing the horn exterior, the horn must be a combined horn section");
     int st = 0;
     COMBINED_HORN_SECTION_EXTERIOR_MESH(instance, min_wavelength, accuracy, rim, geometry_only, mode, out, st);
     if (st != 0)
-        section_fail(status, number, routine, "Not able to compute an exterior mesh of this horn.");
+        fail_object(status, number, routine, "Not able to compute an exterior mesh of this horn.");
 }
 
 void HORN_SECTION_EXTERIOR_MESH_PARAM(int number, int segments, const HORN_EXTERIOR_MESH& mesh, double& result,
@@ -171,7 +172,7 @@ void HORN_SECTION_EXTERIOR_MESH_PARAM(int number, int segments, const HORN_EXTER
     status = 0;
     int instance = 0;
     if (kind_of(number, instance) < 0)
-        return section_fail(status, number, "HORN_SECTION_EXTERIOR_MESH_PARAM", "Illegal class name");
+        return fail_object(status, number, "HORN_SECTION_EXTERIOR_MESH_PARAM", "Illegal class name");
     result = -DBL_MAX;
     const int nodes = std::min(segments, static_cast<int>(mesh.rho.size()));
     for (int k = 0; k < nodes; ++k)
@@ -185,13 +186,13 @@ void HORN_SECTION_PLOT(int number, int selection, int upper_lower, int accuracy,
     int instance = 0;
     const int kind = kind_of(number, instance);
     if (kind < 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     if (kind != 2)
-        return section_fail(status, number, routine, "When plotting a horn, the horn must be a combined horn section");
+        return fail_object(status, number, routine, "When plotting a horn, the horn must be a combined horn section");
     int st = 0;
     COMBINED_HORN_SECTION_PLOT(instance, selection, upper_lower, accuracy, st);
     if (st != 0)
-        section_fail(status, number, routine, "Not able to plot this horn.");
+        fail_object(status, number, routine, "Not able to plot this horn.");
 }
 
 HornPlotSink& horn_plot_sink()

@@ -5,6 +5,7 @@
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 
@@ -35,7 +36,7 @@ void corrugated_create(HORN_SECTION_RECORD& rec, CIRCULAR_SYM_SECTION_RECORD& c,
         if (kind == kCorrugatedKinds[i])
             code = i + 1;
     if (rec.levels < 4 || code == 0)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     rec.kind_codes[2] = code;
     if (code == 1)
         corr.kind = SINGLE_DEPTH_CORRUGATED_RECORD{};
@@ -63,7 +64,7 @@ void CIRCULAR_SYM_SECTION_CREATE(int instance, int& status)
         if (kind == kCircularKinds[i])
             code = i + 1;
     if (code == 0)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     rec.kind_codes[1] = code;
     CIRCULAR_SYM_SECTION_RECORD& c = *rec.circular;
     switch (code) {
@@ -75,14 +76,14 @@ void CIRCULAR_SYM_SECTION_CREATE(int instance, int& status)
     case kSimpleAxial: c.kind = SIMPLE_AXIAL_COR_RECORD{}; break;
     }
     if (status != 0)
-        section_fail(status, rec.number, routine, "Not able to create object.");
+        fail_object(status, rec.number, routine, "Not able to create object.");
 }
 
 void HORN_SECTION_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_CREATE";
     auto failed = [&](const std::string& text) {
-        section_fail(status, number, routine, text + " - object not created");
+        fail_object(status, number, routine, text + " - object not created");
     };
     status = 0;
     const int slot = horn_section_table().new_object(name, class_name, number, status);
@@ -125,7 +126,7 @@ void HORN_SECTION_DEL(int number, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_DEL";
     auto failed = [&](const std::string& text) {
-        section_fail(status, number, routine, text + " - object not deleted");
+        fail_object(status, number, routine, text + " - object not deleted");
     };
     status = 0;
     const int instance = horn_section_instance(number);

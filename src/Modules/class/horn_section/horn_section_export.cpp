@@ -14,6 +14,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -21,13 +22,6 @@ namespace zoral {
 namespace {
 
 constexpr double kMillimetre = 0.001;  // metres per export unit
-
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 // The smooth wall as one curve through the profile's sample points, placed from position z.
 struct ProfileSamples {
@@ -41,11 +35,11 @@ bool sample_profile(const HORN_SECTION_RECORD& rec, std::string_view routine, in
     if (status == 0)
         s.length = section_profile_length(profile, status);
     if (status != 0) {
-        section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+        fail_object(status, rec.number, routine, "Not able to calculate values of the horn profile.");
         return false;
     }
     if (n < 2) {  // no curve through fewer than two points
-        section_fail(status, rec.number, routine, "Error returned from OCC", true);
+        fail_object(status, rec.number, routine, "Error returned from OCC", true);
         return false;
     }
     const double dz = s.length / (n - 1);
@@ -54,7 +48,7 @@ bool sample_profile(const HORN_SECTION_RECORD& rec, std::string_view routine, in
         s.z[static_cast<std::size_t>(i)] = i * dz;
     section_profile_calc(profile, s.z, s.rho, status);
     if (status != 0) {
-        section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+        fail_object(status, rec.number, routine, "Not able to calculate values of the horn profile.");
         return false;
     }
     for (double& z : s.z)
@@ -72,7 +66,7 @@ void smooth_export(const HORN_SECTION_RECORD& rec, int profile, double tolerance
         return;
     HornPlacement placement;
     if (three_d && !resolve_placement(coor_sys, placement))
-        return section_fail(status, rec.number, routine, "Invalid coordinate system");
+        return fail_object(status, rec.number, routine, "Invalid coordinate system");
     const int n = static_cast<int>(s.z.size());
     std::vector<double> points;
     for (int i = 0; i < n; ++i) {
@@ -119,10 +113,10 @@ void outline_export(int instance, double tolerance, double position[2], int coor
     if (st == 0)
         CIRCULAR_SYM_INTERIOR_MESH(instance, 1.0, 1.0, modules, mesh, st);
     if (st != 0)
-        return section_fail(status, rec.number, routine, "Not able to compute a mesh.");
+        return fail_object(status, rec.number, routine, "Not able to compute a mesh.");
     HornPlacement placement;  // the horn's frame in the global one
     if (three_d && !resolve_placement(coor_sys, placement))
-        return section_fail(status, rec.number, routine, "Invalid coordinate system");
+        return fail_object(status, rec.number, routine, "Invalid coordinate system");
     const Outline outline = mesh_outline(mesh, position[0]);
     int cad = 0;
     for (const OutlineSegment& g : outline.segments) {
@@ -170,7 +164,7 @@ bool read_export_arguments(int number, std::string_view routine, std::string_vie
     if (status == 0)
         OBJECT_INPUT(trimmed(name), arguments, status);
     if (status != 0) {
-        section_fail(status, number, routine, "Function data does not exist");
+        fail_object(status, number, routine, "Function data does not exist");
         return false;
     }
     OM_OUT_MESSAGE(number, received);
@@ -181,26 +175,27 @@ bool read_export_arguments(int number, std::string_view routine, std::string_vie
     if (ATT_CHANGED(arguments, "output_file_name"))
         GET_GEN_CP(arguments, "output_file_name", 1, ignored, file, status);
     if (status != 0 || !file || trimmed(*file).empty()) {
-        section_fail(status, number, routine, "The attribute output_file_name must be set to a valid file name");
+        fail_object(status, number, routine, "The attribute output_file_name must be set to a valid file name");
         return false;
     }
-    a.file = rtrim(*file);
+    a.file = trim_right(*file);
     KAV_LSI_WRITE_OUT(" Output file name : " + a.file);
 
     if (!ATT_CHANGED(arguments, "tolerance")) {
-        section_fail(status, number, routine, "The attribute tolerance must be specified");
+        fail_object(status, number, routine, "The attribute tolerance must be specified");
         return false;
     }
     const UnitValue t = read_unit_value(arguments, "tolerance", status);
     if (status != 0) {
-        section_fail(status, number, routine, "The attribute tolerance must be specified", true);
+        fail_object(status, number, routine, "The attribute tolerance must be specified", true);
         return false;
     }
     KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(" Tolerance : " + rtrim(fmt::g_field(t.entered, 14, 6)) + " " + std::string(trimmed(t.unit)));
-    KAV_LSI_WRITE_OUT("  and in SI units      : " + rtrim(fmt::g_field(t.si, 14, 6)) + " meter");
+    KAV_LSI_WRITE_OUT(" Tolerance : " + trim_right(fmt::g_field(t.entered, 14, 6)) + " " +
+                      std::string(trimmed(t.unit)));
+    KAV_LSI_WRITE_OUT("  and in SI units      : " + trim_right(fmt::g_field(t.si, 14, 6)) + " meter");
     if (!(t.si > 0)) {
-        section_fail(status, number, routine, "tolerance must be greater than zero");
+        fail_object(status, number, routine, "tolerance must be greater than zero");
         return false;
     }
     a.tolerance = t.si;
@@ -212,7 +207,8 @@ void export_section(int number, int mode, bool three_d, int& status)
     const std::string_view routine = three_d ? "HORN_SECTION_EXPORT_STEP" : "HORN_SECTION_STEP_EXPORT_2D";
     status = 0;
     if (!horn_section_record(horn_section_instance(number)))
-        return section_fail(status, number, routine, three_d ? "Could not get object pointer" : "Could not get object name");
+        return fail_object(status, number, routine,
+                           three_d ? "Could not get object pointer" : "Could not get object name");
     const std::string_view function = !three_d ? "export_step_2d" : mode == 1 ? "export_step" : "export_iges";
     const std::string_view received = mode == 1 ? "Export STEP message received" : "Export IGES message received";
     om_open_task(mode == 1 ? "Export horn to STEP format" : "Export horn to IGES format");
@@ -227,7 +223,7 @@ void write_export(int number, std::string_view routine, const std::string& file,
     int cad = 0;
     cad_write_file(file.c_str(), static_cast<int>(file.size()), cad);
     if (cad != 0)
-        return section_fail(status, number, routine,
+        return fail_object(status, number, routine,
                             three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
     KAV_LSI_PROGRESS_LINE(" ");
 }
@@ -242,16 +238,16 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     const int instance = horn_section_instance(number);
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec)
-        return section_fail(status, number, routine, "Could not get object pointer");
+        return fail_object(status, number, routine, "Could not get object pointer");
     const double tolerance_mm = tolerance / kMillimetre;
     int cad = 0;
     cad_export_begin(tolerance_mm, three_d ? mode : 1, cad);
     if (cad != 0)
-        return section_fail(status, number, routine, "Error in Open Cascade");
+        return fail_object(status, number, routine, "Error in Open Cascade");
 
     const int kind = rec->kind_codes.empty() ? 0 : rec->kind_codes[0];
     if (kind == 3)
-        return section_fail(status, number, routine,
+        return fail_object(status, number, routine,
                             "Exterior horn structure can only be exported as a combined horn section");
     int st = 0;
     if (kind == 4) {  // a reflector lies where its z_offset puts it: no length to place it by
@@ -260,14 +256,14 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
         else
             CIRCULAR_SYM_REFLECTOR_EXPORT_STEP_2D(instance, tolerance_mm, kMillimetre, st);
         if (st != 0)
-            return section_fail(status, number, routine, "Error returned from OCC");
+            return fail_object(status, number, routine, "Error returned from OCC");
         return write_export(number, routine, file, three_d, status);
     }
     if (kind != 1 && kind != 2)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     const double length = HORN_SECTION_LENGTH(number, st);
     if (st != 0)
-        return section_fail(status, number, routine, "Not able to get horn section length.");
+        return fail_object(status, number, routine, "Not able to get horn section length.");
     double position[2] = {-length, 0.0};  // aperture at z = 0
     if (kind == 2 && three_d)
         COMBINED_HORN_SECTION_STEP_EXPORT(instance, tolerance_mm, position, 0, false, kMillimetre, st);
@@ -278,7 +274,7 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     else
         CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(instance, tolerance_mm, position, false, kMillimetre, st);
     if (st != 0)
-        return section_fail(status, number, routine, "Error returned from OCC");
+        return fail_object(status, number, routine, "Error returned from OCC");
     write_export(number, routine, file, three_d, status);
 }
 

@@ -13,9 +13,6 @@ template <class Record>
 class CLASS_POINTER_TABLE;
 CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table();
 
-// status 1 and a FATAL report on behalf of the object; internal marks an inconsistency rather than
-// bad input, so the report carries the internal-error notice.
-void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal = false);
 // A refusal of the CAD layer (cad, non-zero) reported under routine: a piece that does not join the
 // wall before it is the user's geometry and names the section; anything else is the library's.
 void cad_fail(int& status, int number, std::string_view routine, int cad);

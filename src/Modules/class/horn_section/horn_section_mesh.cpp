@@ -12,6 +12,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 #include "util/units.h"
 
@@ -27,7 +28,7 @@ bool slot_radii(int number, std::string_view routine, int profile, int slots, do
     if (status == 0)
         section_profile_calc(profile, slot_positions(length, slots), radii, status);
     if (status != 0) {
-        section_fail(status, number, routine, "Not able to calculate values of the horn profile.");
+        fail_object(status, number, routine, "Not able to calculate values of the horn profile.");
         return false;
     }
     return true;
@@ -47,7 +48,8 @@ void corrugated_mesh_of(const HORN_SECTION_RECORD& rec, const CORRUGATED_CIRC_SY
         if (s->distortion_profile > 0) {
             section_profile_calc(s->distortion_profile, distortion_positions(s->slots), distortion, status);
             if (status != 0)
-                return section_fail(status, rec.number, routine, "Not able to calculate values of the distortion-profile.");
+                return fail_object(status, rec.number, routine,
+                                   "Not able to calculate values of the distortion-profile.");
         }
         mesh = corrugated_mesh(length, r.width_to_pitch, radii,
                                single_depth_depths(s->slots, s->start_depth, s->end_depth, distortion), medium);
@@ -65,11 +67,11 @@ void corrugated_mesh_of(const HORN_SECTION_RECORD& rec, const CORRUGATED_CIRC_SY
             return;
         for (const double radius : radii)
             if (!(radius > 0))  // the depth law divides by the radius
-                return section_fail(status, rec.number, routine,
+                return fail_object(status, rec.number, routine,
                                     "The horn profile radius equals zero at a point inside the horn section.");
         mesh = mode_converter_mesh(length, r.width_to_pitch, radii, m->converter, medium);
     } else {
-        section_fail(status, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Illegal class name", true);
+        fail_object(status, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Illegal class name", true);
     }
 }
 
@@ -81,7 +83,7 @@ void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& 
     section_profile_minmax(r.profile, rho_min, rho_max, status);
     const double length = status == 0 ? section_profile_length(r.profile, status) : 0.0;
     if (status != 0)
-        return section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+        return fail_object(status, rec.number, routine, "Not able to calculate values of the horn profile.");
     int query = 0;
     std::vector<double> z(1), rho(1);
     auto radius = [&](double at) {
@@ -93,9 +95,9 @@ void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& 
     };
     const Segmentation seg = smooth_walled_points(radius, length, rho_min, min_wavelength, accuracy);
     if (query != 0)
-        return section_fail(status, rec.number, routine, "Not able to calculate values of the horn profile.");
+        return fail_object(status, rec.number, routine, "Not able to calculate values of the horn profile.");
     if (seg.error)
-        return section_fail(status, rec.number, routine, *seg.error, true);
+        return fail_object(status, rec.number, routine, *seg.error, true);
     mesh = smooth_walled_mesh(seg.points, {r.eps, sigma});
 }
 
@@ -119,14 +121,15 @@ double CIRCULAR_SYM_SECTION_LENGTH(int instance, int& status)
     } else if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind)) {
         length = section_profile_length(sm->profile, st);
         if (st != 0)
-            section_fail(st, rec.number, "SMOOTH_WALLED_SECTION_LENGTH", "Not able to get length of horn profile.");
+            fail_object(st, rec.number, "SMOOTH_WALLED_SECTION_LENGTH", "Not able to get length of horn profile.");
     } else if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
         length = section_profile_length(co->profile, st);
         if (st != 0)
-            section_fail(st, rec.number, "CORRUGATED_CIRC_SYM_SECTION_LENGTH", "Not able to get length of horn profile.");
+            fail_object(st, rec.number, "CORRUGATED_CIRC_SYM_SECTION_LENGTH",
+                        "Not able to get length of horn profile.");
     }
     if (st != 0) {
-        section_fail(status, rec.number, "CIRCULAR_SYM_SECTION_LENGTH", "Not able to get horn section length.");
+        fail_object(status, rec.number, "CIRCULAR_SYM_SECTION_LENGTH", "Not able to get horn section length.");
         return 0.0;
     }
     return length;
@@ -155,16 +158,16 @@ void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accu
         } else if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
             corrugated_mesh_of(rec, *co, sigma, mesh, st);
             if (st != 0)
-                section_fail(st, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
+                fail_object(st, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
         } else {
             mesh = InteriorMesh{};  // the abstract class: no modules
         }
     } catch (const std::bad_alloc&) {
-        section_fail(st, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to allocate memory");
+        fail_object(st, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to allocate memory");
     }
     modules = mesh.modules();
     if (st != 0)
-        section_fail(status, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
+        fail_object(status, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
 }
 
 void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules,
@@ -175,32 +178,33 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     const int instance = horn_section_instance(number);
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty())
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     switch (rec->kind_codes[0]) {
     case 1: {
         int st = 0;
         CIRCULAR_SYM_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
         if (st != 0)
-            return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
+            return fail_object(status, number, routine, "Not able to compute a mesh of this horn.");
         break;
     }
     case 2: {
         int st = 0;
         COMBINED_HORN_SECTION_INTERIOR_MESH(instance, min_wavelength, accuracy, modules, mesh, st);
         if (st != 0)
-            return section_fail(status, number, routine, "Not able to compute a mesh of this horn.");
+            return fail_object(status, number, routine, "Not able to compute a mesh of this horn.");
         break;
     }
     case 3:
-        return section_fail(status, number, routine, "Piecewise linear curve cannot be used for defining the horn interior");
+        return fail_object(status, number, routine,
+                           "Piecewise linear curve cannot be used for defining the horn interior");
     case 4:
-        return section_fail(status, number, routine,
+        return fail_object(status, number, routine,
                             "Circular symmetric reflector cannot be used for defining the horn interior");
     default:
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     }
     if (const std::optional<std::string> error = finish_interior_mesh(mesh, &rec->tolerance))
-        return section_fail(status, number, routine, *error);
+        return fail_object(status, number, routine, *error);
     modules = mesh.modules();
 }
 
@@ -210,11 +214,11 @@ void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMes
     constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH_PARAM";
     status = 0;
     if (horn_section_instance(number) == 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     int st = 0;
     const double length = HORN_SECTION_LENGTH(number, st);
     if (st != 0)
-        return section_fail(status, number, routine, "Not able to get horn section length.");
+        return fail_object(status, number, routine, "Not able to get horn section length.");
     (void)modules;  // the mesh knows its module count
     param = interior_mesh_param(mesh, length);
 }
@@ -226,14 +230,14 @@ double HORN_SECTION_LENGTH(int number, int& status)
     const int instance = horn_section_instance(number);
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty() || (rec->kind_codes[0] != 1 && rec->kind_codes[0] != 2)) {
-        section_fail(status, number, routine, "Illegal class name");
+        fail_object(status, number, routine, "Illegal class name");
         return 0.0;
     }
     int st = 0;
     double length = rec->kind_codes[0] == 1 ? CIRCULAR_SYM_SECTION_LENGTH(instance, st)
                                             : COMBINED_HORN_SECTION_LENGTH(instance, st);
     if (st != 0) {
-        section_fail(status, number, routine, "Not able to get horn section length.");
+        fail_object(status, number, routine, "Not able to get horn section length.");
         return 0.0;
     }
     if (rec->tolerance.active)
@@ -251,11 +255,11 @@ int HORN_SECTION_COOR_SYS(int number, int& status)
         const int coor_sys = COMBINED_HORN_SECTION_COOR_SYS(instance, st);
         if (st == 0)
             return coor_sys;
-        section_fail(status, number, "HORN_SECTION_COOR_SYS", "Not able to get the coordinate system of the horn.");
+        fail_object(status, number, "HORN_SECTION_COOR_SYS", "Not able to get the coordinate system of the horn.");
         return 0;
     }
     if (!rec || rec->kind_codes.empty() || rec->kind_codes[0] != 1)
-        section_fail(status, number, "HORN_SECTION_COOR_SYS", "Illegal class name");
+        fail_object(status, number, "HORN_SECTION_COOR_SYS", "Illegal class name");
     return 0;  // a circular-symmetric section lies in the global frame
 }
 
@@ -265,7 +269,7 @@ void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, do
     status = 0;
     HORN_SECTION_RECORD* rec = horn_section_record(horn_section_instance(number));
     if (!rec)
-        return section_fail(status, number, "HORN_SECTION_SET_TOLERANCE", "Illegal class name");
+        return fail_object(status, number, "HORN_SECTION_SET_TOLERANCE", "Illegal class name");
     rec->tolerance.active = active;
     rec->tolerance.random_state = random_state;
     rec->tolerance.longitudinal = longitudinal;
@@ -281,18 +285,18 @@ void HORN_SECTION_GET_MESH(int number, int& status)
     if (!built) {
         OBJECT_STRUCTURE("get_horn_section_mesh", att::tree_message, arguments, status);
         if (status != 0)
-            return section_fail(status, number, routine, "Function data does not exist");
+            return fail_object(status, number, routine, "Function data does not exist");
         built = true;
     }
     if (horn_section_instance(number) == 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     om_open_task("Export staircase mesh for mode matching");
     std::string name;
     OM_GET_NAME(number, name, status);
     if (status == 0)
         OBJECT_INPUT(trimmed(name), arguments, status);
     if (status != 0)
-        return section_fail(status, number, routine, "Function data does not exist");
+        return fail_object(status, number, routine, "Function data does not exist");
     OM_OUT_MESSAGE(number, "Get horn section mesh received");
 
     double factor = 1.0;  // metres per output unit
@@ -304,7 +308,7 @@ void HORN_SECTION_GET_MESH(int number, int& status)
         if (status == 0)
             factor = UNIT_FACTOR("length", trimmed(unit), flag);
         if (status != 0 || flag != 0)
-            return section_fail(status, number, routine, " Invalid unit");
+            return fail_object(status, number, routine, " Invalid unit");
         KAV_LSI_WRITE_OUT(" Output unit : " + std::string(trimmed(unit)));
     }
 

@@ -12,6 +12,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 #include "util/units.h"
 
@@ -26,18 +27,10 @@ struct SetContext {
     std::string_view routine;
     int& status;
     bool failed() const { return status != 0; }
-    void fail(const std::string& text, bool internal = false) { section_fail(status, number, routine, text, internal); }
+    void fail(const std::string& text, bool internal = false) { fail_object(status, number, routine, text, internal); }
     // A getter failed: it has reported; this report marks the inconsistency.
     void getter_failed() { fail("Internal file write error", true); }
 };
-
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string s(text);
-    if (s.size() < width)
-        s.append(width - s.size(), ' ');
-    return s;
-}
 
 std::string first_chars(std::string_view text, std::size_t n)
 {
@@ -554,12 +547,12 @@ void HORN_SECTION_SET(int number, int& status)
     if (instance != 0)
         OM_GET_NAME(number, name, status);
     if (instance == 0 || status != 0)
-        return section_fail(status, number, routine, "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name");
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     OBJECT_INPUT(trimmed(name), rec.tree, status);
     if (status != 0) {
         rec.complete = false;
-        section_fail(status, number, routine, "Illegal class name");
+        fail_object(status, number, routine, "Illegal class name");
     } else {
         OM_OUT_MESSAGE(number, "New values in object");
         rec.complete = true;
@@ -574,10 +567,10 @@ void HORN_SECTION_SET(int number, int& status)
             else if (rec.kind_codes[0] == 4)
                 CIRCULAR_SYM_REFLECTOR_SET(instance, st);
             else
-                section_fail(st, number, routine, "Illegal class name");
+                fail_object(st, number, routine, "Illegal class name");
             if (st != 0) {
                 rec.complete = false;
-                section_fail(status, number, routine, "Not able to update object with new data.");
+                fail_object(status, number, routine, "Not able to update object with new data.");
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "class/horn_section/horn_section_internal.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -45,22 +46,14 @@ double section_conductivity(int instance)
     return c ? c->conductivity : 0.0;
 }
 
-void section_fail(int& status, int number, std::string_view routine, const std::string& text, bool internal)
-{
-    status = 1;
-    if (internal)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
-}
-
 void cad_fail(int& status, int number, std::string_view routine, int cad)
 {
     if (cad != cad_piece_apart)
-        return section_fail(status, number, routine, "Error returned from OCC", true);
+        return fail_object(status, number, routine, "Error returned from OCC", true);
     std::string name;
     int st = 0;
     OM_GET_NAME(number, name, st);
-    section_fail(status, number, routine,
+    fail_object(status, number, routine,
                  "The wall of " + std::string(trimmed(name)) + " does not start where the wall before it ends");
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/constants.h"
+
 namespace {
 
 using namespace zoral;
@@ -16,9 +18,6 @@ void fill_medium(InteriorMesh& m, const SectionMedium& medium)
         m(10, j) = medium.conductivity;
     }
 }
-
-constexpr double kSpeedOfLight = 299792458.0;  // m/s
-constexpr double kTwoPi = 6.283185307179586;
 // The empirical depth law is fitted with this exponent; it is held in single precision.
 constexpr double kDepthExponent = static_cast<double>(1.134f);
 constexpr double kDepthDivisor = 2.114;
@@ -26,7 +25,7 @@ constexpr double kDepthDivisor = 2.114;
 // exp(X) of the design depth law.
 double depth_growth(double lambda, double radius)
 {
-    return std::exp(std::pow(lambda / (kTwoPi * radius), kDepthExponent) / kDepthDivisor);
+    return std::exp(std::pow(lambda / (two_pi * radius), kDepthExponent) / kDepthDivisor);
 }
 
 void slot_and_ridge(InteriorMesh& m, int k, double r, double depth, double r_next, double slot, double ridge)
@@ -205,8 +204,8 @@ InteriorMesh zoral::mode_converter_mesh(double length, double width_to_pitch, co
     const int N = mc.slots, M = mc.converter_slots;
     const double pitch = length / N;
     const double w = pitch * width_to_pitch, t = pitch - w;
-    const double lambda_d = kSpeedOfLight / mc.design_frequency;
-    const double lambda_o = kSpeedOfLight / mc.output_frequency;
+    const double lambda_d = c0 / mc.design_frequency;
+    const double lambda_o = c0 / mc.output_frequency;
     auto R = [&radii](int k) { return radii[static_cast<std::size_t>(k - 1)]; };
     // The slots after the converter fall from the design depth towards the output-frequency depth.
     const double s = N > M + 1

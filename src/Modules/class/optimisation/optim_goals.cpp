@@ -11,6 +11,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -30,16 +31,7 @@ CLASS_POINTER_TABLE<OPTIM_GOALS_RECORD>& table()
 
 void report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false)
 {
-    status = 1;
-    if (internal)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", message80(text));
-}
-
-std::string lower_trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return to_lower(first == std::string_view::npos ? std::string_view() : trimmed(text.substr(first)));
+    fail_object(status, number, routine, message80(text), internal);
 }
 
 // ---- the horn-parameter kind -------------------------------------------------------------------
@@ -85,7 +77,7 @@ void horn_parameters_set(OPTIM_GOALS_RECORD& goals, int& status)
         GET_SEQ_ATT(tree, attribute, si, words, n, st);
         if (st != 0 || n != 4)
             return failed("Error in OPTIM_GOALS_HORN_PARAMETERS_SET", true);
-        const std::string status_word = lower_trimmed(words[0]), action_word = lower_trimmed(words[3]);
+        const std::string status_word = to_lower(trim(words[0])), action_word = to_lower(trim(words[3]));
         KAV_LSI_WRITE_OUT("  " + (status_word + "   ").substr(0, 3) + "  " + fmt::g_field(values[1], 10, 4) + " " +
                           fmt::g_field(values[2], 10, 4) + " " +
                           (std::string(trimmed(words[3])) + "        ").substr(0, 8));

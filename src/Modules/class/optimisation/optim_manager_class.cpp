@@ -10,6 +10,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -69,9 +70,7 @@ void OPTIM_MANAGER_CREATE(std::string_view name, std::string_view class_name, in
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
     auto failed = [&](const std::string& text) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", message80(text + " - object not created"));
+        fail_object(status, number, routine, message80(text + " - object not created"), true);
         int st = 0;
         OM_SET_COMPLETE(number, false, st);
     };
@@ -95,9 +94,7 @@ void OPTIM_MANAGER_DEL(int number, std::string_view name, std::string_view class
     OM_GET_INSTANCE(number, instance, status);
     OPTIM_MANAGER_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not deleted");
+        fail_object(status, number, routine, text + " - object not deleted", true);
     };
     if (!rec || rec->number != number)
         return failed("Illegal class name");

@@ -612,10 +612,7 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         d = kNoLowerBound;  // no node of that name: the open-bound value itself
     for (int i = 0; i < n; ++i)
         if (!(run.lower[i] > d && run.upper[i] < std::fabs(d))) {
-            status = 1;
-            KAV_LSI_MESSAGE("OPT_MANAGER_GA", "FATAL",
-                            "GA requires sensible lower and upper bounds on all parameters!");
-            return;
+            return fail(status, "OPT_MANAGER_GA", "GA requires sensible lower and upper bounds on all parameters!");
         }
     // The evaluations the algorithm makes: the population, then per generation its children.
     const long long P = rec.ga_population_size, G = rec.ga_generations;

@@ -10,6 +10,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -24,8 +25,7 @@ constexpr double kDegree = 0.017453292519943295;
 
 void report(int number, std::string_view routine, const std::string& text, int& status)
 {
-    status = 1;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", message80(text));
+    fail_object(status, number, routine, message80(text));
 }
 
 // PATTERN_TEMPLATE_SET: the points, checked; false after a report.

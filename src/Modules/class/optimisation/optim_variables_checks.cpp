@@ -6,6 +6,7 @@
 #include "class/skeleton/class_module.h"
 #include "framework/idl/class_tree.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/expr.h"
 
 namespace zoral {
@@ -13,8 +14,7 @@ namespace {
 
 void report(int number, std::string_view routine, const std::string& text, int& status)
 {
-    status = 1;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", message80(text));
+    fail_object(status, number, routine, message80(text));
 }
 
 std::string object_name(int number)

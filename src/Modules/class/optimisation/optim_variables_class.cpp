@@ -9,6 +9,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -141,9 +142,7 @@ void OPTIM_VARIABLES_CREATE(std::string_view name, std::string_view class_name, 
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
     auto failed = [&](const std::string& text) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", message80(text + " - object not created"));
+        fail_object(status, number, routine, message80(text + " - object not created"), true);
     };
     if (slot == 0)
         return failed("Object not entered");
@@ -164,8 +163,7 @@ void OPTIM_VARIABLES_DEL(int number, std::string_view name, std::string_view cla
     OM_GET_INSTANCE(number, instance, status);
     OPTIM_VARIABLES_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
     if (!rec || rec->number != number) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name - object not deleted");
+        return fail_object(status, number, routine, "Illegal class name - object not deleted");
     }
     rec->explicit_rows.clear();
     rec->independent_rows.clear();
@@ -173,8 +171,7 @@ void OPTIM_VARIABLES_DEL(int number, std::string_view name, std::string_view cla
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");
     table().delete_object(instance, number, status);
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Unable to delete object pointer - object not deleted");
+        fail_object(status, number, routine, "Unable to delete object pointer - object not deleted");
     }
 }
 

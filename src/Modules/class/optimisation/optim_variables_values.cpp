@@ -11,6 +11,7 @@
 #include "framework/attributes/object_input.h"
 #include "framework/idl/class_tree.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/expr.h"
 
 namespace zoral {
@@ -237,8 +238,7 @@ void OPTIM_VARIABLES_GET_BOUNDS(int number, int& n, std::vector<double>& x, std:
     }
     OPTIM_VARIABLES_SET_PARAMS(number, n, x, true, status);
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, "OPTIM_VARIABLES_GET_BOUNDS", "FATAL", "Can't get values of optimisation variables");
+        fail_object(status, number, "OPTIM_VARIABLES_GET_BOUNDS", "Can't get values of optimisation variables");
     }
 }
 

@@ -2,6 +2,7 @@
 // filter, the route table walk and the router's own reports.
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 
@@ -25,10 +26,7 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
         int st = 0;
         CLASS_LEVEL_NAME(trimmed(class_name), 1, family, st);
         if (st != 0 || trimmed(family) != router.family) {
-            status = 1;
-            if (router.class_error_internal)
-                lsi().internal_error_pending = true;
-            return OM_OBJECT_MESSAGE(number, router.routine, "FATAL", "Illegal class name");
+            return fail_object(status, number, router.routine, "Illegal class name", router.class_error_internal);
         }
     }
     ClassMessage call{number, name, class_name, message, status};
@@ -52,21 +50,16 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
         OUT_ILLEGAL_MESSAGE(name, class_name, trimmed(message));  // not a failure of the run
         return;
     } else {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, router.routine, "FATAL", router.illegal_text);
+        return fail_object(status, number, router.routine, router.illegal_text);
     }
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, router.routine, "FATAL", router.failed_text);
+        fail_object(status, number, router.routine, router.failed_text);
     }
 }
 
 void set_failed(int& status, int number, std::string_view routine, std::string_view text, bool internal)
 {
-    status = 1;
-    if (internal)
-        lsi().internal_error_pending = true;
-    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+    fail_object(status, number, routine, text, internal);
     int st = 0;
     OM_SET_COMPLETE(number, false, st);
 }

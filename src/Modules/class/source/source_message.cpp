@@ -1,22 +1,16 @@
 // source_message.cpp — SOURCE_MESSAGE and the source's create, delete and set: the record and its
 // class path, handed on to the mode_matching level.
+#include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
 #include "class/source/source_internal.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
-
-std::string lower_trimmed(std::string_view s)
-{
-    std::string t(trimmed(s));
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
 
 ATTRIBUTE_TREE* tree_of(int number)
 {
@@ -75,8 +69,7 @@ void SOURCE_CREATE(std::string_view name, std::string_view class_name, int& numb
     static const bool study_installed = (SOURCE_INSTALL_TOLERANCE_STUDY(), true);  // once, before any study can name a source
     (void)study_installed;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created.");
+        fail_object(status, number, routine, text + " - object not created.");
     };
     const int instance = source_table().new_object(name, class_name, number, status);
     if (instance == 0)
@@ -116,10 +109,9 @@ void SOURCE_CREATE(std::string_view name, std::string_view class_name, int& numb
         source_table().delete_object(instance, number, undo);
         const int reported = number;
         number = 0;
-        status = 1;
-        return OM_OBJECT_MESSAGE(undo == 0 ? 0 : reported, routine, "FATAL",
-                                 std::string(undo == 0 ? "Could not create object" : "Error returned from subroutine") +
-                                     " - object not created.");
+        return fail_object(status, undo == 0 ? 0 : reported, routine,
+                           std::string(undo == 0 ? "Could not create object" : "Error returned from subroutine") +
+                               " - object not created.");
     }
     OM_OUT_MESSAGE(number, "Object created");
 }
@@ -129,8 +121,7 @@ void SOURCE_DEL(int number, std::string_view name, std::string_view class_name, 
     constexpr std::string_view routine = "SOURCE_DEL";
     status = 0;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not deleted.");
+        fail_object(status, number, routine, text + " - object not deleted.");
     };
     const int instance = source_instance(number);
     std::string level2;
@@ -157,8 +148,7 @@ void SOURCE_SET(int number, std::string_view name, std::string_view class_name, 
     constexpr std::string_view routine = "SOURCE_SET";
     status = 0;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not updated");
+        fail_object(status, number, routine, text + " - object not updated");
     };
     const int instance = source_instance(number);
     if (instance == 0)

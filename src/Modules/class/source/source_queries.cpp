@@ -1,21 +1,15 @@
 // source_queries.cpp — what other modules ask a source: its field and reflection coefficient, its
 // frequency, beams and coordinate system, its modes and the horn it analyses.
+#include "base/strings/vstr.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/source.h"
 #include "class/source/source_internal.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
-
-std::string lower_trimmed(std::string_view s)
-{
-    std::string t(trimmed(s));
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
 
 bool mode_matching_level(const SOURCE_RECORD& rec)
 {
@@ -31,22 +25,19 @@ int checked_instance(int number, std::string_view routine, bool need_level2, std
     int st = 0;
     OM_LEVEL_NAME(number, 1, level1, st);
     if (st != 0 || lower_trimmed(level1) != "source") {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+        fail_object(status, number, routine, "Illegal class name");
         return 0;
     }
     const int instance = source_instance(number);
     if (instance == 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        fail_object(status, number, routine, "Invalid object no.");
         return 0;
     }
     level2.clear();
     if (need_level2) {
         OM_LEVEL_NAME(number, 2, level2, st);
         if (st != 0) {
-            status = 1;
-            OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+            fail_object(status, number, routine, "Illegal class name");
             return 0;
         }
         level2 = lower_trimmed(level2);
@@ -65,8 +56,7 @@ int mode_matching_instance(int number, std::string_view routine, std::string_vie
     if (instance == 0)
         return 0;
     if (level2 != "mode_matching") {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", refusal);
+        fail_object(status, number, routine, refusal);
         return 0;
     }
     return instance;
@@ -79,18 +69,15 @@ SOURCE_RECORD* checked_source(int number, int frequency_object, std::string_view
     instance = source_instance(number);
     SOURCE_RECORD* rec = source_record_at(instance);
     if (!rec) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        fail_object(status, number, routine, "Invalid object no.");
         return nullptr;
     }
     if (rec->frequency != frequency_object) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Frequency inconsistency");
+        fail_object(status, number, routine, "Frequency inconsistency");
         return nullptr;
     }
     if (!mode_matching_level(*rec)) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+        fail_object(status, number, routine, "Illegal class name");
         return nullptr;
     }
     return rec;
@@ -142,14 +129,11 @@ void GET_BEAM_NAMES(int number, std::optional<std::vector<std::string>>& names, 
     int st = 0;
     OM_LEVEL_NAME(number, 1, level1, st);
     if (st != 0 || lower_trimmed(level1) != "source") {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Illegal class name");
+        return fail_object(status, number, routine, "Illegal class name", true);
     }
     const SOURCE_RECORD* rec = source_record(number);
     if (!rec) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        return fail_object(status, number, routine, "Invalid object no.");
     }
     if (names && names->size() == rec->beam_names.size()) {
         bool same = true;

@@ -4,20 +4,11 @@
 #include <climits>
 #include <cmath>
 
+#include "base/strings/vstr.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
-namespace {
-
-std::string trimmed_right(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-}  // namespace
-
 bool is_frequency_kind(SpectrumKind kind)
 {
     return kind == SpectrumKind::frequency_list || kind == SpectrumKind::frequency_range;
@@ -30,7 +21,7 @@ bool is_range_kind(SpectrumKind kind)
 
 std::optional<SpectrumKind> spectrum_kind(const std::string& class_name)
 {
-    const std::string name = trimmed_right(class_name);
+    const std::string name = trim_right(class_name);
     if (name == "wavelength")
         return SpectrumKind::wavelength_list;
     if (name == "wavelength_range")
@@ -68,7 +59,7 @@ std::vector<double> wavelengths_of(const std::vector<double>& frequencies_hz)
 {
     std::vector<double> w(frequencies_hz.size());
     for (std::size_t i = 0; i < w.size(); ++i)
-        w[i] = kSpeedOfLight / frequencies_hz[i];
+        w[i] = c0 / frequencies_hz[i];
     return w;
 }
 
@@ -76,7 +67,7 @@ std::vector<double> wavenumbers_of(const std::vector<double>& wavelengths_m)
 {
     std::vector<double> k(wavelengths_m.size());
     for (std::size_t i = 0; i < k.size(); ++i)
-        k[i] = kTwoPi / wavelengths_m[i];
+        k[i] = two_pi / wavelengths_m[i];
     return k;
 }
 
@@ -101,7 +92,7 @@ SpectrumText::SpectrumText(SpectrumKind kind) : kind_(kind)
 
 void SpectrumText::append(const std::string& piece)
 {
-    text_ = trimmed_right(text_) + piece;
+    text_ = trim_right(text_) + piece;
     if (text_.size() > 132)
         text_.resize(132);
 }
@@ -110,13 +101,13 @@ void SpectrumText::add_list_value(double value, const std::string& unit)
 {
     ++count_;
     lines_.push_back(list_echo_line(kind_, count_, value, unit));
-    append(" " + fmt::plain(value) + " " + trimmed_right(unit) + ",");
+    append(" " + fmt::plain(value) + " " + trim_right(unit) + ",");
 }
 
 void SpectrumText::add_range_bound(bool start, double value, const std::string& unit)
 {
     const std::string number = fmt::plain(value);
-    append(" " + number + " " + trimmed_right(unit) + ",");
+    append(" " + number + " " + trim_right(unit) + ",");
     const bool freq = is_frequency_kind(kind_);
     const std::string label = start ? (freq ? "   Start frequency: " : "   Start wavelength: ")
                                     : (freq ? "   End   frequency: " : "   End   wavelength: ");

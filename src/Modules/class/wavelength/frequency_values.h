@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+#include "util/constants.h"
 
-constexpr double kSpeedOfLight = 299792458.0;  // m/s
-constexpr double kTwoPi = 6.283185307179586;
+namespace zoral {
 
 // Which of the four classes: frequencies (hertz) or wavelengths (metres), as a list or a range.
 enum class SpectrumKind { wavelength_list, wavelength_range, frequency_list, frequency_range };

@@ -3,6 +3,7 @@
 #include "class/skeleton/class_module.h"
 #include "class/wavelength/frequency_values.h"
 #include "class/wavelength/wavelength.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -52,16 +53,14 @@ void WAVELENGTH_CREATE(std::string_view name, std::string_view class_name, int& 
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
     if (slot == 0) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not created");
+        return fail_object(status, number, routine, "Object not created");
     }
     FREQUENCY_LIST& rec = *table().at(slot);
     rec = FREQUENCY_LIST{};
     rec.number = number;
     OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
     if (status != 0) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not created");
+        return fail_object(status, number, routine, "Object not created");
     }
     OUT_OBJECT_MESSAGE(name, class_name, "Object created");
 }
@@ -74,14 +73,12 @@ void WAVELENGTH_DEL(int number, std::string_view name, std::string_view class_na
     OM_GET_INSTANCE(number, instance, status);
     FREQUENCY_LIST* rec = status == 0 ? table().at(instance) : nullptr;
     if (!rec) {
-        status = 1;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");
+        return fail_object(status, number, routine, "Object not deleted");
     }
     OUT_OBJECT_MESSAGE(name, class_name, "Object deleted");  // before anything is released
     table().delete_object(instance, number, status);
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not deleted");
+        fail_object(status, number, routine, "Object not deleted");
     }
 }
 

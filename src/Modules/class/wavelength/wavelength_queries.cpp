@@ -4,6 +4,8 @@
 
 #include "edi/edi_flat.h"
 #include "edi_exchange/edx.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/constants.h"
 
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
@@ -20,19 +22,16 @@ FREQUENCY_LIST* checked_record(int number, std::string_view routine, int& status
     std::string class_name;
     OM_GET_CLASS(number, class_name, status);
     if (status != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        fail_object(status, number, routine, "Invalid object no.");
         return nullptr;
     }
     if (!spectrum_kind(std::string(trimmed(class_name)))) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid class name");
+        fail_object(status, number, routine, "Invalid class name");
         return nullptr;
     }
     FREQUENCY_LIST* rec = frequency_record(number);
     if (!rec) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid object no.");
+        fail_object(status, number, routine, "Invalid object no.");
     }
     return rec;
 }
@@ -43,8 +42,7 @@ double indexed(int number, int i, bool wavenumber, std::string_view routine, int
     if (!rec)
         return 0.0;
     if (i < 1 || i > rec->n) {
-        status = 1;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", "Invalid frequency index.");
+        fail_object(status, number, routine, "Invalid frequency index.");
         return 0.0;
     }
     return wavenumber ? rec->wavenumbers[static_cast<std::size_t>(i) - 1]
@@ -93,9 +91,7 @@ void WAVELENGTH_STRING(int number, std::string& text, int& status)
     status = 0;
     const FREQUENCY_LIST* rec = frequency_record(number);
     if (!rec) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(number, "WAVELENGTH_STRING", "FATAL", "Object number does not exist");
+        return fail_object(status, number, "WAVELENGTH_STRING", "Object number does not exist", true);
     }
     if (text.empty()) {
         text = rec->description;
@@ -114,13 +110,11 @@ void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::
     status = 0;
     const FREQUENCY_LIST* rec = frequency_record(number);
     if (!rec) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object number does not exist");
+        return fail_object(status, number, routine, "Object number does not exist", true);
     }
     std::vector<double> hertz(static_cast<std::size_t>(rec->n));
     for (int i = 0; i < rec->n; ++i)
-        hertz[static_cast<std::size_t>(i)] = kSpeedOfLight / rec->wavelengths[static_cast<std::size_t>(i)];
+        hertz[static_cast<std::size_t>(i)] = c0 / rec->wavelengths[static_cast<std::size_t>(i)];
     std::string name;
     if (name_in) {
         name = std::string(trimmed(*name_in));
@@ -128,9 +122,7 @@ void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::
         int om_status = 0;
         OM_GET_NAME(number, name, om_status);
         if (om_status != 0) {
-            status = 1;
-            lsi().internal_error_pending = true;
-            return OM_OBJECT_MESSAGE(number, routine, "FATAL", "Object not found");
+            return fail_object(status, number, routine, "Object not found", true);
         }
         name = std::string(trimmed(name));
     }
@@ -140,10 +132,8 @@ void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::
         char text[132];
         int length = 0;
         edi_error_text(&handle, &edi_status, text, &length, static_cast<int>(sizeof text));
-        status = 1;
-        lsi().internal_error_pending = true;
-        return OM_OBJECT_MESSAGE(number, routine, "FATAL",
-                                 std::string(text, static_cast<std::size_t>(std::clamp(length, 0, 132))));
+        return fail_object(status, number, routine,
+                           std::string(text, static_cast<std::size_t>(std::clamp(length, 0, 132))), true);
     }
     if (name_out) *name_out = name;
 }

@@ -8,6 +8,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
@@ -25,13 +26,6 @@ CodecState& codec()
 {
     static CodecState c;
     return c;
-}
-
-std::string pad132(std::string_view s)
-{
-    std::string t(s.substr(0, kRecordLength));
-    t.resize(kRecordLength, ' ');
-    return t;
 }
 
 // Reads from the view; every read checks what remains and fails instead of reading past the end.
@@ -147,13 +141,13 @@ void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
         g.text = t;
         return;
     case att::reference: {
-        const std::string old = pad132(g.text);
+        const std::string old = fixed_text(g.text, kRecordLength);
         if (!r.text(t)) {
             status = 1;
             return;
         }
         g.text = t;
-        mark_given_if_changed(g, pad132(t) != old, given);
+        mark_given_if_changed(g, fixed_text(t, kRecordLength) != old, given);
         record_reference(g, status);
         return;
     }
@@ -164,7 +158,7 @@ void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
         }
         mark_given_if_changed(g, v < g.real || v > g.real, given);
         g.real = v;
-        mark_given_if_changed(g, pad132(t) != pad132(g.text), given);
+        mark_given_if_changed(g, fixed_text(t, kRecordLength) != fixed_text(g.text, kRecordLength), given);
         g.text = t;
         return;
     default:
@@ -280,12 +274,11 @@ bool encode_struct(const STRUCT_VALUE& s, std::string& out)
     return true;
 }
 
+// A stored text keeps at least one character: an all-blank text is stored as one blank.
 std::string trimmed_text(std::string_view t)
 {
-    std::string s(t);
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s.empty() ? std::string(" ") : s;
+    const std::string_view s = trimmed(t);
+    return s.empty() ? std::string(" ") : std::string(s);
 }
 
 // ATT_ENCODE_VALUE: one value of the given kind from a number and a text.
@@ -334,7 +327,7 @@ void codec_put_text(std::string& out, std::string_view text)
     out.append(text);
 }
 
-std::string codec_record(std::string_view text) { return pad132(text); }
+std::string codec_record(std::string_view text) { return fixed_text(text, kRecordLength); }
 
 long long codec_round(double value)
 {
@@ -386,7 +379,7 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
     status = 0;
     int index = -1;
     for (int i = 0; i < tree.count(); ++i)
-        if (pad132(tree.names[i]) == name) {
+        if (fixed_text(tree.names[i], kRecordLength) == name) {
             index = i;
             break;
         }
@@ -474,7 +467,7 @@ void OBJECT_CHAN_OUTPUT(const ATTRIBUTE_TREE& tree, int& status)
         return;
     const std::string name = view.substr(2 * kRecordLength, kRecordLength);
     for (int i = 0; i < tree.count(); ++i) {
-        if (pad132(tree.names[i]) != name)
+        if (fixed_text(tree.names[i], kRecordLength) != name)
             continue;
         std::string out = codec_record("answer");
         if (!encode_attribute_value(tree.entries[i], out))

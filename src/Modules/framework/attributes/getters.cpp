@@ -3,6 +3,7 @@
 #include "framework/attributes/getters.h"
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/object_writer.h"
 #include "util/units.h"
@@ -14,13 +15,6 @@ void report(std::string_view routine, std::string_view text, int& status)
 {
     KAV_LSI_MESSAGE(routine, "FATAL", text);
     status = 1;
-}
-
-std::string pad(const std::optional<std::string>& s, size_t length)
-{
-    std::string t = s.value_or("");
-    t.resize(length, ' ');
-    return t;
 }
 
 const ATTRIBUTE_ENTRY* named(const ATTRIBUTE_TREE& tree, std::string_view name, std::string_view routine,
@@ -39,7 +33,7 @@ void copy_texts(const TextList& from, std::vector<std::string>& to, int n)
     if (n != 0 && static_cast<int>(to.size()) < n)
         to.resize(n);
     for (int i = 0; i < n && i < static_cast<int>(from.size()); ++i)
-        to[i] = pad(from[i], 132);
+        to[i] = fixed_text(from[i].value_or(""), 132);
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ static void gen_wrapper(std::string_view routine, int keep, const ATTRIBUTE_TREE
     GET_GEN_CP(tree, name, keep, value, t, status);
     if (status != 0)
         return report(routine, "Error in generic element", status);
-    text = pad(t, 132);
+    text = fixed_text(t.value_or(""), 132);
 }
 
 void GET_GEN_ATT(const ATTRIBUTE_TREE& tree, std::string_view name, double& value, std::string& text, int& status)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
@@ -25,13 +26,6 @@ Input& input()
 {
     static Input i;
     return i;
-}
-
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 bool next_item(std::string& item)
@@ -53,7 +47,7 @@ bool next_word(std::string& item)
 
 bool read_real(const std::string& text, double& value)
 {
-    const std::string t = rtrim(text);
+    const std::string t = trim_right(text);
     if (t.empty())
         return false;
     char* end = nullptr;
@@ -83,7 +77,7 @@ void GEN_INPUT(GENERIC_VALUE& g, bool& changed, int& status)
             break;
         g.comment = lead;
     }
-    lead = rtrim(lead);
+    lead = trim_right(lead);
     if (!g.is_default)
         changed = true;
     auto store = [&](bool differs) {
@@ -119,9 +113,9 @@ void GEN_INPUT(GENERIC_VALUE& g, bool& changed, int& status)
         g.text = value;
         break;
     case att::reference: {
-        if (lead != "reference" || !next_word(value) || !(rtrim(value).empty() || NAME_CHECK(value)))
+        if (lead != "reference" || !next_word(value) || !(trim_right(value).empty() || NAME_CHECK(value)))
             return fail(routine, "Invalid reference name", status);
-        std::string name = rtrim(value);
+        std::string name = trim_right(value);
         if (name.empty())
             name.assign(1, ' ');
         std::string old = g.text, now = name;
@@ -158,22 +152,22 @@ void GEN_INPUT(GENERIC_VALUE& g, bool& changed, int& status)
             return fail(routine, "Invalid real number", status);
         int flag = 1;
         if (next_word(unit) && UNIT_NAME_CHECK(unit) && g.int_field >= 1 && g.int_field <= 4)
-            UNIT_FACTOR(series[g.int_field - 1], rtrim(unit), flag);
+            UNIT_FACTOR(series[g.int_field - 1], trim_right(unit), flag);
         if (flag != 0)
             return fail(routine, "Invalid measurement unit", status);
         store(v < g.real || v > g.real);
         g.real = v;
-        std::string old = g.text, now = rtrim(unit);
+        std::string old = g.text, now = trim_right(unit);
         old.resize(132, ' ');
         now.resize(132, ' ');
         store(old != now);
-        g.text = rtrim(unit);
+        g.text = trim_right(unit);
         break;
     }
     default:
         return fail(routine, "No data available for object", status);
     }
-    if (!next_word(end) || rtrim(end) != "generic_end")
+    if (!next_word(end) || trim_right(end) != "generic_end")
         return fail(routine, "Invalid name", status);
 }
 
@@ -189,7 +183,7 @@ void STRUCT_INPUT(STRUCT_VALUE& s, bool& changed, int& status)
             break;
         s.comment = item;
     }
-    if (rtrim(item) != "struct_begin")
+    if (trim_right(item) != "struct_begin")
         return fail(routine, "No struct available", status);
     std::vector<bool> seen(s.members.size(), false);
     std::string pending;
@@ -200,7 +194,7 @@ void STRUCT_INPUT(STRUCT_VALUE& s, bool& changed, int& status)
             pending = item;
             continue;
         }
-        const std::string name = rtrim(item);
+        const std::string name = trim_right(item);
         if (name == "struct_end")
             return;
         int index = -1;
@@ -244,7 +238,7 @@ void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
             break;
         q.comment = item;
     }
-    if (rtrim(item) != "sequence_begin")
+    if (trim_right(item) != "sequence_begin")
         return fail(routine, "No sequence available", status);
     bool ok = false;
     long long n = next_item(item) ? read_count(item, ok) : 0;
@@ -275,7 +269,7 @@ void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
     input().element_index = 1;
     if (!next_item(item))
         return fail(routine, "No sequence available", status);
-    if (rtrim(item) != "sequence_end")
+    if (trim_right(item) != "sequence_end")
         return fail(routine, "No end of sequence", status);
 }
 
@@ -291,7 +285,7 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
             break;
         q.comment = item;
     }
-    if (rtrim(item) != "table_begin" || !next_item(item))
+    if (trim_right(item) != "table_begin" || !next_item(item))
         return fail(routine, "No table available", status);
     bool ok = false;
     const long long cells = read_count(item, ok);
@@ -337,7 +331,7 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         if (!next_item(item))
             return fail(routine, "No table available", status);
     } while (item == kTableNewLine);
-    if (rtrim(item) != "table_end")
+    if (trim_right(item) != "table_end")
         return fail(routine, "No end of table", status);
 }
 
@@ -357,7 +351,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         status = 0;
         return;
     }
-    const std::string owner = rtrim(std::string(owner_name));
+    const std::string owner = trim_right(std::string(owner_name));
     int number = 0, st = 0;
     if (tree.kind == att::tree_class)
         OM_FIND(owner, number, st);
@@ -403,7 +397,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             pending = item;
             continue;
         }
-        const std::string name = rtrim(item);
+        const std::string name = trim_right(item);
         if (name == "end_of_object")
             return;
         const int i = tree.find(name);
@@ -457,7 +451,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             tree.kept_items.push_back(lead);
         } while (OBJECT_ITEM_IS_COMMENT(lead));
-        const std::string kind = rtrim(lead);
+        const std::string kind = trim_right(lead);
         const std::string end = kind == "struct_begin"     ? "struct_end"
                                 : kind == "sequence_begin" ? "sequence_end"
                                 : kind == "table_begin"    ? "table_end"
@@ -469,7 +463,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                 return;
             }
             tree.kept_items.push_back(lead);
-            if (rtrim(lead) == end)
+            if (trim_right(lead) == end)
                 break;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
 #include "util/file_units.h"
 
 namespace zoral {
@@ -32,13 +33,6 @@ std::optional<std::string>& output_prefix()
     return p;
 }
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::string without_prefix(const std::string& name)
 {
     const auto& p = output_prefix();
@@ -52,7 +46,7 @@ void flush(int dest) { OUTPUT_LINE_FLUSH(dest); }
 
 std::string name_column(const std::string& name_in)
 {
-    std::string name = rtrim(name_in);
+    std::string name = trim_right(name_in);
     if (name.size() < 16)
         name.resize(16, ' ');
     return "  " + name + " : ";
@@ -73,9 +67,9 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
     case att::integer: append(std::to_string(g.int_field), dest); break;
     case att::real: append(real_text(g.real), dest); break;
     case att::text: append(quoted(g.text), dest); break;
-    case att::reference: append("ref(" + rtrim(without_prefix(rtrim(g.text))) + ")", dest); break;
+    case att::reference: append("ref(" + trim_right(without_prefix(trim_right(g.text))) + ")", dest); break;
     case att::real_unit: {
-        std::string unit = rtrim(g.text);
+        std::string unit = trim_right(g.text);
         unit.erase(0, std::min(unit.size(), unit.find_first_not_of(' ')));
         append(real_text(g.real) + " " + unit, dest);
         break;
@@ -95,7 +89,7 @@ void STRUCT_OUTPUT(const STRUCT_VALUE& s, int dest)
         const ATTRIBUTE_ENTRY& m = s.members[i];
         if (comment_counts(m.comment))
             append(m.comment, dest);
-        append(rtrim(s.names[i]) + ": ", dest);
+        append(trim_right(s.names[i]) + ": ", dest);
         if (m.generic)
             GEN_OUTPUT(*m.generic, dest);
     }
@@ -217,11 +211,11 @@ void KEPT_GEN_OUTPUT(KeptReader& r, const std::string& kind)
         append(quoted(r.take()), r.dest);
     } else if (kind == "reference") {
         const std::string name = r.take();
-        append("ref(" + (rtrim(name).empty() ? std::string(" ") : name) + ")", r.dest);
+        append("ref(" + (trim_right(name).empty() ? std::string(" ") : name) + ")", r.dest);
     }
     const std::string next = r.take();
-    if (rtrim(next) != "generic_end") {
-        append(" " + rtrim(next).substr(0, 40), r.dest);
+    if (trim_right(next) != "generic_end") {
+        append(" " + trim_right(next).substr(0, 40), r.dest);
         r.take();
     }
 }
@@ -232,14 +226,14 @@ void KEPT_STRUCT_OUTPUT(KeptReader& r)
     bool first = true;
     while (r.more()) {
         const std::string item = r.take_output();
-        if (rtrim(item) == "struct_end") {
+        if (trim_right(item) == "struct_end") {
             append(")", r.dest);
             return;
         }
         if (!first)
             append(",", r.dest);
         first = false;
-        append(rtrim(item).substr(0, 134) + ": ", r.dest);
+        append(trim_right(item).substr(0, 134) + ": ", r.dest);
         const std::string kind = r.take();
         if (kind == "string" || kind == "reference")
             KEPT_GEN_OUTPUT(r, kind);
@@ -256,7 +250,7 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
 {
     const int n = count_of(r.take());
     std::string kind = r.take_output();
-    if (rtrim(kind) == "struct_begin") {
+    if (trim_right(kind) == "struct_begin") {
         append("sequence", r.dest);
         flush(r.dest);
         append("    (", r.dest);
@@ -278,7 +272,7 @@ void KEPT_SEQ_OUTPUT(KeptReader& r)
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             append(",", r.dest);
-        KEPT_GEN_OUTPUT(r, rtrim(kind));
+        KEPT_GEN_OUTPUT(r, trim_right(kind));
         kind = r.take();
     }
     append(")", r.dest);
@@ -304,15 +298,15 @@ void KEPT_TABLE_OUTPUT(KeptReader& r)
     }
     flush(r.dest);
     append("    )", r.dest);
-    while (r.more() && rtrim(r.take()) != "table_end") {
+    while (r.more() && trim_right(r.take()) != "table_end") {
     }
 }
 
 void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
 {
     const std::string name = r.take_output();
-    append(name_column(rtrim(name).substr(0, 142)), r.dest);
-    const std::string kind = rtrim(r.take_output());
+    append(name_column(trim_right(name).substr(0, 142)), r.dest);
+    const std::string kind = trim_right(r.take_output());
     if (kind == "struct_begin")
         KEPT_STRUCT_OUTPUT(r);
     else if (kind == "sequence_begin")
@@ -333,7 +327,7 @@ bool writable(const ATTRIBUTE_ENTRY& e)
 
 void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
 {
-    KAV_LSI_PROGRESS_LINE(rtrim(std::string(object_name)) + "  " + rtrim(std::string(class_name)));
+    KAV_LSI_PROGRESS_LINE(trim_right(std::string(object_name)) + "  " + trim_right(std::string(class_name)));
     KAV_LSI_PROGRESS_LINE("(");
     bool first = true;
     for (int i = 0; i < tree.count(); ++i) {
@@ -475,7 +469,7 @@ void ATT_LIST_RESET() { text_buffer().clear(); }
 
 const std::string& attribute_text_buffer() { return text_buffer(); }
 
-void OBJECT_OUTPUT_PREFIX_SET(std::string_view prefix) { output_prefix() = rtrim(std::string(prefix)); }
+void OBJECT_OUTPUT_PREFIX_SET(std::string_view prefix) { output_prefix() = trim_right(std::string(prefix)); }
 
 void OBJECT_OUTPUT_PREFIX_CLEAR() { output_prefix().reset(); }
 
@@ -485,13 +479,13 @@ void OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, co
     if (destination == kToScreen)
         return screen_output(object_name, class_name, tree);
     const int dest = destination;
-    const std::string name = rtrim(std::string(object_name));
+    const std::string name = trim_right(std::string(object_name));
     if (comment_counts(tree.comment))
         append(tree.comment, dest);
     std::string shown = without_prefix(name);
     shown.resize(name.size() + 2, ' ');
     append(shown, dest);
-    append(rtrim(std::string(class_name)) + "  ", dest);
+    append(trim_right(std::string(class_name)) + "  ", dest);
     bool opened = false, any_attribute = false;
     for (int i = 0; i < tree.count(); ++i) {
         if (!tree.given[i] || !writable(tree.entries[i]))

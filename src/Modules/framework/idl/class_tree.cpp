@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/idl_scanner.h"
 
 namespace zoral {
@@ -55,13 +56,6 @@ CLASS_NODE* node_at(int number)
 }
 
 CLASS_NODE* cur() { return node_at(tree().cursor); }
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Finds a row by name in a table, resolving aliases; the search the reader's linking uses too.
 const Row* find_row(const std::vector<Row>& rows,
@@ -302,12 +296,12 @@ void IDL_FIND_ATTRIBUTE(std::string_view name_in, int& kind, int& not_found, std
     const size_t hop_limit = owner->member_aliases ? owner->member_aliases->size() + 1 : 1;
     for (size_t hops = 0; hops < hop_limit; ++hops) {
         if (lower_case)
-            name = lower(name);
+            name = to_lower(name);
         int count = 0;
         for (CLASS_NODE* m = node_at(owner->first_member); m && m->kind != idl_kind::function;
              m = node_at(m->sister)) {
             ++count;
-            if ((lower_case ? lower(m->name) : m->name) == name) {
+            if ((lower_case ? to_lower(m->name) : m->name) == name) {
                 not_found = 0;
                 tree().cursor = m->number;
                 kind = m->kind;
@@ -324,7 +318,7 @@ void IDL_FIND_ATTRIBUTE(std::string_view name_in, int& kind, int& not_found, std
         for (const auto& [alias, member] : *owner->member_aliases) {
             if (alias.empty())
                 break;
-            if ((lower_case ? lower(alias) : alias) == name) {
+            if ((lower_case ? to_lower(alias) : alias) == name) {
                 name = member;
                 resolved = member;
                 replaced = true;
@@ -444,10 +438,10 @@ int IDL_SELECT_PSEUDO_CLASS(std::string_view name_in, bool exact)
         v.remove_prefix(1);
     std::string name = idl_name(v);
     if (!exact)
-        name = lower(name);
+        name = to_lower(name);
     t.selected_pseudo = -1;
     for (size_t i = 0; i < t.pseudo.size(); ++i) {
-        if ((exact ? t.pseudo[i].name : lower(t.pseudo[i].name)) == name) {
+        if ((exact ? t.pseudo[i].name : to_lower(t.pseudo[i].name)) == name) {
             t.selected_pseudo = static_cast<int>(i);
             t.pseudo_member = 0;
             return 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 
 namespace zoral {
 namespace {
@@ -42,13 +43,6 @@ IdlTokenState& token_state()
 }
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
-
-std::string rtrim(std::string_view s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
 
 bool begins_with(std::string_view line, std::string_view word)
 {
@@ -126,7 +120,7 @@ void tokenize_reference(const std::string& line, std::deque<std::string>& out)
 
 void tokenize_type(const std::string& line, std::deque<std::string>& out)
 {
-    out.push_back(rtrim(line.substr(0, 32)));
+    out.push_back(trim_right(line.substr(0, 32), " \t"));
     if (line[32] != '_')
         return;
     out.push_back("_");
@@ -149,7 +143,7 @@ void tokenize_other(const std::string& line, std::deque<std::string>& out)
     const std::string field = line.substr(0, 32);
     if (field.find_first_not_of(" \t") == std::string::npos)
         return;
-    out.push_back(rtrim(field));
+    out.push_back(trim_right(field, " \t"));
     if (s.pseudo_state == 1)
         s.pseudo_state = 2;
     if (line[32] != '_')
@@ -209,7 +203,7 @@ void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status)
     if (!s.open) {
         s.file.open(s.file_name, std::ios::in | std::ios::binary);
         if (!s.file) {
-            KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't open idl_file: " + rtrim(s.file_name));
+            KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't open idl_file: " + trim_right(s.file_name, " \t"));
             status = 1;
             return;
         }
@@ -220,7 +214,7 @@ void SIMPLE_SCAN(std::string& token, int& end_of_file, int& status)
         std::string line;
         if (!std::getline(s.file, line)) {
             if (!s.file.eof()) {
-                KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't read idl_file: " + rtrim(s.file_name));
+                KAV_LSI_MESSAGE("SIMPLE_SCAN", "FATAL", "Can't read idl_file: " + trim_right(s.file_name, " \t"));
                 status = 1;
                 return;
             }
@@ -300,7 +294,7 @@ void IDL_NEXT_TOKEN()
         t.end_of_file = 1;
     if (eof || status != 0)
         return;
-    const std::string trimmed = rtrim(token);
+    const std::string trimmed = trim_right(token, " \t");
     for (std::string_view k : kKeywords)
         if (trimmed == k) {
             t.kind = trimmed;
@@ -349,7 +343,7 @@ void IDL_LINE_NUMBER(int& number) { number = scanner().line_counter; }
 
 void IDLPARSER(std::string_view message, std::string_view line_flag)
 {
-    std::string text = rtrim(message);
+    std::string text = trim_right(message, " \t");
     if (line_flag == "Y") {
         const int counter = scanner().line_counter;
         const int line = counter <= 1 ? counter : counter - 1;
@@ -366,7 +360,7 @@ void IDLPARSER(std::string_view message, std::string_view line_flag)
 
 bool IDL_IS_NAME(std::string_view text)
 {
-    const std::string t = rtrim(text);
+    const std::string t = trim_right(text, " \t");
     if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
         return false;
     for (char c : t)
@@ -377,7 +371,7 @@ bool IDL_IS_NAME(std::string_view text)
 
 bool IDL_IS_KEYWORD(std::string_view text)
 {
-    const std::string t = rtrim(text);
+    const std::string t = trim_right(text, " \t");
     for (size_t i = 0; i < 17; ++i)
         if (t == kKeywords[i])
             return true;

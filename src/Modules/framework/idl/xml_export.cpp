@@ -10,6 +10,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/idl/idl.h"
 
@@ -31,13 +32,6 @@ XmlState& xml()
 
 bool gui() { return reply_gui_mode(); }
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // Full precision, as short as reads back to the same double.
 std::string number_text(double v)
 {
@@ -53,7 +47,7 @@ std::string number_text(double v)
 void write_line()
 {
     XmlState& s = xml();
-    const std::string out = rtrim(s.line);  // long lines are written whole, never cut
+    const std::string out = trim_right(s.line);  // long lines are written whole, never cut
     if (gui()) {
         reply_write(out);
         reply_mark_written();
@@ -99,7 +93,7 @@ std::string xml_attribute_text(std::string_view value)
 
 void add_attribute(std::string_view name, const std::string& value)
 {
-    xml().line += " " + std::string(name) + "=\"" + xml_attribute_text(rtrim(value)) + "\"";
+    xml().line += " " + std::string(name) + "=\"" + xml_attribute_text(trim_right(value)) + "\"";
 }
 
 struct Attr {
@@ -126,7 +120,7 @@ void IDL_XML_EMPTY_ELEMENT(std::string_view element, const std::vector<Attr>& at
 {
     start_line("<" + std::string(element));
     for (size_t i = 0; i < attributes.size(); ++i) {
-        std::string value = rtrim(attributes[i].value);
+        std::string value = trim_right(attributes[i].value);
         if (i == 0 && value.empty())
             value = " ";
         xml().line += " " + attributes[i].name + "=\"" + xml_attribute_text(value) + "\"";
@@ -140,10 +134,10 @@ void IDL_XML_CLOSE_TAG(std::string_view element)
     XmlState& s = xml();
     s.column = std::max(1, s.column - s.step);
     const std::string tag = "</" + std::string(element) + ">";
-    if (rtrim(s.line).empty())
+    if (trim_right(s.line).empty())
         start_line(tag);
     else
-        s.line = rtrim(s.line) + tag;
+        s.line = trim_right(s.line) + tag;
     write_line();
     if (!gui() && element == "Class") {
         s.column = 1;
@@ -356,7 +350,7 @@ void IDL_XML_MODULE(const std::string& name_in)
         name.resize(132);
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    name = rtrim(name);
+    name = trim_right(name);
     bool found = false;
     std::string resolved;
     IDL_FIND_CLASS(name, found, resolved);
@@ -381,7 +375,7 @@ void IDL_XML_MODULE(const std::string& name_in)
 void IDL_XML_ALL_CLASSES(const std::string& base_in)
 {
     constexpr std::string_view routine = "IDL_XML_ALL_CLASSES";
-    const std::string base = rtrim(base_in);
+    const std::string base = trim_right(base_in);
     std::ofstream out;
     if (!gui() && !open_export(out, base + ".xml", routine))
         return;

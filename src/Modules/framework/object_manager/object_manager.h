@@ -133,6 +133,10 @@ std::vector<OmReference> omfnci_references(int number);
 // Lines a class module adds to its next OM_OBJECT_MESSAGE (cut to 80 characters each).
 void OM_MESSAGE_LINE(std::string_view line);
 void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view severity, std::string_view text);
+// The object-level fail(): status 1 and one FATAL report on behalf of the object, under the
+// routine's name: `return fail_object(status, number, routine, text);`. `internal`: input cannot
+// cause it, so the report carries the internal-error notice.
+void fail_object(int& status, int number, std::string_view routine, std::string_view text, bool internal = false);
 void OM_OUT_MESSAGE(int number, std::string_view text);
 void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std::string_view text);
 void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word);

@@ -2,6 +2,7 @@
 // incomplete) and the bulk commands "deleteall" and "prefixdelete".
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
+#include "base/strings/vstr.h"
 #include "framework/object_manager/om_internal.h"
 
 namespace zoral {
@@ -105,7 +106,7 @@ void OM_DELETE_ALL()
 void OM_PREFIX_DELETE(std::string_view prefix_in)
 {
     // The class modules are told, so their records go with the objects.
-    const std::string prefix = trim(prefix_in);
+    const std::string prefix = trim(prefix_in, " \t");
     int st = 0;
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);

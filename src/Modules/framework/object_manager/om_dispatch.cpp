@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
@@ -30,7 +31,7 @@ Routers& routers()
 
 void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine router)
 {
-    routers().families[lower(trim(family))] = router;
+    routers().families[to_lower(trim(family, " \t"))] = router;
 }
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
@@ -38,8 +39,8 @@ void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().functio
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       char kind, int& status)
 {
-    std::string cls = pad132(lower(trim(class_name)));
-    std::string word = trim(message);
+    std::string cls = fixed_text(to_lower(trim(class_name, " \t")), kNameLength);
+    std::string word = trim(message, " \t");
     bool submitted = false, temporary = false;
     if (word == "write_submit") {
         word = "write";
@@ -57,12 +58,12 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
     std::string family;
     int st = 0;
     CLASS_LEVEL_NAME(cls, 1, family, st);
-    family = st == 0 ? lower(trim(family)) : std::string();
+    family = st == 0 ? to_lower(trim(family, " \t")) : std::string();
     const auto it = routers().families.find(family);
     const bool foreign = it == routers().families.end() || !it->second;
     ClassMessageRoutine router = foreign ? routers().foreign : it->second;
     if (!router)
-        return fail(status, "OM_CLASS_MESSAGE", "No module for class " + trim(cls));
+        return fail(status, "OM_CLASS_MESSAGE", "No module for class " + trim(cls, " \t"));
     router(number, name, cls, word, status);
     int obj = number;
     if (word == "create" && status == 0) {
@@ -111,8 +112,8 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
         OMFNCI_INIT();
         s.first_call = false;
     }
-    const std::string keyword =
-        lower(trim(word.substr(0, std::min<std::size_t>(word.size(), static_cast<std::size_t>(std::max(length, 0))))));
+    const std::string keyword = to_lower(
+        trim(word.substr(0, std::min<std::size_t>(word.size(), static_cast<std::size_t>(std::max(length, 0)))), " \t"));
     const std::string text = rest.value_or("");
     std::size_t p = 0;
     std::string name;
@@ -128,7 +129,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
     if (keyword != "object" && keyword.rfind("browse", 0) != 0 && keyword != "deleteall") {
         const bool first_token = keyword == "writekmd" || keyword == "writekmd_all" || keyword == "writekmd_submit";
         if (first_token) {
-            if (trim(text).empty() && keyword == "writekmd")
+            if (trim(text, " \t").empty() && keyword == "writekmd")
                 return OM_REPORT_MISSING_OR_ILLEGAL(routine, "file name", "");
             std::size_t i = text.find_first_not_of(" \t");
             if (i != std::string::npos && text[i] == '"') {
@@ -139,16 +140,16 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
                 file = first_word(text, &p);
             }
         } else {
-            file = trim(text.substr(std::min(p, text.size())));
+            file = trim(text.substr(std::min(p, text.size())), " \t");
             if (!file.empty() && file[0] == '"') {
                 file[0] = ' ';
                 if (const std::size_t close = file.find('"'); close != std::string::npos)
                     file[close] = ' ';
-                file = trim(file);
+                file = trim(file, " \t");
             }
         }
     }
-    const std::string args = trim(text.substr(std::min(p, text.size())));
+    const std::string args = trim(text.substr(std::min(p, text.size())), " \t");
 
     if (keyword == "object") OM_OBJECT(name, text.substr(std::min(p, text.size())));
     else if (keyword == "readobject") OM_READOBJECT(name, file, true);
@@ -192,7 +193,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
             if (st == 0) {
                 OM_COPY_FUNCTION(name, args);
             } else {
-                KAV_LSI_ADD_LINE("named " + trim(name));
+                KAV_LSI_ADD_LINE("named " + trim(name, " \t"));
                 KAV_LSI_MESSAGE(routine, "WARNING", "Can't find object or function");
             }
         }

@@ -2,6 +2,7 @@
 // references, create and set), reading or importing one object, listing a file's objects, and
 // writing one object or all objects.
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
@@ -30,9 +31,9 @@ bool next_object(std::string& name, std::string& cls, bool& failed)
     PARSER_NEXT_OBJECT_NAME(name, st);
     if (st != 0 || name == kEndOfStorage)
         return false;
-    name = trim(name);
+    name = trim(name, " \t");
     PARSER_NEXT_WORD(cls, st);
-    cls = lower(trim(cls));
+    cls = to_lower(trim(cls, " \t"));
     if (st != 0 || cls.empty())
         failed = true;
     return true;
@@ -88,7 +89,7 @@ void OM_READALL(std::string_view file)
 {
     constexpr std::string_view routine = "OM_READALL";
     State& s = state();
-    KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file));
+    KAV_LSI_WRITE_OUT(" Reading kob-file: " + trim(file, " \t"));
     s.first_foreign = true;
     bool error = !parse_file(file);
     if (!error && parser_items_count() == 0) {
@@ -144,7 +145,7 @@ void OM_READALL(std::string_view file)
             OM_GET_CLASS(number, ocls, st);
             OM_CLASS_MESSAGE(number, oname, ocls, "set", 'O', st);
             if (st == 0) {
-                s.object_file_name = std::string(trim(file));
+                s.object_file_name = std::string(trim(file, " \t"));
                 OM_SET_SAVED(number, st);
             } else {
                 error = true;
@@ -181,11 +182,11 @@ void OM_READOBJECT(std::string_view name, std::string_view file, bool saved)
     PARSER_FIND_OBJECT(name, found);
     if (!found)
         return KAV_LSI_MESSAGE("OM_READOBJECT", "FATAL",
-                               "Object constructor " + trim(name) + " not found in file " + std::string(file));
+                               "Object constructor " + trim(name, " \t") + " not found in file " + std::string(file));
     std::string cls;
     int st = 0;
     PARSER_NEXT_WORD(cls, st);
-    cls = lower(trim(cls));
+    cls = to_lower(trim(cls, " \t"));
     OSCHECK_CONTEXT(name, cls, true, 'O', st);
     if (st == 1)
         return;
@@ -202,7 +203,7 @@ void OM_READOBJECT(std::string_view name, std::string_view file, bool saved)
     PARSER_REWIND();
     PARSER_FIND_OBJECT(name, found);
     PARSER_NEXT_WORD(cls, st);
-    OM_CREATE_OBJECT(name, lower(trim(cls)), st);
+    OM_CREATE_OBJECT(name, to_lower(trim(cls, " \t")), st);
     if (st != 0) {
         if (registered > 0 && OM_IS_PENDING(registered))
             OM_DEL(registered, st);
@@ -259,7 +260,7 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append, 
     OM_FIND(name, number, st);
     if (st != 0 || number == 0)
         return OM_REPORT_NOT_FOUND(routine, name, 'O');
-    const std::string dest = trim(destination);
+    const std::string dest = trim(destination, " \t");
     if (dest.empty())
         return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
     int unit = 0;
@@ -282,7 +283,7 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append, 
 void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix, bool keep_name)
 {
     constexpr std::string_view routine = "OM_WRITEALL";
-    const std::string dest = trim(destination);
+    const std::string dest = trim(destination, " \t");
     if (dest.empty())
         return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
     int unit = 0;
@@ -293,7 +294,7 @@ void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
             return KAV_LSI_MESSAGE(routine, "FATAL", "Output file could not be opened!");
     }
     OM_SET_WRITE_UNIT(unit);
-    const std::string pre = prefix ? trim(*prefix) : std::string();
+    const std::string pre = prefix ? trim(*prefix, " \t") : std::string();
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
         if (!r || r->instance <= 0)

@@ -42,11 +42,11 @@ void OMFNCI_FIND(std::string_view name, int& number, int& status)
 {
     number = 0;
     status = 1;
-    const std::string key = lower(trim(name));
+    const std::string key = to_lower(trim(name, " \t"));
     if (key.empty())
         return;
     for (int i = 1; i <= state().fnci_top; ++i)
-        if (const FnciRecord* f = fnci(i); f && lower(f->name) == key) {
+        if (const FnciRecord* f = fnci(i); f && to_lower(f->name) == key) {
             number = i;
             status = 0;
             return;
@@ -58,7 +58,7 @@ void OM_NEW_FNCI(std::string_view name_in, std::string_view function, int instan
     constexpr std::string_view routine = "OM_NEW_FNCI";
     State& s = state();
     number = 0;
-    const std::string name = trim(name_in);
+    const std::string name = trim(name_in, " \t");
     if (!legal_name(name))
         return fail(status, routine, "Illegal function instance name >" + std::string(trimmed(name_in)) + "<");
     int existing = 0;
@@ -78,7 +78,7 @@ void OM_NEW_FNCI(std::string_view name_in, std::string_view function, int instan
     FnciRecord& f = s.fnci[static_cast<std::size_t>(slot)];
     f = FnciRecord{};
     f.name = name;
-    f.function = lower(trim(function));
+    f.function = to_lower(trim(function, " \t"));
     f.instance = instance == 0 ? -1 : instance;
     ++s.fnci_live;
     s.fnci_top = std::max(s.fnci_top, slot);
@@ -114,7 +114,7 @@ void OMFNCI_GET_NAME(int number, std::string& name, int& status)
     const FnciRecord* f = fnci(number);
     status = f ? 0 : 1;
     if (f)
-        name = pad132(f->name);
+        name = fixed_text(f->name, kNameLength);
 }
 
 void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status)
@@ -122,7 +122,7 @@ void OMFNCI_GET_FUNCTION(int number, std::string& function_name, int& status)
     const FnciRecord* f = fnci(number);
     status = f ? 0 : 1;
     if (f)
-        function_name = pad132(f->function);
+        function_name = fixed_text(f->function, kNameLength);
 }
 
 void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status)
@@ -130,7 +130,7 @@ void OMFNCI_GET_TARGET_NAME(int number, std::string& target, int& status)
     const FnciRecord* f = fnci(number);
     status = f ? 0 : 1;
     if (f)
-        target = pad132(f->target);
+        target = fixed_text(f->target, kNameLength);
 }
 
 void OMFNCI_SET_TARGET_NAME(int number, std::string_view target, int& status)
@@ -138,7 +138,7 @@ void OMFNCI_SET_TARGET_NAME(int number, std::string_view target, int& status)
     FnciRecord* f = fnci(number);
     status = f ? 0 : 1;
     if (f)
-        f->target = trim(target);
+        f->target = trim(target, " \t");
 }
 
 void OMFNCI_GET_INSTANCE(int number, int& instance, int& status)
@@ -250,7 +250,7 @@ void set_target(std::string_view name, std::string_view arguments)
     int number = 0, st = 0;
     OMFNCI_FIND(name, number, st);
     if (st != 0)
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown function instance >" + trim(name) + "<");
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown function instance >" + trim(name, " \t") + "<");
     FnciRecord* f = fnci(number);
     if (f->function == "general")
         return;
@@ -261,7 +261,7 @@ void set_target(std::string_view name, std::string_view arguments)
     std::string current;
     const std::string required = function_class(f->function, &found, &current);
     if (found && !current.empty()) {
-        KAV_LSI_ADD_LINE(f->function + " renamed to " + lower(current));
+        KAV_LSI_ADD_LINE(f->function + " renamed to " + to_lower(current));
         KAV_LSI_MESSAGE(routine, "WARNING", "Note: ");
     }
     int object_number = 0;
@@ -306,7 +306,8 @@ void show_comment(std::string_view name)
     OMFNCI_FIND(name, number, st);
     const std::optional<std::string>* comment = st == 0 ? OMFNCI_GET_COMMENT(number) : nullptr;
     if (!comment)
-        return KAV_LSI_MESSAGE(routine, "WARNING", "Object/function >" + trim(name) + "< comment retrieve failed");
+        return KAV_LSI_MESSAGE(routine, "WARNING",
+                               "Object/function >" + trim(name, " \t") + "< comment retrieve failed");
     const bool has = comment->has_value() && !comment->value().empty();
     if (gui_mode()) {
         reply_record(has ? "fnc_comm" : "no_comm");
@@ -317,8 +318,8 @@ void show_comment(std::string_view name)
         return;
     }
     if (!has)
-        return KAV_LSI_MESSAGE(routine, "INFORMATION", "Object/function " + trim(name) + " - no comment!");
-    KAV_LSI_MESSAGE_PART(routine, "INFORMATION", "Object/function " + trim(name) + " comment -", "start");
+        return KAV_LSI_MESSAGE(routine, "INFORMATION", "Object/function " + trim(name, " \t") + " - no comment!");
+    KAV_LSI_MESSAGE_PART(routine, "INFORMATION", "Object/function " + trim(name, " \t") + " comment -", "start");
     std::size_t start = 0;
     const std::string& c = **comment;
     while (start <= c.size()) {
@@ -344,14 +345,14 @@ void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, b
     int existing = 0;
     OMFNCI_FIND(name, existing, status);
     if (status == 0) {
-        KAV_LSI_ADD_LINE("A command named " + trim(name));
+        KAV_LSI_ADD_LINE("A command named " + trim(name, " \t"));
         KAV_LSI_ADD_LINE("has already been loaded.");
         KAV_LSI_MESSAGE("OMCREATE_FNCI", "FATAL", "Duplicate command names!");
         status = 1;
         return;
     }
     const std::vector<std::string> w = words(text);
-    std::string function = w.empty() ? std::string() : lower(w[0]);
+    std::string function = w.empty() ? std::string() : to_lower(w[0]);
     if (!legal_name(function)) {
         OM_REPORT_MISSING_OR_ILLEGAL(routine, "class function name", function);
         status = 1;
@@ -366,12 +367,12 @@ void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, b
         return;
     }
     if (!current.empty()) {
-        KAV_LSI_ADD_LINE(function + " renamed to " + lower(current));
+        KAV_LSI_ADD_LINE(function + " renamed to " + to_lower(current));
         KAV_LSI_MESSAGE(routine, "WARNING", "Note: ");
-        function = lower(current);
+        function = to_lower(current);
     }
     if (function == "general") {
-        OM_CLASS_MESSAGE(0, trim(name), function, "create", 'F', status);
+        OM_CLASS_MESSAGE(0, trim(name, " \t"), function, "create", 'F', status);
         return;
     }
     const std::string target = w.size() > 1 ? w[1] : std::string();
@@ -391,7 +392,7 @@ void OM_CREATE_FNCI(std::string_view name, std::string_view text, int& status, b
             return;
         }
     }
-    OM_CLASS_MESSAGE(0, trim(name), function, "create", 'F', status);
+    OM_CLASS_MESSAGE(0, trim(name, " \t"), function, "create", 'F', status);
     if (status != 0)
         return;
     int number = 0;
@@ -411,12 +412,12 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
 {
     constexpr std::string_view routine = "OM_FUNCTION";
     std::size_t end = 0;
-    std::string action = lower(first_word(rest, &end));
+    std::string action = to_lower(first_word(rest, &end));
     std::string arguments = end < rest.size() ? std::string(rest.substr(end)) : std::string();
     const std::size_t a = arguments.find_first_not_of(" \t");
     arguments = a == std::string::npos ? std::string() : arguments.substr(a);
     if (action.empty()) {
-        if (lower(trim(name)) != "deleteall")
+        if (to_lower(trim(name, " \t")) != "deleteall")
             return OM_REPORT_MISSING_OR_ILLEGAL(routine, "function instance action", "");
         action = "deleteall";
     }
@@ -467,7 +468,7 @@ void OM_FUNCTION(std::string_view name, std::string_view rest)
             reply_bytes(active ? "active  " : "inactive");
         } else {
             KAV_LSI_MESSAGE("OMFNCI_GETACTIVE", "INFORMATION",
-                            "Function " + trim(name) + " is " + (active ? "active  " : "inactive"));
+                            "Function " + trim(name, " \t") + " is " + (active ? "active  " : "inactive"));
         }
     } else {
         OM_REPORT_MISSING_OR_ILLEGAL(routine, "action on function", action);
@@ -484,7 +485,7 @@ void OM_COPY_FUNCTION(std::string_view name, std::string_view rest)
     if (st != 0)
         return;
     const std::vector<std::string> w = words(rest);
-    std::string new_name = "Copy_of_" + trim(name);
+    std::string new_name = "Copy_of_" + trim(name, " \t");
     bool overwrite = false;
     if (!w.empty()) {
         if (w[0] == "/Y" || w[0] == "/y") {

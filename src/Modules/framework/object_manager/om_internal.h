@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/strings/vstr.h"
 #include "framework/object_manager/object_manager.h"
 
 namespace zoral::om {
@@ -70,9 +71,6 @@ ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the 
 FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance
 
 // Text helpers.
-std::string lower(std::string_view text);
-std::string trim(std::string_view text);   // leading and trailing blanks and tabs removed
-std::string pad132(std::string_view text);
 bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks ignored
 bool legal_name(std::string_view text);     // a letter, then letters, digits, "." and "_"
 // Tokens separated by blanks or tabs.

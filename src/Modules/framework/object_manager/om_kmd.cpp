@@ -7,6 +7,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/text_queue.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/getters.h"
 #include "framework/object_manager/om_internal.h"
@@ -17,18 +18,10 @@ using namespace om;
 
 namespace {
 
-std::string upper(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // w is an abbreviation of keyword of at least min characters.
 bool abbrev(std::string_view w, std::string_view keyword, std::size_t min)
 {
-    const std::string u = upper(w);
+    const std::string u = to_upper(w);
     return u.size() >= min && u.size() <= keyword.size() && keyword.compare(0, u.size(), u) == 0;
 }
 
@@ -79,7 +72,7 @@ LineClass classify(std::string_view text)
                 c.argument_start = w[3].first + fw.size();
             }
             c.function_end = w[3].first + fw.size();
-            const std::string f11 = lower(c.function.substr(0, std::min<std::size_t>(c.function.size(), 11)));
+            const std::string f11 = to_lower(c.function.substr(0, std::min<std::size_t>(c.function.size(), 11)));
             c.kind = std::find(kBatchWords.begin(), kBatchWords.end(), f11) != kBatchWords.end()
                          ? "batch_only_command"
                          : "class_command";
@@ -125,7 +118,7 @@ std::vector<KmdLine> read_lines(std::ifstream& in)
         if (!record.empty() && record.back() == '\r')
             record.pop_back();
         if (continuing) {
-            if (trim(record).empty()) {
+            if (trim(record, " \t").empty()) {
                 continuing = false;
                 lines.push_back({"", n});
                 continue;
@@ -154,9 +147,9 @@ std::string file_kind(const std::vector<KmdLine>& lines)
 {
     bool first = true, g8 = false, all_class = true;
     for (const KmdLine& l : lines) {
-        if (trim(l.text).empty() || is_comment(trim(l.text)))
+        if (trim(l.text, " \t").empty() || is_comment(trim(l.text, " \t")))
             continue;
-        const std::string t = trim(l.text);
+        const std::string t = trim(l.text, " \t");
         const LineClass c = classify(body(t));
         if (is_inactive(t) && c.kind == "other_data")
             continue;
@@ -180,7 +173,7 @@ int max_cmd_number(const std::vector<KmdLine>& lines)
 {
     int largest = 0;
     for (const KmdLine& l : lines) {
-        const std::string u = upper(trim(l.text));
+        const std::string u = to_upper(trim(l.text, " \t"));
         if (u.rfind("QUIT", 0) == 0)
             break;
         const std::size_t at = u.rfind("CMD_");
@@ -262,7 +255,7 @@ void OM_READKMD(std::string_view file)
     bool taken = false;
     for (const KmdLine& l : lines) {
         std::string text = l.text;
-        const std::string t = trim(text);
+        const std::string t = trim(text, " \t");
         if (t.empty())
             continue;
         if (is_comment(t)) {
@@ -305,7 +298,7 @@ void OM_READKMD(std::string_view file)
         std::string name;
         bool named = false;
         if (const std::size_t close = line.rfind(')'); close != std::string::npos) {
-            name = trim(line.substr(close + 1)).substr(0, kNameLength);
+            name = trim(line.substr(close + 1), " \t").substr(0, kNameLength);
             line = line.substr(0, close + 1);
         } else if (c.kind == "class_command") {
             const std::string after = c.function_end == std::string::npos
@@ -319,7 +312,7 @@ void OM_READKMD(std::string_view file)
         named = !name.empty();
         if (name.empty())
             name = OMFNCI_AUTO_NAME(hint);
-        std::string function = lower(c.function), target = c.target;
+        std::string function = to_lower(c.function), target = c.target;
         if (c.kind == "class_command" || c.kind == "batch_only_command") {
             if (!legal_name(target) || !legal_name(function) || !legal_name(name)) {
                 std::string msg = "Missing or illegal identifier in line " + line_field(l.last_record) +
@@ -391,9 +384,9 @@ std::string fnci_command_line(int number)
     if (f->function == "general") {
         const std::size_t q1 = a.find('"'), q2 = a.rfind('"');
         const std::string command = q1 != std::string::npos && q2 > q1 ? a.substr(q1 + 1, q2 - q1 - 1) : std::string();
-        return trim(command);
+        return trim(command, " \t");
     }
-    std::string line = "COMMAND OBJECT " + f->target + " " + f->function + " " + trim(a.empty() ? "()" : a);
+    std::string line = "COMMAND OBJECT " + f->target + " " + f->function + " " + trim(a.empty() ? "()" : a, " \t");
     if (f->named)
         line += " " + f->name;
     return line;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/object_manager/om_internal.h"
 
 namespace zoral {
@@ -20,7 +21,7 @@ int class_gap() { return (window_width() - 30) / 2; }   // N
 
 void part(std::string_view text, std::string_view mode = "append") { KAV_LSI_MESSAGE_PART(" ", " ", text, mode); }
 
-std::string token_of(std::string_view rest) { return lower(first_word(rest).substr(0, kNameLength)); }
+std::string token_of(std::string_view rest) { return to_lower(first_word(rest).substr(0, kNameLength)); }
 
 bool is_ghost(const ObjectRecord& r) { return r.instance < 0; }
 
@@ -53,7 +54,7 @@ void browse_heading(std::string_view kind, std::string_view name)
         first = "The functions are:";
     else
         first = name.empty() ? std::string("Reference information:")
-                             : "Object " + trim(name) + " reference information:";
+                             : "Object " + trim(name, " \t") + " reference information:";
     KAV_LSI_MESSAGE_PART(kBrowse, "MESSAGE", first, "start");
     if (kind == "O" || kind == "F") {
         part("No.  Name  " + std::string(static_cast<std::size_t>(std::max(N - 4, 0)), ' ') + "Class" +
@@ -73,16 +74,16 @@ void browse_line(std::string_view number_text, std::string_view name, std::strin
 {
     const int P = name_width();
     const std::size_t F = static_cast<std::size_t>(std::min(P, kNameLength));
-    std::string n = trim(name).substr(0, F);
-    const bool cut = trim(name).size() > F || static_cast<int>(trim(name).size()) > P;
+    std::string n = trim(name, " \t").substr(0, F);
+    const bool cut = trim(name, " \t").size() > F || static_cast<int>(trim(name, " \t").size()) > P;
     n.resize(static_cast<std::size_t>(P), ' ');
     if (cut && P >= 3)
         n.replace(static_cast<std::size_t>(P) - 3, 3, "...");
-    std::string c = trim(class_name).substr(0, F);
+    std::string c = trim(class_name, " \t").substr(0, F);
     c.resize(static_cast<std::size_t>(P - 1), ' ');
     std::string line = std::string(number_text) + n + " " + c;
     if (status)
-        line += trim(*status);
+        line += trim(*status, " \t");
     part(line);
 }
 
@@ -114,7 +115,8 @@ void browse_refs(std::string argument, bool to)
     const RefList list = to ? object(number)->referrers : object(number)->references;
     if (list.empty()) {
         KAV_LSI_MESSAGE_PART(routine, "MESSAGE",
-                             "Object " + trim(argument) + (to ? " is not referenced!" : " has no references!"), "start");
+                             "Object " + trim(argument, " \t") + (to ? " is not referenced!" : " has no references!"),
+                             "start");
     } else {
         browse_heading(to ? "OB_FR" : "OB_TO", argument);
         for (const RefNode& n : list) {
@@ -174,7 +176,7 @@ void browse_functions(std::string_view keyword, std::string_view rest)
         else if (keyword == "browsefunctionincmpl")
             select = !f->complete;
         else
-            select = keyword != "browsefunction" || token.empty() || lower(f->name).rfind(token, 0) == 0;
+            select = keyword != "browsefunction" || token.empty() || to_lower(f->name).rfind(token, 0) == 0;
         if (!select)
             continue;
         if (!any)
@@ -236,7 +238,7 @@ void browse_number(std::string_view rest)
 
 void OM_BROWSE(std::string_view keyword_in, std::string_view rest)
 {
-    std::string keyword = trim(keyword_in);
+    std::string keyword = trim(keyword_in, " \t");
     if (keyword.compare(0, 14, "browsefunction") == 0)
         return browse_functions(keyword, rest);
     if (keyword.compare(0, 13, "browse_number") == 0)
@@ -281,7 +283,7 @@ void OM_BROWSE(std::string_view keyword_in, std::string_view rest)
         } else if (keyword == "browseincmpl")
             select = ghost || !r->complete;
         else
-            select = token.empty() || lower(r->name).compare(0, token.size(), token) == 0;
+            select = token.empty() || to_lower(r->name).compare(0, token.size(), token) == 0;
         if (!select)
             continue;
         if (!any)
@@ -430,7 +432,7 @@ void browse_functions_channel(std::string_view keyword, std::string_view rest)
 
 void OM_BROWSE_CHANNEL(std::string_view keyword_in, std::string_view rest)
 {
-    std::string keyword = trim(keyword_in);
+    std::string keyword = trim(keyword_in, " \t");
     if (keyword.compare(0, 14, "browsefunction") == 0)
         return browse_functions_channel(keyword, rest);
     if (keyword.compare(0, 13, "browse_number") == 0)
@@ -469,7 +471,8 @@ void OM_BROWSE_CHANNEL(std::string_view keyword_in, std::string_view rest)
         else if (keyword == "browseincmpl")
             select = is_ghost(*r) || !r->complete;
         else if (keyword == "browseobject")
-            select = !is_ghost(*r) && (argument.empty() || lower(r->name).compare(0, argument.size(), argument) == 0);
+            select =
+                !is_ghost(*r) && (argument.empty() || to_lower(r->name).compare(0, argument.size(), argument) == 0);
         else
             select = !is_ghost(*r);
         if (select)

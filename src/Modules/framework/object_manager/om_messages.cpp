@@ -10,6 +10,7 @@
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_input.h"
 #include "framework/attributes/object_writer.h"
+#include "framework/object_manager/object_manager.h"
 #include "framework/object_manager/om_internal.h"
 
 namespace zoral {
@@ -83,7 +84,7 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
     State& s = state();
     std::string text(text_in);
     std::string severity = to_upper(severity_in.substr(0, std::min<std::size_t>(severity_in.size(), 19)));
-    if (number != 0 && trim(text) == "Object number does not exist" && !OM_IS_DEFINED(s.last_missing)) {
+    if (number != 0 && trim(text, " \t") == "Object number does not exist" && !OM_IS_DEFINED(s.last_missing)) {
         const ObjectRecord* r = object(s.last_missing);
         text = "Object " + (r ? r->name : std::string()) + " of class " + (r ? r->class_name : std::string()) +
                " does not exist";
@@ -110,6 +111,14 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
     lsi().internal_error_pending = false;
 }
 
+void fail_object(int& status, int number, std::string_view routine, std::string_view text, bool internal)
+{
+    status = 1;
+    if (internal)
+        lsi().internal_error_pending = true;
+    OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+}
+
 namespace {
 
 void out80(const std::string& line) { KAV_LSI_WRITE_OUT(line.substr(0, std::min<std::size_t>(line.size(), 80))); }
@@ -120,8 +129,8 @@ void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std:
 {
     out80(" ");
     out80(" ");
-    out80(" *** Object name:  " + trim(name));
-    out80(" *** Class name :  " + trim(class_name));
+    out80(" *** Object name:  " + trim(name, " \t"));
+    out80(" *** Class name :  " + trim(class_name, " \t"));
     out80(" *** Message    :  " + std::string(text));
     out80(" ");
 }
@@ -136,17 +145,18 @@ void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std
 {
     out80(" ");
     out80(" ");
-    out80(" Illegal message   : " + trim(word));
-    out80(" received by object: " + trim(name));
-    out80(" of class          : " + trim(class_name));
+    out80(" Illegal message   : " + trim(word, " \t"));
+    out80(" received by object: " + trim(name, " \t"));
+    out80(" of class          : " + trim(class_name, " \t"));
     out80(" ");
 }
 
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind, std::string_view severity)
 {
-    const std::string text = std::string(kind == 'O' ? "Object " : "Function ") + trim(name) + " does not exist!";
+    const std::string text =
+        std::string(kind == 'O' ? "Object " : "Function ") + trim(name, " \t") + " does not exist!";
     if (const int line = command_file_line(); line > 0) {
-        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7)), "start");
+        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7), " \t"), "start");
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
     } else {
         KAV_LSI_MESSAGE(routine, severity, text);
@@ -156,10 +166,10 @@ void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char k
 void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value)
 {
     const std::string severity = routine.find("BROWSE") != std::string_view::npos ? "WARNING" : "FATAL";
-    const std::string v = trim(value);
+    const std::string v = trim(value, " \t");
     const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
     if (const int line = command_file_line(); line > 0) {
-        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7)), "start");
+        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7), " \t"), "start");
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
     } else {
         KAV_LSI_MESSAGE(routine, severity, text);
@@ -244,7 +254,7 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
     status = 0;
     const std::string_view word = trimmed(word_in);
     if (word == "write") {
-        OBJECT_OUTPUT(trim(name), trim(class_name), tree, OM_GET_WRITE_UNIT());
+        OBJECT_OUTPUT(trim(name, " \t"), trim(class_name, " \t"), tree, OM_GET_WRITE_UNIT());
         OUT_OBJECT_MESSAGE(name, class_name, "Object written");
     } else if (word == "get_channel") {
         OBJECT_CHAN_OUTPUT(tree, status);

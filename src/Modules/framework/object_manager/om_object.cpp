@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_writer.h"
@@ -31,7 +32,7 @@ void parser_to_header(std::string_view name)
     // From the first item, so the search cannot pass the end of the items and step back onto it.
     PARSER_REWIND();
     bool found = false;
-    PARSER_FIND_OBJECT(lower(trim(name)), found);
+    PARSER_FIND_OBJECT(to_lower(trim(name, " \t")), found);
     PARSER_STEP_BACK();
 }
 
@@ -83,11 +84,12 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
     status = 0;
     int number = 0;
     if (find_defined(name, number)) {
-        KAV_LSI_MESSAGE(routine, "FATAL", "Object " + trim(name) + " already exists. No creation!");
+        KAV_LSI_MESSAGE(routine, "FATAL", "Object " + trim(name, " \t") + " already exists. No creation!");
         status = 1;
         return;
     }
-    std::string cls = lower(trim(class_name.substr(0, std::min<std::size_t>(class_name.size(), kNameLength))));
+    std::string cls =
+        to_lower(trim(class_name.substr(0, std::min<std::size_t>(class_name.size(), kNameLength)), " \t"));
     if (!legal_name(cls)) {
         OM_REPORT_MISSING_OR_ILLEGAL(routine, "class name", cls);
         status = 1;
@@ -96,7 +98,7 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
     std::string resolved;
     if (class_known(cls, &resolved)) {
         if (!resolved.empty())
-            cls = lower(resolved);
+            cls = to_lower(resolved);
     } else {
         if (state().first_foreign) {
             lsi().log_suppressed = true;
@@ -106,17 +108,17 @@ void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& s
             state().first_foreign = false;
         }
         lsi().display_threshold = 3;
-        KAV_LSI_MESSAGE(routine, "WARNING", "Foreign object >" + trim(name) + "<");
+        KAV_LSI_MESSAGE(routine, "WARNING", "Foreign object >" + trim(name, " \t") + "<");
         lsi().display_threshold = 1;
     }
-    OM_CLASS_MESSAGE(0, trim(name), cls, "create", 'O', status);
+    OM_CLASS_MESSAGE(0, trim(name, " \t"), cls, "create", 'O', status);
 }
 
 void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
                    bool check_mode, int& status)
 {
-    const std::string label = lower(trim(name));
-    const std::string text = label + " " + trim(class_name) + " " + trim(data);
+    const std::string label = to_lower(trim(name, " \t"));
+    const std::string text = label + " " + trim(class_name, " \t") + " " + trim(data, " \t");
     parse_string(label, text, status);
     if (status != 0)
         return;
@@ -126,7 +128,7 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
     std::string cls;
     int st = 0;
     PARSER_NEXT_WORD(cls, st);
-    OSCHECK_CONTEXT(trim(name), trim(class_name), check_mode, kind == 'O' ? 'O' : kind, status);
+    OSCHECK_CONTEXT(trim(name, " \t"), trim(class_name, " \t"), check_mode, kind == 'O' ? 'O' : kind, status);
     if (status != 0)
         return;
     while (true) {
@@ -142,7 +144,7 @@ void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std
         } else if (kind == 'F') {
             OMFNCI_SET_REFERENCE(number, index, referenced, ok, rs);
         } else {
-            const std::string r = trim(referenced);
+            const std::string r = trim(referenced, " \t");
             int other = 0;
             if (!(r == "all" || r == "ALL") && !r.empty() && !find_defined(r, other)) {
                 OM_REPORT_NOT_FOUND("OM_PARSE_DATA", r, 'O');
@@ -184,7 +186,7 @@ void get_object(std::string_view name)
     int st = 0;
     send(number, "get", st);
     if (st != 0)
-        KAV_LSI_MESSAGE("OM_GET_OBJECT", "FATAL", "Get request for object " + trim(name) + " failed");
+        KAV_LSI_MESSAGE("OM_GET_OBJECT", "FATAL", "Get request for object " + trim(name, " \t") + " failed");
 }
 
 void set_comment(std::string_view name, std::string_view text_in)
@@ -192,7 +194,7 @@ void set_comment(std::string_view name, std::string_view text_in)
     std::string_view text = text_in;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
-    if (trim(text).empty())
+    if (trim(text, " \t").empty())
         return;
     int number = 0;
     if (!find_defined(name, number))
@@ -228,7 +230,7 @@ void internal_time(std::string_view name)
         return;
     if (b[0] == '-' && b[1] == '-')
         return;
-    KAV_LSI_MESSAGE("OM_INTERNAL_TIME", "INFORMATION", trim(name) + " updated at " + a);
+    KAV_LSI_MESSAGE("OM_INTERNAL_TIME", "INFORMATION", trim(name, " \t") + " updated at " + a);
     KAV_LSI_MESSAGE("OM_INTERNAL_TIME", "INFORMATION", "Referenced objects max. time " + b);
 }
 
@@ -241,7 +243,7 @@ void object_levels(std::string_view name, std::string_view remainder)
         return OM_REPORT_NOT_FOUND(routine, name, 'O', "WARNING");
     int levels = 0;
     OM_GET_LEVELS(number, levels, st);
-    const std::string r = trim(remainder);
+    const std::string r = trim(remainder, " \t");
     if (r.empty())
         return KAV_LSI_MESSAGE(routine, "INFORMATION", "Class level " + int_field(levels, 3));
     std::size_t used = 0;
@@ -257,7 +259,7 @@ void object_levels(std::string_view name, std::string_view remainder)
         return;
     }
     OM_LEVEL_NAME(number, level, ancestor, st);
-    KAV_LSI_MESSAGE(routine, "INFORMATION", "Class name is " + trim(ancestor));
+    KAV_LSI_MESSAGE(routine, "INFORMATION", "Class name is " + trim(ancestor, " \t"));
 }
 
 void delete_frame_objects(std::string_view name)
@@ -269,13 +271,13 @@ void delete_frame_objects(std::string_view name)
         return OM_REPORT_NOT_FOUND(routine, name, 'O');
     if (object(frame)->class_name != "frame")
         return OM_REPORT_MISSING_OR_ILLEGAL(routine, "class name", object(frame)->class_name);
-    const std::string prefix = lower(object(frame)->name) + ".";
-    const std::string own = lower(object(frame)->name) + ".coor_sys";
+    const std::string prefix = to_lower(object(frame)->name) + ".";
+    const std::string own = to_lower(object(frame)->name) + ".coor_sys";
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
         if (!r || r->instance <= 0)
             continue;
-        const std::string n = lower(r->name);
+        const std::string n = to_lower(r->name);
         if (n.rfind(prefix, 0) != 0 || n == own)
             continue;
         const bool coor_sys = r->class_name == "coor_sys";
@@ -311,21 +313,21 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     std::string remainder = end < text.size() ? std::string(text.substr(end)) : std::string();
     if (const std::size_t paren = action.find('('); paren != std::string::npos) {
         const std::size_t first = text.find('(');
-        action = trim(text.substr(0, first));
+        action = trim(text.substr(0, first), " \t");
         remainder = std::string(text.substr(first));
     }
     if (action.empty())
         return OM_REPORT_MISSING_OR_ILLEGAL(routine, "object action", "");
-    action = lower(action);
+    action = to_lower(action);
     const bool takes_argument = action == "create" || action == "cr" || action == "set" || action == "rename" ||
                                 action == "level" || action == "level_name" || action == "set_c" ||
                                 action == "set_comment";
     if (takes_argument) {
-        if (trim(remainder).empty() && remainder.empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
+        if (trim(remainder, " \t").empty() && remainder.empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
             KAV_LSI_MESSAGE(routine, "FATAL", "Missing data, message, object or class name");
             return;
         }
-        if (trim(remainder).empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
+        if (trim(remainder, " \t").empty() && (action.rfind("cr", 0) == 0 || action == "set")) {
             KAV_LSI_MESSAGE(routine, "FATAL", "Missing data, message, object or class name");
             return;
         }
@@ -333,12 +335,13 @@ void OM_OBJECT(std::string_view name, std::string_view text)
         remainder = a == std::string::npos ? std::string() : remainder.substr(a);
     }
     if (action == "create" || action == "cr") {
-        const std::string cls = lower(trim(remainder.substr(0, std::min<std::size_t>(remainder.size(), kNameLength))));
+        const std::string cls =
+            to_lower(trim(remainder.substr(0, std::min<std::size_t>(remainder.size(), kNameLength)), " \t"));
         if (class_known(cls)) {
             int st = 0;
             OM_CREATE_OBJECT(name, cls, st);
         } else {
-            KAV_LSI_MESSAGE("OM_CREATE_OBJECT", "WARNING", "Unknown class >" + cls + "< for " + trim(name));
+            KAV_LSI_MESSAGE("OM_CREATE_OBJECT", "WARNING", "Unknown class >" + cls + "< for " + trim(name, " \t"));
         }
     } else if (action == "delete" || action == "del") {
         OM_DELETE_OBJECT(name);
@@ -365,7 +368,7 @@ void OM_OBJECT(std::string_view name, std::string_view text)
     } else if (action == "ancestors" || action == "ans") {
         ancestors(name);
     } else if (action == "rename") {
-        OM_RENAME_OBJECT(name, trim(remainder));
+        OM_RENAME_OBJECT(name, trim(remainder, " \t"));
     } else if (action == "getpath" || action == "setpath") {
         int st = 0;
         OmUtilGetAttribValue(name, remainder, st, action == "getpath");
@@ -384,9 +387,9 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     constexpr std::string_view routine = "OM_SENDTO_OBJECT";
     State& s = state();
     const OmCommandContext& ctx = om_command_context();
-    std::string message = lower(trim(message_in));
+    std::string message = to_lower(trim(message_in, " \t"));
     if (ctx.task_name)
-        ctx.task_name(trim(name) + " " + message + " " + trim(arguments));
+        ctx.task_name(trim(name, " \t") + " " + message + " " + trim(arguments, " \t"));
     int number = 0;
     if (!find_defined(name, number)) {
         if (OM_DEFINED_COUNT() == 0 && OM_COUNT() == 0)
@@ -397,22 +400,23 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     }
     const std::string cls = object(number)->class_name;
     int temporary = 0;  // function-instance number of the temporary instance, 0 = none
-    if (!trim(arguments).empty()) {
+    if (!trim(arguments, " \t").empty()) {
         const std::size_t close = arguments.rfind(')');
         const std::string args =
             close == std::string_view::npos ? std::string(arguments) : std::string(arguments.substr(0, close + 1));
-        s.pending_command_name = close == std::string_view::npos ? std::string() : trim(arguments.substr(close + 1));
+        s.pending_command_name =
+            close == std::string_view::npos ? std::string() : trim(arguments.substr(close + 1), " \t");
         bool found = false;
         std::string current;
         const std::string fclass = function_class(message, &found, &current);
         if (found && !current.empty()) {
-            KAV_LSI_MESSAGE(routine, "INFORMATION", "Note: " + message + " renamed to " + lower(current));
-            message = lower(current);
+            KAV_LSI_MESSAGE(routine, "INFORMATION", "Note: " + message + " renamed to " + to_lower(current));
+            message = to_lower(current);
         }
         if (!found)
             return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown function >" + message + "<");
         if (!class_fits(fclass, cls))
-            return KAV_LSI_MESSAGE(routine, "FATAL", message + " incompatible with " + trim(name));
+            return KAV_LSI_MESSAGE(routine, "FATAL", message + " incompatible with " + trim(name, " \t"));
         const std::string failed = "Failed to create temporary function >" + s.pending_command_name + "<";
         if (command_file_line() > 0 && cls != "frame" && cls != "plot_settings") {
             if (s.pending_command_name.empty())
@@ -423,7 +427,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
             OMFNCI_FIND(fname, existing, st);
             if (st == 0)
                 send(existing, "delete", st, 'F');
-            OM_CREATE_FNCI(fname, message + " " + trim(name), st);
+            OM_CREATE_FNCI(fname, message + " " + trim(name, " \t"), st);
             if (st == 0)
                 OMFNCI_FIND(fname, temporary, st);
             if (st == 0)
@@ -509,7 +513,7 @@ std::string replace_head_name(const std::string& text, std::string_view new_name
     std::size_t end = i;
     while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n')
         ++end;
-    return text.substr(0, i) + " " + trim(new_name) + text.substr(end);
+    return text.substr(0, i) + " " + trim(new_name, " \t") + text.substr(end);
 }
 
 }  // namespace
@@ -521,7 +525,7 @@ void OM_COPY_OBJECT(std::string_view name, std::string_view rest)
     if (!find_defined(name, source))
         return;
     const std::vector<std::string> w = words(rest);
-    std::string new_name = "Copy_of_" + trim(name);
+    std::string new_name = "Copy_of_" + trim(name, " \t");
     bool overwrite = false;
     if (!w.empty()) {
         if (w[0] == "/Y" || w[0] == "/y") {
@@ -565,22 +569,22 @@ namespace {
 std::string rewrite_refs(const std::string& text, std::string_view old_name, std::string_view new_name)
 {
     std::string out;
-    const std::string old_lower = lower(trim(old_name));
+    const std::string old_lower = to_lower(trim(old_name, " \t"));
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t at = lower(text).find("ref", i);
+        const std::size_t at = to_lower(text).find("ref", i);
         if (at == std::string::npos)
             break;
         std::size_t j = at + 3;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
             ++j;
         const std::size_t close = j < text.size() && text[j] == '(' ? text.find(')', j) : std::string::npos;
-        if (close == std::string::npos || lower(trim(text.substr(j + 1, close - j - 1))) != old_lower) {
+        if (close == std::string::npos || to_lower(trim(text.substr(j + 1, close - j - 1), " \t")) != old_lower) {
             out += text.substr(i, at + 3 - i);
             i = at + 3;
             continue;
         }
-        out += text.substr(i, j + 1 - i) + trim(new_name) + ")";
+        out += text.substr(i, j + 1 - i) + trim(new_name, " \t") + ")";
         i = close + 1;
     }
     out += text.substr(std::min(i, text.size()));
@@ -595,7 +599,7 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
     int number = 0;
     if (!find_defined(name, number))
         return OM_REPORT_NOT_FOUND(routine, name, 'O');
-    const std::string new_name = trim(new_name_in);
+    const std::string new_name = trim(new_name_in, " \t");
     if (!legal_name(new_name))
         return OM_REPORT_MISSING_OR_ILLEGAL(routine, "new object name", new_name);
     int other = 0, st = 0;
@@ -624,7 +628,7 @@ void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name_in)
             OMFNCI_GET_FUNCTION_DATA(n.number, record, st);
             if (st != 0 || !record)
                 return KAV_LSI_MESSAGE(routine, "FATAL", "Can't obtain object/function data - internal error!");
-            if (lower(f->target) == lower(old_name)) {
+            if (to_lower(f->target) == to_lower(old_name)) {
                 bool ok = false;
                 OMFNCI_SET_REFERENCE(n.number, kTargetIndex, new_name, ok, st);
                 f = fnci(n.number);

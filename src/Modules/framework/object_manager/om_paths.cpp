@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_writer.h"
@@ -25,7 +26,7 @@ struct AttributePath {
 
 std::optional<int> read_int(std::string_view t)
 {
-    const std::string s = trim(t);
+    const std::string s = trim(t, " \t");
     int v = 0;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || p != s.data() + s.size())
@@ -92,7 +93,7 @@ AttributePath parse_path(std::string_view text)
 void send_reply(std::string_view routine, const std::string& reply, bool ok, int&, bool size_reply)
 {
     if (gui_mode()) {  // the record is the command's reply
-        reply_record(trim(reply));
+        reply_record(trim(reply, " \t"));
         return;
     }
     lsi().display_threshold = -1;
@@ -117,12 +118,15 @@ ATTRIBUTE_ENTRY* attribute_of(std::string_view object_name, const std::string& a
 int position_of(const std::vector<std::string>& names, const std::string& name)
 {
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (trim(names[k]) == trim(name))
+        if (trim(names[k], " \t") == trim(name, " \t"))
             return static_cast<int>(k) + 1;
     return 0;
 }
 
-std::string value_text(double value, const std::string& text) { return trim(real_text(value)) + " " + trim(text); }
+std::string value_text(double value, const std::string& text)
+{
+    return trim(real_text(value), " \t") + " " + trim(text, " \t");
+}
 
 }  // namespace
 
@@ -152,7 +156,7 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
     }
     double value = 0.0;
     std::string value_txt;
-    const std::string owner = trim(object_name);
+    const std::string owner = trim(object_name, " \t");
     std::vector<double> values;
     std::vector<std::string> texts;
     int n = 0, st = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 
@@ -20,7 +21,7 @@ int reflist_add(RefList& list, int number, std::string_view class_text, char kin
     for (const RefNode& n : list)
         if (n.number == number && n.kind == kind && n.index == index)
             return 1;
-    list.insert(list.begin(), RefNode{number, trim(class_text), kind, index, mark});
+    list.insert(list.begin(), RefNode{number, trim(class_text, " \t"), kind, index, mark});
     return 0;
 }
 
@@ -187,7 +188,7 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
         status = 0;
         return;
     }
-    const std::string name = trim(name_in);
+    const std::string name = trim(name_in, " \t");
     std::string required, text_class;
     int target = 0;
     if (!name.empty()) {
@@ -205,7 +206,7 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
             status = st;
             bool narrow = false;
             OM_CHECK_REFERENCE(r->name, target, required, object(target)->instance, text_class, ok, narrow);
-            text_class = trim(text_class);
+            text_class = trim(text_class, " \t");
         }
     } else {
         ok = true;
@@ -240,7 +241,7 @@ void set_refproper(int number, int index, std::string_view name_in, bool add, bo
 
 bool is_all(std::string_view name, int index)
 {
-    const std::string n = trim(name);
+    const std::string n = trim(name, " \t");
     return (n == "all" || n == "ALL") && member_type_kind(index) == idl_kind::target_all;
 }
 
@@ -273,7 +274,7 @@ void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::st
 {
     const ObjectRecord* r = object(referenced);
     actual_class = r ? r->class_name : std::string();
-    const std::string required = trim(required_class);
+    const std::string required = trim(required_class, " \t");
     narrow = false;
     ok = false;
     if (r && required == actual_class) {
@@ -292,7 +293,7 @@ void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::st
         return;
     KAV_LSI_MESSAGE_PART("OM_CHECK_REFERENCE", "FATAL", " ", "start");
     KAV_LSI_MESSAGE_PART(" ", " ", "Illegal reference from", "append");
-    KAV_LSI_MESSAGE_PART(" ", " ", "object/function " + trim(referring_name), "append");
+    KAV_LSI_MESSAGE_PART(" ", " ", "object/function " + trim(referring_name, " \t"), "append");
     KAV_LSI_MESSAGE_PART(" ", " ",
                          referenced > 0 && r ? "to object " + r->name : std::string("- not specified (blank)"),
                          "append");
@@ -474,7 +475,7 @@ void fnci_reference(int number, int index, std::string_view name_in, bool replac
     FnciRecord* f = fnci(number);
     if (!f)
         return;
-    const std::string name = trim(name_in);
+    const std::string name = trim(name_in, " \t");
     if (name.empty()) {
         ok = true;
         status = 0;
@@ -489,7 +490,7 @@ void fnci_reference(int number, int index, std::string_view name_in, bool replac
     if (st != 1) {
         bool narrow = false;
         OM_CHECK_REFERENCE(f->name, target, required, object(target)->instance, text_class, ok, narrow);
-        text_class = trim(text_class);
+        text_class = trim(text_class, " \t");
         if (!ok)
             return;
         if (narrow) {

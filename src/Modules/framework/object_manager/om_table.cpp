@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/parser/item_storage.h"
@@ -30,35 +31,14 @@ ObjectRecord* object(int number)
     return r.instance == 0 ? nullptr : &r;
 }
 
-std::string lower(std::string_view text)
+bool equal_nocase(std::string_view a, std::string_view b)
 {
-    std::string s(text);
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return to_lower(trim(a, " \t")) == to_lower(trim(b, " \t"));
 }
-
-std::string trim(std::string_view text)
-{
-    const std::size_t a = text.find_first_not_of(" \t");
-    if (a == std::string_view::npos)
-        return {};
-    const std::size_t b = text.find_last_not_of(" \t");
-    return std::string(text.substr(a, b - a + 1));
-}
-
-std::string pad132(std::string_view text)
-{
-    std::string s(text.substr(0, std::min<std::size_t>(text.size(), kNameLength)));
-    s.resize(kNameLength, ' ');
-    return s;
-}
-
-bool equal_nocase(std::string_view a, std::string_view b) { return lower(trim(a)) == lower(trim(b)); }
 
 bool legal_name(std::string_view text)
 {
-    const std::string t = trim(text);
+    const std::string t = trim(text, " \t");
     if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
         return false;
     return std::all_of(t.begin(), t.end(), [](char c) {
@@ -106,10 +86,10 @@ std::string int_field(long long value, int width)
 
 bool class_fits(std::string_view required, std::string_view cls)
 {
-    if (trim(required) == trim(cls))
+    if (trim(required, " \t") == trim(cls, " \t"))
         return true;
     bool result = false;
-    IDL_CLASS_COMPATIBLE(trim(required), trim(cls), result);
+    IDL_CLASS_COMPATIBLE(trim(required, " \t"), trim(cls, " \t"), result);
     return result;
 }
 
@@ -117,7 +97,7 @@ std::string member_type_name(int index)
 {
     std::string name;
     IDL_TYPE_NAME_OF(std::abs(index), name);
-    return lower(trim(name));
+    return to_lower(trim(name, " \t"));
 }
 
 int member_type_kind(int index)
@@ -131,9 +111,9 @@ bool class_known(std::string_view cls, std::string* resolved)
 {
     bool found = false;
     std::string res;
-    IDL_FIND_CLASS(lower(trim(cls)), found, res);
+    IDL_FIND_CLASS(to_lower(trim(cls, " \t")), found, res);
     if (resolved)
-        *resolved = trim(res);
+        *resolved = trim(res, " \t");
     return found;
 }
 
@@ -141,12 +121,12 @@ std::string function_class(std::string_view function, bool* found, std::string* 
 {
     bool f = false;
     std::string cls, res;
-    IDL_FIND_FUNCTION(lower(trim(function)), cls, f, res);
+    IDL_FIND_FUNCTION(to_lower(trim(function, " \t")), cls, f, res);
     if (found)
         *found = f;
     if (current)
-        *current = trim(res);
-    return lower(trim(cls));
+        *current = trim(res, " \t");
+    return to_lower(trim(cls, " \t"));
 }
 
 }  // namespace om
@@ -169,7 +149,7 @@ int OM_GET_CLOCK() { return state().clock; }
 
 void OM_FIND(std::string_view name, int& number, int& status)
 {
-    const std::string key = lower(trim(name.substr(0, std::min<std::size_t>(name.size(), kNameLength))));
+    const std::string key = to_lower(trim(name.substr(0, std::min<std::size_t>(name.size(), kNameLength)), " \t"));
     number = 0;
     status = 0;
     if (key.empty())
@@ -177,7 +157,7 @@ void OM_FIND(std::string_view name, int& number, int& status)
     State& s = state();
     for (int i = 1; i <= s.top; ++i) {
         const ObjectRecord& r = s.objects[static_cast<std::size_t>(i)];
-        if (r.instance != 0 && lower(r.name) == key) {
+        if (r.instance != 0 && to_lower(r.name) == key) {
             number = i;
             status = r.instance > 0 ? 0 : -1;
             return;
@@ -214,7 +194,7 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
 {
     constexpr std::string_view routine = "OM_NEW";
     State& s = state();
-    const std::string name = trim(name_in.substr(0, std::min<std::size_t>(name_in.size(), kNameLength)));
+    const std::string name = trim(name_in.substr(0, std::min<std::size_t>(name_in.size(), kNameLength)), " \t");
     OM_FIND(name, number, status);
     if (status == 0) {
         number = 0;
@@ -224,14 +204,14 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
         return;
     }
     status = 0;
-    std::string cls = lower(trim(class_in));
+    std::string cls = to_lower(trim(class_in, " \t"));
     std::string resolved;
     if (class_known(cls, &resolved)) {
         if (!resolved.empty()) {
             KAV_LSI_MESSAGE(routine, "INFORMATION", "New name of class " + cls + " is " + resolved);
             int st = 0;
             PARSER_REPLACE_ITEM(resolved, st);
-            cls = lower(resolved);
+            cls = to_lower(resolved);
             if (st != 0)
                 status = 1;
         }
@@ -289,15 +269,12 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
     case -2:
         if (instance == -1) {
             if (r.class_name != cls && !class_fits(cls, r.class_name)) {
-                status = 1;
-                KAV_LSI_MESSAGE(routine, "FATAL", "Illegal pending update (internal error)");
+                fail(status, routine, "Illegal pending update (internal error)");
             }
             return;
         }
         if (instance == -2) {
-            status = 1;
-            KAV_LSI_MESSAGE(routine, "FATAL", "Duplicate object name(s) in file! (e.g. " + r.name + ")");
-            return;
+            return fail(status, routine, "Duplicate object name(s) in file! (e.g. " + r.name + ")");
         }
         r.instance = instance;
         r.time = r.check_time = ++s.clock;
@@ -390,7 +367,7 @@ void OM_GET_NAME(int number, std::string& name, int& status)
     const ObjectRecord* r = object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r)
-        name = pad132(r->name);
+        name = fixed_text(r->name, kNameLength);
 }
 
 void OM_SET_NAME(int number, std::string_view name, int& status)
@@ -398,7 +375,7 @@ void OM_SET_NAME(int number, std::string_view name, int& status)
     ObjectRecord* r = object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r)
-        r->name = trim(name);
+        r->name = trim(name, " \t");
 }
 
 void OM_GET_CLASS(int number, std::string& class_name, int& status)
@@ -406,7 +383,7 @@ void OM_GET_CLASS(int number, std::string& class_name, int& status)
     const ObjectRecord* r = object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r)
-        class_name = pad132(r->class_name);
+        class_name = fixed_text(r->class_name, kNameLength);
 }
 
 void OM_SET_CLASS(int number, std::string_view class_name, int& status)
@@ -414,7 +391,7 @@ void OM_SET_CLASS(int number, std::string_view class_name, int& status)
     ObjectRecord* r = object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
     if (r)
-        r->class_name = lower(trim(class_name));
+        r->class_name = to_lower(trim(class_name, " \t"));
 }
 
 void OM_GET_INSTANCE(int number, int& instance, int& status)
@@ -518,7 +495,7 @@ namespace {
 void objects_of(std::string_view class_name, bool tree, std::vector<int>& numbers, int& count, int& status)
 {
     status = 0;
-    const std::string cls = lower(trim(class_name));
+    const std::string cls = to_lower(trim(class_name, " \t"));
     std::vector<int> found;
     for (int i = 1; i <= state().top; ++i) {
         const ObjectRecord* r = object(i);
@@ -555,7 +532,7 @@ std::vector<std::string> ancestry(std::string_view class_name, bool& found)
     std::vector<std::string> chain;
     bool f = false;
     std::string resolved;
-    IDL_FIND_CLASS(lower(trim(class_name)), f, resolved);
+    IDL_FIND_CLASS(to_lower(trim(class_name, " \t")), f, resolved);
     found = f;
     if (!f)
         return chain;
@@ -582,12 +559,12 @@ void CLASS_LEVELS(std::string_view class_name, int& levels, int& status)
 
 void CLASS_LEVEL_NAME(std::string_view class_name, int level, std::string& name, int& status)
 {
-    name = pad132("");
+    name = fixed_text("", kNameLength);
     bool found = false;
     const std::vector<std::string> chain = ancestry(class_name, found);
     status = found && level >= 1 && level <= static_cast<int>(chain.size()) ? 0 : 1;
     if (status == 0)
-        name = pad132(chain[static_cast<std::size_t>(level) - 1]);
+        name = fixed_text(chain[static_cast<std::size_t>(level) - 1], kNameLength);
 }
 
 void OM_GET_LEVELS(int number, int& levels, int& status)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/attributes/attribute_tree.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
@@ -49,7 +50,7 @@ std::string fixed(std::string_view text, std::size_t n)
 // Shortens a path to n columns: leading directories give way to "..", the file name stays.
 void OM_SHORTEN_FILE_NAME(int n, std::string& text)
 {
-    text = trim(text);
+    text = trim(text, " \t");
     const int L = static_cast<int>(text.size());
     if (L < n || n < 6)
         return;
@@ -97,8 +98,8 @@ void usage_line(std::string_view file_in, std::string_view label, std::string_vi
 {
     UsageReport& u = report();
     found = true;
-    std::string file = trim(file_in.substr(0, std::min<std::size_t>(file_in.size(), 200)));
-    if (trim(label).empty())
+    std::string file = trim(file_in.substr(0, std::min<std::size_t>(file_in.size(), 200)), " \t");
+    if (trim(label, " \t").empty())
         return part(file);
     if (!u.header && !u.collect)
         usage_header();
@@ -114,7 +115,7 @@ void usage_line(std::string_view file_in, std::string_view label, std::string_vi
     const int n = width() - name_column - 1;
     if (static_cast<int>(file.size()) > n)
         OM_SHORTEN_FILE_NAME(n, file);
-    part(fixed(trim(label), static_cast<std::size_t>(name_column)) + " " + file);
+    part(fixed(trim(label, " \t"), static_cast<std::size_t>(name_column)) + " " + file);
 }
 
 // Emits one entry per non-blank file attribute at the top level of the tree (and inside its
@@ -133,7 +134,8 @@ void tree_usage(int definition, const ATTRIBUTE_TREE& tree, std::string_view lab
         const int k = tree.find(member->name);
         if (k >= 0) {
             const ATTRIBUTE_ENTRY& e = tree.entries[static_cast<std::size_t>(k)];
-            if (member->kind == idl_kind::string && is_file_kind(member) && e.generic && !trim(e.generic->text).empty())
+            if (member->kind == idl_kind::string && is_file_kind(member) && e.generic &&
+                !trim(e.generic->text, " \t").empty())
                 usage_line(e.generic->text, label, member->name, found);
             else if (!commands && member->kind == idl_kind::structure && e.structure) {
                 int field = 0;
@@ -143,7 +145,7 @@ void tree_usage(int definition, const ATTRIBUTE_TREE& tree, std::string_view lab
                         break;
                     const ATTRIBUTE_ENTRY& fe = e.structure->members[static_cast<std::size_t>(field)];
                     if (fn->kind == idl_kind::string && is_file_kind(fn) && fe.generic &&
-                        !trim(fe.generic->text).empty())
+                        !trim(fe.generic->text, " \t").empty())
                         usage_line(fe.generic->text, label, fn->name, found);
                     f = fn->sister;
                 }
@@ -213,11 +215,11 @@ void files_used(bool objects, bool commands)
     if (objects)
         for (int i = 1; i <= OM_COUNT(); ++i)
             if (OM_IS_DEFINED(i))
-                object_usage(i, pad132(object(i)->name), found);
+                object_usage(i, fixed_text(object(i)->name, kNameLength), found);
     if (commands)
         for (int i = 1; i <= OMFNCI_COUNT(); ++i)
             if (fnci(i))
-                command_usage(i, pad132(fnci(i)->name), found);
+                command_usage(i, fixed_text(fnci(i)->name, kNameLength), found);
 }
 
 }  // namespace
@@ -229,9 +231,9 @@ void OM_SHOW_FILE_ACCESS(const std::optional<std::string>& rest)
     int number = 0, st = 0;
     OM_FIND(name, number, st);
     if (st != 0 || number == 0)
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown object >" + trim(name) + "<");
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Unknown object >" + trim(name, " \t") + "<");
     lsi().display_threshold = -1;
-    KAV_LSI_MESSAGE_PART(routine, "INFORMATION", "Files accessed by object " + trim(name) + " -", "start");
+    KAV_LSI_MESSAGE_PART(routine, "INFORMATION", "Files accessed by object " + trim(name, " \t") + " -", "start");
     bool found = false;
     object_usage(number, "", found);
     KAV_LSI_MESSAGE_PART(" ", " ", found ? " " : "No files found!", "flush");

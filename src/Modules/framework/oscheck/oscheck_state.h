@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/idl_scanner.h"
 #include "framework/parser/item_storage.h"
 
@@ -32,22 +33,6 @@ struct Check {
 };
 
 Check& chk();
-
-inline std::string trim(std::string_view s)
-{
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos)
-        return {};
-    size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
-inline std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The next non-comment item, left-adjusted and trimmed; false when the items are used up.
 inline bool read_word(std::string& word)

@@ -137,7 +137,7 @@ namespace {
 
 void OSCHECK_MODULE(const std::string& attribute, std::string& item)
 {
-    item = lower(item);
+    item = to_lower(item);
     const Check& c = chk();
     std::string replacement;
     if (c.multi_reflector && attribute == "method") {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <list>
 
+#include "base/strings/vstr.h"
 #include "framework/parser/object_parser.h"
 
 namespace zoral {
@@ -30,25 +31,10 @@ Storage& store()
     return s;
 }
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 bool is_comment(const std::string& w)
 {
     return w.rfind("//", 0) == 0 || w.rfind("/*", 0) == 0 || w.rfind("%&%", 0) == 0;
 }
-
 
 void remember_position()
 {
@@ -88,7 +74,7 @@ void PARSER_NEXT_ITEM(std::optional<std::string>& item, int& status)
         item = *s.cursor;
         s.last_read = s.cursor;
         ++s.cursor;
-        if (rtrim(*item) == kQuoteMarker) {
+        if (trim_right(*item) == kQuoteMarker) {
             s.quoted = true;
             continue;
         }
@@ -117,9 +103,9 @@ void PARSER_REWIND() { store().cursor = store().items.begin(); }
 void PARSER_FIND_OBJECT(std::string_view name_in, bool& found)
 {
     found = false;
-    std::string name = lower(std::string(name_in));
+    std::string name = to_lower(std::string(name_in));
     name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
-    const std::string target = "object " + rtrim(name);
+    const std::string target = "object " + trim_right(name);
     Storage& s = store();
     s.mark_a.reset();
     s.mark_b.reset();
@@ -132,8 +118,8 @@ void PARSER_FIND_OBJECT(std::string_view name_in, bool& found)
         std::optional<std::string> item;
         int status = 0;
         PARSER_NEXT_ITEM(item, status);
-        const std::string w = lower(rtrim(item.value_or("")));
-        if (w == lower(std::string(kNoItems)))
+        const std::string w = to_lower(trim_right(item.value_or("")));
+        if (w == to_lower(std::string(kNoItems)))
             return;
         if (w == kEndOfStorage) {
             PARSER_REWIND();
@@ -217,7 +203,7 @@ void PARSER_INSERT_ITEM(std::optional<std::string>& item, int& status)
     item.reset();
 }
 
-void PARSER_SET_PREFIX(std::string_view text) { store().prefix = rtrim(std::string(text)); }
+void PARSER_SET_PREFIX(std::string_view text) { store().prefix = trim_right(std::string(text)); }
 
 void PARSER_CLEAR_PREFIX() { store().prefix.reset(); }
 

@@ -227,7 +227,7 @@ void parse_sequence()
 void parse_name_and_colon()
 {
     if (storing())
-        store_item(lower(tk().token_text));
+        store_item(to_lower(tk().token_text));
     next();
     if (ok() && cls() == ":")
         next();
@@ -274,7 +274,7 @@ void parse_object()
     if (!is_name())
         return error("Illegal class name", true);
     if (storing())
-        store_item(lower(tk().token_text));
+        store_item(to_lower(tk().token_text));
     next();
     if (!ok())
         return;
@@ -349,7 +349,7 @@ void parser_error(std::string_view message, bool illegal_name)
     if (first.size() > 79)
         first.resize(79);
     std::string second;
-    const std::string current = rtrim(t.raw), previous = rtrim(t.previous_raw);
+    const std::string current = trim_right(t.raw, " \t"), previous = trim_right(t.previous_raw, " \t");
     if (illegal_name) {
         second = "Illegal name was: " + current.substr(0, 61);
     } else if (t.file_mode && !current.empty() && !previous.empty()) {
@@ -386,7 +386,7 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
     parser_items_clear();
     t.file_mode = mode == "file";
     if (t.file_mode) {
-        const std::string file_name = rtrim(std::string(name));
+        const std::string file_name = trim_right(std::string(name), " \t");
         std::ifstream probe(file_name);
         if (!probe) {
             std::error_code ec;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/strings/vstr.h"
+
 namespace zoral::object_text {
 
 enum class Pass { checking, storing };
@@ -53,20 +55,6 @@ Tokenizer& tk();
 Run& run();
 
 inline bool storing() { return run().pass == Pass::storing; }
-
-inline std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-inline std::string rtrim(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    return s;
-}
 
 inline std::string right_aligned(long long value, size_t width)
 {

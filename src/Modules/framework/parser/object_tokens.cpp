@@ -304,18 +304,18 @@ void PARSER_NEXT_TOKEN()
     read_raw_token();
     if (r.status != 0)
         return;
-    const std::string lowered = lower(t.raw);
+    const std::string lowered = to_lower(t.raw);
     for (std::string_view k : kKeywords)
-        if (rtrim(lowered) == k) {
+        if (trim_right(lowered, " \t") == k) {
             t.token_class = std::string(k);
             return;
         }
-    const std::string trimmed = rtrim(t.raw);
+    const std::string trimmed = trim_right(t.raw, " \t");
     size_t length = trimmed.size();
     double value = 0.0;
     int st = 1;
     if (!trimmed.empty())
-        STR_TO_REAL_TEXT(lower(trimmed), value, st);
+        STR_TO_REAL_TEXT(to_lower(trimmed), value, st);
     if (!trimmed.empty() && st == 0)
         t.token_class = "number";
     else if (trimmed.empty()) {
@@ -338,11 +338,11 @@ void PARSER_NEXT_TOKEN()
 
 namespace zoral {
 
-bool NAME_CHECK(std::string_view text) { return object_text::all_chars(object_text::rtrim(std::string(text)), "._", true); }
+bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "._", true); }
 
 bool UNIT_NAME_CHECK(std::string_view text)
 {
-    return object_text::all_chars(object_text::rtrim(std::string(text)), "*-/^", true);
+    return object_text::all_chars(trim_right(text, " \t"), "*-/^", true);
 }
 
 }  // namespace zoral

@@ -42,12 +42,6 @@ std::string take_name()
     return name.value_or(" ");
 }
 
-std::string strip(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
-}
-
 }  // namespace
 
 TaskLogState& task_log()
@@ -138,8 +132,9 @@ void TASK_END(std::string_view, std::optional<bool> final)
         return;
     KAV_LSI_WRITE_OUT("");
     KAV_LSI_PROGRESS_LINE("");
-    std::string line = is_final ? "----- END OF TASKS -----     " + strip(s.task_stamp)
-                                : "----- TASK No. " + std::to_string(s.task_number) + " -----     " + strip(s.task_stamp);
+    std::string line = is_final
+                           ? "----- END OF TASKS -----     " + trim(s.task_stamp)
+                           : "----- TASK No. " + std::to_string(s.task_number) + " -----     " + trim(s.task_stamp);
     line = line.substr(0, 80);
     if (lsi().log_open) {
         if (!lsi().gui_mode)

@@ -9,6 +9,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 
 namespace zoral {
@@ -33,13 +34,6 @@ Table& table()
     return t;
 }
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
-        s.pop_back();
-    return s;
-}
-
 // An integer in a column range; blanks are ignored, anything unreadable counts as 0.
 int column_int(const std::string& line, size_t from, size_t to, bool& ok)
 {
@@ -59,7 +53,7 @@ int column_int(const std::string& line, size_t from, size_t to, bool& ok)
 void add_row(const std::string& text, int children)
 {
     if (static_cast<int>(table().rows.size()) < kNavMaxRows)  // never past the table's end
-        table().rows.push_back({rtrim(text.substr(0, 132)), children});
+        table().rows.push_back({trim_right(text.substr(0, 132), " \r"), children});
 }
 
 }  // namespace
@@ -90,13 +84,13 @@ void NAV_READ_TABLE_FILE()
     bool ok = false;
     if (!std::getline(in, line))
         return;
-    line = rtrim(line);
+    line = trim_right(line, " \r");
     const int top = column_int(line, 0, 3, ok);
     if (!ok)
         return;
     t.rows.clear();
     while (std::getline(in, line) && static_cast<int>(t.rows.size()) < kNavMaxRows) {
-        line = rtrim(line);
+        line = trim_right(line, " \r");
         const int children = column_int(line, 76, 79, ok);
         add_row(line.substr(0, std::min<size_t>(76, line.size())), std::max(0, children));
     }
@@ -138,7 +132,7 @@ void NAV_DECODE_TABLE()
         pos += static_cast<size_t>(skip);
         if (!number(children))
             break;
-        text = rtrim(text);
+        text = trim_right(text, " \r");
         if (text == "Geom.Obj.")
             text = "Geometrical Objects";
         else if (text == "Plot Obj.")

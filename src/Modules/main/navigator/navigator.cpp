@@ -9,6 +9,7 @@
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
+#include "base/strings/vstr.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/object_manager.h"
 #include "main/navigator/nav_table.h"
@@ -45,22 +46,8 @@ Navigator& nav()
     return n;
 }
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Keys compare trimmed and cut to 80 characters.
-std::string key_of(const std::string& s) { return rtrim(s).substr(0, 80); }
+std::string key_of(const std::string& s) { return trim_right(s).substr(0, 80); }
 
 bool expandable(const Node& n) { return n.kind == "fixed" || n.kind == "class"; }
 
@@ -78,11 +65,11 @@ void insert_object(Listed e)
 std::string ghost_key(std::string q, const std::vector<std::string>& rows)
 {
     for (int guard = 0; guard <= kMaxNodes; ++guard) {
-        const std::string lq = lower(rtrim(q));
+        const std::string lq = to_lower(trim_right(q));
         std::string blanked = lq;
         std::replace(blanked.begin(), blanked.end(), '_', ' ');
         for (const std::string& row : rows) {
-            const std::string lr = lower(rtrim(row));
+            const std::string lr = to_lower(trim_right(row));
             if (lr == lq)
                 return q;
             if (lr == blanked)
@@ -114,16 +101,16 @@ void NAV_BUILD_OBJECT_LIST()
             continue;
         std::string name, class_name;
         OM_GET_NAME(i, name, st);
-        if (rtrim(name).empty())
+        if (trim_right(name).empty())
             continue;
         OM_GET_CLASS(i, class_name, st);
         if (st == 0) {
             bool complete = false;
             int cs = 0;
             OM_GET_COMPLETE(i, complete, cs);
-            insert_object({rtrim(name), rtrim(class_name), complete ? 2 : 1});
+            insert_object({trim_right(name), trim_right(class_name), complete ? 2 : 1});
         } else if (st == -1) {
-            insert_object({rtrim(name), ghost_key(rtrim(class_name), rows), -1});
+            insert_object({trim_right(name), ghost_key(trim_right(class_name), rows), -1});
         }
     }
 }
@@ -144,7 +131,7 @@ bool NAV_ADD_CATEGORY(bool top_level)
         if (NAV_ADD_CATEGORY(false))
             ++k;
     int m = 0;
-    const std::string key = key_of(lower(text));
+    const std::string key = key_of(to_lower(text));
     auto& list = n.objects;
     for (size_t i = 1; i < list.size();) {
         if (list[i].key > key)
@@ -197,10 +184,10 @@ bool NAV_ADD_COMMANDS(bool active)
             std::string function, name;
             int st = 0;
             OMFNCI_GET_FUNCTION(i, function, st);
-            if (st != 0 || rtrim(function) != rtrim(text) || OMFNCI_GET_ACTIVE(i) != active)
+            if (st != 0 || trim_right(function) != trim_right(text) || OMFNCI_GET_ACTIVE(i) != active)
                 continue;
             OMFNCI_GET_NAME(i, name, st);
-            n.nodes.push_back({rtrim(name), "command", 0});
+            n.nodes.push_back({trim_right(name), "command", 0});
             ++k;
         }
     }
@@ -219,7 +206,7 @@ bool NAV_ADD_FILES()
     int d = 0, length = 200;
     std::string names;
     OM_SHOW_FILES_USED(true, true, d, length, names);
-    const std::string f = rtrim(om_object_file_name().value_or(""));
+    const std::string f = trim_right(om_object_file_name().value_or(""));
     const int count = (d >= 1 ? 1 : 0) + (f.empty() ? 0 : 1);
     if (count == 0)
         return false;
@@ -235,7 +222,8 @@ bool NAV_ADD_FILES()
         const size_t file_at = entry > static_cast<size_t>(length) ? entry - static_cast<size_t>(length) : 0;
         for (int i = 0; i < d; ++i) {
             const size_t from = static_cast<size_t>(i) * entry + file_at;
-            n.nodes.push_back({from < names.size() ? rtrim(names.substr(from, length)) : std::string(), "file", 0});
+            n.nodes.push_back(
+                {from < names.size() ? trim_right(names.substr(from, length)) : std::string(), "file", 0});
         }
     }
     return true;
@@ -322,7 +310,7 @@ void send_tree()
     };
     number(n.top);
     for (const Node& node : n.nodes) {
-        const std::string text = rtrim(node.text), kind = rtrim(node.kind);
+        const std::string text = trim_right(node.text), kind = trim_right(node.kind);
         number(static_cast<double>(text.size()));
         out += text;
         number(static_cast<double>(kind.size()));

@@ -19,13 +19,6 @@ std::string ints(std::initializer_list<long long> values)
     return s;
 }
 
-std::string left_trimmed(const std::string& s)
-{
-    const std::size_t a = s.find_first_not_of(' ');
-    const std::size_t b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 std::string grid_text_header(bool add, const std::string& comment, const std::optional<std::string>& source,
@@ -97,7 +90,7 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
         for (;;) {
             if (!files_.next_line(line, eof))
                 return fail("Unexpected end of grid file: " + name);
-            line = left_trimmed(line);
+            line = trim(line);
             if (line.rfind("++++", 0) == 0)
                 break;
             files_.out() << line << '\n';

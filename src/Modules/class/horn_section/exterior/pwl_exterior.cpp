@@ -14,6 +14,7 @@
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "framework/attributes/getters.h"
+#include "framework/object_manager/object_manager.h"
 #include "util/units.h"
 
 namespace zoral {
@@ -27,7 +28,7 @@ bool read_text(HORN_SECTION_RECORD& rec, std::string_view routine, std::string_v
     double ignored = 0.0;
     GET_GEN_ATT(rec.tree, name, ignored, out, status);
     if (status != 0) {
-        section_fail(status, rec.number, routine, "Internal file write error", true);
+        fail_object(status, rec.number, routine, "Internal file write error", true);
         return false;
     }
     out = std::string(trimmed(out));
@@ -45,11 +46,11 @@ bool read_nodes(HORN_SECTION_RECORD& rec, std::string_view routine, int count,
         int n = 0;
         GET_SEQ_SEQ_ATT(rec.tree, "nodes", k, values, texts, n, status);
         if (status != 0) {
-            section_fail(status, rec.number, routine, "Internal file write error", true);
+            fail_object(status, rec.number, routine, "Internal file write error", true);
             return false;
         }
         if (n != 2 || values.size() < 2) {
-            section_fail(status, rec.number, routine, "Illegal input in attribute 'nodes'.");
+            fail_object(status, rec.number, routine, "Illegal input in attribute 'nodes'.");
             return false;
         }
         const std::array<double, 2> node{values[0], values[1]};
@@ -106,7 +107,7 @@ void PIECEWISE_LINEAR_EXTERIOR_CREATE(int instance, int& status)
     try {
         rec.exterior = std::make_shared<PWL_EXTERIOR_RECORD>();
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, "PIECEWISE_LINEAR_EXTERIOR_CREATE", "Not able to allocate class data",
+        return fail_object(status, rec.number, "PIECEWISE_LINEAR_EXTERIOR_CREATE", "Not able to allocate class data",
                             true);
     }
     rec.kind_codes[0] = 3;
@@ -136,7 +137,7 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
         int flag = 0;
         const double factor = UNIT_FACTOR("length", unit, flag);
         if (flag != 0) {
-            section_fail(status, rec.number, routine, " Invalid table unit");
+            fail_object(status, rec.number, routine, " Invalid table unit");
             return failed();
         }
         r.length_factor = factor;
@@ -147,7 +148,7 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
             return failed();
         const std::string lower = to_lower(snap);
         if (lower != "on" && lower != "off") {  // the class definition allows no other value
-            section_fail(status, rec.number, routine, "Illegal input in attribute 'snap_to_aperture'.", true);
+            fail_object(status, rec.number, routine, "Illegal input in attribute 'snap_to_aperture'.", true);
             return failed();
         }
         r.snap_to_aperture = lower == "on";
@@ -159,7 +160,7 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
             return failed();
         const std::string lower = to_lower(order);
         if (lower != "z_rho" && lower != "rho_z") {
-            section_fail(status, rec.number, routine, "Illegal input in attribute 'coor_order'.", true);
+            fail_object(status, rec.number, routine, "Illegal input in attribute 'coor_order'.", true);
             return failed();
         }
         r.z_column = lower == "z_rho" ? 1 : 2;
@@ -171,11 +172,11 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
         int count = 0;
         GET_SEQ_SEQ_NEL(rec.tree, "nodes", count, status);
         if (status != 0) {
-            section_fail(status, rec.number, routine, "Illegal class name", true);
+            fail_object(status, rec.number, routine, "Illegal class name", true);
             return failed();
         }
         if (count < 1) {
-            section_fail(status, rec.number, routine,
+            fail_object(status, rec.number, routine,
                          "At least one node must be defined in a piecewise linear exterior curve");
             return failed();
         }
@@ -188,7 +189,7 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
             if (!read_nodes(rec, routine, count, nodes, status))
                 return failed();
         } catch (const std::bad_alloc&) {
-            section_fail(status, rec.number, routine, "Could not allocate required memory");
+            fail_object(status, rec.number, routine, "Could not allocate required memory");
             return failed();
         }
         r.nodes = std::move(nodes);
@@ -206,7 +207,7 @@ void PIECEWISE_LINEAR_EXTERIOR_MESH(int instance, double min_wavelength, double 
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     const PWL_EXTERIOR_RECORD* r = rec.exterior.get();
     if (r == nullptr)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     try {
         std::vector<WallPoint> nodes;
         for (int k = 0; k < static_cast<int>(r->nodes.size()); ++k)
@@ -217,11 +218,11 @@ void PIECEWISE_LINEAR_EXTERIOR_MESH(int instance, double min_wavelength, double 
         if (!wall) {
             for (std::size_t i = 1; i < lines.size(); ++i)
                 KAV_LSI_ADD_LINE(lines[i]);
-            return section_fail(status, rec.number, routine, lines.empty() ? std::string() : lines.front());
+            return fail_object(status, rec.number, routine, lines.empty() ? std::string() : lines.front());
         }
         out = exterior_mesh_from(std::move(*wall));
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, routine, "Not able to allocate memory");
+        return fail_object(status, rec.number, routine, "Not able to allocate memory");
     }
 }
 
@@ -231,7 +232,7 @@ void PIECEWISE_LINEAR_EXPORT_STEP_2D(int instance, double tolerance, double posi
     status = 0;
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     if (!rec.exterior)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     const bool ok = export_walk(*rec.exterior, tolerance, position, scale, [&](WallPoint a, WallPoint b) {
         const double edge[4] = {a.z / scale, a.rho / scale, b.z / scale, b.rho / scale};
         int cad = 0;
@@ -239,7 +240,7 @@ void PIECEWISE_LINEAR_EXPORT_STEP_2D(int instance, double tolerance, double posi
         return cad == 0;
     });
     if (!ok)
-        section_fail(status, rec.number, routine, "Error returned from OCC");
+        fail_object(status, rec.number, routine, "Error returned from OCC");
 }
 
 void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys, double scale,
@@ -249,13 +250,13 @@ void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double positio
     status = 0;
     HORN_SECTION_RECORD& rec = *horn_section_record(instance);
     if (!rec.exterior)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     Vec3 origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     if (coor_sys > 0) {
         int st = 0;
         COOR_GLOBAL(coor_sys, origin, x, y, z, st);
         if (st != 0)
-            return section_fail(status, rec.number, routine, "Invalid coordinate system");
+            return fail_object(status, rec.number, routine, "Invalid coordinate system");
     }
     // The profile lies in the local y-z plane: (0, rho, z), placed by the coordinate system.
     auto place = [&](WallPoint p, double* out) {

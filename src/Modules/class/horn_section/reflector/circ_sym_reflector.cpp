@@ -28,7 +28,7 @@ struct ReflectorSet {
     std::string_view routine;
     int& status;
     bool failed() const { return status != 0; }
-    void fail(const std::string& text, bool internal = false) { section_fail(status, number, routine, text, internal); }
+    void fail(const std::string& text, bool internal = false) { fail_object(status, number, routine, text, internal); }
     void getter_failed() { fail("Internal file write error", true); }
     bool changed(std::string_view name) { return ATT_CHANGED(tree, name); }
     // The text of a generic attribute, trailing blanks removed; false after a failed read.
@@ -407,7 +407,7 @@ void CIRCULAR_SYM_REFLECTOR_CREATE(int instance, int& status)
         if (rec.class_path[2] == kReflectorKinds[i])
             code = i + 1;
     if (code == 0)
-        return section_fail(status, rec.number, routine, "Illegal class name", true);
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     rec.kind_codes[1] = code;
     CIRC_SYM_REFLECTOR_RECORD& r = *rec.reflector;
     switch (code) {

@@ -15,6 +15,7 @@
 #include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/horn_section/reflector/reflector_mesh.h"
 #include "class/horn_section/reflector/spline_reflector_curve.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 
@@ -31,7 +32,7 @@ struct KindRun {
         for (const std::string& line : more)
             KAV_LSI_ADD_LINE(line);
         int status = 0;
-        section_fail(status, rec.number, routine, report, internal);
+        fail_object(status, rec.number, routine, report, internal);
         text = report;
         return false;
     }
@@ -370,10 +371,10 @@ void export_reflector(int instance, double tolerance, int coor_sys, double scale
         k.routine = three_d ? "SPLINE_CIRC_SYM_REFLECTOR_EXPORT_STEP" : "SPLINE_CIRC_SYM_REFLECTOR_EXPORT_STEP_2D";
         ok = SPLINE_CIRC_SYM_REFLECTOR_EXPORT(k, tolerance, coor_sys, scale, three_d);
         break;
-    default: return section_fail(status, rec.number, routine, "Illegal class name", true);
+    default: return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     if (!ok)
-        section_fail(status, rec.number, routine, k.text);
+        fail_object(status, rec.number, routine, k.text);
 }
 
 }  // namespace
@@ -401,18 +402,18 @@ void CIRCULAR_SYM_REFLECTOR_MESH(int instance, double min_wavelength, double acc
                 k.routine = "SPLINE_CIRC_SYM_REFLECTOR_MESH";
                 reflector = SPLINE_CIRC_SYM_REFLECTOR_MESH(k, min_wavelength, accuracy);
                 break;
-            default: return section_fail(status, rec.number, routine, "Illegal class name", true);
+            default: return fail_object(status, rec.number, routine, "Illegal class name", true);
             }
             if (!reflector)
-                return section_fail(status, rec.number, routine, k.text);
+                return fail_object(status, rec.number, routine, k.text);
         }
         ReflectorOutline joined = outline_from(mesh);
         std::string error;
         if (!append_reflector(joined, *reflector, min_wavelength, accuracy, geometry_only, error))
-            return section_fail(status, rec.number, routine, error);
+            return fail_object(status, rec.number, routine, error);
         mesh = exterior_mesh_from(std::move(joined));
     } catch (const std::bad_alloc&) {
-        return section_fail(status, rec.number, routine, "Not able to allocate memory");
+        return fail_object(status, rec.number, routine, "Not able to allocate memory");
     }
 }
 
@@ -449,10 +450,10 @@ double CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(int instance, int& status)
         if (const std::optional<SplineReflectorCurve> c = spline_ready(k, *r.spline))
             size = 2.0 * c->rim_rho;
         break;
-    default: section_fail(status, rec.number, routine, "Illegal class name", true); return 0.0;
+    default: fail_object(status, rec.number, routine, "Illegal class name", true); return 0.0;
     }
     if (!size) {
-        section_fail(status, rec.number, routine, k.text);
+        fail_object(status, rec.number, routine, k.text);
         return 0.0;
     }
     return *size;

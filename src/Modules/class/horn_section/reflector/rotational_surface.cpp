@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "framework/report/data_file_error.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr std::string_view kRead = "ROTATIONAL_SURFACE_READ";
 constexpr std::string_view kInit = "ROTATIONAL_SURFACE_INIT";
 
-std::string trim(std::string s)
-{
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return {};
-    const std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 std::string count_text(long long v) { return trim(fmt::i_field(v, 10)); }
 std::string g6(double v) { return trim(fmt::g_field(v, 14, 6)); }
 std::string listing(int i, double rho, double z)

@@ -38,15 +38,13 @@ HornRecords horn_records(int instance)
 void horn_field_fail(int& status, int number, std::string_view routine, std::string_view text,
                      std::string_view second, bool internal)
 {
-    status = 1;
     if (internal)
         lsi().internal_error_pending = true;
     if (!second.empty())
         OM_MESSAGE_LINE(second);
     if (number > 0)
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
-    else
-        KAV_LSI_MESSAGE(routine, "FATAL", text);
+        return fail_object(status, number, routine, text);
+    fail(status, routine, std::string(text));
 }
 
 FieldWorkAreas::~FieldWorkAreas()

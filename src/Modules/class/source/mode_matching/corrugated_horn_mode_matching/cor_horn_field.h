@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "util/constants.h"
 
 namespace zoral {
 
-// Free-space impedance (ohm) and the clamps of the polar angle: on-axis directions are evaluated
+// The clamps of the polar angle: on-axis directions are evaluated
 // just off the axis, where the pattern functions' 0/0 limits are well behaved.
-constexpr double kFieldEta0 = 376.73031346177066;
 constexpr double kFieldThetaMin = 1e-6;
 constexpr double kFieldThetaMax = 3.141591653589793;  // pi - 1e-6
 

@@ -6,6 +6,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "util/constants.h"
 
 namespace zoral {
 
@@ -80,11 +81,10 @@ void COR_HORN_MODE_MATCHING_FF_CARTESIAN(int n, const double* sin_theta, const d
 
 std::optional<cplx> far_field_scale(cplx factor, double radiated_power)
 {
-    constexpr double two_pi = 6.283185307179586;
     // A zero, negative or non-finite power would spread inf or NaN through every written value.
     if (!(radiated_power > 0.0) || !std::isfinite(radiated_power))
         return std::nullopt;
-    return factor * std::sqrt(two_pi / (kFieldEta0 * radiated_power));
+    return factor * std::sqrt(two_pi / (eta0 * radiated_power));
 }
 
 bool points_in_aperture(int n, const double* points, double a)

@@ -22,6 +22,7 @@
 #include "class/wavelength/wavelength.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 #include "util/quadrature.h"
 #include "util/work_storage.h"
@@ -30,9 +31,6 @@ namespace zoral {
 namespace {
 
 constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
-constexpr double kPi = 3.141592653589793;
-constexpr double kC0 = 299792458.0;  // m/s
-constexpr double kEta0 = 376.73031346177066;
 constexpr double kTwoEta0 = 753.4606269235413;
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kThetaMin = 1e-6, kThetaMax = 3.141591653589793;  // keep sin(theta) off zero
@@ -63,12 +61,6 @@ public:
 private:
     bool m_real = false, m_complex = false;
 };
-
-std::string padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
 
 // Drops the exterior solution of an earlier run: the run record then describes the interior only.
 void drop_exterior(COR_HORN_MM_RUN& run)
@@ -105,7 +97,7 @@ std::string get_modes_exterior_line(const std::string& label, const std::string&
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
     const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
-    return padded(label, 20) + "     " + padded(module_count + "/" + module_count + "+ext", 13) +
+    return fixed_text(label, 20) + "     " + fixed_text(module_count + "/" + module_count + "+ext", 13) +
            fmt::f_field(rl, 8, decimals) + " dB";
 }
 
@@ -293,10 +285,10 @@ bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
             return job.fail("Not able to retrieve frequency information.");
-        const double f = kC0 * k / (2.0 * kPi);
+        const double f = c0 * k / (2.0 * pi);
         const std::string label =
-            padded(padded("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
-        SCAT_MATRIX(object, run, i, label, padded(module_count, 20), k, n_mod, job.mesh,
+            fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
+        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, job.mesh,
                     out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
         if (st != 0)
             return job.fail("Mode matching failed at " + get_modes_frequency_text(f) + ".");
@@ -328,9 +320,9 @@ int get_modes_theta_points(const GetModesJob& job)
         double r_max = a;
         for (std::size_t j = 0; j < exterior_mesh.z.size() && j < exterior_mesh.rho.size(); ++j)
             r_max = std::max(r_max, std::hypot(exterior_mesh.z[j], exterior_mesh.rho[j]));
-        n_outer = static_cast<int>(2.0 * kPi * r_max / lambda_min) + 11;
+        n_outer = static_cast<int>(2.0 * pi * r_max / lambda_min) + 11;
     }
-    const int n_aperture = static_cast<int>(5.0 * kPi * a / (0.25 * lambda_min) + 2.0);
+    const int n_aperture = static_cast<int>(5.0 * pi * a / (0.25 * lambda_min) + 2.0);
     int n = std::max(n_outer, n_aperture);
     if (n % 2 == 0)
         ++n;
@@ -348,12 +340,12 @@ bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& r
     double* cos_t = WORK_REAL(4).data();
     cplx* e = WORK_COMPLEX_VECTOR(1).data();
     GAUSS_LEGENDRE(n, theta, weight);
-    const double azimuth = run.mode_m == 0 ? 2.0 * kPi : kPi;  // integral of cos^2 or of 1 over phi
+    const double azimuth = run.mode_m == 0 ? 2.0 * pi : pi;  // integral of cos^2 or of 1 over phi
     for (int j = 0; j < n; ++j) {
-        theta[j] = std::clamp((theta[j] + 1.0) * kPi / 2.0, kThetaMin, kThetaMax);
+        theta[j] = std::clamp((theta[j] + 1.0) * pi / 2.0, kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
         cos_t[j] = std::cos(theta[j]);
-        weight[j] *= kPi / 2.0 * azimuth * sin_t[j];
+        weight[j] *= pi / 2.0 * azimuth * sin_t[j];
     }
     const bool with_exterior = job.n_ext > 0;
     for (int i = 1; i <= n_freq; ++i) {
@@ -385,7 +377,7 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     cplx* cut = WORK_COMPLEX_VECTOR(2).data();
     const bool with_exterior = job.n_ext > 0;
     for (int j = 0; j < n; ++j) {
-        theta[j] = std::clamp(j * kPi / (n - 1), kThetaMin, kThetaMax);
+        theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
         cos_t[j] = std::cos(theta[j]);
     }
@@ -403,9 +395,9 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
-                return job.fail("The horn radiates no power at " + get_modes_frequency_text(kC0 * k / (2.0 * kPi)) +
+                return job.fail("The horn radiates no power at " + get_modes_frequency_text(c0 * k / (2.0 * pi)) +
                                 "; the beam parameters cannot be normalised.");
-            const double scale = std::sqrt(2.0 * kPi / (kEta0 * power));
+            const double scale = std::sqrt(2.0 * pi / (eta0 * power));
             for (int j = 0; j < 3 * n; ++j)
                 e[j] *= scale;
             for (int p = 0; p < n_planes; ++p) {
@@ -442,7 +434,7 @@ bool get_modes_output(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetM
     if (edi_output) {
         std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
         for (int i = 1; i <= n_freq; ++i)
-            hertz[static_cast<std::size_t>(i - 1)] = kC0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * kPi);
+            hertz[static_cast<std::size_t>(i - 1)] = c0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * pi);
         for (const std::string& line : get_modes_beam_report(run, out.beam, hertz, request))
             KAV_LSI_WRITE_OUT(line);
     }
@@ -501,8 +493,7 @@ void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run
     try {
         get_modes_body(request, run, coef_file_present, status, kept);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 
@@ -516,9 +507,7 @@ COR_HORN_MM_RUN* object_request(int instance, GetModesRequest& request, MODE_MAT
     front = source ? source->subclass.get() : nullptr;
     COR_HORN_MM_RUN* run = front ? front->subclass_record.get() : nullptr;
     if (run == nullptr) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(source ? source->number : 0, kRoutine, "FATAL", "The object has no mode-matching data");
+        fail_object(status, source ? source->number : 0, kRoutine, "The object has no mode-matching data", true);
         return nullptr;
     }
     request.object = source->number;
@@ -544,8 +533,7 @@ void COR_HORN_MODE_MATCHING_GET_MODES(int instance, int& status)
         if (run != nullptr)
             cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 
@@ -592,8 +580,7 @@ void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh,
         if (status == 0)
             study_figures(*run, out.beam, figures);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/wavelength/wavelength.h"
 #include "framework/object_manager/object_manager.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -28,12 +29,9 @@ void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, d
                    int& status)
 {
     constexpr std::string_view routine = "CHECK_CUT_OFF";
-    constexpr double c0 = 299792458.0;
-    constexpr double two_pi = 6.283185307179586;
     status = 0;
     const auto refuse = [&] {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, routine, "FATAL", "Not able to retrieve frequency information.");
+        fail_object(status, request.object, routine, "Not able to retrieve frequency information.");
     };
     int st = 0;
     const double lambda_max = WAVELEN_MAX_VAL(request.frequency, st);

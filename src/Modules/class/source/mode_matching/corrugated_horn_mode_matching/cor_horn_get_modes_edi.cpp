@@ -263,8 +263,7 @@ void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN&
     try {
         write_result_file(request, run, n_mod, out, status);
     } catch (const std::bad_alloc&) {
-        status = 1;
-        OM_OBJECT_MESSAGE(request.object, kRoutine, "FATAL", "Insufficient memory");
+        fail_object(status, request.object, kRoutine, "Insufficient memory");
     }
 }
 

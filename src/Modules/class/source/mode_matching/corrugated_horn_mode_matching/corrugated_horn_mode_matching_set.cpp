@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
@@ -17,32 +18,12 @@ namespace {
 constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_SET";
 constexpr double kDegree = 0.017453292519943295;
 
-std::string rtrim(std::string s)
-{
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Without leading and trailing blanks.
-std::string left_trimmed(const std::string& s)
-{
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-void echo(const std::string& line) { KAV_LSI_WRITE_OUT(rtrim(line)); }
+void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
 // A mode name, "TE" or "TM" then m and n: "TE11".
 std::string mode_name(int type, int m, int n)
 {
-    return std::string(type == 1 ? "TM" : "TE") + left_trimmed(fmt::i_field(m, 4)) + left_trimmed(fmt::i_field(n, 4));
+    return std::string(type == 1 ? "TM" : "TE") + trim(fmt::i_field(m, 4)) + trim(fmt::i_field(n, 4));
 }
 
 // Truncation toward zero, kept inside the integer range.
@@ -90,9 +71,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
     const MmObject o = mm_object(instance);
     const int number = o.number();
     auto failed = [&](const std::string& text, bool internal) {
-        mm_object_fail(status, kRoutine, text, number, internal);
-        int st = 0;
-        OM_SET_COMPLETE(number, false, st);
+        mm_set_failed(status, kRoutine, text, number, internal);
     };
     if (!o.run)
         return failed("Illegal class name", true);
@@ -106,7 +85,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
         GET_GEN_ATT(tree, "exterior_analysis", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const std::string word = lower(rtrim(left_trimmed(text)));
+        const std::string word = to_lower(trim_right(trim(text)));
         if (word == "off")
             run.exterior_analysis = 1;
         else if (word == "exclude_sub_reflector")
@@ -143,7 +122,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
         GET_GEN_ATT(tree, "excitation", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const std::string word = lower(rtrim(left_trimmed(text)));
+        const std::string word = to_lower(trim_right(trim(text)));
         if (word == "fundamental_mode")
             run.excitation = 1;
         else if (word == "tracking_mode")
@@ -165,7 +144,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
             return failed("Error in generic element", true);
         if (n != 3 || values.size() < 3 || texts.empty())
             return failed("Illegal struct specification", true);
-        const std::string word = lower(rtrim(left_trimmed(texts[0])));
+        const std::string word = to_lower(trim_right(trim(texts[0])));
         int code = 0;
         for (int i = 0; i < 4; ++i)
             if (word == kPolarisations[i])
@@ -180,7 +159,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
         if (!(magnitude <= 1.0)) {
             const RatioMessage& msg = kRatioMessages[code - 1];
             OM_MESSAGE_LINE(msg.line2);
-            OM_MESSAGE_LINE(msg.line3 + left_trimmed(rtrim(fmt::g_field(magnitude, 14, 6))));
+            OM_MESSAGE_LINE(msg.line3 + trim(trim_right(fmt::g_field(magnitude, 14, 6))));
             return failed(msg.line1, false);
         }
         run.polarisation = code;
@@ -216,10 +195,10 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
             return failed("Error in generic element", true);
         if (n != 2 || values.size() < 2 || texts.empty())
             return failed("Illegal struct specification", false);
-        std::string name = left_trimmed(texts[0]);
+        std::string name = trim(texts[0]);
         for (std::size_t i = 0; i < name.size() && i < 4; ++i)
             name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-        name = rtrim(name);
+        name = trim_right(name);
         bool known = false;
         for (const char* allowed : a.names)
             known = known || name == allowed;
@@ -237,7 +216,7 @@ void COR_HORN_MODE_MATCHING_SET(int instance, int& status)
         GET_GEN_ATT(tree, "detailed_analysis_data", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const std::string word = lower(rtrim(left_trimmed(text)));
+        const std::string word = to_lower(trim_right(trim(text)));
         if (word == "off")
             run.detailed_analysis_data = false;
         else if (word == "on")

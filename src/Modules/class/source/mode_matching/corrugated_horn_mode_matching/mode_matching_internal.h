@@ -24,6 +24,15 @@ inline void mm_object_fail(int& status, std::string_view routine, const std::str
     mm_fail(status, routine, text, object);
 }
 
+// A failed set: the report, and the object left incomplete; what was stored before stays.
+inline void mm_set_failed(int& status, std::string_view routine, const std::string& text, int object,
+                          bool internal = false)
+{
+    mm_object_fail(status, routine, text, object, internal);
+    int st = 0;
+    OM_SET_COMPLETE(object, false, st);
+}
+
 // A caller's report of a failure a called routine has already reported: the same text, its name.
 inline void mm_object_refail(int& status, std::string_view routine, int object)
 {

@@ -3,6 +3,7 @@
 // out file in a fixed order, then the corrugated_horn_mode_matching level's own.
 #include <cmath>
 
+#include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
@@ -14,21 +15,7 @@ namespace {
 
 constexpr std::string_view kRoutine = "MODE_MATCHING_SET";
 
-std::string rtrim(std::string s)
-{
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-void echo(const std::string& line) { KAV_LSI_WRITE_OUT(rtrim(line)); }
-
-// A failed set: the report, and the object left incomplete; what was stored before stays.
-void set_fail(int& status, int number, const std::string& text, bool internal = false)
-{
-    mm_object_fail(status, kRoutine, text, number, internal);
-    int st = 0;
-    OM_SET_COMPLETE(number, false, st);
-}
+void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
 // A reference attribute: the object number of the name (a ghost when it is not yet defined) and
 // the name as given. false after the report when it cannot be read.
@@ -40,9 +27,9 @@ bool read_reference(ATTRIBUTE_TREE& tree, std::string_view attribute, int number
     int st = 0;
     GET_GEN_ATT(tree, attribute, value, text, st);
     if (st == 0)
-        OM_GET_NO_CREATE(rtrim(text), object, st);
+        OM_GET_NO_CREATE(trim_right(text), object, st);
     if (st != 0) {
-        set_fail(status, number, "Error in generic element", true);
+        mm_set_failed(status, kRoutine, "Error in generic element", number, true);
         return false;
     }
     name = std::string(trimmed(text));
@@ -56,7 +43,7 @@ void MODE_MATCHING_SET(int instance, int& status)
     status = 0;
     const MmObject o = mm_object(instance);
     if (!o.mm)
-        return set_fail(status, o.number(), "Illegal class name", true);
+        return mm_set_failed(status, kRoutine, "Illegal class name", o.number(), true);
     SOURCE_RECORD& src = *o.source;
     MODE_MATCHING_RECORD& mm = *o.mm;
     ATTRIBUTE_TREE& tree = src.tree;
@@ -88,9 +75,9 @@ void MODE_MATCHING_SET(int instance, int& status)
     if (ATT_INDEX(tree, "segmentation_accuracy")) {
         GET_GEN_ATT(tree, "segmentation_accuracy", value, text, st);
         if (st != 0)
-            return set_fail(status, number, "Error in generic element", true);
+            return mm_set_failed(status, kRoutine, "Error in generic element", number, true);
         if (!(value >= 0))
-            return set_fail(status, number, "The segmentation accuracy must be a positive number");
+            return mm_set_failed(status, kRoutine, "The segmentation accuracy must be a positive number", number);
         if (value < 10)
             OM_OBJECT_MESSAGE(number, kRoutine, "WARNING",
                               "The segmentation accuracy is extremely low (30 or higher is recommended)");
@@ -103,16 +90,16 @@ void MODE_MATCHING_SET(int instance, int& status)
     if (ATT_INDEX(tree, "output_file_name")) {
         GET_GEN_ATT(tree, "output_file_name", value, text, st);
         if (st != 0)
-            return set_fail(status, number, "Error in generic element");
-        mm.output_file_name = rtrim(text);
-        echo(" Output file name : " + rtrim(text));
+            return mm_set_failed(status, kRoutine, "Error in generic element", number);
+        mm.output_file_name = trim_right(text);
+        echo(" Output file name : " + trim_right(text));
     }
     if (ATT_INDEX(tree, "coef_file_name")) {
         GET_GEN_ATT(tree, "coef_file_name", value, text, st);
         if (st != 0)
-            return set_fail(status, number, "Error in generic element");
-        mm.coef_file_name = rtrim(text).empty() ? std::string(" ") : rtrim(text);
-        echo(" Coefficients file name : " + rtrim(text));
+            return mm_set_failed(status, kRoutine, "Error in generic element", number);
+        mm.coef_file_name = trim_right(text).empty() ? std::string(" ") : trim_right(text);
+        echo(" Coefficients file name : " + trim_right(text));
     }
     if (ATT_INDEX(tree, "factor")) {
         std::vector<double> values;
@@ -120,10 +107,10 @@ void MODE_MATCHING_SET(int instance, int& status)
         int n = 0;
         GET_SEQ_ATT(tree, "factor", values, texts, n, st);
         if (st != 0 || n < 2 || values.size() < 2)
-            return set_fail(status, number, "Error in generic element", true);
+            return mm_set_failed(status, kRoutine, "Error in generic element", number, true);
         const double amplitude_db = values[0], phase_deg = values[1];
         if (!std::isfinite(amplitude_db) || !std::isfinite(phase_deg))
-            return set_fail(status, number, "Internal file write program error");
+            return mm_set_failed(status, kRoutine, "Internal file write program error", number);
         echo(" Factor amp. : " + fmt::f_field(amplitude_db, 10, 4) + " dB");
         echo(" Factor phase : " + fmt::f_field(phase_deg, 10, 4) + " deg");
         src.factor_db = amplitude_db;
@@ -140,7 +127,7 @@ void MODE_MATCHING_SET(int instance, int& status)
         echo(" Coordinate system : " + name);
     }
     if (!src.is_corrugated_horn())
-        return set_fail(status, number, "Illegal class name");
+        return mm_set_failed(status, kRoutine, "Illegal class name", number);
     COR_HORN_MODE_MATCHING_SET(instance, st);
     if (st != 0)
         mm_object_refail(status, kRoutine, number);

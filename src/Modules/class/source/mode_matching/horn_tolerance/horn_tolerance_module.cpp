@@ -4,6 +4,7 @@
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -68,9 +69,7 @@ void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, i
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
     auto failed = [&](const std::string& text) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not created");
+        fail_object(status, number, routine, text + " - object not created", true);
     };
     if (slot == 0)
         return failed("Object not entered");
@@ -91,9 +90,7 @@ void HORN_TOLERANCE_DEL(int number, std::string_view name, std::string_view clas
     OM_GET_INSTANCE(number, instance, status);
     HORN_TOLERANCE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
     auto failed = [&](const std::string& text) {
-        status = 1;
-        lsi().internal_error_pending = true;
-        OM_OBJECT_MESSAGE(number, routine, "FATAL", text + " - object not deleted");
+        fail_object(status, number, routine, text + " - object not deleted", true);
     };
     if (!rec)
         return failed("Illegal class name");

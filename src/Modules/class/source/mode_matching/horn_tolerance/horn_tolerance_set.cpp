@@ -26,13 +26,7 @@ std::string echo_number(double value)
 
 namespace {
 
-std::string rtrim(std::string s)
-{
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-void echo(const std::string& line) { KAV_LSI_WRITE_OUT(rtrim(line)); }
+void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
 std::string right_int(long long v, std::size_t w)
 {
@@ -86,11 +80,11 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         if (st != 0)
             return failed("Error in generic element", true);
         int source = 0;
-        OM_GET_NO_CREATE(rtrim(text), source, st);
+        OM_GET_NO_CREATE(trim_right(text), source, st);
         if (st != 0)
             return failed("Error in generic element", true);
         echo(" ");
-        echo(" Mode Matching:         " + rtrim(text));
+        echo(" Mode Matching:         " + trim_right(text));
         s.source = source;
         rec->source_given = true;
     }
@@ -117,7 +111,8 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
             GET_GEN_ATT(rec->tree, t.attribute, metres, ignored, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const std::string unit_name = rtrim(unit.substr(unit.find_first_not_of(' ') == std::string::npos ? unit.size() : unit.find_first_not_of(' ')));
+        const std::string unit_name = trim_right(
+            unit.substr(unit.find_first_not_of(' ') == std::string::npos ? unit.size() : unit.find_first_not_of(' ')));
         std::string unit8 = unit_name.substr(0, 8);
         unit8.resize(8, ' ');
         echo(" ");
@@ -160,7 +155,7 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         GET_GEN_ATT(rec->tree, "statistics_file", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        s.statistics_file = rtrim(text).empty() ? "tolerance_statistics.txt" : rtrim(text);
+        s.statistics_file = trim_right(text).empty() ? "tolerance_statistics.txt" : trim_right(text);
     }
     rec->complete = rec->source_given && rec->longitudinal_given && rec->radial_given;
     OM_SET_COMPLETE(number, rec->complete, st);

@@ -6,14 +6,13 @@
 #include <new>
 
 #include "base/report/kav_lsi.h"
+#include "util/constants.h"
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "util/interpolation.h"
 
 namespace zoral {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDeg = 57.29577951308232;
 
 }  // namespace
@@ -85,8 +84,8 @@ std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* si
     }
     for (int i = 1; i < count; ++i) {
         const double d = phase[i] - phase[i - 1];
-        if (std::abs(d) >= 3.141592653589793) {
-            const double shift = d >= 0 ? -kTwoPi : kTwoPi;
+        if (std::abs(d) >= pi) {
+            const double shift = d >= 0 ? -two_pi : two_pi;
             for (int k = i; k < count; ++k)
                 phase[k] += shift;
         }
@@ -116,7 +115,7 @@ std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* si
         sup += w * u * phase[i];
         if (i >= 1) {
             const double den = s0 * suu - su * su;
-            e[i - 1] = den == 0.0 ? 0.0 : (s0 * sup - su * sp) / den / kTwoPi;
+            e[i - 1] = den == 0.0 ? 0.0 : (s0 * sup - su * sp) / den / two_pi;
         }
     }
     return e;
@@ -230,7 +229,7 @@ void beam_parameters(int m, const double* theta, const double* sin_theta, const 
                      double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
                      double peak_direction[2])
 {
-    const double lambda = kTwoPi / k;
+    const double lambda = two_pi / k;
     const int nmid = (m + 1) / 2;
     std::vector<double> a1(static_cast<std::size_t>(m)), a2(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "util/constants.h"
+
 namespace zoral {
 namespace {
 
@@ -201,9 +203,9 @@ void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double m
                           bool tm_no_azimuth)
 {
     const int rows = with_ez ? 3 : 2;
-    const double omega = kC0 * k0;
-    const double omega_eps = omega * kEps0 * eps_r;
-    const double omega_mu = omega * kMu0 * mu_r;
+    const double omega = c0 * k0;
+    const double omega_eps = omega * eps0 * eps_r;
+    const double omega_mu = omega * mu0 * mu_r;
     const double k = k0 * std::sqrt(eps_r);
     const double delta = std::sqrt(2.0 / (sigma * omega_mu)) / a;
     const int n = g_table.order;

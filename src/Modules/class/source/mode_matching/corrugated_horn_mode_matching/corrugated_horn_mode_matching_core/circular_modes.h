@@ -6,17 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include "util/constants.h"
 #include "util/root_finding.h"
 
 namespace zoral {
 
 using cplx = std::complex<double>;
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kC0 = 299792458.0;               // m/s
-constexpr double kMu0 = 1.2566370614359173e-6;    // H/m
-constexpr double kEps0 = 8.854187817620389e-12;   // F/m
-constexpr double kEta0 = 376.73031346177066;      // ohm
 
 // Bessel functions of integer order (the C library's j0/j1/jn, y0/y1/yn).
 double bessel_j(int n, double x);

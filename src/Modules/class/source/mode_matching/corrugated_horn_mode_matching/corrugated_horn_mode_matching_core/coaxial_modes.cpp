@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -60,7 +61,7 @@ void bracketed_roots(int n, double c, double b, int nc, const std::vector<double
             }
         } else {
             x0 = 1.001 * tm[s - 1];
-            x_max = n == 0 ? 1.2 * kPi * (s + 1) / gap : 1.2 * tm_chi[s] / gap;
+            x_max = n == 0 ? 1.2 * pi * (s + 1) / gap : 1.2 * tm_chi[s] / gap;
         }
         tm[s] = ZERO_IN_INTERVAL(f_tm, x0, (x_max - x0) * 0.01, x_max, kRootTol, status);
         if (status != 0)
@@ -75,8 +76,8 @@ void scanned_roots(int n, double c, double b, int nc, std::vector<double>& te,
                    std::vector<double>& tm, int& status)
 {
     const double gap = b - c;
-    const double h = std::min(kPi / gap, 1.0 / b) / 40.0;
-    const double x_max = 2.0 * ((nc + 1) * kPi / gap + n / c) + 10.0 / b;
+    const double h = std::min(pi / gap, 1.0 / b) / 40.0;
+    const double x_max = 2.0 * ((nc + 1) * pi / gap + n / c) + 10.0 / b;
     const auto scan = [&](const std::function<double(double)>& f, std::vector<double>& roots) {
         double x0 = 0.1 / b;
         for (int s = 0; s < nc; ++s) {

@@ -12,6 +12,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/constants.h"
 
 namespace zoral {
 namespace {
@@ -166,14 +167,14 @@ void couple_te_te(const CouplingInputs& in, ModuleWork& w)
         w.edge_narrow[j] = run.mode_te_norm[j] * w.NARROW_TE_KC2[j] * run.mode_te_jm[j];
     for (int i = 0; i < in.nb; ++i) {
         const double x = w.WIDE_TE_KC[i] * in.a;
-        const double g = run.mode_te_norm[i] * kPi * x * BESSEL_J_DERIV(n, x);
+        const double g = run.mode_te_norm[i] * pi * x * BESSEL_J_DERIV(n, x);
         for (int j = 0; j < in.na; ++j) {
             const double kcn = w.NARROW_TE_KC[j];
             double p;
             if (std::abs(kcn - w.WIDE_TE_KC[i]) < kEqualCutoff * kcn) {
                 const double chi = run.mode_te_roots[j], jm = run.mode_te_jm[j];
-                p = n == 0 ? run.mode_te_norm[j] * run.mode_te_norm[i] * chi * chi * jm * jm * kPi
-                           : run.mode_te_norm[j] * run.mode_te_norm[i] * (chi * chi - n2) * jm * jm * kPi / 2;
+                p = n == 0 ? run.mode_te_norm[j] * run.mode_te_norm[i] * chi * chi * jm * jm * pi
+                           : run.mode_te_norm[j] * run.mode_te_norm[i] * (chi * chi - n2) * jm * jm * pi / 2;
             } else {
                 p = f0 * w.edge_narrow[j] * g / (w.NARROW_TE_KC2[j] - w.WIDE_TE_KC2[i]);
             }
@@ -193,7 +194,7 @@ void couple_tm(const CouplingInputs& in, ModuleWork& w)
     if (n != 0)
         for (int i = 0; i < in.nb; ++i)
             for (int j = 0; j < in.na; ++j)
-                w.P_TE_TM(j, i) = -run.mode_te_norm[j] * run.mode_te_jm[j] * n * kPi *
+                w.P_TE_TM(j, i) = -run.mode_te_norm[j] * run.mode_te_jm[j] * n * pi *
                                   run.mode_tm_norm[i] * w.edge_wide[i];
     for (int i = 0; i < in.nb; ++i) {
         const double kcw = w.WIDE_TM_KC[i];
@@ -203,10 +204,10 @@ void couple_tm(const CouplingInputs& in, ModuleWork& w)
             double p;
             if (std::abs(kcn - kcw) >= kEqualCutoff * kcn) {
                 p = -run.mode_tm_norm[i] * w.WIDE_TM_KC2[i] / (w.NARROW_TM_KC2[j] - w.WIDE_TM_KC2[i]) *
-                    run.mode_tm_norm[j] * kPi * chi * djm * w.edge_wide[i];
+                    run.mode_tm_norm[j] * pi * chi * djm * w.edge_wide[i];
             } else {
                 const double x = kcw * in.a;
-                p = run.mode_tm_norm[i] * run.mode_tm_norm[j] * (kPi / 2) * x * x * djm * djm;
+                p = run.mode_tm_norm[i] * run.mode_tm_norm[j] * (pi / 2) * x * x * djm * djm;
             }
             w.P_TM_TM(j, i) = f0 * p;
         }
@@ -239,7 +240,7 @@ void couple_stub(const CouplingInputs& in, ModuleWork& w)
             const double l = w.COAX_TE_ROOTS[s];
             const double zc = stub_te_radial(n, in.c * l, in.b * l);
             for (int i = 0; i < in.nb; ++i)
-                w.Q_TM_TE(i, s) = run.mode_tm_norm[i] * w.edge_stub[i] * zc * n * kPi * w.COAX_TE_NORM[s];
+                w.Q_TM_TE(i, s) = run.mode_tm_norm[i] * w.edge_stub[i] * zc * n * pi * w.COAX_TE_NORM[s];
         }
     for (int s = 0; s < in.nc; ++s) {
         const double l = w.COAX_TM_ROOTS[s];
@@ -387,10 +388,10 @@ double overlap_te(int n, double k, double l, double b, double c, double edge, do
     if (std::abs(k - l) < kEqualCutoff * l) {
         const double n2 = static_cast<double>(n) * n;
         const double jb = bessel_j(n, l * b), jc = bessel_j(n, l * c);
-        return f0 * kPi * 0.5 * l * l * BESSEL_Y_DERIV(n, b * l) *
+        return f0 * pi * 0.5 * l * l * BESSEL_Y_DERIV(n, b * l) *
                ((b * b - n2 / (l * l)) * jb * jb - (c * c - n2 / (l * l)) * jc * jc);
     }
-    return f0 * kPi * l * l * edge * wall / (k * k - l * l);
+    return f0 * pi * l * l * edge * wall / (k * k - l * l);
 }
 
 // The TM function vanishes on both walls; at k = l the radial function is Yn(lb)·Jn(l rho).
@@ -399,9 +400,9 @@ double overlap_tm(int n, double k, double l, double b, double c, double edge, do
     const double f0 = n == 0 ? 2.0 : 1.0;
     if (std::abs(k - l) < kEqualCutoff * l) {
         const double db = BESSEL_J_DERIV(n, l * b), dc = BESSEL_J_DERIV(n, l * c);
-        return f0 * kPi * 0.5 * l * l * bessel_y(n, b * l) * (b * b * db * db - c * c * dc * dc);
+        return f0 * pi * 0.5 * l * l * bessel_y(n, b * l) * (b * b * db * db - c * c * dc * dc);
     }
-    return -f0 * kPi * k * k / (k * k - l * l) * wall * (c * l) * edge;
+    return -f0 * pi * k * k / (k * k - l * l) * wall * (c * l) * edge;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
@@ -18,12 +19,6 @@ std::string fit(const std::string& text, std::size_t width)
     std::string s = text.substr(0, std::min(text.size(), width));
     s.resize(width, ' ');
     return s;
-}
-
-std::string trim_right(const std::string& text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 void copy_ref(la::MatrixRef from, CMatrix& to, int rows, int cols)

@@ -72,8 +72,7 @@ la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_
 void mm_fail(int& status, std::string_view routine, const std::string& text, int object)
 {
     mm_core().MM_MESSAGE = text;
-    status = 1;
-    OM_OBJECT_MESSAGE(object, routine, "FATAL", text);
+    fail_object(status, object, routine, text);
 }
 
 void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object)

@@ -89,8 +89,8 @@ enum class MmFamily { te = 0, tm = 1 };
 struct MmShellLink {
     std::function<void(const std::string&)> progress;     // KAV_LSI_PROGRESS, fraction absent
     std::function<void(const std::string&)> write_out;    // KAV_LSI_WRITE_OUT
-    std::function<bool()> break_requested;                // bit 0 of BREAK_REQUESTED
-    std::function<void()> set_error_seen;                 // ERROR_SEEN := true before a report
+    std::function<bool()> break_requested;                // lsi().break_requested
+    std::function<void()> set_error_seen;                 // lsi().internal_error_pending := true before a report
 };
 
 struct MM_CORE_MODULE {

@@ -14,6 +14,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/constants.h"
 
 namespace zoral {
 
@@ -68,17 +69,17 @@ CouplingInputs module_coupling_inputs(const COR_HORN_MM_RUN& run, int module_ind
     in.c = mesh.stub_inner_radius;
     in.stub_length = mesh.stub_length;
     in.nc = mesh.stub_length > 0 ? n_coax : 0;
-    const double omega = kC0 * k0;
+    const double omega = c0 * k0;
     in.kn2 = eps_n * k0 * k0;
     in.kn = std::sqrt(eps_n) * k0;
     in.kw2 = eps_w * k0 * k0;
     in.kw = std::sqrt(eps_w) * k0;
     in.ks2 = mesh.eps_stub * k0 * k0;
-    in.omega_mu0 = omega * kMu0;
-    in.omega_eps_n = omega * kEps0 * eps_n;
-    in.omega_eps_w = omega * kEps0 * eps_w;
-    in.omega_eps_s = omega * kEps0 * mesh.eps_stub;
-    const double delta = std::sqrt(2.0 / (omega * kMu0 * mesh.conductivity));
+    in.omega_mu0 = omega * mu0;
+    in.omega_eps_n = omega * eps0 * eps_n;
+    in.omega_eps_w = omega * eps0 * eps_w;
+    in.omega_eps_s = omega * eps0 * mesh.eps_stub;
+    const double delta = std::sqrt(2.0 / (omega * mu0 * mesh.conductivity));
     in.delta_a = delta / in.a;
     in.delta_b = delta / in.b;
     return in;

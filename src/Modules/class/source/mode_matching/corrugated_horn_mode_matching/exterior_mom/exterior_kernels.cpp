@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/constants.h"
 
 namespace zoral {
 
 void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* coupling)
 {
     EXTERIOR_STATE& s = exterior_state();
-    constexpr double pi = 3.141592653589793;
     const int ld = 2 * g;
     const double* x = s.EXT_KRHO.data();
     const double* mid = s.EXT_KRHO_MID.data();

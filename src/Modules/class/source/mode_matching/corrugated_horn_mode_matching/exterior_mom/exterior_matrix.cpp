@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/constants.h"
 
 namespace zoral {
 
@@ -21,7 +22,6 @@ void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k)
         s.EXT_KRHO[static_cast<std::size_t>(i)] = k * run.ext_node_rho[static_cast<std::size_t>(i)];
         s.EXT_KZ[static_cast<std::size_t>(i)] = k * run.ext_node_z[static_cast<std::size_t>(i)];
     }
-    constexpr double two_pi = 6.283185307179586;
     for (int j = 0; j < e; ++j) {
         s.EXT_RHO_WL[static_cast<std::size_t>(j)] = s.EXT_KRHO[static_cast<std::size_t>(2 * j + 2)] / two_pi;
         s.EXT_Z_WL[static_cast<std::size_t>(j)] = s.EXT_KZ[static_cast<std::size_t>(2 * j + 2)] / two_pi;

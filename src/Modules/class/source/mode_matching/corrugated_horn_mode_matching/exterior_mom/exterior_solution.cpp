@@ -9,6 +9,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/constants.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -49,7 +50,6 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
                   const HORN_EXTERIOR_MESH& mesh, int& status)
 {
     constexpr const char* routine = "EXTERIOR_MOM";
-    constexpr double pi = 3.141592653589793;
     constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
     EXTERIOR_STATE& st = exterior_state();
     MM_CORE_MODULE& core = mm_core();

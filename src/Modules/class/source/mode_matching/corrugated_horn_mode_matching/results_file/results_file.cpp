@@ -32,8 +32,7 @@ std::string title_text()
 
 void report(int object, int& status, const std::string& text)
 {
-    status = 1;
-    OM_OBJECT_MESSAGE(object, kRoutine, "FATAL", text.substr(0, 80));
+    fail_object(status, object, kRoutine, text.substr(0, 80));
 }
 
 // ---- writing -------------------------------------------------------------------------------
