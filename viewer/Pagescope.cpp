@@ -34,9 +34,9 @@
 static void initResources() { Q_INIT_RESOURCE(pagescope); }
 
 namespace {
-constexpr int zoomSideWidth = 10;     // index of "Side width" in the zoom list
+constexpr int zoomSideWidth = 10;         // index of "Side width" in the zoom list
 constexpr double pageWidthAt100 = 816.0;  // an A4/letter page at 96 dpi, the reference of "Side width"
-constexpr double smallestScale = 0.05;   // below this a page is a few pixels wide
+constexpr double smallestScale = 0.05;    // below this a page is a few pixels wide
 
 QIcon threeStateIcon(const QString& name)
 {
@@ -166,8 +166,8 @@ Pagescope::Pagescope() : QMainWindow(nullptr)
 
     {
         const QSignalBlocker block(m_zoomList);
-        m_zoomList->addItems({"", " 25%", " 50%", " 75%", "100%", "125%", "150%", "200%", "300%",
-                              "400%", "Side width"});
+        m_zoomList->addItems(
+            {"", " 25%", " 50%", " 75%", "100%", "125%", "150%", "200%", "300%", "400%", "Side width"});
         m_zoomList->setCurrentIndex(4);
     }
 }
@@ -210,8 +210,7 @@ void Pagescope::setUpForm()
     m_treeWidget->header()->setMinimumSectionSize(10);
     m_treeWidget->header()->setSortIndicatorShown(false);
     m_treeWidget->header()->setStretchLastSection(false);
-    connect(m_treeWidget, &QTreeWidget::itemDoubleClicked, this,
-            &Pagescope::on_treeWidget_itemDoubleClicked);
+    connect(m_treeWidget, &QTreeWidget::itemDoubleClicked, this, &Pagescope::on_treeWidget_itemDoubleClicked);
 
     auto* layoutWidget = new QWidget(splitter);
     layoutWidget->setObjectName("layoutWidget");
@@ -253,6 +252,10 @@ void Pagescope::setUpForm()
 
 Pagescope::~Pagescope()
 {
+    // The tree's header resizes its sections while the base class deletes the children; by then this
+    // object is no longer a Pagescope, so it must not hear of it.
+    if (m_treeWidget)
+        disconnect(m_treeWidget->header(), nullptr, this, nullptr);
     // The page widgets hold Poppler pages and the document's lock: they go before the model.
     delete m_view;
     m_view = nullptr;
@@ -432,9 +435,8 @@ void Pagescope::onComboBoxZoomIndexChanged(int index)
 {
     if (index <= 0 || !m_document.hasDocument())
         return;
-    const double scale = index == zoomSideWidth
-                             ? sideWidthScale(m_view->width())
-                             : m_zoomList->itemText(index).left(3).trimmed().toDouble() / 100.0;
+    const double scale = index == zoomSideWidth ? sideWidthScale(m_view->width())
+                                                : m_zoomList->itemText(index).left(3).trimmed().toDouble() / 100.0;
     {
         const QSignalBlocker block(m_zoomList);
         m_zoomList->setItemText(0, zoomText(scale));
@@ -468,14 +470,29 @@ void Pagescope::keyPressEvent(QKeyEvent* event)
         else
             undo();
         break;
-    case Qt::Key_Up: scrollTo(v, v->value() - 20.0); break;
-    case Qt::Key_Down: scrollTo(v, v->value() + 20.0); break;
-    case Qt::Key_Left: scrollTo(h, h->value() - 20.0); break;
-    case Qt::Key_Right: scrollTo(h, h->value() + 20.0); break;
-    case Qt::Key_PageUp: scrollTo(v, double(v->value()) - (m_pageHeight - m_gap)); break;
-    case Qt::Key_PageDown: scrollTo(v, double(v->value()) + (m_pageHeight + m_gap)); break;
-    case Qt::Key_F3: onSearchReturnPressed(); break;
-    default: break;
+    case Qt::Key_Up:
+        scrollTo(v, v->value() - 20.0);
+        break;
+    case Qt::Key_Down:
+        scrollTo(v, v->value() + 20.0);
+        break;
+    case Qt::Key_Left:
+        scrollTo(h, h->value() - 20.0);
+        break;
+    case Qt::Key_Right:
+        scrollTo(h, h->value() + 20.0);
+        break;
+    case Qt::Key_PageUp:
+        scrollTo(v, double(v->value()) - (m_pageHeight - m_gap));
+        break;
+    case Qt::Key_PageDown:
+        scrollTo(v, double(v->value()) + (m_pageHeight + m_gap));
+        break;
+    case Qt::Key_F3:
+        onSearchReturnPressed();
+        break;
+    default:
+        break;
     }
 }
 

@@ -171,13 +171,18 @@ TEST_F(RotationalSurface, FixedColumnsWhenTheFreeFormFails)
 
 TEST(RotationalSurfaceFields, FixedFieldsReadAsColumns)
 {
-    struct Case { const char* text; int first, width; bool ok; double value; };
+    struct Case {
+        const char* text;
+        int first, width;
+        bool ok;
+        double value;
+    };
     const Case reals[] = {
-        {"   1.5", 1, 6, true, 1.5},         {"1 2 3 4", 1, 18, true, 1234e-10},
-        {"1.5D2", 1, 18, true, 150.0},       {"  -2.5e-1", 1, 18, true, -0.25},
-        {"      ", 1, 6, true, 0.0},         {"12345678901", 1, 18, true, 1.2345678901},
-        {"1.0abc", 1, 18, false, 0.0},       {"x", 1, 18, false, 0.0},
-        {"1.0E", 1, 18, false, 0.0},         {"1.0E+99999", 1, 18, false, 0.0},
+        {"   1.5", 1, 6, true, 1.5},   {"1 2 3 4", 1, 18, true, 1234e-10},
+        {"1.5D2", 1, 18, true, 150.0}, {"  -2.5e-1", 1, 18, true, -0.25},
+        {"      ", 1, 6, true, 0.0},   {"12345678901", 1, 18, true, 1.2345678901},
+        {"1.0abc", 1, 18, false, 0.0}, {"x", 1, 18, false, 0.0},
+        {"1.0E", 1, 18, false, 0.0},   {"1.0E+99999", 1, 18, false, 0.0},
     };
     for (const Case& c : reals) {
         SCOPED_TRACE(c.text);
@@ -218,7 +223,12 @@ TEST_F(RotationalSurface, RefusedFiles)
 {
     // The first report of a failed read names the fault; a data-file failure also echoes the
     // lines up to the bad one into the out file.
-    struct Case { const char* name; const char* text; const char* report; const char* out; };
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* report;
+        const char* out;
+    };
     const Case cases[] = {
         {"two points", "t\n2 0 1\n0 1\n1 2\n", " No input of tabulated data", ""},
         {"empty line 3", "t\n5 0 1\n\n1 2 3 4 5\n", "Error in reading the data file", " Error found in line : 3\n"},
@@ -230,6 +240,10 @@ TEST_F(RotationalSurface, RefusedFiles)
         {"no extent", "t\n5 0 1\n0.5 0.5\n1 2 3 4 5\n", "The radial step of the tabulated arc must be positive", ""},
         {"all radii equal", "t\n3 1 1\n0.2 1\n0.2 2\n0.2 3\n", "fewer than 3 distinct radii", ""},
         {"only a title", "t\n", "Error in reading the data file", ""},
+        {"radius not a number", "t\n3 1 1\n0.1 1\n-nan 2\n0.3 3\n", "Error in reading the data file",
+         " Error found in line : 4\n"},
+        {"end radius not a number", "t\n5 0 1\n0 -nan\n1 2 3 4 5\n", "Error in reading the data file",
+         " Error found in line : 3\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -273,13 +273,15 @@ void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& stat
     const bool irregular = kspace == 1;
     KAV_LSI_WRITE_OUT(" ");
     KAV_LSI_WRITE_OUT("   The tabulated radial arc are defined by");
-    KAV_LSI_WRITE_OUT((irregular ? "     Number of irregular spaced points : " : "     Number of equispaced points : ") +
-                      count_text(nr));
+    KAV_LSI_WRITE_OUT(
+        (irregular ? "     Number of irregular spaced points : " : "     Number of equispaced points : ") +
+        count_text(nr));
     if (nr < 3) {
         close_unit(unit);
-        return report(object, kRead, " No input of tabulated data",
-                      {"The number of tabulated arc points must be larger than 2", "The illegal values are " + count_text(nr),
-                       "Action :", "Correct the data file with radial points"});
+        return report(
+            object, kRead, " No input of tabulated data",
+            {"The number of tabulated arc points must be larger than 2", "The illegal values are " + count_text(nr),
+             "Action :", "Correct the data file with radial points"});
     }
     if (r.tip_option == "on")
         r.tip = 1;
@@ -324,14 +326,21 @@ void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& stat
             return false;
         }
         std::vector<double> v;
-        if (surface_free_numbers(line, 2, v)) {
+        bool found = surface_free_numbers(line, 2, v);
+        if (found)
             a = v[0], b = v[1];
-            return true;
+        else
+            found = surface_fixed_real(line, 1, 18, a) && surface_fixed_real(line, 19, 18, b);
+        if (!found) {
+            fixed_error(names, false);
+            return false;
         }
-        if (surface_fixed_real(line, 1, 18, a) && surface_fixed_real(line, 19, 18, b))
-            return true;
-        fixed_error(names, false);
-        return false;
+        // A radius that is not a number would be sorted and searched for as one: refuse the line.
+        if (!std::isfinite(a) || !std::isfinite(b)) {
+            file_error();
+            return false;
+        }
+        return true;
     };
 
     if (!irregular) {
@@ -434,8 +443,8 @@ void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& stat
     // A table without extent cannot be evaluated (its step is the divisor of every look-up).
     if (!(std::isfinite(r.dr) && r.dr > 0.0))
         return report(object, kRead, "The radial step of the tabulated arc must be positive",
-                      {"The end radius RE must be larger than the start radius RS", "Action :",
-                       "Correct the data file with radial points"});
+                      {"The end radius RE must be larger than the start radius RS",
+                       "Action :", "Correct the data file with radial points"});
     for (int k = 0; k < r.n; ++k)
         if (!std::isfinite(r.z[k]))
             return report(object, kRead, "The tabulated arc holds a value that is not a number",
@@ -527,7 +536,7 @@ double ROTATIONAL_SURFACE_VALUE(const ROTATIONAL_SURFACE_RECORD& r, double rho, 
     const int n = r.n;
     const double c = (x - r.rs) / r.dr + 1.0;
     const double dc = std::trunc(c);
-    double z = 0.0, dz = 0.0;  // dz: derivative in f
+    double z = 0.0, dz = 0.0;                 // dz: derivative in f
     auto parabola = [&](int mid, double f) {  // through y(mid-1), y(mid), y(mid+1); mid 1-based
         const double a = y[mid - 2], b = y[mid - 1], e = y[mid];
         z = (2 * b + f * ((e - a) + f * (a + e - 2 * b))) / 2;

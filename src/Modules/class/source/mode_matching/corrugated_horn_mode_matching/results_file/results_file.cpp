@@ -59,16 +59,15 @@ bool shapes_match(const COR_HORN_MM_RUN& r)
     const int nr = r.n_modes_max, nf = r.n_freq_results, nc = r.exterior_size;
     if (nr < 0 || nf < 0)
         return false;
-    for (const Array2<cplx>* a : {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta,
-                                  &r.aperture_tm_beta, &r.aperture_te_fwd, &r.aperture_tm_fwd,
-                                  &r.aperture_te_bwd, &r.aperture_tm_bwd})
+    for (const Array2<cplx>* a : {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta, &r.aperture_tm_beta,
+                                  &r.aperture_te_fwd, &r.aperture_tm_fwd, &r.aperture_te_bwd, &r.aperture_tm_bwd})
         if (a->rows != nr || a->cols != nf)
             return false;
     for (const Array2<double>* a : {&r.aperture_te_kc, &r.aperture_tm_kc})
         if (a->rows != nr || a->cols != nf)
             return false;
-    for (const std::vector<double>* v : {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots,
-                                         &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm})
+    for (const std::vector<double>* v :
+         {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots, &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm})
         if (static_cast<int>(v->size()) != nr)
             return false;
     if (static_cast<int>(r.radiated_power.size()) != nf || static_cast<int>(r.refl_coef.size()) != nf)
@@ -79,9 +78,9 @@ bool shapes_match(const COR_HORN_MM_RUN& r)
         if (r.ext_current_a.rows != nc || r.ext_current_a.cols != nf || r.ext_current_b.rows != nc ||
             r.ext_current_b.cols != nf || r.ext_n_nodes < 0 ||
             static_cast<int>(r.ext_node_rho.size()) != r.ext_n_nodes ||
-            static_cast<int>(r.ext_node_z.size()) != r.ext_n_nodes ||
-            r.ext_type0_pts.size() != 2 * np || r.ext_type0_val.size() != 2 * np * nf ||
-            r.ext_type2_pts.size() != 2 * nq || r.ext_type2_val.size() != 2 * nq * nf)
+            static_cast<int>(r.ext_node_z.size()) != r.ext_n_nodes || r.ext_type0_pts.size() != 2 * np ||
+            r.ext_type0_val.size() != 2 * np * nf || r.ext_type2_pts.size() != 2 * nq ||
+            r.ext_type2_val.size() != 2 * nq * nf)
             return false;
     }
     return true;
@@ -95,20 +94,19 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
     const std::string title = title_text();
     w.put(title.data(), title.size());
     w.put<std::int32_t>(2);
-    for (int v : {r.n_modes_max, r.exterior_size, r.n_freq_results, r.n_modes, r.run_mode_m,
-                  r.run_mode_type, r.run_polarisation})
+    for (int v : {r.n_modes_max, r.exterior_size, r.n_freq_results, r.n_modes, r.run_mode_m, r.run_mode_type,
+                  r.run_polarisation})
         w.put<std::int32_t>(v);
     w.put(r.run_polarisation_ratio);
     for (int v : {r.ext_n_basis, r.ext_n_nodes, r.ext_n_pieces})
         w.put<std::int32_t>(v);
     for (double v : {r.aperture_radius, r.aperture_wall, r.run_mode_rotation})
         w.put(v);
-    for (const Array2<cplx>* a : {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta,
-                                  &r.aperture_tm_beta, &r.aperture_te_fwd, &r.aperture_tm_fwd,
-                                  &r.aperture_te_bwd, &r.aperture_tm_bwd})
+    for (const Array2<cplx>* a : {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta, &r.aperture_tm_beta,
+                                  &r.aperture_te_fwd, &r.aperture_tm_fwd, &r.aperture_te_bwd, &r.aperture_tm_bwd})
         w.put(a->data.data(), a->data.size());
-    for (const std::vector<double>* v : {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots,
-                                         &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm})
+    for (const std::vector<double>* v :
+         {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots, &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm})
         w.put(v->data(), v->size());
     w.put(r.aperture_te_kc.data.data(), r.aperture_te_kc.data.size());
     w.put(r.aperture_tm_kc.data.data(), r.aperture_tm_kc.data.size());
@@ -196,8 +194,8 @@ std::optional<Parsed> parse(const std::vector<unsigned char>& bytes, bool& forma
         return std::nullopt;
     }
     f.version = version;
-    if (!c.take(f.nr) || !c.take(f.nc) || !c.take(f.nf) || !c.take(f.n_modes) || !c.take(f.order) ||
-        !c.take(f.kind) || !c.take(f.polarisation))
+    if (!c.take(f.nr) || !c.take(f.nc) || !c.take(f.nf) || !c.take(f.n_modes) || !c.take(f.order) || !c.take(f.kind) ||
+        !c.take(f.polarisation))
         return std::nullopt;
     if (version == 2 && !c.take(f.ratio))
         return std::nullopt;
@@ -241,7 +239,8 @@ std::optional<Parsed> parse(const std::vector<unsigned char>& bytes, bool& forma
 template <class T>
 const unsigned char* read_into(const unsigned char* src, T* dst, std::size_t n)
 {
-    std::memcpy(dst, src, n * sizeof(T));
+    if (n != 0)  // an empty block may have no storage at all: memcpy must not see a null pointer
+        std::memcpy(dst, src, n * sizeof(T));
     return src + n * sizeof(T);
 }
 
@@ -271,13 +270,12 @@ void apply(const Parsed& f, COR_HORN_MM_RUN& r)
 
     // Aperture arrays grow only; each array is checked against its own extents, not only the
     // record's counts, so a file never writes past an array sized for an earlier one.
-    Array2<cplx>* complex_arrays[] = {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta,
-                                      &r.aperture_tm_beta, &r.aperture_te_fwd, &r.aperture_tm_fwd,
-                                      &r.aperture_te_bwd, &r.aperture_tm_bwd};
-    std::vector<double>* lists[] = {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots,
+    Array2<cplx>* complex_arrays[] = {&r.aperture_te_z,   &r.aperture_tm_z,   &r.aperture_te_beta, &r.aperture_tm_beta,
+                                      &r.aperture_te_fwd, &r.aperture_tm_fwd, &r.aperture_te_bwd,  &r.aperture_tm_bwd};
+    std::vector<double>* lists[] = {&r.mode_te_jm,    &r.mode_tm_djm,  &r.mode_te_roots,
                                     &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm};
-    bool fits = nr <= r.n_modes_max && nf <= r.n_freq_results &&
-                static_cast<int>(r.refl_coef.size()) >= nf && static_cast<int>(r.radiated_power.size()) >= nf;
+    bool fits = nr <= r.n_modes_max && nf <= r.n_freq_results && static_cast<int>(r.refl_coef.size()) >= nf &&
+                static_cast<int>(r.radiated_power.size()) >= nf;
     for (Array2<cplx>* a : complex_arrays)
         fits = fits && a->rows >= nr && a->cols >= nf;
     for (Array2<double>* a : {&r.aperture_te_kc, &r.aperture_tm_kc})
@@ -388,8 +386,8 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
 
 }  // namespace
 
-void COR_HORN_MODE_MATCH_FILE_RW(int object_number, const std::string& file_name, int mode,
-                                 COR_HORN_MM_RUN& results, int& status)
+void COR_HORN_MODE_MATCH_FILE_RW(int object_number, const std::string& file_name, int mode, COR_HORN_MM_RUN& results,
+                                 int& status)
 {
     status = 0;
     if (mode == 1)
