@@ -14,17 +14,42 @@ class IOGeneric;
 
 // Result codes of every library operation: 0 success, negative failures.
 enum ErrorCode : int {
-    success = 0, errInternal = -1, errFileNotFound = -2, errReadOnly = -3, errWriteOnly = -4,
-    errEntryExists = -5, errInvalidDescriptor = -6, errCannotCreate = -7, errNoVariable = -9,
-    errNoEntry = -10, errNoAttribute = -11, errNoDomain = -12, errInconsistent = -13,
-    errReferences = -14, errNoComponent = -15, errInvalidName = -20, errInvalidClass = -21,
-    errTypeMismatch = -30, errInvalidType = -31, errInvalidInteger = -32, errUnsupportedFormat = -33,
-    errUnknownOption = -34, errInvalidValue = -35, errFormat = -1024
+    success = 0,
+    errInternal = -1,
+    errFileNotFound = -2,
+    errReadOnly = -3,
+    errWriteOnly = -4,
+    errEntryExists = -5,
+    errInvalidDescriptor = -6,
+    errCannotCreate = -7,
+    errNoVariable = -9,
+    errNoEntry = -10,
+    errNoAttribute = -11,
+    errNoDomain = -12,
+    errInconsistent = -13,
+    errReferences = -14,
+    errNoComponent = -15,
+    errInvalidName = -20,
+    errInvalidClass = -21,
+    errTypeMismatch = -30,
+    errInvalidType = -31,
+    errInvalidInteger = -32,
+    errUnsupportedFormat = -33,
+    errUnknownOption = -34,
+    errInvalidValue = -35,
+    errFormat = -1024
 };
 
 // Open modes of a file.
 constexpr int modeRead = 1;
 constexpr int modeWrite = 2;
+
+// Puts a whole written document on disk under `name`. Returns 0, or a non-zero value with `error`
+// naming the file and the reason; the earlier file must then be left as it was. The program installs
+// its one file writer here; the library's own writes the stream in place, checking every byte.
+using FileWriter = int (*)(const std::string& name, const std::string& contents, std::string& error);
+void setFileWriter(FileWriter writer);
+FileWriter fileWriter();
 
 class FolderEntry {
 public:

@@ -259,7 +259,14 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
     } else if (word == "get_channel") {
         OBJECT_CHAN_OUTPUT(tree, status);
     } else if (word == "set_channel") {
+        // A value from the GUI is held to what an object file may hold, so that the saved project
+        // reads back; a refused value leaves the object as it was.
+        ATTRIBUTE_TREE before = tree;
         OBJECT_INPUT(name, tree, status);
+        if (status == 0 && tree.kind == att::tree_class && !object_reads_back(name, class_name, tree))
+            status = 1;
+        if (status != 0)
+            tree = std::move(before);
     } else if (word == "get_comment") {
         ATT_GET_COMMENT(tree);
     } else if (word == "set_comment") {

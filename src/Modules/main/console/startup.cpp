@@ -38,8 +38,8 @@ void KAV_PARALLEL_INIT(int& thread_count)
 bool IS_PROJECT_SECTION(std::string_view line)
 {
     const std::string_view t = trimmed(line);
-    return t == "[Comment]" || t == "[KOB file]" || t == "[KMD file]" || t == "[Commands]" ||
-           t == "[Default units]" || t == "[Auxiliary KOB files]";
+    return t == "[Comment]" || t == "[KOB file]" || t == "[KMD file]" || t == "[Commands]" || t == "[Default units]" ||
+           t == "[Auxiliary KOB files]";
 }
 
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
@@ -108,7 +108,10 @@ ArgumentResult read_arguments()
             const std::string dir(trimmed(VSTR_TO_CHAR(directory)));
             cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
             int status = 0;
-            IDL_LOAD(dir + "/" + rs.lower_name + ".idl", status);  // not acted on in GUI mode
+            const std::string idl = dir + "/" + rs.lower_name + ".idl";
+            IDL_LOAD(idl, status);
+            if (status != 0)  // reported once the log is open, and to the GUI
+                rs.definitions_error = "Cannot read definitions file " + idl;
             result.definitions_from_gui = true;
         } else if (a == "debug") {
         } else if (a == "prompt_before_exit") {
