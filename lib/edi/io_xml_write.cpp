@@ -1,4 +1,8 @@
 // io_xml_write.cpp — the XML format's stream, error texts and the writer of EDI documents.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <limits>
 
 #include "edi_escape.h"
@@ -56,17 +60,27 @@ EDI::FileWriter EDI::fileWriter() { return installed_writer(); }
 int EDI::IOXML::open(File& f)
 {
     IOGeneric::open(f);
-    // A file opened only for writing is not touched before its whole document is ready: the
-    // earlier file stays as it was until the writer replaces it.
-    if (!(f.mode & modeRead))
-        return success;
-    m_stream.open(f.name, std::ios::binary | std::ios::in);
-    if (!m_stream.is_open() && (f.mode & modeWrite))
-        return success;  // a new file, written at close
-    if (!m_stream.is_open()) {
+    if (f.mode & modeRead) {
+        m_stream.open(f.name, std::ios::binary | std::ios::in);
+        if (m_stream.is_open())
+            return success;
+    }
+    if (!(f.mode & modeWrite)) {
         close();
         return errFileNotFound;
     }
+    // A file to be written: an existing one stays as it is until its whole document replaces it at
+    // close; a missing one is created empty now, so that a path that cannot take a file is refused
+    // at once rather than after the data have been gathered.
+    struct stat info {};
+    if (::stat(f.name.c_str(), &info) == 0)
+        return success;
+    const int fd = ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        close();
+        return errFileNotFound;
+    }
+    ::close(fd);
     return success;
 }
 

@@ -134,3 +134,22 @@ TEST(GuiChannel, DataModeRefusesValuesAnObjectFileCannotHold)
     EXPECT_NE(dir.read("g.kob").find("12"), std::string::npos) << dir.read("g.kob");
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 }
+
+// A project the GUI saves onto a full device: the answer is an error naming the device, not "ok", and
+// no object is marked saved, so the GUI keeps the project unsaved.
+TEST(GuiChannel, AFailedSaveIsAnErrorAndMarksNothingSaved)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
+    const std::optional<std::string> reply = gui.ask("files write all /dev/full");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+    EXPECT_NE(reply->find("Cannot write file /dev/full: No space left on device"), std::string::npos) << *reply;
+    EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(1.0) + record("cs1") + record("coor_sys") + dbl(0.0));
+    EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+    EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(1.0) + record("cs1") + record("coor_sys") + dbl(1.0));
+}

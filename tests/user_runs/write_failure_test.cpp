@@ -217,11 +217,11 @@ TEST(RunInputs, UnreadableCommandFilesAreNamed)
     EXPECT_TRUE(has(r.out, "Cannot read command file adir: Is a directory")) << r.out;
 
     // A line past the bound is refused with the file and line; the rest of the file is not run.
-    dir.write("long.kmd", "command object cs1 create coor_sys\n" + std::string(1200000, 'x') +
+    dir.write("long.kmd", "command object cs1 create coor_sys\n" + std::string((std::size_t{16} << 20) + 100, 'x') +
                               "\ncommand object cs2 create coor_sys\nbrowse objects\nquit\n");
     r = run_in(dir.path(), {"long.kmd", "t.out", "t.log"}, options);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has(r.out, "Command file long.kmd line 2 is longer than 1048576 characters")) << r.out;
+    EXPECT_TRUE(has(r.out, "Command file long.kmd line 2 is longer than 16777216 characters")) << r.out;
     EXPECT_FALSE(has(r.out, "cs2")) << r.out;
 }
 
@@ -242,4 +242,30 @@ TEST(RunInputs, AWrongDefinitionsDirectoryFromTheGuiIsNamed)
     EXPECT_EQ(gui.wait_exit(), 1);
     const std::string log = dir.read("g.log");
     EXPECT_TRUE(has(log, "Cannot read definitions file") && has(log, "nowhere/zoral.idl")) << log;
+}
+
+// Errors on the screen say where they come from: a class module's refusal names the command file and
+// line of the command, an object file's syntax error names the file beside its line.
+TEST(ErrorPlaces, ScreenErrorsNameTheFileAndLine)
+{
+    ScratchDir dir("zoral_error_places_");
+    dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+    dir.write("bad.kob", "cs1 coor_sys\n(\n  origin : struct(x: 1 mm\n");
+    dir.write("t.kmd",
+              "command object r create tabulated_circ_sym_reflector\n"
+              "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 2e6 )\nquit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(
+        lines(r.out), {" ERROR: Message from object r", " Number of radial points must not be larger than 1000000",
+                       " Command file t.kmd line 2"}));
+
+    dir.write("k.kmd", "files read all bad.kob\nquit\n");
+    r = run_in(dir.path(), {"k.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, "in or preceding line")) << r.out;
+    EXPECT_TRUE(has(r.out, "in file bad.kob")) << r.out;
 }

@@ -63,6 +63,11 @@ struct Inquiry {
 Inquiry inquire(const std::string& name)
 {
     Inquiry q;
+    // A file being replaced is still written under another name: it is found by the name it was
+    // opened with.
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT && q.unit < 0; ++u)
+        if (const Connection* c = connection(u); c != nullptr && c->replacement && c->name == name)
+            q.unit = u;
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
         q.ok = (errno == ENOENT || errno == ENOTDIR);
@@ -70,9 +75,9 @@ Inquiry inquire(const std::string& name)
     }
     q.exists = true;
     q.is_directory = S_ISDIR(st.st_mode);
-    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT; ++u) {
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT && q.unit < 0; ++u) {
         const Connection* c = connection(u);
-        if (c != nullptr && c->device == st.st_dev && c->inode == st.st_ino) {
+        if (c != nullptr && !c->replacement && c->device == st.st_dev && c->inode == st.st_ino) {
             q.unit = u;
             break;
         }

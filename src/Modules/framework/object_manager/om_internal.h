@@ -114,6 +114,8 @@ std::string object_status_text(int number);
 
 // The command-file line context: line number, 0 when not reading a command file at the console.
 int command_file_line();
+// "Command file <name> line <n>": where in the command file the running command stands.
+std::string command_file_position(int line);
 bool project_mode();
 bool from_internal_queue();
 bool gui_mode();

@@ -135,7 +135,7 @@ std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) :
 
 // A physical command line longer than this is not a command: it is refused rather than read into
 // memory whole.
-constexpr std::size_t kMaxCommandLine = std::size_t{1} << 20;
+constexpr std::size_t kMaxCommandLine = std::size_t{16} << 20;
 
 // One physical line of the command file without its line end; false at end of file. A line past
 // kMaxCommandLine is reported with the file and line, and read over to its end.
