@@ -8,6 +8,7 @@
 
 class QStackedLayout;
 class QStatusBar;
+class QPainter;
 class QVBoxLayout;
 
 namespace Core::Internal {
@@ -18,7 +19,11 @@ public:
     explicit FancyTabBar(QWidget* parent = nullptr);
 
 protected:
-    QSize tabSizeHint(int index) const override;  // 68 pixels wide, icon and a bold label
+    QSize tabSizeHint(int index) const override;   // 68 pixels wide, icon and a bold label
+    void paintEvent(QPaintEvent* event) override;  // the current tab last, over its neighbours
+
+private:
+    void paintTab(QPainter& painter, int index) const;
 };
 
 class FancyTabWidget : public QWidget {
@@ -34,6 +39,9 @@ public:
     QWidget* cornerContainer() const { return m_cornerContainer; }
     FancyTabBar* tabBar() const { return m_tabBar; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;  // the strip's shaded background
+
 signals:
     void currentAboutToShow(int index);
     void currentChanged(int index);
@@ -44,6 +52,7 @@ public slots:
 
 private:
     FancyTabBar* m_tabBar;
+    QWidget* m_selectionWidget;
     QWidget* m_cornerContainer;
     QStackedLayout* m_pageStack;
     QStatusBar* m_statusBar;

@@ -1,6 +1,8 @@
 // MainWindowForm.cpp — the form built in code from one table of actions.
 #include "MainWindowForm.h"
 
+#include "ResourceIcon.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -111,7 +113,7 @@ void MainWindowForm::setupUi(QMainWindow* window)
         if (std::string_view(row.icon) == "-")
             a->setIcon(QIcon());
         else if (*row.icon)
-            a->setIcon(QIcon(QString(row.icon)));
+            a->setIcon(resourceIcon(row.icon, row.text));
         m_actions.append(a);
         m_byName.insert(row.name, a);
     }

@@ -11,6 +11,7 @@
 #include "KavroValues.h"
 #include "MirrorFactory.h"
 #include "ProjectFile.h"
+#include "ResourceIcon.h"
 #include "SmallDialogs.h"
 #include "StartDialog.h"
 #include "TError.h"
@@ -94,22 +95,24 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_tabWidget->statusBar()->addWidget(m_positionLabel);
     m_tabWidget->statusBar()->addWidget(m_statusLabel);
-    const QIcon icon(":/icons/Resources/zoral-icon.png");
+    const QIcon icon = resourceIcon(":/icons/Resources/zoral-icon.png", "ZORAL", 64);
     setWindowIcon(icon);
     m_mainWindow->setWindowIcon(icon);
 
     // The pages: the horn designer and property editor, the analysis set-up, the optimisation
     // variables and goals, and the results tree beside the plot area take their places here.
-    m_tabWidget->insertTab(kTabGeometry, page(m_tabWidget, true), QIcon(":/fancyactionbar/images/Layout_48_n_p.png"),
-                           tr("Geometry"));
-    m_tabWidget->insertTab(kTabAnalysis, page(m_tabWidget, false), QIcon(":/fancyactionbar/images/Cog_2_48_n_p.png"),
-                           tr("Analysis"));
+    m_tabWidget->insertTab(kTabGeometry, page(m_tabWidget, true),
+                           resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
+    m_tabWidget->insertTab(kTabAnalysis, page(m_tabWidget, false),
+                           resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
     m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
-                           QIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png"), tr("Variables"));
-    m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false), QIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png"),
-                           tr("Goals"));
+                           resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
+                           tr("Variables"));
+    m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false),
+                           resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
     m_tabWidget->insertTab(kTabResults, page(m_tabWidget, true),
-                           QIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png"), tr("Results"));
+                           resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
+                           tr("Results"));
 
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);

@@ -108,15 +108,17 @@ TEST(Startup, GraphicalProgramsProjectRunsFromItsDataFolder)
               "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<!DOCTYPE Project>\n"
               "<Project application=\"ZORAL\" version=\"2.1.0\"/>\n");
     std::filesystem::create_directory(dir.path() / "h.zoral_data");
-    dir.write("h.zoral_data/geometry.kob",
-              "f1  frequency_range\n(\n  frequency_range : struct(start_frequency: 14.0 GHz, "
-              "end_frequency: 16.0 GHz, number_of_frequencies: 3.0)\n)\n");
-    dir.write("h.zoral_data/zoral.kmd", "prg_config show kob_file\nbrowse objects\n");
+    dir.write(
+        "h.zoral_data/geometry.kob",
+        "feed  circular_waveguide_section\n(\n  conductivity : 5.8e7 S/m,\n  radius : 9.5 mm,\n  length : 20.0 mm\n)\n"
+        "h  combined_horn_section\n(\n  horn_sections : sequence(ref(feed))\n)\n");
+    // A project's command file holds object messages only.
+    dir.write("h.zoral_data/zoral.kmd",
+              "command object h export_step ( output_file_name : \"h.stp\", tolerance : 0.1 mm )\nquit\n");
     const RunResult r = run_program(dir, {"h.zoral", "h.out", "h.log"});
     EXPECT_EQ(r.exit_status, 0) << r.out;
-    const std::vector<std::string> out = lines(r.out);
-    EXPECT_TRUE(has_line(out, " INFO: h.zoral_data/geometry.kob")) << r.out;
-    EXPECT_NE(r.out.find("f1"), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(lines(r.out), " Kmd file: h.zoral_data/zoral.kmd")) << r.out;
+    EXPECT_EQ(dir.read("h.stp").substr(0, 13), "ISO-10303-21;") << r.out;
     EXPECT_EQ(r.out.find("[Default units]"), std::string::npos) << r.out;
 }
 
