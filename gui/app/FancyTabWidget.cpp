@@ -197,7 +197,7 @@ void FancyActionBar::addActionButton(int index, QAction* action)
 {
     auto* button = new QToolButton(this);
     button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);  // the text is the tool tip, as on the big buttons
     button->setIconSize(QSize(24, 24));
     m_actionsLayout->insertWidget(index, button);
 }

@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "AppSettings.h"
+#include "ResourceIcon.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,7 +25,7 @@ QToolButton* startButton(QWidget* parent, const char* name, const QString& text,
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
-    b->setIcon(QIcon(QString(icon)));
+    b->setIcon(resourceIcon(icon, text));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     b->setToolTip(tip);
@@ -49,30 +50,34 @@ StartDialog::StartDialog(QWidget* parent) : QDialog(parent), m_recentMenu(new QM
     row->setObjectName("horizontalLayout");
     auto* column = new QVBoxLayout;
     column->setObjectName("verticalLayout_3");
-    auto* design = new QGroupBox(tr("Design"), this);
-    design->setObjectName("groupBox_Design");
-    auto* designLayout = new QVBoxLayout(design);
+    // Two buttons above a stretch, in a titled group.
+    auto group = [this](const QString& title, const char* name, const char* layoutName) {
+        auto* box = new QGroupBox(title, this);
+        box->setObjectName(name);
+        auto* layout = new QVBoxLayout(box);
+        layout->setObjectName(layoutName);
+        return std::pair(box, layout);
+    };
+    const auto [design, designLayout] = group(tr("Design"), "groupBox_Design", "verticalLayout_2");
     toolButtonWizard =
         startButton(design, "toolButtonWizard", tr("Use Horn &Wizard"), ":/icons/Resources/List_24_n_p.png",
                     tr("Press here to start the horn design wizard"));
     toolButtonManually =
         startButton(design, "toolButtonManually", tr("Design &Manually"), ":/icons/Resources/start-designmanual.png",
                     tr("Press here to close this dialog and design the horn manually"));
-    designLayout->addWidget(toolButtonWizard);
-    designLayout->addWidget(toolButtonManually);
-    designLayout->addStretch();
-    auto* project = new QGroupBox(tr("Project"), this);
-    project->setObjectName("groupBox_Project");
-    auto* projectLayout = new QVBoxLayout(project);
+    const auto [project, projectLayout] = group(tr("Project"), "groupBox_Project", "verticalLayout");
     toolButtonOpen =
         startButton(project, "toolButtonOpen", tr("&Open Project"), ":/icons/Resources/start-selectproject.png",
                     tr("Press here to open an existing project"));
     toolButtonRecent =
         startButton(project, "toolButtonRecent", tr("&Recent Projects"), ":/icons/Resources/start-recentprojects.png",
                     tr("Press here to select a previous project"));
-    projectLayout->addWidget(toolButtonOpen);
-    projectLayout->addWidget(toolButtonRecent);
-    projectLayout->addStretch();
+    for (auto [layout, buttons] : {std::pair(designLayout, std::pair(toolButtonWizard, toolButtonManually)),
+                                   std::pair(projectLayout, std::pair(toolButtonOpen, toolButtonRecent))}) {
+        layout->addWidget(buttons.first);
+        layout->addWidget(buttons.second);
+        layout->addStretch();
+    }
     column->addWidget(design);
     column->addWidget(project);
     auto* logo = new QLabel(this);

@@ -3,8 +3,10 @@
 // factory's names, settings, export names, the version check's verdicts and the small dialogs.
 #include "AppInfo.h"
 #include "AppSettings.h"
+#include "CadExport.h"
 #include "ColumnTitles.h"
 #include "ExportFileName.h"
+#include "HelpClient.h"
 #include "MirrorFactory.h"
 #include "ObjectFactory.h"
 #include "ProjectFile.h"
@@ -32,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -500,6 +503,49 @@ TEST(ColumnTitles, OnlyHorizontalDisplayRequestsGetText)
     EXPECT_FALSE(headerTitle(kGoalColumns, 0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     EXPECT_EQ(kEstimationColumns[0], QString::fromUtf8("\u0394 / \u03bb"));
     EXPECT_EQ(kEstimationColumns[4], QString::fromUtf8("\u0398 f"));
+}
+
+TEST(HelpClient, F1StartsOneViewerOnTheManualFromTheProgramsFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("bin");
+    QDir(dir.path()).mkpath("Documentation");
+    // A stand-in viewer: notes each start and its arguments, then stays open until told to go.
+    const QString viewer = dir.filePath("bin/pagescope");
+    touch(viewer, QString("#!/bin/sh\necho \"$@\" >> %1\nwhile [ ! -e %2 ]; do sleep 0.05; done\n")
+                      .arg(dir.filePath("starts.txt"), dir.filePath("stop"))
+                      .toUtf8());
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    HelpClient* help = HelpClient::instance();
+    help->configureFor(dir.filePath("bin"));
+    EXPECT_EQ(help->program(), viewer);
+    EXPECT_EQ(help->document(), QDir(dir.filePath("Documentation")).absoluteFilePath("ZORAL-2.1.0-Manual.pdf"));
+    QWidget window;
+    window.installEventFilter(help);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(&window, &f1));  // consumed
+    EXPECT_TRUE(QApplication::sendEvent(&window, &f1));  // the viewer still runs: no second one
+    QFile starts(dir.filePath("starts.txt"));
+    for (int i = 0; i < 200 && !starts.exists(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(starts.readAll(), (help->document() + "\n").toUtf8());
+    touch(dir.filePath("stop"));
+    // Without a Documentation folder the manual is looked for beside the program.
+    QTemporaryDir bare;
+    help->configureFor(bare.path());
+    EXPECT_EQ(help->document(), QDir(bare.path()).absoluteFilePath("ZORAL-2.1.0-Manual.pdf"));
+    delete help;
+}
+
+TEST(CadExport, FormatsAndTheCommandText)
+{
+    EXPECT_EQ(cadFormat(0).command, "export_iges");
+    EXPECT_EQ(cadFormat(1).suffix, "stp");
+    EXPECT_EQ(cadFormat(2).command, "export_step_2d");
+    EXPECT_TRUE(cadFormat(3).suffix.isEmpty());
+    EXPECT_EQ(cadExportCommand("horn", "export_step", "/tmp/h.stp", kavro::Unit("mm", 0.1)),
+              "command object horn export_step (output_file_name: \"/tmp/h.stp\", tolerance: 0.1 mm )");
 }
 
 TEST(CommandPaths, QuotesBracketsAndControlCharactersAreRefused)

@@ -202,6 +202,9 @@ TEST_F(Window, ANewerProjectIsOpenedOnlyWhenTheUserSaysSo)
     gui.openProject(file);
     EXPECT_EQ(gui.project()->fileName(), file);
     EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 15);
+    // The fake holds no horn: the document says so, and stays without one.
+    EXPECT_EQ(user.questions.back().text, "The project seems to be corrupted!\nNo geometry found!\n");
+    EXPECT_FALSE(gui.project()->hasValidHorn());
     EXPECT_EQ(QSettings().value(key::recentFileList).toStringList(), QStringList({file}));
     gui.openProject(file);
     EXPECT_EQ(QSettings().value(key::recentFileList).toStringList(), QStringList({file}));
@@ -252,6 +255,20 @@ TEST_F(Window, AFailedWriteIsReportedAndLeavesTheProjectModified)
     user.answers = {QMessageBox::Cancel};
     EXPECT_FALSE(gui.requestQuit());
     EXPECT_EQ(user.questions.back().text, "There are unsaved changes in your project");
+}
+
+TEST_F(Window, AnObjectFileTheAnalysisProgramCannotWriteKeepsTheProjectModified)
+{
+    fake.script("files write all", frame(record("error") + gui_test::text("Disk full") + gui_test::text("")));
+    ZoralGUI gui(FAKE_ANALYSIS_DIR);
+    makeDirty(gui);
+    EXPECT_FALSE(gui.writeProjectFile(dir.filePath("full.zoral")));
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(user.questions[0].text.contains("Disk full")) << user.questions[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("full.zoral")));
+    EXPECT_FALSE(gui.project()->isClean());
+    EXPECT_EQ(gui.project()->fileName(), kUntitled);
 }
 
 TEST_F(Window, UnsavedChangesAreNeverDroppedWithoutConsent)
