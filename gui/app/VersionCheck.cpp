@@ -216,16 +216,20 @@ void VersionCheck::receiveStateChange(int state)
     QSettings().setValue(m_settingsKey, state == Qt::Checked ? 1 : 0);
 }
 
+bool VersionCheck::isCheckDue(const QDateTime& now, const QString& stored)
+{
+    const QDateTime latest = QDateTime::fromString(stored, Qt::ISODate);
+    return !latest.isValid() || now.date().daysTo(latest.date()) < 0 ||
+           latest.toString(Qt::ISODate) == now.toString(Qt::ISODate);
+}
+
 void VersionCheck::automaticCheck(QWidget* parent)
 {
     QSettings s;
     if (!s.value(key::automaticVersionCheck(), false).toBool())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString stored = s.value(key::latestVersionCheck(), now.toString(Qt::ISODate)).toString();
-    const QDateTime latest = QDateTime::fromString(stored, Qt::ISODate);
-    const bool due = !latest.isValid() || now.date().daysTo(latest.date()) < 0 ||
-                     latest.toString(Qt::ISODate) == now.toString(Qt::ISODate);
+    const bool due = isCheckDue(now, s.value(key::latestVersionCheck(), now.toString(Qt::ISODate)).toString());
     s.setValue(key::latestVersionCheck(), now.toString(Qt::ISODate));
     if (!due)
         return;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAuthenticator;
+class QDateTime;
 class QCheckBox;
 class QLabel;
 class QNetworkAccessManager;
@@ -49,6 +50,9 @@ public:
     static QString failureText(const QString& reason = {});
     // Runs a due automatic check at start: at most once per calendar day, while the switch is on.
     static void automaticCheck(QWidget* parent);
+    // Due when the stored time (ISO 8601) lies on an earlier day than now, or equals now (no
+    // time was stored).
+    static bool isCheckDue(const QDateTime& now, const QString& stored);
 
     // Sends the request; false (and the failure shown, for a check the user asked for) when no
     // update server is configured.

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -32,6 +33,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QThread>
@@ -397,6 +400,49 @@ TEST(VersionCheck, NoServerConfiguredMeansNoRequest)
     QSettings().setValue(key::automaticVersionCheck(), true);
     VersionCheck::automaticCheck(nullptr);
     EXPECT_TRUE(QSettings().contains(key::latestVersionCheck()));
+}
+
+TEST(VersionCheck, AtMostOneAutomaticCheckPerDay)
+{
+    const QDateTime now(QDate(2026, 12, 17), QTime(15, 30, 0));
+    const auto iso = [](const QDateTime& t) { return t.toString(Qt::ISODate); };
+    EXPECT_TRUE(VersionCheck::isCheckDue(now, iso(now)));  // nothing stored: the default is now
+    EXPECT_FALSE(VersionCheck::isCheckDue(now, iso(now.addSecs(-3600))));
+    EXPECT_TRUE(VersionCheck::isCheckDue(now, iso(now.addDays(-1))));
+    EXPECT_TRUE(VersionCheck::isCheckDue(now, "not a time"));
+}
+
+TEST(VersionCheck, AskedServerAnswersOverHttp)
+{
+    // A local server that answers every request with one document.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [socket, &request] {
+            request += socket->readAll();
+            if (!request.contains("\r\n\r\n"))
+                return;
+            const QByteArray body = "<versions><software name=\"" + VersionCheck::entryName().toUtf8() +
+                                    "\" version=\"3.&lt;b&gt;\"/></versions>";
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    clearSettings();
+    QSettings().setValue(key::updateServer, QString("127.0.0.1:%1").arg(server.serverPort()));
+    app_test::ModalCloser closer({"ZORAL - Checking for Updates"});  // the progress dialog waits
+    VersionCheck check(nullptr, key::automaticVersionCheck(), false);
+    ASSERT_TRUE(check.sendRequest());
+    check.exec();
+    EXPECT_TRUE(request.startsWith("GET /software.xml HTTP/1.1")) << request.constData();
+    // The reply's version text is quoted as it came, and shown as plain text.
+    EXPECT_TRUE(check.messageBox()->textLabel->text().startsWith(
+        "A newer version is available!\nYou are currently using version 2.1.0\nVersion 3.<b> is available"))
+        << check.messageBox()->textLabel->text().toStdString();
+    EXPECT_TRUE(closer.closedTitles().contains("ZORAL - Check for Updates"));
 }
 
 TEST(DebugConsole, RecordsReadAsWordsAndMarkupShowsAsText)

@@ -44,13 +44,15 @@ QStringList ScriptedUser::texts() const
 
 struct ModalCloser::Impl {
     QTimer timer;
-    QStringList titles;
+    QStringList titles, keep;
 };
 
-ModalCloser::ModalCloser() : m_impl(new Impl)
+ModalCloser::ModalCloser(QStringList keep) : m_impl(new Impl)
 {
+    m_impl->keep = std::move(keep);
     QObject::connect(&m_impl->timer, &QTimer::timeout, [this] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && !m_impl->keep.contains(d->windowTitle())) {
             m_impl->titles << d->windowTitle();
             d->reject();
         }

@@ -29,10 +29,11 @@ private:
     zoral::app::FileDialogHandler m_oldFiles;
 };
 
-// Rejects every modal widget that appears until the object goes (start dialog, message boxes).
+// Rejects every modal dialog that appears until the object goes (start dialog, message boxes),
+// except those whose window titles are kept.
 class ModalCloser {
 public:
-    ModalCloser();
+    explicit ModalCloser(QStringList keep = {});
     ~ModalCloser();
     QStringList closedTitles() const;
 
