@@ -5,12 +5,12 @@
 #include "AppSettings.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
+#include "base/platform/atomic_file.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace zoral::app {
@@ -217,9 +217,10 @@ bool removeDataFolder(const QString& folder)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
+    std::string reason;
+    if (zoral::write_file_atomically(path.toLocal8Bit().toStdString(), std::string_view(bytes.data(), bytes.size()),
+                                     reason) != 0) {
+        error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
     return true;

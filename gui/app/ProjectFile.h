@@ -52,8 +52,9 @@ bool copyDataFolder(QWidget* parent, const QString& source, const QString& desti
 // Removes the writable files and readable subfolders, then the folder itself.
 bool removeDataFolder(const QString& folder);
 
-// Replaces path with bytes through a temporary file in the same folder, so that a failed write
-// leaves the earlier file intact; false with the system's reason in error.
+// Replaces path with bytes through the program's one file writer (a temporary file in the same
+// folder, synced and renamed), so that a failed write leaves the earlier file intact; false with
+// the file and the system's reason in error.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error);
 
 }  // namespace zoral::app
