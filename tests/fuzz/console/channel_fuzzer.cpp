@@ -1,7 +1,6 @@
 // Any bytes from the GUI's end of the channel: length-prefixed frames, read as commands, and in data
 // mode as requests on the attributes of real objects. A peer thread plays the GUI: it sends the input,
-// closes its sending side and takes every reply. The program's side must end, never crash, never
-// allocate what a length claims before the bytes are there.
+// closes its sending side and takes every reply. The program's side must end and never crash.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

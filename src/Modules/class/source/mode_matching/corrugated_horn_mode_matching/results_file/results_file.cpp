@@ -371,6 +371,10 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
         return report(object, status, "Unexpected format of file");
     if (!parsed)
         return report(object, status, "Binary file " + name + " is truncated");
+    // Counts the file's own lengths do not bound: a negative one is refused before it reaches the
+    // record, where it would stand beside arrays of another length.
+    if (parsed->nc > 0 && (parsed->n_nodes < 0 || parsed->n_basis < 0 || parsed->n_pieces < 0))
+        return report(object, status, "Inconsistent results in binary file " + name);
     try {
         apply(*parsed, r);
     } catch (const std::bad_alloc&) {
