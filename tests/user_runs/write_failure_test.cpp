@@ -269,3 +269,28 @@ TEST(ErrorPlaces, ScreenErrorsNameTheFileAndLine)
     EXPECT_TRUE(has(r.out, "in or preceding line")) << r.out;
     EXPECT_TRUE(has(r.out, "in file bad.kob")) << r.out;
 }
+
+// A STEP export is written by the CAD library under a temporary name and put in place only when
+// whole: on a full device or past a size limit the run fails and an earlier export stays.
+TEST(WriteFailure, CadExportKeepsTheEarlierFile)
+{
+    ScratchDir dir("zoral_write_cad_");
+    dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+    auto reflector = [](const std::string& file) {
+        return "command object r create tabulated_circ_sym_reflector\n"
+               "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 5, z_offset : 50 mm )\n"
+               "command object r export_step (output_file_name: \"" +
+               file + "\", tolerance: 0.01 mm )\n";
+    };
+    WriteRun r = run(dir, reflector("/dev/full"));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.screen, "Error in finalizing STEP/IGES export")) << r.screen;
+    dir.write("r.stp", kEarlier);
+    r = run(dir, reflector("r.stp"), 1000);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("r.stp"), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
+    r = run(dir, reflector("r.stp"));
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(dir.read("r.stp").rfind("ISO-10303-21;", 0), 0u);
+}

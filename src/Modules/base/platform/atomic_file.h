@@ -28,6 +28,10 @@ public:
 
     // For writers built on stdio; failures are picked up again by commit.
     std::FILE* file() { return file_; }
+    // For a writer that opens a file by its name itself (a library): the name to write, the
+    // temporary beside the target (or the target itself when that is a device). commit then puts
+    // what was written there in place.
+    const std::string& path_to_write() const { return in_place_ ? target_ : temp_; }
     // For writers built on streams.
     std::ostream& stream();
     bool write(std::string_view bytes);

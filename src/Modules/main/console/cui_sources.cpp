@@ -173,7 +173,8 @@ bool next_file_command(VString& result)
     CuiState& c = cui();
     std::string line;
     while (true) {
-        if (!read_command_line(line))
+        // A line refused by the reader (too long) ends the file's commands: none after it runs.
+        if (!read_command_line(line) || lsi().error_seen)
             return false;
         ++c.line_counter;
         const std::size_t first = line.find_first_not_of(" \t");
