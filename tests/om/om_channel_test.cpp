@@ -12,15 +12,24 @@ namespace {
 
 std::string text(const std::string& t) { return dbl(static_cast<double>(t.size())) + t; }
 
+// The program started in dir, connected, and told where its definition files are.
+::testing::AssertionResult started(GuiPeer& gui, const ScratchDir& dir)
+{
+    gui.start(dir.path());
+    if (!gui.accept())
+        return ::testing::AssertionFailure() << "no connection";
+    if (gui.ask(ZORAL_BIN_DIR) != record("ok"))
+        return ::testing::AssertionFailure() << "definition files refused";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(GuiChannel, ListingRecordsAndSavedMarks)
 {
     ScratchDir dir;
     GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    ASSERT_TRUE(started(gui, dir));
     for (const char* name : {"cs1", "cs2", "cs3"})
         EXPECT_EQ(gui.ask(std::string("command object ") + name + " create coor_sys"), record("ok"));
     std::string expected = record("objects") + dbl(3.0);
@@ -45,9 +54,7 @@ TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
 {
     ScratchDir dir;
     GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    ASSERT_TRUE(started(gui, dir));
     EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 set (origin: struct(x: 12.5 mm, y: 0 mm, z: 0 mm))"), record("ok"));
     EXPECT_EQ(gui.ask("data_mode"), record("ok"));
@@ -82,9 +89,7 @@ TEST(GuiChannel, DataModeRefusesValuesAnObjectFileCannotHold)
     ScratchDir dir;
     {
         GuiPeer gui;
-        gui.start(dir.path());
-        ASSERT_TRUE(gui.accept());
-        EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+        ASSERT_TRUE(started(gui, dir));
         for (const char* line :
              {"command object f1 create frequency_range",
               "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
@@ -141,9 +146,7 @@ TEST(GuiChannel, AFailedSaveIsAnErrorAndMarksNothingSaved)
 {
     ScratchDir dir;
     GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    ASSERT_TRUE(started(gui, dir));
     EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
     const std::optional<std::string> reply = gui.ask("files write all /dev/full");
     ASSERT_TRUE(reply);
