@@ -1,0 +1,162 @@
+// GeometryFactory.cpp — the creators of modules and profiles by type name.
+#include "GeometryFactory.h"
+
+#include "HornModuleCorrugationList.h"
+#include "MirrorAccess.h"
+#include "ProfileModules.h"
+#include "SimpleModules.h"
+#include "SplineProfile.h"
+#include "TError.h"
+#include "ZoralProxy.h"
+
+#include <functional>
+#include <utility>
+
+namespace GeometryFactory {
+namespace {
+
+// Every creator follows one order: construct, own, self link, markers, rectangle, listeners.
+template <class M>
+HornModulePtr finish(std::shared_ptr<M> m)
+{
+    m->createMarkers();
+    m->updateMarkers();
+    m->updateBoundingRect();
+    m->notifyListeners(m);
+    return m;
+}
+
+template <class M>
+HornModulePtr profiled(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+{
+    const zoral::ClassBasePtr profileObject = geometry::referenceOf(object, "profile");
+    if (!profileObject)  // a section without its profile cannot be drawn
+        return nullptr;
+    auto m = makeNode<M>(parent, object);
+    m->setProfile(createProfile(profileObject));
+    return finish(m);
+}
+
+template <class M>
+HornModulePtr plain(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+{
+    return finish(makeNode<M>(parent, object));
+}
+
+using Creator = std::function<HornModulePtr(const TObjectPtr&, const zoral::ClassBasePtr&)>;
+const std::vector<std::pair<QString, Creator>>& moduleTable()
+{
+    static const std::vector<std::pair<QString, Creator>> table = {
+        {"smooth_walled_section", profiled<HornModuleSmooth>},
+        {"single_depth_corrugated_section", profiled<HornModuleSingleDepth>},
+        {"dual_depth_corrugated_section", profiled<HornModuleDualDepth>},
+        {"single_depth_mode_converter", profiled<HornModuleSingleDepthModeConverter>},
+        {"corrugation_list",
+         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+             return HornModuleCorrugationList::create(parent, o);
+         }},
+        {"section_step", plain<HornModuleStep>},
+        {"circular_waveguide_section", plain<HornModuleWaveguide>},
+        {"simple_axial_corrugated_section", plain<HornModuleAxialCorrugations>},
+    };
+    return table;
+}
+
+}  // namespace
+
+HornModulePtr createModuleForObject(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+{
+    if (!object)
+        return nullptr;
+    const QString type = QString::fromStdString(object->type());
+    for (const auto& [name, creator] : moduleTable())
+        if (name == type)
+            return creator(parent, object);
+    return nullptr;
+}
+
+QStringList moduleTypeNames()
+{
+    QStringList names;
+    for (const auto& entry : moduleTable())
+        names << entry.first;
+    return names;
+}
+
+QStringList profileTypeNames()
+{
+    return {"linear_profile",
+            "sinusoidal_profile",
+            "hyperbolic_profile",
+            "exponential_profile",
+            "asymmetric_sine_squared_profile",
+            "tangential_profile",
+            "simple_polynomial_profile",
+            "polynomial_profile",
+            "spline_profile"};
+}
+
+SectionProfilePtr createProfile(const zoral::ClassBasePtr& object)
+{
+    const std::string type = object ? object->type() : std::string();
+    if (type == "linear_profile")
+        return makeNode<linear_profileImpl>(object);
+    if (type == "sinusoidal_profile")
+        return makeNode<sinusoidal_profileImpl>(object);
+    if (type == "asymmetric_sine_squared_profile")
+        return makeNode<asymmetric_sine_squared_profileImpl>(object);
+    if (type == "tangential_profile")
+        return makeNode<tangential_profileImpl>(object);
+    if (type == "exponential_profile")
+        return makeNode<exponential_profileImpl>(object);
+    if (type == "hyperbolic_profile")
+        return makeNode<hyperbolic_profileImpl>(object);
+    if (type == "polynomial_profile")
+        return makeNode<polynomial_profileImpl>(object);
+    if (type == "simple_polynomial_profile")
+        return makeNode<simple_polynomial_profileImpl>(object);
+    if (type == "spline_profile")
+        return spline_profileImpl::create(object);
+    throw TUnknownTypeError(
+        QString("Failed to create profile of unknown type \"%1.\"").arg(QString::fromStdString(type)));
+}
+
+zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    return zoral::ZoralProxy::createAnalysisObject(type.toStdString(), name.toStdString(), 0);
+}
+
+zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const QMap<QString, QVariant>& values,
+                                        const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
+                                        const kavro::Unit& length)
+{
+    if (!profileTypeNames().contains(type))
+        throw TUnknownTypeError(QString("Failed to create profile of unknown type \"%1.\"").arg(type));
+    const zoral::ClassBasePtr object = createAnalysisObject(type, name);
+    if (!object)
+        return nullptr;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        object->setValueByPath(it.key(), it.value());
+    if (type == "spline_profile") {
+        // Four points evenly along the length on the straight line between the radii, in mm.
+        geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
+        geometry::member(object, "rho_unit").item.setCurrent(QString("mm"));
+        auto& rows = geometry::rows2Of(object, "data_points");
+        rows.clear();
+        for (int k = 0; k < 4; ++k) {
+            const double u = k / 3.0;
+            rows.push_back(
+                {kavro::Real(length.value() * u * 1000),
+                 kavro::Real((inputRadius.value() + u * (outputRadius.value() - inputRadius.value())) * 1000)});
+        }
+        return object;
+    }
+    geometry::unitOf(object, "input_radius") = inputRadius;
+    geometry::unitOf(object, "output_radius") = outputRadius;
+    geometry::unitOf(object, "length") = length;
+    return object;
+}
+
+}  // namespace GeometryFactory
