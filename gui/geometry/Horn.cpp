@@ -2,6 +2,7 @@
 #include "Horn.h"
 
 #include "GeometryFactory.h"
+#include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
 #include "SimpleModules.h"
 #include "UserMessage.h"
@@ -29,6 +30,9 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     }
     horn->layoutModules();
     horn->insertMismatches();
+    if (const zoral::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
+        if (exterior->type() == "piecewise_linear_exterior")
+            horn->setExterior(HornExteriorLinear::create(horn, exterior));
     return horn;
 }
 
@@ -169,6 +173,8 @@ QRectF Horn::boundingRect() const
         const QRectF r = m->boundingRect().translated(m->position().x().value(), m->position().y().value());
         rect = rect.united(r);
     }
+    if (m_exterior)
+        rect = rect.united(m_exterior->boundingRect().translated(m_exterior->position().toPointF()));
     return rect;
 }
 
@@ -262,6 +268,8 @@ void Horn::moveModuleInput(const HornModulePtr& module, kavro::UnnnnPoint d)
         updateMismatches();
     if (dynamic_cast<HornModuleWaveguide*>(before.get()))
         updateMismatches();
+    if (m_exterior && k + 1 == moduleCount() && dynamic_cast<HornModuleWaveguide*>(module.get()))
+        m_exterior->setFirstPointRadius(outputPoint().y());
     notifyParent();
 }
 
@@ -287,6 +295,9 @@ void Horn::moveModuleOutput(const HornModulePtr& module, kavro::UnnnnPoint d)
         updateMismatches();
     if (dynamic_cast<HornModuleWaveguide*>(after.get()))
         updateMismatches();
+    const int n = moduleCount();
+    if (m_exterior && k + 2 >= n && (k + 1 == n || dynamic_cast<HornModuleWaveguide*>(moduleAt(n - 1).get())))
+        m_exterior->setFirstPointRadius(outputPoint().y());
     notifyParent();
 }
 
@@ -307,6 +318,44 @@ std::pair<int, double> Horn::nearestJoint(double x0) const
         position = 0;
     }
     return {index, position};
+}
+
+kavro::UnnnnPoint Horn::outputPoint() const
+{
+    if (m_modules.empty())
+        return kavro::UnnnnPoint("m", 0, 0);
+    const HornModulePtr& last = m_modules.back();
+    const kavro::UnnnnPoint q = last->outputPoint();
+    kavro::Unit z = q.x();
+    z.setUnlimited();
+    z.setValue(last->position().x().value() + q.x().value());
+    return kavro::UnnnnPoint(z, q.y());
+}
+
+void Horn::setExterior(const std::shared_ptr<HornExteriorLinear>& exterior)
+{
+    if (m_exterior)
+        removeChild(m_exterior);
+    m_exterior = exterior;
+    if (exterior) {
+        exterior->setParent(sharedFromThis());
+        appendChild(exterior);
+        if (m_object)
+            geometry::referenceOf(m_object, "horn_exterior") = exterior->object();
+        exterior->backObjectChanged();
+    }
+    notifyParent();
+}
+
+void Horn::detachExterior()
+{
+    if (!m_exterior)
+        return;
+    removeChild(m_exterior);
+    m_exterior.reset();
+    if (m_object)
+        geometry::referenceOf(m_object, "horn_exterior") = nullptr;
+    notifyParent();
 }
 
 int Horn::nearestJointIndex(const kavro::UnnnnPoint& p) const { return nearestJoint(p.x().value()).first; }

@@ -4,6 +4,8 @@
 #pragma once
 #include "HornModule.h"
 
+class HornExteriorLinear;
+
 class Horn : public TObject {
 public:
     explicit Horn(const TObjectPtr& parent) : TObject(parent) {}
@@ -37,6 +39,13 @@ public:
     void moveModuleInput(const HornModulePtr& module, kavro::UnnnnPoint d);
     void moveModuleOutput(const HornModulePtr& module, kavro::UnnnnPoint d);
     int nearestJointIndex(const kavro::UnnnnPoint& p) const;
+    // The aperture end: the last module's output point in horn coordinates; the origin without modules.
+    kavro::UnnnnPoint outputPoint() const;
+
+    // The outer wall; the horn's "horn_exterior" follows it.
+    std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
+    void setExterior(const std::shared_ptr<HornExteriorLinear>& exterior);
+    void detachExterior();
     kavro::Unit nearestJointPosition(const kavro::UnnnnPoint& p) const;
 
 private:
@@ -45,5 +54,6 @@ private:
     std::vector<zoral::ClassBasePtr>* hornSections() const;
     zoral::ClassBasePtr m_object;
     std::vector<HornModulePtr> m_modules;  // the interior, input first
+    std::shared_ptr<HornExteriorLinear> m_exterior;
 };
 using HornPtr = std::shared_ptr<Horn>;

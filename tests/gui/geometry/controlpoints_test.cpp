@@ -1,6 +1,7 @@
 // controlpoints_test.cpp — the control-point sequence: hooks in order, mirrored lower markers, the
 // polyline and its normals, and the nearest segment with its strict projection rule.
 #include "ControlPointSequence.h"
+#include "HornExteriorLinear.h"
 #include "geometry_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,64 @@ TEST(ControlPointSequence, NearestSegment)
     v.add(10, 10);
     v.add(20, 0);
     EXPECT_EQ(v.nearestSegment(kavro::UnnnnPoint(mm(10), mm(5))), 0);
+}
+
+zoral::ClassBasePtr exteriorObject()
+{
+    zoral::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    setItem(e, "length_unit", "mm");
+    auto& nodes = geometry::rows2Of(e, "nodes");
+    for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
+        nodes.push_back({kavro::Real(z), kavro::Real(r)});
+    return e;
+}
+
+TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
+{
+    zoral::ClassBasePtr h = combined({waveguide(20, 100)});
+    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto ext = horn->exterior();
+    ASSERT_TRUE(ext);
+    ASSERT_EQ(ext->count(), 4);  // the aperture point, then one per node
+    ASSERT_EQ(ext->markers().size(), 8u);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.020, 1e-15);
+    EXPECT_NEAR(ext->pointPosition(3).x().value(), 0.030, 1e-15);
+    auto& nodes = geometry::rows2Of(ext->object(), "nodes");
+
+    // Pair 1's lower marker dragged up by 5 mm brings node 1 closer to the axis.
+    Marker& lower = *ext->controlPoint(1).lower;
+    lower.move(lower.point(), kavro::UnnnnPoint(mm(0), mm(5)), false);
+    EXPECT_EQ(nodes[0][1].value(), 25);
+    // A point moved to z = 0.1 m is written in the table's unit.
+    ext->movePoint(2, kavro::UnnnnPoint(kavro::Unit("m", 0.1), mm(35)));
+    EXPECT_EQ(nodes[1][0].value(), 100);
+    // The property edit of r(2): markers at +-40 mm, the node at 40.
+    ext->setNodeCoordinate(2, false, 40);
+    EXPECT_EQ(nodes[1][1].value(), 40);
+    EXPECT_NEAR(ext->controlPoint(2).lower->point().y().value(), -0.040, 1e-15);
+    // Dragged down past the axis, a point stops on it.
+    Marker& upper = *ext->controlPoint(3).upper;
+    upper.move(upper.point(), kavro::UnnnnPoint(mm(0), mm(-100)), false);
+    EXPECT_EQ(nodes[2][1].value(), 0);
+    // The aperture pair does not move.
+    Marker& aperture = *ext->controlPoint(0).upper;
+    aperture.move(aperture.point(), kavro::UnnnnPoint(mm(3), mm(3)), false);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.020, 1e-15);
+    // Widening the aperture waveguide carries the first point along.
+    Marker& end = *horn->moduleAt(0)->markers()[1];
+    end.move(end.point(), kavro::UnnnnPoint(mm(0), mm(2)), false);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.022, 1e-15);
+}
+
+TEST(HornExterior, WithoutModulesThereAreNoPoints)
+{
+    zoral::ClassBasePtr h = combined({});
+    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    const HornPtr horn = Horn::create(nullptr, h);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->count(), 0);
+    EXPECT_EQ(geometry::rows2Of(horn->exterior()->object(), "nodes").size(), 3u);  // nothing written
 }
 
 }  // namespace
