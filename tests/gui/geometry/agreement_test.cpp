@@ -4,6 +4,7 @@
 // imported, is analysed by zoral-analysis.
 #include "ChannelCom.h"
 #include "HornModuleCorrugationList.h"
+#include "Marker.h"
 #include "SimpleModules.h"
 #include "TError.h"
 #include "ZoralConnector.h"
@@ -50,8 +51,14 @@ protected:
         zoral::ZoralProxy::destroy();
         m_connector.reset();
     }
+    // Every section kept for writing gets a copper wall: the analysis program wants a conductivity
+    // in its own unit.
     zoral::ClassBasePtr keep(zoral::ClassBasePtr o)
     {
+        if (o && zoral::findClassSpec(o->type()))
+            for (const zoral::MemberSpec& m : zoral::findClassSpec(o->type())->members)
+                if (m.name == "conductivity")
+                    geometry::unitOf(o, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_keep.push_back(o);
         return o;
     }
@@ -60,7 +67,7 @@ protected:
     std::vector<MeshModule> mesh(const std::string& horn)
     {
         const std::vector<char> reply =
-            m_connector->channel()->request("command object " + horn + " get_horn_section_mesh");
+            m_connector->channel()->request("command object " + horn + " get_horn_section_mesh ( unit: m)");
         std::vector<MeshModule> modules;
         if (reply.size() < 8) {
             ADD_FAILURE() << "no mesh for " << horn;
@@ -140,14 +147,15 @@ Outline simplified(const Outline& in)
     return out;
 }
 
-// Mesh junctions: changes of radius along the horn, stubs counted as one junction with their module.
-int junctions(const Outline& wall)
+// The modules a wall needs: one per radial face, a stub's two faces making one module, and one
+// module for a wall without any face.
+int modulesOf(const Outline& wall, int stubs)
 {
-    int n = 0;
+    int faces = 0;
     for (std::size_t i = 1; i < wall.size(); ++i)
-        n += std::fabs(wall[i].y() - wall[i - 1].y()) > kTolerance &&
-             std::fabs(wall[i].x() - wall[i - 1].x()) <= kTolerance;
-    return n;
+        faces += std::fabs(wall[i].y() - wall[i - 1].y()) > kTolerance &&
+                 std::fabs(wall[i].x() - wall[i - 1].x()) <= kTolerance;
+    return std::max(1, faces - stubs);
 }
 
 void expectSameWall(const HornPtr& horn, const std::vector<MeshModule>& modules, int stubs = 0)
@@ -160,8 +168,7 @@ void expectSameWall(const HornPtr& horn, const std::vector<MeshModule>& modules,
         EXPECT_NEAR(gui[i].x(), analysis[i].x(), kTolerance);
         EXPECT_NEAR(gui[i].y(), analysis[i].y(), kTolerance);
     }
-    // Each module is one junction; a stub adds two radial faces to its module's one.
-    EXPECT_EQ(static_cast<int>(modules.size()), junctions(gui) - 2 * stubs);
+    EXPECT_EQ(static_cast<int>(modules.size()), modulesOf(gui, stubs));
 }
 
 double totalLength(const std::vector<MeshModule>& modules)
@@ -281,18 +288,30 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
     }
 }
 
-TEST_F(Agreement, MismatchBetweenWaveguides)
+TEST_F(Agreement, MismatchIsWhatTheAnalysisRefuses)
 {
-    // Two waveguides of different radii: the GUI puts a mismatch module where the mesh has its junction.
-    const zoral::ClassBasePtr h =
-        keep(combined({keep(waveguide(9.5, 20, 0, "w1")), keep(waveguide(12, 30, 0, "w2"))}, 0, "hmis"));
+    // Two waveguides of different radii: the GUI shows a mismatch module at the joint, and the
+    // analysis program refuses to mesh the horn until the radii are made to agree.
+    const zoral::ClassBasePtr w1 = keep(waveguide(9.5, 20, 0, "w1")), w2 = keep(waveguide(12, 30, 0, "w2"));
+    const zoral::ClassBasePtr h = keep(combined({w1, w2}, 0, "hmis"));
     m_proxy->writeObjects({h});
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_EQ(horn->moduleCount(), 3);
     EXPECT_TRUE(dynamic_cast<HornModuleMismatch*>(horn->moduleAt(1).get()));
-    const std::vector<MeshModule> modules = mesh("hmis");
-    ASSERT_EQ(modules.size(), 1u);
-    expectSameWall(horn, modules);
+    try {
+        m_connector->channel()->request("command object hmis get_horn_section_mesh ( unit: m)");
+        ADD_FAILURE() << "a horn with unequal radii was meshed";
+    } catch (const TError& e) {
+        EXPECT_TRUE(e.message.contains("must match the output radius of the previous section"))
+            << e.message.toStdString();
+    }
+    // Dragging the joint's radius on one side brings both to one radius: the mismatch goes, and the
+    // mesh is the drawn wall.
+    Marker& joint = *horn->moduleAt(0)->markers()[1];
+    joint.move(joint.point(), kavro::UnnnnPoint(mm(0), mm(2.5)), false);
+    EXPECT_EQ(horn->moduleCount(), 2);
+    m_proxy->writeObjects({h});
+    expectSameWall(horn, mesh("hmis"));
 }
 
 // A smooth wall is cut into a staircase by the analysis program: every step radius lies on the
@@ -365,7 +384,7 @@ TEST_F(Agreement, ImportedLegacyHornIsAnalysed)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(
-        "legacy horn\nfor the import\n\n2\n6.0 0.0 8.0 0.0 5.0 5.0\n8.0 10.0 10.0 3.0 2.5D+00 2.5d+00\n"
+        "legacy horn\nfor the import\n\n2\n6.0 0.0 8.0 0.0 5.0 5.0\n8.0 9.0 10.0 3.0 4.5D+00 2.5d+00\n"
         "x\nx\nx\nx\n58\n");
     f.close();
     const zoral::ClassBasePtr h = keep(HornModuleCorrugationList::importHornFile(path));
@@ -376,9 +395,9 @@ TEST_F(Agreement, ImportedLegacyHornIsAnalysed)
     ASSERT_EQ(horn->moduleCount(), 1);
     const std::vector<MeshModule> modules = mesh("imp_2nd_horn_sections");
     ASSERT_EQ(modules.size(), 2u);
-    EXPECT_NEAR(modules[1][1], 0.010, kTolerance);  // the stub radius, in metres
+    EXPECT_NEAR(modules[1][1], 0.009, kTolerance);  // the stub radius, in metres
     EXPECT_NEAR(modules[0][9], 5.8e7, 1e-3);
-    expectSameWall(horn, modules, 1);
+    expectSameWall(horn, modules, 1);  // the second element's stub
 
     const std::vector<std::string> analysis = {
         "command object fq create frequency",

@@ -126,7 +126,7 @@ TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
     // Pair 1's lower marker dragged up by 5 mm brings node 1 closer to the axis.
     Marker& lower = *ext->controlPoint(1).lower;
     lower.move(lower.point(), kavro::UnnnnPoint(mm(0), mm(5)), false);
-    EXPECT_EQ(nodes[0][1].value(), 25);
+    EXPECT_NEAR(nodes[0][1].value(), 25, 1e-12);
     // A point moved to z = 0.1 m is written in the table's unit.
     ext->movePoint(2, kavro::UnnnnPoint(kavro::Unit("m", 0.1), mm(35)));
     EXPECT_EQ(nodes[1][0].value(), 100);

@@ -102,7 +102,7 @@ TEST_F(HornFile, MalformedFilesAreRefusedWithFileAndLine)
         {"empty SIGMA line", "1\n2\n3\n1\n1 2 3 4 5 6\na\nb\nc\nd\n\n", "Failed to read value into field! SIGMA", 10},
         {"SIGMA of blanks", "1\n2\n3\n1\n1 2 3 4 5 6\na\nb\nc\nd\n   ",
          "Failed to read value, no fields on line! SIGMA", 10},
-        {"too many modules", "1\n2\n3\n100001\n1 2 3 4 5 6\n",
+        {"too many modules", "1\n2\n3\n100001\n1 2 3 4 5 6\n1 2 3 4 5 6\n",
          "Too many modules in file (more than 100000).\nImport failed!", 4},
     };
     for (const Refusal& c : cases) {

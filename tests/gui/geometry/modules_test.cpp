@@ -191,8 +191,9 @@ TEST(CorrugationList, ElementOutlines)
     EXPECT_EQ(points.size(), 12u);
     ASSERT_EQ(normals.size(), 11u);
     EXPECT_EQ(normals[5], QPointF(0, 0));
+    const QPointF stepUp[] = {{0, 1}, {-1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     for (int i = 0; i < 5; ++i)  // the step up
-        EXPECT_EQ(normals[i], (QPointF[]){{0, 1}, {-1, 0}, {0, -1}, {-1, 0}, {0, 1}}[i]);
+        EXPECT_EQ(normals[i], stepUp[i]);
     EXPECT_EQ(normals[7], QPointF(1, 0));  // the step down faces forward
     EXPECT_NEAR(m->length().value(), 0.010, 1e-15);
     EXPECT_NEAR(m->maxRadius().value(), 0.010, 1e-15);
