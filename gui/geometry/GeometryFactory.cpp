@@ -6,6 +6,7 @@
 #include "ProfileModules.h"
 #include "SimpleModules.h"
 #include "SplineProfile.h"
+#include "Subreflectors.h"
 #include "TError.h"
 #include "ZoralProxy.h"
 
@@ -58,6 +59,14 @@ const std::vector<std::pair<QString, Creator>>& moduleTable()
         {"section_step", plain<HornModuleStep>},
         {"circular_waveguide_section", plain<HornModuleWaveguide>},
         {"simple_axial_corrugated_section", plain<HornModuleAxialCorrugations>},
+        {"piecewise_linear_reflector",
+         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+             return SubreflectorLinear::create(parent, o);
+         }},
+        {"spline_circ_sym_reflector",
+         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+             return SubreflectorSpline::create(parent, o);
+         }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
 #include "SimpleModules.h"
+#include "Subreflectors.h"
 #include "UserMessage.h"
 
 #include <QtDebug>
@@ -33,6 +34,9 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     if (const zoral::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
         if (exterior->type() == "piecewise_linear_exterior")
             horn->setExterior(HornExteriorLinear::create(horn, exterior));
+    if (const zoral::ClassBasePtr reflector = geometry::referenceOf(object, "reflector"))
+        horn->setSubreflector(
+            std::dynamic_pointer_cast<Subreflector>(GeometryFactory::createModuleForObject(horn, reflector)));
     return horn;
 }
 
@@ -175,6 +179,8 @@ QRectF Horn::boundingRect() const
     }
     if (m_exterior)
         rect = rect.united(m_exterior->boundingRect().translated(m_exterior->position().toPointF()));
+    if (m_subreflector)
+        rect = rect.united(m_subreflector->boundingRect());
     return rect;
 }
 
@@ -344,6 +350,20 @@ void Horn::setExterior(const std::shared_ptr<HornExteriorLinear>& exterior)
             geometry::referenceOf(m_object, "horn_exterior") = exterior->object();
         exterior->backObjectChanged();
     }
+    notifyParent();
+}
+
+void Horn::setSubreflector(const std::shared_ptr<Subreflector>& subreflector)
+{
+    if (m_subreflector)
+        removeChild(m_subreflector);
+    m_subreflector = subreflector;
+    if (subreflector) {
+        subreflector->setParent(sharedFromThis());
+        appendChild(subreflector);
+    }
+    if (m_object)
+        geometry::referenceOf(m_object, "reflector") = subreflector ? subreflector->object() : nullptr;
     notifyParent();
 }
 

@@ -5,6 +5,7 @@
 #include "HornModule.h"
 
 class HornExteriorLinear;
+class Subreflector;
 
 class Horn : public TObject {
 public:
@@ -46,6 +47,9 @@ public:
     std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
     void setExterior(const std::shared_ptr<HornExteriorLinear>& exterior);
     void detachExterior();
+    // The subreflector, kept beside the interior; the horn's "reflector" follows it.
+    std::shared_ptr<Subreflector> subreflector() const { return m_subreflector; }
+    void setSubreflector(const std::shared_ptr<Subreflector>& subreflector);
     kavro::Unit nearestJointPosition(const kavro::UnnnnPoint& p) const;
 
 private:
@@ -55,5 +59,6 @@ private:
     zoral::ClassBasePtr m_object;
     std::vector<HornModulePtr> m_modules;  // the interior, input first
     std::shared_ptr<HornExteriorLinear> m_exterior;
+    std::shared_ptr<Subreflector> m_subreflector;
 };
 using HornPtr = std::shared_ptr<Horn>;
