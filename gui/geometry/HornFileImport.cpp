@@ -40,28 +40,29 @@ double toReal(QString field, bool& ok)
     return v;
 }
 
-double readRealField(const QString& line, const QString& key, const QString& path, int number)
+// Field 1 of a line, converted; the key only completes the messages.
+template <class Convert>
+auto readFirstField(const QString& line, const QString& key, const QString& path, int number, Convert convert)
 {
     const QStringList fields = fieldsOf(line);
     if (fields.isEmpty())
         refuse("Failed to read value, no fields on line! " + key, path, number);
     bool ok = false;
-    const double v = toReal(fields.front(), ok);
+    const auto v = convert(fields.front(), ok);
     if (!ok)
         refuse("Failed to read value into field! " + key, path, number);
     return v;
 }
 
+double readRealField(const QString& line, const QString& key, const QString& path, int number)
+{
+    return readFirstField(line, key, path, number, toReal);
+}
+
 int readIntField(const QString& line, const QString& key, const QString& path, int number)
 {
-    const QStringList fields = fieldsOf(line);
-    if (fields.isEmpty())
-        refuse("Failed to read value, no fields on line! " + key, path, number);
-    bool ok = false;
-    const int v = fields.front().trimmed().toInt(&ok, 10);
-    if (!ok)
-        refuse("Failed to read value into field! " + key, path, number);
-    return v;
+    return readFirstField(line, key, path, number,
+                          [](const QString& field, bool& ok) { return field.trimmed().toInt(&ok, 10); });
 }
 
 std::vector<double> readRealFields(const QStringList& fields, int count, const QString& path, int number)

@@ -84,32 +84,31 @@ UnitQuad HornModuleCorrugationList::outputLimits() const
     return q;
 }
 
+namespace {
+// One end of an element moves to radius r: a stub between the two radii stays between them, so it
+// follows the moving end where that end passes it.
+void moveEndRadius(std::array<kavro::Real, 9>& row, int end, int other, double r)
+{
+    const double e = row[end].value(), s = row[HornModuleCorrugationList::A1S].value(), o = row[other].value();
+    const bool stub = row[HornModuleCorrugationList::D].value() != 0;
+    if (r < e && s >= o && e > o && s > r && stub)
+        row[HornModuleCorrugationList::A1S].setValue(std::max(o, r));
+    else if (r > e && s <= o && e < o && s < r && stub)
+        row[HornModuleCorrugationList::A1S].setValue(std::min(o, r));
+    row[end].setValue(r);
+}
+}  // namespace
+
 void HornModuleCorrugationList::setInputPoint(kavro::UnnnnPoint p)
 {
-    if (rowCount() == 0)
-        return;
-    const double r = std::max(0.0, p.y().value() / unitFactor());
-    auto& row = rows9Of(m_list, "corrugations").front();
-    const double a1 = row[A1].value(), a1s = row[A1S].value(), a2 = row[A2].value(), d = row[D].value();
-    if (r < a1 && a1s >= a2 && a1 > a2 && a1s > r && d != 0)
-        row[A1S].setValue(std::max(a2, r));
-    else if (r > a1 && a1s <= a2 && a1 < a2 && a1s < r && d != 0)
-        row[A1S].setValue(std::min(a2, r));
-    row[A1].setValue(r);
+    if (rowCount() > 0)
+        moveEndRadius(rows9Of(m_list, "corrugations").front(), A1, A2, std::max(0.0, p.y().value() / unitFactor()));
 }
 
 void HornModuleCorrugationList::setOutputPoint(kavro::UnnnnPoint q)
 {
-    if (rowCount() == 0)
-        return;
-    const double r = std::max(0.0, q.y().value() / unitFactor());
-    auto& row = rows9Of(m_list, "corrugations").back();
-    const double a1 = row[A1].value(), a1s = row[A1S].value(), a2 = row[A2].value(), d = row[D].value();
-    if (r < a2 && a1s >= a1 && a2 > a1 && a1s > r && d != 0)
-        row[A1S].setValue(std::max(a1, r));
-    else if (r > a2 && a1s <= a1 && a2 < a1 && a1s < r && d != 0)
-        row[A1S].setValue(std::min(a1, r));
-    row[A2].setValue(r);
+    if (rowCount() > 0)
+        moveEndRadius(rows9Of(m_list, "corrugations").back(), A2, A1, std::max(0.0, q.y().value() / unitFactor()));
 }
 
 Outline HornModuleCorrugationList::rowOutline(int row, double& z) const

@@ -10,6 +10,7 @@
 #include "ZoralConnector.h"
 #include "ZoralProxy.h"
 #include "geometry_fixtures.h"
+#include "gui_test_support.h"
 
 #include <QFile>
 #include <QSettings>
@@ -34,22 +35,15 @@ class Agreement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, ZORAL_BIN_DIR);
-        m_connector = std::make_unique<ZoralConnector>(QString());
-        m_connector->setConnectTimeout(30000);
-        QString out, log;
-        m_connector->run(nullptr, out, log);
-        ASSERT_TRUE(m_connector->channel() && m_connector->channel()->isConnected());
-        zoral::installMirrorFactory();
-        zoral::ZoralProxy::create(m_connector->channel());
-        m_proxy = zoral::ZoralProxy::instance();
+        ASSERT_TRUE(m_session.start());
+        m_connector = m_session.connector.get();
+        m_proxy = m_session.proxy;
     }
     void TearDown() override
     {
         m_keep.clear();
         m_proxy.reset();
-        zoral::ZoralProxy::destroy();
-        m_connector.reset();
+        m_session.end();
     }
     // Every section kept for writing gets a copper wall: the analysis program wants a conductivity
     // in its own unit.
@@ -87,7 +81,8 @@ protected:
         return modules;
     }
 
-    std::unique_ptr<ZoralConnector> m_connector;
+    gui_test::RealAnalysisSession m_session;
+    ZoralConnector* m_connector = nullptr;
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
     std::vector<zoral::ClassBasePtr> m_keep;
 };
@@ -263,13 +258,7 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
          2},
         {"axial corrugations",
          [&] {
-             auto a = keep(make("simple_axial_corrugated_section", "ax", 0));
-             setInt(a, "number_of_axial_slots", 3);
-             setMm(a, "axial_distance", 5);
-             setMm(a, "slot_width", 2);
-             setMm(a, "ridge_thickness", 1);
-             setMm(a, "slot_depth", 4);
-             setMm(a, "input_radius", 10);
+             auto a = keep(axialCorrugations(0));
              return a;
          },
          3},

@@ -62,4 +62,17 @@ inline zoral::ClassBasePtr waveguide(double radius, double length, int mode = 2,
     return w;
 }
 
+// Three axial corrugations: pitch 5 mm, slot width 2 mm, ridge 1 mm, depth 4 mm, from radius 10 mm.
+inline zoral::ClassBasePtr axialCorrugations(int mode = 2, const std::string& name = "ax")
+{
+    zoral::ClassBasePtr a = make("simple_axial_corrugated_section", name, mode);
+    setInt(a, "number_of_axial_slots", 3);
+    setMm(a, "axial_distance", 5);
+    setMm(a, "slot_width", 2);
+    setMm(a, "ridge_thickness", 1);
+    setMm(a, "slot_depth", 4);
+    setMm(a, "input_radius", 10);
+    return a;
+}
+
 }  // namespace geometry_test

@@ -278,13 +278,7 @@ TEST(StepSection, OutlineNormalsAndLengthRules)
 
 TEST(AxialCorrugations, OutlineSteppingBackAndOut)
 {
-    zoral::ClassBasePtr a = make("simple_axial_corrugated_section");
-    setInt(a, "number_of_axial_slots", 3);
-    setMm(a, "axial_distance", 5);
-    setMm(a, "slot_width", 2);
-    setMm(a, "ridge_thickness", 1);
-    setMm(a, "slot_depth", 4);
-    setMm(a, "input_radius", 10);
+    const zoral::ClassBasePtr a = axialCorrugations();
     const HornModulePtr m = moduleOf(a);
     const Outline points = m->outlinePoints();
     ASSERT_EQ(points.size(), 13u);
