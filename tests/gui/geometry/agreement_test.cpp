@@ -3,6 +3,7 @@
 // radii and lengths) must be the wall the geometry model draws, to 1e-12 m; and a legacy horn file,
 // imported, is analysed by zoral-analysis.
 #include "ChannelCom.h"
+#include "GeometryFactory.h"
 #include "HornModuleCorrugationList.h"
 #include "Marker.h"
 #include "SimpleModules.h"
@@ -328,6 +329,43 @@ TEST_F(Agreement, SmoothSectionRadiiLieOnTheDrawnProfile)
         }
         EXPECT_NEAR(z, horn->length().value(), kTolerance);
     }
+}
+
+// A profile object made by the factory has its twin in zoral-analysis; a spline profile starts as
+// four points on the straight line, and the analysis program's staircase radii lie on the GUI's
+// spline through them, also after a point is dragged off the line.
+TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
+{
+    const zoral::ClassBasePtr p =
+        keep(GeometryFactory::createProfileObject("sp", "spline_profile", {}, mm(10), mm(40), mm(90)));
+    ASSERT_TRUE(p);
+    m_proxy->refreshObjects();
+    ASSERT_TRUE(m_proxy->objectExists("sp"));
+    EXPECT_EQ(m_proxy->objectType("sp"), "spline_profile");
+    const auto& rows = geometry::rows2Of(p, "data_points");
+    ASSERT_EQ(rows.size(), 4u);
+    const double expected[4][2] = {{0, 10}, {30, 20}, {60, 30}, {90, 40}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(rows[k][0].value(), expected[k][0], 1e-12);
+        EXPECT_NEAR(rows[k][1].value(), expected[k][1], 1e-12);
+    }
+    EXPECT_EQ(geometry::itemText(p, "z_unit"), "mm");
+    const zoral::ClassBasePtr h = keep(combined({keep(section("smooth_walled_section", p, 0, "ssp"))}, 0, "hsp"));
+    const HornPtr horn = Horn::create(nullptr, h);
+    Marker& second = *horn->moduleAt(0)->profile()->markers()[0];
+    second.move(second.point(), kavro::UnnnnPoint(mm(5), mm(6)), false);  // a bulge the line does not have
+    m_proxy->writeObjects({h});
+    const SectionProfilePtr drawn = horn->moduleAt(0)->profile();
+    const std::vector<MeshModule> modules = mesh("hsp");
+    ASSERT_GT(modules.size(), 2u);
+    double z = 0;
+    for (const MeshModule& m : modules) {
+        EXPECT_NEAR(m[0], drawn->radiusAt(kavro::Unit("m", z)), kTolerance) << z;
+        z += m[4] + m[5];
+    }
+    EXPECT_NEAR(z, 0.09, kTolerance);
+    // An unknown type is refused before anything is created.
+    EXPECT_THROW(GeometryFactory::createProfileObject("bad", "foo", {}, mm(1), mm(2), mm(3)), TUnknownTypeError);
 }
 
 // The example horn, made by zoral-analysis from the example's own command lines and read back into
