@@ -2,6 +2,7 @@
 #include "GeometryNode.h"
 
 #include "Marker.h"
+#include "TError.h"
 
 #include <algorithm>
 
@@ -23,6 +24,13 @@ kavro::UnnnnPoint TObject::absolutePosition() const
         p += up->position();
     return p;
 }
+
+AttributeReference TObject::linkedAttribute(const zoral::ClassBasePtr&, const QString&) const
+{
+    throw TError("No such object or path");
+}
+AttributeReference TObject::inputAttribute() const { throw TError("No such object or path"); }
+AttributeReference TObject::outputAttribute() const { throw TError("No such object or path"); }
 
 void TObject::move(const kavro::UnnnnPoint&, const kavro::UnnnnPoint& d, bool) { moveBy(d); }
 

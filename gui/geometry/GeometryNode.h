@@ -26,6 +26,12 @@ public:
 // A wall outline: points (axial, radial) in metres, or one unit normal (axial, radial) per segment.
 using Outline = std::vector<QPointF>;
 
+// One attribute of one mirror object: what optimisation variables and other references name.
+struct AttributeReference {
+    zoral::ClassBasePtr object;
+    QString attribute;
+};
+
 // A node of the geometry tree. Whoever creates a node wraps it in its owning shared pointer at once
 // and calls setSelf; the tree keeps parents and selves as weak links so it never keeps itself alive.
 class TObject {
@@ -59,6 +65,11 @@ public:
     virtual QRectF boundingRect() const { return {}; }
     virtual zoral::ClassBasePtr object() const { return nullptr; }
     virtual bool isModule() const { return false; }
+    // A radius shared with a neighbour: the attribute that the neighbour keeps equal to this one.
+    virtual bool isLinked(const zoral::ClassBasePtr&, const QString&) const { return false; }
+    virtual AttributeReference linkedAttribute(const zoral::ClassBasePtr&, const QString&) const;  // TError
+    virtual AttributeReference inputAttribute() const;  // TError unless the node has ends
+    virtual AttributeReference outputAttribute() const;
 
     const TObjectList& children() const { return m_children; }
     const std::vector<MarkerPtr>& markers() const { return m_markers; }

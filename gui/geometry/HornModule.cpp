@@ -3,6 +3,7 @@
 
 #include "Horn.h"
 #include "Marker.h"
+#include "TError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,28 @@ bool HornModule::isHornOutputMarker(const Marker& marker) const
     if (markers().size() < 3 || index == 0 || index == 2 || !h)
         return false;
     return h->indexOf(this) + 1 == h->moduleCount();
+}
+
+bool HornModule::endsLinked(const zoral::ClassBasePtr& object, const QString& name, const AttributeReference& in,
+                            const AttributeReference& out) const
+{
+    if (name.isEmpty())
+        return false;
+    if (object == in.object && name == in.attribute && previousModule())
+        return true;
+    return object == out.object && name == out.attribute && nextModule();
+}
+
+AttributeReference HornModule::endsLinkedAttribute(const zoral::ClassBasePtr& object, const QString& name,
+                                                   const AttributeReference& in, const AttributeReference& out) const
+{
+    if (!name.isEmpty() && object == in.object && name == in.attribute)
+        if (const HornModulePtr previous = previousModule())
+            return previous->outputAttribute();
+    if (!name.isEmpty() && object == out.object && name == out.attribute)
+        if (const HornModulePtr next = nextModule())
+            return next->inputAttribute();
+    throw TError("No such object or path!");
 }
 
 double largestRadius(const Outline& points)

@@ -48,6 +48,12 @@ public:
     // The furthest outline point from p (module coordinates).
     kavro::Unit maxDistanceTo(const kavro::UnnnnPoint& p) const;
     bool isHornOutputMarker(const Marker& marker) const;
+    // The shared-radius rule of most modules: `input` is linked to the previous module's output
+    // attribute, `output` to the next module's input attribute (an empty name links nothing).
+    bool endsLinked(const zoral::ClassBasePtr& object, const QString& name, const AttributeReference& input,
+                    const AttributeReference& output) const;
+    AttributeReference endsLinkedAttribute(const zoral::ClassBasePtr& object, const QString& name,
+                                           const AttributeReference& input, const AttributeReference& output) const;
 
 protected:
     void setBoundingRect(const QRectF& r) { m_boundingRect = r; }

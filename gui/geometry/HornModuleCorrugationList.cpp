@@ -4,6 +4,7 @@
 #include "Horn.h"
 #include "Marker.h"
 #include "MirrorAccess.h"
+#include "TError.h"
 
 #include <algorithm>
 
@@ -171,6 +172,43 @@ Outline HornModuleCorrugationList::outlineNormals() const
             out.emplace_back(0, 0);  // the joint to the next element
     }
     return out;
+}
+
+bool HornModuleCorrugationList::isLinked(const zoral::ClassBasePtr& object, const QString& path) const
+{
+    try {
+        linkedAttribute(object, path);
+        return true;
+    } catch (const TError&) {
+        return false;
+    }
+}
+
+AttributeReference HornModuleCorrugationList::linkedAttribute(const zoral::ClassBasePtr& object,
+                                                              const QString& path) const
+{
+    const int n = rowCount();
+    zoral::AttributePath p;
+    try {
+        p = zoral::parseAttributePath(path);
+    } catch (const TError&) {
+        p.valid = false;
+    }
+    if (object == m_list && p.valid && p.attribute == "corrugations" && p.hasFirstIndex && !p.firstIndexAll &&
+        !p.secondIndexAll) {
+        const int i = p.firstIndex, j = p.secondIndex;
+        if (j == 1 && i > 1 && i <= n)
+            return {m_list, QString("corrugations(%1,3)").arg(i - 1)};
+        if (j == 3 && i >= 1 && i < n)
+            return {m_list, QString("corrugations(%1,1)").arg(i + 1)};
+        if (j == 1 && i == 1)
+            if (const HornModulePtr previous = previousModule())
+                return previous->outputAttribute();
+        if (j == 3 && i == n)
+            if (const HornModulePtr next = nextModule())
+                return next->inputAttribute();
+    }
+    throw TError("No such object or path!");
 }
 
 QVariant HornModuleCorrugationList::tableValue(int row, int column) const

@@ -31,6 +31,15 @@ public:
     void updateBoundingRect() override;
     void updateExtent();  // length = sum of del1 + del2, maximum radius = largest a1 or a2
 
+    AttributeReference inputAttribute() const override { return {m_list, "corrugations(1,1)"}; }
+    AttributeReference outputAttribute() const override
+    {
+        return {m_list, QString("corrugations(%1,3)").arg(rowCount())};
+    }
+    // Row i's a1 is row i-1's a2 (column 1 with column 3); the list's ends are linked to the neighbours.
+    bool isLinked(const zoral::ClassBasePtr& object, const QString& path) const override;
+    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& path) const override;
+
     int rowCount() const;
     QVariant tableValue(int row, int column) const;  // invalid outside the table
     // One cell edit with the rules that keep rows joined, stubs between their radii and fillings at

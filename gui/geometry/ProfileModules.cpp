@@ -78,6 +78,15 @@ void HornModuleProfiled::setOutputPoint(kavro::UnnnnPoint q)
     updateMarkers();
 }
 
+AttributeReference HornModuleProfiled::inputAttribute() const
+{
+    return {profile()->object(), profile()->inputRadiusName()};
+}
+AttributeReference HornModuleProfiled::outputAttribute() const
+{
+    return {profile()->object(), profile()->outputRadiusName()};
+}
+
 kavro::Real HornModuleProfiled::dielectricConstant() const
 {
     return m_section ? realOf(m_section, "dielectric_constant") : kavro::Real(1.0);

@@ -23,6 +23,16 @@ public:
     void setOutputPoint(kavro::UnnnnPoint q) override;
     kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
+    AttributeReference inputAttribute() const override;
+    AttributeReference outputAttribute() const override;
+    bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
+    {
+        return endsLinked(object, name, inputAttribute(), outputAttribute());
+    }
+    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& name) const override
+    {
+        return endsLinkedAttribute(object, name, inputAttribute(), outputAttribute());
+    }
 
 protected:
     double x0() const { return position().x().value(); }

@@ -36,6 +36,21 @@ kavro::Real HornModuleWithObject::dielectricConstant() const
     return m_object ? realOf(m_object, "dielectric_constant") : kavro::Real(1.0);
 }
 
+// The attributes of the two end radii; an empty name where no one attribute holds that radius.
+AttributeReference HornModuleWithObject::inputAttribute() const
+{
+    const std::string& type = m_object->type();
+    return {m_object, type == "circular_waveguide_section" ? QString() : QString("input_radius")};
+}
+
+AttributeReference HornModuleWithObject::outputAttribute() const
+{
+    const std::string& type = m_object->type();
+    if (type == "circular_waveguide_section")
+        return {m_object, "radius"};
+    return {m_object, type == "section_step" ? QString("output_radius") : QString()};
+}
+
 // ---- step ------------------------------------------------------------------------------------------------
 
 kavro::Unit HornModuleStep::length() const { return unitOf(m_object, "l1") + unitOf(m_object, "l2"); }

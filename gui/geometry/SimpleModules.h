@@ -13,6 +13,16 @@ public:
     }
     zoral::ClassBasePtr object() const override { return m_object; }
     kavro::Real dielectricConstant() const override;
+    AttributeReference inputAttribute() const override;
+    AttributeReference outputAttribute() const override;
+    bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
+    {
+        return endsLinked(object, name, inputAttribute(), outputAttribute());
+    }
+    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& name) const override
+    {
+        return endsLinkedAttribute(object, name, inputAttribute(), outputAttribute());
+    }
 
 protected:
     double x0() const { return position().x().value(); }

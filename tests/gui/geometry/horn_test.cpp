@@ -3,6 +3,7 @@
 #include "GeometryFactory.h"
 #include "Marker.h"
 #include "SimpleModules.h"
+#include "TError.h"
 #include "geometry_fixtures.h"
 #include "gui_test_support.h"
 
@@ -196,6 +197,63 @@ TEST(Horn, UnknownSectionTypesAreSkipped)
     const HornPtr horn = Horn::create(nullptr, h);
     EXPECT_EQ(horn->moduleCount(), 2);
     EXPECT_EQ(geometry::member(h, "horn_sections").references->size(), 3u);  // the empty entry is dropped
+}
+
+TEST(Horn, SharedRadiiNameTheNeighboursAttribute)
+{
+    zoral::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100);
+    zoral::ClassBasePtr step = make("section_step", "step");
+    setMm(step, "input_radius", 20);
+    setMm(step, "output_radius", 25);
+    zoral::ClassBasePtr list = make("corrugation_list", "list");
+    setItem(list, "length_unit", "mm");
+    for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
+        geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
+    zoral::ClassBasePtr w = waveguide(28, 10, 2, "w");
+    zoral::ClassBasePtr ax = axialCorrugations(2, "ax");
+    setMm(ax, "input_radius", 28);
+    const HornPtr horn = Horn::create(nullptr, combined({section("smooth_walled_section", p1), step, list, w, ax}));
+    ASSERT_EQ(horn->moduleCount(), 5);
+    const struct {
+        int module;
+        zoral::ClassBasePtr object;
+        const char* attribute;
+        zoral::ClassBasePtr linkedObject;  // null: not linked
+        const char* linked;
+    } cases[] = {
+        {0, p1, "output_radius", step, "input_radius"},
+        {0, p1, "input_radius", nullptr, ""},  // the horn's input end
+        {1, step, "output_radius", list, "corrugations(1,1)"},
+        {2, list, "corrugations(1,1)", step, "output_radius"},
+        {2, list, "corrugations(2,1)", list, "corrugations(1,3)"},
+        {2, list, "corrugations(2,3)", list, "corrugations(3,1)"},
+        {2, list, "corrugations(3,3)", w, ""},  // a waveguide has no input radius of its own
+        {2, list, "corrugations(2,2)", nullptr, ""},
+        {2, step, "corrugations(2,1)", nullptr, ""},
+        {3, w, "radius", ax, "input_radius"},
+        {4, ax, "input_radius", w, "radius"},
+        {4, ax, "slot_width", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.module) + " " + c.attribute);
+        const HornModulePtr m = horn->moduleAt(c.module);
+        EXPECT_EQ(m->isLinked(c.object, c.attribute), c.linkedObject != nullptr);
+        if (c.linkedObject) {
+            const AttributeReference r = m->linkedAttribute(c.object, c.attribute);
+            EXPECT_EQ(r.object, c.linkedObject);
+            EXPECT_EQ(r.attribute, c.linked);
+        } else {
+            try {
+                m->linkedAttribute(c.object, c.attribute);
+                ADD_FAILURE();
+            } catch (const TError& e) {
+                EXPECT_EQ(e.message, "No such object or path!");
+            }
+        }
+    }
+    EXPECT_EQ(horn->moduleAt(2)->outputAttribute().attribute, "corrugations(3,3)");
+    EXPECT_EQ(horn->moduleAt(4)->outputAttribute().attribute, "");
+    EXPECT_THROW(TObject().inputAttribute(), TError);
 }
 
 }  // namespace
