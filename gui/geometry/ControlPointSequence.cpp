@@ -2,6 +2,7 @@
 #include "ControlPointSequence.h"
 
 #include <cmath>
+#include <optional>
 
 ControlPoint ControlPointSequence::insertPoint(int index, const ControlPoint& point)
 {
@@ -103,6 +104,53 @@ int ControlPointSequence::nearestSegment(const kavro::UnnnnPoint& point) const
         }
     }
     return result;
+}
+
+QList<zoral::PropertyDescriptor> ControlPointSequence::pointRows(int first) const
+{
+    QList<zoral::PropertyDescriptor> list;
+    for (int i = first; i < m_points.size(); ++i) {
+        const int n = i - first + 1;
+        list.append(zoral::PropertyDescriptor("pnt_x", i, QString("z(%1)").arg(n), QString("nodes(%1,1)").arg(n), {}));
+        list.append(zoral::PropertyDescriptor("pnt_y", i, QString("r(%1)").arg(n), QString("nodes(%1,2)").arg(n), {}));
+    }
+    return list;
+}
+
+namespace {
+// The coordinate a row names, in its display unit, or nothing for a row that names no point.
+std::optional<kavro::Unit> coordinateOf(const QList<ControlPoint>& points, const zoral::PropertyDescriptor& row)
+{
+    const int i = row.indexPath.empty() ? -1 : row.indexPath.front();
+    if ((row.group != "pnt_x" && row.group != "pnt_y") || i < 0 || i >= points.size() || !points[i].upper)
+        return std::nullopt;
+    const kavro::UnnnnPoint p = points[i].upper->point();
+    return row.group == "pnt_x" ? p.x() : p.y();
+}
+}  // namespace
+
+QVariant ControlPointSequence::pointValue(const zoral::PropertyDescriptor& row) const
+{
+    const std::optional<kavro::Unit> c = coordinateOf(m_points, row);
+    return c ? QVariant::fromValue(kavro::Real(c->valueInUnit())) : QVariant();
+}
+
+QString ControlPointSequence::pointValueText(const zoral::PropertyDescriptor& row) const
+{
+    const std::optional<kavro::Unit> c = coordinateOf(m_points, row);
+    return c ? c->toString() : QString();
+}
+
+bool ControlPointSequence::setPointValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    if (!coordinateOf(m_points, row) || !value.canConvert<kavro::Real>())
+        return false;
+    const int i = row.indexPath.front();
+    const kavro::UnnnnPoint p = pointPosition(i);
+    kavro::Unit z = p.x(), r = p.y();
+    (row.group == "pnt_x" ? z : r).setValueInUnit(value.value<kavro::Real>().value());
+    movePoint(i, kavro::UnnnnPoint(z, r));
+    return true;
 }
 
 void ControlPointSequence::setClosingPoint(const kavro::UnnnnPoint& p)

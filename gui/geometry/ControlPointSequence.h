@@ -4,6 +4,7 @@
 // hooks that write the points to its mirror object and report changes.
 #pragma once
 #include "Marker.h"
+#include "PropertyRows.h"
 
 #include <QList>
 
@@ -27,6 +28,13 @@ public:
     int nearestSegment(const kavro::UnnnnPoint& p) const;
     void setClosingPoint(const kavro::UnnnnPoint& p);
     bool closingEnabled() const { return m_closingEnabled; }
+
+    // Rows "z(k)" / "r(k)" (groups "pnt_x" / "pnt_y", labels "nodes(k,1)" / "nodes(k,2)") for the
+    // points from `first` on, numbered from 1; the values in each coordinate's display unit.
+    QList<zoral::PropertyDescriptor> pointRows(int first) const;
+    QVariant pointValue(const zoral::PropertyDescriptor& row) const;  // invalid for other rows
+    QString pointValueText(const zoral::PropertyDescriptor& row) const;
+    bool setPointValue(const zoral::PropertyDescriptor& row, const QVariant& value);  // false: not a point row
 
 protected:
     virtual void pointMoved(int index) = 0;

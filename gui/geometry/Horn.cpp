@@ -326,6 +326,78 @@ std::pair<int, double> Horn::nearestJoint(double x0) const
     return {index, position};
 }
 
+QList<zoral::PropertyDescriptor> Horn::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list;
+    auto add = [&list](const HornModulePtr& part, int tag) {
+        if (!part)
+            return;
+        QList<zoral::PropertyDescriptor> rows = part->propertyItems();
+        rows::appendIndex(rows, tag);
+        list += rows;
+    };
+    for (int i = 0; i < moduleCount(); ++i)
+        add(moduleAt(i), 1000 + i);
+    add(m_exterior, 2000);
+    add(m_subreflector, 2001);
+    return list;
+}
+
+HornModulePtr Horn::rowPart(const zoral::PropertyDescriptor& row) const
+{
+    if (row.indexPath.empty())
+        return nullptr;
+    const int tag = row.indexPath.back();
+    if (tag >= 1000 && tag < 2000)
+        return moduleAt(tag - 1000);  // null when the module is gone
+    if (tag == 2000)
+        return m_exterior;
+    if (tag == 2001)
+        return m_subreflector;
+    return nullptr;
+}
+
+QVariant Horn::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    const HornModulePtr part = rowPart(row);
+    return part ? part->itemValue(rows::withoutLastIndex(row)) : QVariant();
+}
+
+QString Horn::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    const HornModulePtr part = rowPart(row);
+    return part ? part->itemValueText(rows::withoutLastIndex(row)) : QString();
+}
+
+void Horn::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    if (const HornModulePtr part = rowPart(row))
+        part->setItemValue(rows::withoutLastIndex(row), value);
+}
+
+bool Horn::setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    const HornModulePtr part = rowPart(row);
+    return part ? part->setValueUndoable(rows::withoutLastIndex(row), value) : false;
+}
+
+std::shared_ptr<zoral::PropertyObject> Horn::ownerOf(const zoral::PropertyDescriptor& row) const
+{
+    const HornModulePtr part = rowPart(row);
+    return part ? part->ownerOf(rows::withoutLastIndex(row)) : nullptr;
+}
+
+QString Horn::groupTitle(const zoral::PropertyDescriptor& row) const
+{
+    const HornModulePtr part = rowPart(row);
+    if (!part)
+        return {};
+    if (part == m_exterior || part == m_subreflector)
+        return part->title();
+    const zoral::ClassBasePtr o = part->object();
+    return o ? QString::fromStdString(o->name()) : QString();
+}
+
 kavro::UnnnnPoint Horn::outputPoint() const
 {
     if (m_modules.empty())

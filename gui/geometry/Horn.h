@@ -7,9 +7,22 @@
 class HornExteriorLinear;
 class Subreflector;
 
-class Horn : public TObject {
+class Horn : public zoral::PropertyObject, public TObject {
 public:
     explicit Horn(const TObjectPtr& parent) : TObject(parent) {}
+    using TObject::parent;  // the tree's parent, not the Qt one (which stays null)
+    using TObject::setParent;
+
+    // The rows of every module (index path ending 1000 + i), the exterior (2000) and the subreflector
+    // (2001), rebuilt on every call; each row is answered by the part its last index names, with that
+    // index taken off. A row whose part is gone has no owner: no value, no text, no write.
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    bool setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    std::shared_ptr<zoral::PropertyObject> ownerOf(const zoral::PropertyDescriptor& row) const override;
+    QString groupTitle(const zoral::PropertyDescriptor& row) const;  // the module's object name
     // The horn of a combined_horn_section mirror object; null for another type.
     static std::shared_ptr<Horn> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
 
@@ -53,6 +66,7 @@ public:
     kavro::Unit nearestJointPosition(const kavro::UnnnnPoint& p) const;
 
 private:
+    HornModulePtr rowPart(const zoral::PropertyDescriptor& row) const;
     void appendSectionObject(const zoral::ClassBasePtr& section);
     std::pair<int, double> nearestJoint(double x0) const;
     std::vector<zoral::ClassBasePtr>* hornSections() const;

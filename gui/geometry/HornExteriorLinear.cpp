@@ -23,6 +23,14 @@ kavro::UnnnnPoint HornExteriorLinear::aperturePoint() const
     return kavro::UnnnnPoint(geometry::lengthIn(u, p.x().value()), geometry::lengthIn(u, p.y().value()));
 }
 
+QList<zoral::PropertyDescriptor> HornExteriorLinear::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list{headerRow()};
+    if (m_object)
+        list += pointRows(1);  // the aperture point is the horn's, not a node
+    return list;
+}
+
 void HornExteriorLinear::rebuildControlPoints()
 {
     const QString u = geometry::itemText(m_object, "length_unit");

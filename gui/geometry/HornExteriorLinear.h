@@ -28,6 +28,15 @@ public:
     void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
     void updateBoundingRect() override;
 
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    {
+        setPointValue(row, value);
+    }
+
     void rebuildControlPoints();
     void backObjectChanged();  // the markers to the values stored in the mirror object
     // The property editor's edit of node k's axial (or radial) coordinate, in its display unit.

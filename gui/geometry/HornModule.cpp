@@ -194,6 +194,87 @@ AttributeReference HornModule::endsLinkedAttribute(const zoral::ClassBasePtr& ob
     throw TError("No such object or path!");
 }
 
+QList<zoral::PropertyDescriptor> HornModule::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list{headerRow()};
+    for (const zoral::ClassBasePtr& o : rowObjects())
+        if (o)
+            list += o->propertyItems();
+    return list;
+}
+
+zoral::ClassBasePtr HornModule::rowOwner(const zoral::PropertyDescriptor& row) const
+{
+    for (const zoral::ClassBasePtr& o : rowObjects())
+        if (o && row.group == QString::fromStdString(o->type()))
+            return o;
+    return nullptr;
+}
+
+std::shared_ptr<zoral::PropertyObject> HornModule::ownerOf(const zoral::PropertyDescriptor& row) const
+{
+    return rowOwner(row);
+}
+
+QVariant HornModule::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    const zoral::ClassBasePtr o = rowOwner(row);
+    return o ? o->itemValue(row) : QVariant();
+}
+
+QString HornModule::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    const zoral::ClassBasePtr o = rowOwner(row);
+    return o ? o->itemValueText(row) : QString();
+}
+
+void HornModule::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    const zoral::ClassBasePtr o = rowOwner(row);
+    if (!o)
+        return;
+    const bool isInput = [&] {
+        try {
+            const AttributeReference in = inputAttribute();
+            return in.object == o && !in.attribute.isEmpty() && in.attribute == row.name;
+        } catch (const TError&) {
+            return false;
+        }
+    }();
+    const bool isOutput = [&] {
+        try {
+            const AttributeReference out = outputAttribute();
+            return out.object == o && !out.attribute.isEmpty() && out.attribute == row.name;
+        } catch (const TError&) {
+            return false;
+        }
+    }();
+    if ((isInput || isOutput) && value.canConvert<kavro::Unit>()) {
+        // The joint moves, so the neighbouring module's radius follows; outside a horn nothing does.
+        const kavro::Unit typed = value.value<kavro::Unit>();
+        const double delta = typed.value() - o->itemValue(row).value<kavro::Unit>().value();
+        kavro::Unit zero = typed, dr = typed;
+        zero.setUnlimited();
+        dr.setUnlimited();
+        zero.setValue(0.0);
+        dr.setValue(delta);
+        if (isInput)
+            moveInput(kavro::UnnnnPoint(zero, dr));
+        else
+            moveOutput(kavro::UnnnnPoint(zero, dr));
+        return;
+    }
+    o->setItemValueAndNotify(row, value);
+    refresh();
+    updateMarkers();
+    updateBoundingRect();
+    if (const std::shared_ptr<Horn> h = horn()) {
+        h->layoutModules();
+        h->updateMismatches();
+    }
+    notifyParent();
+}
+
 double largestRadius(const Outline& points)
 {
     double m = 0;

@@ -3,6 +3,7 @@
 // rectangle; and UnitQuad, the four movement limits of one end.
 #pragma once
 #include "GeometryNode.h"
+#include "PropertyRows.h"
 #include "SectionProfile.h"
 
 class Horn;
@@ -16,9 +17,22 @@ struct UnitQuad {
 };
 constexpr double kUnboundedMetres = 1.7976931348623156e305;
 
-class HornModule : public TObject {
+// A module is also the property editor's object: a heading row, then the rows of its mirror objects
+// (a profile's first), each answered by the object whose class name is the row's group.
+class HornModule : public zoral::PropertyObject, public TObject {
 public:
     explicit HornModule(const TObjectPtr& parent) : TObject(parent) {}
+    using TObject::parent;  // the tree's parent, not the Qt one (which stays null)
+    using TObject::setParent;
+
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    // A row of an end radius becomes a move of that joint (the neighbour follows); other rows are
+    // written to their object, and the horn lays its modules out again.
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    std::shared_ptr<zoral::PropertyObject> ownerOf(const zoral::PropertyDescriptor& row) const override;
+    virtual zoral::PropertyDescriptor headerRow() const { return rows::header("header", 0, QString(), true); }
 
     bool isModule() const override { return true; }
     void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag) override;
@@ -28,7 +42,8 @@ public:
     zoral::ClassBasePtr object() const override = 0;
 
     SectionProfilePtr profile() const { return m_profile; }
-    std::shared_ptr<Horn> horn() const;  // the parent as a horn, or null
+    QString title() const { return m_title; }  // the heading the horn shows above an exterior's rows
+    std::shared_ptr<Horn> horn() const;        // the parent as a horn, or null
     std::shared_ptr<HornModule> nextModule() const;
     std::shared_ptr<HornModule> previousModule() const;
 
@@ -56,6 +71,9 @@ public:
                                            const AttributeReference& input, const AttributeReference& output) const;
 
 protected:
+    // The mirror objects whose rows the module lists, in order.
+    virtual std::vector<zoral::ClassBasePtr> rowObjects() const { return {object()}; }
+    zoral::ClassBasePtr rowOwner(const zoral::PropertyDescriptor& row) const;
     void setBoundingRect(const QRectF& r) { m_boundingRect = r; }
     // The rectangle (in, -m, out - in, 2m) over the ends, m the larger end radius or `atLeast`.
     void boundToEnds(double atLeast = 0);
@@ -63,6 +81,7 @@ protected:
 
 private:
     QRectF m_boundingRect;
+    QString m_title;
     SectionProfilePtr m_profile;
 };
 using HornModulePtr = std::shared_ptr<HornModule>;

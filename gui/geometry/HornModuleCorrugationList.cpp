@@ -211,6 +211,19 @@ AttributeReference HornModuleCorrugationList::linkedAttribute(const zoral::Class
     throw TError("No such object or path!");
 }
 
+QList<zoral::PropertyDescriptor> HornModuleCorrugationList::propertyItems() const
+{
+    // The table itself is edited in its own editor, opened from the data row.
+    return QList<zoral::PropertyDescriptor>{headerRow(), zoral::PropertyDescriptor("data", 0, "Data", "corrugations",
+                                                                                   "Click to edit corrugation data")} +
+           m_list->propertyItems();
+}
+
+QString HornModuleCorrugationList::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    return row.group == "data" ? QString("...") : HornModule::itemValueText(row);
+}
+
 QVariant HornModuleCorrugationList::tableValue(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column > 8)

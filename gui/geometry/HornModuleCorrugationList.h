@@ -40,6 +40,13 @@ public:
     bool isLinked(const zoral::ClassBasePtr& object, const QString& path) const override;
     AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& path) const override;
 
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Corrugation List Section", true);
+    }
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+
     int rowCount() const;
     QVariant tableValue(int row, int column) const;  // invalid outside the table
     // One cell edit with the rules that keep rows joined, stubs between their radii and fillings at

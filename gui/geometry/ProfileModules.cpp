@@ -1,6 +1,7 @@
 // ProfileModules.cpp — outlines, normals, ends and limits of the profile-based section modules.
 #include "ProfileModules.h"
 
+#include "GeometryFactory.h"
 #include "MirrorAccess.h"
 
 #include <algorithm>
@@ -85,6 +86,51 @@ AttributeReference HornModuleProfiled::inputAttribute() const
 AttributeReference HornModuleProfiled::outputAttribute() const
 {
     return {profile()->object(), profile()->outputRadiusName()};
+}
+
+zoral::PropertyDescriptor HornModuleProfiled::typeRow(const QString& group, int index) const
+{
+    zoral::PropertyDescriptor d = rows::row(group, index, "Profile Type", "Select the base profile for the section");
+    d.secondLock = true;
+    return d;
+}
+
+std::vector<zoral::ClassBasePtr> HornModuleProfiled::rowObjects() const
+{
+    const zoral::ClassBasePtr p = profile() ? profile()->object() : nullptr;
+    if (p && p->type() == "spline_profile")
+        return {m_section, p};  // the spline's points come after the section
+    return {p, m_section};
+}
+
+QList<zoral::PropertyDescriptor> HornModuleProfiled::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list = HornModule::propertyItems();
+    list.insert(1, profileTypeRow());
+    return list;
+}
+
+static bool sameRow(const zoral::PropertyDescriptor& a, const zoral::PropertyDescriptor& b)
+{
+    return a.group == b.group && a.indexPath == b.indexPath;
+}
+
+QVariant HornModuleProfiled::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    if (sameRow(row, profileTypeRow()) && profile()) {
+        kavro::Item type;
+        type.setItems(GeometryFactory::profileTypeNames());
+        type.setCurrent(QString::fromStdString(profile()->object()->type()));
+        return QVariant::fromValue(type);
+    }
+    return HornModule::itemValue(row);
+}
+
+QString HornModuleProfiled::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    if (sameRow(row, profileTypeRow()))
+        return profile() ? QString::fromStdString(profile()->object()->type()) : QString();
+    return HornModule::itemValueText(row);
 }
 
 kavro::Real HornModuleProfiled::dielectricConstant() const

@@ -23,6 +23,12 @@ public:
     void setOutputPoint(kavro::UnnnnPoint q) override;
     kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
+    // The heading, the profile type row (its choice is changed by the conversion commands, so the
+    // row is shown read-only here), the profile's rows, the section's rows.
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    virtual zoral::PropertyDescriptor profileTypeRow() const = 0;
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;
     bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
@@ -35,6 +41,8 @@ public:
     }
 
 protected:
+    std::vector<zoral::ClassBasePtr> rowObjects() const override;
+    zoral::PropertyDescriptor typeRow(const QString& group, int index) const;
     double x0() const { return position().x().value(); }
     zoral::ClassBasePtr m_section;
 };
@@ -42,6 +50,8 @@ protected:
 class HornModuleSmooth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Smooth Section", true); }
+    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hms", 0); }
     Outline outlinePoints() const override;   // 400 samples of the profile
     Outline outlineNormals() const override;  // 399, each at its segment's start
     kavro::UnnnnPoint inputPoint() const override;
@@ -52,6 +62,11 @@ public:
 class HornModuleSingleDepth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("hmsd", 0, "Single Depth Section", true);
+    }
+    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsd", 1); }
     Outline outlinePoints() const override;   // 4N + 1 points
     Outline outlineNormals() const override;  // 4N
 };
@@ -59,6 +74,11 @@ public:
 class HornModuleDualDepth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("hmdd", 50, "Dual Depth Section", true);
+    }
+    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmdd", 0); }
     Outline outlinePoints() const override;   // 8N + 1 points
     Outline outlineNormals() const override;  // 8N
 };
@@ -66,6 +86,11 @@ public:
 class HornModuleSingleDepthModeConverter : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("hmsdmc", 50, "Single Depth Horn with Mode Converter", true);
+    }
+    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsdmc", 0); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
     kavro::UnnnnPoint inputPoint() const override;

@@ -32,6 +32,7 @@ protected:
 class HornModuleStep : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Step Section", true); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
     kavro::Unit length() const override;
@@ -48,6 +49,7 @@ public:
 class HornModuleWaveguide : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Input Wave Guide", true); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override { return {QPointF(0, 1)}; }
     kavro::Unit length() const override;
@@ -81,6 +83,7 @@ public:
     void createMarkers() override;
     void updateMarkers() override {}
     void childMoved(Marker&, const kavro::UnnnnPoint&, const kavro::UnnnnPoint&) override {}  // fixed
+    QList<zoral::PropertyDescriptor> propertyItems() const override { return {}; }
     void updateBoundingRect() override;
 
 private:
@@ -91,6 +94,10 @@ private:
 class HornModuleAxialCorrugations : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Axial Corrugations", true);
+    }
     Outline outlinePoints() const override;   // 4N + 1 points
     Outline outlineNormals() const override;  // 4N
     kavro::Unit length() const override;      // a N

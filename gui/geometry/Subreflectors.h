@@ -38,6 +38,14 @@ public:
     void updateMarkers() override {}
     void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
     void updateBoundingRect() override;
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Subreflector", true); }
+    QList<zoral::PropertyDescriptor> propertyItems() const override { return QList{headerRow()} + pointRows(0); }
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    {
+        setPointValue(row, value);
+    }
     void loadPoints();
     // False, with the warning, for the first or last point or when only three points are left.
     bool canRemovePoint(const Marker& marker) const;
@@ -65,6 +73,10 @@ public:
     Outline outlineNormals() const override;  // 255, (rho, z) components as the spline gives them
     void updateMarkers() override {}
     void createMarkers() override;
+    zoral::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Spline Subreflector", true);
+    }
     void rebuild();
     double largestRadius() const { return m_largestRadius; }
 
