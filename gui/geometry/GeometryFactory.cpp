@@ -10,6 +10,7 @@
 #include "TError.h"
 #include "ZoralProxy.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -137,7 +138,7 @@ zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& nam
     return zoral::ZoralProxy::createAnalysisObject(type.toStdString(), name.toStdString(), 0);
 }
 
-zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const QMap<QString, QVariant>& values,
+zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,
                                         const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
                                         const kavro::Unit& length)
 {
@@ -146,26 +147,89 @@ zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type
     const zoral::ClassBasePtr object = createAnalysisObject(type, name);
     if (!object)
         return nullptr;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        object->setValueByPath(it.key(), it.value());
     if (type == "spline_profile") {
-        // Four points evenly along the length on the straight line between the radii, in mm.
         geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
         geometry::member(object, "rho_unit").item.setCurrent(QString("mm"));
+        const int n = std::max(2, static_cast<int>(parameters.value(4, 4)));
+        const double L = length.value() * 1000, rin = inputRadius.value() * 1000, rout = outputRadius.value() * 1000;
         auto& rows = geometry::rows2Of(object, "data_points");
-        rows.clear();
-        for (int k = 0; k < 4; ++k) {
-            const double u = k / 3.0;
-            rows.push_back(
-                {kavro::Real(length.value() * u * 1000),
-                 kavro::Real((inputRadius.value() + u * (outputRadius.value() - inputRadius.value())) * 1000)});
+        rows.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            rows[static_cast<std::size_t>(i)][0].assign(i * L / (n - 1));
+            rows[static_cast<std::size_t>(i)][1].assign(rin + i * (rout - rin) / (n - 1));
         }
         return object;
     }
     geometry::unitOf(object, "input_radius") = inputRadius;
     geometry::unitOf(object, "output_radius") = outputRadius;
     geometry::unitOf(object, "length") = length;
+    auto set = [&](const char* attribute, int key, double fallback) {
+        kavro::Real& r = geometry::realOf(object, attribute);
+        r.assign(parameters.value(key, fallback));
+    };
+    if (type == "asymmetric_sine_squared_profile")
+        set("length_ratio", 0, 1.0);
+    if (type == "polynomial_profile" || type == "simple_polynomial_profile")
+        set("exponent", 1, 2.0);
+    if (type == "sinusoidal_profile" || type == "tangential_profile")
+        set("exponent", 2, 2.0);
+    if (type == "sinusoidal_profile" || type == "tangential_profile" || type == "simple_polynomial_profile")
+        set("weight", 3, 1.0);
     return object;
+}
+
+namespace {
+
+// The old profile sampled into a spline object: n points a step h apart, in the old units.
+void sampleInto(const zoral::ClassBasePtr& spline, const SectionProfilePtr& old, int n, double h)
+{
+    const kavro::Unit L = old->profileLength(), rin = old->inputRadius();
+    geometry::member(spline, "z_unit").item.setCurrent(L.unit());
+    geometry::member(spline, "rho_unit").item.setCurrent(rin.unit());
+    auto& rows = geometry::rows2Of(spline, "data_points");
+    rows.resize(static_cast<std::size_t>(n));
+    const double zf = geometry::lengthFactor(L.unit()), rf = geometry::lengthFactor(rin.unit());
+    for (int i = 0; i < n; ++i) {
+        const double z = i * h;
+        rows[static_cast<std::size_t>(i)][0].assign(z / zf);
+        rows[static_cast<std::size_t>(i)][1].assign(old->radiusAt(kavro::Unit("m", z)) / rf);
+    }
+}
+
+zoral::ClassBasePtr converted(const zoral::ClassBasePtr& profile, const QString& type, QString name, int n)
+{
+    if (name.isEmpty())
+        name = QString::fromStdString(profile->name());
+    const SectionProfilePtr old = createProfile(profile);
+    const kavro::Unit rin = old->inputRadius(), rout = old->outputRadius(), L = old->profileLength();
+    if (!profileTypeNames().contains(type))
+        throw TUnknownTypeError(QString("Failed to create profile of unknown type \"%1.\"").arg(type));
+    const zoral::ClassBasePtr object = createAnalysisObject(type, name);
+    if (!object)
+        return nullptr;
+    if (type == "spline_profile")
+        sampleInto(object, old, n, L.value() / (n - 1));
+    const SectionProfilePtr fresh = createProfile(object);
+    fresh->setInputRadius(rin);
+    fresh->setOutputRadius(rout);
+    fresh->setProfileLength(L);
+    return object;
+}
+
+}  // namespace
+
+zoral::ClassBasePtr changeProfileType(const zoral::ClassBasePtr& profile, const QString& type, const QString& name)
+{
+    if (!profile || QString::fromStdString(profile->type()) == type)
+        return profile;
+    return converted(profile, type, name, 10);
+}
+
+zoral::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::ClassBasePtr& profile)
+{
+    if (!profile || n < 2)  // a spline needs two points at least
+        return nullptr;
+    return converted(profile, "spline_profile", name, n);
 }
 
 }  // namespace GeometryFactory

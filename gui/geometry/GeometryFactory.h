@@ -19,9 +19,18 @@ QStringList profileTypeNames();  // the profile types in the order users choose 
 
 // A mirror object of a type with its twin in zoral-analysis (through the proxy's object factory).
 zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& name);
-// A new profile object of a type, set to the dimensions; the spline gets four points.
-zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const QMap<QString, QVariant>& values,
+// Parameters of a new profile by key: 0 length ratio, 1 exponent of the polynomial types, 2 exponent
+// of the trigonometric types, 3 weight, 4 number of spline points; a missing key takes its default.
+using ProfileParameters = QMap<int, double>;
+// A new profile object of a type with its twin, set to the dimensions; a spline is the straight line
+// through n points in mm. Throws TUnknownTypeError for a type that is no profile.
+zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,
                                         const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
                                         const kavro::Unit& length);
+// A profile object of another type with the old one's dimensions (the same object for the same
+// type); a new spline samples the old profile at 10 points. An empty name takes the old object's.
+zoral::ClassBasePtr changeProfileType(const zoral::ClassBasePtr& profile, const QString& type, const QString& name);
+// A new spline profile object sampling the old profile at n points (n >= 2).
+zoral::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::ClassBasePtr& profile);
 
 }  // namespace GeometryFactory

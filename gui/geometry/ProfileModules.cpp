@@ -21,6 +21,8 @@ void HornModuleProfiled::setProfile(const SectionProfilePtr& profile)
     if (const SectionProfilePtr old = this->profile())
         removeChild(old);
     setProfileField(profile);
+    if (profile && m_section)  // the section refers to its new profile from now on
+        geometry::referenceOf(m_section, "profile") = profile->object();
     if (profile) {
         profile->setParent(sharedFromThis());
         appendChild(profile);
@@ -90,9 +92,7 @@ AttributeReference HornModuleProfiled::outputAttribute() const
 
 zoral::PropertyDescriptor HornModuleProfiled::typeRow(const QString& group, int index) const
 {
-    zoral::PropertyDescriptor d = rows::row(group, index, "Profile Type", "Select the base profile for the section");
-    d.secondLock = true;
-    return d;
+    return rows::row(group, index, "Profile Type", "Select the base profile for the section");
 }
 
 std::vector<zoral::ClassBasePtr> HornModuleProfiled::rowObjects() const
@@ -131,6 +131,20 @@ QString HornModuleProfiled::itemValueText(const zoral::PropertyDescriptor& row) 
     if (sameRow(row, profileTypeRow()))
         return profile() ? QString::fromStdString(profile()->object()->type()) : QString();
     return HornModule::itemValueText(row);
+}
+
+void HornModuleProfiled::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    if (!sameRow(row, profileTypeRow())) {
+        HornModule::setItemValue(row, value);
+        return;
+    }
+    if (!profile() || !value.canConvert<kavro::Item>())
+        return;
+    const QString type = value.value<kavro::Item>().currentQString();
+    const zoral::ClassBasePtr object = GeometryFactory::changeProfileType(profile()->object(), type, QString());
+    if (object && object != profile()->object())
+        setProfile(GeometryFactory::createProfile(object));
 }
 
 kavro::Real HornModuleProfiled::dielectricConstant() const

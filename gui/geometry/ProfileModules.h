@@ -23,11 +23,12 @@ public:
     void setOutputPoint(kavro::UnnnnPoint q) override;
     kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
-    // The heading, the profile type row (its choice is changed by the conversion commands, so the
-    // row is shown read-only here), the profile's rows, the section's rows.
+    // The heading, the profile type row, the profile's rows, the section's rows. Writing the profile
+    // type row gives the section a profile object of that type with the same dimensions.
     QList<zoral::PropertyDescriptor> propertyItems() const override;
     QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
     QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
     virtual zoral::PropertyDescriptor profileTypeRow() const = 0;
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;

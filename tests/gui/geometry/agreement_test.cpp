@@ -368,6 +368,47 @@ TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
     EXPECT_THROW(GeometryFactory::createProfileObject("bad", "foo", {}, mm(1), mm(2), mm(3)), TUnknownTypeError);
 }
 
+// Another profile type through the profile type row: a new profile object with its twin and the old
+// dimensions; a spline samples the old profile at ten points; the same type changes nothing.
+TEST_F(Agreement, ProfileTypeRowChangesTheProfileObject)
+{
+    const zoral::ClassBasePtr p = keep(profile("sinusoidal_profile", 10, 20, 90, 0, "pt"));
+    const zoral::ClassBasePtr s = keep(section("smooth_walled_section", p, 0, "spt"));
+    const zoral::ClassBasePtr h = keep(combined({s}, 0, "hpt"));
+    m_proxy->writeObjects({h});
+    const HornPtr horn = Horn::create(nullptr, h);
+    const HornModulePtr m = horn->moduleAt(0);
+    EXPECT_EQ(GeometryFactory::changeProfileType(p, "sinusoidal_profile", ""), p);  // no new object
+    m_proxy->refreshObjects();
+    const std::size_t objects = m_proxy->listedObjects().size();
+
+    const auto rows = m->propertyItems();
+    kavro::Item type = m->itemValue(rows[1]).value<kavro::Item>();
+    type.setCurrent(QString("spline_profile"));
+    const SectionProfilePtr before = m->profile();
+    m->setItemValue(rows[1], QVariant::fromValue(type));
+    const zoral::ClassBasePtr spline = m->profile()->object();
+    ASSERT_EQ(spline->type(), "spline_profile");
+    keep(spline);
+    EXPECT_EQ(geometry::referenceOf(s, "profile"), spline);
+    m_proxy->refreshObjects();
+    EXPECT_EQ(m_proxy->listedObjects().size(), objects + 1);
+    const auto& points = geometry::rows2Of(spline, "data_points");
+    ASSERT_EQ(points.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(points[i][0].value(), 10.0 * i, 1e-12);
+        EXPECT_NEAR(points[i][1].value() / 1000, before->radiusAt(mm(10.0 * i)), 1e-15);
+    }
+    EXPECT_EQ(m->itemValueText(m->propertyItems()[1]), "spline_profile");
+    m_proxy->writeObjects({h});
+    double z = 0;
+    for (const MeshModule& mod : mesh("hpt")) {
+        EXPECT_NEAR(mod[0], m->profile()->radiusAt(kavro::Unit("m", z)), kTolerance);
+        z += mod[4] + mod[5];
+    }
+    EXPECT_NEAR(z, 0.09, kTolerance);
+}
+
 // The example horn, made by zoral-analysis from the example's own command lines and read back into
 // mirrors: feed, mode converter and flare, with the GUI's outline equal to the mesh.
 TEST_F(Agreement, ExampleHorn)
