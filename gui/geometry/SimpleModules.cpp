@@ -51,6 +51,17 @@ AttributeReference HornModuleWithObject::outputAttribute() const
     return {m_object, type == "section_step" ? QString("output_radius") : QString()};
 }
 
+void HornModuleWithObject::inputMoved(double z, double r)
+{
+    if (horn()) {  // the output end stays where it was
+        const kavro::UnnnnPoint shift(metres(z), metres(r));
+        move(shift, shift, false);
+    }
+    updateBoundingRect();
+    updateMarkers();
+    notifyListeners(sharedFromThis());
+}
+
 // ---- step ------------------------------------------------------------------------------------------------
 
 kavro::Unit HornModuleStep::length() const { return unitOf(m_object, "l1") + unitOf(m_object, "l2"); }
@@ -95,13 +106,7 @@ void HornModuleStep::setInputPoint(kavro::UnnnnPoint p)
     } else {
         l1.setValue(l1.value() - z);
     }
-    if (horn()) {
-        const kavro::UnnnnPoint shift(metres(z), metres(r));
-        move(shift, shift, false);
-    }
-    updateBoundingRect();
-    updateMarkers();
-    notifyListeners(sharedFromThis());
+    inputMoved(z, r);
 }
 
 void HornModuleStep::setOutputPoint(kavro::UnnnnPoint q)
@@ -149,13 +154,7 @@ void HornModuleWaveguide::setInputPoint(kavro::UnnnnPoint p)
     unitOf(m_object, "radius").setValue(r);
     kavro::Unit& l = unitOf(m_object, "length");
     l.setValue(l.value() - z);
-    if (horn()) {
-        const kavro::UnnnnPoint shift(metres(z), metres(r));
-        move(shift, shift, false);
-    }
-    updateBoundingRect();
-    updateMarkers();
-    notifyListeners(sharedFromThis());
+    inputMoved(z, r);
 }
 
 void HornModuleWaveguide::setOutputPoint(kavro::UnnnnPoint q)

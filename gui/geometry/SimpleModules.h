@@ -25,6 +25,8 @@ public:
     }
 
 protected:
+    // After the input end moved axially by z (metres) to radius r: the module follows in its horn.
+    void inputMoved(double z, double r);
     double x0() const { return position().x().value(); }
     zoral::ClassBasePtr m_object;
 };
