@@ -1,8 +1,10 @@
-// swe_e2e_test.cpp — zoral-analysis expands the example horn's field into spherical waves from
-// command files: the coefficient file re-synthesises the directly computed far field, the EDI form
-// holds the same coefficients conjugated, and the set and get_swe refusals.
+// swe_e2e_test.cpp — zoral-analysis on the example horn from command files: its field expanded into
+// spherical waves (the coefficient file re-synthesises the directly computed far field, the EDI form
+// holds the same coefficients conjugated) and sampled on spherical grids of the uv, theta_phi and
+// elevation_and_azimuth kinds; the set, get_swe and get_field refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <sstream>
@@ -61,6 +63,14 @@ std::vector<std::vector<std::array<cplx, 2>>> cut_blocks(const std::vector<std::
     return out;
 }
 
+// Lines as the out file holds them: every line starts with one blank (its carriage-control column).
+std::vector<std::string> out_lines(std::vector<std::string> lines)
+{
+    for (std::string& l : lines)
+        l.insert(0, 1, ' ');
+    return lines;
+}
+
 std::string figure(double v)
 {
     std::ostringstream s;
@@ -70,7 +80,7 @@ std::string figure(double v)
 }
 
 // The example horn analysed once; every test runs new processes on its horn1.bin.
-class ExampleHornSwe : public ::testing::Test {
+class ExampleHorn : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -97,8 +107,8 @@ protected:
     static zoral_test::ScratchDir* dir_;
     static bool analysed_;
 };
-zoral_test::ScratchDir* ExampleHornSwe::dir_ = nullptr;
-bool ExampleHornSwe::analysed_ = false;
+zoral_test::ScratchDir* ExampleHorn::dir_ = nullptr;
+bool ExampleHorn::analysed_ = false;
 
 std::string swe(const std::string& name, const std::string& settings)
 {
@@ -106,7 +116,7 @@ std::string swe(const std::string& name, const std::string& settings)
            settings + " )\ncommand object " + name + " get_swe ( source : ref(horn1) )\n";
 }
 
-TEST_F(ExampleHornSwe, CoefficientsResynthesiseTheDirectFarField)
+TEST_F(ExampleHorn, CoefficientsResynthesiseTheDirectFarField)
 {
     ASSERT_TRUE(analysed_);
     constexpr int n_theta = 121, n_phi = 8;
@@ -120,38 +130,38 @@ TEST_F(ExampleHornSwe, CoefficientsResynthesiseTheDirectFarField)
                        "phi_range : struct(start: 7.0, end: 331.0, np: 10), cut_type : polar )\n"
                        "command object c1 get_field ( source : ref(horn1) )\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.out),
-                                         {" Frequency : f15",
-                                          "",
-                                          " number of phi values  : 8",
-                                          " number of theta values: 121",
-                                          "",
-                                          " Near_far : far",
-                                          "",
-                                          " Near field sphere_radius:    10.0000 m",
-                                          "        and in SI units  :    10.0000 meter",
-                                          "",
-                                          " Power normalisation is : off",
-                                          " File name : horn.sph",
-                                          "",
-                                          " The file coefficients are: Q",
-                                          "",
-                                          " The file format is : KAVRO",
-                                          "",
-                                          " The list of swe values: on",
-                                          " Source: horn1",
-                                          "",
-                                          " No power normalisation of spherical modes",
-                                          "",
-                                          " Power of spherical wave expansion modes",
-                                          "",
-                                          "      Power/(4*pi watt) in each Azimuthal mode",
-                                          "       M       Power        Accumulated",
-                                          "",
-                                          "      Power in each Polar mode",
-                                          "       N       Power        Accumulated    Total-Accumulated",
-                                          "",
-                                          "    M   N   P0WER   REL.POWER          Q1+                   Q2+"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(r.out), out_lines({" Frequency : f15",
+                                             "",
+                                             " number of phi values  : 8",
+                                             " number of theta values: 121",
+                                             "",
+                                             " Near_far : far",
+                                             "",
+                                             " Near field sphere_radius:    10.0000 m",
+                                             "        and in SI units  :    10.0000 meter",
+                                             "",
+                                             " Power normalisation is : off",
+                                             " File name : horn.sph",
+                                             "",
+                                             " The file coefficients are: Q",
+                                             "",
+                                             " The file format is : KAVRO",
+                                             "",
+                                             " The list of swe values: on",
+                                             " Source: horn1",
+                                             "",
+                                             " No power normalisation of spherical modes",
+                                             "",
+                                             " Power of spherical wave expansion modes",
+                                             "",
+                                             "      Power/(4*pi watt) in each Azimuthal mode",
+                                             "       M       Power        Accumulated",
+                                             "",
+                                             "      Power in each Polar mode",
+                                             "       N       Power        Accumulated    Total-Accumulated",
+                                             "",
+                                             "    M   N   P0WER   REL.POWER          Q1+                   Q2+"})));
     EXPECT_FALSE(has(r.screen, "greater than 0.1% of the total power")) << "the sphere is sampled densely enough";
 
     const std::vector<SphBlock> blocks = sph_blocks(zoral_test::lines(dir_->read("horn.sph")));
@@ -207,7 +217,7 @@ TEST_F(ExampleHornSwe, CoefficientsResynthesiseTheDirectFarField)
     EXPECT_EQ(edi.class_of("s2_Field"), "Field:SphericalWaveExpansion");
     EXPECT_EQ(edi.class_of("s2_SphericalModeCoefficient"), "SphericalModeCoefficient");
     EXPECT_EQ(edi.class_of("s2_PowerNormalisation"), "PowerReference");
-    EXPECT_NEAR(edi.doubles("s2_PowerNormalisation").at(0), 4 * pi, 1e-13);
+    EXPECT_TRUE(has(text, "<Value> 12.56637061435917</Value>")) << "Radiated: 4 pi";
     EXPECT_EQ(edi.ints("s2_AngularModes"), (std::vector<std::int32_t>{-3, -2, -1, 0, 1, 2, 3}));
     EXPECT_EQ(edi.ints("s2_WaveType"), (std::vector<std::int32_t>{4}));
     EXPECT_EQ(edi.sizes("s2_SphericalModeCoefficient"), (std::vector<int>{3, 120, 7, 1, 2}));
@@ -227,7 +237,7 @@ TEST_F(ExampleHornSwe, CoefficientsResynthesiseTheDirectFarField)
     }
 }
 
-TEST_F(ExampleHornSwe, Refusals)
+TEST_F(ExampleHorn, Refusals)
 {
     ASSERT_TRUE(analysed_);
     struct Case {
@@ -245,19 +255,138 @@ TEST_F(ExampleHornSwe, Refusals)
         {"sphere_sample : struct( n_phi : 4, n_theta : 5 ), file_name : \"x.edi\", obsolete_file_coef : ab",
          "Only Q coefficients allowed in EDI format", true},
     };
-    std::string commands;
+    // A refusal ends the command file: one run per case.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = "r" + std::to_string(i);
-        commands += "command object " + name + " create swe\ncommand object " + name + " set ( frequency : ref(f15), " +
-                    cases[i].settings + " )\n";
+        std::string commands = "command object " + name + " create swe\ncommand object " + name +
+                               " set ( frequency : ref(f15), " + cases[i].settings + " )\n";
         if (cases[i].get)
             commands += "command object " + name + " get_swe ( source : ref(horn1) )\n";
+        const auto r = run(commands);
+        EXPECT_TRUE(has(r.screen, cases[i].message)) << cases[i].message << "\n" << r.screen;
+        EXPECT_NE(r.exit_status, 0);
     }
-    const auto r = run(commands);
-    for (const Case& c : cases)
-        EXPECT_TRUE(has(r.screen, c.message)) << c.message << "\n" << r.screen;
     EXPECT_FALSE(dir_->exists("x.sph"));
     EXPECT_FALSE(dir_->exists("x.edi"));
+}
+
+std::string grid(const std::string& name, const std::string& settings)
+{
+    return "command object " + name + " create spherical_grid\ncommand object " + name + " set ( " + settings +
+           " )\ncommand object " + name + " get_field ( source : ref(horn1) )\n";
+}
+
+TEST_F(ExampleHorn, SphericalGridsOfThreeKinds)
+{
+    ASSERT_TRUE(analysed_);
+    dir_->write("beams.bgf", "beam centres\n++++\n  UV\nhorn1 0.1 0.0\n");
+    const auto r =
+        run(grid("uv",
+                 "file_name : \"uv.grd\", file_format : kavro, grid_type : uv, near_far : far, polarisation : "
+                 "linear, truncation : elliptical, x_range : struct(start: -0.5, end: 0.5, np: 5), "
+                 "y_range : struct(start: -0.5, end: 0.5, np: 5)") +
+            grid("tp",
+                 "file_name : \"tp.edi\", grid_type : theta_phi, near_far : far, polarisation : theta_phi, "
+                 "x_range : struct(start: 0, end: 90, np: 3), y_range : struct(start: 0, end: 180, np: 19)") +
+            grid("ea",
+                 "file_name : \"ea.grd\", file_format : kavro, grid_type : elevation_and_azimuth, near_far : "
+                 "far, x_range : struct(start: -10, end: 10, np: 3), y_range : struct(start: 0, end: 10, np: 2)") +
+            "command object c1 create spherical_cut\n"
+            "command object c1 set ( file_name : \"tp.cut\", file_format : kavro, polarisation : theta_phi, near_far : "
+            "far, theta_range : struct(start: 0, end: 180, np: 19), phi_range : struct(start: 0, end: 90, np: 3), "
+            "cut_type : polar )\ncommand object c1 get_field ( source : ref(horn1) )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.out),
+                                         out_lines({" Polarisation : linear", " Near_far :far",
+                                                    " X range : start  -0.50000    end   0.50000    points     5",
+                                                    " Grid truncation : elliptical", " Grid type : uv"})));
+
+    // The elliptical uv grid: 13 points of 25 in rows of 1, 3, 5, 3, 1, for each of three frequencies.
+    const std::vector<std::string> uv = zoral_test::lines(dir_->read("uv.grd"));
+    ASSERT_TRUE(zoral_test::has_in_order(
+        uv, {"VERSION: KAVRO-EM-FIELD-V0.1", "Field data in grid", "SOURCE_FIELD_NAME: horn1", "FREQUENCY_NAME: f15",
+             "++++", " 1", "           3           3           2           1", "           0           0",
+             "           0           0", "           0           0", "           5           5           1",
+             "           3           1"}));
+    std::size_t rows = 0;
+    for (const std::string& line : uv)
+        rows += line == "           1           5" ? 1 : 0;
+    EXPECT_EQ(rows, 3u);  // the middle row of each frequency's block
+    // Its centre (u = v = 0) is the axis: the level there is the directivity the analysis found.
+    EdiReader result((dir_->path() / "horn1.edi").string());
+    const std::vector<double> directivity = result.doubles("horn1_OnAxisDirectivity");
+    ASSERT_EQ(directivity.size(), 3u);
+    const auto centre = std::find(uv.begin(), uv.end(), "           1           5");
+    ASSERT_NE(centre, uv.end());
+    const std::string& point = *(centre + 3);
+    const cplx co{std::stod(point.substr(0, 18)), std::stod(point.substr(18, 18))};
+    EXPECT_NEAR(10 * std::log10(std::norm(co)), directivity[0], 0.01);
+
+    // The theta_phi grid in EDI holds what the polar cuts through the same directions hold.
+    EdiReader edi((dir_->path() / "tp.edi").string());
+    std::string pattern;
+    for (const std::string& v : edi.variables())
+        if (edi.class_of(v) == "Field:RadiationPattern")
+            pattern = v;
+    ASSERT_EQ(edi.sizes(pattern), (std::vector<int>{3, 19, 3, 2}));
+    const std::vector<cplx> v = edi.complexes(pattern);
+    const auto cuts = cut_blocks(zoral_test::lines(dir_->read("tp.cut")), 19);
+    ASSERT_EQ(cuts.size(), 9u);
+    double worst = 0, largest = 0;
+    for (int f = 0; f < 3; ++f)
+        for (int p = 0; p < 3; ++p)
+            for (int t = 0; t < 19; ++t)
+                for (int c = 0; c < 2; ++c) {
+                    const cplx stored = v[static_cast<std::size_t>(f + 3 * (t + 19 * (p + 3 * c)))];
+                    const cplx cut = cuts[static_cast<std::size_t>(3 * f + p)][static_cast<std::size_t>(t)]
+                                         [static_cast<std::size_t>(c)];
+                    worst = std::max(worst, std::abs(stored - cut));
+                    largest = std::max(largest, std::abs(cut));
+                }
+    EXPECT_LE(worst, 1e-6 * largest);
+    EXPECT_TRUE(has(dir_->read("ea.grd"), "           3           3           2           5"));
+}
+
+TEST_F(ExampleHorn, SphericalGridEchoesAndRefusals)
+{
+    ASSERT_TRUE(analysed_);
+    dir_->write("b.bgf", "x\n++++\n  UV\nb1 0.1 0.2\n");
+    dir_->write("none.bgf", "x\n++++\nuv\n");
+    const auto r =
+        run("command object e create spherical_grid\n"
+            "command object e set ( file_name : \"e.grd\", x_range : struct(start: 0, end: 10, np: 2.5), "
+            "near_dist : 2 m, near_far : far, beam_grid_file : \"b.bgf\" )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(r.out),
+        out_lines({" Near_far :far", " X range : start   0.00000    end  10.00000    points     3",
+                   " Near_dist :  0.200000E+01 m", " File name : b.bgf", " Beam grid file : b.bgf"})));
+    const std::string create = "command object e create spherical_grid\n";
+    const std::string ranges = "x_range : struct(start: -1, end: 1, np: 3), y_range : struct(start: -1, end: 1, np: 3)";
+    struct Case {
+        std::string commands, message;
+    };
+    const Case cases[] = {
+        {create + "command object e set ( x_range : struct(start: 0, end: 10, np: 0.4) )\n",
+         " Too few points in x_range"},
+        {create + "command object e set ( grid_type : theta_phi, beam_grid_file : \"b.bgf\" )\n",
+         "The grid type in the beam grid file does not match the grid type in the object"},
+        {create + "command object e set ( beam_grid_file : \"none.bgf\" )\n", "No beams in beam grid file"},
+        {grid("e", "file_name : \"c.grd\", " + ranges), "UV grid point where U*U+V*V > 1"},
+        {grid("e",
+              "file_name : \"z.grd\", near_far : near, x_range : struct(start: -0.1, end: 0.1, np: 3), "
+              "y_range : struct(start: -0.1, end: 0.1, np: 3)"),
+         "Near-field sphere has zero or negative radius"},
+        {grid("e", "file_name : \"ea.edi\", grid_type : elevation_and_azimuth, " + ranges),
+         "Can't save the type of field storage in EDI format"},
+    };
+    // A refusal ends the command file: one run per case.
+    for (const Case& c : cases) {
+        const auto refused = run(c.commands);
+        EXPECT_TRUE(has(refused.screen, c.message)) << c.message << "\n" << refused.screen;
+        EXPECT_NE(refused.exit_status, 0);
+    }
+    EXPECT_FALSE(dir_->exists("ea.edi"));
 }
 
 }  // namespace

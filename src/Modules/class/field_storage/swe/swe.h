@@ -31,6 +31,8 @@ void SWE_CREATE(std::string_view name, std::string_view class_name, int& number,
 void SWE_DEL(int number, int& status);
 void SWE_SET(int number, int& status);
 void SWE_GET_SWE(int number, int& status);
+// The run of get_swe on the source: every frequency sampled, expanded and written.
+void GET_SWE(int number, int source, int& status);
 
 SWE_RECORD* swe_record(int number);  // nullptr when the number is no swe object
 

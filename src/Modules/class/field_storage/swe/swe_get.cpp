@@ -140,6 +140,15 @@ void SWE_GET_SWE(int number, int& status)
     if (st != 0)
         return failed("Not able to set reference in object: " + std::string(trimmed(name)));
     KAV_LSI_WRITE_OUT(" Source: " + std::string(trimmed(source_name)));
+    GET_SWE(number, source, status);  // reports its own failures under this routine's name
+}
+
+void GET_SWE(int number, int source, int& status)
+{
+    constexpr std::string_view routine = "SWE_GET_SWE";
+    status = 0;
+    auto failed = [&](std::string_view text) { fail_object(status, number, routine, text); };
+    int st = 0;
     SWE_RECORD* rec = swe_record(number);
     if (!rec)
         return failed("Invalid object no.");
