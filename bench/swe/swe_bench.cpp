@@ -25,16 +25,6 @@ const char* kObjects =
 
 struct Project : zoral_bench::ExampleHornProject {
     Project() : ExampleHornProject("zoral_swe_bench_", kObjects) {}
-    bool analysed()
-    {
-        static bool done = false;
-        if (!done && ready) {
-            int status = 0;
-            COR_HORN_MODE_MATCHING_GET_MODES(source_instance(number("horn1")), status);
-            done = status == 0;
-        }
-        return done;
-    }
 };
 
 Project& project()
@@ -43,16 +33,7 @@ Project& project()
     return p;
 }
 
-// The power listings would drown the table: the screen goes nowhere while it runs.
-class Quiet {
-public:
-    Quiet() : screen_(std::cout.rdbuf(nowhere_.rdbuf())) {}
-    ~Quiet() { std::cout.rdbuf(screen_); }
-
-private:
-    std::ofstream nowhere_{"/dev/null"};
-    std::streambuf* screen_;
-};
+using zoral_bench::Quiet;
 
 void BM_SweCoefficients(benchmark::State& state)
 {

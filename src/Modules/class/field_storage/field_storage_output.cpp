@@ -226,7 +226,7 @@ void GRID_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d,
         d.class_name = t->name;
     // Beam directions in the units of the given limits; a centre beyond the source's beams has no
     // steps and points at the grid's own centre.
-    const double dx = grid_step(g.given[0], g.given[1], g.nx), dy = grid_step(g.given[2], g.given[3], g.ny);
+    const double dx = range_step(g.given[0], g.given[1], g.nx), dy = range_step(g.given[2], g.given[3], g.ny);
     std::vector<double> directions(2 * static_cast<std::size_t>(d.beam_count), 0.0);
     const int a = swap ? 1 : 0, b = swap ? 0 : 1;
     for (int k = 0; k < d.beam_count; ++k) {

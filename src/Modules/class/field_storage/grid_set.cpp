@@ -60,7 +60,8 @@ bool spherical_grid_set(FIELD_STORAGE_RECORD& rec)
         GET_GEN_CP(rec.tree, "beam_grid_file", 1, value, file, st);
         if (st != 0)
             return r.service_failed();
-        const std::string name = file ? std::string(trimmed(*file)) : std::string();
+        // An empty text may arrive as its quotes alone ("" from the GUI's data mode): no file.
+        const std::string name = file ? trim(*file, " \"") : std::string();
         KAV_LSI_WRITE_OUT(" File name : " + name);
         if (!name.empty()) {
             BeamGridFile beams;

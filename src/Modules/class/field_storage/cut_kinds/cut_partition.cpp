@@ -33,11 +33,7 @@ void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& s)
     }
 }
 
-namespace {
-
-double step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
-
-}  // namespace
+double range_step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
 
 CutGeometry cut_geometry(const CUT_RECORD& cut, int kind, bool near)
 {
@@ -46,18 +42,18 @@ CutGeometry cut_geometry(const CUT_RECORD& cut, int kind, bool near)
     g.cut_type = cut.cut_type;
     g.near = kind == kPlanarCut || near;
     g.near_dist = cut.near_dist;
-    const double phi_step = step(cut.phi_start, cut.phi_end, cut.phi_count);
+    const double phi_step = range_step(cut.phi_start, cut.phi_end, cut.phi_count);
     struct Axis {
         double start, step, file_start, file_step;
         int count;
     };
     Axis a{}, b{};  // a: the coordinate along a cut's points for cut type 1, b the other one
     if (kind == kPlanarCut) {
-        const double rho_step_m = step(cut.rho_start_m, cut.rho_end_m, cut.rho_count);
-        const double rho_step_unit = step(cut.rho_start, cut.rho_end, cut.rho_count);
+        const double rho_step_m = range_step(cut.rho_start_m, cut.rho_end_m, cut.rho_count);
+        const double rho_step_unit = range_step(cut.rho_start, cut.rho_end, cut.rho_count);
         a = {cut.rho_start_m, rho_step_m, cut.rho_start, rho_step_unit, cut.rho_count};
     } else {
-        const double theta_step = step(cut.theta_start, cut.theta_end, cut.theta_count);
+        const double theta_step = range_step(cut.theta_start, cut.theta_end, cut.theta_count);
         a = {cut.theta_start, theta_step, cut.theta_start, theta_step, cut.theta_count};
     }
     b = {cut.phi_start, phi_step, cut.phi_start, phi_step, cut.phi_count};

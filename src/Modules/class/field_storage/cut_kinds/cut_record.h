@@ -64,4 +64,7 @@ void cut_partition_polarisation(const CutGeometry& g, const FIELD_PARTITION_STAT
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 
+// Step between the count points of a range from start to end; a single point takes the whole span.
+double range_step(double start, double end, int count);
+
 }  // namespace zoral

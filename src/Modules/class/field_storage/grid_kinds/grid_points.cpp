@@ -37,8 +37,6 @@ std::array<double, 4> grid_working_limits(const GRID_RECORD& g, double length_fa
     return {g.given[0] * fx, g.given[1] * fx, g.given[2] * fy, g.given[3] * fy};
 }
 
-double grid_step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
-
 void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STATE& s)
 {
     const int nx = std::max(g.nx, 0), ny = std::max(g.ny, 0);
@@ -52,7 +50,7 @@ void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STAT
         s.point_count = nx * ny;
     } else {
         const auto& w = g.working;
-        const double dx = grid_step(w[0], w[1], nx), dy = grid_step(w[2], w[3], ny);
+        const double dx = range_step(w[0], w[1], nx), dy = range_step(w[2], w[3], ny);
         const double a = (w[1] - w[0]) / 2, b = (w[3] - w[2]) / 2;
         const double xc = (w[0] + w[1]) / 2, yc = (w[2] + w[3]) / 2;
         for (int j = 1; j <= ny; ++j)
@@ -119,7 +117,7 @@ void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STAT
 void grid_beam_steps(const GRID_RECORD& g, const std::vector<double>& x, const std::vector<double>& y, int n,
                      std::vector<int>& x_steps, std::vector<int>& y_steps)
 {
-    const double dx = grid_step(g.given[0], g.given[1], g.nx), dy = grid_step(g.given[2], g.given[3], g.ny);
+    const double dx = range_step(g.given[0], g.given[1], g.nx), dy = range_step(g.given[2], g.given[3], g.ny);
     x_steps.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
     y_steps.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
     for (int i = 0; i < n; ++i) {
@@ -135,7 +133,7 @@ std::string spherical_grid_points(const GRID_RECORD& g, const FIELD_PARTITION_ST
     if (near && !(g.near_dist > 0.0))
         return "Near-field sphere has zero or negative radius";
     const auto& w = g.working;
-    const double dx = grid_step(w[0], w[1], g.nx), dy = grid_step(w[2], w[3], g.ny);
+    const double dx = range_step(w[0], w[1], g.nx), dy = range_step(w[2], w[3], g.ny);
     double offx = 0.0, offy = 0.0;
     if (beam >= 1) {
         if (beam > static_cast<int>(g.beam_x_steps.size()) || beam > static_cast<int>(g.beam_y_steps.size()))

@@ -44,10 +44,6 @@ struct GRID_RECORD {
 // scale lengths by length_factor (metres per unit of the record's length unit).
 std::array<double, 4> grid_working_limits(const GRID_RECORD& g, double length_factor);
 
-// Step between grid points from limits (X start, X end, Y start, Y end) and counts; a single point
-// takes the whole span.
-double grid_step(double start, double end, int count);
-
 // The partition set-up: the rows (constant Y) and columns of the points inside the truncation,
 // split into partitions of at most `limit` points (0 or less: no limit).
 void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STATE& s);

@@ -34,6 +34,7 @@ SweEdiState& state()
     return s;
 }
 
+// The EDI library's text of a code, as long as a report takes.
 std::string edi_text(int handle, int code)
 {
     std::string text(128, ' ');

@@ -117,17 +117,16 @@ void SWE_SET(int number, int& status)
         GET_GEN_ATT(tree, "frequency", value, text, st);
         if (st != 0)
             return failed(invalid("frequency"));
-        if (trimmed(text).empty())
-            return failed(missing("frequency"));
         int f = 0;
-        OM_GET_NO_CREATE(trimmed(text), f, st);
+        if (!trimmed(text).empty())
+            OM_GET_NO_CREATE(trimmed(text), f, st);
         if (st != 0)
             return failed("Not able to set reference in object: " + std::string(trimmed(name)));
-        if (f == 0)
-            return failed(missing("frequency"));
+        // A blank reference (the GUI sends every attribute) leaves the object without a frequency.
         rec->frequency = f;
-        rec->frequency_given = true;
-        KAV_LSI_WRITE_OUT(" Frequency : " + std::string(trimmed(text)));
+        rec->frequency_given = f != 0;
+        if (f != 0)
+            KAV_LSI_WRITE_OUT(" Frequency : " + std::string(trimmed(text)));
     }
     if (ATT_CHANGED(tree, "sphere_sample")) {
         rec->sample_given = false;
