@@ -170,24 +170,27 @@ void ZNYN(int object, double x, int nmax, int kind, std::vector<swe_cplx>& r1, s
 namespace {
 
 // Mixed-radix transform of n values spaced by stride, into out (contiguous): the smallest factor p
-// splits the sequence into p interleaved ones; a prime length is summed directly.
-void fft_recursive(const swe_cplx* in, std::size_t stride, std::size_t n, double sign, swe_cplx* out)
+// splits the sequence into p interleaved ones; a prime length is summed directly. tw holds
+// exp(sign 2 pi i j / N) for the whole length N, of which n is a divisor.
+void fft_recursive(const swe_cplx* in, std::size_t stride, std::size_t n, const std::vector<swe_cplx>& tw,
+                   swe_cplx* out)
 {
     if (n == 1) {
         out[0] = in[0];
         return;
     }
+    const std::size_t big = tw.size(), scale = big / n;
+    auto w = [&](std::size_t e) { return tw[(e % n) * scale]; };  // exp(sign 2 pi i e / n)
     std::size_t p = 2;
     while (p * p <= n && n % p != 0)
         p += p == 2 ? 1 : 2;
     if (n % p != 0)
         p = n;
-    const double base = sign * 2.0 * std::numbers::pi / static_cast<double>(n);
     if (p == n) {
         for (std::size_t k = 0; k < n; ++k) {
             swe_cplx sum{};
             for (std::size_t j = 0; j < n; ++j)
-                sum += in[j * stride] * std::polar(1.0, base * static_cast<double>((j * k) % n));
+                sum += in[j * stride] * w(j * k);
             out[k] = sum;
         }
         return;
@@ -195,11 +198,11 @@ void fft_recursive(const swe_cplx* in, std::size_t stride, std::size_t n, double
     const std::size_t q = n / p;
     std::vector<swe_cplx> sub(n);
     for (std::size_t r = 0; r < p; ++r)
-        fft_recursive(in + r * stride, stride * p, q, sign, sub.data() + r * q);
+        fft_recursive(in + r * stride, stride * p, q, tw, sub.data() + r * q);
     for (std::size_t k = 0; k < n; ++k) {
         swe_cplx sum{};
         for (std::size_t r = 0; r < p; ++r)
-            sum += sub[r * q + k % q] * std::polar(1.0, base * static_cast<double>((r * k) % n));
+            sum += sub[r * q + k % q] * w(r * k);
         out[k] = sum;
     }
 }
@@ -218,9 +221,12 @@ void FFT_LAST_DIM(swe_cplx* data, const int* dims, int ndim, int isign)
             batch *= static_cast<std::size_t>(dims[i]);
     }
     const auto n = static_cast<std::size_t>(dims[ndim - 1]);
-    std::vector<swe_cplx> out(n);
+    const double base = (isign < 0 ? -2.0 : 2.0) * std::numbers::pi / static_cast<double>(n);
+    std::vector<swe_cplx> out(n), tw(n);
+    for (std::size_t j = 0; j < n; ++j)
+        tw[j] = std::polar(1.0, base * static_cast<double>(j));
     for (std::size_t b = 0; b < batch; ++b) {
-        fft_recursive(data + b, batch, n, isign < 0 ? -1.0 : 1.0, out.data());
+        fft_recursive(data + b, batch, n, tw, out.data());
         for (std::size_t k = 0; k < n; ++k)
             data[b + k * batch] = out[k];
     }
