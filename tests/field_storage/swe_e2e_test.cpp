@@ -237,6 +237,29 @@ TEST_F(ExampleHorn, CoefficientsResynthesiseTheDirectFarField)
     }
 }
 
+TEST_F(ExampleHorn, SmallestSphereInEdi)
+{
+    ASSERT_TRUE(analysed_);
+    // n_theta 3, n_phi 4: NMAX 2, MMAX 1 at every frequency.
+    const auto r = run(swe("s3", "sphere_sample : struct( n_phi : 4, n_theta : 3 ), file_name : \"s3.edi\""));
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::string text = dir_->read("s3.edi");
+    EdiReader edi((dir_->path() / "s3.edi").string());
+    EXPECT_EQ(edi.sizes("s3_SphericalModeCoefficient"), (std::vector<int>{3, 2, 3, 1, 2}));
+    EXPECT_TRUE(has(text, "<Sizes> 2 1 3 2 3</Sizes>"));
+    EXPECT_EQ(edi.ints("s3_AngularModes"), (std::vector<std::int32_t>{-1, 0, 1}));
+    EXPECT_EQ(edi.ints("s3_RadialModes"), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(edi.ints("s3_ModalType"), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_FALSE(has(text, "s3_PowerNormalisation")) << "power_norm off: seven references";
+    // The sphere that holds NMAX 2 at the shortest wavelength (16 GHz): r = NMAX lambda / (2 pi).
+    const double radius = 2 * (299792458.0 / 16e9) / (2 * pi);
+    const std::size_t at = text.find("<Variable Name=\"s3_SphericalModeParameters\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t value = text.find("<Value> ", at);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_NEAR(std::stod(text.substr(value + 8, 30)), radius, 1e-15);
+}
+
 TEST_F(ExampleHorn, Refusals)
 {
     ASSERT_TRUE(analysed_);
@@ -379,6 +402,9 @@ TEST_F(ExampleHorn, SphericalGridEchoesAndRefusals)
          "Near-field sphere has zero or negative radius"},
         {grid("e", "file_name : \"ea.edi\", grid_type : elevation_and_azimuth, " + ranges),
          "Can't save the type of field storage in EDI format"},
+        // The source's one beam has no name, so no beam centre can be its.
+        {grid("e", "file_name : \"b.grd\", file_format : kavro, beam_grid_file : \"b.bgf\", " + ranges),
+         "The id of some beams do not match any of the beams in the source"},
     };
     // A refusal ends the command file: one run per case.
     for (const Case& c : cases) {
