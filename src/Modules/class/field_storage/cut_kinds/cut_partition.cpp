@@ -8,6 +8,23 @@
 
 namespace zoral {
 
+void split_into_partitions(int point_count, int limit, FIELD_PARTITION_STATE& s)
+{
+    const int n = point_count;
+    s.partition_size = limit > 0 && limit < n ? limit : n;
+    s.partition_count = s.partition_size > 0 && s.partition_size < n ? (n - 1) / s.partition_size + 1 : 1;
+    const auto count = static_cast<std::size_t>(s.partition_count) + 1;
+    s.first_point.assign(count, 0);
+    s.last_point.assign(count, 0);
+    s.start_row.assign(count, 1);
+    s.start_column.assign(count, 1);
+    for (int k = 1; k <= s.partition_count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        s.first_point[i] = (k - 1) * s.partition_size + 1;
+        s.last_point[i] = std::min(k * s.partition_size, n);
+    }
+}
+
 void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& s)
 {
     s.row_count = rows;
@@ -15,19 +32,10 @@ void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& s)
     s.point_count = rows * columns;
     s.row_first_column.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, 1);
     s.row_last_column.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, columns);
-    const int n = s.point_count;
-    s.partition_size = limit > 0 && limit < n ? limit : n;
-    s.partition_count = s.partition_size < n ? (n - 1) / s.partition_size + 1 : 1;
-    const auto count = static_cast<std::size_t>(s.partition_count) + 1;
-    s.first_point.assign(count, 0);
-    s.last_point.assign(count, 0);
-    s.start_row.assign(count, 0);
-    s.start_column.assign(count, 0);
+    split_into_partitions(s.point_count, limit, s);
     for (int k = 1; k <= s.partition_count; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const int before = (k - 1) * s.partition_size;
-        s.first_point[i] = before + 1;
-        s.last_point[i] = std::min(k * s.partition_size, n);
         s.start_row[i] = columns > 0 ? before / columns + 1 : 1;
         s.start_column[i] = columns > 0 ? before % columns + 1 : 1;
     }

@@ -34,6 +34,11 @@ struct FIELD_PARTITION_STATE {
     std::vector<int> row_first_column{0}, row_last_column{0};                       // per row
 };
 
+// point_count points in running order split into partitions of at most `limit` points (0 or less:
+// no limit): partition_size, partition_count and each partition's first and last point; the start
+// rows and columns are left at 1 for the caller.
+void split_into_partitions(int point_count, int limit, FIELD_PARTITION_STATE& s);
+
 // Rows of equal length split into partitions of at most `limit` points (0 or less: no limit), in
 // running order with the columns fastest. Every row is complete (columns 1..columns).
 void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& state);

@@ -65,20 +65,7 @@ void grid_partition_tables(const GRID_RECORD& g, int limit, FIELD_PARTITION_STAT
                 }
             }
     }
-    s.partition_size = limit > 0 ? std::min(limit, s.point_count) : s.point_count;
-    s.partition_count =
-        s.partition_size < s.point_count && s.partition_size > 0 ? (s.point_count - 1) / s.partition_size + 1 : 1;
-    const auto parts = static_cast<std::size_t>(s.partition_count) + 1;
-    s.first_point.assign(parts, 0);
-    s.last_point.assign(parts, 0);
-    s.start_row.assign(parts, 1);
-    s.start_column.assign(parts, 1);
-    for (int k = 1; k <= s.partition_count; ++k) {
-        s.first_point[static_cast<std::size_t>(k)] = 1 + (k - 1) * s.partition_size;
-        s.last_point[static_cast<std::size_t>(k)] = k * s.partition_size;
-    }
-    if (s.point_count < s.partition_size * s.partition_count)
-        s.last_point[parts - 1] = s.point_count;
+    split_into_partitions(s.point_count, limit, s);
     s.row_count = ny;
     s.column_count = nx;
     // The walk in point order gives each partition its first row and column.
