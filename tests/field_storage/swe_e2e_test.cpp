@@ -237,7 +237,7 @@ TEST_F(ExampleHorn, CoefficientsResynthesiseTheDirectFarField)
     }
 }
 
-TEST_F(ExampleHorn, SmallestSphereInEdi)
+TEST_F(ExampleHorn, SmallestSphereInEdiAndInTheABForm)
 {
     ASSERT_TRUE(analysed_);
     // n_theta 3, n_phi 4: NMAX 2, MMAX 1 at every frequency.
@@ -258,6 +258,20 @@ TEST_F(ExampleHorn, SmallestSphereInEdi)
     const std::size_t value = text.find("<Value> ", at);
     ASSERT_NE(value, std::string::npos);
     EXPECT_NEAR(std::stod(text.substr(value + 8, 30)), radius, 1e-15);
+
+    // The same sphere in the older A/B form: per frequency the comment, MMAX, N(m) and 2 + 4 lines.
+    const auto ab = run(swe("s4",
+                            "sphere_sample : struct( n_phi : 4, n_theta : 3 ), file_name : \"s4.sph\", "
+                            "file_format : KAVRO, obsolete_file_coef : ab, list : on, comment : \"feed\""));
+    ASSERT_EQ(ab.exit_status, 0) << ab.screen;
+    const std::vector<std::string> lines = zoral_test::lines(dir_->read("s4.sph"));
+    ASSERT_EQ(lines.size(), 27u);
+    for (std::size_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(lines[9 * f], "feed" + std::string(76, ' '));
+        EXPECT_EQ(lines[9 * f + 1], "   1");
+        EXPECT_EQ(lines[9 * f + 2], "   2   2");
+    }
+    EXPECT_TRUE(has(ab.out, "    M   N  R.R.P.M  REL.POWER        A(M,N)"));
 }
 
 TEST_F(ExampleHorn, Refusals)
