@@ -310,8 +310,9 @@ TEST(ExampleHorn, EveryPlotKind)
     EXPECT_GT(faces, 0);
     EXPECT_EQ(faces % 64, 0);
     EXPECT_EQ(count_code(cp, 32), 3 * faces);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("        colour plot autoscale values:   Min: "
-                                                    " *-?0\\.[0-9]{4}E[-+][0-9]{2}   Max: *-?0\\.[0-9]{4}E[-+][0-9]{2}")))
+    EXPECT_TRUE(
+        std::regex_search(r.out, std::regex("        colour plot autoscale values:   Min: "
+                                            " *-?0\\.[0-9]{4}E[-+][0-9]{2}   Max: *-?0\\.[0-9]{4}E[-+][0-9]{2}")))
         << r.out;
 
     // The field inside the horn: 2*9*24 faces per region, 2*90*24 on the end faces, 90 per wall

@@ -98,6 +98,19 @@ TEST_F(FieldInHornTest, PlottingLeavesTheStoredRunAsItWas)
     EXPECT_GT(run.aperture_radius, 0.0);
 }
 
+TEST_F(FieldInHornTest, SubreflectorTestBeforeAndAfterAnAnalysis)
+{
+    read_objects(kGuide);
+    int st = 0;
+    EXPECT_EQ(COR_HORN_MODE_MATCHING_SUB_INCLUDED(number("g1"), st), 0);  // no analysis yet
+    EXPECT_EQ(st, 0);
+    reports([&] { EXPECT_EQ(COR_HORN_MODE_MATCHING_SUB_INCLUDED(number("wg"), st), 0); });
+    EXPECT_EQ(st, 1) << "a horn section is no analysis";
+    reports([&] { OM_OBJECT("g1", "get_modes"); });
+    EXPECT_EQ(COR_HORN_MODE_MATCHING_SUB_INCLUDED(number("g1"), st), 0);  // a guide without subreflector
+    EXPECT_EQ(st, 0);
+}
+
 std::string example_objects(const std::string& conductivity)
 {
     // The example horn's objects, written as an object file would hold them.

@@ -49,9 +49,9 @@ void OBJ_PLOT_MESSAGE(int number, std::string_view name, std::string_view class_
 // Draws the plot object of that class and instance into the running plot.
 void OBJ_PLOT_GET_3D_PLOT(std::string_view class_name, int instance, int& status);
 
-// The objects a kind draws: its name list, or with the all flag every object of `all_class`
-// (exact class, or with `derived` the class and its descendants). False after a report under
-// `routine` ("Could not get object number").
+// The start of every kind's drawing: the frame set for global coordinates, and the objects the
+// kind draws: its name list, or with the all flag every object of `all_class` (exact class, or
+// with `derived` the class and its descendants). False after a report under `routine`.
 bool plot_kind_objects(const OBJ_PLOT_RECORD& rec, std::string_view all_class, bool derived, std::string_view routine,
                        std::vector<int>& numbers, int& status);
 

@@ -217,12 +217,8 @@ void HORN_SECTION_PLOT_SET(OBJ_PLOT_RECORD& rec, int& status)
 void HORN_SECTION_GET_3D_PLOT(OBJ_PLOT_RECORD& rec, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_GET_3D_PLOT";
-    status = 0;
     const int object = current_plot_object();
     int st = 0;
-    COOR_3D_PLOT(0, st);
-    if (st != 0)
-        return fail_object(status, object, routine, "Error in generating new plotter def coor sys");
     std::vector<int> horns;
     if (!plot_kind_objects(rec, "combined_horn_section", false, routine, horns, status))
         return;
@@ -298,12 +294,8 @@ void RADIATION_PATTERN_3D_SET(OBJ_PLOT_RECORD& rec, int& status)
 void RADIATION_PATTERN_3D_GET_PLOT(OBJ_PLOT_RECORD& rec, int& status)
 {
     constexpr std::string_view routine = "RADIATION_PATTERN_3D_GET_PLOT";
-    status = 0;
     const int object = current_plot_object();
     int st = 0;
-    COOR_3D_PLOT(0, st);
-    if (st != 0)
-        return fail_object(status, object, routine, "Error in generating new plotter def coor sys");
     std::vector<int> sources;
     if (!plot_kind_objects(rec, "source", true, routine, sources, status))
         return;
@@ -331,12 +323,8 @@ void COR_HORN_MODE_MATCHING_PLOT_SET(OBJ_PLOT_RECORD& rec, int& status)
 void COR_HORN_MODE_MATCHING_GET_3D_PLOT(OBJ_PLOT_RECORD& rec, int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_GET_3D_PLOT";
-    status = 0;
     const int object = current_plot_object();
     int st = 0;
-    COOR_3D_PLOT(0, st);
-    if (st != 0)
-        return fail_object(status, object, routine, "Error in generating new plotter def coor sys");
     std::vector<int> analyses;
     if (!plot_kind_objects(rec, "corrugated_horn_mode_matching", false, routine, analyses, status))
         return;
@@ -396,46 +384,40 @@ void MODE_MATCHING_FIELD_PLOT_SET(OBJ_PLOT_RECORD& rec, int& status)
     set.complete("Not able to set object complete");
 }
 
-void CURRENTS_COLOUR_PLOT_GET_3D_PLOT(OBJ_PLOT_RECORD& rec, int& status)
+namespace {
+
+// The colour plots of analysis results: nothing in DXF files; every mode-matching analysis (or
+// the named ones) drawn by `draw`; a failure reported by the kind and by the source-plot router.
+void result_colour_plot(OBJ_PLOT_RECORD& rec, std::string_view routine,
+                        void (*draw)(const std::vector<int>&, const SourcePlotSettings&, int, int&),
+                        std::string_view refusal, int& status)
 {
-    constexpr std::string_view routine = "CURRENTS_COLOUR_PLOT_GET_3D_PLOT";
     status = 0;
     if (plot_output_state().dxf_mode)
-        return;  // colour plots have no DXF form
-    const int object = current_plot_object();
-    int st = 0;
-    COOR_3D_PLOT(0, st);
-    if (st != 0)
-        return fail_object(status, object, routine, "Error in generating new plotter def coor sys");
+        return;
     std::vector<int> analyses;
     if (!plot_kind_objects(rec, "mode_matching", true, routine, analyses, status) || analyses.empty())
         return;
-    MODE_MATCHING_COLOUR_PLOT(analyses, rec.source, rec.frequency_index, st);
+    int st = 0;
+    draw(analyses, rec.source, rec.frequency_index, st);
     if (st != 0) {
-        fail_object(status, object, routine, "no colour plot of currents");
-        return fail_object(status, object, "SOURCE_PLOT_GET_3D_PLOT", " ");
+        fail_object(status, current_plot_object(), routine, std::string(refusal));
+        fail_object(status, current_plot_object(), "SOURCE_PLOT_GET_3D_PLOT", " ");
     }
+}
+
+}  // namespace
+
+void CURRENTS_COLOUR_PLOT_GET_3D_PLOT(OBJ_PLOT_RECORD& rec, int& status)
+{
+    result_colour_plot(rec, "CURRENTS_COLOUR_PLOT_GET_3D_PLOT", MODE_MATCHING_COLOUR_PLOT, "no colour plot of currents",
+                       status);
 }
 
 void MODE_MATCHING_FIELD_PLOT_GET_3D_PLOT(OBJ_PLOT_RECORD& rec, int& status)
 {
-    constexpr std::string_view routine = "MODE_MATCHING_FIELD_PLOT_GET_3D_PLOT";
-    status = 0;
-    if (plot_output_state().dxf_mode)
-        return;
-    const int object = current_plot_object();
-    int st = 0;
-    COOR_3D_PLOT(0, st);
-    if (st != 0)
-        return fail_object(status, object, routine, "Error in generating new plotter def coor sys");
-    std::vector<int> analyses;
-    if (!plot_kind_objects(rec, "mode_matching", true, routine, analyses, status) || analyses.empty())
-        return;
-    MODE_MATCHING_FIELD_PLOT(analyses, rec.source, rec.frequency_index, st);
-    if (st != 0) {
-        fail_object(status, object, routine, "no colour plot of field");
-        return fail_object(status, object, "SOURCE_PLOT_GET_3D_PLOT", " ");
-    }
+    result_colour_plot(rec, "MODE_MATCHING_FIELD_PLOT_GET_3D_PLOT", MODE_MATCHING_FIELD_PLOT, "no colour plot of field",
+                       status);
 }
 
 }  // namespace zoral

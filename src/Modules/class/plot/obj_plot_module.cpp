@@ -3,6 +3,7 @@
 #include "base/strings/vstr.h"
 #include "class/plot/d3_plot.h"
 #include "class/plot/obj_plot.h"
+#include "class/plot/plot_output.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
@@ -176,8 +177,14 @@ void OBJ_PLOT_GET_3D_PLOT(std::string_view class_name, int instance, int& status
 bool plot_kind_objects(const OBJ_PLOT_RECORD& rec, std::string_view all_class, bool derived, std::string_view routine,
                        std::vector<int>& numbers, int& status)
 {
+    status = 0;
     numbers.clear();
     int st = 0;
+    COOR_3D_PLOT(0, st);  // the kinds draw in global coordinates
+    if (st != 0) {
+        fail_object(status, current_plot_object(), routine, "Error in generating new plotter def coor sys");
+        return false;
+    }
     if (rec.all) {
         int count = 0;
         if (derived)

@@ -240,19 +240,10 @@ void MODE_MATCHING_FIELD_PLOT(const std::vector<int>& objects, const SourcePlotS
     constexpr std::string_view forward = "MODE_MATCHING_FIELD_PLOT";
     status = 0;
     std::vector<int> instances;
-    for (int number : objects) {
-        int instance = 0, st = 0;
-        std::string class_name;
-        OM_GET_INSTANCE(number, instance, st);
-        if (st == 0)
-            OM_GET_CLASS(number, class_name, st);
-        if (st != 0)
-            return fail_object(status, objects.front(), forward, "Object number does not exist");
-        if (lower_trimmed(class_name) != "corrugated_horn_mode_matching")
-            return fail_object(status, number, forward,
-                               "3D-plot of the field is presently only available for corrugated horns");
-        instances.push_back(instance);
-    }
+    if (!corrugated_horn_instances(objects, forward,
+                                   "3D-plot of the field is presently only available for corrugated horns", instances,
+                                   status))
+        return;
     if (!plot_request_flags().ogl)
         return;
     for (int instance : instances) {

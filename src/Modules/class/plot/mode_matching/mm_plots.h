@@ -20,6 +20,11 @@ void COR_HORN_MODE_MATCHING_PLOT(int object, bool upper, bool mirror, int& statu
                                  std::optional<double> angle = std::nullopt, bool interior_only = false);
 int cor_horn_geometry_mesh_builds();  // meshes made so far (the cache is keyed by object and time)
 
+// The source-table instances of analyses (object numbers), each refused under `routine` with
+// `refusal` unless it is a corrugated_horn_mode_matching object. False after the report.
+bool corrugated_horn_instances(const std::vector<int>& objects, std::string_view routine, std::string_view refusal,
+                               std::vector<int>& instances, int& status);
+
 // The field inside the horns of analyses (object numbers), drawn as colour plots.
 void MODE_MATCHING_FIELD_PLOT(const std::vector<int>& objects, const SourcePlotSettings& settings, int frequency_index,
                               int& status);

@@ -193,25 +193,39 @@ void wall_current_faces(const WallRegion& r, std::size_t n, int m, int kind, cpl
     }
 }
 
+bool corrugated_horn_instances(const std::vector<int>& objects, std::string_view routine, std::string_view refusal,
+                               std::vector<int>& instances, int& status)
+{
+    instances.clear();
+    for (int number : objects) {
+        int instance = 0, st = 0;
+        std::string class_name;
+        OM_GET_INSTANCE(number, instance, st);
+        if (st == 0)
+            OM_GET_CLASS(number, class_name, st);
+        if (st != 0) {
+            fail_object(status, objects.front(), routine, "Object number does not exist");
+            return false;
+        }
+        if (lower_trimmed(class_name) != "corrugated_horn_mode_matching") {
+            fail_object(status, number, routine, std::string(refusal));
+            return false;
+        }
+        instances.push_back(instance);
+    }
+    return true;
+}
+
 void MODE_MATCHING_COLOUR_PLOT(const std::vector<int>& objects, const SourcePlotSettings& set, int frequency_index,
                                int& status)
 {
     constexpr std::string_view forward = "MODE_MATCHING_COLOUR_PLOT";
     status = 0;
     std::vector<int> instances;
-    for (int number : objects) {
-        int instance = 0, st = 0;
-        OM_GET_INSTANCE(number, instance, st);
-        std::string class_name;
-        if (st == 0)
-            OM_GET_CLASS(number, class_name, st);
-        if (st != 0)
-            return fail_object(status, objects.front(), forward, "Object number does not exist");
-        if (lower_trimmed(class_name) != "corrugated_horn_mode_matching")
-            return fail_object(status, objects.front(), forward,
-                               "Colour plot of currents is presently only available for corrugated horns");
-        instances.push_back(instance);
-    }
+    if (!corrugated_horn_instances(objects, forward,
+                                   "Colour plot of currents is presently only available for corrugated horns",
+                                   instances, status))
+        return;
     if (!plot_request_flags().ogl)
         return;
     const int m = 64 * std::max(set.resolution, 1);
