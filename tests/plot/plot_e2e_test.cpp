@@ -267,6 +267,42 @@ TEST(PlotKinds, SetRefusalsAndAcceptedForms)
     EXPECT_EQ(file_lines(dir, "off.xyz"), std::vector<std::string>{"KAVRO-XYZ_PLOT-V2.0"});  // listed, drew nothing
 }
 
+// The horn geometry of an analysis of a plain guide: per half one polyline of the profile, the
+// mirrored half starting again at the input radius below the axis.
+TEST(PlotKinds, GuideProfileOfAnAnalysis)
+{
+    ScratchDir dir;
+    const CommandRun r =
+        run_commands(dir,
+                     "command object f1 create frequency\n"
+                     "command object f1 set ( frequency_list : sequence(13 GHz) )\n" +
+                         kGuideHorn +
+                         "command object g1 create corrugated_horn_mode_matching\n"
+                         "command object g1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )\n"
+                         "command object mp create corrugated_horn_mode_matching_plot\n"
+                         "command object ps create plot_settings\n"
+                         "command object ps set ( file_name : \"g.xyz\" )\n"
+                         "command object ps get_xyz_plot ( plot_objects : sequence(ref(mp)) )\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<PlotLine> p = plot_lines(file_lines(dir, "g.xyz"));
+    ASSERT_GE(p.size(), 7u);
+    EXPECT_EQ(p[0].flag, -1);  // the label of the analysis
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i].code == 3)
+            starts.push_back(i);
+    ASSERT_EQ(starts.size(), 2u) << "the upper half and its mirror";
+    const PlotLine& up = p[starts[0]];
+    const PlotLine& down = p[starts[1]];
+    EXPECT_EQ(up.x, 0.0);
+    EXPECT_NEAR(up.y, 0.011, 1e-9);
+    EXPECT_NEAR(up.z, -0.06, 1e-9);
+    EXPECT_NEAR(down.y, -0.011, 1e-9);
+    EXPECT_NEAR(down.z, -0.06, 1e-9);
+    EXPECT_NEAR(p[starts[1] - 1].z, 0.0, 1e-9) << "the upper profile ends in the aperture plane";
+    EXPECT_NEAR(p.back().z, 0.0, 1e-9);
+}
+
 // The example horn, analysed at 15 GHz with its outside, drawn by every plot kind; the record
 // counts follow from its geometry, and each picture is kept under the build tree.
 TEST(ExampleHorn, EveryPlotKind)
@@ -306,6 +342,10 @@ TEST(ExampleHorn, EveryPlotKind)
 
     // Wall currents: 64 faces per outline segment, four corners each; rings of 65 points.
     const std::vector<PlotLine> cp = plot_lines(file_lines(dir, "currents_colour_plot.ogl"));
+    int ring_points = 0;  // the first polyline is the ring at the first wall point
+    for (std::size_t i = 0; i < cp.size() && (ring_points == 0 || cp[i].code == 2); ++i)
+        ring_points += cp[i].code == 3 || ring_points > 0 ? 1 : 0;
+    EXPECT_EQ(ring_points, 65);
     const int faces = count_code(cp, 33);
     EXPECT_GT(faces, 0);
     EXPECT_EQ(faces % 64, 0);
@@ -322,10 +362,12 @@ TEST(ExampleHorn, EveryPlotKind)
     for (const PlotLine& l : fp)
         if (l.code == 33)
             (l.r == 0 && l.g == 0 && l.b == 0 ? black : coloured) += 1;
+    std::smatch modules;
+    ASSERT_TRUE(std::regex_search(r.screen, modules, std::regex("Number of segments +: ([0-9]+)"))) << r.screen;
+    const int n = std::stoi(modules[1]);  // the plot meshes for the same shortest wavelength
+    EXPECT_EQ(coloured, 2 * 9 * 24 * (n + 1) + 2 * 90 * 24);
     EXPECT_EQ(black % 90, 0);
     EXPECT_GT(black, 0);
-    EXPECT_EQ((coloured - 2 * 90 * 24) % (2 * 9 * 24), 0);
-    EXPECT_GT(coloured, 2 * 90 * 24);
     EXPECT_TRUE(has(r.out, "    Calculated field values:          Min:"));
     EXPECT_TRUE(has(r.out, "    Autoscale used in colour plot:    Min:"));
 

@@ -98,6 +98,23 @@ TEST_F(FieldInHornTest, PlottingLeavesTheStoredRunAsItWas)
     EXPECT_GT(run.aperture_radius, 0.0);
 }
 
+// The geometry of an unchanged analysis is meshed once; a change of its horn meshes again.
+TEST_F(FieldInHornTest, GeometryPlotMeshesAnUnchangedAnalysisOnce)
+{
+    read_objects(kGuide);
+    const int before = cor_horn_geometry_mesh_builds();
+    int st = 0;
+    COR_HORN_MODE_MATCHING_PLOT(number("g1"), true, true, st);
+    EXPECT_EQ(st, 0);
+    COR_HORN_MODE_MATCHING_PLOT(number("g1"), true, false, st);
+    EXPECT_EQ(cor_horn_geometry_mesh_builds(), before + 1);
+    reports([&] { OM_OBJECT("wg", "set ( length : 50 mm )"); });
+    COR_HORN_MODE_MATCHING_PLOT(number("g1"), true, false, st);
+    EXPECT_EQ(cor_horn_geometry_mesh_builds(), before + 2);
+    reports([&] { COR_HORN_MODE_MATCHING_PLOT(number("wg"), true, false, st); });
+    EXPECT_EQ(st, 1) << "a horn section is no analysis";
+}
+
 TEST_F(FieldInHornTest, SubreflectorTestBeforeAndAfterAnAnalysis)
 {
     read_objects(kGuide);
