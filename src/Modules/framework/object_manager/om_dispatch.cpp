@@ -34,8 +34,10 @@ void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine route
     routers().families[to_lower(trim(family, " \t"))] = router;
 }
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
+void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
 
 namespace {
+// The plot family's "create_plot_objects" routine; none until the family registers it.
 PlotObjectsRoutine& plot_objects_routine()
 {
     static PlotObjectsRoutine r = nullptr;
@@ -60,7 +62,6 @@ void OM_PLOT_OBJECTS()
         KAV_LSI_MESSAGE(routine, "WARNING", "Plot settings may be improper!");
     }
 }
-void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
 
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       char kind, int& status)
