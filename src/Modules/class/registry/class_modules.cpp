@@ -55,9 +55,8 @@ void CLASS_MODULES_REGISTER()
     for (const FamilyEntry& e : kFamilies)
         if (e.router)
             OM_REGISTER_CLASS_MODULE(e.family, e.router);
-    WAVELENGTH_EDX_INSTALL();
-    PLOT_INSTALL();  // the horn drawing's primitives and "create_plot_objects"  // stored fields take their frequency
-                     // axis from frequency objects
+    WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
+    PLOT_INSTALL();            // the horn drawing's primitives and "create_plot_objects"
 }
 
 }  // namespace zoral
