@@ -159,7 +159,7 @@ void OBJ_PLOT_GET_3D_PLOT(std::string_view class_name, int instance, int& status
     constexpr std::string_view routine = "OBJ_PLOT_GET_3D_PLOT";
     status = 0;
     OBJ_PLOT_RECORD* rec = obj_plot_record_at(instance);
-    if (!rec)
+    if (!rec || rec->number != current_plot_object())  // an instance of another family's table
         return fail_object(status, current_plot_object(), routine, "Invalid class name");
     if (rec->plot_status == "off")
         return;

@@ -138,7 +138,9 @@ void COR_HORN_MODE_MATCHING_PLOT(int object, bool upper, bool mirror, int& statu
     status = 0;
     int instance = 0, st = 0;
     OM_GET_INSTANCE(object, instance, st);
-    if (st != 0 || !cor_horn_mm_run(instance))
+    // The instance must be this object's own source record: other families number theirs alike.
+    const SOURCE_RECORD* source = st == 0 ? source_record_at(instance) : nullptr;
+    if (!source || source->number != object || !cor_horn_mm_run(instance))
         return fail_object(status, object, kRoutine, "Illegal class", true);
     int own = 0, references = 0;
     OM_GET_TIMES(object, own, references, st);
