@@ -36,6 +36,33 @@ void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine route
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
 
+namespace {
+// The plot family's "create_plot_objects" routine; none until the family registers it.
+PlotObjectsRoutine& plot_objects_routine()
+{
+    static PlotObjectsRoutine r = nullptr;
+    return r;
+}
+}  // namespace
+
+void OM_REGISTER_PLOT_OBJECTS(PlotObjectsRoutine routine) { plot_objects_routine() = routine; }
+
+void OM_PLOT_OBJECTS()
+{
+    constexpr std::string_view routine = "OM_PLOT_OBJECTS";
+    int status = 1;
+    if (plot_objects_routine())
+        plot_objects_routine()(status);
+    if (status == 1) {
+        KAV_LSI_MESSAGE(routine, "FATAL", "Can't create or update plot objects!");
+    } else if (status == 2) {
+        KAV_LSI_ADD_LINE("Check plot_accuracy in object D3_plot,");
+        KAV_LSI_ADD_LINE("axis_length in Coor_sys_plot and");
+        KAV_LSI_ADD_LINE("distance in Output_points_plot (if used)");
+        KAV_LSI_MESSAGE(routine, "WARNING", "Plot settings may be improper!");
+    }
+}
+
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       char kind, int& status)
 {
@@ -187,7 +214,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
     else if (keyword == "prefixdelete")
         OM_PREFIX_DELETE(args);
     else if (keyword == "create_plot_objects")
-        KAV_LSI_MESSAGE("OM_PLOT_OBJECTS", "FATAL", "Can't create or update plot objects!");
+        OM_PLOT_OBJECTS();
     else if (keyword == "function")
         OM_FUNCTION(name, text.substr(std::min(p, text.size())));
     else if (keyword == "readkmd")
