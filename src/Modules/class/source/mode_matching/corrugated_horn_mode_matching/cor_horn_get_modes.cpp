@@ -1,7 +1,10 @@
 // cor_horn_get_modes.cpp — the get_modes run of a corrugated-horn mode-matching object: mesh the
 // horn, choose the mode count, sweep the frequencies through the mode-matching core, integrate the
 // radiated power, take beam parameters in the phi planes and write the result files.
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -14,6 +17,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
@@ -92,8 +96,7 @@ void far_field(const COR_HORN_MM_RUN& run, bool exterior, int i, double k, int n
 
 }  // namespace
 
-std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
-                                    int decimals)
+std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma, int decimals)
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
     const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
@@ -263,47 +266,247 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
     return true;
 }
 
+// One analysed frequency of the sweep: its column, wavenumber and the head of its lines.
+struct SweepFrequency {
+    int i = 0;  // from 1
+    double k = 0;
+    std::string label;
+};
+
+// Where the lines of one frequency go: straight to the screen and the out file, or into a list
+// that a parallel sweep hands on in frequency order.
+struct SweepLine {
+    enum Kind { progress, out, progress_end } kind;
+    std::string text;
+};
+
+struct SweepSink {
+    std::vector<SweepLine>* kept = nullptr;  // null: written at once
+
+    void put(SweepLine::Kind kind, std::string text) const
+    {
+        if (kept != nullptr)
+            kept->push_back({kind, std::move(text)});
+        else
+            replay_line({kind, std::move(text)});
+    }
+    static void replay_line(const SweepLine& line)
+    {
+        switch (line.kind) {
+        case SweepLine::progress:
+            KAV_LSI_PROGRESS(line.text);
+            break;
+        case SweepLine::out:
+            KAV_LSI_WRITE_OUT(line.text);
+            break;
+        case SweepLine::progress_end:
+            KAV_LSI_PROGRESS_END();
+            break;
+        }
+    }
+};
+
+// The interior's scattering matrix at one frequency, joined to the exterior solution when there
+// is one, with the return-loss lines. Writes only the frequency's own columns of the run record
+// and of the detailed data, so that frequencies may run side by side. false with the failure text.
+bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
+                         const SweepFrequency& fq, const SweepSink& sink, std::string& failure)
+{
+    int st = 0;
+    const int i = fq.i;
+    const double f = c0 * fq.k / (2.0 * pi);
+    const std::string module_count = std::to_string(job.n_mod);
+    DETAIL_OUTPUT* detail = job.out.detail.enabled ? &job.out.detail : nullptr;
+    SCAT_MATRIX(request.object, run, i, fq.label, fixed_text(module_count, 20), fq.k, job.n_mod, job.mesh, detail, st,
+                nullptr, request.study);
+    if (st != 0) {
+        failure = "Mode matching failed at " + get_modes_frequency_text(f) + ".";
+        return false;
+    }
+    if (job.n_ext > 0) {
+        sink.put(SweepLine::progress, fq.label + "     Computing exterior MoM");
+        EXTERIOR_MOM(request.object, run, i, fq.k, job.exterior_mesh, st);
+        if (st != 0) {
+            failure = "The exterior analysis failed at " + get_modes_frequency_text(f) + ".";
+            return false;
+        }
+        const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
+        if (detail != nullptr && i - 1 < static_cast<int>(detail->final_reflection.size()))
+            detail->final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
+        sink.put(SweepLine::progress, get_modes_exterior_line(fq.label, module_count, gamma, 2));
+        sink.put(SweepLine::out, get_modes_exterior_line(fq.label, module_count, gamma, 3));
+    }
+    sink.put(SweepLine::progress_end, {});
+    return true;
+}
+
+// What a worker left of one frequency for the thread that writes the lines in order.
+struct SweepOutcome {
+    bool done = false, failed = false, skipped = false;
+    std::vector<SweepLine> lines;
+    std::vector<MmDeferredReport> reports;
+    std::string failure;
+    const MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends
+};
+
+// The frequencies on `threads` threads, each with a private copy of the core's and the exterior's
+// state. Every frequency is computed by one thread as the serial sweep computes it, so the results
+// do not depend on the team. Lines and reports are handed on in frequency order as soon as all
+// earlier frequencies are done; the first failure (or a break) ends the sweep there.
+bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
+                    const std::vector<SweepFrequency>& todo, int threads)
+{
+    const int count = static_cast<int>(todo.size());
+    std::vector<SweepOutcome> outcomes(static_cast<std::size_t>(count));
+    std::atomic<bool> stop{false};        // no frequency is started any more
+    std::atomic<bool> user_break{false};  // what the workers' break polls see
+    int next = 0;                         // the first frequency whose lines are not yet written
+    std::string failure;
+    MM_CORE_MODULE& shared_core = mm_core();
+    const EXTERIOR_STATE& shared_exterior = exterior_state();
+    const bool exterior = job.n_ext > 0;
+    bool out_of_memory = false;
+
+    // Writes the lines of every finished frequency that has no unfinished one before it. Called
+    // inside the critical section only.
+    const auto hand_on = [&] {
+        while (next < count && failure.empty() && outcomes[static_cast<std::size_t>(next)].done) {
+            SweepOutcome& o = outcomes[static_cast<std::size_t>(next)];
+            if (lsi().break_requested) {
+                user_break = true;
+                stop = true;
+                failure = "Breaked by user";
+                break;
+            }
+            for (const SweepLine& line : o.lines)
+                SweepSink::replay_line(line);
+            mm_report_deferred(o.reports, shared_core);
+            if (o.failed || o.skipped) {
+                // A frequency is skipped only after an earlier one failed or the user broke off.
+                failure = o.skipped ? "Breaked by user" : o.failure;
+                stop = true;
+                break;
+            }
+            if (next == count - 1 && o.core != nullptr) {
+                // The core is left as a serial sweep leaves it: holding the last frequency.
+                const MmShellLink shell = shared_core.shell;
+                shared_core = *o.core;
+                shared_core.shell = shell;
+                shared_core.defer_reports = false;
+                shared_core.deferred.clear();
+            }
+            o = SweepOutcome{true};
+            ++next;
+        }
+    };
+
+#pragma omp parallel num_threads(threads)
+    {
+        MM_CORE_MODULE core;
+        EXTERIOR_STATE ext;
+        bool ready = true;
+        try {
+            core = shared_core;
+            if (exterior)
+                ext = shared_exterior;
+        } catch (const std::bad_alloc&) {
+            ready = false;
+#pragma omp critical(zoral_sweep)
+            out_of_memory = true;
+        }
+        SweepOutcome* current = nullptr;
+        core.defer_reports = true;
+        core.deferred.clear();
+        core.shell.progress = [&current](const std::string& text) {
+            current->lines.push_back({SweepLine::progress, text});
+        };
+        core.shell.write_out = [&current](const std::string& text) {
+            current->lines.push_back({SweepLine::out, text});
+        };
+        // A failure of a later frequency must not cut short an earlier one: only the user's break
+        // reaches a running frequency.
+        core.shell.break_requested = [&user_break] { return user_break.load(); };
+        const MmCoreThreadScope core_scope(core);
+        const ExteriorStateThreadScope exterior_scope(ext);
+#pragma omp for schedule(dynamic, 1)
+        for (int idx = 0; idx < count; ++idx) {
+            SweepOutcome& o = outcomes[static_cast<std::size_t>(idx)];
+            current = &o;
+            if (!ready || stop.load()) {
+                o.skipped = true;
+            } else {
+                try {
+                    const SweepSink sink{&o.lines};
+                    o.failed =
+                        !sweep_one_frequency(request, run, job, todo[static_cast<std::size_t>(idx)], sink, o.failure);
+                } catch (const std::bad_alloc&) {
+                    o.failed = true;
+                    o.failure = "Insufficient memory";
+                }
+                o.reports = std::move(core.deferred);
+                core.deferred.clear();
+                o.core = &core;
+            }
+            if (o.failed)
+                stop = true;
+#pragma omp critical(zoral_sweep)
+            {
+                o.done = true;
+                try {
+                    hand_on();
+                } catch (const std::bad_alloc&) {
+                    if (failure.empty())
+                        failure = "Insufficient memory";
+                    stop = true;
+                }
+            }
+        }
+    }
+    if (out_of_memory && failure.empty())
+        failure = "Insufficient memory";
+    if (!failure.empty())
+        return job.fail(failure);
+    return true;
+}
+
 // The frequency sweep: the interior's scattering matrix at each analysed frequency, joined to
-// the exterior solution when there is one, with the return-loss lines.
+// the exterior solution when there is one, with the return-loss lines in frequency order. The
+// frequencies run side by side when OpenMP offers more than one thread.
 bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
 {
     int st = 0;
-    const int object = request.object;
-    const int n_freq = job.n_freq, n_mod = job.n_mod, n_ext = job.n_ext;
-    GetModesOutput& out = job.out;
+    const int n_freq = job.n_freq;
     const std::string header = "Frequency                Module         Return loss";
     KAV_LSI_PROGRESS_LINE(" ");
     KAV_LSI_PROGRESS_LINE(header);
     KAV_LSI_WRITE_OUT(header);
     const std::string freq_count = std::to_string(n_freq);
-    const std::string module_count = std::to_string(n_mod);
+    std::vector<SweepFrequency> todo;
     for (int i = 1; i <= n_freq; ++i) {
-        if (lsi().break_requested)
-            return job.fail("Breaked by user");
         if (!request.active(i))
             continue;
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
             return job.fail("Not able to retrieve frequency information.");
         const double f = c0 * k / (2.0 * pi);
-        const std::string label =
-            fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
-        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, job.mesh,
-                    out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
-        if (st != 0)
-            return job.fail("Mode matching failed at " + get_modes_frequency_text(f) + ".");
-        if (n_ext > 0) {
-            KAV_LSI_PROGRESS(label + "     Computing exterior MoM");
-            EXTERIOR_MOM(object, run, i, k, job.exterior_mesh, st);
-            if (st != 0)
-                return job.fail("The exterior analysis failed at " + get_modes_frequency_text(f) + ".");
-            const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
-            if (out.detail.enabled && i - 1 < static_cast<int>(out.detail.final_reflection.size()))
-                out.detail.final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
-            KAV_LSI_PROGRESS(get_modes_exterior_line(label, module_count, gamma, 2));
-            KAV_LSI_WRITE_OUT(get_modes_exterior_line(label, module_count, gamma, 3));
+        todo.push_back(
+            {i, k,
+             fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
+    }
+    const int threads = std::min(omp_get_max_threads(), static_cast<int>(todo.size()));
+    if (threads > 1 && !omp_in_parallel()) {
+        if (lsi().break_requested)
+            return job.fail("Breaked by user");
+        if (!sweep_parallel(request, run, job, todo, threads))
+            return false;
+    } else {
+        for (const SweepFrequency& fq : todo) {
+            if (lsi().break_requested)
+                return job.fail("Breaked by user");
+            std::string failure;
+            if (!sweep_one_frequency(request, run, job, fq, SweepSink{}, failure))
+                return job.fail(failure);
         }
-        KAV_LSI_PROGRESS_END();
     }
     KAV_LSI_PROGRESS_LINE(" ");
     return true;
@@ -403,8 +606,7 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             for (int p = 0; p < n_planes; ++p) {
                 CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad, e, cut);
                 BeamCut b;
-                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction,
-                                st);
+                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction, st);
                 if (st != 0)
                     return job.fail("Not able to calculate beam parameters.");
                 STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
@@ -487,8 +689,8 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
 
 }  // namespace
 
-void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
-                            int& status, GetModesOutput* kept)
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
+                            GetModesOutput* kept)
 {
     try {
         get_modes_body(request, run, coef_file_present, status, kept);
@@ -562,8 +764,7 @@ void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigu
 
 }  // namespace
 
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures,
-                                         int& status)
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status)
 {
     status = 0;
     GetModesRequest request;
