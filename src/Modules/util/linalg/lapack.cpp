@@ -11,8 +11,6 @@
 #include <cblas.h>
 #include <lapack.h>  // its LAPACK_x...(...) macros pass Fortran's hidden string lengths
 
-extern "C" void openblas_set_num_threads(int) __attribute__((weak));
-
 static_assert(sizeof(lapack_int) == sizeof(zoral::la::Int), "LAPACK must take 32-bit integers");
 
 namespace zoral::la {
@@ -56,21 +54,27 @@ void count(double flops) { t_flops += flops; }
 // last digits of a result would depend on the thread count, and the products of the core (order
 // 100 and below) run slower on several threads than on one. Every call through this door runs on
 // one thread; the parallelism lies in the loops over independent frequencies, modules and angles
-// around the calls. That build reads OMP_NUM_THREADS, not OPENBLAS_NUM_THREADS, so the first call
-// tells it at run time; its openblas_set_num_threads also sets OpenMP's team size, which is put
-// back at once. Another BLAS has no such routine (the weak reference is then null) and is serial.
-void serial_blas()
-{
-    static const bool done = [] {
-        if (openblas_set_num_threads != nullptr) {
-            const int team = omp_get_max_threads();
-            openblas_set_num_threads(1);
-            omp_set_num_threads(team);
-        }
-        return true;
-    }();
-    (void)done;
-}
+// around the calls. That build reads neither OPENBLAS_NUM_THREADS nor a count set once: before
+// each call it follows OpenMP's team size for the calling thread, so the team size is 1 for the
+// length of the call and then put back.
+class SerialBlas {
+public:
+    SerialBlas() : m_saved(omp_get_max_threads())
+    {
+        if (m_saved != 1)
+            omp_set_num_threads(1);
+    }
+    ~SerialBlas()
+    {
+        if (m_saved != 1)
+            omp_set_num_threads(m_saved);
+    }
+    SerialBlas(const SerialBlas&) = delete;
+    SerialBlas& operator=(const SerialBlas&) = delete;
+
+private:
+    int m_saved;
+};
 
 }  // namespace
 
@@ -78,7 +82,7 @@ double flops_done() { return t_flops; }
 
 int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 {
-    serial_blas();
+    const SerialBlas serial;
     {
         const double m = a.rows, n = a.cols, k = std::min(m, n);
         count(8.0 * (m * n * k - (m + n) * k * k / 2.0 + k * k * k / 3.0));
@@ -92,7 +96,7 @@ int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 
 int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 {
-    serial_blas();
+    const SerialBlas serial;
     count(8.0 * static_cast<double>(lu.rows) * lu.rows * b.cols);
     const char trans = op_char(op);
     Int info = 0;
@@ -103,7 +107,7 @@ int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 
 int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work)
 {
-    serial_blas();
+    const SerialBlas serial;
     count(16.0 / 3.0 * static_cast<double>(lu.rows) * lu.rows * lu.rows);
     Int info = 0;
     Int lwork = -1;
@@ -120,7 +124,7 @@ int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& 
 
 void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, MatrixRef c)
 {
-    serial_blas();
+    const SerialBlas serial;
     count(8.0 * static_cast<double>(c.rows) * c.cols * (op_a == Op::none ? a.cols : a.rows));
     const Int k = op_a == Op::none ? a.cols : a.rows;
     cblas_zgemm(CblasColMajor, op_cblas(op_a), op_cblas(op_b), c.rows, c.cols, k, &alpha, a.data, a.ld, b.data, b.ld,
@@ -129,86 +133,86 @@ void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, Mat
 
 void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cplx* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     count(8.0 * static_cast<double>(a.rows) * a.cols);
     cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta, y, incy);
 }
 
 double dot(Int n, const double* x, Int incx, const double* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_ddot(n, x, incx, y, incy);
 }
 
 void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     if (n > 0)
         cblas_daxpy(n, alpha, x, incx, y, incy);
 }
 
 double nrm2(Int n, const double* x, Int incx)
 {
-    serial_blas();
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_dnrm2(n, x, incx);
 }
 
 void scal(Int n, double alpha, double* x, Int incx)
 {
-    serial_blas();
+    const SerialBlas serial;
     if (n > 0)
         cblas_dscal(n, alpha, x, incx);
 }
 
 void copy(Int n, const double* x, Int incx, double* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     if (n > 0)
         cblas_dcopy(n, x, incx, y, incy);
 }
 
 void swap(Int n, double* x, Int incx, double* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     if (n > 0)
         cblas_dswap(n, x, incx, y, incy);
 }
 
 double asum(Int n, const double* x, Int incx)
 {
-    serial_blas();
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_dasum(n, x, incx);
 }
 
 Int iamax(Int n, const double* x, Int incx)
 {
-    serial_blas();
+    const SerialBlas serial;
     return n < 1 ? 0 : static_cast<Int>(cblas_idamax(n, x, incx)) + 1;
 }
 
 void rotg(double& a, double b, double& c, double& s)
 {
-    serial_blas();
+    const SerialBlas serial;
     double z = b;  // DROTG overwrites b with its reconstruction value, which no caller wants
     cblas_drotg(&a, &z, &c, &s);
 }
 
 void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s)
 {
-    serial_blas();
+    const SerialBlas serial;
     if (n > 0)
         cblas_drot(n, x, incx, y, incy, c, s);
 }
 
 void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y, Int incy)
 {
-    serial_blas();
+    const SerialBlas serial;
     cblas_dgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, alpha, a.data, a.ld, x, incx, beta, y, incy);
 }
 
 int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 {
-    serial_blas();
+    const SerialBlas serial;
     tau.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
     Int info = 0;
     Int lwork = -1;
@@ -223,7 +227,7 @@ int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 
 int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau, RealMatrixRef c)
 {
-    serial_blas();
+    const SerialBlas serial;
     const char s = side == Side::left ? 'L' : 'R';
     const char t = op == Op::none ? 'N' : 'T';
     Int k = std::min(qr.rows, qr.cols);
@@ -240,7 +244,7 @@ int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& ta
 
 int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 {
-    serial_blas();
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     const char tr = op == Op::none ? 'N' : 'T';
     const char diag = 'N';
@@ -252,7 +256,7 @@ int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 
 int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
 {
-    serial_blas();
+    const SerialBlas serial;
     const char trans = 'N';
     Int info = 0;
     Int lwork = -1;
@@ -269,7 +273,7 @@ int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
 
 int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 {
-    serial_blas();
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrf(&u, &n, ap, &info);
@@ -279,7 +283,7 @@ int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 
 int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs, Int ldb)
 {
-    serial_blas();
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrs(&u, &n, &nrhs, ap, b, &ldb, &info);
