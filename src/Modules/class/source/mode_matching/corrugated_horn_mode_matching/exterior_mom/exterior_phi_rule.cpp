@@ -35,8 +35,11 @@ constexpr int kPhiOrders[] = {
     4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, EXTERIOR_STATE::EXT_GL_ORDER};
 
 // The weights of one rule on 0 < phi < pi, with the trigonometric factors of the six integrals.
+// The arrays run on to a whole number of lanes with zero weights at the last node, which add
+// exactly nothing.
 struct PhiRule {
-    int n = 0;
+    static constexpr int kLanes = 4;
+    int n = 0, n_padded = 0;
     std::vector<double> A, B, C, D, E;
 };
 
@@ -45,10 +48,11 @@ PhiRule make_rule(int n)
     constexpr double half_pi = 1.5707963267948966;
     PhiRule w;
     w.n = n;
+    w.n_padded = (n + PhiRule::kLanes - 1) / PhiRule::kLanes * PhiRule::kLanes;
     std::vector<double> nodes(static_cast<std::size_t>(n)), weights(static_cast<std::size_t>(n));
     GAUSS_LEGENDRE(n, nodes.data(), weights.data());
     for (std::vector<double>* v : {&w.A, &w.B, &w.C, &w.D, &w.E})
-        v->resize(static_cast<std::size_t>(n));
+        v->assign(static_cast<std::size_t>(w.n_padded), 0.0);
     for (std::size_t q = 0; q < static_cast<std::size_t>(n); ++q) {
         const double phi = (nodes[q] + 1.0) * half_pi;
         const double wq = weights[q] * half_pi;
@@ -59,6 +63,8 @@ PhiRule make_rule(int n)
         w.D[q] = wq * c;
         w.E[q] = 4.0 * sq * sq;
     }
+    for (std::size_t q = static_cast<std::size_t>(n); q < static_cast<std::size_t>(w.n_padded); ++q)
+        w.E[q] = w.E[static_cast<std::size_t>(n) - 1];
     return w;
 }
 
@@ -120,41 +126,49 @@ void sin_cos(const double* x, double* s, double* c, int n)
 #endif
 }
 
-ExteriorPhiIntegrals integrate(const PhiRule& w, double d2, double rr)
+// Four lanes of partial sums, added in a fixed order at the end: the same on every processor,
+// and a loop the compiler turns into vector instructions (AVX2 where the processor has it).
+[[gnu::target_clones("avx2", "default")]] ExteriorPhiIntegrals integrate(const PhiRule& w, double d2, double rr)
 {
-    double ic_r = 0, ic_i = 0, icc_r = 0, icc_i = 0, iss_r = 0, iss_i = 0;
-    double jh_r = 0, jh_i = 0, jcc_r = 0, jcc_i = 0, jss_r = 0, jss_i = 0;
+    constexpr int kLanes = PhiRule::kLanes;
+    const int n = w.n_padded;
     const double *A = w.A.data(), *B = w.B.data(), *C = w.C.data(), *D = w.D.data(), *E = w.E.data();
     // R at every node first, then its sines and cosines in one vector sweep.
-    constexpr int kStack = EXTERIOR_STATE::EXT_GL_ORDER;
+    constexpr int kStack = EXTERIOR_STATE::EXT_GL_ORDER + kLanes;
     double stack[3 * kStack];
     std::vector<double> heap;
     double* rv = stack;
-    if (w.n > kStack) {
-        heap.resize(3 * static_cast<std::size_t>(w.n));
+    if (n > kStack) {
+        heap.resize(3 * static_cast<std::size_t>(n));
         rv = heap.data();
     }
-    double* sv = rv + w.n;
-    double* cv = sv + w.n;
-    for (int q = 0; q < w.n; ++q)
+    double* sv = rv + n;
+    double* cv = sv + n;
+    for (int q = 0; q < n; ++q)
         rv[q] = std::sqrt(d2 + E[q] * rr);
-    sin_cos(rv, sv, cv, w.n);
-    for (int q = 0; q < w.n; ++q) {
-        const double r2 = d2 + E[q] * rr;
-        const double r = rv[q];
-        const double inv_r2 = 1.0 / r2;
-        const double inv_r = r * inv_r2;
-        const double g_r = sv[q] * inv_r, g_i = cv[q] * inv_r;  // G = (sin R + j cos R)/R
-        // H = G (1/R - j/R^2)
-        const double h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
-        ic_r += D[q] * g_r, ic_i += D[q] * g_i;
-        icc_r += B[q] * g_r, icc_i += B[q] * g_i;
-        iss_r += C[q] * g_r, iss_i += C[q] * g_i;
-        jh_r += A[q] * h_r, jh_i += A[q] * h_i;
-        jcc_r += B[q] * h_r, jcc_i += B[q] * h_i;
-        jss_r += C[q] * h_r, jss_i += C[q] * h_i;
-    }
-    return {{ic_r, ic_i}, {icc_r, icc_i}, {iss_r, iss_i}, {jh_r, jh_i}, {jcc_r, jcc_i}, {jss_r, jss_i}};
+    sin_cos(rv, sv, cv, n);
+    double acc[12][kLanes] = {};
+    for (int q0 = 0; q0 < n; q0 += kLanes)
+        for (int l = 0; l < kLanes; ++l) {
+            const int q = q0 + l;
+            const double r2 = d2 + E[q] * rr;
+            const double r = rv[q];
+            const double inv_r2 = 1.0 / r2;
+            const double inv_r = r * inv_r2;
+            const double g_r = sv[q] * inv_r, g_i = cv[q] * inv_r;  // G = (sin R + j cos R)/R
+            // H = G (1/R - j/R^2)
+            const double h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
+            acc[0][l] += D[q] * g_r, acc[1][l] += D[q] * g_i;
+            acc[2][l] += B[q] * g_r, acc[3][l] += B[q] * g_i;
+            acc[4][l] += C[q] * g_r, acc[5][l] += C[q] * g_i;
+            acc[6][l] += A[q] * h_r, acc[7][l] += A[q] * h_i;
+            acc[8][l] += B[q] * h_r, acc[9][l] += B[q] * h_i;
+            acc[10][l] += C[q] * h_r, acc[11][l] += C[q] * h_i;
+        }
+    double v[12];
+    for (int i = 0; i < 12; ++i)
+        v[i] = (acc[i][0] + acc[i][1]) + (acc[i][2] + acc[i][3]);
+    return {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}};
 }
 
 }  // namespace
