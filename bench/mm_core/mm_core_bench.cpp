@@ -92,26 +92,6 @@ void BM_ScatMatrix(benchmark::State& state)
 }
 BENCHMARK(BM_ScatMatrix)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference rate: one ZGEMM of order 2N, the size of the cascade's products.
-void BM_Zgemm(benchmark::State& state)
-{
-    const int n = 2 * static_cast<int>(state.range(0));
-    std::vector<cplx> a(static_cast<std::size_t>(n) * n), b(a.size()), c(a.size());
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> u(-1, 1);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        a[i] = cplx(u(rng), u(rng));
-        b[i] = cplx(u(rng), u(rng));
-    }
-    for (auto _ : state) {
-        la::gemm(la::Op::none, la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, n, n}, 0.0, {c.data(), n, n, n});
-        benchmark::DoNotOptimize(c.data());
-    }
-    state.counters["GFLOPs"] =
-        benchmark::Counter(8.0 * n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_Zgemm)->Arg(15)->Arg(30)->Arg(60)->UseRealTime();
-
 // One slot module at 60 modes per family: the parallel coupling stage alone, by thread count.
 void BM_ModuleCoupling(benchmark::State& state)
 {

@@ -46,25 +46,15 @@ MM_CORE_MODULE make_core()
     return core;
 }
 
-}  // namespace
-
-namespace {
-
 MM_CORE_MODULE& process_core()
 {
     static MM_CORE_MODULE core = make_core();
     return core;
 }
 
-thread_local MM_CORE_MODULE* t_current_core = nullptr;
-
 }  // namespace
 
-MM_CORE_MODULE& mm_core() { return t_current_core != nullptr ? *t_current_core : process_core(); }
-
-MmCoreThreadScope::MmCoreThreadScope(MM_CORE_MODULE& core) : m_saved(t_current_core) { t_current_core = &core; }
-
-MmCoreThreadScope::~MmCoreThreadScope() { t_current_core = m_saved; }
+MM_CORE_MODULE& mm_core() { return ThreadState<MM_CORE_MODULE>::current(process_core()); }
 
 void mm_report_deferred(std::vector<MmDeferredReport>& reports, MM_CORE_MODULE& into)
 {

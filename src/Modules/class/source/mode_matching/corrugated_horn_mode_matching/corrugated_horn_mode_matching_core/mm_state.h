@@ -11,6 +11,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 #include "util/linalg/lapack.h"
+#include "util/thread_state.h"
 
 namespace zoral {
 
@@ -140,18 +141,9 @@ struct MM_CORE_MODULE {
 // thread while an MmCoreThreadScope holds it.
 MM_CORE_MODULE& mm_core();
 
-// While it lives, mm_core() on the constructing thread returns `core` (owned by the caller).
-// Scopes nest; each restores what was current before it.
-class MmCoreThreadScope {
-public:
-    explicit MmCoreThreadScope(MM_CORE_MODULE& core);
-    ~MmCoreThreadScope();
-    MmCoreThreadScope(const MmCoreThreadScope&) = delete;
-    MmCoreThreadScope& operator=(const MmCoreThreadScope&) = delete;
-
-private:
-    MM_CORE_MODULE* m_saved;
-};
+// While it lives, mm_core() on the constructing thread returns the core given to it (owned by
+// the caller). Scopes nest; each restores what was current before it.
+using MmCoreThreadScope = ThreadState<MM_CORE_MODULE>::Scope;
 
 // Reports the failures a worker's core kept, in the order they happened, as the core `into`
 // would have reported them (its MM_MESSAGE and error mark), and clears the list.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "util/thread_state.h"
 
 namespace zoral {
 
@@ -39,18 +40,9 @@ struct EXTERIOR_STATE {
 // copy while an ExteriorStateThreadScope holds it.
 EXTERIOR_STATE& exterior_state();
 
-// While it lives, exterior_state() on the constructing thread returns `state` (owned by the
-// caller); each scope restores what was current before it.
-class ExteriorStateThreadScope {
-public:
-    explicit ExteriorStateThreadScope(EXTERIOR_STATE& state);
-    ~ExteriorStateThreadScope();
-    ExteriorStateThreadScope(const ExteriorStateThreadScope&) = delete;
-    ExteriorStateThreadScope& operator=(const ExteriorStateThreadScope&) = delete;
-
-private:
-    EXTERIOR_STATE* m_saved;
-};
+// While it lives, exterior_state() on the constructing thread returns the state given to it
+// (owned by the caller); each scope restores what was current before it.
+using ExteriorStateThreadScope = ThreadState<EXTERIOR_STATE>::Scope;
 
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
 // outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at

@@ -13,24 +13,11 @@
 
 namespace zoral {
 
-namespace {
-
-thread_local EXTERIOR_STATE* t_current_state = nullptr;
-
-}  // namespace
-
 EXTERIOR_STATE& exterior_state()
 {
     static EXTERIOR_STATE state;
-    return t_current_state != nullptr ? *t_current_state : state;
+    return ThreadState<EXTERIOR_STATE>::current(state);
 }
-
-ExteriorStateThreadScope::ExteriorStateThreadScope(EXTERIOR_STATE& state) : m_saved(t_current_state)
-{
-    t_current_state = &state;
-}
-
-ExteriorStateThreadScope::~ExteriorStateThreadScope() { t_current_state = m_saved; }
 
 namespace {
 
