@@ -1,5 +1,5 @@
 // zgemm_rate.h — the yardstick every benchmark reports against: this machine's one-thread ZGEMM
-// rate at a given order, measured in the same process (best of several timed batches), and the
+// rate at a given order, measured in the same process (best of 25 timed batches), and the
 // GFLOP/s and ratio counters of a run whose operations the LAPACK/BLAS door counted.
 #pragma once
 #include <benchmark/benchmark.h>
@@ -31,7 +31,7 @@ inline double zgemm_gflops(int n)
     const double flops = 8.0 * n * n * n;
     const int reps = std::max(1, static_cast<int>(2e7 / flops));  // about 10 ms per batch
     double best = 0;
-    for (int batch = 0; batch < 7; ++batch) {
+    for (int batch = 0; batch < 25; ++batch) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int r = 0; r < reps; ++r) {
             zoral::la::gemm(zoral::la::Op::none, zoral::la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, n, n},

@@ -2,6 +2,7 @@
 // horn, choose the mode count, sweep the frequencies through the mode-matching core, integrate the
 // radiated power, take beam parameters in the phi planes and write the result files.
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -469,6 +470,26 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     return true;
 }
 
+// How many frequencies may run at once: each one beside the first holds its own copy of the core's
+// matrices and, with an outside, of the exterior's moment matrices and solution work (about six
+// complex matrices of order 2(e - 1) for e exterior elements), and all of them together stay within
+// a quarter of the machine's memory. A fine outside mesh would otherwise need gigabytes.
+int sweep_thread_limit(const GetModesJob& job)
+{
+    const double pages = static_cast<double>(::sysconf(_SC_PHYS_PAGES));
+    const double page_size = static_cast<double>(::sysconf(_SC_PAGE_SIZE));
+    if (!(pages > 0) || !(page_size > 0))
+        return 1;
+    const double budget = 0.25 * pages * page_size;
+    const double n_core = 2.0 * mm_core().N_MAX;
+    double per_thread = 16.0 * n_core * n_core * 16;  // the core's matrices, with room
+    if (job.n_ext > 0) {
+        const double order = 2.0 * exterior_state().EXT_N_BASIS;
+        per_thread += 6.0 * 16.0 * order * order;
+    }
+    return static_cast<int>(std::clamp(budget / per_thread, 1.0, 1024.0));
+}
+
 // The frequency sweep: the interior's scattering matrix at each analysed frequency, joined to
 // the exterior solution when there is one, with the return-loss lines in frequency order. The
 // frequencies run side by side when OpenMP offers more than one thread.
@@ -493,7 +514,7 @@ bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             {i, k,
              fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
     }
-    const int threads = std::min(omp_get_max_threads(), static_cast<int>(todo.size()));
+    const int threads = std::min({omp_get_max_threads(), static_cast<int>(todo.size()), sweep_thread_limit(job)});
     if (threads > 1 && !omp_in_parallel()) {
         if (lsi().break_requested)
             return job.fail("Breaked by user");

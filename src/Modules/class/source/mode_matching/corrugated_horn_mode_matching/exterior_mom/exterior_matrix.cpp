@@ -127,51 +127,60 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     const double* P = s.EXT_BASIS_INT.data();
     const double* S = s.EXT_BASIS_STEP.data();
 
-    // The kernel integrals of a block of observation rows run in parallel, each pair on its own;
-    // they are then added into the matrices serially in the fixed order (m, then n ascending), so
-    // every entry is summed in the same order whatever the team size.
-    const int block_rows = std::min(kRowBlock, nh);
-    const std::size_t block_size = static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
-    if (s.pair_values.size() < block_size)
-        s.pair_values.assign(block_size, cplx{});
-    for (int m0 = 0; m0 < nh; m0 += block_rows) {
-        const int m1 = std::min(nh, m0 + block_rows);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int m = m0; m < m1; ++m)
-            for (int n = 0; n <= m; ++n)
-                pair_values(s, m, n, phi_order,
-                            s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
-
-        for (int m = m0; m < m1; ++m) {
-            int bm[2], pm[2];
-            const int cm = covering(m, e, bm, pm);
-            const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)],
-                         trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
-            for (int n = 0; n <= m; ++n) {
-                const cplx* v = s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues;
-                int bn[2], pn[2];
-                const int cn = covering(n, e, bn, pn);
-                const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)],
-                             trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
-                const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
-                for (int a = 0; a < cm; ++a) {
-                    const int c = bm[a];
-                    const double Pm = P[pm[a]], Sm = S[pm[a]];
-                    for (int b = 0; b < cn; ++b) {
-                        const int r = bn[b];
-                        const double Pn = P[pn[b]], Sn = S[pn[b]];
-                        const double pp = Pm * Pn;
-                        K(r, c) += pp * v[0];
-                        K(r + nb, c) += pp * v[1];
-                        K(r, c + nb) += pp * v[2];
-                        K(r + nb, c + nb) += pp * v[3];
-                        Z(r, c) += pp * v[4] - Sm * Sn * v[7];
-                        Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
-                        Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
-                        Z(r + nb, c + nb) += pp * v[5];
-                    }
-                }
+    // Pair (m, n) added into the matrices through the rooftops covering its two half-elements.
+    const auto add_pair = [&](int m, int n, const cplx* v) {
+        int bm[2], pm[2], bn[2], pn[2];
+        const int cm = covering(m, e, bm, pm);
+        const int cn = covering(n, e, bn, pn);
+        const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+        const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)], trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
+        const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
+        for (int a = 0; a < cm; ++a) {
+            const int c = bm[a];
+            const double Pm = P[pm[a]], Sm = S[pm[a]];
+            for (int b = 0; b < cn; ++b) {
+                const int r = bn[b];
+                const double Pn = P[pn[b]], Sn = S[pn[b]];
+                const double pp = Pm * Pn;
+                K(r, c) += pp * v[0];
+                K(r + nb, c) += pp * v[1];
+                K(r, c + nb) += pp * v[2];
+                K(r + nb, c + nb) += pp * v[3];
+                Z(r, c) += pp * v[4] - Sm * Sn * v[7];
+                Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
+                Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
+                Z(r + nb, c + nb) += pp * v[5];
             }
+        }
+    };
+
+    // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
+    // On one thread (alone, or as a worker of a parallel sweep) each pair goes in as it is made;
+    // a team makes the pairs of a block of observation rows side by side first and adds them in
+    // that order afterwards.
+    if (omp_in_parallel() || omp_get_max_threads() == 1) {
+        cplx v[kPairValues];
+        for (int m = 0; m < nh; ++m)
+            for (int n = 0; n <= m; ++n) {
+                pair_values(s, m, n, phi_order, v);
+                add_pair(m, n, v);
+            }
+    } else {
+        const int block_rows = std::min(kRowBlock, nh);
+        const std::size_t block_size =
+            static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
+        if (s.pair_values.size() < block_size)
+            s.pair_values.assign(block_size, cplx{});
+        for (int m0 = 0; m0 < nh; m0 += block_rows) {
+            const int m1 = std::min(nh, m0 + block_rows);
+#pragma omp parallel for schedule(dynamic, 1)
+            for (int m = m0; m < m1; ++m)
+                for (int n = 0; n <= m; ++n)
+                    pair_values(s, m, n, phi_order,
+                                s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+            for (int m = m0; m < m1; ++m)
+                for (int n = 0; n <= m; ++n)
+                    add_pair(m, n, s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
         }
     }
 
