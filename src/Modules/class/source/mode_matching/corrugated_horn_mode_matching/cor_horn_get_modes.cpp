@@ -396,7 +396,8 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
                 shared_core.defer_reports = false;
                 shared_core.deferred.clear();
             }
-            o = SweepOutcome{true};
+            o = SweepOutcome{};  // its lines are written: let them go
+            o.done = true;
             ++next;
         }
     };
@@ -553,16 +554,101 @@ int get_modes_theta_points(const GetModesJob& job)
     return n;
 }
 
+// The far fields of every analysed frequency on one theta grid: fields[i - 1] holds frequency i
+// as 3 x n (empty for a frequency not analysed). With a team the frequencies run side by side,
+// each on its own thread with a private core (reports kept until handed on in frequency order)
+// and a private copy of the exterior's geometry (its moment matrices are not needed here); each
+// field is computed as on one thread. false with the failure text in the job.
+bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetModesJob& job, int n,
+                const double* sin_t, const double* cos_t, std::vector<std::vector<cplx>>& fields)
+{
+    const bool with_exterior = job.n_ext > 0;
+    std::vector<int> todo;
+    std::vector<double> ks(static_cast<std::size_t>(job.n_freq), 0.0);
+    fields.assign(static_cast<std::size_t>(job.n_freq), {});
+    for (int i = 1; i <= job.n_freq; ++i) {
+        if (!request.active(i))
+            continue;
+        int st = 0;
+        ks[static_cast<std::size_t>(i - 1)] = WAVENUM_VAL(request.frequency, i, st);
+        if (st != 0)
+            return job.fail("Not able to retrieve frequency information.");
+        fields[static_cast<std::size_t>(i - 1)].assign(3 * static_cast<std::size_t>(n), cplx{});
+        todo.push_back(i);
+    }
+    const int count = static_cast<int>(todo.size());
+    const int threads = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), count);
+    if (threads <= 1) {
+        for (int i : todo) {
+            int st = 0;
+            far_field(run, with_exterior, i, ks[static_cast<std::size_t>(i - 1)], n, sin_t, cos_t,
+                      fields[static_cast<std::size_t>(i - 1)].data(), st);
+            if (st != 0)
+                return job.fail("Not able to calculate the far field.");
+        }
+        return true;
+    }
+    std::vector<int> status(static_cast<std::size_t>(count), 0);
+    std::vector<std::vector<MmDeferredReport>> reports(static_cast<std::size_t>(count));
+    MM_CORE_MODULE& shared_core = mm_core();
+    EXTERIOR_STATE& shared_exterior = exterior_state();
+    // The copies leave out the moment matrices: moved aside while the team copies the rest.
+    std::vector<cplx> matrix_k = std::move(shared_exterior.EXT_MATRIX_K);
+    std::vector<cplx> matrix_z = std::move(shared_exterior.EXT_MATRIX_Z);
+    std::vector<cplx> pairs = std::move(shared_exterior.pair_values);
+#pragma omp parallel num_threads(threads)
+    {
+        MM_CORE_MODULE core;
+        EXTERIOR_STATE ext;
+        bool ready = true;
+        try {
+            if (with_exterior)
+                ext = shared_exterior;
+        } catch (const std::bad_alloc&) {
+            ready = false;
+        }
+        core.defer_reports = true;
+        const MmCoreThreadScope core_scope(core);
+        const ExteriorStateThreadScope exterior_scope(ext);
+#pragma omp for schedule(dynamic, 1)
+        for (int idx = 0; idx < count; ++idx) {
+            const int i = todo[static_cast<std::size_t>(idx)];
+            int st = ready ? 0 : -1;
+            if (ready) {
+                try {
+                    far_field(run, with_exterior, i, ks[static_cast<std::size_t>(i - 1)], n, sin_t, cos_t,
+                              fields[static_cast<std::size_t>(i - 1)].data(), st);
+                } catch (const std::bad_alloc&) {
+                    st = -1;
+                }
+            }
+            status[static_cast<std::size_t>(idx)] = st;
+            reports[static_cast<std::size_t>(idx)] = std::move(core.deferred);
+            core.deferred.clear();
+        }
+    }
+    shared_exterior.EXT_MATRIX_K = std::move(matrix_k);
+    shared_exterior.EXT_MATRIX_Z = std::move(matrix_z);
+    shared_exterior.pair_values = std::move(pairs);
+    for (int idx = 0; idx < count; ++idx) {
+        if (status[static_cast<std::size_t>(idx)] == 0)
+            continue;
+        if (status[static_cast<std::size_t>(idx)] < 0)
+            return job.fail("Insufficient memory");
+        mm_report_deferred(reports[static_cast<std::size_t>(idx)], shared_core);
+        return job.fail("Not able to calculate the far field.");
+    }
+    return true;
+}
+
 // Radiated power: Gauss-Legendre in theta, the azimuth integrated in closed form.
 bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, int n)
 {
-    int st = 0;
     const int n_freq = job.n_freq;
     double* theta = WORK_REAL(1).data();
     double* weight = WORK_REAL(2).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* e = WORK_COMPLEX_VECTOR(1).data();
     GAUSS_LEGENDRE(n, theta, weight);
     const double azimuth = run.mode_m == 0 ? 2.0 * pi : pi;  // integral of cos^2 or of 1 over phi
     for (int j = 0; j < n; ++j) {
@@ -571,14 +657,13 @@ bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& r
         cos_t[j] = std::cos(theta[j]);
         weight[j] *= pi / 2.0 * azimuth * sin_t[j];
     }
-    const bool with_exterior = job.n_ext > 0;
+    std::vector<std::vector<cplx>> fields;
+    if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
+        return false;
     for (int i = 1; i <= n_freq; ++i) {
         if (!request.active(i))
             continue;
-        const double k = WAVENUM_VAL(request.frequency, i, st);
-        far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
-        if (st != 0)
-            return job.fail("Not able to calculate the far field.");
+        const cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
         double w = 0.0;
         for (int j = 0; j < n; ++j)
             w += weight[j] * (std::norm(e[3 * j]) + std::norm(e[3 * j + 1]));
@@ -597,9 +682,7 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     double* theta = WORK_REAL(1).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* e = WORK_COMPLEX_VECTOR(1).data();
     cplx* cut = WORK_COMPLEX_VECTOR(2).data();
-    const bool with_exterior = job.n_ext > 0;
     for (int j = 0; j < n; ++j) {
         theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
@@ -609,13 +692,14 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     const std::vector<double> planes = PHI_PLANE_ANGLES(run);
     out.beam.planes = planes;
     if (job.edi_output || request.study) {
+        std::vector<std::vector<cplx>> fields;
+        if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
+            return false;
         for (int i = 1; i <= n_freq; ++i) {
             if (!request.active(i))
                 continue;
             const double k = WAVENUM_VAL(request.frequency, i, st);
-            far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
-            if (st != 0)
-                return job.fail("Not able to calculate the far field.");
+            cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
