@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iostream>
 #include <map>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -50,11 +48,9 @@ Project& project()
 // One get_modes run with the screen lines sent nowhere; status 0 on success.
 int run_once(int instance)
 {
-    std::ofstream nowhere("/dev/null");
-    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
+    const zoral_bench::Quiet quiet;
     int status = 0;
     COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
-    std::cout.rdbuf(screen);
     return status;
 }
 
