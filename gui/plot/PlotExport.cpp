@@ -1,0 +1,63 @@
+// PlotExport.cpp — rendering a plot into memory and writing it as one file.
+#include "PlotExport.h"
+
+#include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include "base/platform/atomic_file.h"
+
+namespace plotexport {
+
+namespace {
+bool writeBytes(const QString& path, const QByteArray& bytes, QString& error)
+{
+    std::string why;
+    if (zoral::write_file_atomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()), why) != 0) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(plot.title().text());
+    {
+        QPainter painter(&generator);
+        QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
+    }
+    return writeBytes(path, buffer.data(), error);
+}
+
+bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!image.save(&buffer, format.isEmpty() ? "PNG" : format.constData())) {
+        error = "Cannot write file " + path + ": the image format \"" + format + "\" is not supported";
+        return false;
+    }
+    return writeBytes(path, buffer.data(), error);
+}
+
+}  // namespace plotexport
