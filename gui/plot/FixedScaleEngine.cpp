@@ -24,7 +24,7 @@ void FixedScaleEngine::autoScale(int maxNumSteps, double& x1, double& x2, double
     QwtLinearScaleEngine::autoScale(maxNumSteps, x1, x2, stepSize);
 }
 
-bool FixedScaleEngine::fixedTicks(double lo, double hi, double origin, double step, QList<double>& ticks)
+bool FixedScaleEngine::fixedTicks(double lo, double hi, double origin, double step, long maxTicks, QList<double>& ticks)
 {
     ticks.clear();
     if (step == 0.0)
@@ -35,7 +35,7 @@ bool FixedScaleEngine::fixedTicks(double lo, double hi, double origin, double st
     const float last = std::floor(static_cast<float>((hi - origin) / step));
     if (!(first <= last))
         return true;
-    if (static_cast<double>(last) - first >= kMaxTicks)
+    if (static_cast<double>(last) - first >= maxTicks)
         return false;
     for (long i = static_cast<long>(first); i <= static_cast<long>(last); ++i)
         ticks.append(origin + static_cast<double>(i) * step);
@@ -60,11 +60,11 @@ QwtScaleDiv FixedScaleEngine::divideScale(double x1, double x2, int maxMajorStep
     } else {
         const QwtInterval bounds = align(interval, stepSize);
         QList<double> ticks[QwtScaleDiv::NTickTypes];
-        bool bounded =
-            fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMajor, ticks[QwtScaleDiv::MajorTick]);
+        bool bounded = fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMajor, kMaxMajorTicks,
+                                  ticks[QwtScaleDiv::MajorTick]);
         if (maxMinorSteps > 0)
             bounded = bounded && fixedTicks(bounds.minValue(), bounds.maxValue(), m_startAt, m_stepMinor,
-                                            ticks[QwtScaleDiv::MinorTick]);
+                                            kMaxMinorTicks, ticks[QwtScaleDiv::MinorTick]);
         if (!bounded)  // a step far too fine for the range: the library's own division instead
             return QwtLinearScaleEngine::divideScale(x1, x2, maxMajorSteps, maxMinorSteps, 0.0);
         for (int t = 0; t < QwtScaleDiv::NTickTypes; ++t) {

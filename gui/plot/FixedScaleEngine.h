@@ -22,9 +22,9 @@ public:
     void setSteps(double stepMinor, double stepMajor, double startAt);
 
     // o + i*s for every whole i with o + i*s in [lo, hi]; none for s = 0. False (and no ticks kept)
-    // for a series longer than kMaxTicks, so that a tiny step cannot hang the drawing.
-    static bool fixedTicks(double lo, double hi, double origin, double step, QList<double>& ticks);
-    static constexpr long kMaxTicks = 10000;
+    // for a series longer than maxTicks, so that a tiny step cannot hang the drawing.
+    static bool fixedTicks(double lo, double hi, double origin, double step, long maxTicks, QList<double>& ticks);
+    static constexpr long kMaxMajorTicks = 1000, kMaxMinorTicks = 10000;
 
 private:
     double m_useFixedStep = 0.0;

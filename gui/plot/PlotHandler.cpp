@@ -151,7 +151,7 @@ bool PlotHandler::loadEdiFile(const QString& name)
 
 EDIVariableList PlotHandler::fileVariables(const QString& name, QDateTime* time)
 {
-    if (QFileInfo::exists(resolvePath(name)) && loadEdiFile(name)) {
+    if (loadEdiFile(name) && QFileInfo::exists(resolvePath(name))) {
         const CacheEntry& e = m_cache[name];
         if (time)
             *time = e.modified;
@@ -220,7 +220,7 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
             const QSettings settings("KAVRO", "ZORAL");
             if (settings.value("useZeroAsMinimumOnReturnLossAxis", false).toBool()) {
                 window->setAxisScale(QwtPlot::yLeft, 0, window->axisScaleDiv(QwtPlot::yLeft).upperBound());
-                window->replot();
+                window->replot();  // also makes the new division current
             }
             if (settings.value("invertReturnLossAxis", true).toBool()) {
                 window->axisScaleEngine(QwtPlot::yLeft)->setAttribute(QwtScaleEngine::Inverted, true);
@@ -261,6 +261,8 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
         if (!curve->fileName().isEmpty())
             variables = fileVariables(curve->fileName(), &fileTime);
         const bool gone = variables.isEmpty();
+        // The saved time has whole seconds: compare the file's time at that resolution too.
+        fileTime.setTime(QTime(fileTime.time().hour(), fileTime.time().minute(), fileTime.time().second()));
         if (!gone && qAbs(curve->fileTime().secsTo(fileTime)) <= 10) {
             passed.append(curve);
             continue;

@@ -247,6 +247,7 @@ void PlotWidget::fitAxis(int axis, double margin, double span)
         high = bottom - span;
     }
     setAxisScale(axis, low, high, 0);
+    QwtPlot::updateAxes();  // the division is current at once, not only after the next replot
 }
 
 void PlotWidget::checkFixedStep(int axis)
@@ -264,6 +265,7 @@ void PlotWidget::checkFixedStep(int axis)
         engine->setUseFixedStep(false);
         const QwtScaleDiv& div = axisScaleDiv(axis);
         setAxisScale(axis, div.lowerBound(), div.upperBound(), 0);  // divided again by the engine
+        QwtPlot::updateAxes();
         axisWidget(axis)->update();
     }
 }

@@ -80,6 +80,7 @@ QDomElement PlotWidget::writeGrid(QDomDocument& doc, const QwtPlotGrid& grid) co
 
 QDomElement PlotWidget::toXml()
 {
+    QwtPlot::updateAxes();  // bounds set since the last replot are written as set
     resetScratchDocument();
     QDomDocument& doc = scratch();
     QDomElement root = doc.documentElement();
@@ -195,6 +196,7 @@ void PlotWidget::readAxis(const QDomElement& e)
     setAxisTitle(id, axisText);
     setAxisFont(id, numeralFont);
     setAxisScale(id, minimum, maximum, 0);
+    QwtPlot::updateAxes();
     if (!unit.isEmpty())
         enableAxis(id, intAttribute(e, "enabled", "1") != 0);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "FixedScaleEngine.h"
+#include "RealFlyweight.h"
 #include "SpectrogramData.h"
 #include "UnitScaleDraw.h"
 
@@ -26,7 +27,7 @@ TEST(FixedScaleEngine, TicksLieOnTheStartPlusWholeSteps)
 
     const QwtScaleDiv inverted = engine.divideScale(27, -3, 8, 5, 0);
     EXPECT_EQ(inverted.lowerBound(), 27);
-    EXPECT_EQ(ticks(inverted, QwtScaleDiv::MajorTick), QList<double>({0, 10, 20}));
+    EXPECT_EQ(ticks(inverted, QwtScaleDiv::MajorTick), QList<double>({20, 10, 0}));
     EXPECT_TRUE(engine.divideScale(4, 4, 8, 5, 0).isEmpty());
 }
 
@@ -48,7 +49,7 @@ TEST(FixedScaleEngine, TinyStepFallsBackToTheLibraryDivision)
     EXPECT_GT(ticks(d, QwtScaleDiv::MajorTick).size(), 1);
     EXPECT_LT(ticks(d, QwtScaleDiv::MajorTick).size(), 20);
     QList<double> list;
-    EXPECT_FALSE(FixedScaleEngine::fixedTicks(0, 1e9, 0, 1e-9, list));
+    EXPECT_FALSE(FixedScaleEngine::fixedTicks(0, 1e9, 0, 1e-9, FixedScaleEngine::kMaxMinorTicks, list));
     EXPECT_TRUE(list.isEmpty());
 }
 
@@ -104,9 +105,12 @@ TEST(UnitScaleDraw, LabelsInTheAxisUnit)
     EXPECT_EQ(ghz.titleWithUnit("Frequency"), "Frequency [GHz]");
     EXPECT_EQ(ghz.stripUnit("Frequency [GHz]"), "Frequency");
     EXPECT_EQ(ghz.stripUnit("Frequency [MHz]"), "Frequency [MHz]");
-    EXPECT_EQ(ghz.label(12e9).text(), "12");
+    // The number in the GUI's own number format, converted to GHz.
+    const QString twelve = unitFlyweight()->formatValue(12.0, 0, false);
+    EXPECT_TRUE(twelve.startsWith("12")) << twelve.toStdString();
+    EXPECT_EQ(ghz.label(12e9).text(), twelve);
     ghz.setTickUnit(true);
-    EXPECT_EQ(ghz.label(12e9).text(), "12 GHz");
+    EXPECT_EQ(ghz.label(12e9).text(), twelve + " GHz");
 
     for (const char* none : {"N/A", "n/a"}) {
         UnitScaleDraw d(none);

@@ -21,6 +21,7 @@
 #include "PlotExport.h"
 #include "PlotHandler.h"
 #include "PlotViewer.h"
+#include "RealFlyweight.h"
 #include "edi_flat.h"
 #include "plot_test_support.h"
 
@@ -69,7 +70,9 @@ bool readWhole(const std::string& path, const std::string& var, std::vector<int>
     return ok;
 }
 
-double dB(cplx z) { return 20 * std::log10(std::abs(z)); }
+// Levels below -250 dB (the cross-polar of the symmetry plane is zero up to rounding) show at
+// -250 dB, so that a log of zero stays on the plot.
+double dB(cplx z) { return std::max(20 * std::log10(std::abs(z)), -250.0); }
 
 class PatternPlot : public ::testing::Test {
 protected:
@@ -94,7 +97,9 @@ protected:
         plot_test::messages().clear();
     }
 
-    // E-plane (phi index 0) and H-plane (phi index 2) co- and cross-polar curves at 15 GHz in dB.
+    // E-plane (phi index 0) and H-plane (phi index 2) co- and cross-polar curves at 15 GHz in dB,
+    // and the cross-polar level of the 45-degree plane (in the two main planes of this x-polarised
+    // horn it vanishes by symmetry and lies on the -250 dB floor).
     QList<QDomElement> patternCurves(QDomDocument& doc, const QString& name, const QDateTime& time)
     {
         QList<QDomElement> list;
@@ -104,7 +109,8 @@ protected:
         } cuts[] = {{"E-plane co-polar", 0, 0},
                     {"E-plane cross-polar", 0, 1},
                     {"H-plane co-polar", 2, 0},
-                    {"H-plane cross-polar", 2, 1}};
+                    {"H-plane cross-polar", 2, 1},
+                    {"45-degree plane cross-polar", 1, 1}};
         for (const auto& cut : cuts) {
             CurveSpec spec{"Field:RadiationPattern",
                            "Field:RadiationPattern",
@@ -134,7 +140,7 @@ protected:
     // The file's value of each cut in dB, in the order of patternCurves.
     std::vector<double> expected(int cut, int t) const
     {
-        static const int phi[] = {0, 0, 2, 2}, component[] = {0, 1, 0, 1};
+        static const int phi[] = {0, 0, 2, 2, 1}, component[] = {0, 1, 0, 1, 1};
         return {dB(file.at(1, t, phi[cut], component[cut]))};
     }
 
@@ -151,9 +157,9 @@ TEST_F(PatternPlot, CurvesHoldTheFilesValuesInDecibels)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(plot_test::messages().empty()) << plot_test::messages()[0].text.toStdString();
     const QList<PlotCurve*> curves = w->curves();
-    ASSERT_EQ(curves.size(), 4);
+    ASSERT_EQ(curves.size(), 5);
     double worst = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 5; ++k) {
         ASSERT_EQ(curves[k]->dataSize(), 181u) << k;
         for (int t = 0; t < 181; ++t) {
             const QPointF p = curves[k]->sample(static_cast<std::size_t>(t));
@@ -166,6 +172,14 @@ TEST_F(PatternPlot, CurvesHoldTheFilesValuesInDecibels)
     EXPECT_DOUBLE_EQ(file.theta.back(), 180.0);
     // The co-polar E- and H-plane cuts share the point on the axis.
     EXPECT_NEAR(curves[0]->sample(0).y(), curves[2]->sample(0).y(), 1e-9);
+    // Symmetry of an x-polarised horn: no cross-polar level in the E- and H-planes, a real one at 45.
+    const double peakLevel = curves[0]->maxYValue();
+    EXPECT_LT(curves[1]->maxYValue(), peakLevel - 100);
+    EXPECT_LT(curves[3]->maxYValue(), peakLevel - 100);
+    EXPECT_GT(curves[4]->maxYValue(), peakLevel - 80);
+    EXPECT_LT(curves[4]->maxYValue(), peakLevel - 10);
+    RecordProperty("peak_directivity_dBi", std::to_string(peakLevel));
+    RecordProperty("max_cross_polar_45deg_dB", std::to_string(curves[4]->maxYValue() - peakLevel));
     EXPECT_EQ(curves[0]->pen().color(), QColor(Qt::black));
     EXPECT_EQ(curves[3]->pen().color(), QColor(Qt::blue));
     // The pattern axis spans 76 dB up to the even number above the peak.
@@ -215,8 +229,8 @@ TEST_F(PatternPlot, SavedWindowReadsBackTheSameCurves)
     QDomDocument d1, d2;
     d1.appendChild(d1.importNode(w->toXml(), true));
     d2.appendChild(d2.importNode(back->toXml(), true));
-    EXPECT_EQ(d1.documentElement().elementsByTagName("PlotCurve").size(), 4);
-    EXPECT_EQ(d1.documentElement().elementsByTagName("Parameter").size(), 16);
+    EXPECT_EQ(d1.documentElement().elementsByTagName("PlotCurve").size(), 5);
+    EXPECT_EQ(d1.documentElement().elementsByTagName("Parameter").size(), 20);
 }
 
 // Polylines of an SVG drawing with many points, by stroke colour.
@@ -230,8 +244,11 @@ QMap<QString, QVector<QPointF>> longPolylines(const QDomDocument& svg)
         const QStringList pairs = e.attribute("points").split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         for (const QString& pair : pairs)
             points << QPointF(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+        QString stroke;  // the generator puts the pen on an enclosing group
+        for (QDomElement up = e; !up.isNull() && stroke.isEmpty(); up = up.parentNode().toElement())
+            stroke = up.attribute("stroke");
         if (points.size() > 100)
-            lines[e.attribute("stroke")] += points;
+            lines[stroke] += points;
     }
     return lines;
 }
@@ -310,15 +327,21 @@ TEST_F(PatternPlot, PrintsToOnePdfPage)
     PlotWidget* w = plotPattern();
     ASSERT_NE(w, nullptr);
     QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("pattern.pdf"));
-    w->printTo(printer);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("pattern.pdf"));
+        w->printTo(printer);
+    }  // the printer finishes its file when it goes
     QFile f(dir.filePath("pattern.pdf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    const int pages = QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]"));
+    // Each page is one object of type /Page (the page tree is /Pages). The file holds binary font
+    // data, so it is searched as bytes.
+    int pages = 0;
+    for (int at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        pages += pdf.mid(at + 11, 1) != "s";
     EXPECT_EQ(pages, 1);
 }
 
@@ -426,8 +449,9 @@ TEST_F(PatternPlot, UnchangedFileIsOpenedOnceAndATouchedOneAgain)
     // A changed file that can no longer be read leaves no stale entry behind.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("<not edi");
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
     f.close();
-    f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
     plot_test::messages().clear();
     EXPECT_TRUE(local.fileVariables("p.edi").isEmpty());
     EXPECT_EQ(local.cachedFileCount(), 0);
@@ -489,7 +513,7 @@ TEST_F(PatternPlot, ReturnLossWindowIsInvertedAndHoldsTheFilesValues)
     EXPECT_EQ(c->symbol()->style(), QwtSymbol::Ellipse);  // few points: circles
     EXPECT_TRUE(w->axisScaleEngine(QwtPlot::yLeft)->testAttribute(QwtScaleEngine::Inverted));
     EXPECT_GT(w->axisScaleDiv(QwtPlot::yLeft).lowerBound(), w->axisScaleDiv(QwtPlot::yLeft).upperBound());
-    EXPECT_EQ(w->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(), "15");
+    EXPECT_EQ(w->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(), unitFlyweight()->formatValue(15.0, 0, false));
 }
 
 // Screenshots: pictures kept under the build tree and the -3 dB point found in the pixels.

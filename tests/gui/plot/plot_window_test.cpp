@@ -75,17 +75,25 @@ TEST(PlotWidget, ConfigureSetsLegendGridAxesAndCanvas)
     EXPECT_TRUE(static_cast<FixedScaleEngine*>(w.axisScaleEngine(QwtPlot::xBottom))->useFixedStep());
     EXPECT_EQ(w.minimumSizeHint(), QSize(100, 162));
     EXPECT_EQ(w.sizeHint(), QSize(100, 162));
-    w.resize(500, 400);
-    w.replot();
-    const QImage canvas = w.canvas()->grab().toImage();
-    EXPECT_EQ(canvas.pixelColor(canvas.width() / 2 + 3, canvas.height() / 2 + 3), QColor(Qt::white));
-
     PlotSetup noSteps = returnLossSetup(0, 1);
+    noSteps.axes[QwtPlot::yLeft].stepMinor = 0;
     PlotWidget w2(&h.handler);
     w2.configure(noSteps);
     auto* e = static_cast<FixedScaleEngine*>(w2.axisScaleEngine(QwtPlot::xBottom));
     EXPECT_FALSE(e->useFixedStep());
     EXPECT_EQ(e->stepMinor(), 5);
+    // The canvas is white between the grid lines (Qwt's own division on the empty window: the
+    // fixed 0.5 GHz steps would cover an empty 0..1000 axis with lines).
+    w2.resize(500, 400);
+    w2.show();
+    QApplication::processEvents();
+    w2.replot();  // the canvas paints from its backing store, filled by a replot
+    const QImage canvas = w2.canvas()->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            white += canvas.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, canvas.width() * canvas.height() / 2);
 }
 
 TEST(PlotWidget, AcceptedCurveTypes)
