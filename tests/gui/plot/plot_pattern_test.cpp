@@ -3,6 +3,8 @@
 // saved window read back, SVG, bitmap and PDF output, the time-stamp check, the file cache and the
 // return-loss window; screenshots that show a curve crossing -3 dB where the data do.
 #include <gtest/gtest.h>
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
@@ -10,13 +12,16 @@
 #include <qwt_scale_map.h>
 #include <qwt_symbol.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <cmath>
 #include <complex>
 
+#include "PlotCommands.h"
 #include "PlotCurveParametric.h"
 #include "PlotExport.h"
 #include "PlotHandler.h"
@@ -582,6 +587,91 @@ TEST_F(Screens, ReturnLossPlot)
         const int row = nearestRowWithColour(canvas, qBound(1, x, canvas.width() - 2), y, Qt::black);
         EXPECT_LE(std::abs(row - y), 3) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The curve clipboard commands on the project's undo stack.
+class CurveCommands : public PatternPlot {
+protected:
+    bool legendChecked(PlotWidget* w, PlotCurve* c)
+    {
+        auto* label = qobject_cast<QwtLegendLabel*>(w->legendWidget()->legendWidget(w->itemToInfo(c)));
+        return label && label->isChecked();
+    }
+    QUndoStack stack;
+};
+
+TEST_F(CurveCommands, CutAndUndoBringBackTheCurvesWithTheirLegendStates)
+{
+    PlotWidget* w = plotPattern();
+    ASSERT_NE(w, nullptr);
+    QList<PlotCurve*> curves = w->curves();
+    w->showCurve(curves[1], false);  // unticked in the checkable legend
+    ASSERT_FALSE(legendChecked(w, curves[1]));
+    QApplication::clipboard()->clear();
+    stack.push(new CommandCurveCut(w, {curves[0], curves[1]}));
+    EXPECT_EQ(stack.undoText(), "cut curve(s)");
+    EXPECT_EQ(w->curves().size(), 3);
+    EXPECT_TRUE(PlotHandler::clipboardHasCurves());
+    stack.undo();
+    ASSERT_EQ(w->curves().size(), 5);
+    EXPECT_TRUE(legendChecked(w, curves[0]));
+    EXPECT_FALSE(legendChecked(w, curves[1]));
+    QApplication::clipboard()->clear();
+    stack.redo();  // writes the clipboard again
+    EXPECT_TRUE(PlotHandler::clipboardHasCurves());
+    EXPECT_EQ(handler->pastedCurveElements().size(), 2);
+    stack.undo();
+
+    stack.push(new CommandCurveDelete(w, {curves[4]}));
+    EXPECT_EQ(stack.undoText(), "delete curve(s)");
+    EXPECT_FALSE(w->curves().contains(curves[4]));
+    stack.undo();
+    EXPECT_TRUE(w->curves().contains(curves[4]));
+}
+
+TEST_F(CurveCommands, PasteAddsAcceptedCurvesOnceAndTheSameOnRedo)
+{
+    PlotWidget* w = plotPattern();
+    ASSERT_NE(w, nullptr);
+    stack.push(new CommandCurveCopy(w, {w->curves()[0]}));
+    EXPECT_EQ(stack.count(), 1);
+    auto* paste = new CommandCurvePaste(w, handler->pastedCurveElements());
+    stack.push(paste);
+    EXPECT_EQ(stack.undoText(), "paste curve(s)");
+    ASSERT_EQ(paste->addedCurves().size(), 1);
+    PlotCurve* added = paste->addedCurves()[0];
+    EXPECT_EQ(w->curves().size(), 6);
+    EXPECT_EQ(added->fileName(), "pattern.edi");  // relative to the data folder again
+    EXPECT_EQ(added->dataSize(), 181u);
+    stack.undo();
+    EXPECT_EQ(w->curves().size(), 5);
+    stack.redo();
+    EXPECT_EQ(w->curves().last(), added);  // the same object, not a second read
+
+    // A return-loss window takes no pattern curve, but the paste is still a step.
+    std::vector<double> rl, f;
+    PlotWidget* r = plotReturnLoss(*handler, rl, f);
+    ASSERT_NE(r, nullptr);
+    stack.push(new CommandCurvePaste(r, handler->pastedCurveElements()));
+    EXPECT_EQ(r->curves().size(), 1);
+    EXPECT_EQ(stack.undoText(), "paste curve(s)");
+}
+
+TEST_F(CurveCommands, ClosedWindowTurnsUndoIntoNothing)
+{
+    PlotWidget* w = plotPattern();
+    ASSERT_NE(w, nullptr);
+    stack.push(new CommandCurveDelete(w, {w->curves()[0]}));
+    viewer.closeAllSubWindows();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stack.undo();  // the window and its curves are gone: nothing is touched
+    stack.redo();
+    SUCCEED();
 }
 
 }  // namespace
