@@ -4,10 +4,13 @@
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 #include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSettings>
 #include <QSvgGenerator>
 
 #include "base/platform/atomic_file.h"
@@ -58,6 +61,53 @@ bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const Q
         return false;
     }
     return writeBytes(path, buffer.data(), error);
+}
+
+SaveNameAsker fileDialogAsker()
+{
+    return [](const QString& caption, const QString& proposed, const QString& filter, const QString& selectedFilter) {
+        QString selected = selectedFilter;
+        return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter, &selected);
+    };
+}
+
+QString proposedExportName(const QString& folder, const QString& base, const QString& format)
+{
+    const QDir dir(folder);
+    QString name = base + "." + format;
+    for (int counter = 1; dir.exists(name); ++counter)
+        name = base + QString("_%1.").arg(counter) + format;
+    return name;
+}
+
+QString chooseExportFileName(QSettings& settings, const QStringList& formats, const QString& defaultFormat,
+                             const QString& formatKey, const QString& baseName, const QString& startDirectory,
+                             const SaveNameAsker& ask)
+{
+    QString format = defaultFormat;
+    if (!formatKey.isEmpty())
+        format = settings.value(formatKey, defaultFormat).toString();
+    if (format.isEmpty())
+        format = "*";
+    QString filter;
+    for (const QString& f : formats)
+        filter += QString("%1 (*.%1);;").arg(f);
+    filter += "*.* (*.*)";
+    const QString folder =
+        !startDirectory.isEmpty() ? startDirectory : settings.value("currentExportPath", QDir::homePath()).toString();
+    const QString proposed = QDir(folder).absoluteFilePath(proposedExportName(folder, baseName, format));
+    QString chosen = ask("Save File", proposed, filter, QString("%1 (*.%1)").arg(format));
+    if (chosen.isEmpty())
+        return chosen;
+    QFileInfo info(chosen);
+    if (info.suffix().isEmpty()) {
+        chosen += "." + format;
+        info = QFileInfo(chosen);
+    }
+    settings.setValue("currentExportPath", info.absolutePath());
+    if (!formatKey.isEmpty() && !info.suffix().isEmpty())
+        settings.setValue(formatKey, info.suffix());
+    return chosen;
 }
 
 }  // namespace plotexport

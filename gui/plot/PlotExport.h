@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSettings;
 
 class QwtPlot;
 
@@ -14,5 +18,21 @@ namespace plotexport {
 bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& error);
 // An ARGB image of the given size on the background colour, in the format of the file's suffix.
 bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error);
+
+// The save dialog as the name chooser sees it: caption, proposed absolute name, filter text and
+// selected filter in; the chosen name, or empty for Cancel, out.
+using SaveNameAsker = std::function<QString(const QString& caption, const QString& proposed, const QString& filter,
+                                            const QString& selectedFilter)>;
+SaveNameAsker fileDialogAsker();  // the toolkit's save dialog
+
+// "base.format" in the folder, or "base_1.format", "base_2.format"... when that name is taken.
+QString proposedExportName(const QString& folder, const QString& base, const QString& format);
+
+// Asks for an export file name starting from the remembered folder and format; remembers the
+// folder ("currentExportPath") and, under formatKey when given, the suffix chosen. A bare name
+// gets the format's suffix. Empty when the user cancelled.
+QString chooseExportFileName(QSettings& settings, const QStringList& formats, const QString& defaultFormat,
+                             const QString& formatKey, const QString& baseName, const QString& startDirectory,
+                             const SaveNameAsker& ask);
 
 }  // namespace plotexport

@@ -13,10 +13,12 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <tuple>
 
 #include "FixedScaleEngine.h"
 #include "PlotCurveParametric.h"
+#include "PlotExport.h"
 #include "PlotHandler.h"
 #include "PlotViewer.h"
 #include "PlotWidget.h"
@@ -431,6 +433,49 @@ TEST(PlotHandler, ClipboardHoldsFullCurvesWithAbsoluteNames)
     QApplication::clipboard()->setText("plain");
     EXPECT_FALSE(PlotHandler::clipboardHasCurves());
     EXPECT_TRUE(handler.pastedCurveElements().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportFileName, ProposalCountsPastTakenNamesAndTheChoiceIsRemembered)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+    settings.setValue("currentExportPath", dir.path());
+    QString proposed, filter, selected;
+    auto answer = [&](const QString& name) {
+        return [&, name](const QString& caption, const QString& p, const QString& f, const QString& s) {
+            EXPECT_EQ(caption, "Save File");
+            proposed = p;
+            filter = f;
+            selected = s;
+            return name.isEmpty() ? name : dir.filePath(name);
+        };
+    };
+    const QStringList formats = {"png", "jpg"};
+    EXPECT_EQ(plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "plot", "",
+                                               answer("out")),
+              dir.filePath("out.png"));  // a bare name takes the format's suffix
+    EXPECT_EQ(proposed, dir.filePath("plot.png"));
+    EXPECT_EQ(filter, "png (*.png);;jpg (*.jpg);;*.* (*.*)");
+    EXPECT_EQ(selected, "png (*.png)");
+    EXPECT_EQ(settings.value("FileFormats/bitmap_format").toString(), "png");
+    EXPECT_EQ(settings.value("currentExportPath").toString(), dir.path());
+
+    QFile(dir.filePath("plot.png")).open(QIODevice::WriteOnly);
+    plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "plot", "", answer(""));
+    EXPECT_EQ(proposed, dir.filePath("plot_1.png"));
+    QFile(dir.filePath("plot_1.png")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(plotexport::proposedExportName(dir.path(), "plot", "png"), "plot_2.png");
+
+    EXPECT_EQ(plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "plot", "",
+                                               answer("shot.jpg")),
+              dir.filePath("shot.jpg"));
+    EXPECT_EQ(settings.value("FileFormats/bitmap_format").toString(), "jpg");
+    plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "plot", "", answer(""));
+    EXPECT_EQ(proposed, dir.filePath("plot.jpg"));  // the remembered format is proposed next time
 }
 
 }  // namespace
