@@ -45,14 +45,22 @@ bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& e
     return writeBytes(path, buffer.data(), error);
 }
 
-bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error)
+QImage renderImage(QwtPlot& plot, const QSize& size, const QColor& background)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(background);
-    {
-        QPainter painter(&image);
-        QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
-    }
+    QPainter painter(&image);
+    QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error)
+{
+    return writeImage(renderImage(plot, size, background), path, error);
+}
+
+bool writeImage(const QImage& image, const QString& path, QString& error)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();

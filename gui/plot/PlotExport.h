@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QImage;
 class QSettings;
 
 class QwtPlot;
@@ -16,8 +17,13 @@ namespace plotexport {
 // The SVG generator draws at 72 dpi: a size in pixels is a size in points.
 // Both return false with error set to the file and the reason.
 bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& error);
+// The plot drawn on an ARGB image of the given size filled with the background colour.
+QImage renderImage(QwtPlot& plot, const QSize& size, const QColor& background);
 // An ARGB image of the given size on the background colour, in the format of the file's suffix.
 bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error);
+
+// The image in the format of the file's suffix (PNG without one).
+bool writeImage(const QImage& image, const QString& path, QString& error);
 
 // The save dialog as the name chooser sees it: caption, proposed absolute name, filter text and
 // selected filter in; the chosen name, or empty for Cancel, out.

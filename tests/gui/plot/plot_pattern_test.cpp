@@ -12,10 +12,13 @@
 #include <qwt_scale_map.h>
 #include <qwt_symbol.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <cmath>
@@ -26,7 +29,9 @@
 #include "PlotExport.h"
 #include "PlotHandler.h"
 #include "PlotViewer.h"
+#include "PrintPreview.h"
 #include "RealFlyweight.h"
+#include "SaveBitmap.h"
 #include "edi_flat.h"
 #include "plot_test_support.h"
 
@@ -672,6 +677,50 @@ TEST_F(CurveCommands, ClosedWindowTurnsUndoIntoNothing)
     stack.undo();  // the window and its curves are gone: nothing is touched
     stack.redo();
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternPlot, BitmapDialogCouplesTheSizesAndSavesThePreview)
+{
+    PlotWidget* w = plotPattern();
+    ASSERT_NE(w, nullptr);
+    SaveBitmap dialog(w, 400, 600);
+    EXPECT_EQ(dialog.windowTitle(), "ZORAL - Save Bitmap");
+    EXPECT_TRUE(dialog.aspectBox()->isChecked());
+    dialog.heightBox()->setValue(800);
+    EXPECT_EQ(dialog.widthBox()->value(), 1200);
+    dialog.aspectBox()->setChecked(false);
+    dialog.widthBox()->setValue(900);
+    EXPECT_EQ(dialog.heightBox()->value(), 800);
+    dialog.aspectBox()->setChecked(true);  // the ratio is now 800 / 900
+    dialog.widthBox()->setValue(450);
+    EXPECT_EQ(dialog.heightBox()->value(), 400);
+    dialog.setBackground(QColor(250, 240, 200));
+
+    QTemporaryDir dir;
+    dialog.askName = [&](const QString&, const QString&, const QString&, const QString&) {
+        return dir.filePath("shot");
+    };
+    EXPECT_TRUE(dialog.selectAndSaveToFile());
+    const QImage saved(dir.filePath("shot.png"));
+    const QImage shown = dialog.preview()->pixmapItem()->pixmap().toImage();
+    ASSERT_EQ(saved.size(), QSize(450, 400));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32), shown.convertToFormat(QImage::Format_ARGB32));
+    dialog.askName = [](const QString&, const QString&, const QString&, const QString&) { return QString(); };
+    EXPECT_FALSE(dialog.selectAndSaveToFile());  // cancelled: nothing saved, the dialog stays
+
+    PrintPreview* preview = dialog.preview();
+    preview->zoomBox()->setValue(25);
+    EXPECT_DOUBLE_EQ(preview->view()->transform().m11(), 0.25);
+    preview->view()->resize(200, 150);
+    preview->onShowAllClicked();
+    EXPECT_LT(preview->zoomBox()->value(), 100);
+    preview->setPicture(QPixmap(4, 3));  // would need far more than 500 %
+    preview->onShowAllClicked();
+    EXPECT_EQ(preview->zoomBox()->value(), 500);
 }
 
 }  // namespace
