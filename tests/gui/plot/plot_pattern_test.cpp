@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -524,6 +525,16 @@ TEST_F(PatternPlot, ReturnLossWindowIsInvertedAndHoldsTheFilesValues)
     EXPECT_TRUE(w->axisScaleEngine(QwtPlot::yLeft)->testAttribute(QwtScaleEngine::Inverted));
     EXPECT_GT(w->axisScaleDiv(QwtPlot::yLeft).lowerBound(), w->axisScaleDiv(QwtPlot::yLeft).upperBound());
     EXPECT_EQ(w->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(), unitFlyweight()->formatValue(15.0, 0, false));
+
+    // With zero as the axis minimum the inverted axis runs from the fitted top down to 0.
+    QSettings("KAVRO", "ZORAL").setValue("useZeroAsMinimumOnReturnLossAxis", true);
+    const double fittedTop =
+        std::max(w->axisScaleDiv(QwtPlot::yLeft).lowerBound(), w->axisScaleDiv(QwtPlot::yLeft).upperBound());
+    PlotWidget* zero = plotReturnLoss(*handler, expectedDb, frequencies);
+    QSettings("KAVRO", "ZORAL").remove("useZeroAsMinimumOnReturnLossAxis");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->axisScaleDiv(QwtPlot::yLeft).upperBound(), 0);
+    EXPECT_EQ(zero->axisScaleDiv(QwtPlot::yLeft).lowerBound(), fittedTop);
 }
 
 // Screenshots: pictures kept under the build tree and the -3 dB point found in the pixels.
