@@ -17,12 +17,7 @@ QDomDocument& curveScratchDocument()
     return doc;
 }
 
-void resetCurveScratchDocument()
-{
-    QDomDocument fresh("base");
-    fresh.appendChild(fresh.createElement("base"));
-    curveScratchDocument() = fresh;
-}
+void resetCurveScratchDocument() { freshScratchRoot(curveScratchDocument(), "base"); }
 
 PlotCurve::PlotCurve()
 {
@@ -134,10 +129,8 @@ QStringList PlotCurve::symbolStyleNames()
 
 QDomElement PlotCurve::toXml(bool /*full*/, const QDir* base) const
 {
-    resetCurveScratchDocument();
     QDomDocument& doc = curveScratchDocument();
-    QDomElement root = doc.documentElement();
-    root.setTagName("PlotCurve");
+    QDomElement root = freshScratchRoot(doc, "PlotCurve");
     root.setAttribute("type", m_type);
 
     QDomElement file = doc.createElement("EDIFile");

@@ -23,12 +23,7 @@ QDomDocument& scratch()
 }
 }  // namespace
 
-void PlotWidget::resetScratchDocument()
-{
-    QDomDocument fresh("base");
-    fresh.appendChild(fresh.createElement("base"));
-    scratch() = fresh;
-}
+void PlotWidget::resetScratchDocument() { freshScratchRoot(scratch(), "base"); }
 
 QDomElement PlotWidget::writeAxis(QDomDocument& doc, int axis) const
 {
@@ -81,10 +76,8 @@ QDomElement PlotWidget::writeGrid(QDomDocument& doc, const QwtPlotGrid& grid) co
 QDomElement PlotWidget::toXml()
 {
     QwtPlot::updateAxes();  // bounds set since the last replot are written as set
-    resetScratchDocument();
     QDomDocument& doc = scratch();
-    QDomElement root = doc.documentElement();
-    root.setTagName("PlotWidget");
+    QDomElement root = freshScratchRoot(doc, "PlotWidget");
     root.setAttribute("type", m_plotType);
 
     QDomElement t = doc.createElement("Title");

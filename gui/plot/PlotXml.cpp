@@ -62,6 +62,16 @@ QFont fontFromString(const QString& text)
     return font;
 }
 
+QDomElement freshScratchRoot(QDomDocument& doc, const QString& tag)
+{
+    QDomDocument fresh("base");
+    fresh.appendChild(fresh.createElement("base"));
+    doc = fresh;
+    QDomElement root = doc.documentElement();
+    root.setTagName(tag);
+    return root;
+}
+
 QString axisName(int axis)
 {
     switch (axis) {

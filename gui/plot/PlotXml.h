@@ -27,6 +27,10 @@ void readPenAttributes(const QDomElement& e, QPen& pen);
 // The toolkit's font description text; text that does not parse gives the default font.
 QFont fontFromString(const QString& text);
 
+// Replaces a scratch document by a new one named "base" holding one root element "base" and
+// returns that root renamed to tag: elements returned earlier stay valid in their old document.
+QDomElement freshScratchRoot(QDomDocument& doc, const QString& tag);
+
 // Axis ids 0 left, 1 right, 2 bottom, 3 top; other ids write "bottom", other names read 0.
 QString axisName(int axis);
 int axisFromName(const QString& name);

@@ -537,10 +537,25 @@ TEST_F(PatternPlot, ReturnLossWindowIsInvertedAndHoldsTheFilesValues)
     EXPECT_EQ(zero->axisScaleDiv(QwtPlot::yLeft).lowerBound(), fittedTop);
 }
 
-// Screenshots: pictures kept under the build tree and the -3 dB point found in the pixels.
-class Screens : public PatternPlot {};
+QString shotName(const QString& name) { return QString("%1_%2").arg(name, QGuiApplication::platformName()); }
 
-QString shotName(const char* name) { return QString("%1_%2").arg(name, QGuiApplication::platformName()); }
+// Screenshots: pictures kept under the build tree and the -3 dB point found in the pixels.
+class Screens : public PatternPlot {
+protected:
+    // Shows the viewer with the window, keeps both pictures and returns the canvas.
+    QImage showAndKeep(PlotWidget* w, const QString& name)
+    {
+        viewer.resize(1000, 700);
+        viewer.show();
+        viewer.activeSubWindow()->resize(960, 640);
+        QApplication::processEvents();
+        w->replot();
+        EXPECT_TRUE(viewer.grab().save(plot_test::shotPath(shotName(name + "_viewer"))));
+        const QImage canvas = w->canvas()->grab().toImage();
+        EXPECT_TRUE(canvas.save(plot_test::shotPath(shotName(name + "_canvas"))));
+        return canvas;
+    }
+};
 
 // Canvas rows in column x whose pixel has the colour, nearest to row y; -1 when none.
 int nearestRowWithColour(const QImage& image, int x, int y, QColor colour)
@@ -557,14 +572,7 @@ TEST_F(Screens, PatternCrossesMinus3dBWhereTheDataDo)
 {
     PlotWidget* w = plotPattern();
     ASSERT_NE(w, nullptr);
-    viewer.resize(1000, 700);
-    viewer.show();
-    viewer.activeSubWindow()->resize(960, 640);
-    QApplication::processEvents();
-    w->replot();
-    ASSERT_TRUE(viewer.grab().save(plot_test::shotPath(shotName("pattern_viewer"))));
-    const QImage canvas = w->canvas()->grab().toImage();
-    ASSERT_TRUE(canvas.save(plot_test::shotPath(shotName("pattern_canvas"))));
+    const QImage canvas = showAndKeep(w, "pattern");
 
     // The E-plane co-polar level falls 3 dB below its peak between two samples: interpolate.
     const double peak = expected(0, 0)[0];
@@ -589,13 +597,7 @@ TEST_F(Screens, ReturnLossPlot)
     std::vector<double> expectedDb, frequencies;
     PlotWidget* w = plotReturnLoss(*handler, expectedDb, frequencies);
     ASSERT_NE(w, nullptr);
-    viewer.resize(1000, 700);
-    viewer.show();
-    viewer.activeSubWindow()->resize(960, 640);
-    QApplication::processEvents();
-    w->replot();
-    ASSERT_TRUE(viewer.grab().save(plot_test::shotPath(shotName("return_loss_viewer"))));
-    const QImage canvas = w->canvas()->grab().toImage();
+    const QImage canvas = showAndKeep(w, "return_loss");
     // Each sample is drawn where the axes put it (inverted: better matching lower on the plot).
     for (std::size_t i = 0; i < 3; ++i) {
         const int x = qRound(w->canvasMap(QwtPlot::xBottom).transform(frequencies[i]));
