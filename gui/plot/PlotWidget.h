@@ -1,5 +1,5 @@
 // PlotWidget.h — a curve plot window: a Qwt plot with legend, grid, unit axes and fixed-step scale
-// engines, set up from a plot specification, fitted to its curves and saved as a "PlotWidget"
+// engines, set up from a plot set-up, fitted to its curves and saved as a "PlotWidget"
 // element. It belongs to the plot handler, which creates it, fills it and hands it to the viewer.
 #pragma once
 #include <qwt_plot.h>
@@ -18,7 +18,7 @@ class QwtLegend;
 class QwtPlotGrid;
 class UnitPlotPicker;
 
-// One axis of a plot specification: title, unit text and the two fixed steps (0: off).
+// One axis of a plot set-up: title, unit text and the two fixed steps (0: off).
 struct AxisSetup {
     QString title;
     QString unit;
