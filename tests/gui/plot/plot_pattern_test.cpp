@@ -25,6 +25,7 @@
 #include <cmath>
 #include <complex>
 
+#include "ExportSVG.h"
 #include "PlotCommands.h"
 #include "PlotCurveParametric.h"
 #include "PlotExport.h"
@@ -734,6 +735,45 @@ TEST_F(PatternPlot, BitmapDialogCouplesTheSizesAndSavesThePreview)
     preview->setPicture(QPixmap(4, 3));  // would need far more than 500 %
     preview->onShowAllClicked();
     EXPECT_EQ(preview->zoomBox()->value(), 500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternPlot, SvgDialogExportsTheChosenNameAndRemembersIt)
+{
+    PlotWidget* w = plotPattern();
+    ASSERT_NE(w, nullptr);
+    ExportSVG dialog(w, 400, 600);
+    EXPECT_EQ(dialog.windowTitle(), "ZORAL - Export SVG");
+    EXPECT_EQ(dialog.resolutionBox()->value(), 72);
+    EXPECT_TRUE(dialog.previewSvg().contains("<svg"));
+    QTemporaryDir dir;
+    dialog.askName = [&](const QString&, const QString& proposed, const QString& filter, const QString&) {
+        EXPECT_TRUE(proposed.endsWith("*.svg"));
+        EXPECT_EQ(filter, "svg (*.svg);;*.* (*.*)");
+        return dir.filePath("out");
+    };
+    EXPECT_TRUE(dialog.selectAndSaveToFile());
+    QFile f(dir.filePath("out.svg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QDomDocument svg;
+    ASSERT_TRUE(svg.setContent(&f));
+    EXPECT_EQ(svg.documentElement().tagName(), "svg");
+    EXPECT_EQ(svg.documentElement().attribute("width"), "211.667mm");
+    EXPECT_EQ(svg.documentElement().attribute("height"), "141.111mm");
+    bool titleText = false;
+    const QDomNodeList texts = svg.elementsByTagName("text");
+    for (int i = 0; i < texts.size(); ++i)
+        titleText = titleText || texts.item(i).toElement().text().contains("Example horn at 15 GHz");
+    EXPECT_TRUE(titleText);
+    const QSettings settings("KAVRO", "ZORAL");
+    EXPECT_EQ(settings.value("FileFormats/svg_format").toString(), "svg");
+    EXPECT_EQ(settings.value("currentExportPath").toString(), dir.path());
+
+    dialog.widthBox()->setValue(900);  // keeping the aspect ratio
+    EXPECT_EQ(dialog.heightBox()->value(), 600);
 }
 
 }  // namespace
