@@ -608,10 +608,6 @@ TEST_F(Screens, ReturnLossPlot)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The curve clipboard commands on the project's undo stack.
 class CurveCommands : public PatternPlot {
 protected:
@@ -693,10 +689,6 @@ TEST_F(CurveCommands, ClosedWindowTurnsUndoIntoNothing)
     SUCCEED();
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PatternPlot, BitmapDialogCouplesTheSizesAndSavesThePreview)
 {
     PlotWidget* w = plotPattern();
@@ -736,10 +728,6 @@ TEST_F(PatternPlot, BitmapDialogCouplesTheSizesAndSavesThePreview)
     preview->onShowAllClicked();
     EXPECT_EQ(preview->zoomBox()->value(), 500);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(PatternPlot, SvgDialogExportsTheChosenNameAndRemembersIt)
 {
