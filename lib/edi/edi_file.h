@@ -168,6 +168,9 @@ private:
     std::string m_closeErrorText;
 };
 
+// The text of a result code shared by every file; null for a code of a storage format or a close.
+const char* statusText(int code);
+
 // The process-wide table of open files.
 std::vector<File*>& fileTable();
 File* fileAt(int index);
