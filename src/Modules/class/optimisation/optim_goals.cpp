@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
+#include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_goals_beam.h"
 #include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
@@ -17,7 +19,11 @@
 namespace zoral {
 namespace {
 
+constexpr int kReflectionCoefficient = 2;
 constexpr int kHornParameters = 4;
+constexpr int kGoals2Beams = 5;
+constexpr int kGoals2Sources = 15;
+constexpr int kReturnLoss = 16;
 constexpr const char* kHornAttributes[4] = {"total_length", "aperture_radius", "width_to_depth_ratio",
                                             "depth_to_diameter_ratio"};
 constexpr const char* kHornLabels[4] = {"Horn-section length", "Aperture radius", "Maximum width-to-depth ratio",
@@ -31,7 +37,7 @@ CLASS_POINTER_TABLE<OPTIM_GOALS_RECORD>& table()
 
 void report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false)
 {
-    fail_object(status, number, routine, message80(text), internal);
+    goal_report(number, routine, text, status, internal);
 }
 
 // ---- the horn-parameter kind -------------------------------------------------------------------
@@ -155,6 +161,15 @@ int horn_parameters_prepare(OPTIM_GOALS_RECORD& goals, std::string_view routine,
     return rec.residual_count;
 }
 
+// The return-loss record of a goals_2_sources object, or nullptr.
+REFL_COEF_GOAL_RECORD* return_loss_of(OPTIM_GOALS_RECORD& rec)
+{
+    return rec.goals_2_sources ? rec.goals_2_sources->return_loss.get() : nullptr;
+}
+
+// The beam goal of a goals_2_beams object, or nullptr.
+BEAM_GOAL_RECORD* beam_of(OPTIM_GOALS_RECORD& rec) { return rec.goals_2_beams ? rec.goals_2_beams->goal() : nullptr; }
+
 OPTIM_GOALS_RECORD* goals_or_report(int number, std::string_view routine, int& status, std::string_view text)
 {
     status = 0;
@@ -184,10 +199,44 @@ constexpr MessageRoute kRoutes[] = {
              rec.class_path.erase(rec.class_path.begin());
          rec.kind_codes.assign(rec.class_path.size() > 1 ? rec.class_path.size() - 1 : 0, 0);
          if (rec.class_path.size() >= 2) {
-             if (trimmed(rec.class_path[1]) != "optimisation_goals_horn_parameters")
+             const std::string level2(trimmed(rec.class_path[1]));
+             if (level2 == "optimisation_goals_horn_parameters") {
+                 rec.kind_codes[0] = kHornParameters;
+                 rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+             } else if (level2 == "optimisation_goals_reflection_coefficient") {
+                 rec.kind_codes[0] = kReflectionCoefficient;
+                 rec.refl_coef = new REFL_COEF_GOAL_RECORD();
+             } else if (level2 == "goals_2_beams") {
+                 rec.kind_codes[0] = kGoals2Beams;
+                 rec.goals_2_beams = new GOALS_2_BEAMS_RECORD();
+                 if (rec.class_path.size() >= 3) {
+                     const int kind = beam_goal_kind_of(trimmed(rec.class_path[2]));
+                     if (kind == 0) {
+                         int st2 = 0;
+                         report(m.number, "GOALS_2_BEAMS_CREATE", "Illegal class name.", st2);
+                         return report(m.number, routine, "Not able to create object. - object not created", m.status);
+                     }
+                     rec.kind_codes[1] = kind;
+                     auto& slot = rec.goals_2_beams->slots[static_cast<std::size_t>(beam_goal_slot(kind))];
+                     slot = std::make_unique<BEAM_GOAL_RECORD>();
+                     slot->kind = kind;
+                 }
+             } else if (level2 == "goals_2_sources") {
+                 rec.kind_codes[0] = kGoals2Sources;
+                 rec.goals_2_sources = new GOALS_2_SOURCES_RECORD();
+                 if (rec.class_path.size() >= 3) {
+                     if (trimmed(rec.class_path[2]) != "goals_source_return_loss") {
+                         int st2 = 0;
+                         report(m.number, "GOALS_2_SOURCES_CREATE", "Illegal class name.", st2);
+                         return report(m.number, routine, "Not able to create object. - object not created", m.status);
+                     }
+                     rec.kind_codes[1] = kReturnLoss;
+                     rec.goals_2_sources->return_loss = std::make_unique<REFL_COEF_GOAL_RECORD>();
+                     rec.goals_2_sources->return_loss->return_loss = true;
+                 }
+             } else {
                  return report(m.number, routine, "Illegal class name - object not created", m.status, true);
-             rec.kind_codes[0] = kHornParameters;
-             rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+             }
          }
          OUT_OBJECT_MESSAGE(m.name, m.class_name, "Object created");
      }},
@@ -218,10 +267,22 @@ constexpr MessageRoute kRoutes[] = {
          }
          OUT_OBJECT_MESSAGE(m.name, m.class_name, "New values in object");
          rec->complete = true;
-         if (rec->horn_parameters) {
+         if (rec->horn_parameters)
              horn_parameters_set(*rec, st);
+         else if (rec->refl_coef)
+             refl_coef_set(*rec, *rec->refl_coef, st);
+         else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+             refl_coef_set(*rec, *rl, st);
              if (st != 0)
-                 report(m.number, routine, "Not able to update object with new data.", m.status);
+                 report(m.number, "GOALS_2_SOURCES_SET", "Not able to update object.", st);
+         } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+             beam_goal_set(*rec, *beam, st);
+             if (st != 0)
+                 report(m.number, "GOALS_2_BEAMS_SET", "Not able to update object.", st);
+         }
+         if (st != 0) {
+             rec->complete = false;
+             report(m.number, routine, "Not able to update object with new data.", m.status);
          }
          OM_SET_COMPLETE(m.number, rec->complete, st);
      }},
@@ -234,6 +295,14 @@ ATTRIBUTE_TREE* tree_of(int number)
 }
 
 }  // namespace
+
+OPTIM_GOALS_RECORD::~OPTIM_GOALS_RECORD()
+{
+    delete horn_parameters;
+    delete refl_coef;
+    delete goals_2_sources;
+    delete goals_2_beams;
+}
 
 OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
 
@@ -255,9 +324,22 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
 {
     constexpr std::string_view routine = "OPTIM_GOALS_N_RESIDUALS";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
-    if (!rec || !rec->horn_parameters)
+    if (!rec)
         return 0;
-    const int n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    int n = 0;
+    if (rec->horn_parameters) {
+        n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    } else if (rec->refl_coef) {
+        n = refl_coef_n_residuals(*rec, *rec->refl_coef, status);
+    } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+        n = refl_coef_n_residuals(*rec, *rl, status);
+        if (status != 0)
+            report(number, "GOALS_2_SOURCES_N_RESIDUALS", "Not able to get number of residuals.", status);
+    } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+        n = beam_goal_n_residuals(*rec, *beam, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_N_RESIDUALS", "Not able to get number of residuals.", status);
+    }
     if (status != 0)
         report(number, routine, "Not able to calculate the no of residuals.", status);
     return status == 0 ? n : 0;
@@ -267,20 +349,45 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
     OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
     status = 0;
-    return rec && rec->horn_parameters ? 1 : 0;
+    return rec && (rec->horn_parameters || rec->refl_coef || return_loss_of(*rec) || beam_of(*rec)) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
 {
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, "OPTIM_GOALS_SOURCE_NO", status, "Illegal class name.");
-    if (rec && rec->horn_parameters)
+    if (!rec)
+        return;
+    // A goals_2_sources object without a goal below it names no source: nothing to analyse.
+    if (rec->horn_parameters)
         sources.push_back(rec->horn_parameters->source);
+    else if (rec->refl_coef)
+        sources.push_back(rec->refl_coef->source);
+    else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
+        sources.push_back(rl->source);
+    else if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
+        sources.push_back(beam->source);
 }
 
 void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
 {
-    // Horn-parameter goals need no frequencies; a plain goals object marks none.
-    goals_or_report(number, "OPTIM_GOALS_FREQ_SUB_SET", status, "Illegal class name");
+    constexpr std::string_view routine = "OPTIM_GOALS_FREQ_SUB_SET";
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (!rec)
+        return;
+    // Horn-parameter goals need no frequencies.
+    if (rec->refl_coef) {
+        refl_coef_freq_sub_set(*rec, *rec->refl_coef, status);
+    } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+        refl_coef_freq_sub_set(*rec, *rl, status);
+        if (status != 0)
+            report(number, "GOALS_2_SOURCES_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+        beam_goal_freq_sub_set(*rec, *beam, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    }
+    if (status != 0)
+        report(number, routine, "Not able to set the correct frequency information.", status, true);
 }
 
 int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double figures[4], double* residuals,
@@ -327,6 +434,28 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
     constexpr std::string_view routine = "OPTIM_GOALS_GET_ALL_RESIDUALS";
     constexpr std::string_view kind_routine = "OPTIM_GOALS_HORN_PARAMETERS_GET_ALL_RESIDUALS";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->refl_coef) {
+        refl_coef_get_all_residuals(*rec, *rec->refl_coef, first, last, residuals, achieved, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (REFL_COEF_GOAL_RECORD* rl = rec ? return_loss_of(*rec) : nullptr) {
+        refl_coef_get_all_residuals(*rec, *rl, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_SOURCES_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr) {
+        beam_goal_get_all_residuals(*rec, *beam, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
     if (!rec || !rec->horn_parameters)
         return;
     auto kind_failed = [&](const std::string& text, bool internal) {
@@ -357,6 +486,28 @@ void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& in
 {
     constexpr std::string_view routine = "OPTIM_GOALS_INFO";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->refl_coef) {
+        refl_coef_info(*rec, *rec->refl_coef, first, last, info, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (REFL_COEF_GOAL_RECORD* rl = rec ? return_loss_of(*rec) : nullptr) {
+        refl_coef_info(*rec, *rl, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_SOURCES_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr) {
+        beam_goal_info(*rec, *beam, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
     if (!rec || !rec->horn_parameters)
         return;
     const int count = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_INFO", status);

@@ -1,6 +1,7 @@
 // corrugated_horn_mode_matching_queries.cpp — what a corrugated_horn_mode_matching object answers
 // besides its field: its one mode, the summary of its horn, and the reload of its results from
 // the binary results file.
+#include "class/horn_section/combined_horn.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -20,8 +21,8 @@ void COR_HORN_MODE_MATCHING_N_MODES(int instance, int& count, int& status)
 }
 
 void COR_HORN_MODE_MATCHING_MODE_INFO(int instance, int mode, int& m, int& count, int& type, int& polarisation,
-                                      std::complex<double>& ratio, double& rotation,
-                                      std::complex<double>& amplitude, int& status)
+                                      std::complex<double>& ratio, double& rotation, std::complex<double>& amplitude,
+                                      int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_MODE_INFO";
     status = 0;
@@ -79,6 +80,23 @@ void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, do
                 outer_radius = largest;
         }
     }
+}
+
+bool COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status)
+{
+    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_SUB_INCLUDED";
+    status = 0;
+    const MmObject o = mm_object(source_instance(number));
+    if (!o.run) {
+        fail_object(status, number, routine, "Object not found");
+        return false;
+    }
+    if (o.run->exterior_analysis != 3 || o.mm->horn < 1)
+        return false;
+    int horn_instance = 0, st = 0;
+    OM_GET_INSTANCE(o.mm->horn, horn_instance, st);
+    const COMBINED_HORN_RECORD* horn = st == 0 ? combined_horn_record(horn_instance) : nullptr;
+    return horn && horn->reflector != 0;
 }
 
 void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)

@@ -1,0 +1,88 @@
+// goal_pattern_measures.cpp — cone sampling and the searches between samples of the beam goals.
+#include "class/optimisation/goal_pattern_measures.h"
+
+#include <cmath>
+
+#include "util/fmin_brent.h"
+#include "util/interpolation.h"
+
+namespace zoral {
+namespace {
+
+constexpr double kHalfDegree = 0.008726646259971648;  // rad
+constexpr double kCloseToEnd = 0.001;                 // rad: a grid angle this close below the end is dropped
+
+// The interpolant of y(1..n) at the 1-based position u, 0 outside [1, n].
+double interpolant(const std::vector<double>& y, double u)
+{
+    const int n = static_cast<int>(y.size());
+    if (u < 1.0 || u > n)
+        return 0.0;
+    return INTERPOLATE_EQUI_CUBIC(Strided<const double>(y.data()), n, u - 1.0);
+}
+
+}  // namespace
+
+std::vector<double> goal_theta_samples(double theta_max)
+{
+    int k = static_cast<int>(theta_max / kHalfDegree);  // truncated
+    const double rest = theta_max - k * kHalfDegree;
+    if (k >= 1 && rest >= 0.0 && rest <= kCloseToEnd)
+        --k;
+    std::vector<double> t(static_cast<std::size_t>(k) + 2);
+    t[0] = 0.0;
+    for (int i = 1; i <= k; ++i)
+        t[static_cast<std::size_t>(i)] = i * kHalfDegree;
+    t.back() = theta_max;
+    return t;
+}
+
+double XPD_MIN_SEARCH(const std::complex<double>* co, const std::complex<double>* cx, int n)
+{
+    if (n < 4)
+        return 0.0;
+    std::vector<double> ratio(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const double b = std::abs(cx[j]);
+        double r = b <= 1e-50 ? 1e6 : std::abs(co[j]) / b;
+        ratio[static_cast<std::size_t>(j)] = r <= 1e-50 ? 1e-50 : r;
+    }
+    const auto f = [&](double u) { return interpolant(ratio, u); };
+    double smallest = 0.0;
+    for (int i = 3; i <= n - 1; ++i) {
+        const double value = f(FMIN_BRENT(i, i + 1, f, 1e-6));
+        if (i == 3 || value < smallest)
+            smallest = value;
+    }
+    return smallest;
+}
+
+double sampled_maximum(const std::vector<double>& a, double* position)
+{
+    const int n = static_cast<int>(a.size());
+    if (n == 0)
+        return 0.0;
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (a[static_cast<std::size_t>(i)] > a[static_cast<std::size_t>(best)])
+            best = i;
+    double level = a[static_cast<std::size_t>(best)], x = best + 1.0;
+    // The three-point end rules need a third sample: with two the maximum is the larger sample.
+    if (n >= 3) {
+        const auto f = [&](double u) { return -interpolant(a, u); };
+        level = -1e300;
+        for (int k = 1; k <= n - 1; ++k) {
+            const double u = FMIN_BRENT(k, k + 1, f, 1e-6);
+            const double value = -f(u);
+            if (value > level) {
+                level = value;
+                x = u;
+            }
+        }
+    }
+    if (position)
+        *position = x;
+    return level;
+}
+
+}  // namespace zoral

@@ -1,0 +1,157 @@
+// optim_goal_common.cpp — the attribute readers, echo lines and weight rules that every goal kind
+// shares: source, action words, frequency weights, super-weight, and the dB floor.
+#include <cmath>
+
+#include "base/strings/vstr.h"
+#include "class/optimisation/optim_goal_kinds.h"
+#include "framework/attributes/getters.h"
+#include "framework/name_aliases.h"
+#include "framework/object_manager/object_manager.h"
+#include "util/fortran_format.h"
+
+namespace zoral {
+
+void goal_report(int number, std::string_view routine, const std::string& text, int& status, bool internal)
+{
+    fail_object(status, number, routine, text, internal);
+}
+
+int goal_action_code(std::string_view word)
+{
+    const std::string w = to_lower(trim(std::string(word)));
+    if (w == "maximise")
+        return 1;
+    if (w == "minimise")
+        return 2;
+    if (w == "target")
+        return 3;
+    return 0;
+}
+
+double goal_db_power(double squared)
+{
+    // A vanishing field has no finite level; −1000 dB is the floor every goal reports then.
+    return squared < 1e-100 ? -1000.0 : 10.0 * std::log10(squared);
+}
+
+bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                      int& source, int& status)
+{
+    double value = 0.0;
+    std::string text;
+    int st = 0;
+    GET_GEN_ATT(tree, "source", value, text, st);
+    if (st != 0) {
+        goal_report(number, routine, std::string(error_text), status, true);
+        return false;
+    }
+    KAV_LSI_WRITE_OUT(" Source : " + std::string(trimmed(text)));
+    OM_GET_NO_CREATE(trimmed(text), source, st);
+    if (st != 0) {
+        goal_report(number, routine, std::string(error_text), status, true);
+        return false;
+    }
+    return true;
+}
+
+bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                            double& super_weight, int& status)
+{
+    double value = 0.0;
+    std::string text;
+    int st = 0;
+    GET_GEN_ATT(tree, "super_weight", value, text, st);
+    if (st != 0) {
+        goal_report(number, routine, std::string(error_text), status, true);
+        return false;
+    }
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(" Super-weight : " + fmt::g_field(value, 14, 6));
+    if (!(value >= 0.0)) {
+        goal_report(number, routine, "The super-weight must be non-negative.", status);
+        return false;
+    }
+    super_weight = value;
+    return true;
+}
+
+bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
+                                 std::string_view error_text, bool beam_layout,
+                                 std::vector<std::pair<int, double>>& rows, int& status)
+{
+    const std::string attribute = "frequency_weights";
+    int n = 0, st = 0;
+    GET_SEQ_SEQ_NEL(tree, attribute, n, st);
+    if (st != 0) {
+        goal_report(number, routine, std::string(error_text), status);
+        return false;
+    }
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(" Number of frequency-weights defined: " + fmt::i_field(n, 4));
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(" Definition of frequency-weights :");
+    KAV_LSI_WRITE_OUT("    No.     freq-index     weight");
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    for (int j = 1; j <= n; ++j) {
+        int count = 0;
+        GET_SEQ_SEQ_UN(tree, attribute, j, values, texts, count, st);
+        if (st != 0 || count != 2) {
+            goal_report(number, routine, std::string(error_text), status);
+            return false;
+        }
+        KAV_LSI_WRITE_OUT("  " + fmt::i_field(j, 4) + fmt::i_field(std::lround(values[0]), 8) +
+                          (beam_layout ? "    " : "") + " " + fmt::g_field(values[1], 10, 4));
+    }
+    KAV_LSI_WRITE_OUT(" ");
+    rows.clear();
+    for (int j = 1; j <= n; ++j) {
+        int count = 0;
+        GET_SEQ_SEQ_ATT(tree, attribute, j, values, texts, count, st);
+        if (st != 0 || count != 2) {
+            goal_report(number, routine, std::string(error_text), status);
+            return false;
+        }
+        const int index = static_cast<int>(std::lround(values[0]));  // halves away from zero
+        std::string refusal;
+        if (index == 0)
+            refusal = "A non-zero frequency-index must be specified in the attribute ";
+        else if (index < -1)
+            refusal = "An illegal, negative frequency-index has been specified in the attribute ";
+        else if (index == -1 && n > 1)
+            refusal = "The frequency-index -1 must not be combined with other specifications in the attribute ";
+        else
+            for (const auto& r : rows)
+                if (r.first == index)
+                    refusal = "The same frequency-index is specified more than once in the attribute ";
+        if (!refusal.empty()) {
+            goal_report(number, routine, refusal + attribute, status);
+            return false;
+        }
+        rows.emplace_back(index, values[1]);  // a negative weight is kept as given
+    }
+    return true;
+}
+
+std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,
+                                          std::vector<double>& weights)
+{
+    weights.assign(static_cast<std::size_t>(n > 0 ? n : 0), 1.0);
+    std::vector<bool> weighted(weights.size(), false);
+    for (const auto& [index, weight] : rows) {
+        if (index == -1) {
+            std::fill(weights.begin(), weights.end(), weight);
+            std::fill(weighted.begin(), weighted.end(), true);
+        } else if (index >= 1 && index <= n) {
+            if (weighted[static_cast<std::size_t>(index) - 1])
+                return "An index in the frequency-weight attribute is specified more than once.";
+            weights[static_cast<std::size_t>(index) - 1] = weight;
+            weighted[static_cast<std::size_t>(index) - 1] = true;
+        } else {
+            return "An index specified in the frequency-weight attribute exceeds the number of frequencies.";
+        }
+    }
+    return {};
+}
+
+}  // namespace zoral

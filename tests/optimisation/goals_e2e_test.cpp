@@ -1,0 +1,387 @@
+// zoral-analysis on command files with the goal classes: the echo blocks of their sets, their
+// refusals, the checks when a run starts (conflicting goals, a beam that is no pencil beam, an
+// index beyond the source's frequencies), and short optimisations of a small horn against a
+// horn-parameter goal with a known optimum and against return-loss and cross-polar goals, whose
+// optimum, analysed again, gives the residuals the summary reported.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "get_modes_support.h"
+
+namespace {
+
+using get_modes_test::has;
+
+struct RunOutput {
+    int exit_status = -1;
+    std::string screen, out;
+};
+
+RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
+{
+    dir.write("t.kmd", commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out, dir.read("t.out")};
+}
+
+// A 20 mm feed of radius 9.5 mm and a smooth conical flare, analysed at 14 and 15 GHz.
+const std::string kHorn =
+    "command object f1 create frequency_range\n"
+    "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 15 GHz, "
+    "number_of_frequencies: 2) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object flare_profile create linear_profile\n"
+    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+    "command object flare create smooth_walled_section\n"
+    "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// The out file's lines without their first column, which carries the carriage control (a blank).
+std::vector<std::string> out_lines(const RunOutput& r)
+{
+    std::vector<std::string> lines = zoral_test::lines(r.out);
+    for (std::string& l : lines)
+        if (!l.empty() && l[0] == ' ')
+            l.erase(0, 1);
+    return lines;
+}
+
+// The set echoes what it read, in fixed columns; trailing blanks are dropped, blank lines stay.
+TEST(GoalEchoE2E, BlocksOfTheSets)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_echo_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object g1 create goals_beam_xpd_min\n"
+                 "command object g1 set ( source : ref(horn1), goal_spec : table(-1 10.0 30.0 1.0 maximise), "
+                 "super_weight : 1.0 )\n"
+                 "command object g2 create optimisation_goals_reflection_coefficient\n"
+                 "command object g2 set ( source : ref(horn1), goals : table(-1 -20.0 1.0 minimise), "
+                 "frequency_weights : table(-1 2.0) )\n"
+                 "command object g3 create goals_source_return_loss\n"
+                 "command object g3 set ( source : ref(horn1), goal_spec : table(2 12345.678 0.5 TARGET) )\n"
+                 "command object g4 create goals_beam_cx_max\n"
+                 "command object g4 set ( source : ref(horn1), goal_spec : table(1 0.5 -30 2 minimise), "
+                 "frequency_weights : table(1 2.0 2 3.0) )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+    const std::vector<std::string> out = out_lines(r);
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Source : horn1", "", " Number of goals defined to the minimum xpd-level:    1", "",
+              " Definition of goals to the minimum xpd-level:",
+              "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [dB]",
+              "     1      -1      10.00      30.00      1.000     maximise", "", "", " Super-weight :    1.00000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Source : horn1", "", " Number of goals defined:    1", "",
+              " Definition of goals :", "    No.   freq-index   action    goal     weight",
+              "                                 [dB]", "     1          -1  minimise     -20.00      1.000", "", "",
+              " Number of frequency-weights defined:    1", "",
+              " Definition of frequency-weights :", "    No.     freq-index     weight", "     1      -1  2.000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(out, {"     1           2  TARGET       0.1235E+05 0.5000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Number of goals defined to the maximum cross-polar-level:    1",
+              "     1       1     0.5000     -30.00      2.000     minimise", "",
+              " Number of frequency-weights defined:    2", "", " Definition of frequency-weights :",
+              "    No.     freq-index     weight", "     1       1      2.000", "     2       2      3.000"}));
+}
+
+// The text of the first error report about `object` on the screen, its lines (wrapped at 80
+// columns, continuation lines after the first) joined by blanks; empty when there is none.
+std::string error_report(const std::string& screen, const std::string& object)
+{
+    const std::vector<std::string> lines = zoral_test::lines(screen);
+    std::string text;
+    bool in = false;
+    for (const std::string& l : lines) {
+        if (!in) {
+            in = l == " ERROR: Message from object " + object;
+            continue;
+        }
+        if (l.find_first_not_of(' ') == std::string::npos)
+            break;
+        text += (text.empty() ? "" : " ") + l.substr(l.find_first_not_of(' '));
+    }
+    return text;
+}
+
+// Each refusal of a set names what was wrong, on the lines of one report; the command file stops
+// there.
+TEST(GoalSetE2E, RefusalsNameTheFault)
+{
+    struct Case {
+        const char* cls;
+        const char* settings;
+        std::vector<std::string> lines;  // in order on the screen
+    };
+    const Case cases[] = {
+        {"goals_beam_xpd_min", "goal_spec : table(-1 0 30 1 maximise)", {"Theta-max must be larger than zero."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 180.0001 30 1 maximise)",
+         {"Theta-max must be less than or equal to 180 degrees."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 max)",
+         {"Wrong valued specified for the optimisation action."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 -0.0001 maximise)",
+         {"An illegal, negative weigth has been specified in the attribute goal_spec"}},
+        // The text is longer than a message line: it is reported whole.
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 maximise), frequency_weights : table(-1 2.0 3 1.0)",
+         {"The frequency-index -1 must not be combined with other specifications in the attribute "
+          "frequency_weights"}},
+        {"goals_beam_cx_max",
+         "goal_spec : table(1 10 -30 1 minimise), frequency_weights : table(2 1 2 3)",
+         {"The same frequency-index is specified more than once in the attribute frequency_weights"}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 maximise), super_weight : -1",
+         {"The super-weight must be non-negative."}},
+        {"optimisation_goals_reflection_coefficient",
+         "goals : table(0 -20 1 minimise)",
+         {"A non-zero frequency-index must be specified in the attribute goals"}},
+        {"optimisation_goals_reflection_coefficient",
+         "goals : table(-1.5 -20 1 minimise)",
+         {"An illegal, negative frequency-index has been specified in the attribute goals"}},
+        {"goals_source_return_loss",
+         "goal_spec : table(-1 -20 1 maximise)",
+         {"An illegal, negative goal has been specified to the return loss."}},
+        {"goals_source_return_loss",
+         "goal_spec : table(-1 20 -1 maximise)",
+         {"An illegal, negative weigth has been specified in the attribute."}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 49.9 1 maximise)",
+         {"A too small goal value, i.e. less than 50%, has been specified for",
+          "the efficiency in the attribute goal_spec", "The goal value should be given as a percentage factor."}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 100.1 1 maximise)",
+         {"An illegal goal value above 100% has been specified for the efficiency", "in the attribute goal_spec"}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 -1 1 maximise)",
+         {"An illegal, negative goal value has been specified for the efficiency"}},
+        {"goals_beam_directivity",
+         "goal_spec : table(-1 10 0 cop -3 1 maximise)",
+         {"Illegal polarisation component specified."}},
+        {"goals_beam_directivity",
+         "goal_spec : table(-1 10 0 c -3 1 maximise)",
+         {"The polarisation component must be 'co' or 'cx'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + ": " + c.settings);
+        const zoral_test::ScratchDir dir("zoral_goal_refusal_");
+        const RunOutput r = run_commands(dir, kHorn + "command object g create " + c.cls +
+                                                  "\ncommand object g set ( source : ref(horn1), " + c.settings +
+                                                  " )\nbrowse objects\n");
+        const std::string report = error_report(r.screen, "g");
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has(report, l)) << r.screen;
+    }
+    // The edges that pass: 180 degrees, TARGET in capitals, a goal of 0 dB return loss, 50 and 100 %.
+    const zoral_test::ScratchDir dir("zoral_goal_accepted_");
+    const RunOutput ok = run_commands(
+        dir, kHorn +
+                 "command object a create goals_beam_xpd_min\n"
+                 "command object a set ( source : ref(horn1), goal_spec : table(-1 180 30 1 TARGET) )\n"
+                 "command object b create goals_source_return_loss\n"
+                 "command object b set ( source : ref(horn1), goal_spec : table(-1 0 1 maximise) )\n"
+                 "command object c create goals_beam_efficiency\n"
+                 "command object c set ( source : ref(horn1), goal_spec : table(1 50 1 maximise 2 100 1 minimise) )\n"
+                 "command object d create goals_beam_directivity\n"
+                 "command object d set ( source : ref(horn1), goal_spec : table(-1 10 90 CX -30 1 minimise) )\n");
+    EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
+}
+
+// Horn variables and a manager around the goal objects given.
+std::string optimisation(const std::string& goals, const std::string& settings)
+{
+    return "command object vars create optimisation_variables\n"
+           "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+           "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+           "command object om create optimisation_manager\n"
+           "command object om set ( variables : ref(vars), goals : sequence(" +
+           goals + "), " + settings + " )\n";
+}
+
+// What is refused when a run starts, before any analysis.
+TEST(GoalRunE2E, RefusedWhenTheRunStarts)
+{
+    struct Case {
+        const char* what;
+        const char* goal;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"conflicting goals",
+         "command object g create goals_beam_xpd_min\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise -1 10 25 1 minimise) )\n",
+         {"Conflict between goal specifications 1 and 2."}},
+        {"an index beyond the frequencies",
+         "command object g create goals_beam_cx_max\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(3 10 -30 1 minimise) )\n",
+         {"An index specified in the goal object exceeds the number of frequencies."}},
+        {"a return-loss index beyond the frequencies",
+         "command object g create goals_source_return_loss\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(3 20 1 maximise) )\n",
+         {"Invalid frequency No."}},
+        {"a frequency weight beyond the frequencies",
+         "command object g create optimisation_goals_reflection_coefficient\n"
+         "command object g set ( source : ref(horn1), goals : table(1 -20 1 minimise), "
+         "frequency_weights : table(4 2.0) )\n",
+         {"An index specified in the frequency-weight attribute exceeds the number of frequencies."}},
+        {"a tracking mode is no pencil beam",
+         "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0) )\n"
+         "command object g create goals_beam_xpd_min\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise) )\n",
+         {"The excitation mode defined in the source does not produce a pattern with",
+          "a pencil beam. Change the analysis specification used by the goal."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_start_");
+        const RunOutput r = run_commands(
+            dir, kHorn + c.goal + optimisation("ref(g)", "max_iterations : 3") + "command object om get_optimum\n");
+        const std::string report = error_report(r.screen, "g");
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has(report, l)) << r.screen;
+        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+    }
+    // Exchanged goals (maximise 25, minimise 30) can both be met: the run starts.
+    const zoral_test::ScratchDir dir("zoral_goal_start_ok_");
+    const RunOutput r =
+        run_commands(dir, kHorn +
+                              "command object g create goals_beam_xpd_min\n"
+                              "command object g set ( source : ref(horn1), goal_spec : table(-1 10 25 1 maximise "
+                              "-1 10 30 1 minimise) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(r.screen, "Optimisation initiated")) << r.screen;
+}
+
+// A section length of 0.10 m whose goal is 0.12 m: the residual pair (0.12 - 0.10) / 0.12 = ±1/6
+// at the start, and the optimiser moves the length to 0.12 m.
+TEST(GoalRunE2E, SectionLengthConvergesToItsGoal)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_length_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object f1 create frequency\n"
+                     "command object f1 set ( frequency_list : sequence(15 GHz) )\n"
+                     "command object guide create circular_waveguide_section\n"
+                     "command object guide set ( radius : 9.5 mm, length : 0.10 m, conductivity : 5.8e7 S/m )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(guide), exterior_analysis : off )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table(\"l\" \"guide\" \"length\" 0.05 0.20) )\n"
+                     "command object g create optimisation_goals_horn_parameters\n"
+                     "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 0.12 m, "
+                     "weight : 1, action : target) )\n"
+                     "command object om create optimisation_manager\n"
+                     "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 40 )\n"
+                     "command object om get_optimum\n"
+                     "files write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.out, "  on   0.1200      1.000     target")) << r.out;
+    const std::string summary = dir.read("optim_summary.osm");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Initial objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_NEAR(std::stod(m[1].str()), 1.0 / 6.0, 1e-6);
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_LT(std::abs(std::stod(m[1].str())), 1e-4);
+    // The section as written after the run.
+    const std::string kob = dir.read("best.kob");
+    const std::size_t written = kob.find("guide");
+    ASSERT_NE(written, std::string::npos) << kob;
+    const std::string tail = kob.substr(written);
+    ASSERT_TRUE(std::regex_search(tail, m, std::regex("length *: *([-0-9.eE+]+) *m\\b"))) << tail;
+    EXPECT_NEAR(std::stod(m[1].str()), 0.12, 1e-5);
+}
+
+// The table rows of the summary: goal type, initial, goal, achieved (each with its unit), weight,
+// residual.
+struct SummaryRow {
+    std::string type;
+    double initial = 0, goal = 0, achieved = 0, weight = 0, residual = 0;
+};
+
+std::vector<SummaryRow> residual_table(const std::string& summary)
+{
+    std::vector<SummaryRow> rows;
+    const std::size_t at = summary.find("Table of Residuals:");
+    if (at == std::string::npos)
+        return rows;
+    static const std::regex row(
+        "^ +[0-9]+ +(.{30}) *([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.E+]+) "
+        "+([-0-9.E+]+)");
+    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row))
+            rows.push_back({std::string(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                            std::stod(m[4].str()), std::stod(m[5].str()), std::stod(m[6].str())});
+    }
+    return rows;
+}
+
+// Return loss and cross-polar level of the small horn at two frequencies: the optimiser improves
+// both, and the best geometry written after the run, analysed again, has the return loss the summary
+// reported (recomputed from the reflection coefficient in the results file).
+TEST(GoalRunE2E, ReturnLossAndCrossPolarLevelImproveAndTheOptimumAgrees)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_rl_cx_");
+    const std::string goals =
+        "command object rl create goals_source_return_loss\n"
+        "command object rl set ( source : ref(horn1), goal_spec : table(-1 40 1 maximise) )\n"
+        "command object cx create goals_beam_cx_max\n"
+        "command object cx set ( source : ref(horn1), goal_spec : table(-1 30 -40 1 minimise) )\n";
+    const RunOutput r = run_commands(dir, kHorn + goals + optimisation("ref(rl), ref(cx)", "max_iterations : 6") +
+                                              "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::string summary = dir.read("optim_summary.osm");
+    const std::vector<SummaryRow> rows = residual_table(summary);
+    ASSERT_EQ(rows.size(), 4u) << summary;
+    EXPECT_EQ(rows[0].type.substr(0, 12), "Return Loss.");
+    EXPECT_EQ(rows[2].type.substr(0, 21), "Max. level of cx-pol.");
+    double before = 0, after = 0;
+    for (const SummaryRow& row : rows) {
+        before = std::max(before, row.goal == 40 ? 40 - row.initial : row.initial + 40);
+        after = std::max(after, row.goal == 40 ? 40 - row.achieved : row.achieved + 40);
+    }
+    EXPECT_LT(after, before) << summary;
+    // Both return losses (dB) grew or the worst residual fell: the minimax objective improved.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Initial objective value: +([-0-9.E+]+)")));
+    const double initial = std::stod(m[1].str());
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)")));
+    EXPECT_LT(std::stod(m[1].str()), initial) << summary;
+
+    // The optimum analysed again in a new process: its return loss from the results file.
+    const RunOutput again = run_commands(dir, "files read all best.kob\ncommand object horn1 get_modes\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader edi((dir.path() / "horn1.edi").string());
+    ASSERT_TRUE(edi.ok());
+    std::string gamma_name;
+    for (const std::string& v : edi.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma_name = v;
+    ASSERT_FALSE(gamma_name.empty());
+    const std::vector<std::complex<double>> gamma = edi.complexes(gamma_name);
+    ASSERT_EQ(gamma.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        const double rl = -20.0 * std::log10(std::abs(gamma[static_cast<std::size_t>(f)]));
+        EXPECT_NEAR(rows[static_cast<std::size_t>(f)].achieved, rl, 0.006) << "frequency " << f + 1;
+        EXPECT_NEAR(rows[static_cast<std::size_t>(f)].residual, 40 - rl, 1e-5 * std::max(1.0, 40 - rl) + 5e-7);
+    }
+}
+
+}  // namespace
