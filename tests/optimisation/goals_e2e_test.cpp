@@ -385,3 +385,94 @@ TEST(GoalRunE2E, ReturnLossAndCrossPolarLevelImproveAndTheOptimumAgrees)
 }
 
 }  // namespace
+
+namespace {
+
+// The small-gradient warning after the first Jacobian of a least-squares run: residuals the
+// one-sided measure has set to zero (the met half of each target pair) have no gradient by
+// construction and do not count; an active residual the variables do not move does.
+TEST(GoalRunE2E, SmallGradientWarningOnlyForActiveResiduals)
+{
+    const std::string least_squares =
+        "objective_measure : least_squares, optimisation_algorithm : least_squares, "
+        "max_iterations : 3";
+    const zoral_test::ScratchDir dir("zoral_goal_gradient_");
+    const RunOutput quiet = run_commands(
+        dir, kHorn +
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                 "weight : 1, action : target), aperture_radius : struct(status : on, goal : 25 mm, weight : 1, "
+                 "action : target) )\n" +
+                 optimisation("ref(g)", least_squares) + "command object om get_optimum\n");
+    EXPECT_TRUE(has(quiet.screen, "Optimisation initiated")) << quiet.screen;
+    EXPECT_FALSE(has(quiet.screen, "very small gradient")) << quiet.screen;
+
+    // Only the flare length moves; the aperture radius goal of 35 mm stays missed whatever it does.
+    const zoral_test::ScratchDir dir2("zoral_goal_gradient_flat_");
+    const RunOutput flat = run_commands(
+        dir2, kHorn +
+                  "command object g create optimisation_goals_horn_parameters\n"
+                  "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                  "weight : 1, action : target), aperture_radius : struct(status : on, goal : 35 mm, weight : 1, "
+                  "action : target) )\n"
+                  "command object vars create optimisation_variables\n"
+                  "command object vars set ( explicit_variables : table(\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+                  "command object om create optimisation_manager\n"
+                  "command object om set ( variables : ref(vars), goals : sequence(ref(g)), " +
+                  least_squares + " )\ncommand object om get_optimum\n");
+    EXPECT_TRUE(
+        zoral_test::has_in_order(zoral_test::lines(flat.screen),
+                                 {" WARNING: A goal function has very small gradient at initial horn parameters.",
+                                  " Consider increasing Derivative Accuracy!"}))
+        << flat.screen;
+}
+
+// The example as shipped: the flare optimised by the four optimisers against horn-parameter goals,
+// then by least squares for return loss. Every run ends with its two lines and without a warning;
+// the return loss improves; its best geometry, read again and analysed, has the return loss the
+// summary reported.
+TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
+{
+    const zoral_test::ScratchDir dir("zoral_optimise_flare_");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/optimise_flare.kmd";
+    const zoral_test::RunResult run = zoral_test::run_in(dir.path(), {kmd, "f.out", "f.log"}, options);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_FALSE(has(run.out, "WARNING")) << run.out;
+    EXPECT_FALSE(has(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(run.out),
+        {" INFO: Iteration successful:", " Required accuracy obtained!", " INFO: Iteration successful: Norm of",
+         " vector function <= required accuracy!", " INFO: Iteration successful: A local minimum",
+         " has been found within required accuracy!", " INFO: Iteration stopped - specified",
+         " no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
+        << run.out;
+    for (const char* name : {"best_minmax.kob", "best_least_squares.kob", "best_nm_simplex.kob",
+                             "best_genetic_algorithm.kob", "best_return_loss.kob"})
+        EXPECT_TRUE(dir.exists(name)) << name;
+
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 1u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 12), "Return Loss.");
+    EXPECT_GT(rows[0].achieved, rows[0].initial + 1.0) << "the return loss improves by more than 1 dB";
+    RecordProperty("return_loss_initial_dB", std::to_string(rows[0].initial));
+    RecordProperty("return_loss_best_dB", std::to_string(rows[0].achieved));
+
+    const RunOutput again = run_commands(dir, "files read all best_return_loss.kob\ncommand object horn1 get_modes\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader edi((dir.path() / "horn1.edi").string());
+    std::vector<std::complex<double>> gamma;
+    for (const std::string& v : edi.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma = edi.complexes(v);
+    ASSERT_EQ(gamma.size(), 1u);
+    const double rl = -20.0 * std::log10(std::abs(gamma[0]));
+    EXPECT_NEAR(rows[0].achieved, rl, 0.006);
+    EXPECT_NEAR(rows[0].residual, 45.0 - rl, 1e-6 * (45.0 - rl));
+    RecordProperty("return_loss_reanalysed_dB", std::to_string(rl));
+}
+
+}  // namespace
