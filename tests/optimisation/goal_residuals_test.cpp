@@ -116,7 +116,7 @@ protected:
         ASSERT_EQ(r.size(), want.size()) << name;
         resolution.resize(want.size(), 0.0);
         for (std::size_t i = 0; i < want.size(); ++i) {
-            EXPECT_NEAR(r[i], want[i], 1e-9 * std::max(1.0, std::abs(want[i])) + resolution[i])
+            EXPECT_NEAR(r[i], want[i], 1e-9 * std::abs(want[i]) + 1e-14 + resolution[i])
                 << name << " residual " << i + 1;
             RecordProperty(name + "_residual_" + std::to_string(i + 1), std::to_string(r[i]));
             char difference[32];
@@ -141,7 +141,7 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         "horn1 corrugated_horn_mode_matching ( frequency : ref(f15), horn : ref(horn), "
         "exterior_analysis : on, output_file_name : \"" +
         at + "horn1.edi\", coef_file_name : \"" + at + "horn1.bin\" )\n";
-    // The 45-degree plane every half degree out to 30 degrees, from the stored analysis.
+    // The E-, 45-degree and H-planes every half degree out to 30 degrees, from the stored analysis.
     const auto fine = zoral_test::run_on_objects(
         run, "horn.kob", run.read("horn.kob"),
         "command object horn1 create corrugated_horn_mode_matching\n"
@@ -149,8 +149,8 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
         "command object fine create spherical_cut\n"
         "command object fine set ( file_name : \"fine.edi\", polarisation : linear, near_far : far, "
-        "theta_range : struct( start : 0.0, end : 30.0, np : 61 ), phi_range : struct( start : 45.0, end : 45.0, "
-        "np : 1 ) )\n"
+        "theta_range : struct( start : 0.0, end : 30.0, np : 61 ), phi_range : struct( start : 0.0, end : 90.0, "
+        "np : 3 ) )\n"
         "command object fine get_field ( source : ref(horn1) )\n",
         zoral_test::Stderr::merge);
     ASSERT_EQ(fine.exit_status, 0) << fine.screen;
@@ -176,8 +176,12 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
     };
     get_modes_test::EdiReader fine_edi((run.path() / "fine.edi").string());
     const std::vector<cplx> cut45 = pattern_of(fine_edi);
-    ASSERT_EQ(cut45.size(), 3u * 61u * 2u);
-    auto e45 = [&](int f, int i, int c) { return cut45[static_cast<std::size_t>(f + 3 * (i + 61 * c))]; };
+    ASSERT_EQ(cut45.size(), 3u * 61u * 3u * 2u);
+    // (frequency, theta in half degrees, cut 0/1/2 for phi 0/45/90, component)
+    auto fine_e = [&](int f, int i, int p, int c) {
+        return cut45[static_cast<std::size_t>(f + 3 * (i + 61 * (p + 3 * c)))];
+    };
+    auto e45 = [&](int f, int i, int c) { return fine_e(f, i, 1, c); };
 
     read_objects(run.read("horn.kob") + horn1 +
                  "rc optimisation_goals_reflection_coefficient ( source : ref(horn1), "
@@ -190,8 +194,9 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
                  "goal_spec : table(-1 20 90 co -6 1 maximise 2 12 45 cx -60 1 maximise) )\n"
                  "cx goals_beam_cx_max ( source : ref(horn1), goal_spec : table(-1 30 -30 1 minimise) )\n"
                  "xpd goals_beam_xpd_min ( source : ref(horn1), goal_spec : table(-1 10 30 2 maximise), "
-                 "frequency_weights : table(-1 1.5) )\n");
-    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd"})
+                 "frequency_weights : table(-1 1.5) )\n"
+                 "pc goals_beam_phase_centre ( source : ref(horn1), goal_spec : table(-1 20 -0.01 2 target) )\n");
+    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd", "pc"})
         ASSERT_TRUE(complete(name)) << name;
 
     auto db = [](double power) { return 10 * std::log10(power); };
@@ -238,6 +243,60 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         RecordProperty("cx_peak_position_" + std::to_string(f + 1), std::to_string(peak.at));
         RecordProperty("xpd_least_position_" + std::to_string(f + 1), std::to_string(least.at));
     }
+    // The phase centre: per cut, the unwrapped co-polar phase against cos(theta), weighted four ways,
+    // over the first half of the cut down to the first sample 3 dB below its peak; the mean of the
+    // three cuts; the residual is the weighted difference over the wavenumber.
+    std::vector<double> pc;
+    for (int f = 0; f < 3; ++f) {
+        const double k = 2 * kPi * (14e9 + 1e9 * f) / 299792458.0;
+        double mean = 0;
+        for (int cut = 0; cut < 3; ++cut) {
+            const int n = 41, mid = (n + 1) / 2;
+            std::vector<cplx> v(n);
+            for (int i = 0; i < n; ++i)
+                v[static_cast<std::size_t>(i)] = fine_e(f, i, cut, 0);
+            int peak = 0;
+            for (int i = 1; i < mid; ++i)
+                if (std::abs(v[i]) >= std::abs(v[peak]))
+                    peak = i;
+            int last = mid - 2;  // 0-based index of the last sample inside the taper (none below it: mid - 1)
+            for (int i = peak; i < mid - 1; ++i)
+                if (std::abs(v[i]) < std::abs(v[peak]) * std::pow(10.0, -3.0 / 20)) {
+                    last = i - 1;
+                    break;
+                }
+            if (peak >= mid - 1)
+                last = mid - 1;
+            std::vector<double> phase;
+            for (int i = 0; i <= last + 1; ++i) {
+                double ph = std::arg(v[i]);
+                while (i > 0 && ph - phase.back() >= kPi)
+                    ph -= 2 * kPi;
+                while (i > 0 && ph - phase.back() <= -kPi)
+                    ph += 2 * kPi;
+                phase.push_back(ph);
+            }
+            double slopes = 0;
+            for (int method = 1; method <= 4; ++method) {
+                double s0 = 0, sx = 0, sxx = 0, sp = 0, sxp = 0;
+                for (int i = 0; i <= last + 1; ++i) {
+                    const double t = 0.5 * i * kPi / 180, c = i == 0 ? 1.0 : std::cos(t), a = std::abs(v[i]);
+                    const double w = i == 0        ? (method == 4 ? 1e-6 * a : a)
+                                     : method == 1 ? a
+                                     : method == 2 ? c * a
+                                     : method == 3 ? a / std::sqrt((1 + c) / 2)
+                                                   : a * (1 - c) / std::sin(t);
+                    s0 += w, sx += w * c, sxx += w * c * c, sp += w * phase[i], sxp += w * c * phase[i];
+                }
+                slopes += (s0 * sxp - sx * sp) / (s0 * sxx - sx * sx) / (2 * kPi);
+            }
+            mean += 2 * kPi / k * slopes / 4 / 3;
+        }
+        pc.push_back(2 * (-0.01 - mean) / k);
+        pc.push_back(-2 * (-0.01 - mean) / k);
+        RecordProperty("phase_centre_mm_" + std::to_string(f + 1), std::to_string(1000 * mean));
+    }
+    expect_agree("pc", pc);
     expect_agree("cx", cx, cx_resolution);
     expect_agree("xpd", xpd, xpd_resolution);
 }

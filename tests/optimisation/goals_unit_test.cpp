@@ -116,6 +116,29 @@ TEST(SampledMaximum, RefinedBetweenSamples)
     EXPECT_EQ(x, 2.0);
 }
 
+// A field whose phase is 2π c cos θ with an amplitude falling below -3 dB inside the first half of
+// the cut has its phase centre c wavelengths out along the axis; a constant phase gives 0.
+TEST(PhaseCentreCut, LinearPhaseInCosThetaGivesItsSlope)
+{
+    const double deg = M_PI / 180.0, lambda = 0.02, k = 2 * M_PI / lambda, c = 0.37;
+    std::vector<double> theta;
+    std::vector<cplx> e, flat;
+    for (int i = 0; i <= 40; ++i) {
+        const double t = 0.5 * i * deg;
+        theta.push_back(t);
+        const double amplitude = std::exp(-std::pow(t / (6 * deg), 2));  // -3 dB near 5 degrees
+        e.push_back(std::polar(amplitude, 2 * M_PI * c * std::cos(t)));
+        flat.push_back(std::polar(amplitude, 0.4));
+    }
+    EXPECT_NEAR(PHASE_CENTRE_CUT(e.data(), theta, k, -3.0), lambda * c, 1e-9 * lambda * c);
+    EXPECT_NEAR(PHASE_CENTRE_CUT(flat.data(), theta, k, -3.0), 0.0, 1e-9 * lambda);
+    // A phase wrapping through ±π on the way is unwrapped first.
+    std::vector<cplx> far = e;
+    for (std::size_t i = 0; i < far.size(); ++i)
+        far[i] = std::polar(std::abs(e[i]), 2 * M_PI * 3.4 * std::cos(theta[i]));
+    EXPECT_NEAR(PHASE_CENTRE_CUT(far.data(), theta, k, -3.0), lambda * 3.4, 1e-9 * lambda * 3.4);
+}
+
 BEAM_GOAL_RECORD two_rows(int a1, double g1, int a2, double g2)
 {
     BEAM_GOAL_RECORD rec;

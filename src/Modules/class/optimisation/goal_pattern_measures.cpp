@@ -85,4 +85,66 @@ double sampled_maximum(const std::vector<double>& a, double* position)
     return level;
 }
 
+double PHASE_CENTRE_CUT(const std::complex<double>* e, const std::vector<double>& theta, double k, double taper_db)
+{
+    constexpr double two_pi = 6.283185307179586, pi = 3.141592653589793;
+    const int n = static_cast<int>(theta.size());
+    const double lambda = two_pi / k;
+    const int mid = (n + 1) / 2;
+    // The peak of the first half (a later equal sample wins), then the last sample inside the taper.
+    int p = 1;
+    for (int i = 2; i <= mid; ++i)
+        if (std::max(std::abs(e[i - 1]), 1e-50) >= std::max(std::abs(e[p - 1]), 1e-50))
+            p = i;
+    int m = mid;
+    if (p < mid) {
+        const double level = std::max(std::abs(e[p - 1]), 1e-50) * std::pow(10.0, taper_db / 20.0);
+        m = mid - 1;
+        for (int i = p; i <= mid - 1; ++i)
+            if (std::max(std::abs(e[i - 1]), 1e-50) < level) {
+                m = i - 1;
+                break;
+            }
+    }
+    // The window runs to the first sample beyond the taper edge.
+    const int w = std::min(m + 1, n);
+    std::vector<double> phase(static_cast<std::size_t>(w)), amplitude(phase.size());
+    for (int i = 0; i < w; ++i) {
+        amplitude[static_cast<std::size_t>(i)] = std::abs(e[i]);
+        phase[static_cast<std::size_t>(i)] = e[i] == std::complex<double>{} ? 0.0 : std::arg(e[i]);
+    }
+    for (int i = 1; i < w; ++i) {
+        const double d = phase[static_cast<std::size_t>(i)] - phase[static_cast<std::size_t>(i) - 1];
+        if (std::abs(d) >= pi)
+            for (int j = i; j < w; ++j)
+                phase[static_cast<std::size_t>(j)] += d >= 0.0 ? -two_pi : two_pi;
+    }
+    double sum = 0.0;
+    for (int method = 1; method <= 4; ++method) {
+        double s0 = 0, sx = 0, sxx = 0, sp = 0, sxp = 0;
+        for (int i = 0; i < w; ++i) {
+            const double a = amplitude[static_cast<std::size_t>(i)], c = std::cos(theta[static_cast<std::size_t>(i)]);
+            const double x = i == 0 ? 1.0 : c;
+            double weight = a;
+            if (i == 0)
+                weight = method == 4 ? 1e-6 * a : a;
+            else if (method == 2)
+                weight = c * a;
+            else if (method == 3)
+                weight = a / std::sqrt((1.0 + c) / 2.0);
+            else if (method == 4)
+                weight = a * (1.0 - c) / std::sin(theta[static_cast<std::size_t>(i)]);
+            const double ph = phase[static_cast<std::size_t>(i)];
+            s0 += weight;
+            sx += weight * x;
+            sxx += weight * x * x;
+            sp += weight * ph;
+            sxp += weight * x * ph;
+        }
+        const double d = s0 * sxx - sx * sx;
+        sum += d != 0.0 ? (s0 * sxp - sx * sp) / d / two_pi : 0.0;
+    }
+    return lambda * sum * 0.25;
+}
+
 }  // namespace zoral

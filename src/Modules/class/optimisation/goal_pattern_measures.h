@@ -22,4 +22,11 @@ double XPD_MIN_SEARCH(const std::complex<double>* co, const std::complex<double>
 // two samples the interpolant is the straight line, so the larger sample is the maximum.
 double sampled_maximum(const std::vector<double>& a, double* position = nullptr);
 
+// The phase centre (in the length unit of 2π/k) along the axis of one cut of n far-field samples
+// e[0..n-1] of the co-polar component at polar angles theta[0..n-1] (theta[0] = 0): the slope of
+// the unwrapped phase against cos θ, fitted by weighted least squares with four weightings and
+// averaged, over the samples of the first half of the cut out to the first one below `taper_db`
+// from the peak.
+double PHASE_CENTRE_CUT(const std::complex<double>* e, const std::vector<double>& theta, double k, double taper_db);
+
 }  // namespace zoral

@@ -70,6 +70,12 @@ constexpr BeamKindText kKinds[] = {
      "GOALS_BEAM_XPD_MIN_INFO", 5, " Number of goals defined to the minimum xpd-level: ",
      " Definition of goals to the minimum xpd-level:", "    No.   freq_index  theta_max     goal     weight  action",
      "                        [deg]       [dB]", "Beam Pattern, XPD", "Beam Pattern, XPD", "dB "},
+    {beam_phase_centre, 5, "goals_beam_phase_centre", "GOALS_BEAM_PHASE_CENTRE_SET", "GOALS_BEAM_PHASE_CENTRE_INIT",
+     "GOALS_BEAM_PHASE_CENTRE_N_RESIDUALS", "GOALS_BEAM_PHASE_CENTRE_GET_ALL_RESIDUALS",
+     "GOALS_BEAM_PHASE_CENTRE_FREQ_SUB_SET", "GOALS_BEAM_PHASE_CENTRE_INFO", 5,
+     " Number of goals defined to the phase centre location: ", " Definition of goals to the phase centre location:",
+     "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [dB]",
+     "Beam Pattern, phase centre", "Beam Pattern, phase centre", "m  "},
 };
 
 const BeamKindText& text_of(int kind)
@@ -80,7 +86,7 @@ const BeamKindText& text_of(int kind)
     return kKinds[0];  // create admits only the kinds above
 }
 
-bool is_cone_kind(int kind) { return kind == beam_cx_max || kind == beam_xpd_min; }
+bool is_cone_kind(int kind) { return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre; }
 
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
 FIELD_BLOCK& goal_field_block()
@@ -286,8 +292,12 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
     rec.polarisation = polarisation;
     rec.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
     rec.cx = 3 - rec.co;
-    // A linear beam is judged in the 45° plane, where its cross-polar lobes peak; a circular one at 0°.
-    const double cut_phi = polarisation <= 2 ? kQuarterPi : 0.0;
+    // A linear beam's cross-polar lobes peak in the 45° plane: the XPD and cross-polar goals look
+    // there. The phase centre is taken from the co-polar field in the 0°, 45° and 90° planes. A
+    // circular beam is judged in the 0° plane only.
+    const bool linear = polarisation <= 2;
+    const int cuts = rec.kind == beam_phase_centre && linear ? 3 : 1;
+    const double first_phi = rec.kind == beam_phase_centre || !linear ? 0.0 : kQuarterPi;
     rec.frequency_object = frequency;
     rec.frequency_count = n;
     rec.frequency_used.assign(static_cast<std::size_t>(n), false);
@@ -303,8 +313,9 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
     for (BEAM_GOAL_ROW& row : rec.rows) {
         row.directions.clear();
         if (is_cone_kind(rec.kind))
-            for (double theta : goal_theta_samples(row.theta_max))
-                direction(theta, cut_phi, row.directions);
+            for (int c = 0; c < cuts; ++c)
+                for (double theta : goal_theta_samples(row.theta_max))
+                    direction(theta, first_phi + c * kQuarterPi, row.directions);
         else if (rec.kind == beam_directivity)
             direction(row.theta, row.phi, row.directions);
         const int per = goal_action_slots(row.action);
@@ -540,14 +551,17 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         if (st != 0)
             return failed("Not able to check if subreflector is included.");
         if (sub) {
-            for (const char* line : {"However, you have chosen to include the subreflector in the analysis,",
-                                     "and consequently the program does not calculate the beam pattern, but",
-                                     "only the secondary pattern. ",
-                                     "The subreflector may be taken into account in the return-loss goal but",
-                                     "not in the beam-pattern goal. This is accomplished using two separate",
-                                     "analyses including and excluding the subreflector, respectively."})
-                OM_MESSAGE_LINE(line);
-            return failed("A goal has been defined for the beam pattern radiated by the horn.");
+            const bool horn = rec.kind == beam_phase_centre;  // its wording speaks of the horn pattern
+            OM_MESSAGE_LINE("However, you have chosen to include the subreflector in the analysis,");
+            OM_MESSAGE_LINE(horn ? "and consequently the program does not calculate the horn pattern, but"
+                                 : "and consequently the program does not calculate the beam pattern, but");
+            OM_MESSAGE_LINE("only the secondary pattern. ");
+            OM_MESSAGE_LINE("The subreflector may be taken into account in the return-loss goal but");
+            OM_MESSAGE_LINE(horn ? "not in the horn-pattern goal. This is accomplished using two separate"
+                                 : "not in the beam-pattern goal. This is accomplished using two separate");
+            OM_MESSAGE_LINE("analyses including and excluding the subreflector, respectively.");
+            return failed(horn ? "A goal has been defined for the pattern radiated by the horn."
+                               : "A goal has been defined for the beam pattern radiated by the horn.");
         }
         FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
         FIELD_ROTATE_TO_DIRECTION(block);
@@ -556,7 +570,8 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         auto component = [&](int point, int c) { return block.e_at(point)[c - 1]; };
         const double p0 = squared(component(0, rec.co));
         double reference = 0.0;
-        if (rec.kind == beam_directivity || rec.kind == beam_cx_max || rec.kind == beam_xpd_min) {
+        if (rec.kind == beam_directivity || rec.kind == beam_cx_max || rec.kind == beam_xpd_min ||
+            rec.kind == beam_phase_centre) {
             if (p0 < 1e-100)
                 OM_OBJECT_MESSAGE(number, k.residuals, "WARNING", "The on-axis directivity is zero.");
             reference = goal_db_power(p0);
@@ -591,6 +606,20 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                 v = power < 1e-100 ? -1000.0 : std::max(10.0 * std::log10(power) - reference, -1000.0);
                 break;
             }
+            case beam_phase_centre: {
+                // The mean of the phase centres of the co-polar cuts, each fitted out to its -3 dB edge.
+                const std::vector<double> theta = goal_theta_samples(row.theta_max);
+                const int per_cut = static_cast<int>(theta.size()), cuts_of_row = n / per_cut;
+                std::vector<std::complex<double>> e(theta.size());
+                double sum = 0.0;
+                for (int c = 0; c < cuts_of_row; ++c) {
+                    for (int i = 0; i < per_cut; ++i)
+                        e[static_cast<std::size_t>(i)] = component(s + c * per_cut + i, rec.co);
+                    sum += PHASE_CENTRE_CUT(e.data(), theta, k0, -3.0);
+                }
+                v = sum / cuts_of_row;
+                break;
+            }
             case beam_dir_on_axis:
                 v = goal_db_power(p0);
                 break;
@@ -606,7 +635,8 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             const std::size_t q = static_cast<std::size_t>(rec.residual_end[static_cast<std::size_t>(p)]);
             const double w = instance_weight(rec, p);
             a[q] = v;
-            r[q] = goal_residual(row.action, row.goal, v, w);
+            // The phase centre's residual is a length over the wavenumber.
+            r[q] = goal_residual(row.action, row.goal, v, w) / (rec.kind == beam_phase_centre ? k0 : 1.0);
             if (row.action == 3) {
                 r[q + 1] = -r[q];
                 a[q + 1] = v;

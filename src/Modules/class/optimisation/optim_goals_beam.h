@@ -1,5 +1,6 @@
 // optim_goals_beam.h — the goals on the far-field beam of a source (below goals_2_beams): the
-// directivity, on-axis directivity, efficiency, maximum cross-polar level and minimum XPD goals.
+// directivity, on-axis directivity, efficiency, maximum cross-polar level, minimum XPD and phase
+// centre goals.
 // One record and one frame for all of them; each kind adds its goal table, its sample directions
 // and its measure.
 #pragma once
@@ -19,6 +20,7 @@ enum BeamGoalKind : int {
     beam_dir_on_axis = 7,
     beam_cx_max = 8,
     beam_xpd_min = 9,
+    beam_phase_centre = 10,
     beam_efficiency = 14,
 };
 
