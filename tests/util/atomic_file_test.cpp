@@ -1,0 +1,128 @@
+// The shared file writer: a failed write (full device, size limit, missing folder) is reported with
+// the file's name and leaves the earlier file byte for byte; a good write replaces it whole and keeps
+// its permissions; nothing of the temporary file is left behind.
+#include "base/platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using zoral::AtomicFile;
+using zoral::write_file_atomically;
+
+namespace {
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("atomic_file_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+    fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesWholeAndKeepsMode)
+{
+    const fs::path target = dir_ / "horn1.edi";
+    {
+        std::ofstream(target) << "old contents that are longer than the new ones\n";
+    }
+    ::chmod(target.c_str(), 0640);
+    AtomicFile f;
+    std::string error;
+    ASSERT_EQ(f.open(target.string(), error), 0) << error;
+    f.stream() << "new " << 42 << '\n';
+    std::fprintf(f.file(), "line %d\n", 2);
+    ASSERT_EQ(f.commit(error), 0) << error;
+    EXPECT_EQ(slurp(target), "new 42\nline 2\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, AbandonedWriteLeavesTargetAndNoTemporary)
+{
+    const fs::path target = dir_ / "kept.kob";
+    {
+        std::ofstream(target) << "earlier\n";
+    }
+    {
+        AtomicFile f;
+        std::string error;
+        ASSERT_EQ(f.open(target.string(), error), 0);
+        f.write("half an obj");
+    }  // dropped without commit, as when a writer fails midway
+    EXPECT_EQ(slurp(target), "earlier\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, FailuresNameTheFileAndReason)
+{
+    struct Case {
+        std::string target;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"/dev/full", "Cannot write file /dev/full: No space left on device"},
+        {(dir_ / "no_such_folder" / "x.out").string(),
+         "Cannot open file " + (dir_ / "no_such_folder" / "x.out").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const int err = write_file_atomically(c.target, std::string(100000, 'x'), error);
+        EXPECT_NE(err, 0) << c.target;
+        EXPECT_EQ(error, c.expect);
+    }
+}
+
+// A size limit cuts the write short; the earlier file must survive it. Run in a child so the
+// limit does not reach the test runner.
+TEST_F(AtomicFileTest, SizeLimitKeepsEarlierFile)
+{
+    const fs::path target = dir_ / "horn1.bin";
+    const std::string earlier(3000, 'e');
+    {
+        std::ofstream(target, std::ios::binary) << earlier;
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        std::string error;
+        const int err = write_file_atomically(target.string(), std::string(20000, 'n'), error);
+        const bool ok = err == EFBIG && error == "Cannot write file " + target.string() + ": File too large";
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(target), earlier);
+    EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace
