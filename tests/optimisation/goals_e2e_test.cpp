@@ -12,27 +12,13 @@
 #include <vector>
 
 #include "get_modes_support.h"
+#include "optim_e2e_support.h"
 
 namespace {
 
-using get_modes_test::has;
-
-struct RunOutput {
-    int exit_status = -1;
-    std::string screen, out;
-};
-
-RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
-{
-    dir.write("t.kmd", commands + "quit\n");
-    zoral_test::RunOptions options;
-    options.err = zoral_test::Stderr::merge;
-    options.feed_stdin = true;
-    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-    EXPECT_TRUE(r.started);
-    return {r.exit_status, r.out, dir.read("t.out")};
-}
+using optim_test::has;
+using optim_test::run_commands;
+using optim_test::RunOutput;
 
 // A 20 mm feed of radius 9.5 mm and a smooth conical flare, analysed at 14 and 15 GHz.
 const std::string kHorn =
@@ -241,6 +227,11 @@ TEST(GoalRunE2E, RefusedWhenTheRunStarts)
          "command object g set ( source : ref(horn1), goals : table(1 -20 1 minimise), "
          "frequency_weights : table(4 2.0) )\n",
          {"An index specified in the frequency-weight attribute exceeds the number of frequencies."}},
+        {"a fundamental mode has no tracking lobe",
+         "command object g create goals_beam_tracking_lobe_dir\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 40 20 1 target) )\n",
+         {"The excitation mode defined in the analysis specification does not produce",
+          "a tracking pattern. Change the analysis specification used by the goal."}},
         {"a tracking mode is no pencil beam",
          "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0) )\n"
          "command object g create goals_beam_xpd_min\n"
@@ -473,6 +464,85 @@ TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
     EXPECT_NEAR(rows[0].achieved, rl, 0.006);
     EXPECT_NEAR(rows[0].residual, 45.0 - rl, 1e-6 * (45.0 - rl));
     RecordProperty("return_loss_reanalysed_dB", std::to_string(rl));
+}
+
+}  // namespace
+
+namespace {
+
+// The interpolant of y[0..n-1] at the 1-based position u: parabolas through the three end samples
+// on the first and last interval, Catmull-Rom cubics between.
+double interpolate(const std::vector<double>& y, double u)
+{
+    const int n = static_cast<int>(y.size());
+    const double t = u - 1.0;
+    const int c = static_cast<int>(t);
+    auto parabola = [&](int i0, double s) {
+        return ((s * s - s) * y[i0] + (2 - 2 * s * s) * y[i0 + 1] + (s * s + s) * y[i0 + 2]) / 2;
+    };
+    if (c < 1)
+        return parabola(0, t - 1);
+    if (c >= n - 2)
+        return parabola(n - 3, t - (n - 2));
+    const double s = t - c;
+    return ((-s * s * s + 2 * s * s - s) * y[c - 1] + (3 * s * s * s - 5 * s * s + 2) * y[c] +
+            (-3 * s * s * s + 4 * s * s + s) * y[c + 1] + (s * s * s - s * s) * y[c + 2]) /
+           2;
+}
+
+// A TM01 tracking pattern: the goal finds the lobe of E_theta on the cut out to 40 degrees, half a
+// degree per sample step; recomputed here from the cut the field-storage code wrote (the largest
+// sample, refined by golden sections on the interpolant of its two intervals).
+TEST(GoalRunE2E, TrackingLobeDirectionAgreesWithTheCut)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_lobe_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, "
+                 "rotation : 0) )\n"
+                 "command object horn1 get_modes\n"
+                 "command object lobe_cut create spherical_cut\n"
+                 "command object lobe_cut set ( file_name : \"lobe.edi\", polarisation : theta_phi, near_far : far, "
+                 "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+                 "end : 0.0, np : 1 ) )\n"
+                 "command object lobe_cut get_field ( source : ref(horn1) )\n"
+                 "command object g create goals_beam_tracking_lobe_dir\n"
+                 "command object g set ( source : ref(horn1), goal_spec : table(1 40 20 1 target) )\n" +
+                 optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    get_modes_test::EdiReader edi((dir.path() / "lobe.edi").string());
+    std::vector<std::complex<double>> cut;
+    for (const std::string& v : edi.variables())
+        if (edi.class_of(v) == "Field:RadiationPattern")
+            cut = edi.complexes(v);
+    ASSERT_EQ(cut.size(), 2u * 81u * 2u);
+    std::vector<double> e_theta(81);
+    for (int i = 0; i < 81; ++i)
+        e_theta[static_cast<std::size_t>(i)] = std::abs(cut[static_cast<std::size_t>(2 * i)]);  // frequency 1
+    int peak = 0;
+    for (int i = 1; i < 81; ++i)
+        if (e_theta[static_cast<std::size_t>(i)] > e_theta[static_cast<std::size_t>(peak)])
+            peak = i;
+    ASSERT_GT(peak, 0);
+    ASSERT_LT(peak, 80) << "the lobe lies inside the cone";
+    double a = peak, b = peak + 2.0;  // 1-based positions around the largest sample
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    while (b - a > 1e-10) {
+        const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+        if (interpolate(e_theta, x1) >= interpolate(e_theta, x2))
+            b = x2;
+        else
+            a = x1;
+    }
+    const double direction = 0.5 * ((a + b) / 2 - 1);
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 2u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 27), "Direction of Tracking Lobe.");
+    // The start geometry is the one the cut was taken of; the residual column is the best point's.
+    EXPECT_NEAR(rows[0].initial, direction, 0.006);
+    EXPECT_NEAR(rows[0].residual, 20 - rows[0].achieved, 0.006);
+    EXPECT_EQ(rows[1].residual, -rows[0].residual);
+    RecordProperty("tracking_lobe_direction_deg", std::to_string(direction));
 }
 
 }  // namespace

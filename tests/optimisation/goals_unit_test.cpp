@@ -139,6 +139,20 @@ TEST(PhaseCentreCut, LinearPhaseInCosThetaGivesItsSlope)
     EXPECT_NEAR(PHASE_CENTRE_CUT(far.data(), theta, k, -3.0), lambda * 3.4, 1e-9 * lambda * 3.4);
 }
 
+// The tracking lobe: the first largest sample stands unless the interpolant is strictly larger.
+TEST(LobeMaxSearch, FirstLargestSampleUnlessTheCurveRisesAboveIt)
+{
+    double x = 0.0;
+    EXPECT_EQ(LOBE_MAX_SEARCH({0, 0, 0, 0}, x), 0.0);
+    EXPECT_EQ(x, 1.0) << "no field: the first sample";
+    EXPECT_EQ(LOBE_MAX_SEARCH({0, 1, 2, 1, 0}, x), 2.0);
+    EXPECT_EQ(x, 3.0) << "a symmetric peak on a sample";
+    EXPECT_EQ(LOBE_MAX_SEARCH({0.3, 0.7}, x), 0.7);
+    EXPECT_EQ(x, 2.0);
+    EXPECT_NEAR(LOBE_MAX_SEARCH({0.2, 1.0, 0.9}, x), 1.0 + 0.7 * 0.7 / (8 * 0.9), 1e-9);
+    EXPECT_NEAR(x, 2.0 + 0.7 / 1.8, 1e-5);
+}
+
 BEAM_GOAL_RECORD two_rows(int a1, double g1, int a2, double g2)
 {
     BEAM_GOAL_RECORD rec;

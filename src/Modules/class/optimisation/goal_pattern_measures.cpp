@@ -85,6 +85,32 @@ double sampled_maximum(const std::vector<double>& a, double* position)
     return level;
 }
 
+double LOBE_MAX_SEARCH(const std::vector<double>& a, double& position)
+{
+    const int n = static_cast<int>(a.size());
+    position = 1.0;
+    if (n == 0)
+        return 0.0;
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (a[static_cast<std::size_t>(i)] > a[static_cast<std::size_t>(best)])
+            best = i;
+    double level = a[static_cast<std::size_t>(best)];
+    position = best + 1.0;
+    // The cubic needs three samples; with two the larger sample stands.
+    if (n >= 3) {
+        const auto f = [&](double u) { return -interpolant(a, u); };
+        for (int j = 1; j <= n - 1; ++j) {
+            const double u = FMIN_BRENT(j, j + 1, f, 1e-6);
+            if (f(u) < -level) {
+                level = -f(u);
+                position = u;
+            }
+        }
+    }
+    return level;
+}
+
 double PHASE_CENTRE_CUT(const std::complex<double>* e, const std::vector<double>& theta, double k, double taper_db)
 {
     constexpr double two_pi = 6.283185307179586, pi = 3.141592653589793;

@@ -22,6 +22,11 @@ double XPD_MIN_SEARCH(const std::complex<double>* co, const std::complex<double>
 // two samples the interpolant is the straight line, so the larger sample is the maximum.
 double sampled_maximum(const std::vector<double>& a, double* position = nullptr);
 
+// The lobe of n moduli a[0..n-1] (equal steps): the first largest sample, replaced by a point
+// between samples only where the cubic interpolant is strictly larger. Returns the level;
+// `position` (1-based, fractional) where it lies. Two samples keep the larger one.
+double LOBE_MAX_SEARCH(const std::vector<double>& a, double& position);
+
 // The phase centre (in the length unit of 2π/k) along the axis of one cut of n far-field samples
 // e[0..n-1] of the co-polar component at polar angles theta[0..n-1] (theta[0] = 0): the slope of
 // the unwrapped phase against cos θ, fitted by weighted least squares with four weightings and

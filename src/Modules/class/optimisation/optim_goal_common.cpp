@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
+#include "class/coor_sys/coor_sys.h"
 #include "class/optimisation/optim_goal_kinds.h"
+#include "class/source/source.h"
+#include "class/wavelength/wavelength.h"
 #include "framework/attributes/getters.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
@@ -131,6 +134,44 @@ bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_v
         rows.emplace_back(index, values[1]);  // a negative weight is kept as given
     }
     return true;
+}
+
+std::string goal_source_info(int source, GoalSourceInfo& info)
+{
+    int st = 0;
+    SOURCE_INFO(source, info.frequency_object, info.beams, info.rays, info.coor_sys, st);
+    if (st != 0)
+        return "Not able to get info about the source.";
+    info.frequency_count = FREQ_N(info.frequency_object, st);
+    if (st != 0)
+        return "Not able to get the number of frequencies.";
+    return {};
+}
+
+std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal)
+{
+    internal = false;
+    int modes = 0, st = 0;
+    SOURCE_N_MODES(source, modes, st);
+    if (st != 0)
+        return "Not able to get info about the modes contained in the source.";
+    if (info.frequency_object < 1) {
+        internal = true;
+        return "Illegal frequency in the source used by this optimisation-goal class.";
+    }
+    if (info.beams != 1)
+        return "Only one beam allowed in the source used by this optimisation-goal class.";
+    if (info.rays > 0)
+        return "Illegal 'ray_output' set in the source used by this optimisation-goal class.";
+    if (modes != 1)
+        return "Only a single mode allowed in the source used by this optimisation-goal class.";
+    Vec3 o{}, x{}, y{}, z{};
+    COOR_GLOBAL(info.coor_sys, o, x, y, z, st);
+    if (st != 0) {
+        internal = true;
+        return "Invalid coordinate system";
+    }
+    return {};
 }
 
 std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,

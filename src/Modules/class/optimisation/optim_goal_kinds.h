@@ -50,6 +50,19 @@ bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_v
 std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,
                                           std::vector<double>& weights);
 
+// What the initialisation of a goal on a source reads of it.
+struct GoalSourceInfo {
+    int frequency_object = 0;
+    int frequency_count = 0;
+    int beams = 0, rays = 0, coor_sys = 0;
+};
+// The source's frequency object and count. Returns an empty text, or the refusal.
+std::string goal_source_info(int source, GoalSourceInfo& info);
+// The checks every goal on a source makes before it lays out its residuals: one beam, no ray output,
+// one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
+// text, or the refusal (`internal` set where no input can cause it).
+std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+
 // One goal row of the reflection-coefficient and return-loss kinds.
 struct ReflCoefGoalRow {
     int frequency = 0;  // −1: every frequency of the source

@@ -76,6 +76,13 @@ constexpr BeamKindText kKinds[] = {
      " Number of goals defined to the phase centre location: ", " Definition of goals to the phase centre location:",
      "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [dB]",
      "Beam Pattern, phase centre", "Beam Pattern, phase centre", "m  "},
+    {beam_tracking_lobe_dir, 7, "goals_beam_tracking_lobe_dir", "GOALS_BEAM_TRACKING_LOBE_DIR_SET",
+     "GOALS_BEAM_TRACKING_LOBE_DIR_INIT", "GOALS_BEAM_TRACKING_LOBE_DIR_N_RESIDUALS",
+     "GOALS_BEAM_TRACKING_LOBE_DIR_GET_ALL_RESIDUALS", "GOALS_BEAM_TRACKING_LOBE_DIR_FREQ_SUB_SET",
+     "GOALS_BEAM_TRACKING_LOBE_DIR_INFO", 5, " Number of goals defined to the direction of the lobe maximum: ",
+     " Definition of goals to the direction of the lobe maximum:",
+     "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [deg]",
+     "Tracking Pattern, lobe direction", "Tracking Pattern, lobe direction", "deg"},
 };
 
 const BeamKindText& text_of(int kind)
@@ -86,7 +93,10 @@ const BeamKindText& text_of(int kind)
     return kKinds[0];  // create admits only the kinds above
 }
 
-bool is_cone_kind(int kind) { return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre; }
+bool is_cone_kind(int kind)
+{
+    return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre || kind == beam_tracking_lobe_dir;
+}
 
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
 FIELD_BLOCK& goal_field_block()
@@ -250,54 +260,59 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
     int t = 0;
     if (!latest_time(rec, number, t))
         return failed("Object times not available", true);
-    int frequency = 0, beams = 0, rays = 0, source_coor = 0, st = 0;
-    SOURCE_INFO(rec.source, frequency, beams, rays, source_coor, st);
-    if (st != 0)
-        return failed("Not able to get info about the source.");
-    const int n = FREQ_N(frequency, st);
-    if (st != 0)
-        return failed("Not able to get the number of frequencies.");
+    GoalSourceInfo source;
+    if (const std::string refusal = goal_source_info(rec.source, source); !refusal.empty())
+        return failed(refusal);
+    const int n = source.frequency_count, frequency = source.frequency_object;
     if (n == rec.frequency_count && t <= rec.init_time)
         return true;
-    int modes = 0;
-    SOURCE_N_MODES(rec.source, modes, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (frequency < 1)
-        return failed("Illegal frequency in the source used by this optimisation-goal class.", true);
-    if (beams != 1)
-        return failed("Only one beam allowed in the source used by this optimisation-goal class.");
-    if (rays > 0)
-        return failed("Illegal 'ray_output' set in the source used by this optimisation-goal class.");
-    if (modes != 1)
-        return failed("Only a single mode allowed in the source used by this optimisation-goal class.");
+    bool internal = false;
+    if (const std::string refusal = goal_source_checks(rec.source, source, internal); !refusal.empty())
+        return failed(refusal, internal);
+    int st = 0;
     Vec3 o{}, x{}, y{}, z{};
-    COOR_GLOBAL(source_coor, o, x, y, z, st);
-    if (st != 0)
-        return failed("Invalid coordinate system", true);
     int m = 0, count = 0, type = 0, polarisation = 0;
     std::complex<double> ratio, amplitude;
     double rotation = 0.0;
     SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
     if (st != 0)
         return failed("Not able to get info about the modes contained in the source.");
-    if (m != 1) {
-        OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
-        return failed("The excitation mode defined in the source does not produce a pattern with");
+    int cuts = 1;
+    double first_phi = 0.0, phi_step = kQuarterPi;
+    if (rec.kind == beam_tracking_lobe_dir) {
+        // The tracking lobe: E_theta of a TM mode, E_phi of a TE mode; one cut of an m = 0 pattern,
+        // three cuts 22.5° apart of an m = 2 pattern, starting at the mode's rotation (radians).
+        if (ratio != std::complex<double>{})
+            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+        if (type != 1 && type != 2)
+            return failed("Illegal mode type of the excitation mode.", true);
+        rec.co = type;
+        if (m != 0 && m != 2) {
+            OM_MESSAGE_LINE("a tracking pattern. Change the analysis specification used by the goal.");
+            return failed("The excitation mode defined in the analysis specification does not produce");
+        }
+        cuts = m == 0 ? 1 : 3;
+        first_phi = rotation;
+        phi_step = 0.39269908169872414;
+    } else {
+        if (m != 1) {
+            OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
+            return failed("The excitation mode defined in the source does not produce a pattern with");
+        }
+        if (ratio != std::complex<double>{})
+            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+        if (polarisation < 1 || polarisation > 4)
+            return failed("Illegal polarisation of source.");
+        rec.polarisation = polarisation;
+        rec.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
+        rec.cx = 3 - rec.co;
+        // A linear beam's cross-polar lobes peak in the 45° plane: the XPD and cross-polar goals look
+        // there. The phase centre is taken from the co-polar field in the 0°, 45° and 90° planes. A
+        // circular beam is judged in the 0° plane only.
+        const bool linear = polarisation <= 2;
+        cuts = rec.kind == beam_phase_centre && linear ? 3 : 1;
+        first_phi = rec.kind == beam_phase_centre || !linear ? 0.0 : kQuarterPi;
     }
-    if (ratio != std::complex<double>{})
-        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
-    if (polarisation < 1 || polarisation > 4)
-        return failed("Illegal polarisation of source.");
-    rec.polarisation = polarisation;
-    rec.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
-    rec.cx = 3 - rec.co;
-    // A linear beam's cross-polar lobes peak in the 45° plane: the XPD and cross-polar goals look
-    // there. The phase centre is taken from the co-polar field in the 0°, 45° and 90° planes. A
-    // circular beam is judged in the 0° plane only.
-    const bool linear = polarisation <= 2;
-    const int cuts = rec.kind == beam_phase_centre && linear ? 3 : 1;
-    const double first_phi = rec.kind == beam_phase_centre || !linear ? 0.0 : kQuarterPi;
     rec.frequency_object = frequency;
     rec.frequency_count = n;
     rec.frequency_used.assign(static_cast<std::size_t>(n), false);
@@ -315,7 +330,7 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         if (is_cone_kind(rec.kind))
             for (int c = 0; c < cuts; ++c)
                 for (double theta : goal_theta_samples(row.theta_max))
-                    direction(theta, first_phi + c * kQuarterPi, row.directions);
+                    direction(theta, first_phi + c * phi_step, row.directions);
         else if (rec.kind == beam_directivity)
             direction(row.theta, row.phi, row.directions);
         const int per = goal_action_slots(row.action);
@@ -551,21 +566,25 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         if (st != 0)
             return failed("Not able to check if subreflector is included.");
         if (sub) {
-            const bool horn = rec.kind == beam_phase_centre;  // its wording speaks of the horn pattern
+            // Each kind names the pattern it judges.
+            const std::string pattern = rec.kind == beam_phase_centre        ? "horn"
+                                        : rec.kind == beam_tracking_lobe_dir ? "tracking"
+                                                                             : "beam";
             OM_MESSAGE_LINE("However, you have chosen to include the subreflector in the analysis,");
-            OM_MESSAGE_LINE(horn ? "and consequently the program does not calculate the horn pattern, but"
-                                 : "and consequently the program does not calculate the beam pattern, but");
+            OM_MESSAGE_LINE("and consequently the program does not calculate the " + pattern + " pattern, but");
             OM_MESSAGE_LINE("only the secondary pattern. ");
             OM_MESSAGE_LINE("The subreflector may be taken into account in the return-loss goal but");
-            OM_MESSAGE_LINE(horn ? "not in the horn-pattern goal. This is accomplished using two separate"
-                                 : "not in the beam-pattern goal. This is accomplished using two separate");
+            OM_MESSAGE_LINE("not in the " + pattern + "-pattern goal. This is accomplished using two separate");
             OM_MESSAGE_LINE("analyses including and excluding the subreflector, respectively.");
-            return failed(horn ? "A goal has been defined for the pattern radiated by the horn."
-                               : "A goal has been defined for the beam pattern radiated by the horn.");
+            return failed(rec.kind == beam_phase_centre
+                              ? "A goal has been defined for the pattern radiated by the horn."
+                              : "A goal has been defined for the " + pattern + " pattern radiated by the horn.");
         }
         FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
         FIELD_ROTATE_TO_DIRECTION(block);
-        if (rec.polarisation >= 3)
+        if (rec.kind == beam_tracking_lobe_dir)
+            FIELD_POLARISATION(block, pol_theta_phi, 0, 0.0);
+        else if (rec.polarisation >= 3)
             FIELD_POLARISATION(block, pol_circular, 0, 0.0);
         auto component = [&](int point, int c) { return block.e_at(point)[c - 1]; };
         const double p0 = squared(component(0, rec.co));
@@ -618,6 +637,24 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                     sum += PHASE_CENTRE_CUT(e.data(), theta, k0, -3.0);
                 }
                 v = sum / cuts_of_row;
+                break;
+            }
+            case beam_tracking_lobe_dir: {
+                // The lobe of each cut; the strongest cut's position, half a degree per sample step.
+                const int per_cut = static_cast<int>(goal_theta_samples(row.theta_max).size());
+                std::vector<double> modulus(static_cast<std::size_t>(per_cut));
+                double best = -1.0, position = 1.0;
+                for (int c = 0; c < n / per_cut; ++c) {
+                    for (int i = 0; i < per_cut; ++i)
+                        modulus[static_cast<std::size_t>(i)] = std::abs(component(s + c * per_cut + i, rec.co));
+                    double x_cut = 1.0;
+                    const double level = LOBE_MAX_SEARCH(modulus, x_cut);
+                    if (level > best) {
+                        best = level;
+                        position = x_cut;
+                    }
+                }
+                v = 0.5 * (position - 1.0);
                 break;
             }
             case beam_dir_on_axis:

@@ -1,6 +1,6 @@
 // optim_goals_beam.h — the goals on the far-field beam of a source (below goals_2_beams): the
-// directivity, on-axis directivity, efficiency, maximum cross-polar level, minimum XPD and phase
-// centre goals.
+// directivity, on-axis directivity, efficiency, maximum cross-polar level, minimum XPD, phase
+// centre and tracking-lobe direction goals.
 // One record and one frame for all of them; each kind adds its goal table, its sample directions
 // and its measure.
 #pragma once
@@ -21,6 +21,7 @@ enum BeamGoalKind : int {
     beam_cx_max = 8,
     beam_xpd_min = 9,
     beam_phase_centre = 10,
+    beam_tracking_lobe_dir = 13,
     beam_efficiency = 14,
 };
 

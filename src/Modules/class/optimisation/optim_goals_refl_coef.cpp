@@ -124,31 +124,15 @@ bool initialise(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& stat
     OM_GET_TIMES(number, own, referenced, st);
     if (st != 0)
         return failed("Object times not available", true);
-    int frequency = 0, beams = 0, rays = 0, coor = 0;
-    SOURCE_INFO(rec.source, frequency, beams, rays, coor, st);
-    if (st != 0)
-        return failed("Not able to get info about the source.");
-    const int n = FREQ_N(frequency, st);
-    if (st != 0)
-        return failed("Not able to get the number of frequencies.");
+    GoalSourceInfo source;
+    if (const std::string refusal = goal_source_info(rec.source, source); !refusal.empty())
+        return failed(refusal);
+    const int n = source.frequency_count;
     if (n == rec.frequency_count && own <= rec.init_time)
         return true;
-    int modes = 0;
-    SOURCE_N_MODES(rec.source, modes, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (frequency < 1)
-        return failed("Illegal frequency in the source used by this optimisation-goal class.", true);
-    if (beams != 1)
-        return failed("Only one beam allowed in the source used by this optimisation-goal class.");
-    if (rays > 0)
-        return failed("Illegal 'ray_output' set in the source used by this optimisation-goal class.");
-    if (modes != 1)
-        return failed("Only a single mode allowed in the source used by this optimisation-goal class.");
-    Vec3 o{}, x{}, y{}, z{};
-    COOR_GLOBAL(coor, o, x, y, z, st);
-    if (st != 0)
-        return failed("Invalid coordinate system", true);
+    bool internal = false;
+    if (const std::string refusal = goal_source_checks(rec.source, source, internal); !refusal.empty())
+        return failed(refusal, internal);
     rec.frequency_count = n;
     rec.frequency_used.assign(static_cast<std::size_t>(n), false);
     int count = 0;
