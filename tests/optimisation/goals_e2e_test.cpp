@@ -546,3 +546,84 @@ TEST(GoalRunE2E, TrackingLobeDirectionAgreesWithTheCut)
 }
 
 }  // namespace
+
+namespace {
+
+// The example horn (optimise_flare.kmd: feed, mode converter and corrugated flare at 15 GHz, the
+// aperture radius and flare length free) optimised for return loss and cross-polar level together:
+// both improve, and the optimum, read again and analysed, has the return loss (from its results
+// file) and the cross-polar peak (recomputed from its 45-degree cut) the summary reported.
+TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
+{
+    const std::string example = zoral_test::read_text(std::string(ZORAL_SOURCE_DIR) + "/examples/optimise_flare.kmd");
+    const std::size_t end = example.find("command object g create");
+    ASSERT_NE(end, std::string::npos);
+    const zoral_test::ScratchDir dir("zoral_goal_example_both_");
+    const RunOutput r =
+        run_commands(dir, example.substr(0, end) +
+                              "command object rl create goals_source_return_loss\n"
+                              "command object rl set ( source : ref(horn1), goal_spec : table(1 45 1 maximise) )\n"
+                              "command object cx create goals_beam_cx_max\n"
+                              "command object cx set ( source : ref(horn1), goal_spec : table(1 30 -45 1 minimise) )\n"
+                              "command object om create optimisation_manager\n"
+                              "command object om set ( variables : ref(vars), goals : sequence(ref(rl), ref(cx)), "
+                              "max_iterations : 8 )\n"
+                              "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 2u) << dir.read("optim_summary.osm");
+    EXPECT_GT(rows[0].achieved, rows[0].initial + 1.0) << "return loss in dB";
+    EXPECT_LT(rows[1].achieved, rows[1].initial - 1.0) << "cross-polar peak in dB";
+    RecordProperty("return_loss_initial_dB", std::to_string(rows[0].initial));
+    RecordProperty("return_loss_best_dB", std::to_string(rows[0].achieved));
+    RecordProperty("cross_polar_initial_dB", std::to_string(rows[1].initial));
+    RecordProperty("cross_polar_best_dB", std::to_string(rows[1].achieved));
+
+    const RunOutput again =
+        run_commands(dir,
+                     "files read all best.kob\ncommand object horn1 get_modes\n"
+                     "command object c45 create spherical_cut\n"
+                     "command object c45 set ( file_name : \"c45.edi\", polarisation : linear, near_far : far, "
+                     "theta_range : struct( start : 0.0, end : 30.0, np : 61 ), phi_range : struct( start : 45.0, "
+                     "end : 45.0, np : 1 ) )\n"
+                     "command object c45 get_field ( source : ref(horn1) )\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader result((dir.path() / "horn1.edi").string());
+    std::vector<std::complex<double>> gamma;
+    for (const std::string& v : result.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma = result.complexes(v);
+    ASSERT_EQ(gamma.size(), 1u);
+    const double rl = -20.0 * std::log10(std::abs(gamma[0]));
+    EXPECT_NEAR(rows[0].achieved, rl, 0.006);
+    EXPECT_NEAR(rows[0].residual, 45.0 - rl, 1e-6 * std::abs(45.0 - rl));
+
+    get_modes_test::EdiReader cut_edi((dir.path() / "c45.edi").string());
+    std::vector<std::complex<double>> cut;
+    for (const std::string& v : cut_edi.variables())
+        if (cut_edi.class_of(v) == "Field:RadiationPattern")
+            cut = cut_edi.complexes(v);
+    ASSERT_EQ(cut.size(), 61u * 2u);
+    std::vector<double> cx(61);
+    for (int i = 0; i < 61; ++i)
+        cx[static_cast<std::size_t>(i)] = std::max(std::abs(cut[static_cast<std::size_t>(61 + i)]), 1e-50);
+    double peak = 0.0;
+    for (int k = 1; k <= 60; ++k) {  // golden sections on each interval of the interpolant
+        double a = k, b = k + 1.0;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        while (b - a > 1e-10) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (interpolate(cx, x1) >= interpolate(cx, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        peak = std::max(peak, interpolate(cx, (a + b) / 2));
+    }
+    const double level = 20 * std::log10(peak) - 10 * std::log10(std::norm(cut[0]));
+    EXPECT_NEAR(rows[1].achieved, level, 0.006);
+    EXPECT_NEAR(rows[1].residual, level + 45.0, 1e-5);
+    RecordProperty("cross_polar_reanalysed_dB", std::to_string(level));
+}
+
+}  // namespace
