@@ -627,3 +627,122 @@ TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest value of the interpolant of y around its largest sample, by golden sections.
+double lobe_peak(const std::vector<double>& y)
+{
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < y.size(); ++i)
+        if (y[i] > y[top])
+            top = i;
+    double best = y[top];
+    for (double a0 : {static_cast<double>(top), static_cast<double>(top) + 1.0}) {
+        double a = std::max(a0, 1.0), b = std::min(a0 + 1.0, static_cast<double>(y.size()));
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        while (b - a > 1e-10) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (interpolate(y, x1) >= interpolate(y, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        best = std::max(best, interpolate(y, (a + b) / 2));
+    }
+    return best;
+}
+
+const std::string kTrackingHorn =
+    kHorn +
+    "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0) )\n"
+    "command object href create corrugated_horn_mode_matching\n"
+    "command object href set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"href.edi\" )\n";
+
+// The tracking lobe's level over the reference beam's on-axis co-polar level at its frequency (2):
+// recomputed from the cuts the field-storage code wrote of both analyses; the run analyses the
+// reference source as well.
+TEST(GoalRunE2E, TrackingLobeLevelAgainstTheReferenceBeam)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_lobe_level_");
+    const std::string cut =
+        "command object c create spherical_cut\n"
+        "command object c set ( file_name : \"lobe.edi\", polarisation : theta_phi, near_far : far, "
+        "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+        "end : 0.0, np : 1 ) )\n"
+        "command object c get_field ( source : ref(horn1) )\n"
+        "command object r create spherical_cut\n"
+        "command object r set ( file_name : \"ref.edi\", polarisation : linear, near_far : far, "
+        "theta_range : struct( start : 0.0, end : 0.0, np : 1 ), phi_range : struct( start : 0.0, "
+        "end : 0.0, np : 1 ) )\n"
+        "command object r get_field ( source : ref(href) )\n";
+    const RunOutput r =
+        run_commands(dir, kTrackingHorn + "command object horn1 get_modes\ncommand object href get_modes\n" + cut +
+                              "command object g create goals_beam_tracking_lobe_max\n"
+                              "command object g set ( source : ref(horn1), goal_spec : table(1 40 -3 1 maximise), "
+                              "ref_beam_source : struct(source : ref(href), frequency_index : 2) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(get_modes_test::has(r.out, " Source for reference beam: href")) << r.out;
+    EXPECT_TRUE(get_modes_test::has(r.out, " Frequency index for reference beam: 2")) << r.out;
+    auto pattern = [&](const std::string& file) {
+        get_modes_test::EdiReader edi((dir.path() / file).string());
+        for (const std::string& v : edi.variables())
+            if (edi.class_of(v) == "Field:RadiationPattern")
+                return edi.complexes(v);
+        return std::vector<std::complex<double>>{};
+    };
+    const std::vector<std::complex<double>> lobe = pattern("lobe.edi"), ref = pattern("ref.edi");
+    ASSERT_EQ(lobe.size(), 2u * 81u * 2u);
+    ASSERT_EQ(ref.size(), 2u * 2u);
+    std::vector<double> e_theta(81);
+    for (int i = 0; i < 81; ++i)
+        e_theta[static_cast<std::size_t>(i)] = std::abs(lobe[static_cast<std::size_t>(2 * i)]);     // frequency 1
+    const double level = 20 * std::log10(lobe_peak(e_theta)) - 10 * std::log10(std::norm(ref[1]));  // frequency 2
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 1u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 28), "Max. level of Tracking Lobe.");
+    EXPECT_NEAR(rows[0].initial, level, 0.006);
+    EXPECT_NEAR(rows[0].residual, -3 - rows[0].achieved, 0.006);
+    RecordProperty("tracking_lobe_level_dB", std::to_string(level));
+}
+
+TEST(GoalRunE2E, TrackingLobeLevelRefusals)
+{
+    struct Case {
+        const char* what;
+        const char* goal;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no reference beam", "goal_spec : table(1 40 -3 1 maximise)",
+         "A ref-beam-source must be specified in the tracking-pattern-goal object."},
+        {"a reference frequency the source does not have",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 3)",
+         "The frequency index of the reference beam exceeds the number of frequencies of its source."},
+        {"a reference frequency index below 1",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 0)",
+         "The frequency index must be positive in the attribute ref_beam_source."},
+        {"a reference beam in another coordinate system",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 1), "
+         "coor_sys : ref(cs)",
+         "The coordinate system of the ref. beam source must be the same as for the source."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_lobe_refusal_");
+        const RunOutput r =
+            run_commands(dir, kTrackingHorn +
+                                  "command object cs create coor_sys\n"
+                                  "command object cs set ( origin : struct(x : 0 m, y : 0 m, z : 0.1 m) )\n"
+                                  "command object g create goals_beam_tracking_lobe_max\n"
+                                  "command object g set ( source : ref(horn1), " +
+                                  c.goal + " )\n" + optimisation("ref(g)", "max_iterations : 1") +
+                                  "command object om get_optimum\n");
+        EXPECT_TRUE(get_modes_test::has(error_report(r.screen, "g"), c.line)) << r.screen;
+        EXPECT_FALSE(get_modes_test::has(r.screen, "Optimisation initiated")) << r.screen;
+    }
+}
+
+}  // namespace

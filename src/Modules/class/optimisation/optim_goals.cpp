@@ -349,7 +349,9 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
     OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
     status = 0;
-    return rec && (rec->horn_parameters || rec->refl_coef || return_loss_of(*rec) || beam_of(*rec)) ? 1 : 0;
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
+        return static_cast<int>(beam_goal_sources(*beam).size());
+    return rec && (rec->horn_parameters || rec->refl_coef || return_loss_of(*rec)) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
@@ -365,7 +367,8 @@ void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
     else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
         sources.push_back(rl->source);
     else if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
-        sources.push_back(beam->source);
+        for (int source : beam_goal_sources(*beam))
+            sources.push_back(source);
 }
 
 void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)

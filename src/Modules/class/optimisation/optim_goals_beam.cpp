@@ -83,6 +83,13 @@ constexpr BeamKindText kKinds[] = {
      " Definition of goals to the direction of the lobe maximum:",
      "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [deg]",
      "Tracking Pattern, lobe direction", "Tracking Pattern, lobe direction", "deg"},
+    {beam_tracking_lobe_max, 8, "goals_beam_tracking_lobe_max", "GOALS_BEAM_TRACKING_LOBE_MAX_SET",
+     "GOALS_BEAM_TRACKING_LOBE_MAX_INIT", "GOALS_BEAM_TRACKING_LOBE_MAX_N_RESIDUALS",
+     "GOALS_BEAM_TRACKING_LOBE_MAX_GET_ALL_RESIDUALS", "GOALS_BEAM_TRACKING_LOBE_MAX_FREQ_SUB_SET",
+     "GOALS_BEAM_TRACKING_LOBE_MAX_INFO", 5, " Number of goals defined to the maximum cross-polar-level: ",
+     " Definition of goals to the maximum cx-polar level:",
+     "    No.   freq_index  theta_max     goal     weight   action", "                        [deg]       [dB]",
+     "Tracking Pattern, lobe level", "Tracking Pattern, lobe level", "dB "},
 };
 
 const BeamKindText& text_of(int kind)
@@ -93,9 +100,11 @@ const BeamKindText& text_of(int kind)
     return kKinds[0];  // create admits only the kinds above
 }
 
+bool is_tracking_kind(int kind) { return kind == beam_tracking_lobe_dir || kind == beam_tracking_lobe_max; }
+
 bool is_cone_kind(int kind)
 {
-    return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre || kind == beam_tracking_lobe_dir;
+    return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre || is_tracking_kind(kind);
 }
 
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
@@ -230,6 +239,110 @@ bool read_coor_sys(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status
     return true;
 }
 
+// The reference beam of the tracking-lobe maximum: a source and one of its frequency indices.
+bool read_ref_beam_source(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
+{
+    const BeamKindText& k = text_of(rec.kind);
+    const std::string error = std::string("Error in ") + k.set;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    int n = 0, st = 0;
+    GET_SEQ_ATT(goals.tree, "ref_beam_source", values, texts, n, st);
+    if (st != 0 || n != 2) {
+        goal_report(goals.number, k.set, error, status);
+        return false;
+    }
+    const std::string name(trimmed(texts[0]));
+    const long index = std::lround(values[1]);
+    KAV_LSI_WRITE_OUT(" Source for reference beam: " + name);
+    KAV_LSI_WRITE_OUT(" Frequency index for reference beam: " + (std::to_string(index) + "    ").substr(0, 4));
+    int number = 0;
+    OM_GET_NO_CREATE(name, number, st);
+    if (st != 0) {
+        goal_report(goals.number, k.set, error, status, true);
+        return false;
+    }
+    if (index < 1) {
+        goal_report(goals.number, k.set, "The frequency index must be positive in the attribute ref_beam_source.",
+                    status);
+        return false;
+    }
+    rec.ref_source = number;
+    rec.ref_frequency = static_cast<int>(index);
+    return true;
+}
+
+// The on-axis co-polar level (dB) of the tracking-lobe maximum's reference beam at its frequency.
+bool reference_level(const BEAM_GOAL_RECORD& rec, const BeamKindText& k, int number, double& level, int& status)
+{
+    auto failed = [&](const std::string& text, bool internal = false) {
+        goal_report(number, k.residuals, text, status, internal);
+        return false;
+    };
+    level = 0.0;
+    if (rec.rows.empty())
+        return true;
+    if (rec.ref_source < 1)
+        return failed("A ref-beam-source must be specified in the tracking-pattern-goal object.");
+    GoalSourceInfo ref;
+    int st = 0;
+    SOURCE_INFO(rec.ref_source, ref.frequency_object, ref.beams, ref.rays, ref.coor_sys, st);
+    if (st != 0)
+        return failed("Not able to get info about the ref beam source.");
+    if (ref.coor_sys != rec.coor_sys)
+        return failed("The coordinate system of the ref. beam source must be the same as for the source.");
+    int m = 0, count = 0, type = 0, polarisation = 0;
+    std::complex<double> ratio, amplitude;
+    double rotation = 0.0;
+    SOURCE_MODE_INFO(rec.ref_source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
+    if (st != 0)
+        return failed("Not able to get info about the modes contained in the source.");
+    if (ratio != std::complex<double>{})
+        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+    // The co-polar component on the axis: along x for an x-polarised TE beam, along y for a TM one.
+    const bool first_code = polarisation == 1 || polarisation == 3;
+    const int c = (type == 2) == first_code ? 1 : 2;
+    FIELD_BLOCK& block = goal_field_block();
+    block.near_far = 2;
+    block.e_h = 1;
+    block.n_directions = 0;
+    block.wavenumber = WAVENUM_VAL(ref.frequency_object, rec.ref_frequency, st);
+    if (st != 0)
+        return failed("Not able to get wavenumber.", true);
+    Vec3 o{}, x{}, y{}, z{};
+    COOR_GLOBAL(ref.coor_sys, o, x, y, z, st);
+    if (st != 0)
+        return failed("Invalid coordinate system", true);
+    if (block.capacity < 1) {
+        const double k0 = block.wavenumber;
+        block.allocate(1);
+        block.near_far = 2;
+        block.e_h = 1;
+        block.wavenumber = k0;
+    }
+    block.n_points = 1;
+    std::copy(z.begin(), z.end(), block.point(0));
+    std::fill_n(block.e.begin(), 3, std::complex<double>{});
+    FIELD(rec.ref_source, ref.frequency_object, rec.ref_frequency, 1, {1.0, 0.0}, block, st);
+    if (st != 0)
+        return failed("Not able to calculate field.");
+    FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
+    FIELD_ROTATE_TO_DIRECTION(block);
+    if (polarisation == 3 || polarisation == 4)
+        FIELD_POLARISATION(block, pol_circular, 0, 0.0);
+    else if (polarisation != 1 && polarisation != 2)
+        return failed("Illegal polarisation of source.");
+    const std::complex<double> e = block.e_at(0)[c - 1];
+    const double p = e.real() * e.real() + e.imag() * e.imag();
+    if (p < 1e-100) {
+        OM_OBJECT_MESSAGE(number, k.residuals, "WARNING", "The on-axis directivity of the reference beam is zero.");
+        level = -1000.0;
+    } else {
+        level = 10.0 * std::log10(p);
+    }
+    return true;
+}
+
 // The latest modification stamp of the goal object and its coordinate system; false when one of
 // them cannot be read.
 bool latest_time(const BEAM_GOAL_RECORD& rec, int number, int& t)
@@ -279,7 +392,7 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         return failed("Not able to get info about the modes contained in the source.");
     int cuts = 1;
     double first_phi = 0.0, phi_step = kQuarterPi;
-    if (rec.kind == beam_tracking_lobe_dir) {
+    if (is_tracking_kind(rec.kind)) {
         // The tracking lobe: E_theta of a TM mode, E_phi of a TE mode; one cut of an m = 0 pattern,
         // three cuts 22.5° apart of an m = 2 pattern, starting at the mode's rotation (radians).
         if (ratio != std::complex<double>{})
@@ -367,6 +480,33 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
     const std::string refusal = goal_expand_frequency_weights(rec.frequency_weight_rows, n, rec.frequency_weights);
     if (!refusal.empty())
         return failed(refusal);
+    if (rec.kind == beam_tracking_lobe_max && !rec.rows.empty()) {
+        if (rec.ref_source < 1)
+            return failed("A ref-beam-source must be specified in the tracking-pattern-goal object.");
+        GoalSourceInfo ref;
+        SOURCE_INFO(rec.ref_source, ref.frequency_object, ref.beams, ref.rays, ref.coor_sys, st);
+        if (st != 0)
+            return failed("Not able to get info about the ref beam source.");
+        if (ref.coor_sys != rec.coor_sys)
+            return failed("The coordinate system of the ref. beam source must be the same as for the source.");
+        rec.ref_frequency_count = FREQ_N(ref.frequency_object, st);
+        if (st != 0)
+            return failed("Not able to get the number of frequencies.");
+        // The flag of the reference frequency is written below: an index beyond the source's
+        // frequencies would write outside them.
+        if (rec.ref_frequency > rec.ref_frequency_count)
+            return failed("The frequency index of the reference beam exceeds the number of frequencies of its source.");
+        rec.ref_frequency_used.assign(static_cast<std::size_t>(rec.ref_frequency_count), false);
+        rec.ref_frequency_used[static_cast<std::size_t>(rec.ref_frequency) - 1] = true;
+        int rm = 0, rcount = 0, rtype = 0, rpol = 0;
+        std::complex<double> rratio, ramplitude;
+        double rrotation = 0.0;
+        SOURCE_MODE_INFO(rec.ref_source, 1, rm, rcount, rtype, rpol, rratio, rrotation, ramplitude, st);
+        if (st != 0)
+            return failed("Not able to get info about the modes contained in the source.");
+        if (rratio != std::complex<double>{})
+            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+    }
     rec.init_time = OM_GET_CLOCK();
     return true;
 }
@@ -445,6 +585,12 @@ void beam_goal_set(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status
             return failed();
         rec.source_given = true;
     }
+    if (rec.kind == beam_tracking_lobe_max && ATT_INDEX(tree, "ref_beam_source")) {
+        rec.ref_beam_given = false;
+        if (!read_ref_beam_source(goals, rec, status))
+            return failed();
+        rec.ref_beam_given = true;
+    }
     if (ATT_INDEX(tree, "coor_sys")) {
         rec.coor_sys_given = false;
         if (!read_coor_sys(goals, rec, status))
@@ -474,8 +620,8 @@ void beam_goal_set(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status
     if (rec.rows.empty())
         OM_OBJECT_MESSAGE(goals.number, k.set, "WARNING",
                           " No goals have been specified in the optimisation-goal object.");
-    goals.complete = rec.source_given && rec.coor_sys_given && rec.goal_spec_given && rec.frequency_weights_given &&
-                     rec.super_weight_given && !rec.rows.empty();
+    goals.complete = rec.source_given && rec.ref_beam_given && rec.coor_sys_given && rec.goal_spec_given &&
+                     rec.frequency_weights_given && rec.super_weight_given && !rec.rows.empty();
 }
 
 int beam_goal_n_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
@@ -490,8 +636,17 @@ void beam_goal_freq_sub_set(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, in
         return;
     int st = 0;
     SOURCE_UPDATE_FREQ_SUB_SET(rec.source, rec.frequency_count, rec.frequency_used, st);
+    if (st == 0 && rec.kind == beam_tracking_lobe_max && !rec.rows.empty())
+        SOURCE_UPDATE_FREQ_SUB_SET(rec.ref_source, rec.ref_frequency_count, rec.ref_frequency_used, st);
     if (st != 0)
         goal_report(goals.number, k.freq_sub_set, "Not able to set frequency information.", status);
+}
+
+std::vector<int> beam_goal_sources(const BEAM_GOAL_RECORD& rec)
+{
+    if (rec.kind == beam_tracking_lobe_max)
+        return {rec.source, rec.ref_source};
+    return {rec.source};
 }
 
 void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int first, int last,
@@ -517,6 +672,9 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             return failed("Error in retrieving data for the horn.");
         aperture_radius = summary[2];
     }
+    double reference_db = 0.0;
+    if (rec.kind == beam_tracking_lobe_max && !reference_level(rec, k, number, reference_db, status))
+        return;
     Vec3 o{}, x{}, y{}, z{};
     COOR_GLOBAL(rec.coor_sys, o, x, y, z, st);
     if (st != 0)
@@ -567,9 +725,9 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             return failed("Not able to check if subreflector is included.");
         if (sub) {
             // Each kind names the pattern it judges.
-            const std::string pattern = rec.kind == beam_phase_centre        ? "horn"
-                                        : rec.kind == beam_tracking_lobe_dir ? "tracking"
-                                                                             : "beam";
+            const std::string pattern = rec.kind == beam_phase_centre ? "horn"
+                                        : is_tracking_kind(rec.kind)  ? "tracking"
+                                                                      : "beam";
             OM_MESSAGE_LINE("However, you have chosen to include the subreflector in the analysis,");
             OM_MESSAGE_LINE("and consequently the program does not calculate the " + pattern + " pattern, but");
             OM_MESSAGE_LINE("only the secondary pattern. ");
@@ -582,7 +740,7 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         }
         FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
         FIELD_ROTATE_TO_DIRECTION(block);
-        if (rec.kind == beam_tracking_lobe_dir)
+        if (is_tracking_kind(rec.kind))
             FIELD_POLARISATION(block, pol_theta_phi, 0, 0.0);
         else if (rec.polarisation >= 3)
             FIELD_POLARISATION(block, pol_circular, 0, 0.0);
@@ -655,6 +813,18 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                     }
                 }
                 v = 0.5 * (position - 1.0);
+                break;
+            }
+            case beam_tracking_lobe_max: {
+                // The largest modulus along the row's samples, its cuts one after another.
+                std::vector<double> modulus(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    modulus[static_cast<std::size_t>(i)] = std::abs(component(s + i, rec.co));
+                double position = 1.0;
+                const double peak = LOBE_MAX_SEARCH(modulus, position);
+                v = peak < 1e-50 ? -1000.0 : 20.0 * std::log10(peak) - reference_db;
+                if (!(v > -1000.0))
+                    v = -1000.0;
                 break;
             }
             case beam_dir_on_axis:

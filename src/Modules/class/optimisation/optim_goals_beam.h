@@ -1,6 +1,6 @@
 // optim_goals_beam.h — the goals on the far-field beam of a source (below goals_2_beams): the
 // directivity, on-axis directivity, efficiency, maximum cross-polar level, minimum XPD, phase
-// centre and tracking-lobe direction goals.
+// centre, tracking-lobe direction and tracking-lobe maximum goals.
 // One record and one frame for all of them; each kind adds its goal table, its sample directions
 // and its measure.
 #pragma once
@@ -21,6 +21,7 @@ enum BeamGoalKind : int {
     beam_cx_max = 8,
     beam_xpd_min = 9,
     beam_phase_centre = 10,
+    beam_tracking_lobe_max = 12,
     beam_tracking_lobe_dir = 13,
     beam_efficiency = 14,
 };
@@ -50,6 +51,12 @@ struct BEAM_GOAL_RECORD {
     int residual_time = -2;
     int source = 0;
     int coor_sys = 0;  // 0: the global system
+    // The reference beam of the tracking-lobe maximum: its source and the frequency it is taken at.
+    bool ref_beam_given = true;
+    int ref_source = 0;
+    int ref_frequency = 1;
+    int ref_frequency_count = 0;
+    std::vector<bool> ref_frequency_used;
     double super_weight = 1.0;
     std::vector<BEAM_GOAL_ROW> rows;
     std::vector<std::pair<int, double>> frequency_weight_rows;
@@ -78,6 +85,9 @@ struct GOALS_2_BEAMS_RECORD {
         return nullptr;
     }
 };
+
+// The sources a beam goal reads, in the order the run analyses them.
+std::vector<int> beam_goal_sources(const BEAM_GOAL_RECORD& rec);
 
 // The kind code of a beam goal class name, 0 for none; its container slot (0-based).
 int beam_goal_kind_of(std::string_view class_name);
