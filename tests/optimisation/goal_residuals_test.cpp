@@ -5,6 +5,7 @@
 // here with a short code of its own from the files and must agree to 1e-9 relative.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -92,6 +93,58 @@ double residual(int action, double goal, double value, double weight)
     return action == 2 ? -weight * (goal - value) : weight * (goal - value);
 }
 
+// The phase centre of a cut v sampled every half degree from the axis: the unwrapped phase against
+// cos(theta), weighted four ways, over the first half of the cut down to the first sample 3 dB
+// below its peak.
+double phase_centre(const std::vector<cplx>& v, double k)
+{
+    const int n = static_cast<int>(v.size()), mid = (n + 1) / 2;
+    int peak = 0;
+    for (int i = 1; i < mid; ++i)
+        if (std::abs(v[i]) >= std::abs(v[peak]))
+            peak = i;
+    int last = mid - 2;  // 0-based index of the last sample inside the taper (none below it: mid - 1)
+    for (int i = peak; i < mid - 1; ++i)
+        if (std::abs(v[i]) < std::abs(v[peak]) * std::pow(10.0, -3.0 / 20)) {
+            last = i - 1;
+            break;
+        }
+    if (peak >= mid - 1)
+        last = mid - 1;
+    std::vector<double> phase;
+    for (int i = 0; i <= last + 1; ++i) {
+        double ph = std::arg(v[i]);
+        while (i > 0 && ph - phase.back() >= kPi)
+            ph -= 2 * kPi;
+        while (i > 0 && ph - phase.back() <= -kPi)
+            ph += 2 * kPi;
+        phase.push_back(ph);
+    }
+    double slopes = 0;
+    for (int method = 1; method <= 4; ++method) {
+        double s0 = 0, sx = 0, sxx = 0, sp = 0, sxp = 0;
+        for (int i = 0; i <= last + 1; ++i) {
+            const double t = 0.5 * i * kPi / 180, c = i == 0 ? 1.0 : std::cos(t), a = std::abs(v[i]);
+            const double w = i == 0        ? (method == 4 ? 1e-6 * a : a)
+                             : method == 1 ? a
+                             : method == 2 ? c * a
+                             : method == 3 ? a / std::sqrt((1 + c) / 2)
+                                           : a * (1 - c) / std::sin(t);
+            s0 += w, sx += w * c, sxx += w * c * c, sp += w * phase[i], sxp += w * c * phase[i];
+        }
+        slopes += (s0 * sxp - sx * sp) / (s0 * sxx - sx * sx) / (2 * kPi);
+    }
+    return 2 * kPi / k * slopes / 4;
+}
+
+// A number as the command file carries it, to the last bit.
+std::string exact_text(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 class GoalResiduals : public zoral::test::ClassModuleTest {
 protected:
     GoalResiduals() : ClassModuleTest("zoral_goal_residuals_") {}
@@ -151,7 +204,20 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         "command object fine set ( file_name : \"fine.edi\", polarisation : linear, near_far : far, "
         "theta_range : struct( start : 0.0, end : 30.0, np : 61 ), phi_range : struct( start : 0.0, end : 90.0, "
         "np : 3 ) )\n"
-        "command object fine get_field ( source : ref(horn1) )\n",
+        "command object fine get_field ( source : ref(horn1) )\n"
+        // The range rows of the radiation-pattern goal, 2 to 29.7 degrees: 56 steps of 27.7/56.
+        "command object range create spherical_cut\n"
+        "command object range set ( file_name : \"range.edi\", polarisation : linear, near_far : far, "
+        "theta_range : struct( start : 2.0, end : " +
+            exact_text(2.0 + 55 * 27.7 / 56) +
+            ", np : 56 ), phi_range : struct( start : 45.0, end : 45.0, np : 1 ) )\n"
+            "command object range get_field ( source : ref(horn1) )\n"
+            // The ripple row: the cone at 20 degrees every 22.5 degrees round.
+            "command object ring create spherical_cut\n"
+            "command object ring set ( file_name : \"ring.edi\", polarisation : linear, near_far : far, "
+            "cut_type : conical, theta_range : struct( start : 20.0, end : 20.0, np : 1 ), "
+            "phi_range : struct( start : 0.0, end : 360.0, np : 17 ) )\n"
+            "command object ring get_field ( source : ref(horn1) )\n",
         zoral_test::Stderr::merge);
     ASSERT_EQ(fine.exit_status, 0) << fine.screen;
 
@@ -183,20 +249,29 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
     };
     auto e45 = [&](int f, int i, int c) { return fine_e(f, i, 1, c); };
 
-    read_objects(run.read("horn.kob") + horn1 +
-                 "rc optimisation_goals_reflection_coefficient ( source : ref(horn1), "
-                 "goals : table(-1 -25 1 minimise 2 -30 2 target), frequency_weights : table(3 0.5), "
-                 "super_weight : 0.7 )\n"
-                 "rl goals_source_return_loss ( source : ref(horn1), goal_spec : table(-1 25 1.5 maximise) )\n"
-                 "axis goals_beam_dir_on_axis ( source : ref(horn1), goal_spec : table(-1 17 1 maximise) )\n"
-                 "eff goals_beam_efficiency ( source : ref(horn1), goal_spec : table(-1 75 1 target) )\n"
-                 "dir goals_beam_directivity ( source : ref(horn1), "
-                 "goal_spec : table(-1 20 90 co -6 1 maximise 2 12 45 cx -60 1 maximise) )\n"
-                 "cx goals_beam_cx_max ( source : ref(horn1), goal_spec : table(-1 30 -30 1 minimise) )\n"
-                 "xpd goals_beam_xpd_min ( source : ref(horn1), goal_spec : table(-1 10 30 2 maximise), "
-                 "frequency_weights : table(-1 1.5) )\n"
-                 "pc goals_beam_phase_centre ( source : ref(horn1), goal_spec : table(-1 20 -0.01 2 target) )\n");
-    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd", "pc"})
+    read_objects(
+        run.read("horn.kob") + horn1 +
+        "rc optimisation_goals_reflection_coefficient ( source : ref(horn1), "
+        "goals : table(-1 -25 1 minimise 2 -30 2 target), frequency_weights : table(3 0.5), "
+        "super_weight : 0.7 )\n"
+        "rl goals_source_return_loss ( source : ref(horn1), goal_spec : table(-1 25 1.5 maximise) )\n"
+        "axis goals_beam_dir_on_axis ( source : ref(horn1), goal_spec : table(-1 17 1 maximise) )\n"
+        "eff goals_beam_efficiency ( source : ref(horn1), goal_spec : table(-1 75 1 target) )\n"
+        "dir goals_beam_directivity ( source : ref(horn1), "
+        "goal_spec : table(-1 20 90 co -6 1 maximise 2 12 45 cx -60 1 maximise) )\n"
+        "cx goals_beam_cx_max ( source : ref(horn1), goal_spec : table(-1 30 -30 1 minimise) )\n"
+        "xpd goals_beam_xpd_min ( source : ref(horn1), goal_spec : table(-1 10 30 2 maximise), "
+        "frequency_weights : table(-1 1.5) )\n"
+        "pc goals_beam_phase_centre ( source : ref(horn1), goal_spec : table(-1 20 -0.01 2 target) )\n"
+        "mask pattern_template ( template : table(0 0 10 -4 20 -15) )\n"
+        "rp optimisation_goals_radiation_pattern ( source : ref(horn1), "
+        "goals_on_axis_directivity : table(-1 17 1 maximise), goals_aperture_efficiency : table(2 75 1 target), "
+        "goals_directivity : table(-1 20 90 co -6 1 maximise), "
+        "goals_cross_polar : table(-1 2 29.7 -30 1 minimise), co_polar_template : table(1 \"mask\" 1 minimise), "
+        "cx_polar_template : table(3 \"mask\" 0.5 minimise), goals_xpd : table(-1 2 29.7 30 2 maximise), "
+        "goals_phase_centre : table(2 20 -0.01 1 target), goals_ripple : table(-1 20 0.5 1 minimise), "
+        "frequency_weights : table(3 0.5), super_weight : 1.5 )\n");
+    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd", "pc", "rp"})
         ASSERT_TRUE(complete(name)) << name;
 
     auto db = [](double power) { return 10 * std::log10(power); };
@@ -251,46 +326,10 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         const double k = 2 * kPi * (14e9 + 1e9 * f) / 299792458.0;
         double mean = 0;
         for (int cut = 0; cut < 3; ++cut) {
-            const int n = 41, mid = (n + 1) / 2;
-            std::vector<cplx> v(n);
-            for (int i = 0; i < n; ++i)
+            std::vector<cplx> v(41);
+            for (int i = 0; i < 41; ++i)
                 v[static_cast<std::size_t>(i)] = fine_e(f, i, cut, 0);
-            int peak = 0;
-            for (int i = 1; i < mid; ++i)
-                if (std::abs(v[i]) >= std::abs(v[peak]))
-                    peak = i;
-            int last = mid - 2;  // 0-based index of the last sample inside the taper (none below it: mid - 1)
-            for (int i = peak; i < mid - 1; ++i)
-                if (std::abs(v[i]) < std::abs(v[peak]) * std::pow(10.0, -3.0 / 20)) {
-                    last = i - 1;
-                    break;
-                }
-            if (peak >= mid - 1)
-                last = mid - 1;
-            std::vector<double> phase;
-            for (int i = 0; i <= last + 1; ++i) {
-                double ph = std::arg(v[i]);
-                while (i > 0 && ph - phase.back() >= kPi)
-                    ph -= 2 * kPi;
-                while (i > 0 && ph - phase.back() <= -kPi)
-                    ph += 2 * kPi;
-                phase.push_back(ph);
-            }
-            double slopes = 0;
-            for (int method = 1; method <= 4; ++method) {
-                double s0 = 0, sx = 0, sxx = 0, sp = 0, sxp = 0;
-                for (int i = 0; i <= last + 1; ++i) {
-                    const double t = 0.5 * i * kPi / 180, c = i == 0 ? 1.0 : std::cos(t), a = std::abs(v[i]);
-                    const double w = i == 0        ? (method == 4 ? 1e-6 * a : a)
-                                     : method == 1 ? a
-                                     : method == 2 ? c * a
-                                     : method == 3 ? a / std::sqrt((1 + c) / 2)
-                                                   : a * (1 - c) / std::sin(t);
-                    s0 += w, sx += w * c, sxx += w * c * c, sp += w * phase[i], sxp += w * c * phase[i];
-                }
-                slopes += (s0 * sxp - sx * sp) / (s0 * sxx - sx * sx) / (2 * kPi);
-            }
-            mean += 2 * kPi / k * slopes / 4 / 3;
+            mean += phase_centre(v, k) / 3;
         }
         pc.push_back(2 * (-0.01 - mean) / k);
         pc.push_back(-2 * (-0.01 - mean) / k);
@@ -299,6 +338,80 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
     expect_agree("pc", pc);
     expect_agree("cx", cx, cx_resolution);
     expect_agree("xpd", xpd, xpd_resolution);
+
+    // The radiation-pattern goal, table after table, instance after instance; frequency 3 weighs
+    // 0.5 and everything 1.5.
+    get_modes_test::EdiReader range_edi((run.path() / "range.edi").string());
+    const std::vector<cplx> range = pattern_of(range_edi);
+    ASSERT_EQ(range.size(), 3u * 56u * 2u);
+    get_modes_test::EdiReader ring_edi((run.path() / "ring.edi").string());
+    const std::vector<cplx> ring = pattern_of(ring_edi);
+    ASSERT_EQ(ring.size(), 3u * 17u * 2u);
+    const double fw[3] = {1.0, 1.0, 0.5}, sw = 1.5;
+    std::vector<double> rp, rp_resolution;
+    auto add = [&](int action, double goal, double v, double w, double scale = 1.0, double resolution = 0.0) {
+        rp.push_back(sw * residual(action, goal, v, w) / scale);
+        rp_resolution.push_back(resolution);
+        if (action == 3) {
+            rp.push_back(-rp.back());
+            rp_resolution.push_back(resolution);
+        }
+    };
+    for (int f = 0; f < 3; ++f)
+        add(1, 17, axis[static_cast<std::size_t>(f)], fw[f]);
+    {
+        const double k = 2 * kPi * 15e9 / 299792458.0, ka = k * 0.025;
+        add(3, 75, 100 * std::norm(e(1, 0, 0, 0)) / (ka * ka), 1.0);
+    }
+    for (int f = 0; f < 3; ++f)
+        add(1, -6, db(std::norm(e(f, 20, 2, 0))) - axis[static_cast<std::size_t>(f)], fw[f]);
+    auto range_e = [&](int f, int i, int c) { return range[static_cast<std::size_t>(f + 3 * (i + 56 * c))]; };
+    for (int f = 0; f < 3; ++f) {
+        std::vector<double> a(56);
+        for (int i = 0; i < 56; ++i)
+            a[static_cast<std::size_t>(i)] = std::max(std::abs(range_e(f, i, 1)), 1e-50);
+        const Extremum peak = interpolated_extremum(a, 1, true);
+        add(2, -30,
+            20 * std::log10(std::max(peak.value, *std::max_element(a.begin(), a.end()))) -
+                axis[static_cast<std::size_t>(f)],
+            fw[f], 1.0, sw * fw[f] * resolution_db(a, peak, 20));
+    }
+    // The mask: 0 dB at 0 degrees, -4 dB at 10, -15 dB at 20, linear between; every half degree.
+    auto mask = [](int i) { return i <= 20 ? -4.0 * i / 20 : -4.0 - 11.0 * (i - 20) / 20; };
+    for (int cut = 0; cut < 3; ++cut)
+        for (int i = 0; i <= 40; ++i)
+            add(2, mask(i), db(std::norm(fine_e(0, i, cut, 0))) - axis[0], 1.0);
+    for (int i = 0; i <= 40; ++i)
+        add(2, mask(i), db(std::norm(fine_e(2, i, 1, 1))) - axis[2], 0.5 * fw[2]);
+    for (int f = 0; f < 3; ++f) {
+        std::vector<double> ratio(56);
+        for (int i = 0; i < 56; ++i) {
+            const double b = std::abs(range_e(f, i, 1));
+            ratio[static_cast<std::size_t>(i)] = b > 1e-50 ? std::max(std::abs(range_e(f, i, 0)) / b, 1e-50) : 1e6;
+        }
+        const Extremum least = interpolated_extremum(ratio, 1, false);
+        add(1, 30, 20 * std::log10(std::min(least.value, *std::min_element(ratio.begin(), ratio.end()))), 2 * fw[f],
+            1.0, sw * 2 * fw[f] * resolution_db(ratio, least, 20));
+    }
+    {
+        const double k = 2 * kPi * 15e9 / 299792458.0, lambda = 2 * kPi / k;
+        for (int cut = 0; cut < 3; ++cut) {
+            std::vector<cplx> v(41);
+            for (int i = 0; i < 41; ++i)
+                v[static_cast<std::size_t>(i)] = fine_e(1, i, cut, 0);
+            add(3, -0.01, phase_centre(v, k), 1.0, lambda);
+        }
+    }
+    for (int f = 0; f < 3; ++f) {
+        std::vector<double> a(17);
+        for (int i = 0; i < 17; ++i)
+            a[static_cast<std::size_t>(i)] =
+                std::max(std::abs(ring[static_cast<std::size_t>(f + 3 * i)]), 1e-50);  // co-polar
+        const Extremum high = interpolated_extremum(a, 1, true), low = interpolated_extremum(a, 1, false);
+        add(2, 0.5, 20 * std::log10(high.value) - 20 * std::log10(low.value), fw[f], 1.0,
+            sw * fw[f] * (resolution_db(a, high, 20) + resolution_db(a, low, 20)));
+    }
+    expect_agree("rp", rp, rp_resolution);
 }
 
 }  // namespace

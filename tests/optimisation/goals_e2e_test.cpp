@@ -5,6 +5,7 @@
 // optimum, analysed again, gives the residuals the summary reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <regex>
@@ -61,6 +62,11 @@ TEST(GoalEchoE2E, BlocksOfTheSets)
                  "frequency_weights : table(-1 2.0) )\n"
                  "command object g3 create goals_source_return_loss\n"
                  "command object g3 set ( source : ref(horn1), goal_spec : table(2 12345.678 0.5 TARGET) )\n"
+                 "command object mask create pattern_template\n"
+                 "command object mask set ( template : table(0 0 10 -3) )\n"
+                 "command object g5 create optimisation_goals_radiation_pattern\n"
+                 "command object g5 set ( source : ref(horn1), goals_cross_polar : table(-1 2 29.7 -30 1 minimise), "
+                 "co_polar_template : table(1 \"mask\" 1 minimise) )\n"
                  "command object g4 create goals_beam_cx_max\n"
                  "command object g4 set ( source : ref(horn1), goal_spec : table(1 0.5 -30 2 minimise), "
                  "frequency_weights : table(1 2.0 2 3.0) )\n");
@@ -79,6 +85,15 @@ TEST(GoalEchoE2E, BlocksOfTheSets)
               " Number of frequency-weights defined:    1", "",
               " Definition of frequency-weights :", "    No.     freq-index     weight", "     1      -1  2.000"}));
     EXPECT_TRUE(zoral_test::has_in_order(out, {"     1           2  TARGET       0.1235E+05 0.5000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Number of goals defined to the maximum cross-polar-level:    1", "",
+              " Definition of goals to the maximum cx-polar level:",
+              "    No.   freq_index  theta_min  theta_max     goal     weight   action",
+              "                        [deg]      [deg]       [dB]",
+              "     1      -1      2.000      29.70     -30.00      1.000    minimise", "",
+              " Number of co-polar templates defined:    1", "",
+              " Definition of templates :", "    No.   freq_index   weight  action   template-name", "",
+              "     1       1      1.000     minimise mask"}));
     EXPECT_TRUE(zoral_test::has_in_order(
         out, {" Number of goals defined to the maximum cross-polar-level:    1",
               "     1       1     0.5000     -30.00      2.000     minimise", "",
@@ -158,6 +173,22 @@ TEST(GoalSetE2E, RefusalsNameTheFault)
         {"goals_beam_efficiency",
          "goal_spec : table(-1 -1 1 maximise)",
          {"An illegal, negative goal value has been specified for the efficiency"}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_cross_polar : table(-1 -1 10 -30 1 minimise)",
+         {"Theta-min must be larger than or equal to zero."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_xpd : table(-1 10 10 30 1 maximise)",
+         {"Theta-max must be larger than theta-min."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_ripple : table(-1 0 1 1 minimise)",
+         {"Theta must be larger than zero."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_aperture_efficiency : table(-1 0.7 1 maximise)",
+         {"A too small goal value, i.e. less than 50%, has been specified for",
+          "the efficiency in the attribute goals_aperture_efficiency"}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_directivity : table(-1 10 0 cop -3 1 maximise)",
+         {"Illegal polarisation component specified."}},
         {"goals_beam_directivity",
          "goal_spec : table(-1 10 0 cop -3 1 maximise)",
          {"Illegal polarisation component specified."}},
@@ -550,9 +581,11 @@ TEST(GoalRunE2E, TrackingLobeDirectionAgreesWithTheCut)
 namespace {
 
 // The example horn (optimise_flare.kmd: feed, mode converter and corrugated flare at 15 GHz, the
-// aperture radius and flare length free) optimised for return loss and cross-polar level together:
-// both improve, and the optimum, read again and analysed, has the return loss (from its results
-// file) and the cross-polar peak (recomputed from its 45-degree cut) the summary reported.
+// aperture radius and flare length free) optimised for return loss and, in a radiation-pattern goal,
+// for its peak cross-polar level out to 29.7 degrees under a co-polar mask: both improve, the mask
+// gives a residual for each of its samples on each co-polar cut, and the optimum, read again and
+// analysed, has the return loss (from its results file) and the cross-polar peak (recomputed from
+// its 45-degree cut at the goal's angles) the summary reported.
 TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
 {
     const std::string example = zoral_test::read_text(std::string(ZORAL_SOURCE_DIR) + "/examples/optimise_flare.kmd");
@@ -563,15 +596,21 @@ TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
         run_commands(dir, example.substr(0, end) +
                               "command object rl create goals_source_return_loss\n"
                               "command object rl set ( source : ref(horn1), goal_spec : table(1 45 1 maximise) )\n"
-                              "command object cx create goals_beam_cx_max\n"
-                              "command object cx set ( source : ref(horn1), goal_spec : table(1 30 -45 1 minimise) )\n"
+                              "command object mask create pattern_template\n"
+                              "command object mask set ( template : table(1 1  10 -2  20 -10  30 -20) )\n"
+                              "command object rp create optimisation_goals_radiation_pattern\n"
+                              "command object rp set ( source : ref(horn1), goals_cross_polar : table(1 0 29.7 -45 1 "
+                              "minimise), co_polar_template : table(1 \"mask\" 0.1 minimise) )\n"
                               "command object om create optimisation_manager\n"
-                              "command object om set ( variables : ref(vars), goals : sequence(ref(rl), ref(cx)), "
+                              "command object om set ( variables : ref(vars), goals : sequence(ref(rl), ref(rp)), "
                               "max_iterations : 8 )\n"
                               "command object om get_optimum\nfiles write all best.kob\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
-    ASSERT_EQ(rows.size(), 2u) << dir.read("optim_summary.osm");
+    // The mask from 1 to 30 degrees: 1, 1.5, ..., 29.5, 30 on each of the cuts at 0, 45 and 90 degrees.
+    ASSERT_EQ(rows.size(), 2u + 3u * 59u) << dir.read("optim_summary.osm");
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].type.substr(0, 24), "Goals to Beam Parameters") << i;
     EXPECT_GT(rows[0].achieved, rows[0].initial + 1.0) << "return loss in dB";
     EXPECT_LT(rows[1].achieved, rows[1].initial - 1.0) << "cross-polar peak in dB";
     RecordProperty("return_loss_initial_dB", std::to_string(rows[0].initial));
@@ -584,7 +623,7 @@ TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
                      "files read all best.kob\ncommand object horn1 get_modes\n"
                      "command object c45 create spherical_cut\n"
                      "command object c45 set ( file_name : \"c45.edi\", polarisation : linear, near_far : far, "
-                     "theta_range : struct( start : 0.0, end : 30.0, np : 61 ), phi_range : struct( start : 45.0, "
+                     "theta_range : struct( start : 0.0, end : 29.205, np : 60 ), phi_range : struct( start : 45.0, "
                      "end : 45.0, np : 1 ) )\n"
                      "command object c45 get_field ( source : ref(horn1) )\n");
     ASSERT_EQ(again.exit_status, 0) << again.screen;
@@ -603,12 +642,13 @@ TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
     for (const std::string& v : cut_edi.variables())
         if (cut_edi.class_of(v) == "Field:RadiationPattern")
             cut = cut_edi.complexes(v);
-    ASSERT_EQ(cut.size(), 61u * 2u);
-    std::vector<double> cx(61);
-    for (int i = 0; i < 61; ++i)
-        cx[static_cast<std::size_t>(i)] = std::max(std::abs(cut[static_cast<std::size_t>(61 + i)]), 1e-50);
-    double peak = 0.0;
-    for (int k = 1; k <= 60; ++k) {  // golden sections on each interval of the interpolant
+    // The range rule: 60 equal steps of 29.7/60 degrees from the axis, 29.7 itself left out.
+    ASSERT_EQ(cut.size(), 60u * 2u);
+    std::vector<double> cx(60);
+    for (int i = 0; i < 60; ++i)
+        cx[static_cast<std::size_t>(i)] = std::max(std::abs(cut[static_cast<std::size_t>(60 + i)]), 1e-50);
+    double peak = *std::max_element(cx.begin(), cx.end());
+    for (int k = 1; k <= 59; ++k) {  // golden sections on each interval of the interpolant
         double a = k, b = k + 1.0;
         const double g = (std::sqrt(5.0) - 1) / 2;
         while (b - a > 1e-10) {

@@ -10,6 +10,7 @@
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals_beam.h"
+#include "class/optimisation/optim_goals_pattern.h"
 #include "util/fmin_brent.h"
 
 namespace {
@@ -151,6 +152,54 @@ TEST(LobeMaxSearch, FirstLargestSampleUnlessTheCurveRisesAboveIt)
     EXPECT_EQ(x, 2.0);
     EXPECT_NEAR(LOBE_MAX_SEARCH({0.2, 1.0, 0.9}, x), 1.0 + 0.7 * 0.7 / (8 * 0.9), 1e-9);
     EXPECT_NEAR(x, 2.0 + 0.7 / 1.8, 1e-5);
+}
+
+// The radiation-pattern goal's range rule: at least 4 equal steps from theta_min, theta_max left
+// out; its template rule: the template's ends with the half-degree grid between, a grid angle within
+// 0.001 rad of the last end dropped.
+TEST(PatternGoalAngles, RangeAndTemplateRules)
+{
+    const double deg = M_PI / 180.0;
+    std::vector<double> t = pattern_range_angles(5 * deg, 5 * deg);
+    ASSERT_EQ(t.size(), 4u);
+    for (double x : t)
+        EXPECT_EQ(x, 5 * deg);
+    t = pattern_range_angles(3 * deg, 4.2 * deg);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_NEAR(t[3], 3.9 * deg, 1e-15);
+    t = pattern_range_angles(0.0, 10.2 * deg);
+    ASSERT_EQ(t.size(), 21u);
+    EXPECT_NEAR(t[20], 10.2 * deg * 20 / 21, 1e-15);
+
+    t = pattern_template_angles(1.2 * deg, 20.2 * deg);
+    ASSERT_EQ(t.size(), 40u);
+    EXPECT_EQ(t[0], 1.2 * deg);
+    EXPECT_NEAR(t[1], 1.5 * deg, 1e-15);
+    EXPECT_NEAR(t[38], 20.0 * deg, 1e-15);
+    EXPECT_EQ(t[39], 20.2 * deg);
+    t = pattern_template_angles(1.2 * deg, 1.4 * deg);
+    ASSERT_EQ(t.size(), 2u);
+    t = pattern_template_angles(1.2 * deg, 20.03 * deg);
+    ASSERT_EQ(t.size(), 39u);
+    EXPECT_NEAR(t[37], 19.5 * deg, 1e-15);
+    t = pattern_template_angles(0.0, 20 * deg);
+    ASSERT_EQ(t.size(), 41u) << "a grid end gives the same samples whichever way its quotient rounds";
+    EXPECT_NEAR(t[39], 19.5 * deg, 1e-15);
+}
+
+TEST(PatternMeasures, MinimumXpdAndRipple)
+{
+    // No cross-polar field: every ratio is 1e6 (120 dB).
+    std::vector<cplx> co(17, cplx{1.0, 0.0}), none(17);
+    EXPECT_DOUBLE_EQ(PATTERN_MIN_XPD(co.data(), none.data(), 17), 1e6);
+    // A flat ring has no ripple; one that is zero everywhere neither (-1000 dB against -1000 dB).
+    EXPECT_NEAR(PATTERN_MAX_RIPPLE(std::vector<double>(17, 0.5)), 0.0, 1e-12);
+    EXPECT_EQ(PATTERN_MAX_RIPPLE(std::vector<double>(17, 0.0)), 0.0);
+    // A ring of 1 + 0.1 cos(2 phi) sampled every 22.5 degrees: the extremes lie on samples.
+    std::vector<double> ring;
+    for (int k = 0; k <= 16; ++k)
+        ring.push_back(1.0 + 0.1 * std::cos(2 * k * M_PI / 8));
+    EXPECT_NEAR(PATTERN_MAX_RIPPLE(ring), 20 * std::log10(1.1 / 0.9), 2e-3);
 }
 
 BEAM_GOAL_RECORD two_rows(int a1, double g1, int a2, double g2)

@@ -1,6 +1,7 @@
 // goal_pattern_measures.cpp — cone sampling and the searches between samples of the beam goals.
 #include "class/optimisation/goal_pattern_measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "util/fmin_brent.h"
@@ -109,6 +110,62 @@ double LOBE_MAX_SEARCH(const std::vector<double>& a, double& position)
         }
     }
     return level;
+}
+
+double PATTERN_MIN_XPD(const std::complex<double>* co, const std::complex<double>* cx, int n)
+{
+    if (n < 1)
+        return 1.7976931348623157e308;
+    std::vector<double> r(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double b = std::abs(cx[i]);
+        r[static_cast<std::size_t>(i)] = b > 1e-50 ? std::max(std::abs(co[i]) / b, 1e-50) : 1e6;
+    }
+    const double r_min = *std::min_element(r.begin(), r.end());
+    // The start of the search: the threshold is compared with the linear ratios as it always was.
+    const double threshold = 20.0 * std::log10(r_min + 50.0);
+    int i0 = 1;
+    for (int i = 1; i <= n; ++i)
+        if (r[static_cast<std::size_t>(i) - 1] <= threshold) {
+            i0 = i;
+            break;
+        }
+    double best = r[static_cast<std::size_t>(i0) - 1];
+    for (int i = i0 + 1; i <= n; ++i)
+        best = std::min(best, r[static_cast<std::size_t>(i) - 1]);
+    if (n >= 3) {
+        const auto f = [&](double u) { return interpolant(r, u); };
+        for (int j = i0; j <= n - 1; ++j) {
+            const double lo = j == i0 ? 1.0 : j, hi = j + 1.0;
+            const double value = f(FMIN_BRENT(lo, hi, f, 1e-6));
+            if (value < best)
+                best = value;
+        }
+    }
+    return best;
+}
+
+double PATTERN_MAX_RIPPLE(const std::vector<double>& a)
+{
+    const int n = static_cast<int>(a.size());
+    double low = 0.0, high = 0.0;
+    if (n == 1) {
+        low = high = a[0];
+    } else if (n >= 3) {
+        const auto value = [&](double u) { return interpolant(a, u); };
+        const auto negated = [&](double u) { return -interpolant(a, u); };
+        for (int j = 1; j <= n - 1; ++j) {
+            const double v1 = value(FMIN_BRENT(j, j + 1, value, 1e-6));
+            const double v2 = -negated(FMIN_BRENT(j, j + 1, negated, 1e-6));
+            low = j == 1 ? v1 : std::min(low, v1);
+            high = j == 1 ? v2 : std::max(high, v2);
+        }
+    } else if (n == 2) {  // the cubic needs three samples: the two samples themselves
+        low = std::min(a[0], a[1]);
+        high = std::max(a[0], a[1]);
+    }
+    const auto db = [](double v) { return v >= 1e-50 ? 20.0 * std::log10(v) : -1000.0; };
+    return db(high) - db(low);
 }
 
 double PHASE_CENTRE_CUT(const std::complex<double>* e, const std::vector<double>& theta, double k, double taper_db)

@@ -27,6 +27,13 @@ double sampled_maximum(const std::vector<double>& a, double* position = nullptr)
 // `position` (1-based, fractional) where it lies. Two samples keep the larger one.
 double LOBE_MAX_SEARCH(const std::vector<double>& a, double& position);
 
+// The smallest co/cross amplitude ratio of n samples (equal steps), refined between samples from
+// the first sample whose ratio is at most 20·log10(r_min + 50). |cx| <= 1e-50 counts as 1e6.
+double PATTERN_MIN_XPD(const std::complex<double>* co, const std::complex<double>* cx, int n);
+// The spread in dB between the largest and the smallest of the amplitudes a (equal steps), both
+// refined between samples on the cubic interpolant; levels below 1e-50 read -1000 dB.
+double PATTERN_MAX_RIPPLE(const std::vector<double>& a);
+
 // The phase centre (in the length unit of 2π/k) along the axis of one cut of n far-field samples
 // e[0..n-1] of the co-polar component at polar angles theta[0..n-1] (theta[0] = 0): the slope of
 // the unwrapped phase against cos θ, fitted by weighted least squares with four weightings and

@@ -5,6 +5,8 @@
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
 #include "class/optimisation/optim_goal_kinds.h"
+#include "class/source/field_block.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
 #include "framework/attributes/getters.h"
@@ -172,6 +174,50 @@ std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& int
         return "Invalid coordinate system";
     }
     return {};
+}
+
+FIELD_BLOCK& goal_field_block()
+{
+    static FIELD_BLOCK block;
+    return block;
+}
+
+bool goal_field_block_points(int points, double k)
+{
+    FIELD_BLOCK& block = goal_field_block();
+    if (block.capacity < points) {
+        try {
+            block.allocate(points);
+        } catch (const std::bad_alloc&) {
+            block = FIELD_BLOCK{};
+            return false;
+        }
+    }
+    block.near_far = 2;
+    block.e_h = 1;
+    block.n_directions = 0;
+    block.n_points = points;
+    block.wavenumber = k;
+    std::fill_n(block.e.begin(), 3 * static_cast<std::size_t>(points), std::complex<double>{});
+    return true;
+}
+
+std::string goal_subreflector_refusal(int source, const std::string& pattern, int& status)
+{
+    status = 0;
+    const bool sub = COR_HORN_MODE_MATCHING_SUB_INCLUDED(source, status);
+    if (status != 0 || !sub)
+        return {};
+    // The horn's own pattern is what the goal judges; with the subreflector only the secondary one
+    // is computed.
+    OM_MESSAGE_LINE("However, you have chosen to include the subreflector in the analysis,");
+    OM_MESSAGE_LINE("and consequently the program does not calculate the " + pattern + " pattern, but");
+    OM_MESSAGE_LINE("only the secondary pattern. ");
+    OM_MESSAGE_LINE("The subreflector may be taken into account in the return-loss goal but");
+    OM_MESSAGE_LINE("not in the " + pattern + "-pattern goal. This is accomplished using two separate");
+    OM_MESSAGE_LINE("analyses including and excluding the subreflector, respectively.");
+    return pattern == "horn" ? "A goal has been defined for the pattern radiated by the horn."
+                             : "A goal has been defined for the " + pattern + " pattern radiated by the horn.";
 }
 
 std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,

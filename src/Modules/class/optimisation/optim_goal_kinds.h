@@ -14,6 +14,8 @@
 
 namespace zoral {
 
+struct FIELD_BLOCK;
+
 // A FATAL report on behalf of goals object `number`, the text whole at any length; status 1.
 void goal_report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false);
 
@@ -62,6 +64,16 @@ std::string goal_source_info(int source, GoalSourceInfo& info);
 // one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
 // text, or the refusal (`internal` set where no input can cause it).
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+
+// The goals' shared far-field block: grown, never shrunk, while the program runs.
+FIELD_BLOCK& goal_field_block();
+// The block made ready for `points` far-field directions (E only) at wavenumber k, their E cleared;
+// false when it cannot grow.
+bool goal_field_block_points(int points, double k);
+// When the analysis of `source` includes the subreflector, the report a goal on the pattern named
+// by `pattern` ("beam", "tracking") makes, its continuation lines queued; otherwise an empty text.
+// status 1 when the analysis cannot tell.
+std::string goal_subreflector_refusal(int source, const std::string& pattern, int& status);
 
 // One goal row of the reflection-coefficient and return-loss kinds.
 struct ReflCoefGoalRow {

@@ -6,6 +6,7 @@
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_goals_beam.h"
+#include "class/optimisation/optim_goals_pattern.h"
 #include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
@@ -19,6 +20,7 @@
 namespace zoral {
 namespace {
 
+constexpr int kRadiationPattern = 1;
 constexpr int kReflectionCoefficient = 2;
 constexpr int kHornParameters = 4;
 constexpr int kGoals2Beams = 5;
@@ -203,6 +205,9 @@ constexpr MessageRoute kRoutes[] = {
              if (level2 == "optimisation_goals_horn_parameters") {
                  rec.kind_codes[0] = kHornParameters;
                  rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+             } else if (level2 == "optimisation_goals_radiation_pattern") {
+                 rec.kind_codes[0] = kRadiationPattern;
+                 rec.radiation_pattern = new PATTERN_GOAL_RECORD();
              } else if (level2 == "optimisation_goals_reflection_coefficient") {
                  rec.kind_codes[0] = kReflectionCoefficient;
                  rec.refl_coef = new REFL_COEF_GOAL_RECORD();
@@ -271,6 +276,8 @@ constexpr MessageRoute kRoutes[] = {
              horn_parameters_set(*rec, st);
          else if (rec->refl_coef)
              refl_coef_set(*rec, *rec->refl_coef, st);
+         else if (rec->radiation_pattern)
+             pattern_goal_set(*rec, *rec->radiation_pattern, st);
          else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
              refl_coef_set(*rec, *rl, st);
              if (st != 0)
@@ -302,6 +309,7 @@ OPTIM_GOALS_RECORD::~OPTIM_GOALS_RECORD()
     delete refl_coef;
     delete goals_2_sources;
     delete goals_2_beams;
+    delete radiation_pattern;
 }
 
 OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
@@ -329,6 +337,8 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
     int n = 0;
     if (rec->horn_parameters) {
         n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    } else if (rec->radiation_pattern) {
+        n = pattern_goal_n_residuals(*rec, *rec->radiation_pattern, status);
     } else if (rec->refl_coef) {
         n = refl_coef_n_residuals(*rec, *rec->refl_coef, status);
     } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
@@ -351,7 +361,7 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
     status = 0;
     if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
         return static_cast<int>(beam_goal_sources(*beam).size());
-    return rec && (rec->horn_parameters || rec->refl_coef || return_loss_of(*rec)) ? 1 : 0;
+    return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
@@ -364,6 +374,8 @@ void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
         sources.push_back(rec->horn_parameters->source);
     else if (rec->refl_coef)
         sources.push_back(rec->refl_coef->source);
+    else if (rec->radiation_pattern)
+        sources.push_back(rec->radiation_pattern->source);
     else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
         sources.push_back(rl->source);
     else if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
@@ -378,7 +390,9 @@ void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
     if (!rec)
         return;
     // Horn-parameter goals need no frequencies.
-    if (rec->refl_coef) {
+    if (rec->radiation_pattern) {
+        pattern_goal_freq_sub_set(*rec, *rec->radiation_pattern, status);
+    } else if (rec->refl_coef) {
         refl_coef_freq_sub_set(*rec, *rec->refl_coef, status);
     } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
         refl_coef_freq_sub_set(*rec, *rl, status);
@@ -437,6 +451,12 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
     constexpr std::string_view routine = "OPTIM_GOALS_GET_ALL_RESIDUALS";
     constexpr std::string_view kind_routine = "OPTIM_GOALS_HORN_PARAMETERS_GET_ALL_RESIDUALS";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->radiation_pattern) {
+        pattern_goal_get_all_residuals(*rec, *rec->radiation_pattern, first, last, residuals, achieved, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
     if (rec && rec->refl_coef) {
         refl_coef_get_all_residuals(*rec, *rec->refl_coef, first, last, residuals, achieved, status);
         if (status != 0)
@@ -489,6 +509,12 @@ void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& in
 {
     constexpr std::string_view routine = "OPTIM_GOALS_INFO";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->radiation_pattern) {
+        pattern_goal_info(*rec, *rec->radiation_pattern, first, last, info, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
     if (rec && rec->refl_coef) {
         refl_coef_info(*rec, *rec->refl_coef, first, last, info, status);
         if (status != 0)

@@ -107,13 +107,6 @@ bool is_cone_kind(int kind)
     return kind == beam_cx_max || kind == beam_xpd_min || kind == beam_phase_centre || is_tracking_kind(kind);
 }
 
-// The goals' shared far-field block: grown, never shrunk, while the program runs.
-FIELD_BLOCK& goal_field_block()
-{
-    static FIELD_BLOCK block;
-    return block;
-}
-
 std::string action_text(const std::string& word) { return (std::string(trimmed(word)) + "        ").substr(0, 8); }
 
 // The goal_spec table: echo, then every row checked and stored. False after a report.
@@ -303,26 +296,16 @@ bool reference_level(const BEAM_GOAL_RECORD& rec, const BeamKindText& k, int num
     const bool first_code = polarisation == 1 || polarisation == 3;
     const int c = (type == 2) == first_code ? 1 : 2;
     FIELD_BLOCK& block = goal_field_block();
-    block.near_far = 2;
-    block.e_h = 1;
-    block.n_directions = 0;
-    block.wavenumber = WAVENUM_VAL(ref.frequency_object, rec.ref_frequency, st);
+    const double k0 = WAVENUM_VAL(ref.frequency_object, rec.ref_frequency, st);
     if (st != 0)
         return failed("Not able to get wavenumber.", true);
     Vec3 o{}, x{}, y{}, z{};
     COOR_GLOBAL(ref.coor_sys, o, x, y, z, st);
     if (st != 0)
         return failed("Invalid coordinate system", true);
-    if (block.capacity < 1) {
-        const double k0 = block.wavenumber;
-        block.allocate(1);
-        block.near_far = 2;
-        block.e_h = 1;
-        block.wavenumber = k0;
-    }
-    block.n_points = 1;
+    if (!goal_field_block_points(1, k0))
+        return failed("Not able to allocate storage for the field-calculation.");
     std::copy(z.begin(), z.end(), block.point(0));
-    std::fill_n(block.e.begin(), 3, std::complex<double>{});
     FIELD(rec.ref_source, ref.frequency_object, rec.ref_frequency, 1, {1.0, 0.0}, block, st);
     if (st != 0)
         return failed("Not able to calculate field.");
@@ -680,9 +663,6 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
     if (st != 0)
         return failed("Invalid coordinate system", true);
     FIELD_BLOCK& block = goal_field_block();
-    block.near_far = 2;
-    block.e_h = 1;
-    block.n_directions = 0;
     double* r = &residuals[static_cast<std::size_t>(first) - 1];
     double* a = &achieved[static_cast<std::size_t>(first) - 1];
     for (int f = 1; f <= rec.frequency_count; ++f) {
@@ -695,18 +675,8 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         int points = 1;
         for (int p : list)
             points += rec.rows[static_cast<std::size_t>(rec.instance_row[static_cast<std::size_t>(p)])].samples();
-        if (block.capacity < points) {
-            try {
-                block.allocate(points);
-            } catch (const std::bad_alloc&) {
-                block = FIELD_BLOCK{};
-                return failed("Not able to allocate storage for the field-calculation.");
-            }
-            block.near_far = 2;
-            block.e_h = 1;
-        }
-        block.n_points = points;
-        block.wavenumber = k0;
+        if (!goal_field_block_points(points, k0))
+            return failed("Not able to allocate storage for the field-calculation.");
         // Point 1 is the boresight; then the samples of each instance of f in order.
         std::copy(z.begin(), z.end(), block.point(0));
         int at = 1;
@@ -716,28 +686,19 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             std::copy(row.directions.begin(), row.directions.end(), block.point(at));
             at += row.samples();
         }
-        std::fill_n(block.e.begin(), 3 * static_cast<std::size_t>(points), std::complex<double>{});
         FIELD(rec.source, rec.frequency_object, f, 1, {1.0, 0.0}, block, st);
         if (st != 0)
             return failed("Not able to calculate field.");
-        const bool sub = COR_HORN_MODE_MATCHING_SUB_INCLUDED(rec.source, st);
+        // Each kind names the pattern it judges.
+        const std::string sub = goal_subreflector_refusal(rec.source,
+                                                          rec.kind == beam_phase_centre ? "horn"
+                                                          : is_tracking_kind(rec.kind)  ? "tracking"
+                                                                                        : "beam",
+                                                          st);
         if (st != 0)
             return failed("Not able to check if subreflector is included.");
-        if (sub) {
-            // Each kind names the pattern it judges.
-            const std::string pattern = rec.kind == beam_phase_centre ? "horn"
-                                        : is_tracking_kind(rec.kind)  ? "tracking"
-                                                                      : "beam";
-            OM_MESSAGE_LINE("However, you have chosen to include the subreflector in the analysis,");
-            OM_MESSAGE_LINE("and consequently the program does not calculate the " + pattern + " pattern, but");
-            OM_MESSAGE_LINE("only the secondary pattern. ");
-            OM_MESSAGE_LINE("The subreflector may be taken into account in the return-loss goal but");
-            OM_MESSAGE_LINE("not in the " + pattern + "-pattern goal. This is accomplished using two separate");
-            OM_MESSAGE_LINE("analyses including and excluding the subreflector, respectively.");
-            return failed(rec.kind == beam_phase_centre
-                              ? "A goal has been defined for the pattern radiated by the horn."
-                              : "A goal has been defined for the " + pattern + " pattern radiated by the horn.");
-        }
+        if (!sub.empty())
+            return failed(sub);
         FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
         FIELD_ROTATE_TO_DIRECTION(block);
         if (is_tracking_kind(rec.kind))
