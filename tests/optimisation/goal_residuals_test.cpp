@@ -15,6 +15,7 @@
 
 #include "class/optimisation/optim_goals.h"
 #include "get_modes_support.h"
+#include "goal_recompute.h"
 #include "module_harness.h"
 
 namespace {
@@ -22,25 +23,7 @@ namespace {
 using cplx = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-// The interpolant of y[0..n-1] at 1-based position u: parabolas through the three end samples on
-// the first and last interval, Catmull-Rom cubics between.
-double interpolate(const std::vector<double>& y, double u)
-{
-    const int n = static_cast<int>(y.size());
-    const double t = u - 1.0;
-    int c = static_cast<int>(t);
-    auto parabola = [&](int i0, double s) {
-        return ((s * s - s) * y[i0] + (2 - 2 * s * s) * y[i0 + 1] + (s * s + s) * y[i0 + 2]) / 2;
-    };
-    if (c < 1)
-        return parabola(0, t - 1);
-    if (c >= n - 2)
-        return parabola(n - 3, t - (n - 2));
-    const double s = t - c;
-    return ((-s * s * s + 2 * s * s - s) * y[c - 1] + (3 * s * s * s - 5 * s * s + 2) * y[c] +
-            (-3 * s * s * s + 4 * s * s + s) * y[c + 1] + (s * s * s - s * s) * y[c + 2]) /
-           2;
-}
+using goal_test::interpolate;
 
 // The smallest value of f on [a, b] by golden sections down to 1e-12 of a step, and where.
 double golden_minimum(const std::function<double(double)>& f, double a, double b, double& at)

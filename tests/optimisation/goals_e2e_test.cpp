@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "get_modes_support.h"
+#include "goal_recompute.h"
 #include "optim_e2e_support.h"
 
 namespace {
@@ -501,25 +502,7 @@ TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
 
 namespace {
 
-// The interpolant of y[0..n-1] at the 1-based position u: parabolas through the three end samples
-// on the first and last interval, Catmull-Rom cubics between.
-double interpolate(const std::vector<double>& y, double u)
-{
-    const int n = static_cast<int>(y.size());
-    const double t = u - 1.0;
-    const int c = static_cast<int>(t);
-    auto parabola = [&](int i0, double s) {
-        return ((s * s - s) * y[i0] + (2 - 2 * s * s) * y[i0 + 1] + (s * s + s) * y[i0 + 2]) / 2;
-    };
-    if (c < 1)
-        return parabola(0, t - 1);
-    if (c >= n - 2)
-        return parabola(n - 3, t - (n - 2));
-    const double s = t - c;
-    return ((-s * s * s + 2 * s * s - s) * y[c - 1] + (3 * s * s * s - 5 * s * s + 2) * y[c] +
-            (-3 * s * s * s + 4 * s * s + s) * y[c + 1] + (s * s * s - s * s) * y[c + 2]) /
-           2;
-}
+using goal_test::interpolate;
 
 // A TM01 tracking pattern: the goal finds the lobe of E_theta on the cut out to 40 degrees, half a
 // degree per sample step; recomputed here from the cut the field-storage code wrote (the largest

@@ -176,6 +176,21 @@ std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& int
     return {};
 }
 
+bool goal_bring_up_to_date(int number, int& residual_time, const std::function<bool(int&)>& initialise,
+                           std::string_view routine, int& status)
+{
+    status = 0;
+    if (OM_GET_CLOCK() > residual_time) {
+        int st = 0;
+        if (!initialise(st)) {
+            goal_report(number, routine, "Not able to initialize object.", status);
+            return false;
+        }
+        residual_time = OM_GET_CLOCK();
+    }
+    return true;
+}
+
 FIELD_BLOCK& goal_field_block()
 {
     static FIELD_BLOCK block;

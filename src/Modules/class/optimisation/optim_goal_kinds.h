@@ -4,6 +4,7 @@
 // reflection-coefficient and return-loss kinds that the dispatch calls.
 #pragma once
 #include <complex>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,12 @@ std::string goal_source_info(int source, GoalSourceInfo& info);
 // one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
 // text, or the refusal (`internal` set where no input can cause it).
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+
+// The step every operation of a goal kind but the source list begins with: its initialisation,
+// once per value of the object clock (`residual_time` keeps the last). False after "Not able to
+// initialize object." from `routine`.
+bool goal_bring_up_to_date(int number, int& residual_time, const std::function<bool(int&)>& initialise,
+                           std::string_view routine, int& status);
 
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
 FIELD_BLOCK& goal_field_block();

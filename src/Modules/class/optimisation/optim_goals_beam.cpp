@@ -496,16 +496,8 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
 
 bool bring_up_to_date(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, std::string_view routine, int& status)
 {
-    status = 0;
-    if (OM_GET_CLOCK() > rec.residual_time) {
-        int st = 0;
-        if (!initialise(goals, rec, st)) {
-            goal_report(goals.number, routine, "Not able to initialize object.", status);
-            return false;
-        }
-        rec.residual_time = OM_GET_CLOCK();
-    }
-    return true;
+    return goal_bring_up_to_date(
+        goals.number, rec.residual_time, [&](int& st) { return initialise(goals, rec, st); }, routine, status);
 }
 
 // The weight of instance p: its row's weight times the weight of its frequency.

@@ -416,16 +416,8 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
 
 bool bring_up_to_date(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, std::string_view routine, int& status)
 {
-    status = 0;
-    if (OM_GET_CLOCK() > rec.residual_time) {
-        int st = 0;
-        if (!initialise(goals, rec, st)) {
-            goal_report(goals.number, routine, "Not able to initialize object.", status);
-            return false;
-        }
-        rec.residual_time = OM_GET_CLOCK();
-    }
-    return true;
+    return goal_bring_up_to_date(
+        goals.number, rec.residual_time, [&](int& st) { return initialise(goals, rec, st); }, routine, status);
 }
 
 double squared(std::complex<double> e) { return e.real() * e.real() + e.imag() * e.imag(); }

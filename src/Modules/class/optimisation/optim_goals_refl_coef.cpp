@@ -157,20 +157,10 @@ bool initialise(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& stat
     return true;
 }
 
-// The step every operation but the source number begins with: the initialisation once per clock
-// value. False after "Not able to initialize object." from `routine`.
 bool bring_up_to_date(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, std::string_view routine, int& status)
 {
-    status = 0;
-    if (OM_GET_CLOCK() > rec.residual_time) {
-        int st = 0;
-        if (!initialise(goals, rec, st)) {
-            goal_report(goals.number, routine, "Not able to initialize object.", status);
-            return false;
-        }
-        rec.residual_time = OM_GET_CLOCK();
-    }
-    return true;
+    return goal_bring_up_to_date(
+        goals.number, rec.residual_time, [&](int& st) { return initialise(goals, rec, st); }, routine, status);
 }
 
 // The frequencies of one row in the order the slots take them.
