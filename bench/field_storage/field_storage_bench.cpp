@@ -26,17 +26,6 @@ const char* kObjects =
 
 struct Project : zoral_bench::ExampleHornProject {
     Project() : ExampleHornProject("zoral_field_storage_bench_", kObjects) {}
-    // get_modes once, so that the cuts have an analysed horn.
-    bool analysed()
-    {
-        static bool done = false;
-        if (!done && ready) {
-            int status = 0;
-            COR_HORN_MODE_MATCHING_GET_MODES(source_instance(number("horn1")), status);
-            done = status == 0;
-        }
-        return done;
-    }
 };
 
 Project& project()
@@ -45,16 +34,7 @@ Project& project()
     return p;
 }
 
-// The run's screen lines would drown the table: they go nowhere while it runs.
-class Quiet {
-public:
-    Quiet() : screen_(std::cout.rdbuf(nowhere_.rdbuf())) {}
-    ~Quiet() { std::cout.rdbuf(screen_); }
-
-private:
-    std::ofstream nowhere_{"/dev/null"};
-    std::streambuf* screen_;
-};
+using zoral_bench::Quiet;
 
 void BM_GetModes(benchmark::State& state)
 {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "base/report/kav_lsi.h"
 #include "class/skeleton/class_module.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/source.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
@@ -71,6 +73,28 @@ struct ExampleHornProject {
         zoral::OM_FIND(name, n, status);
         return status == 0 ? n : 0;
     }
+    // get_modes of the horn analysis "horn1" once, so that fields can be asked of it.
+    bool analysed()
+    {
+        static bool done = false;
+        if (!done && ready) {
+            int status = 0;
+            zoral::COR_HORN_MODE_MATCHING_GET_MODES(zoral::source_instance(number("horn1")), status);
+            done = status == 0;
+        }
+        return done;
+    }
+};
+
+// The run's screen lines would drown the table: they go nowhere while a Quiet lives.
+class Quiet {
+public:
+    Quiet() : screen_(std::cout.rdbuf(nowhere_.rdbuf())) {}
+    ~Quiet() { std::cout.rdbuf(screen_); }
+
+private:
+    std::ofstream nowhere_{"/dev/null"};
+    std::streambuf* screen_;
 };
 
 }  // namespace zoral_bench

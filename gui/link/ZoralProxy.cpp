@@ -71,6 +71,18 @@ bool isValidObjectName(const std::string& name)
     });
 }
 
+void requireCommandPath(const std::string& path)
+{
+    const bool bad = std::any_of(path.begin(), path.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 32 || u == 127 || c == '"' || c == ')' || c == ']';
+    });
+    if (bad)
+        throw TError(QString("The file name \"%1\" cannot be passed to the analysis program: it holds a double "
+                             "quote, a closing bracket or a control character.")
+                         .arg(QString::fromStdString(path)));
+}
+
 void ZoralProxy::create(std::shared_ptr<ChannelCom> channel)
 {
     if (!theProxy())
@@ -284,6 +296,7 @@ void ZoralProxy::deleteObjectsWithPrefix(const std::string& prefix)
 
 void ZoralProxy::customizeDirectory(const std::string& directory)
 {
+    requireCommandPath(directory);
     qDebug("Setting working directory to:<%s>", directory.c_str());
     command(fmt("customize directory %1%", {directory}).toStdString());
 }
@@ -441,6 +454,7 @@ QSet<QString> ZoralProxy::subTypes(const QString& type)
 
 bool ZoralProxy::listFile(const std::string& file)
 {
+    requireCommandPath(file);
     try {
         command(fmt("files listall %1%", {file}).toStdString());
     } catch (const TError&) {
@@ -462,6 +476,7 @@ void ZoralProxy::readAllFiles(const std::string& file)
 void ZoralProxy::readFilesWithPrefix(const std::string& file, const std::string& prefix)
 {
     requirePrefix(prefix);
+    requireCommandPath(file);
     command(fmt("files read prefixall %1% %2%", {prefix, file}).toStdString());
     refreshObjects();
 }
@@ -469,13 +484,19 @@ void ZoralProxy::readFilesWithPrefix(const std::string& file, const std::string&
 void ZoralProxy::writeFilesWithPrefix(const std::string& file, const std::string& prefix)
 {
     requirePrefix(prefix);
+    requireCommandPath(file);
     command(fmt("files write prefixall %1% %2%", {prefix, file}).toStdString());
 }
 
-void ZoralProxy::writeAllFiles(const std::string& file) { command(fmt("files write all %1%", {file}).toStdString()); }
+void ZoralProxy::writeAllFiles(const std::string& file)
+{
+    requireCommandPath(file);
+    command(fmt("files write all %1%", {file}).toStdString());
+}
 
 void ZoralProxy::writeKmdFile(const std::string& file)
 {
+    requireCommandPath(file);
     qDebug("Writing KMD...");
     std::string names;
     if (m_channel)

@@ -28,6 +28,11 @@ using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const 
 // at most 132 characters. Every name and prefix is checked before a command text is built.
 bool isValidObjectName(const std::string& name);
 
+// A file path or name put into a command text: refused (TError naming it) when it holds a double
+// quote, a control character or a closing bracket, any of which would end the argument early and
+// let the rest of the path become more command.
+void requireCommandPath(const std::string& path);
+
 class ZoralProxy : public QObject {
     Q_OBJECT
 public:

@@ -498,6 +498,66 @@ const ClassSpec kPlanarCut{
     {"frequency", "file_name", "file_format", "comment", "coor_sys", "polarisation", "e_h", "rho_range", "phi_range",
      "near_dist", "cut_type"}};
 
+// ---- spherical grids and spherical-wave expansions ----------------------------------------------------
+
+const StructSpec kXRange{"x_range",
+                         "x_range",
+                         {real("start", "Start value of the first grid coordinate $X$.", 0),
+                          real("end", "End value of the first grid coordinate $X$.", 0),
+                          count("np", "Number of field points along first grid coordinate $X$.")}};
+const StructSpec kYRange{"y_range",
+                         "y_range",
+                         {real("start", "Start value of the second grid coordinate $Y$.", 0),
+                          real("end", "End value of the second grid coordinate $Y$.", 0),
+                          count("np", "Number of field points along second grid coordinate $Y$.")}};
+const ClassSpec kSphericalGrid{
+    "spherical_grid",
+    "Spherical Grid",
+    {of("frequency", MemberKind::Reference), of("coor_sys", MemberKind::Reference),
+     item("near_far", "", {"far", "near"}),
+     unit("near_dist",
+          "Defines the radius of a near-field sphere. For a far field this attribute has no effect and needs "
+          "not to be specified."),
+     item("grid_type", "",
+          {"uv", "elevation_over_azimuth", "elevation_and_azimuth", "azimuth_over_elevation", "theta_phi"}),
+     structure("x_range", kXRange), structure("y_range", kYRange),
+     item("truncation", "", {"rectangular", "elliptical"}), of("beam_grid_file", MemberKind::Text),
+     item("e_h", "", kFieldChoices),
+     item("polarisation", "",
+          {"linear", "circular", "theta_phi", "major_minor", "linear_xpd", "circular_xpd", "theta_phi_xpd",
+           "major_minor_xpd", "power"}),
+     structure("polarisation_modification", kPolarisationModification), of("file_name", MemberKind::Text),
+     item("file_format", "", {"EDI", "KAVRO"}), comment()},
+    {"frequency", "file_name", "file_format", "comment", "coor_sys", "polarisation", "near_far",
+     "polarisation_modification", "e_h", "x_range", "y_range", "near_dist", "truncation", "grid_type",
+     "beam_grid_file"}};
+
+const StructSpec kSphereSample{
+    "sphere_sample",
+    "sphere_sample",
+    {count("n_phi",
+           "Number of field samples along a full azimuth circle, 360$degrees$; textit{n_phi} must be "
+           "textbf{even} and larger than or equal to 4."),
+     count("n_theta",
+           "Number of field samples along a half polar circle, 180$degrees$, both end points included; "
+           "textit{n_theta} must be larger than or equal to 3.")}};
+MemberSpec sweComment()
+{
+    MemberSpec m = comment();
+    m.current = "SWE";  // the initial text
+    return m;
+}
+const ClassSpec kSwe{
+    "swe",
+    "Spherical Wave Expansion (SWE)",
+    {of("frequency", MemberKind::Reference), structure("sphere_sample", kSphereSample),
+     item("file_format", "", {"EDI", "KAVRO"}), item("power_norm", "", {"off", "on"}), item("list", "", {"off", "on"}),
+     of("file_name", MemberKind::Text), sweComment(), item("obsolete_near_far", "", {"far", "near"}),
+     unit("obsolete_sphere_radius",
+          "Radius of the sphere on which near-field data are calculated. Not used when near_far is specified to "
+          "'far'. The attribute is obsolete and the default value is recommended."),
+     item("obsolete_file_coef", "", {"Q", "ab"})}};
+
 }  // namespace
 
 const std::vector<const ClassSpec*>& mirrorClasses()
@@ -531,7 +591,9 @@ const std::vector<const ClassSpec*>& mirrorClasses()
                                                       &kTabulatedReflector,
                                                       &kModeMatching,
                                                       &kSphericalCut,
-                                                      &kPlanarCut};
+                                                      &kPlanarCut,
+                                                      &kSphericalGrid,
+                                                      &kSwe};
     return all;
 }
 

@@ -42,6 +42,9 @@ MemberValue makeValue(const MemberSpec& spec)
             v.item.setCurrent(QString::fromStdString(spec.current));
         break;
     }
+    case MemberKind::Text:
+        v.text = String(spec.current);
+        break;
     case MemberKind::RefSequence:
         v.references = std::make_shared<RefSequence>();
         break;

@@ -33,7 +33,7 @@ struct MemberSpec {
     double value = 0;     // initial value (a Unit's in metres-or-base; an Integer's as a number)
     double minimum = -kavro::kRealMax, maximum = kavro::kRealMax;
     std::vector<std::string> choices;  // for an Item, in order; the first is current unless `current`
-    std::string current;
+    std::string current;               // an Item's current choice; a Text's initial text
     const StructSpec* structure = nullptr;
     bool textShown = false;  // a text that the property editor lists (texts are not, as a rule)
 

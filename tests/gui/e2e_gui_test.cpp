@@ -197,6 +197,9 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
                 o->setRowValue(row, integer(std::max(1, v.value<kavro::Integer>().minimum()) + 2));
             }
         }
+        // The spherical-wave expansion samples an even number of azimuths, at least 4.
+        if (spec->type == "swe")
+            set(o, "sphere_sample:n_phi", integer(4));
         // Tables get a few rising rows (z, rho); a piecewise-linear reflector's contour starts and
         // ends on the axis, a spline reflector's rises from it.
         if (o->member("coor_order"))

@@ -23,6 +23,9 @@ int main(int argc, char** argv)
         ::setenv("TMPDIR", settings, 1);
     }
     QApplication app(argc, argv);
+    // As the program sets them: a default QSettings is the program's store (in the private folder).
+    QApplication::setOrganizationName("KAVRO");
+    QApplication::setApplicationName("ZORAL");
     zoral::setUserMessageHandler([](zoral::MessageKind kind, const QString& title, const QString& text) {
         gui_test::userMessages().push_back({kind, title, text});
     });

@@ -426,3 +426,38 @@ TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
     pending[0].owner->resolveReference(pending[0]);
     EXPECT_EQ(spherical->references()[2], cs);
 }
+
+TEST(Mirrors, SphericalGridAndSweDefaults)
+{
+    auto grid = make("spherical_grid", "g");
+    EXPECT_EQ(grid->memberCount(), 15);
+    EXPECT_EQ(grid->propertyCount(), 15);
+    const std::map<std::string, QString> gridDefaults = {{"near_far", "far"},
+                                                         {"grid_type", "uv"},
+                                                         {"truncation", "rectangular"},
+                                                         {"e_h", "e_field"},
+                                                         {"polarisation", "linear"},
+                                                         {"file_format", "EDI"},
+                                                         {"comment", ""},
+                                                         {"file_name", ""},
+                                                         {"beam_grid_file", ""},
+                                                         {"x_range:np", "0"},
+                                                         {"polarisation_modification:status", "off"}};
+    for (const auto& [path, text] : gridDefaults)
+        EXPECT_EQ(grid->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+    EXPECT_EQ(grid->propertyItem(3).name, "x_range_.start");
+    EXPECT_EQ(grid->propertyItem(12).name, "polarisation_modification_.status");
+    EXPECT_EQ(grid->references().size(), 3u);  // frequency, coor_sys, the modification's coor_sys
+
+    auto swe = make("swe", "s");
+    EXPECT_EQ(swe->memberCount(), 10);
+    EXPECT_EQ(swe->title(), "Spherical Wave Expansion (SWE)");
+    EXPECT_EQ(swe->memberIndex("file_name"), 5);
+    EXPECT_EQ(swe->memberIndex("comment"), 6);
+    const std::map<std::string, QString> sweDefaults = {
+        {"comment", "SWE"},           {"file_format", "EDI"},      {"power_norm", "off"},       {"list", "off"},
+        {"obsolete_near_far", "far"}, {"obsolete_file_coef", "Q"}, {"sphere_sample:n_phi", "0"}};
+    for (const auto& [path, text] : sweDefaults)
+        EXPECT_EQ(swe->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+    EXPECT_EQ(swe->propertyItem(0).name, "sphere_sample_.n_phi");
+}

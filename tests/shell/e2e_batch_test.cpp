@@ -14,10 +14,12 @@ TEST(Startup, WithoutArgumentsOrCommandFileShowsUsageAndSucceeds)
     ScratchDir dir;
     const RunResult r = run_program(dir, {});
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.out, " MESSAGE: No zoral or kmd file found!\n"
-                     " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n");
-    EXPECT_EQ(dir.read("zoral.log"), "MESSAGE: No zoral or kmd file found!\n"
-                                     "Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n\n");
+    EXPECT_EQ(r.out,
+              " MESSAGE: No zoral or kmd file found!\n"
+              " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n");
+    EXPECT_EQ(dir.read("zoral.log"),
+              "MESSAGE: No zoral or kmd file found!\n"
+              "Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n\n");
 }
 
 TEST(Startup, MissingCommandFileFails)
@@ -50,7 +52,9 @@ TEST(Startup, BatchRunWritesBannerCoresCommandsAndTimes)
     EXPECT_EQ(outfile[5], "  Corrugated horn analysis program");
     EXPECT_EQ(outfile[7], " ZORAL version 2.1.0 (Linux x86_64 64-bit)");
     const std::regex stamp(R"( Program (started|stopped) at [ 12]\d:\d\d:\d\d on [ 123]\d [A-Z][a-z]+ \d{4})");
-    EXPECT_EQ(std::count_if(outfile.begin(), outfile.end(), [&](const std::string& l) { return std::regex_match(l, stamp); }), 2);
+    EXPECT_EQ(
+        std::count_if(outfile.begin(), outfile.end(), [&](const std::string& l) { return std::regex_match(l, stamp); }),
+        2);
     EXPECT_EQ(outfile.back(), " ");
 
     const std::vector<std::string> log = lines(dir.read("t.log"));
@@ -94,6 +98,30 @@ TEST(Startup, CommentSectionConsumesTheNextLine)
     EXPECT_FALSE(has_line(lines(r.out), " INFO: horn.kob"));
 }
 
+TEST(Startup, GraphicalProgramsProjectRunsFromItsDataFolder)
+{
+    ScratchDir dir;
+    // The layout zoral writes: "[KMD file]" is empty and "[Default units]" carries its content on
+    // its own line; the object file and the default command file lie in "<file>_data".
+    dir.write("h.zoral",
+              "[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n[Auxiliary KOB files]\n"
+              "[KMD file]\n[Default units]MHz m S/m 1\n[Project setup]\n<!DOCTYPE Project>\n"
+              "<Project application=\"ZORAL\" version=\"2.1.0\"/>\n");
+    std::filesystem::create_directory(dir.path() / "h.zoral_data");
+    dir.write(
+        "h.zoral_data/geometry.kob",
+        "feed  circular_waveguide_section\n(\n  conductivity : 5.8e7 S/m,\n  radius : 9.5 mm,\n  length : 20.0 mm\n)\n"
+        "h  combined_horn_section\n(\n  horn_sections : sequence(ref(feed))\n)\n");
+    // A project's command file holds object messages only.
+    dir.write("h.zoral_data/zoral.kmd",
+              "command object h export_step ( output_file_name : \"h.stp\", tolerance : 0.1 mm )\nquit\n");
+    const RunResult r = run_program(dir, {"h.zoral", "h.out", "h.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(has_line(lines(r.out), " Kmd file: h.zoral_data/zoral.kmd")) << r.out;
+    EXPECT_EQ(dir.read("h.stp").substr(0, 13), "ISO-10303-21;") << r.out;
+    EXPECT_EQ(r.out.find("[Default units]"), std::string::npos) << r.out;
+}
+
 TEST(Startup, OptionsAreCaseSensitive)
 {
     ScratchDir dir;
@@ -111,8 +139,10 @@ TEST(Startup, ThreadCountIsPassedOnUnlessSet)
     const RunResult r = run_program(dir, {"t.kmd"}, "", {"OMP_NUM_THREADS"});
     const std::string count = dir.read("threads.txt");
     if (r.out.find(" found 1 CPU core") == std::string::npos)  // a machine with several cores
-        EXPECT_NE(r.out.find(" found" + std::string(count.size() == 2 ? "  " : " ") + count.substr(0, count.size() - 1) + " CPU cores"),
-                  std::string::npos) << r.out << count;
+        EXPECT_NE(r.out.find(" found" + std::string(count.size() == 2 ? "  " : " ") +
+                             count.substr(0, count.size() - 1) + " CPU cores"),
+                  std::string::npos)
+            << r.out << count;
     else
         EXPECT_EQ(count, "\n");
 }
@@ -121,7 +151,7 @@ struct BatchCase {
     const char* name;
     const char* kmd;
     int exit_status;
-    std::vector<std::string> wanted;   // in this order
+    std::vector<std::string> wanted;  // in this order
     std::vector<std::string> absent;
 };
 
@@ -141,42 +171,71 @@ TEST_P(Batch, CommandFileGivesItsLines)
 }
 
 const BatchCase kBatchCases[] = {
-    {"IllegalWidthEndsTheFile", "customize com_window_width 78\nprg_config show program_version\nquit\n", 1,
-     {" ERROR: Missing or illegal width ( 78<integer<301 )!"}, {" INFO: 2.1.0"}},
-    {"LegalWidthIsAccepted", "customize com_window_width 79\nprg_config show program_version\nquit\n", 0,
-     {" INFO: 2.1.0"}, {}},
-    {"UnknownWordEndsTheFile", "xyzzy\nprg_config show program_version\nquit\n", 1,
+    {"IllegalWidthEndsTheFile",
+     "customize com_window_width 78\nprg_config show program_version\nquit\n",
+     1,
+     {" ERROR: Missing or illegal width ( 78<integer<301 )!"},
+     {" INFO: 2.1.0"}},
+    {"LegalWidthIsAccepted",
+     "customize com_window_width 79\nprg_config show program_version\nquit\n",
+     0,
+     {" INFO: 2.1.0"},
+     {}},
+    {"UnknownWordEndsTheFile",
+     "xyzzy\nprg_config show program_version\nquit\n",
+     1,
      {" ERROR: Command error >XYZZY<", " Line 1 in Kmd-file caused fatal error.",
       " Remaining commands in file not processed!"},
      {" INFO: 2.1.0"}},
-    {"CommentsAndContinuation", "# hdr\n   \nprg_config show & // tail\nprogram_version\nquit\n", 0,
-     {" INFO: 2.1.0"}, {}},
-    {"ContinuationIntoABlankLine", "prg_config show &\n\nquit\n", 1,
-     {" ERROR: Login command file line 2 illegal continuation!"}, {}},
+    {"CommentsAndContinuation",
+     "# hdr\n   \nprg_config show & // tail\nprogram_version\nquit\n",
+     0,
+     {" INFO: 2.1.0"},
+     {}},
+    {"ContinuationIntoABlankLine",
+     "prg_config show &\n\nquit\n",
+     1,
+     {" ERROR: Login command file line 2 illegal continuation!"},
+     {}},
     {"Abbreviations", "prg_c sh program_n\n", 0, {" INFO: ZORAL"}, {}},
     {"EndOfFileQuits", "prg_config show program_name\n", 0, {" INFO: ZORAL"}, {}},
     {"EndOfFileInASubModeQuits", "prg_config\nshow\nprogram_version\n", 0, {" INFO: 2.1.0"}, {}},
-    {"HelpListsShownWords", "?\n? files\nquit\n", 0,
+    {"HelpListsShownWords",
+     "?\n? files\nquit\n",
+     0,
      {" " + std::string(78, '-'), " Available Commands", " ", " " + std::string(78, '-'),
       " COMMAND            (Nesting Loop)", " COMPUTE              (Final Data)",
       " Query on specific subject not implemented!"},
      {" DATA_MODE            (Final Data)", " CUI_MODE             (Final Data)"}},
     {"Calculate", "calculate 2*(3+4)**2 dummy 0\nquit\n", 0, {" MESSAGE: 98"}, {}},
-    {"CalculateAnExpressionAlone", "calculate 2*3\nquit\n", 0, {" MESSAGE: 6"},
+    {"CalculateAnExpressionAlone",
+     "calculate 2*3\nquit\n",
+     0,
+     {" MESSAGE: 6"},
      {" ERROR: Missing variables and/or values!"}},
     {"CalculateANameWithoutValueFails", "calculate 2*x x\nquit\n", 1, {" ERROR: Missing variables and/or values!"}, {}},
-    {"WarningSummary", "data_mode\nquit\n", 0,
+    {"WarningSummary",
+     "data_mode\nquit\n",
+     0,
      {" WARNING: Data mode not valid in Console or Batch execution", " INFO: 1 WARNING ENCOUNTERED.", " ",
-      " WARNING NO. 1", " Issued by routine: MERLO9", " Data mode not valid in Console or Batch execution", " ",
-      " ", " "},
+      " WARNING NO. 1", " Issued by routine: MERLO9", " Data mode not valid in Console or Batch execution", " ", " ",
+      " "},
      {" Inspect the log-file for further details."}},
-    {"SixWarningsGiveTheHint", "data_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\n", 0,
+    {"SixWarningsGiveTheHint",
+     "data_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\ndata_mode\n",
+     0,
      {" INFO: 6 WARNINGS ENCOUNTERED.", " THE FIRST 5 WARNINGS WERE:", " WARNING NO. 5",
       " THERE WAS AN ADDITIONAL WARNING.", " Inspect the log-file for further details."},
      {" WARNING NO. 6"}},
-    {"ThresholdHidesWarnings", "customize lsi threshold 3\ndata_mode\nprg_config show program_name\n", 0,
-     {}, {" INFO: ZORAL", " WARNING: Data mode not valid in Console or Batch execution", " INFO: 1 WARNING ENCOUNTERED."}},
-    {"DisabledWarningsVanish", "cust lsi warn dis\ndata_mode\nquit\n", 0, {},
+    {"ThresholdHidesWarnings",
+     "customize lsi threshold 3\ndata_mode\nprg_config show program_name\n",
+     0,
+     {},
+     {" INFO: ZORAL", " WARNING: Data mode not valid in Console or Batch execution", " INFO: 1 WARNING ENCOUNTERED."}},
+    {"DisabledWarningsVanish",
+     "cust lsi warn dis\ndata_mode\nquit\n",
+     0,
+     {},
      {" WARNING: Data mode not valid in Console or Batch execution"}},
     {"DirectoryWithoutPathFails", "customize directory\nquit\n", 1, {" ERROR: Incorrect or missing path name"}, {}},
 };

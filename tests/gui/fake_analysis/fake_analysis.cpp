@@ -1,6 +1,7 @@
 // fake_analysis.cpp — a scripted stand-in for zoral-analysis in the GUI's channel tests. It records
 // its argv and every message it receives, answers from a script, and otherwise keeps a small table
-// of objects so that "browse real objects" lists what was created.
+// of objects so that "browse real objects" lists what was created, and writes the object file that
+// "files write all" names.
 //
 // Environment:
 //   FAKE_RECORD   file that receives the argv (one "argv <arg>" line each) and every message
@@ -159,6 +160,10 @@ int main(int argc, char** argv)
                 reply = frame(record("ok"));
             } else if (std::sscanf(word.c_str(), "command object %199s delete", name) == 1) {
                 objects.erase(name);
+                reply = frame(record("ok"));
+            } else if (word.rfind("files write all ", 0) == 0) {
+                // As the real program does: the object file exists after the write.
+                std::ofstream(trimmed(word.substr(16))) << "// objects\n";
                 reply = frame(record("ok"));
             } else if (word.rfind("get_object", 0) == 0) {
                 reply = frame(record("answer"));  // no value: a test scripts the values it wants

@@ -1,6 +1,7 @@
-// field_storage.h — field_storage objects (classes spherical_cut and planar_cut under cut): where the
-// field of a source is sampled, how it is described, and where it goes (an EDI field file or a legacy
-// cut file). The record, the module's routines and the shared state of a field computation run.
+// field_storage.h — field_storage objects (spherical_cut and planar_cut under cut, spherical_grid under
+// grid): where the field of a source is sampled, how it is described, and where it goes (an EDI field
+// file, a legacy cut or grid file). The record, the module's routines and the shared state of a field
+// computation run.
 #pragma once
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "class/field_storage/cut_kinds/cut_record.h"
+#include "class/field_storage/grid_kinds/grid_record.h"
 #include "class/source/field_block.h"
 #include "framework/attributes/attribute_tree.h"
 
@@ -28,6 +30,7 @@ struct FIELD_STORAGE_RECORD {
     std::string comment;                  // 132 characters
     int info_near_far = 2, info_e_h = 1;  // the description the legacy writer reads
     std::unique_ptr<CUT_RECORD> cut;
+    std::unique_ptr<GRID_RECORD> grid;
     int number = 0;  // the object's own number
     int class_depth = 0;
     std::vector<int> class_kinds;         // entry l-1: the code of class level l+1 (cut 2; spherical 1, planar 3)
@@ -64,6 +67,11 @@ void GET_FIELD(int number, int source, std::complex<double> factor, bool add, in
 // The cut part.
 void CUT_CREATE(std::string_view class_name, FIELD_STORAGE_RECORD& rec);
 void CUT_SET(FIELD_STORAGE_RECORD& rec, int& status);
+
+// The grid part: the grid record, its attributes (SPHERICAL_GRID_SET) and working limits.
+void GRID_CREATE(std::string_view class_name, FIELD_STORAGE_RECORD& rec);
+void GRID_SET(FIELD_STORAGE_RECORD& rec, int& status);
+void SPHERICAL_GRID_SET(FIELD_STORAGE_RECORD& rec, int& status);
 
 // The module's shared state: the work block and the partitioning of the current run.
 FIELD_BLOCK& field_work_block();

@@ -80,9 +80,7 @@ void FIELD_STORAGE_MESSAGE(int number, std::string_view name, std::string_view c
 void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status)
 {
     constexpr std::string_view routine = "FIELD_STORAGE_CREATE";
-    auto failed = [&](std::string_view text) {
-        fail_object(status, number, routine, text);
-    };
+    auto failed = [&](std::string_view text) { fail_object(status, number, routine, text); };
     status = 0;
     const int slot = table().new_object(name, class_name, number, status);
     if (slot == 0)
@@ -97,9 +95,12 @@ void FIELD_STORAGE_CREATE(std::string_view name, std::string_view class_name, in
         c = lower_trimmed(c);
     rec.class_depth = static_cast<int>(rec.class_path.size());
     rec.class_kinds.assign(static_cast<std::size_t>(std::max(rec.class_depth - 1, 0)), 0);
+    const std::string kind = rec.class_path.size() >= 3 ? rec.class_path[2] : std::string();
     if (rec.class_depth >= 2 && rec.class_path[1] == "cut")
-        CUT_CREATE(rec.class_path.size() >= 3 ? rec.class_path[2] : std::string(), rec);
-    else  // grids have no module of their own yet
+        CUT_CREATE(kind, rec);
+    else if (rec.class_depth >= 2 && rec.class_path[1] == "grid")
+        GRID_CREATE(kind, rec);
+    else
         return failed("Object not created");
     OBJECT_STRUCTURE(trimmed(class_name), att::tree_class, rec.tree, status);
     if (status != 0)
@@ -172,11 +173,16 @@ void FIELD_STORAGE_SET(int number, int& status)
         rec->comment = fixed_text(text, 132);
     }
     if (rec->class_depth >= 2) {
-        if (rec->kind(1) != kCutKind)
+        if (rec->kind(1) == kCutKind) {
+            CUT_SET(*rec, st);
+            if (st != 0)
+                return fail_object(status, number, routine, "Error in CUT_SET");
+        } else if (rec->kind(1) == kGridKind) {
+            GRID_SET(*rec, st);
+            if (st != 0)
+                return fail_object(status, number, routine, "Error in GRID_SET");
+        } else {
             return failed("Illegal class name", true);
-        CUT_SET(*rec, st);
-        if (st != 0) {
-            return fail_object(status, number, routine, "Error in CUT_SET");
         }
     }
 }
@@ -188,10 +194,12 @@ void FIELD_STORAGE_DEL(int number, int& status)
     int instance = 0;
     OM_GET_INSTANCE(number, instance, status);
     FIELD_STORAGE_RECORD* rec = status == 0 ? table().at(instance) : nullptr;
-    if (!rec || rec->number != number || rec->class_depth <= 1 || rec->kind(1) != kCutKind) {
+    if (!rec || rec->number != number || rec->class_depth <= 1 ||
+        (rec->kind(1) != kCutKind && rec->kind(1) != kGridKind)) {
         return fail_object(status, number, routine, "Object not deleted");
     }
     rec->cut.reset();
+    rec->grid.reset();
     rec->file_name.reset();
     OM_OUT_MESSAGE(number, "Object deleted");
     table().delete_object(instance, number, status);

@@ -1,11 +1,12 @@
-// field_storage_output.cpp — where the blocks of a field computation run go: the legacy cut file, or
-// one double-complex field variable of an EDI file, written anew or added to.
+// field_storage_output.cpp — where the blocks of a field computation run go: the legacy cut or grid
+// file, or one double-complex field variable of an EDI file, written anew or added to.
 #include <cmath>
 #include <filesystem>
 
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
+#include "class/field_storage/cut_kinds/legacy_grid_file.h"
 #include "class/field_storage/field_storage.h"
 #include "class/field_storage/field_storage_internal.h"
 #include "class/wavelength/wavelength.h"
@@ -57,6 +58,63 @@ void CUT_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool 
     OM_OBJECT_MESSAGE(rec.number, "CUT_KAVRO_IO", "FATAL", "Error in cut file output");
 }
 
+// ---- legacy grid file ---------------------------------------------------------------------------
+
+LegacyGridFile& grid_file()
+{
+    static LegacyGridFile f;
+    return f;
+}
+
+std::string object_name(int number)
+{
+    std::string name;
+    int st = 0;
+    OM_GET_NAME(number, name, st);
+    return st == 0 ? std::string(trimmed(name)) : std::string();
+}
+
+void GRID_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool add, FIELD_BLOCK& block, int source,
+                   int& status)
+{
+    status = 0;
+    const FIELD_PARTITION_STATE& state = field_partition_state();
+    std::string failure;
+    if (partition == 0) {
+        const GRID_RECORD& g = *rec.grid;
+        GRID_FILE_RECORD r;
+        r.add = add;
+        r.x_start = g.given[0], r.x_end = g.given[1], r.y_start = g.given[2], r.y_end = g.given[3];
+        r.nx = g.nx, r.ny = g.ny;
+        r.polarisation_code = rec.polarisation_code;
+        int st = 0;
+        r.frequencies = FREQ_N(rec.frequency, st);
+        r.beams = static_cast<int>(g.beam_x_steps.size());
+        r.grid_type = g.grid_type;
+        r.components = rec.near_far == 2 ? 2 : 3;
+        r.truncation = g.truncation == 2 ? 1 : 0;
+        r.beam_x_steps = g.beam_x_steps;
+        r.beam_y_steps = g.beam_y_steps;
+        r.file_name = rec.file_name.value_or("");
+        std::string frequency_text;
+        WAVELENGTH_STRING(rec.frequency, frequency_text, st);
+        const std::string source_name = object_name(source);
+        r.text_header = grid_text_header(
+            add, rec.comment, source_name.empty() ? std::nullopt : std::optional<std::string>(source_name),
+            object_name(rec.frequency), frequency_text,
+            rec.pol_mod_coor_sys != 0 ? std::optional<std::string>(object_name(rec.pol_mod_coor_sys)) : std::nullopt);
+        failure = grid_file().open(r, rec.near_far == 2);
+    } else if (partition > state.partition_count) {
+        grid_file().close(frequency != 0);  // frequency 0: the run was abandoned
+    } else {
+        failure = grid_file().write(partition, state, block, rec.e_h == 1);
+    }
+    if (failure.empty())
+        return;
+    fail_object(status, rec.number, "FIELD_LIB_IO_CUT", failure);
+    OM_OBJECT_MESSAGE(rec.number, "GRID_KAVRO_IO", "FATAL", "Error in grid file output");
+}
+
 // ---- EDI description --------------------------------------------------------------------------
 
 namespace cls {
@@ -69,9 +127,9 @@ constexpr int FieldE = 86, FieldH = 87, Pattern = 97;
 int FIELD_STORAGE_POLARIZATION_CLASS(const FIELD_STORAGE_RECORD& rec, int& status)
 {
     status = 0;
-    if (!rec.cut)
+    if (!rec.cut && !rec.grid)
         return 0;
-    const int kind = rec.cut->component_frame;  // 1 plane, 2 sphere
+    const int kind = rec.grid ? rec.grid->coordinate_kind : rec.cut->component_frame;  // 1 plane, 2 sphere
     const int code = rec.polarisation_code;
     int projection = 0;
     if (kind == 1 && code == 3)
@@ -120,6 +178,66 @@ void CUT_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d)
     if (trimmed(d.class_name).empty())
         d.class_name = name;
     d.dim_order = {1, 2, 3, d.far_field ? 0 : 4, 0, d.variable_rank};
+}
+
+// Which scan range, axes and beam pointing describe a spherical grid; status 1 after a refusal.
+void GRID_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRIPTION& d, int& status)
+{
+    constexpr std::string_view routine = "GRID_EDI_CLASSES";
+    const GRID_RECORD& g = *rec.grid;
+    const bool blank_name = trimmed(d.class_name).empty();
+    d.beam_count = std::max(static_cast<int>(g.beam_x.size()), 1);
+    d.beam_pointing = d.beam_count > 1 || g.beam_centres > 0;
+    const bool far = d.far_field, beams = d.beam_pointing;
+    d.variable_rank = (far ? 4 : 5) + (beams ? 1 : 0);
+    d.coordinate_kind = 2;
+    struct TypeClasses {
+        int type;
+        const char* name;
+        int axis1, axis2, scan_far, scan_near, beam;
+    };
+    static constexpr TypeClasses kTypes[] = {
+        {grid_uv, "UVGrid", 21, 22, 29, 37, 44},
+        {grid_elevation_over_azimuth, "AzElGrid", 14, 15, 30, 35, 42},
+        {grid_azimuth_over_elevation, "ElAzGrid", 16, 17, 31, 36, 43},
+        {grid_theta_phi, "SpherGrid", 12, 13, 28, 34, 41},
+    };
+    const TypeClasses* t = nullptr;
+    for (const TypeClasses& c : kTypes)
+        if (c.type == g.grid_type)
+            t = &c;
+    if (!t)
+        return fail_object(status, rec.number, routine, "Can't save the type of field storage in EDI format");
+    const bool swap = g.grid_type == grid_theta_phi;  // theta (the grid's Y) is the first axis
+    d.axis_codes = {t->axis1, t->axis2, cls::DistanceR};
+    d.axis_start = {swap ? g.given[2] : g.given[0], swap ? g.given[0] : g.given[2], g.near_dist};
+    d.axis_end = {swap ? g.given[3] : g.given[1], swap ? g.given[1] : g.given[3], g.near_dist};
+    d.axis_count = {swap ? g.ny : g.nx, swap ? g.nx : g.ny, 1};
+    d.scan_range_class = far ? t->scan_far : t->scan_near;
+    d.beam_class = t->beam;
+    const int column = swap ? 3 : 2, row = swap ? 2 : 3;
+    if (far && !beams)
+        d.dim_codes = {4, column, row, 1, 0, 0};
+    else if (far || !beams)
+        d.dim_codes = {5, column, row, 4, 1, 0};
+    else
+        d.dim_codes = {6, column, row, 4, 5, 1};
+    if (blank_name)
+        d.class_name = t->name;
+    // Beam directions in the units of the given limits; a centre beyond the source's beams has no
+    // steps and points at the grid's own centre.
+    const double dx = range_step(g.given[0], g.given[1], g.nx), dy = range_step(g.given[2], g.given[3], g.ny);
+    std::vector<double> directions(2 * static_cast<std::size_t>(d.beam_count), 0.0);
+    const int a = swap ? 1 : 0, b = swap ? 0 : 1;
+    for (int k = 0; k < d.beam_count; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const int xs = uk < g.beam_x_steps.size() ? g.beam_x_steps[uk] : 0;
+        const int ys = uk < g.beam_y_steps.size() ? g.beam_y_steps[uk] : 0;
+        directions[uk + static_cast<std::size_t>(a * d.beam_count)] = dx * xs;
+        directions[uk + static_cast<std::size_t>(b * d.beam_count)] = dy * ys;
+    }
+    d.beam_directions = directions;
+    d.dim_order = {1, 2, 3, far ? 0 : 4, beams ? (far ? 4 : 5) : 0, d.variable_rank};
 }
 
 // ---- EDI writer ---------------------------------------------------------------------------------
@@ -305,8 +423,8 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
 }
 
 // One box of a partition: columns c0..c1 of rows r0..r1, points p.. of the block (0-based).
-void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, int r1, int p, FIELD_BLOCK& block,
-             int& status)
+void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int beam, int c0, int c1, int r0, int r1, int p,
+             FIELD_BLOCK& block, int& status)
 {
     constexpr std::string_view routine = "FIELD_STORAGE_IO_FILE_EDI";
     EdiWriterState& w = writer();
@@ -317,8 +435,10 @@ void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, i
     count[0] = w.far ? 2 : 3;  // components
     first[1] = c0, count[1] = c1 - c0 + 1;
     first[2] = r0, count[2] = r1 - r0 + 1;
-    // The frequency is the last writing position (cuts have no beam dimension).
+    // The frequency is the last writing position, the beam (grids with beam centres) the one before.
     first[static_cast<std::size_t>(w.rank) - 1] = frequency;
+    if (description().beam_pointing)
+        first[static_cast<std::size_t>(w.rank) - 2] = beam;
     if (!w.far)
         first[3] = 1, count[3] = 1;
     const int n = count[1] * count[2];
@@ -356,7 +476,7 @@ void edi_box(FIELD_STORAGE_RECORD& rec, int frequency, int c0, int c1, int r0, i
     }
 }
 
-void edi_partition(FIELD_STORAGE_RECORD& rec, int k, int frequency, FIELD_BLOCK& block, int& status)
+void edi_partition(FIELD_STORAGE_RECORD& rec, int k, int frequency, int beam, FIELD_BLOCK& block, int& status)
 {
     const FIELD_PARTITION_STATE& s = field_partition_state();
     const auto ku = static_cast<std::size_t>(k);
@@ -382,7 +502,7 @@ void edi_partition(FIELD_STORAGE_RECORD& rec, int k, int frequency, FIELD_BLOCK&
                 break;
             rl = next;
         }
-        edi_box(rec, frequency, c0, c1, r, rl, p, block, status);
+        edi_box(rec, frequency, beam, c0, c1, r, rl, p, block, status);
         if (status != 0 || rl >= end_row)
             return;
         p += (c1 - c0 + 1) * (rl - r + 1);
@@ -427,12 +547,14 @@ void FIELD_STORAGE_EDI_CLASSES(const FIELD_STORAGE_RECORD& rec, EDI_FIELD_DESCRI
     d.polarisation_class = FIELD_STORAGE_POLARIZATION_CLASS(rec, status);
     if (status != 0)
         return;
-    if (rec.cut)
+    if (rec.grid)
+        GRID_EDI_CLASSES(rec, d, status);
+    else if (rec.cut)
         CUT_EDI_CLASSES(rec, d);
 }
 
-void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequency, int /*beam*/, bool add,
-                           FIELD_BLOCK& block, int /*source*/, int& status)
+void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequency, int beam, bool add,
+                           FIELD_BLOCK& block, int source, int& status)
 {
     constexpr std::string_view routine = "FIELD_STORAGE_IO_FILE";
     status = 0;
@@ -450,9 +572,11 @@ void FIELD_STORAGE_IO_FILE(FIELD_STORAGE_RECORD& rec, int partition, int frequen
         else if (partition > count)
             edi_close(rec, frequency != 0, status);
         else
-            edi_partition(rec, partition, frequency, block, status);
+            edi_partition(rec, partition, frequency, beam, block, status);
     } else if (rec.kind(1) == kCutKind) {
         CUT_KAVRO_IO(rec, partition, frequency, add, block, status);
+    } else if (rec.kind(1) == kGridKind && rec.grid) {
+        GRID_KAVRO_IO(rec, partition, frequency, add, block, source, status);
     } else {
         return fail_object(status, rec.number, routine, "Illegal class.");
     }

@@ -1,5 +1,5 @@
 // field_storage_run.cpp — get_field, add_field and subtract_field: the field of a source sampled at
-// the points of a cut, frequency by frequency, beam by beam and partition by partition, converted
+// the points of a cut or grid, frequency by frequency, beam by beam and partition by partition, converted
 // to the object's components and handed to the output.
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -33,9 +33,7 @@ constexpr MessageKind kSubtract{
 void field_message(int number, const MessageKind& kind, int& status)
 {
     status = 0;
-    auto failed = [&](std::string_view text) {
-        fail_object(status, number, kind.routine, text);
-    };
+    auto failed = [&](std::string_view text) { fail_object(status, number, kind.routine, text); };
     const std::string error_text = "Error in " + std::string(kind.routine);
     // get_field is a task of its own; add and subtract only when not part of a compute run.
     if (!kind.add || !lsi().compute_running)
@@ -142,9 +140,7 @@ void CUT_PARTITION(FIELD_STORAGE_RECORD& rec, int partition, int limit, int& fra
 void GET_FIELD(int number, int source, std::complex<double> factor, bool add, int& status)
 {
     constexpr std::string_view routine = "GET_FIELD";
-    auto failed = [&](std::string_view text) {
-        fail_object(status, number, routine, text);
-    };
+    auto failed = [&](std::string_view text) { fail_object(status, number, routine, text); };
     status = 0;
     FIELD_STORAGE_RECORD* rec = field_storage_record(number);
     if (!rec)
@@ -152,7 +148,7 @@ void GET_FIELD(int number, int source, std::complex<double> factor, bool add, in
     FIELD_STORAGE_ALLOCATE(kFieldBlockLimit, status);
     if (status != 0)
         return failed("Could not allocate memory");
-    if (rec->kind(1) != kCutKind)
+    if (rec->kind(1) != kCutKind && rec->kind(1) != kGridKind)
         return failed("Invalid class name");
     FS_GET_FIELD(*rec, source, factor, add, status);
     if (status != 0)
@@ -184,7 +180,13 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     b.e_h = rec.e_h;
     int frame = 0;
     FIELD_PARTITION_STATE& state = field_partition_state();
-    CUT_PARTITION(rec, 0, kFieldBlockLimit, frame, st);
+    const bool grid = rec.kind(1) == kGridKind;
+    if (grid) {
+        GRID_BEAM_CENTRES(rec, source, beams, st);
+        if (st != 0)
+            return failed(manager_failed);
+    }
+    FIELD_STORAGE_PARTITION(rec, 0, kFieldBlockLimit, frame, st);
     if (st != 0)
         return failed(manager_failed);
     const int np = state.partition_count;
@@ -214,7 +216,7 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
             for (int part = 1; part <= np; ++part) {
                 b.near_far = rec.near_far;
                 b.e_h = rec.e_h;
-                CUT_PARTITION(rec, part, kFieldBlockLimit, frame, st);
+                FIELD_STORAGE_PARTITION(rec, part, kFieldBlockLimit, frame, st, beam);
                 if (st != 0)
                     return abandon(manager_failed);
                 ++b.block_counter;
@@ -237,7 +239,9 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
                     FIELD_ROTATE_TO_DIRECTION(b);
                 else if (frame == 3)
                     FIELD_RHO_PHI_COMPONENTS(b);
-                if (rec.polarisation_code != 3) {
+                if (grid && rec.polarisation_code != 3) {
+                    FIELD_POLARISATION(b, rec.polarisation_code, 0, 0.0);  // every point its own azimuth
+                } else if (rec.polarisation_code != 3) {
                     // A polar or radial cut without a modified polarisation frame: every point of a cut
                     // takes the cut's azimuth, also on the axis where its own is undefined.
                     const bool cut_azimuth = rec.cut->cut_type == 1 && !rec.pol_mod_on;

@@ -4,6 +4,7 @@
 
 #include "class/coor_sys/coor_sys.h"
 #include "class/field_storage/field_storage.h"
+#include "class/field_storage/swe/swe.h"
 #include "class/foreign/foreign.h"
 #include "class/function/function.h"
 #include "class/horn_profile/horn_profile.h"
@@ -34,6 +35,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"horn_tolerance", HORN_TOLERANCE_MESSAGE},
     {"source", SOURCE_MESSAGE},
     {"field_storage", FIELD_STORAGE_MESSAGE},
+    {"swe", SWE_MESSAGE},
     {"optimisation_manager", OPTIM_MANAGER_MESSAGE},
     {"optimisation_variables", OPTIM_VARIABLES_MESSAGE},
     {"optimisation_template", OPTIM_TEMPLATE_MESSAGE},

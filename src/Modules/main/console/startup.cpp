@@ -38,9 +38,31 @@ void KAV_PARALLEL_INIT(int& thread_count)
 bool IS_PROJECT_SECTION(std::string_view line)
 {
     const std::string_view t = trimmed(line);
-    return t == "[Comment]" || t == "[KOB file]" || t == "[KMD file]" || t == "[Commands]" ||
-           t == "[Default units]" || t == "[Auxiliary KOB files]";
+    if (t == "[Comment]" || t == "[KOB file]" || t == "[KMD file]" || t == "[Commands]" || t == "[Default units]" ||
+        t == "[Auxiliary KOB files]")
+        return true;
+    // The graphical program writes this section's fixed content on the header's own line
+    // ("[Default units]MHz m S/m 1"); it is still a section line, never a file name.
+    return t.substr(0, 15) == "[Default units]";
 }
+
+namespace {
+
+// A project made by the graphical program keeps its files in the data folder beside it (the
+// project file's name followed by "_data"): a relative name found there is taken from there,
+// otherwise it stays as written (relative to the working directory).
+std::string in_data_folder(const std::string& project_file, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path relative(name);
+    if (name.empty() || relative.is_absolute())
+        return name;
+    std::error_code ec;
+    const fs::path candidate = fs::path(project_file + "_data") / relative;
+    return fs::is_regular_file(candidate, ec) ? candidate.string() : name;
+}
+
+}  // namespace
 
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project)
@@ -78,8 +100,12 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
                 pending = &command_file_name;
         }
     }
-    if (!project)
+    if (!project) {
         rs.title = file_name;
+        return;
+    }
+    object_file_name = in_data_folder(file_name, object_file_name);
+    command_file_name = in_data_folder(file_name, command_file_name);
 }
 
 ArgumentResult read_arguments()

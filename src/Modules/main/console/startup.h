@@ -16,9 +16,11 @@ struct ArgumentResult {
 // Reads arguments 1..n-1 into the run settings, the message state and the interface state.
 ArgumentResult read_arguments();
 
-// True for the six section lines of a project file.
+// True for the six section lines of a project file ("[Default units]" may carry its content on
+// the same line).
 bool IS_PROJECT_SECTION(std::string_view line);
 // Reads a project file: sets the title, the object file name and (when given) the command file.
+// Relative names found in the project's data folder ("<file>_data") are taken from there.
 void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_name, std::string& object_file_name,
                        bool& project);
 

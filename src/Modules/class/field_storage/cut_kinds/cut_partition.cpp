@@ -8,6 +8,23 @@
 
 namespace zoral {
 
+void split_into_partitions(int point_count, int limit, FIELD_PARTITION_STATE& s)
+{
+    const int n = point_count;
+    s.partition_size = limit > 0 && limit < n ? limit : n;
+    s.partition_count = s.partition_size > 0 && s.partition_size < n ? (n - 1) / s.partition_size + 1 : 1;
+    const auto count = static_cast<std::size_t>(s.partition_count) + 1;
+    s.first_point.assign(count, 0);
+    s.last_point.assign(count, 0);
+    s.start_row.assign(count, 1);
+    s.start_column.assign(count, 1);
+    for (int k = 1; k <= s.partition_count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        s.first_point[i] = (k - 1) * s.partition_size + 1;
+        s.last_point[i] = std::min(k * s.partition_size, n);
+    }
+}
+
 void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& s)
 {
     s.row_count = rows;
@@ -15,29 +32,16 @@ void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& s)
     s.point_count = rows * columns;
     s.row_first_column.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, 1);
     s.row_last_column.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, columns);
-    const int n = s.point_count;
-    s.partition_size = limit > 0 && limit < n ? limit : n;
-    s.partition_count = s.partition_size < n ? (n - 1) / s.partition_size + 1 : 1;
-    const auto count = static_cast<std::size_t>(s.partition_count) + 1;
-    s.first_point.assign(count, 0);
-    s.last_point.assign(count, 0);
-    s.start_row.assign(count, 0);
-    s.start_column.assign(count, 0);
+    split_into_partitions(s.point_count, limit, s);
     for (int k = 1; k <= s.partition_count; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const int before = (k - 1) * s.partition_size;
-        s.first_point[i] = before + 1;
-        s.last_point[i] = std::min(k * s.partition_size, n);
         s.start_row[i] = columns > 0 ? before / columns + 1 : 1;
         s.start_column[i] = columns > 0 ? before % columns + 1 : 1;
     }
 }
 
-namespace {
-
-double step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
-
-}  // namespace
+double range_step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
 
 CutGeometry cut_geometry(const CUT_RECORD& cut, int kind, bool near)
 {
@@ -46,18 +50,18 @@ CutGeometry cut_geometry(const CUT_RECORD& cut, int kind, bool near)
     g.cut_type = cut.cut_type;
     g.near = kind == kPlanarCut || near;
     g.near_dist = cut.near_dist;
-    const double phi_step = step(cut.phi_start, cut.phi_end, cut.phi_count);
+    const double phi_step = range_step(cut.phi_start, cut.phi_end, cut.phi_count);
     struct Axis {
         double start, step, file_start, file_step;
         int count;
     };
     Axis a{}, b{};  // a: the coordinate along a cut's points for cut type 1, b the other one
     if (kind == kPlanarCut) {
-        const double rho_step_m = step(cut.rho_start_m, cut.rho_end_m, cut.rho_count);
-        const double rho_step_unit = step(cut.rho_start, cut.rho_end, cut.rho_count);
+        const double rho_step_m = range_step(cut.rho_start_m, cut.rho_end_m, cut.rho_count);
+        const double rho_step_unit = range_step(cut.rho_start, cut.rho_end, cut.rho_count);
         a = {cut.rho_start_m, rho_step_m, cut.rho_start, rho_step_unit, cut.rho_count};
     } else {
-        const double theta_step = step(cut.theta_start, cut.theta_end, cut.theta_count);
+        const double theta_step = range_step(cut.theta_start, cut.theta_end, cut.theta_count);
         a = {cut.theta_start, theta_step, cut.theta_start, theta_step, cut.theta_count};
     }
     b = {cut.phi_start, phi_step, cut.phi_start, phi_step, cut.phi_count};

@@ -34,6 +34,11 @@ struct FIELD_PARTITION_STATE {
     std::vector<int> row_first_column{0}, row_last_column{0};                       // per row
 };
 
+// point_count points in running order split into partitions of at most `limit` points (0 or less:
+// no limit): partition_size, partition_count and each partition's first and last point; the start
+// rows and columns are left at 1 for the caller.
+void split_into_partitions(int point_count, int limit, FIELD_PARTITION_STATE& s);
+
 // Rows of equal length split into partitions of at most `limit` points (0 or less: no limit), in
 // running order with the columns fastest. Every row is complete (columns 1..columns).
 void partition_rows(int rows, int columns, int limit, FIELD_PARTITION_STATE& state);
@@ -63,5 +68,8 @@ void cut_partition_polarisation(const CutGeometry& g, const FIELD_PARTITION_STAT
                                 bool use_cut_azimuth, FIELD_BLOCK& block);
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
+
+// Step between the count points of a range from start to end; a single point takes the whole span.
+double range_step(double start, double end, int count);
 
 }  // namespace zoral

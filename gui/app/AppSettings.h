@@ -1,0 +1,31 @@
+// AppSettings.h — the shell's settings operations: the normalisation at start, the recent-project
+// list, and the default design frequency.
+#pragma once
+#include "KavroValues.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zoral::app {
+
+// Reads the marker size, snap distance, default units and default design frequency and writes them
+// back, so that every such key exists after the first start; a design frequency of 0 or less
+// becomes 0.1.
+void normaliseSettings();
+
+// The list "MainWindow/recentFileList" with file moved (or added) to the front, one entry per
+// exact path, cut to "MainWindow/recentSize"; stored and returned.
+QStringList addRecentFile(const QString& file);
+// The entries the menus show: at most limit entries of the stored list and its stored length.
+QStringList recentFiles(int limit);
+// "&1 horn.zoral": the menu text of entry index (from 0).
+QString recentEntryText(int index, const QString& path);
+
+// A frequency from a unit text and a value in that unit; an unknown or empty unit text gives
+// the value in GHz, the program's default frequency unit.
+kavro::Unit frequencyUnit(const QString& unit, double valueInUnit);
+// The default design frequency of the settings ("Model/defaultfrequencyunit", "Model/FreqLow"),
+// read without defaults as a new project reads it.
+kavro::Unit storedDesignFrequency();
+
+}  // namespace zoral::app

@@ -1,0 +1,152 @@
+// HornProject.cpp — the project document and its exchange with the analysis program.
+#include "HornProject.h"
+
+#include "AppSettings.h"
+#include "TError.h"
+#include "TabStates.h"
+#include "UserDialogs.h"
+#include "ZoralProxy.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace zoral::app {
+
+HornProject::HornProject(QObject* parent) : QObject(parent), m_parentWidget(qobject_cast<QWidget*>(parent))
+{
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this, &HornProject::cleanChanged);
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, &HornProject::undoStackModified);
+}
+
+HornProject::~HornProject()
+{
+    blockSignals(true);
+    // Commands may hold objects of the project: they go before the objects they refer to.
+    m_undoStack.clear();
+}
+
+std::shared_ptr<HornProject> HornProject::create(QObject* parent)
+{
+    std::shared_ptr<HornProject> project(new HornProject(parent));
+    project->setDesignFrequency(storedDesignFrequency());
+    return project;
+}
+
+void HornProject::setFileName(const QString& name) { m_fileName = name; }
+
+QDir HornProject::dataDirectory() const
+{
+    if (m_fileName != "Untitled")
+        return QFileInfo(m_fileName).absoluteDir();
+    return QDir(QDir::homePath());
+}
+
+void HornProject::setDesignFrequency(const kavro::Unit& frequency)
+{
+    const bool differs = frequency.value() != m_designFrequency.value();
+    m_designFrequency = frequency;
+    if (differs)
+        emit designFrequencyChanged(m_designFrequency);
+}
+
+void HornProject::pushCommand(QUndoCommand* command)
+{
+    if (command)
+        m_undoStack.push(command);
+}
+
+void HornProject::clear()
+{
+    m_undoStack.clear();
+    m_undoStack.setClean();
+    emit modified(false);
+    m_hornObject.reset();
+    m_analyses.clear();
+    m_optimiser.reset();
+}
+
+void HornProject::setHornObject(ClassBasePtr horn)
+{
+    m_hornObject = std::move(horn);
+    emit changed();
+    emit updateAll();
+}
+
+ClassBasePtr HornProject::analysisAt(int i) const
+{
+    return i >= 0 && i < analysisCount() ? m_analyses[static_cast<std::size_t>(i)] : nullptr;
+}
+
+int HornProject::stage() const
+{
+    if (!hasValidHorn())
+        return kStageNoHorn;
+    return analysisCount() > 0 ? kStageAnalysis : kStageHorn;
+}
+
+void HornProject::updateAnalysisModule(ZoralProxy& proxy)
+{
+    std::vector<ClassBasePtr> objects;
+    if (m_hornObject)
+        objects.push_back(m_hornObject);
+    if (m_optimiser)
+        objects.push_back(m_optimiser);
+    for (const ClassBasePtr& a : m_analyses)
+        objects.push_back(a);
+    proxy.writeObjects(std::move(objects));
+}
+
+void HornProject::writeObjectFile(const QString& path, ZoralProxy& proxy)
+{
+    m_undoStack.clear();
+    m_undoStack.setClean();
+    try {
+        updateAnalysisModule(proxy);
+        proxy.writeAllFiles(path.toLocal8Bit().toStdString());
+    } catch (const TError&) {
+        // Nothing was saved: quitting must still ask.
+        m_undoStack.resetClean();
+        throw;
+    }
+    setFileName(path);
+}
+
+void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
+{
+    m_analyses.clear();
+    m_hornObject.reset();
+    m_optimiser.reset();
+    for (const std::string& name : proxy.objectsOfType("corrugated_horn_mode_matching"))
+        if (ClassBasePtr analysis = proxy.findObject(name, 1))
+            m_analyses.push_back(analysis);
+    // The horn is the geometry the analyses work on; without an analysis, the file's first horn.
+    for (const ClassBasePtr& analysis : m_analyses) {
+        for (const ClassBasePtr& r : analysis->references())
+            if (r && r->type() == "combined_horn_section") {
+                m_hornObject = r;
+                break;
+            }
+        if (m_hornObject)
+            break;
+    }
+    if (!m_hornObject) {
+        const std::set<std::string> horns = proxy.objectsOfType("combined_horn_section");
+        if (!horns.empty())
+            m_hornObject = proxy.findObject(*horns.begin(), 1);
+    }
+    const std::set<std::string> managers = proxy.objectsOfType("optimisation_manager");
+    if (!managers.empty())
+        m_optimiser = proxy.findObject(*managers.begin(), 1);
+    if (!m_hornObject)
+        ask(m_parentWidget,
+            {QMessageBox::Warning, "ZORAL", tr("The project seems to be corrupted!\nNo geometry found!\n"),
+             QMessageBox::Ok, QMessageBox::Ok});
+    emit changed();
+    emit updateAll();
+}
+
+void HornProject::cleanChanged(bool clean) { emit modified(!clean); }
+
+void HornProject::undoStackModified() { emit changed(); }
+
+}  // namespace zoral::app

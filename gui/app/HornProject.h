@@ -1,0 +1,94 @@
+// HornProject.h — the document of one open project: undo history and its clean state, file name,
+// design frequency, the analysis objects of the project, the optimisation manager, and the
+// exchange of those objects with zoral-analysis. The editable horn tree joins it as its children.
+#pragma once
+#include "KavroValues.h"
+#include "MirrorBase.h"
+
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <memory>
+#include <vector>
+
+namespace zoral {
+class ZoralProxy;
+}
+
+namespace zoral::app {
+
+class HornProject : public QObject {
+    Q_OBJECT
+public:
+    // A new document; its design frequency comes from the settings, read without defaults.
+    static std::shared_ptr<HornProject> create(QObject* parent);
+    ~HornProject() override;
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& name);
+    // The folder of the file name; the home folder for a project never saved.
+    QDir dataDirectory() const;
+    QString lengthUnit() const { return m_lengthUnit; }
+
+    kavro::Unit designFrequency() const { return m_designFrequency; }
+    // Emits designFrequencyChanged only when the number changed (a unit text alone is no change).
+    void setDesignFrequency(const kavro::Unit& frequency);
+
+    QUndoStack* undoStack() { return &m_undoStack; }
+    bool isClean() const { return m_undoStack.isClean(); }
+    void pushCommand(QUndoCommand* command);
+    // Empties the undo history and marks it clean; drops the project's objects.
+    void clear();
+
+    // The horn geometry: the combined horn section the project's analyses use. The editable horn
+    // tree is built over it; until then it is kept as the analysis program's object.
+    ClassBasePtr hornObject() const { return m_hornObject; }
+    bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
+    void setHornObject(ClassBasePtr horn);
+
+    int analysisCount() const { return static_cast<int>(m_analyses.size()); }
+    ClassBasePtr analysisAt(int i) const;
+    ClassBasePtr firstAnalysis() const { return analysisAt(0); }
+    ClassBasePtr optimisationManager() const { return m_optimiser; }
+
+    // 100 no consistent horn, 200 a horn, 300 and an analysis; 400 (goals and variables set) is
+    // reported by the optimisation set-up's models, which the document does not hold yet.
+    int stage() const;
+
+    // Sends the horn, the optimisation manager and the analyses to the analysis program (its
+    // failures are reported through the proxy's transmitError).
+    void updateAnalysisModule(ZoralProxy& proxy);
+    // Marks the history clean, sends the objects and has the analysis program write them all to
+    // path; the file name becomes path. A failed write (TError) makes the history dirty again.
+    void writeObjectFile(const QString& path, ZoralProxy& proxy);
+    // Rebuilds the document from the objects the analysis program holds after reading an object
+    // file: the analyses, the horn they analyse and the optimisation manager.
+    void loadFromAnalysisModule(ZoralProxy& proxy);
+
+signals:
+    void nameChanged(QString name);
+    void modified(bool modified);
+    void changed();
+    void updateAll();
+    void designFrequencyChanged(kavro::Unit frequency);
+
+public slots:
+    void cleanChanged(bool clean);
+    void undoStackModified();
+
+private:
+    explicit HornProject(QObject* parent);
+
+    QUndoStack m_undoStack;
+    QWidget* m_parentWidget = nullptr;
+    QString m_fileName;
+    QString m_lengthUnit = "mm";
+    ClassBasePtr m_hornObject;
+    std::vector<ClassBasePtr> m_analyses;
+    ClassBasePtr m_optimiser;
+    kavro::Unit m_designFrequency;
+};
+
+}  // namespace zoral::app

@@ -1,0 +1,229 @@
+// ProjectFile.cpp — reading and writing the project file, the version gate, the data folder.
+#include "ProjectFile.h"
+
+#include "AppInfo.h"
+#include "AppSettings.h"
+#include "UserDialogs.h"
+#include "UserMessage.h"
+#include "base/platform/atomic_file.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace zoral::app {
+
+QMap<QString, QString> splitProjectSections(const QByteArray& bytes)
+{
+    QMap<QString, QString> sections;
+    const QString text = QString::fromUtf8(bytes).simplified();
+    const int length = text.size();
+    int n = 0;
+    while (n >= 0 && n < length) {
+        const int b = text.indexOf('[', n);
+        if (b < 0)
+            break;
+        const int c = text.indexOf(']', b);
+        if (c < 0)
+            break;
+        const QString name = text.mid(b + 1, c - b - 1).toLower();
+        n = name == "project setup" ? length : text.indexOf('[', c);
+        const int end = n < 0 ? length : n;
+        sections.insert(name, text.mid(c + 1, end - c - 1).simplified());
+        if (name == "project setup")
+            break;
+    }
+    return sections;
+}
+
+QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup)
+{
+    const QString head = QString("[Comment]\nProject comment\n") + QString("[KOB file]\n%1\n").arg(kobName) +
+                         "[Auxiliary KOB files]\n" + "[KMD file]\n" + "[Default units]MHz m S/m 1\n" +
+                         "[Project setup]\n";
+    return head.toUtf8() + setup.toString(1).toUtf8();
+}
+
+QDomDocument newSetupDocument()
+{
+    QDomDocument document("Project");
+    document.appendChild(document.createElement("Project"));
+    return document;
+}
+
+QDomDocument readSetupDocument(const QString& text)
+{
+    QDomDocument document("Project");
+    QString message;
+    int line = 0, column = 0;
+    if (!document.setContent(text.toUtf8(), &message, &line, &column)) {
+        const QString before = column > 0 && column <= text.size() ? QString(text.at(column - 1)) : QString();
+        qDebug().noquote() << "Project setup:" << message << "at line" << line << "column" << column << "after"
+                           << before;
+        return QDomDocument("Project");
+    }
+    return document;
+}
+
+namespace {
+
+bool isProjectRoot(const QDomElement& root)
+{
+    return !root.isNull() && root.tagName().compare("Project", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void writeProjectHeader(QDomDocument& document, const QString& application, const QString& version)
+{
+    QDomElement root = document.documentElement();
+    if (!isProjectRoot(root))
+        return;
+    root.setAttribute("application", application);
+    root.setAttribute("version", version);
+}
+
+void readProjectHeader(const QDomDocument& document, QString& application, QString& version)
+{
+    application.clear();
+    version.clear();
+    const QDomElement root = document.documentElement();
+    if (!isProjectRoot(root))
+        return;
+    application = root.attribute("application");
+    version = root.attribute("version");
+}
+
+void writeDesignFrequency(QDomDocument& document, const kavro::Unit& frequency)
+{
+    QDomElement root = document.documentElement();
+    if (root.isNull())
+        return;
+    QDomElement element = root.firstChildElement("DesignFrequency");
+    if (element.isNull())
+        element = root.appendChild(document.createElement("DesignFrequency")).toElement();
+    element.setAttribute("value", frequency.valueInUnit());
+    element.setAttribute("unit", frequency.unit());
+}
+
+kavro::Unit readDesignFrequency(QDomDocument& document)
+{
+    const QDomElement root = document.documentElement();
+    if (root.isNull())
+        return storedDesignFrequency();
+    QDomElement element = root.firstChildElement("DesignFrequency");
+    if (element.isNull()) {
+        writeDesignFrequency(document, storedDesignFrequency());
+        element = root.firstChildElement("DesignFrequency");
+    }
+    return frequencyUnit(element.attribute("unit"), element.attribute("value").toDouble());
+}
+
+int compareVersions(const QString& a, const QString& b)
+{
+    const QStringList pa = a.split('.'), pb = b.split('.');
+    for (int i = 0; i < std::min(pa.size(), pb.size()); ++i) {
+        const int x = pa[i].toInt(), y = pb[i].toInt();  // a part that is not a number reads as 0
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+QString projectVersionQuestion(const QString& application, const QString& version)
+{
+    if (application.isEmpty() || version.isEmpty())
+        return {};
+    if (application.compare(kApplicationName, Qt::CaseInsensitive) != 0)
+        return QObject::tr(
+                   "The project was generated with another\napplication: %1\nPlease note that there may be "
+                   "some changes\nin the resulting data and project files\nthat may not be backwards "
+                   "compatible.")
+            .arg(application);
+    if (compareVersions(kProgramVersion, version) < 0)
+        return QObject::tr(
+                   "The project was generated with a newer\napplication version: %1\nThe current version "
+                   "is: %2\n\nPlease note that there may be new features\nin the project files that cannot "
+                   "be used\nin this version. Saving the project after\nopening it now may lead to the loss "
+                   "of\nthese features for this project.")
+            .arg(version, kProgramVersion);
+    return {};
+}
+
+QMessageBox::StandardButton checkProjectVersion(QWidget* parent, const QString& application, const QString& version)
+{
+    const QString question = projectVersionQuestion(application, version);
+    if (question.isEmpty())
+        return QMessageBox::Open;
+    return ask(parent, {QMessageBox::Information, "ZORAL", question, QMessageBox::Open | QMessageBox::Cancel,
+                        QMessageBox::Cancel});
+}
+
+QString dataFolderOf(const QString& projectFile) { return projectFile + "_data"; }
+
+bool isSameOrBelow(const QString& folder, const QString& candidate)
+{
+    const QString a = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString b = QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+    return b.size() >= a.size() && b.startsWith(a, Qt::CaseInsensitive) && (b.size() == a.size() || b[a.size()] == '/');
+}
+
+bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination)
+{
+    QDir to(destination);
+    if (!to.exists() && !QDir().mkpath(destination)) {
+        ask(parent, {QMessageBox::Information, QObject::tr("Save as"),
+                     QObject::tr("Could not create destination directory \"%1\"").arg(to.absolutePath()),
+                     QMessageBox::Ok, QMessageBox::Ok});
+        return false;
+    }
+    const QDir from(source);
+    for (const QFileInfo& f :
+         from.entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
+        const QString target = to.filePath(f.fileName());
+        QFile::remove(target);
+        if (!QFile::copy(f.absoluteFilePath(), target)) {
+            // A project copy without its objects or results is no copy: say which file failed.
+            ask(parent, {QMessageBox::Information, QObject::tr("Save as"),
+                         QObject::tr("Could not copy \"%1\" to \"%2\"").arg(f.absoluteFilePath(), target),
+                         QMessageBox::Ok, QMessageBox::Ok});
+            return false;
+        }
+    }
+    for (const QFileInfo& d : from.entryInfoList(
+             QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        if (!copyDataFolder(parent, d.absoluteFilePath(), to.filePath(d.fileName())))
+            return false;
+    return true;
+}
+
+bool removeDataFolder(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Writable | QDir::Hidden | QDir::System))
+        if (!QFile::remove(f.absoluteFilePath()))
+            return false;
+    for (const QFileInfo& d : dir.entryInfoList(
+             QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        if (!removeDataFolder(d.absoluteFilePath()))
+            return false;
+    const QString name = dir.dirName();
+    if (dir.cdUp())
+        dir.rmdir(name);
+    return true;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
+{
+    std::string reason;
+    if (zoral::write_file_atomically(path.toLocal8Bit().toStdString(), std::string_view(bytes.data(), bytes.size()),
+                                     reason) != 0) {
+        error = QString::fromLocal8Bit(reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zoral::app

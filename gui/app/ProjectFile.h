@@ -1,0 +1,60 @@
+// ProjectFile.h — the project file (".zoral": eight section lines, then the set-up XML) and the
+// project's data folder ("<file>_data" beside it).
+#pragma once
+#include "KavroValues.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QMap>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace zoral::app {
+
+// Section name (lower case) -> text, whitespace simplified; "project setup" runs to the end.
+QMap<QString, QString> splitProjectSections(const QByteArray& bytes);
+
+// The whole file: lines 1 to 8 for the object file kobName, then the document (indent 1), UTF-8.
+QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup);
+
+// An empty set-up document: doctype and root "Project".
+QDomDocument newSetupDocument();
+// Parses the "project setup" text; on an XML error notes it in the debug output and gives an
+// empty document.
+QDomDocument readSetupDocument(const QString& text);
+
+// Header attributes of a root "Project" (tag compared without regard to case).
+void writeProjectHeader(QDomDocument& document, const QString& application, const QString& version);
+void readProjectHeader(const QDomDocument& document, QString& application, QString& version);
+// The root's "DesignFrequency" element: value in the unit's own display unit, and the unit text.
+void writeDesignFrequency(QDomDocument& document, const kavro::Unit& frequency);
+// Reads the element; a missing one is first written from the settings' default design frequency.
+kavro::Unit readDesignFrequency(QDomDocument& document);
+
+// Pairwise comparison of dotted versions up to the shorter length (non-numbers count as 0):
+// negative when a is older than b, 0 when equal so far, positive when newer.
+int compareVersions(const QString& a, const QString& b);
+// The question a project of another application or a newer version asks; empty to open at once.
+QString projectVersionQuestion(const QString& application, const QString& version);
+// QMessageBox::Open to go on, or the button the user pressed (Cancel is the default).
+QMessageBox::StandardButton checkProjectVersion(QWidget* parent, const QString& application, const QString& version);
+
+// "<file>_data": the file name with its extension, followed by "_data".
+QString dataFolderOf(const QString& projectFile);
+// True when candidate is folder itself or lies below it (absolute paths, compared without regard
+// to case).
+bool isSameOrBelow(const QString& folder, const QString& candidate);
+// Copies the readable files and subfolders (no symbolic links) of source into destination; the
+// first file that cannot be copied is reported (information box "Save as") and ends the copy.
+bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination);
+// Removes the writable files and readable subfolders, then the folder itself.
+bool removeDataFolder(const QString& folder);
+
+// Replaces path with bytes through the program's one file writer (a temporary file in the same
+// folder, synced and renamed), so that a failed write leaves the earlier file intact; false with
+// the file and the system's reason in error.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error);
+
+}  // namespace zoral::app

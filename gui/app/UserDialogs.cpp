@@ -1,0 +1,71 @@
+// UserDialogs.cpp — the default handlers open real message boxes and file dialogs.
+#include "UserDialogs.h"
+
+#include <QFileDialog>
+
+namespace zoral::app {
+namespace {
+
+QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
+{
+    QMessageBox box(q.icon, q.title, q.text, q.buttons, parent);
+    if (q.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(q.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString showFileDialog(FileDialogKind kind, const QString& caption, const QString& start, const QString& filter,
+                       const QString& selectedFilter)
+{
+    QString selected = selectedFilter;
+    return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(nullptr, caption, start, filter, &selected)
+                                        : QFileDialog::getSaveFileName(nullptr, caption, start, filter, &selected);
+}
+
+QuestionHandler& questionHandler()
+{
+    static QuestionHandler h = showBox;
+    return h;
+}
+
+FileDialogHandler& fileDialogHandler()
+{
+    static FileDialogHandler h = showFileDialog;
+    return h;
+}
+
+}  // namespace
+
+QuestionHandler setQuestionHandler(QuestionHandler handler)
+{
+    QuestionHandler old = std::move(questionHandler());
+    questionHandler() = handler ? std::move(handler) : QuestionHandler(showBox);
+    return old;
+}
+
+QMessageBox::StandardButton ask(QWidget* parent, const Question& question)
+{
+    return questionHandler()(parent, question);
+}
+
+QMessageBox::StandardButton askUnsavedChanges(QWidget* parent)
+{
+    return ask(parent, {QMessageBox::Warning, QObject::tr("ZORAL designer"),
+                        QObject::tr("There are unsaved changes in your project"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save});
+}
+
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler)
+{
+    FileDialogHandler old = std::move(fileDialogHandler());
+    fileDialogHandler() = handler ? std::move(handler) : FileDialogHandler(showFileDialog);
+    return old;
+}
+
+QString chooseFile(FileDialogKind kind, const QString& caption, const QString& start, const QString& filter,
+                   const QString& selectedFilter)
+{
+    return fileDialogHandler()(kind, caption, start, filter, selectedFilter);
+}
+
+}  // namespace zoral::app

@@ -1,0 +1,35 @@
+// UserDialogs.h — the shell's questions and file dialogs behind replaceable handlers, so that the
+// program shows real boxes while tests answer them.
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace zoral::app {
+
+struct Question {
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString title, text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+// Returns the pressed button; closing the box gives the escape button or NoButton.
+using QuestionHandler = std::function<QMessageBox::StandardButton(QWidget* parent, const Question&)>;
+QuestionHandler setQuestionHandler(QuestionHandler handler);  // returns the previous one
+QMessageBox::StandardButton ask(QWidget* parent, const Question& question);
+
+// "There are unsaved changes in your project": Save (default), Don't Save, Cancel.
+QMessageBox::StandardButton askUnsavedChanges(QWidget* parent);
+
+enum class FileDialogKind { Open, Save };
+// Returns the chosen path, empty when cancelled.
+using FileDialogHandler = std::function<QString(FileDialogKind, const QString& caption, const QString& start,
+                                                const QString& filter, const QString& selectedFilter)>;
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler);
+QString chooseFile(FileDialogKind kind, const QString& caption, const QString& start, const QString& filter,
+                   const QString& selectedFilter = {});
+
+}  // namespace zoral::app

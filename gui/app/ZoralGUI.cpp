@@ -1,0 +1,432 @@
+// ZoralGUI.cpp — construction of the main window, the connection to zoral-analysis, the window's
+// settings, title, status texts and the tab and action states.
+#include "ZoralGUI.h"
+
+#include "AppInfo.h"
+#include "AppSettings.h"
+#include "ChannelCom.h"
+#include "FancyTabWidget.h"
+#include "HelpClient.h"
+#include "HornProject.h"
+#include "KavroValues.h"
+#include "MirrorFactory.h"
+#include "ProjectFile.h"
+#include "ResourceIcon.h"
+#include "SmallDialogs.h"
+#include "StartDialog.h"
+#include "TError.h"
+#include "TabStates.h"
+#include "UserDialogs.h"
+#include "ValueLineEdits.h"
+#include "VersionCheck.h"
+#include "ZoralConnector.h"
+#include "ZoralProxy.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QErrorMessage>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace zoral::app {
+namespace {
+
+QWidget* page(QWidget* parent, bool withSplitter)
+{
+    auto* w = new QWidget(parent);
+    auto* layout = new QVBoxLayout(w);
+    if (withSplitter)
+        layout->addWidget(new QSplitter(Qt::Vertical, w));
+    return w;
+}
+
+}  // namespace
+
+ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
+    : QWidget(parent),
+      m_mainWindow(new TMainWindow),
+      m_programDirectory(programDirectory),
+      m_connector(std::make_unique<ZoralConnector>(programDirectory))
+{
+    kavro::registerMetaTypes();
+    installMirrorFactory();
+    normaliseSettings();
+    QSettings settings;
+    m_defaultLengthUnit = settings.value(key::lengthUnit, "mm").toString();
+    if (settings.value(key::debugConsole, false).toBool()) {
+        m_debugConsole = new DebugConsole(this);
+        m_debugConsole->show();
+    }
+    m_form.setupUi(m_mainWindow);
+    m_warningBox = new QErrorMessage(this);
+    m_warningBox->setModal(true);
+    m_errorBox = new QErrorMessage(this);
+    m_errorBox->setModal(true);
+
+    m_help = HelpClient::instance(this);
+    m_help->configureFor(QDir(programDirectory).absolutePath());
+    installEventFilter(m_help);
+    m_mainWindow->installEventFilter(m_help);
+
+    m_designFrequency = new TUnitLineEdit(m_mainWindow);
+    m_designFrequency->setToolTip(tr("Design Frequency"));
+    m_designFrequency->setUnit(storedDesignFrequency());
+    m_form.toolBar_Tools->addWidget(m_designFrequency);
+    connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, &ZoralGUI::setDesignFrequency);
+
+    m_tabWidget = new Core::Internal::FancyTabWidget(m_form.centralwidget);
+    m_tabWidget->installEventFilter(m_help);
+    m_actionBar = new Core::Internal::FancyActionBar(m_tabWidget);
+    m_tabWidget->cornerContainer()->layout()->addWidget(m_actionBar);
+    m_mainWindow->setCentralWidget(m_tabWidget);
+
+    m_positionLabel = new QLabel(tr("Position:   wwwwwwww mm   wwwwwwww mm"), m_tabWidget);
+    m_positionLabel->setMinimumSize(m_positionLabel->sizeHint());
+    m_positionLabel->clear();
+    m_statusLabel = new QLabel(m_tabWidget);
+    m_statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_tabWidget->statusBar()->addWidget(m_positionLabel);
+    m_tabWidget->statusBar()->addWidget(m_statusLabel);
+    const QIcon icon = resourceIcon(":/icons/Resources/zoral-icon.png", "ZORAL", 64);
+    setWindowIcon(icon);
+    m_mainWindow->setWindowIcon(icon);
+
+    // The pages: the horn designer and property editor, the analysis set-up, the optimisation
+    // variables and goals, and the results tree beside the plot area take their places here.
+    m_tabWidget->insertTab(kTabGeometry, page(m_tabWidget, true),
+                           resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
+    m_tabWidget->insertTab(kTabAnalysis, page(m_tabWidget, false),
+                           resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
+    m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
+                           resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
+                           tr("Variables"));
+    m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false),
+                           resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
+    m_tabWidget->insertTab(kTabResults, page(m_tabWidget, true),
+                           resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
+                           tr("Results"));
+
+    m_modeGroup = new QActionGroup(this);
+    m_modeGroup->setExclusive(true);
+    for (const char* n :
+         {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
+        m_modeGroup->addAction(m_form.action(n));
+    m_resultsFileGroup = new QActionGroup(this);
+    m_resultsFileGroup->setExclusive(false);
+    m_windowGroup = new QActionGroup(this);
+    m_windowGroup->setExclusive(false);
+    m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
+    m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
+
+    connect(m_tabWidget, &Core::Internal::FancyTabWidget::currentChanged, this, &ZoralGUI::TabChanged);
+    m_tabWidget->setCurrentIndex(kTabGeometry);
+    readWindowSettings();
+
+    const int recentCount = settings.value(key::recentSize, 5).toInt();
+    for (int i = 0; i < recentCount; ++i) {
+        auto* a = new QAction(this);
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, &ZoralGUI::recentTriggered);
+        m_form.menuRecent_Projects->addAction(a);
+        m_recentActions.append(a);
+    }
+    updateRecentFileActions();
+
+    connect(m_connector.get(), &ZoralConnector::connectionFailure, this, &ZoralGUI::zoralConnectionFailure);
+    connect(m_connector.get(), &ZoralConnector::connected, this, &ZoralGUI::zoralConnected);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_mainWindow->setEnabled(false);
+    m_mainWindow->show();
+    newProject(false);
+    m_connector->setDirectory(QDir(programDirectory).absolutePath());
+    try {
+        m_connector->run(this, m_mainWindow->outFile, m_mainWindow->logFile);
+    } catch (const TError&) {
+        // The failure has been shown (zoralConnectionFailure); the program ends.
+    }
+    if (!m_proxy)
+        return;
+
+    m_insertSection = new QAction(tr("Insert section(s)"), this);
+    m_insertSection->setCheckable(true);
+    connectActions();
+
+    QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));
+    const std::pair<QToolBar*, const char*> bars[] = {
+        {m_form.toolBar_Project, "Project"}, {m_form.toolBar_Tools, "Tools"}, {m_form.toolBar_Analysis, "Analysis"}};
+    for (const auto& [bar, text] : bars) {
+        QAction* toggle = bar->toggleViewAction();
+        toggle->setIconText(tr(text));
+        toggle->setText(tr(text));
+        toolbars->addAction(toggle);
+    }
+    m_form.action("actionExport_SWE")->setEnabled(false);
+    VersionCheck::automaticCheck(this);
+}
+
+ZoralGUI::~ZoralGUI()
+{
+    writeWindowSettings();
+    std::puts("~~~~~~");
+    std::fflush(stdout);
+    // The project's objects go while the proxy can still delete their twins; then the channel,
+    // whose end tells the analysis program to quit.
+    connectProject(nullptr);
+    m_proxy.reset();
+    ZoralProxy::destroy();
+    m_connector.reset();
+    delete m_mainWindow;
+}
+
+void ZoralGUI::connectActions()
+{
+    QAction* quitAction = m_form.action("actionQuit");
+    quitAction->setShortcut(QKeySequence(tr("Alt+F4")));
+    connect(quitAction, &QAction::triggered, this, &ZoralGUI::quit);
+    connect(m_mainWindow, &TMainWindow::quit, this, &ZoralGUI::quit);
+    QAction* newAction = m_form.action("actionNew");
+    newAction->setShortcut(QKeySequence::New);
+    connect(newAction, &QAction::triggered, this, qOverload<>(&ZoralGUI::newProject));
+    connect(m_form.action("actionLoad"), &QAction::triggered, this, &ZoralGUI::loadProject);
+    connect(m_form.action("actionClose_Project"), &QAction::triggered, this, &ZoralGUI::closeProject);
+    connect(m_form.action("actionSave"), &QAction::triggered, this, &ZoralGUI::saveProject);
+    connect(m_form.action("actionSaveAs"), &QAction::triggered, this, &ZoralGUI::saveProjectAs);
+    connect(m_form.action("actionExport_Cad"), &QAction::triggered, this, &ZoralGUI::exportCad);
+    m_form.action("actionSelectAll")->setEnabled(false);
+    connect(m_form.action("actionGrid"), &QAction::toggled, this, &ZoralGUI::setGrid);
+    m_form.action("actionDelete")->setShortcuts(QKeySequence::Delete);
+    connect(m_form.action("actionHelp"), &QAction::triggered, this, &ZoralGUI::openHelp);
+    connect(m_form.action("actionProperties"), &QAction::triggered, this, &ZoralGUI::preferences);
+    connect(m_form.action("actionAbout"), &QAction::triggered, this, &ZoralGUI::about);
+    connect(m_form.action("actionCheck_for_Updates"), &QAction::triggered, this, &ZoralGUI::checkVersion);
+    m_form.action("actionSegmented")->setEnabled(false);
+    hornChanged();
+}
+
+void ZoralGUI::zoralConnected()
+{
+    ZoralProxy::create(m_connector->channel());
+    m_proxy = ZoralProxy::instance();
+    const std::shared_ptr<ChannelCom> channel = m_connector->channel();
+    if (m_debugConsole) {
+        m_debugConsole->setProxy(m_proxy);
+        connect(channel.get(), &ChannelCom::writing, m_debugConsole, &DebugConsole::onDataWritten);
+        connect(channel.get(), &ChannelCom::receiving, m_debugConsole, &DebugConsole::onDataReceived);
+    }
+    connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
+    connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
+    QApplication::restoreOverrideCursor();
+    m_mainWindow->setEnabled(true);
+}
+
+void ZoralGUI::zoralConnectionFailure(QString text)
+{
+    QApplication::restoreOverrideCursor();
+    ask(this, {QMessageBox::Critical, tr("ZORAL horn designer"), text, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void ZoralGUI::readWindowSettings()
+{
+    QSettings s;
+    s.beginGroup("MainWindow");
+    m_mainWindow->resize(s.value("size", QSize(800, 500)).toSize());
+    m_mainWindow->move(s.value("pos", QPoint(200, 200)).toPoint());
+    m_mainWindow->restoreState(s.value("gui_state").toByteArray(), 0);
+    setGrid(s.value("grid", true).toBool());
+    s.endGroup();
+}
+
+void ZoralGUI::writeWindowSettings()
+{
+    QSettings s;
+    s.beginGroup("MainWindow");
+    s.setValue("size", m_mainWindow->size());
+    s.setValue("pos", m_mainWindow->pos());
+    s.setValue("gui_state", m_mainWindow->saveState(0));
+    s.setValue("grid", m_grid);
+    s.endGroup();
+}
+
+void ZoralGUI::updateWindowTitle()
+{
+    m_mainWindow->setWindowTitle((m_project ? m_project->fileName() : QString()) + kTitleSuffix);
+}
+
+void ZoralGUI::addRecentFile(const QString& file)
+{
+    app::addRecentFile(file);
+    updateRecentFileActions();
+}
+
+void ZoralGUI::updateRecentFileActions()
+{
+    const QStringList files = recentFiles(static_cast<int>(m_recentActions.size()));
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* a = m_recentActions[i];
+        if (i < files.size()) {
+            a->setText(recentEntryText(i, files[i]));
+            a->setData(files[i]);
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+QString ZoralGUI::statusText() const { return m_statusLabel->text(); }
+QString ZoralGUI::positionText() const { return m_positionLabel->text(); }
+
+void ZoralGUI::cursorPosition(QPointF metres)
+{
+    auto inUnit = [this](double m) {
+        kavro::Unit u("m", m);
+        try {
+            u.setUnit(m_defaultLengthUnit);
+            return std::pair(u.valueInUnit(), m_defaultLengthUnit);
+        } catch (const kavro::BadUnitError&) {
+            return std::pair(m, QString("m"));
+        }
+    };
+    const auto [x, ux] = inUnit(metres.x());
+    const auto [y, uy] = inUnit(metres.y());
+    m_positionLabel->setText(
+        QString("Position: %1 %2 %3 %4").arg(x, 9, 'f', 2, ' ').arg(ux).arg(y, 9, 'f', 2, ' ').arg(uy));
+}
+
+void ZoralGUI::setName(QString) { updateWindowTitle(); }
+void ZoralGUI::setModified(bool modified) { m_mainWindow->setWindowModified(modified); }
+void ZoralGUI::TabChanged(int) { hornChanged(); }
+
+void ZoralGUI::hornChanged()
+{
+    TabStateInput in;
+    in.stage = m_project ? m_project->stage() : kStageNoHorn;
+    in.tab = m_tabWidget->currentIndex();
+    const TabState state = computeTabState(in);
+    m_tabWidget->blockSignals(true);
+    for (const QString& name : managedActions()) {
+        const bool on = state.actions.contains(name);
+        if (name == "resultsFileGroup")
+            m_resultsFileGroup->setEnabled(on);
+        else if (name == "windowGroup")
+            m_windowGroup->setEnabled(on);
+        else
+            m_form.action(name)->setEnabled(on);
+    }
+    if (state.currentTab != m_tabWidget->currentIndex())
+        m_tabWidget->setCurrentIndex(state.currentTab);
+    for (int t = 0; t < kTabCount; ++t)
+        m_tabWidget->enableTab(t, state.tabs[static_cast<std::size_t>(t)]);
+    m_tabWidget->blockSignals(false);
+}
+
+void ZoralGUI::setGrid(bool on)
+{
+    m_grid = on;
+    QAction* grid = m_form.action("actionGrid");
+    if (grid->isChecked() != on)
+        grid->setChecked(on);
+}
+
+void ZoralGUI::quit()
+{
+    if (requestQuit())
+        QCoreApplication::exit(0);
+}
+
+bool ZoralGUI::requestQuit()
+{
+    if (!m_project || m_project->isClean()) {
+        closeProject();
+        return true;
+    }
+    switch (askUnsavedChanges(m_mainWindow)) {
+    case QMessageBox::Save:
+        return saveProject();  // a save that did not happen keeps the program and the project
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ZoralGUI::recentTriggered()
+{
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        openProject(a->data().toString());
+}
+
+void ZoralGUI::newProjectDialog()
+{
+    StartDialog dialog(m_mainWindow);
+    dialog.installEventFilter(m_help);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    switch (dialog.choice) {
+    case StartDialog::Wizard:
+        break;  // the horn wizard joins with the horn geometry model
+    case StartDialog::OpenProject:
+        loadProject();
+        break;
+    case StartDialog::Recent:
+        openProject(dialog.selectedFile());
+        break;
+    }
+}
+
+void ZoralGUI::checkVersion()
+{
+    VersionCheck check(this, key::automaticVersionCheck(), false);
+    if (check.sendRequest())
+        check.exec();
+}
+
+void ZoralGUI::setStatusText(QString text) { m_statusLabel->setText(text); }
+
+void ZoralGUI::setDesignFrequency(double)
+{
+    if (m_project)
+        m_project->setDesignFrequency(m_designFrequency->unit());
+}
+
+void ZoralGUI::showWarning(QString title, QString text)
+{
+    m_warningBox->setWindowTitle(title);
+    m_warningBox->showMessage(text);
+}
+
+void ZoralGUI::showError(QString title, QString text)
+{
+    m_errorBox->setWindowTitle(title);
+    m_errorBox->showMessage(text);
+}
+
+void ZoralGUI::onAnalysisCountChanged()
+{
+    m_form.action("actionExport_SWE")->setEnabled(m_project && m_project->analysisCount() > 0);
+}
+
+void ZoralGUI::openHelp() { m_help->openHelp(); }
+
+void ZoralGUI::about()
+{
+    About box(m_mainWindow);
+    box.exec();
+}
+
+void ZoralGUI::preferences()
+{
+    ProjectProperties dialog(kApplicationName, kProgramVersion, m_mainWindow);
+    if (dialog.exec() == QDialog::Accepted)
+        m_defaultLengthUnit = QSettings().value(key::lengthUnit, "mm").toString();
+}
+
+}  // namespace zoral::app

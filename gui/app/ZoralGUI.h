@@ -1,0 +1,130 @@
+// ZoralGUI.h — the main-window controller: builds the main window and its side tabs, starts and
+// connects zoral-analysis, owns the current project and keeps tabs, actions, title and status in
+// step with it. Never shown itself; the visible window is its TMainWindow.
+#pragma once
+#include "MainWindowForm.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QPointF>
+#include <QWidget>
+
+#include <memory>
+
+class QActionGroup;
+class QErrorMessage;
+class QLabel;
+class TUnitLineEdit;
+class ZoralConnector;
+
+namespace Core::Internal {
+class FancyActionBar;
+class FancyTabWidget;
+}  // namespace Core::Internal
+
+namespace zoral {
+class ZoralProxy;
+}
+
+namespace zoral::app {
+
+class DebugConsole;
+class HelpClient;
+class HornProject;
+
+class ZoralGUI : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window and connects the analysis program found from programDirectory (beside
+    // this program, the configured folder, that directory, PATH).
+    explicit ZoralGUI(const QString& programDirectory, QWidget* parent = nullptr);
+    ~ZoralGUI() override;
+
+    // False when the analysis program could not be located or connected: the program ends.
+    bool isConnected() const { return static_cast<bool>(m_proxy); }
+    TMainWindow* mainWindow() const { return m_mainWindow; }
+    MainWindowForm& form() { return m_form; }
+    Core::Internal::FancyTabWidget* tabWidget() const { return m_tabWidget; }
+    std::shared_ptr<HornProject> project() const { return m_project; }
+    std::shared_ptr<ZoralProxy> proxy() const { return m_proxy; }
+    QDomDocument& setupDocument() { return m_setup; }
+    QString statusText() const;
+    QString positionText() const;
+    TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
+    const QList<QAction*>& recentActions() const { return m_recentActions; }
+    bool grid() const { return m_grid; }
+
+    // Project files.
+    void openProject(const QString& file);
+    bool writeProjectFile(QString file);
+    // The quit road without ending the event loop: true when the program may end.
+    bool requestQuit();
+
+signals:
+    void closeAllAnalysisWindows();
+    void closeAllEDIFiles();
+
+public slots:
+    void cursorPosition(QPointF metres);
+    void setName(QString);
+    void setModified(bool modified);
+    void hornChanged();
+    void TabChanged(int);
+    void setGrid(bool on);
+    void quit();
+    void recentTriggered();
+    void newProjectDialog();
+    void checkVersion();
+    void zoralConnectionFailure(QString text);
+    void zoralConnected();
+    void setStatusText(QString text);
+    void setDesignFrequency(double);
+    void showWarning(QString title, QString text);
+    void showError(QString title, QString text);
+    void onAnalysisCountChanged();
+    void openHelp();
+    void about();
+    void preferences();
+
+    bool newProject(bool offerStartDialog);
+    void newProject() { newProject(true); }
+    void closeProject();
+    void loadProject();
+    bool saveProject();
+    bool saveProjectAs();
+
+    void exportCad();
+
+private:
+    void connectActions();
+    void readWindowSettings();
+    void writeWindowSettings();
+    void updateWindowTitle();
+    void addRecentFile(const QString& file);
+    void updateRecentFileActions();
+    void connectProject(const std::shared_ptr<HornProject>& project);
+    bool replaceProject(bool offerStartDialog, bool keepName);
+    void selectGeometryTab();
+
+    std::shared_ptr<HornProject> m_project;
+    MainWindowForm m_form;
+    TUnitLineEdit* m_designFrequency = nullptr;
+    TMainWindow* m_mainWindow;
+    QErrorMessage *m_warningBox = nullptr, *m_errorBox = nullptr;
+    DebugConsole* m_debugConsole = nullptr;
+    QList<QAction*> m_recentActions;
+    Core::Internal::FancyActionBar* m_actionBar = nullptr;
+    Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
+    QString m_defaultLengthUnit;
+    QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
+    QAction* m_insertSection = nullptr;
+    QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
+    QDir m_programDirectory;
+    std::unique_ptr<ZoralConnector> m_connector;
+    std::shared_ptr<ZoralProxy> m_proxy;
+    HelpClient* m_help = nullptr;
+    QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
+    bool m_grid = true;    // the 2D view's grid flag
+};
+
+}  // namespace zoral::app

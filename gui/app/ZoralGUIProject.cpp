@@ -1,0 +1,292 @@
+// ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save, save as,
+// and the exports that go through the analysis program.
+#include "AppInfo.h"
+#include "AppSettings.h"
+#include "CadExport.h"
+#include "ChannelCom.h"
+#include "ExportFileName.h"
+#include "FancyTabWidget.h"
+#include "HornProject.h"
+#include "ProjectFile.h"
+#include "TError.h"
+#include "TabStates.h"
+#include "UserDialogs.h"
+#include "ValueLineEdits.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace zoral::app {
+namespace {
+
+void warn(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::Warning)
+{
+    ask(parent, {icon, "ZORAL", text, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+bool neverSaved(const QString& name) { return name.isEmpty() || name == kUntitled; }
+
+}  // namespace
+
+void ZoralGUI::selectGeometryTab() { m_tabWidget->setCurrentIndex(kTabGeometry); }
+
+void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
+{
+    if (m_project) {
+        disconnect(m_project.get(), nullptr, this, nullptr);
+        disconnect(m_project.get(), nullptr, m_designFrequency, nullptr);
+        m_project.reset();
+    }
+    m_project = project;
+    m_form.action("actionZoom_selection")->setEnabled(false);
+    if (!m_project)
+        return;
+    connect(m_project.get(), &HornProject::nameChanged, this, &ZoralGUI::setName);
+    connect(m_project.get(), &HornProject::modified, this, &ZoralGUI::setModified);
+    connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::hornChanged);
+    connect(m_project.get(), &HornProject::designFrequencyChanged, m_designFrequency, &TUnitLineEdit::setUnit);
+}
+
+bool ZoralGUI::newProject(bool offerStartDialog) { return replaceProject(offerStartDialog, true); }
+
+void ZoralGUI::closeProject() { replaceProject(false, false); }
+
+// keepName: a new project is "Untitled"; a closed one has no name.
+bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
+{
+    if (m_project && !m_project->isClean()) {
+        switch (askUnsavedChanges(m_mainWindow)) {
+        case QMessageBox::Save:
+            if (!saveProject())
+                return false;  // not saved: the project stays, nothing is lost
+            break;
+        case QMessageBox::Discard:
+            break;
+        default:
+            return false;
+        }
+    }
+    try {
+        std::weak_ptr<HornProject> old = m_project;
+        if (m_project) {
+            m_project->undoStack()->clear();
+            m_project->undoStack()->setClean();
+        }
+        connectProject(nullptr);
+        if (!old.expired())
+            warn(this, tr("ZORAL has detected an internal error.\n Please restart ZORAL!"));
+        connectProject(HornProject::create(this));
+        hornChanged();
+        m_project->setFileName(keepName ? kUntitled : QString());
+        updateWindowTitle();
+        m_designFrequency->setUnit(storedDesignFrequency());
+        emit closeAllAnalysisWindows();
+        emit closeAllEDIFiles();
+        m_setup = newSetupDocument();
+        hornChanged();
+        if (m_proxy)
+            m_proxy->deleteAllObjects();
+    } catch (const TError& e) {
+        warn(this, e.message);
+    }
+    selectGeometryTab();
+    if (offerStartDialog)
+        newProjectDialog();
+    return true;
+}
+
+void ZoralGUI::openProject(const QString& file)
+{
+    if (!m_proxy) {
+        selectGeometryTab();
+        hornChanged();
+        return;
+    }
+    try {
+        if (!newProject(false))
+            return;
+        QFile in(file);
+        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        const QMap<QString, QString> sections = splitProjectSections(bytes);
+        QDomDocument setup = readSetupDocument(sections.value("project setup"));
+        QString application, version;
+        readProjectHeader(setup, application, version);
+        if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {
+            selectGeometryTab();
+            hornChanged();
+            return;
+        }
+        const QString dataFolder = dataFolderOf(file);
+        QDir().mkpath(dataFolder);
+        const QString objectFile = dataFolder + "/" + sections.value("kob file");
+        m_proxy->readAllFiles(objectFile.toLocal8Bit().toStdString());
+        QSet<QString> incomplete = m_proxy->browseIncomplete({});
+        const QSet<QString> ghosts = m_proxy->browseGhosts({});
+        incomplete.subtract(ghosts);
+        if (!incomplete.isEmpty() || !ghosts.isEmpty()) {
+            m_proxy->deleteAllObjects();
+            QString report;
+            if (!incomplete.isEmpty()) {
+                report += "\nIncomplete Objects:";
+                for (const QString& n : incomplete)
+                    report += "\n\t" + n;
+            }
+            if (!ghosts.isEmpty()) {
+                report += "\nUndefined Objects (ghosts):";
+                for (const QString& n : ghosts)
+                    report += "\n\t" + n;
+            }
+            warn(m_mainWindow, tr("Loading failed, the project contains undefined references or incomplete objects\n") +
+                                   report +
+                                   "\nThe references or objects must be manually deleted from the file "
+                                   "'geometry.kob'.");
+            return;
+        }
+        m_project->loadFromAnalysisModule(*m_proxy);
+        const kavro::Unit frequency = readDesignFrequency(setup);
+        m_project->setDesignFrequency(frequency);
+        m_designFrequency->setUnit(frequency);
+        m_setup = setup;
+        addRecentFile(file);
+        m_project->setFileName(file);
+        updateWindowTitle();
+        selectGeometryTab();
+        hornChanged();
+    } catch (const TError& e) {
+        warn(m_mainWindow, e.message, QMessageBox::Critical);
+        newProject(true);
+        selectGeometryTab();
+        hornChanged();
+    }
+}
+
+void ZoralGUI::loadProject()
+{
+    if (!newProject(false))
+        return;
+    QSettings s;
+    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
+                                    s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
+    if (file.isEmpty())
+        return;
+    openProject(file);
+    s.setValue(key::currentPath, QFileInfo(file).absolutePath());
+    updateWindowTitle();
+}
+
+bool ZoralGUI::writeProjectFile(QString file)
+{
+    if (!m_proxy || !m_project)
+        return false;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += ".zoral";
+    const QString dataFolder = dataFolderOf(file);
+    QDir().mkpath(dataFolder);
+    const QString objectFile = dataFolder + "/" + kObjectFileName;
+    const QString oldName = m_project->fileName();
+    try {
+        m_project->writeObjectFile(objectFile, *m_proxy);
+        // The plot area keeps its window states in "AnalysisWindows", always the last child.
+        QDomElement root = m_setup.documentElement();
+        QDomElement windows = root.firstChildElement("AnalysisWindows");
+        if (windows.isNull())
+            windows = m_setup.createElement("AnalysisWindows");
+        root.appendChild(windows);
+        writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
+        writeDesignFrequency(m_setup, m_project->designFrequency());
+        QString reason;
+        if (!writeFileAtomically(file, projectFileBytes(kObjectFileName, m_setup), reason)) {
+            m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
+            m_project->setFileName(oldName);
+            warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
+                                   .arg(QFileInfo(file).absoluteFilePath()));
+            return false;
+        }
+    } catch (const TError& e) {
+        m_project->setFileName(oldName);
+        warn(m_mainWindow, e.message, QMessageBox::Critical);
+        return false;
+    }
+    m_project->setFileName(file);
+    updateWindowTitle();
+    return true;
+}
+
+bool ZoralGUI::saveProject()
+{
+    if (!m_project)
+        return false;
+    const QString name = m_project->fileName();
+    if (neverSaved(name))
+        return saveProjectAs();
+    const bool written = writeProjectFile(name);
+    addRecentFile(name);
+    return written;
+}
+
+bool ZoralGUI::saveProjectAs()
+{
+    if (!m_project)
+        return false;
+    QSettings s;
+    QString file = chooseFile(FileDialogKind::Save, tr("Choose a file"),
+                              s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(".zoral"))
+        file += ".zoral";
+    const QString name = m_project->fileName();
+    const QString oldData = dataFolderOf(name), newData = dataFolderOf(file);
+    if (!neverSaved(name) && isSameOrBelow(oldData, newData)) {
+        warn(m_mainWindow, tr("Cannot save a copy of the project to a subfolder of the original project!"));
+        return false;
+    }
+    if (QDir(newData).exists())
+        removeDataFolder(newData);
+    if (!neverSaved(name))
+        copyDataFolder(m_mainWindow, oldData, newData);
+    const bool written = writeProjectFile(file);
+    s.setValue(key::currentPath, QFileInfo(file).absolutePath());
+    addRecentFile(file);
+    return written;
+}
+
+void ZoralGUI::exportCad()
+{
+    if (!m_project)
+        return;
+    kavro::Unit tolerance("mm", 0.1);
+    tolerance.setMinimum(0);
+    CadExport dialog(tolerance, m_mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CadFormat format = cadFormat(dialog.format());
+    if (format.suffix.isEmpty()) {
+        warn(m_mainWindow, tr("Internal error in ZORAL. Please contact support!"));
+        return;
+    }
+    QSettings s;
+    const QString file =
+        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()));
+    if (file.isEmpty() || !m_project->hasValidHorn() || !m_proxy)
+        return;
+    try {
+        m_project->updateAnalysisModule(*m_proxy);
+        const ClassBasePtr horn = m_project->hornObject();
+        if (!horn || horn->type() != "combined_horn_section")
+            return;
+        requireCommandPath(file.toLocal8Bit().toStdString());
+        m_proxy->channel()->clearBuffer();
+        m_proxy->channel()->appendText(
+            cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
+        m_proxy->channel()->sendBuffer();
+    } catch (const TError& e) {
+        warn(m_mainWindow, e.message);
+    }
+}
+
+}  // namespace zoral::app

@@ -1,0 +1,67 @@
+// app_test_support.cpp — scripted answers and the modal closer.
+#include "app_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+namespace app_test {
+
+ScriptedUser::ScriptedUser()
+{
+    m_oldQuestion = zoral::app::setQuestionHandler([this](QWidget*, const zoral::app::Question& q) {
+        questions.push_back(q);
+        if (answers.empty())
+            return q.defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : q.defaultButton;
+        const QMessageBox::StandardButton a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+    m_oldFiles = zoral::app::setFileDialogHandler(
+        [this](zoral::app::FileDialogKind, const QString& caption, const QString&, const QString&, const QString&) {
+            fileCaptions.push_back(caption);
+            if (files.empty())
+                return QString();
+            const QString f = files.front();
+            files.pop_front();
+            return f;
+        });
+}
+
+ScriptedUser::~ScriptedUser()
+{
+    zoral::app::setQuestionHandler(m_oldQuestion);
+    zoral::app::setFileDialogHandler(m_oldFiles);
+}
+
+QStringList ScriptedUser::texts() const
+{
+    QStringList t;
+    for (const auto& q : questions)
+        t << q.text;
+    return t;
+}
+
+struct ModalCloser::Impl {
+    QTimer timer;
+    QStringList titles, keep;
+};
+
+ModalCloser::ModalCloser(QStringList keep) : m_impl(new Impl)
+{
+    m_impl->keep = std::move(keep);
+    QObject::connect(&m_impl->timer, &QTimer::timeout, [this] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && !m_impl->keep.contains(d->windowTitle())) {
+            m_impl->titles << d->windowTitle();
+            d->reject();
+        }
+    });
+    m_impl->timer.start(20);
+}
+
+ModalCloser::~ModalCloser() { delete m_impl; }
+
+QStringList ModalCloser::closedTitles() const { return m_impl->titles; }
+
+}  // namespace app_test
