@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "class/optimisation/optim_goals.h"
@@ -79,7 +80,7 @@ double residual(int action, double goal, double value, double weight)
 // The phase centre of a cut v sampled every half degree from the axis: the unwrapped phase against
 // cos(theta), weighted four ways, over the first half of the cut down to the first sample 3 dB
 // below its peak.
-double phase_centre(const std::vector<cplx>& v, double k)
+double phase_centre(const std::vector<cplx>& v, double k, double step_deg = 0.5, double taper_db = -3.0)
 {
     const int n = static_cast<int>(v.size()), mid = (n + 1) / 2;
     int peak = 0;
@@ -88,7 +89,7 @@ double phase_centre(const std::vector<cplx>& v, double k)
             peak = i;
     int last = mid - 2;  // 0-based index of the last sample inside the taper (none below it: mid - 1)
     for (int i = peak; i < mid - 1; ++i)
-        if (std::abs(v[i]) < std::abs(v[peak]) * std::pow(10.0, -3.0 / 20)) {
+        if (std::abs(v[i]) < std::abs(v[peak]) * std::pow(10.0, taper_db / 20)) {
             last = i - 1;
             break;
         }
@@ -107,7 +108,8 @@ double phase_centre(const std::vector<cplx>& v, double k)
     for (int method = 1; method <= 4; ++method) {
         double s0 = 0, sx = 0, sxx = 0, sp = 0, sxp = 0;
         for (int i = 0; i <= last + 1; ++i) {
-            const double t = 0.5 * i * kPi / 180, c = i == 0 ? 1.0 : std::cos(t), a = std::abs(v[i]);
+            const double t = i == n - 1 && step_deg * (n - 1) == 180 ? kPi : step_deg * i * kPi / 180,
+                         c = i == 0 ? 1.0 : std::cos(t), a = std::abs(v[i]);
             const double w = i == 0        ? (method == 4 ? 1e-6 * a : a)
                              : method == 1 ? a
                              : method == 2 ? c * a
@@ -200,7 +202,13 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
             "command object ring set ( file_name : \"ring.edi\", polarisation : linear, near_far : far, "
             "cut_type : conical, theta_range : struct( start : 20.0, end : 20.0, np : 1 ), "
             "phi_range : struct( start : 0.0, end : 360.0, np : 17 ) )\n"
-            "command object ring get_field ( source : ref(horn1) )\n",
+            "command object ring get_field ( source : ref(horn1) )\n"
+            // The phase-centre variation: the E-, 45-degree and H-planes every quarter degree.
+            "command object full create spherical_cut\n"
+            "command object full set ( file_name : \"full.edi\", polarisation : linear, near_far : far, "
+            "theta_range : struct( start : 0.0, end : 180.0, np : 721 ), phi_range : struct( start : 0.0, "
+            "end : 90.0, np : 3 ) )\n"
+            "command object full get_field ( source : ref(horn1) )\n",
         zoral_test::Stderr::merge);
     ASSERT_EQ(fine.exit_status, 0) << fine.screen;
 
@@ -253,8 +261,10 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         "goals_cross_polar : table(-1 2 29.7 -30 1 minimise), co_polar_template : table(1 \"mask\" 1 minimise), "
         "cx_polar_template : table(3 \"mask\" 0.5 minimise), goals_xpd : table(-1 2 29.7 30 2 maximise), "
         "goals_phase_centre : table(2 20 -0.01 1 target), goals_ripple : table(-1 20 0.5 1 minimise), "
-        "frequency_weights : table(3 0.5), super_weight : 1.5 )\n");
-    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd", "pc", "rp"})
+        "frequency_weights : table(3 0.5), super_weight : 1.5 )\n"
+        "pcv goals_beam_phase_centre_var ( source : sequence(ref(horn1)), "
+        "goal_spec : table(-12 0.002 2 target -6 0.001 1 maximise), super_weight : 0.5 )\n");
+    for (const char* name : {"rc", "rl", "axis", "eff", "dir", "cx", "xpd", "pc", "rp", "pcv"})
         ASSERT_TRUE(complete(name)) << name;
 
     auto db = [](double power) { return 10 * std::log10(power); };
@@ -395,6 +405,35 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
             sw * fw[f] * (resolution_db(a, high, 20) + resolution_db(a, low, 20)));
     }
     expect_agree("rp", rp, rp_resolution);
+
+    // The phase-centre variation: the spread of the positions fitted on the three planes at every
+    // frequency, each row down to its own taper; residuals in wavelengths of the shortest one.
+    get_modes_test::EdiReader full_edi((run.path() / "full.edi").string());
+    const std::vector<cplx> full = pattern_of(full_edi);
+    ASSERT_EQ(full.size(), 3u * 721u * 3u * 2u);
+    const double lambda_min = 299792458.0 / 16e9;
+    std::vector<double> pcv;
+    for (const auto& [taper, goal, weight, action] :
+         {std::tuple{-12.0, 0.002, 2.0, 3}, std::tuple{-6.0, 0.001, 1.0, 1}}) {
+        double low = 1e300, high = -1e300;
+        for (int f = 0; f < 3; ++f) {
+            const double k = 2 * kPi * (14e9 + 1e9 * f) / 299792458.0;
+            for (int cut = 0; cut < 3; ++cut) {
+                std::vector<cplx> v(721);
+                for (int i = 0; i < 721; ++i)
+                    v[static_cast<std::size_t>(i)] = full[static_cast<std::size_t>(f + 3 * (i + 721 * cut))];
+                const double p = phase_centre(v, k, 0.25, taper);
+                low = std::min(low, p);
+                high = std::max(high, p);
+            }
+        }
+        pcv.push_back(0.5 * residual(action, goal, high - low, weight) / lambda_min);
+        if (action == 3)
+            pcv.push_back(-pcv.back());
+        RecordProperty("phase_centre_spread_mm_taper_" + std::to_string(static_cast<int>(-taper)),
+                       std::to_string(1000 * (high - low)));
+    }
+    expect_agree("pcv", pcv);
 }
 
 }  // namespace

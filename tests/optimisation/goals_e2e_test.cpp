@@ -769,3 +769,31 @@ TEST(GoalRunE2E, TrackingLobeLevelRefusals)
 }
 
 }  // namespace
+
+namespace {
+
+// The phase-centre variation reads a list of sources and a taper per row; a taper of 0 is refused.
+TEST(GoalSetE2E, PhaseCentreVariationEchoAndTaper)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_pcv_");
+    const RunOutput ok = run_commands(dir, kHorn +
+                                               "command object g create goals_beam_phase_centre_var\n"
+                                               "command object g set ( source : sequence(ref(horn1), ref(horn1)), "
+                                               "goal_spec : table(-12 0.002 1 minimise) )\n");
+    EXPECT_FALSE(has(ok.screen, "ERROR")) << ok.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out_lines(ok),
+        {" Number of sources referenced by the goal class:    2", "", " Name of referenced sources :", "    No.   name",
+         "     1    horn1", "     2    horn1", "", " Number of goals defined to the phase centre location:    1", "",
+         " Definition of goals to the phase centre location:", "    No.     taper       goal     weight  action",
+         "             [dB]", "     1     -12.00     0.2000E-02  1.000     minimise"}))
+        << ok.out;
+    const zoral_test::ScratchDir dir2("zoral_goal_pcv_taper_");
+    const RunOutput refused = run_commands(dir2, kHorn +
+                                                     "command object g create goals_beam_phase_centre_var\n"
+                                                     "command object g set ( source : sequence(ref(horn1)), "
+                                                     "goal_spec : table(0 0.002 1 minimise) )\n");
+    EXPECT_TRUE(has(error_report(refused.screen, "g"), "The taper must be negative.")) << refused.screen;
+}
+
+}  // namespace

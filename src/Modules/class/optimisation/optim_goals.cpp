@@ -169,6 +169,12 @@ REFL_COEF_GOAL_RECORD* return_loss_of(OPTIM_GOALS_RECORD& rec)
     return rec.goals_2_sources ? rec.goals_2_sources->return_loss.get() : nullptr;
 }
 
+// The phase-centre-variation goal of a goals_2_beams object, or nullptr.
+PHASE_CENTRE_VAR_RECORD* pcv_of(OPTIM_GOALS_RECORD& rec)
+{
+    return rec.goals_2_beams ? rec.goals_2_beams->phase_centre_var.get() : nullptr;
+}
+
 // The beam goal of a goals_2_beams object, or nullptr.
 BEAM_GOAL_RECORD* beam_of(OPTIM_GOALS_RECORD& rec) { return rec.goals_2_beams ? rec.goals_2_beams->goal() : nullptr; }
 
@@ -216,15 +222,19 @@ constexpr MessageRoute kRoutes[] = {
                  rec.goals_2_beams = new GOALS_2_BEAMS_RECORD();
                  if (rec.class_path.size() >= 3) {
                      const int kind = beam_goal_kind_of(trimmed(rec.class_path[2]));
-                     if (kind == 0) {
+                     if (trimmed(rec.class_path[2]) == "goals_beam_phase_centre_var") {
+                         rec.kind_codes[1] = 11;
+                         rec.goals_2_beams->phase_centre_var = std::make_unique<PHASE_CENTRE_VAR_RECORD>();
+                     } else if (kind == 0) {
                          int st2 = 0;
                          report(m.number, "GOALS_2_BEAMS_CREATE", "Illegal class name.", st2);
                          return report(m.number, routine, "Not able to create object. - object not created", m.status);
+                     } else {
+                         rec.kind_codes[1] = kind;
+                         auto& slot = rec.goals_2_beams->slots[static_cast<std::size_t>(beam_goal_slot(kind))];
+                         slot = std::make_unique<BEAM_GOAL_RECORD>();
+                         slot->kind = kind;
                      }
-                     rec.kind_codes[1] = kind;
-                     auto& slot = rec.goals_2_beams->slots[static_cast<std::size_t>(beam_goal_slot(kind))];
-                     slot = std::make_unique<BEAM_GOAL_RECORD>();
-                     slot->kind = kind;
                  }
              } else if (level2 == "goals_2_sources") {
                  rec.kind_codes[0] = kGoals2Sources;
@@ -282,6 +292,10 @@ constexpr MessageRoute kRoutes[] = {
              refl_coef_set(*rec, *rl, st);
              if (st != 0)
                  report(m.number, "GOALS_2_SOURCES_SET", "Not able to update object.", st);
+         } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+             pc_var_set(*rec, *pcv, st);
+             if (st != 0)
+                 report(m.number, "GOALS_2_BEAMS_SET", "Not able to update object.", st);
          } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
              beam_goal_set(*rec, *beam, st);
              if (st != 0)
@@ -345,6 +359,10 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
         n = refl_coef_n_residuals(*rec, *rl, status);
         if (status != 0)
             report(number, "GOALS_2_SOURCES_N_RESIDUALS", "Not able to get number of residuals.", status);
+    } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+        n = pc_var_n_residuals(*rec, *pcv, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_N_RESIDUALS", "Not able to get number of residuals.", status);
     } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
         n = beam_goal_n_residuals(*rec, *beam, status);
         if (status != 0)
@@ -359,6 +377,8 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
     OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
     status = 0;
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr)
+        return static_cast<int>(pcv->sources.size());
     if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
         return static_cast<int>(beam_goal_sources(*beam).size());
     return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
@@ -378,6 +398,8 @@ void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
         sources.push_back(rec->radiation_pattern->source);
     else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
         sources.push_back(rl->source);
+    else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec))
+        sources.insert(sources.end(), pcv->sources.begin(), pcv->sources.end());
     else if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
         for (int source : beam_goal_sources(*beam))
             sources.push_back(source);
@@ -398,6 +420,10 @@ void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
         refl_coef_freq_sub_set(*rec, *rl, status);
         if (status != 0)
             report(number, "GOALS_2_SOURCES_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+        pc_var_freq_sub_set(*rec, *pcv, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
     } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
         beam_goal_freq_sub_set(*rec, *beam, status);
         if (status != 0)
@@ -471,6 +497,14 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
         }
         return;
     }
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr) {
+        pc_var_get_all_residuals(*rec, *pcv, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
     if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr) {
         beam_goal_get_all_residuals(*rec, *beam, first, last, residuals, achieved, status);
         if (status != 0) {
@@ -525,6 +559,14 @@ void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& in
         refl_coef_info(*rec, *rl, first, last, info, status);
         if (status != 0) {
             report(number, "GOALS_2_SOURCES_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr) {
+        pc_var_info(*rec, *pcv, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_INFO", "Not able to get information on residuals.", status);
             report(number, routine, "Not able to calculate the residuals.", status);
         }
         return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_goals_pc_var.h"
 
 namespace zoral {
 
@@ -77,6 +78,7 @@ struct BEAM_GOAL_RECORD {
 // The goals_2_beams container: the one beam goal below it, if any, in its kind's slot.
 struct GOALS_2_BEAMS_RECORD {
     std::array<std::unique_ptr<BEAM_GOAL_RECORD>, 9> slots;
+    std::unique_ptr<PHASE_CENTRE_VAR_RECORD> phase_centre_var;  // the seventh slot's kind
     BEAM_GOAL_RECORD* goal() const
     {
         for (const auto& s : slots)
