@@ -22,22 +22,14 @@ class RealAnalysis : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, ZORAL_BIN_DIR);
-        m_connector = std::make_unique<ZoralConnector>(QString());
-        m_connector->setConnectTimeout(30000);
-        QString out, log;
-        m_connector->run(nullptr, out, log);
-        ASSERT_TRUE(m_connector->channel() && m_connector->channel()->isConnected());
-        zoral::installMirrorFactory();
-        zoral::ZoralProxy::create(m_connector->channel());
-        m_proxy = zoral::ZoralProxy::instance();
+        ASSERT_TRUE(m_session.start());
+        m_proxy = m_session.proxy;
     }
     void TearDown() override
     {
         m_objects.clear();
         m_proxy.reset();
-        zoral::ZoralProxy::destroy();
-        m_connector.reset();
+        m_session.end();
     }
     std::shared_ptr<zoral::GeneratedObject> create(const std::string& type, const std::string& name)
     {
@@ -47,7 +39,7 @@ protected:
     }
     static void set(const zoral::ClassBasePtr& o, const char* path, const QVariant& v) { o->setValueByPath(path, v); }
 
-    std::unique_ptr<ZoralConnector> m_connector;
+    gui_test::RealAnalysisSession m_session;
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
     std::vector<zoral::ClassBasePtr> m_objects;
     QTemporaryDir m_scratch;

@@ -2,6 +2,7 @@
 #include "gui_test_support.h"
 
 #include "ChannelCom.h"
+#include "MirrorFactory.h"
 #include "ZoralConnector.h"
 #include "ZoralProxy.h"
 
@@ -95,5 +96,34 @@ std::vector<std::string> FakeAnalysis::messages() const
         m = zoral_test::unhex(m);
     return out;
 }
+
+RealAnalysisSession::RealAnalysisSession() = default;
+RealAnalysisSession::~RealAnalysisSession() { end(); }
+
+bool RealAnalysisSession::start()
+{
+    QSettings("KAVRO", "ZORAL").setValue(ZoralConnector::kSettingsKey, ZORAL_BIN_DIR);
+    connector = std::make_unique<ZoralConnector>(QString());
+    connector->setConnectTimeout(30000);
+    QString out, log;
+    connector->run(nullptr, out, log);
+    if (!connector->channel() || !connector->channel()->isConnected())
+        return false;
+    zoral::installMirrorFactory();
+    zoral::ZoralProxy::create(connector->channel());
+    proxy = zoral::ZoralProxy::instance();
+    return true;
+}
+
+void RealAnalysisSession::end()
+{
+    if (proxy) {
+        proxy.reset();
+        zoral::ZoralProxy::destroy();
+    }
+    connector.reset();
+}
+
+std::shared_ptr<ChannelCom> RealAnalysisSession::channel() const { return connector ? connector->channel() : nullptr; }
 
 }  // namespace gui_test

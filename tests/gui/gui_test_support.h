@@ -14,6 +14,9 @@
 
 class ChannelCom;
 class ZoralConnector;
+namespace zoral {
+class ZoralProxy;
+}
 
 namespace gui_test {
 
@@ -51,6 +54,19 @@ private:
     QTemporaryDir m_dir;
     std::string m_record, m_script;
     std::unique_ptr<ZoralConnector> m_connector;
+};
+
+// A session with the real zoral-analysis of this build: connected through the launcher, mirror
+// objects made by the mirror factory, the process-wide proxy created; end() undoes all of it.
+class RealAnalysisSession {
+public:
+    RealAnalysisSession();
+    ~RealAnalysisSession();
+    bool start();  // true when the program connected and proved its token
+    void end();
+    std::shared_ptr<ChannelCom> channel() const;
+    std::unique_ptr<ZoralConnector> connector;
+    std::shared_ptr<zoral::ZoralProxy> proxy;
 };
 
 }  // namespace gui_test

@@ -1,0 +1,36 @@
+// GeometryFactory.h — geometry objects by the solver type name of their mirror object: section
+// modules, profiles, and new mirror objects (with their twins) for the model to use.
+#pragma once
+#include "HornModule.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+
+namespace GeometryFactory {
+
+// The module for a mirror object; null for a type that has no module (compared exactly).
+HornModulePtr createModuleForObject(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+// The profile for a profile mirror object; throws TUnknownTypeError for any other type.
+SectionProfilePtr createProfile(const zoral::ClassBasePtr& object);
+
+QStringList moduleTypeNames();   // the section types the factory knows, in its table's order
+QStringList profileTypeNames();  // the profile types in the order users choose them
+
+// A mirror object of a type with its twin in zoral-analysis (through the proxy's object factory).
+zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& name);
+// Parameters of a new profile by key: 0 length ratio, 1 exponent of the polynomial types, 2 exponent
+// of the trigonometric types, 3 weight, 4 number of spline points; a missing key takes its default.
+using ProfileParameters = QMap<int, double>;
+// A new profile object of a type with its twin, set to the dimensions; a spline is the straight line
+// through n points in mm. Throws TUnknownTypeError for a type that is no profile.
+zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,
+                                        const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
+                                        const kavro::Unit& length);
+// A profile object of another type with the old one's dimensions (the same object for the same
+// type); a new spline samples the old profile at 10 points. An empty name takes the old object's.
+zoral::ClassBasePtr changeProfileType(const zoral::ClassBasePtr& profile, const QString& type, const QString& name);
+// A new spline profile object sampling the old profile at n points (n >= 2).
+zoral::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::ClassBasePtr& profile);
+
+}  // namespace GeometryFactory

@@ -1,0 +1,114 @@
+// GeometryNode.h — the node of the editable horn geometry: parent and self links, position relative to
+// the parent, child nodes, markers, change reports up to the root and its listeners.
+#pragma once
+#include "KavroValues.h"
+#include "MirrorBase.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class TObject;
+class Marker;
+using TObjectPtr = std::shared_ptr<TObject>;
+using TObjectList = std::vector<TObjectPtr>;
+using MarkerPtr = std::shared_ptr<Marker>;
+
+// Something outside the model (a view, the property editor) that wants to hear of changes.
+class TListener {
+public:
+    virtual ~TListener() = default;
+    virtual void childChanged(const TObjectPtr& node) = 0;
+};
+
+// A wall outline: points (axial, radial) in metres, or one unit normal (axial, radial) per segment.
+using Outline = std::vector<QPointF>;
+
+// One attribute of one mirror object: what optimisation variables and other references name.
+struct AttributeReference {
+    zoral::ClassBasePtr object;
+    QString attribute;
+};
+
+// A node of the geometry tree. Whoever creates a node wraps it in its owning shared pointer at once
+// and calls setSelf; the tree keeps parents and selves as weak links so it never keeps itself alive.
+class TObject {
+public:
+    explicit TObject(const TObjectPtr& parent = nullptr) : m_parent(parent) {}
+    virtual ~TObject();
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+
+    TObjectPtr sharedFromThis() const { return m_self.lock(); }  // null until setSelf
+    void setSelf(const TObjectPtr& self) { m_self = self; }
+    TObjectPtr parent() const { return m_parent.lock(); }
+    void setParent(const TObjectPtr& parent) { m_parent = parent; }
+    TObjectPtr root() const;
+
+    kavro::UnnnnPoint position() const { return m_position; }
+    void setPosition(const kavro::UnnnnPoint& p) { m_position = p; }
+    // The position summed over the chain of parents, in metres.
+    kavro::UnnnnPoint absolutePosition() const;
+
+    // A drag of the node: from is the start point, d the displacement.
+    virtual void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag);
+    virtual void moveBy(const kavro::UnnnnPoint& d) { m_position += d; }
+    // A marker of this node was dragged by d from `from`.
+    virtual void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d);
+
+    virtual Outline outlinePoints() const { return {}; }
+    virtual Outline outlineNormals() const { return {}; }
+    virtual kavro::Unit length() const { return kavro::Unit("m", 0); }
+    virtual kavro::Unit maxRadius() const { return kavro::Unit("m", 0); }
+    virtual QRectF boundingRect() const { return {}; }
+    virtual zoral::ClassBasePtr object() const { return nullptr; }
+    virtual bool isModule() const { return false; }
+    // A radius shared with a neighbour: the attribute that the neighbour keeps equal to this one.
+    virtual bool isLinked(const zoral::ClassBasePtr&, const QString&) const { return false; }
+    virtual AttributeReference linkedAttribute(const zoral::ClassBasePtr&, const QString&) const;  // TError
+    virtual AttributeReference inputAttribute() const;  // TError unless the node has ends
+    virtual AttributeReference outputAttribute() const;
+
+    const TObjectList& children() const { return m_children; }
+    const std::vector<MarkerPtr>& markers() const { return m_markers; }
+    void addMarker(const MarkerPtr& marker);
+    int markerIndex(const Marker* marker) const;  // -1 when not ours
+    void clearMarkers() { m_markers.clear(); }
+
+    // Change reports travel up to the root, which hands them to its listeners.
+    virtual void childChanged(const TObjectPtr& node);
+    void notifyParent();
+    void notifyListeners(const TObjectPtr& node);
+    void addListener(TListener* listener);
+    void removeListener(TListener* listener);
+
+protected:
+    void appendChild(const TObjectPtr& child) { m_children.push_back(child); }
+    void insertChild(int index, const TObjectPtr& child);
+    bool removeChild(const TObjectPtr& child);
+    void clearChildren() { m_children.clear(); }
+
+private:
+    std::weak_ptr<TObject> m_parent, m_self;
+    kavro::UnnnnPoint m_position;
+    TObjectList m_children;
+    std::vector<MarkerPtr> m_markers;
+    std::vector<TListener*> m_listeners;
+};
+
+// Builds a node the way every creator must: owning pointer first, then the self link.
+template <class T, class... Args>
+std::shared_ptr<T> makeNode(Args&&... args)
+{
+    std::shared_ptr<T> node(new T(std::forward<Args>(args)...));
+    node->setSelf(node);
+    return node;
+}
+
+// (a.z - b.z)^2 + (a.r - b.r)^2 in square metres.
+double squaredDistance(const kavro::UnnnnPoint& a, const kavro::UnnnnPoint& b);
+
+// The point with its radius mirrored about the axis: limits negated and swapped, then the value.
+kavro::UnnnnPoint mirroredPoint(const kavro::UnnnnPoint& p);

@@ -1,0 +1,172 @@
+// HornExteriorLinear.cpp — control points of the exterior wall and their storage in "nodes".
+#include "HornExteriorLinear.h"
+
+#include "Horn.h"
+#include "MirrorAccess.h"
+
+#include <algorithm>
+
+std::shared_ptr<HornExteriorLinear> HornExteriorLinear::create(const TObjectPtr& parent,
+                                                               const zoral::ClassBasePtr& object)
+{
+    auto e = makeNode<HornExteriorLinear>(parent, object);
+    e->rebuildControlPoints();
+    e->updateBoundingRect();
+    return e;
+}
+
+kavro::UnnnnPoint HornExteriorLinear::aperturePoint() const
+{
+    const QString u = geometry::itemText(m_object, "length_unit");
+    const std::shared_ptr<Horn> h = horn();
+    const kavro::UnnnnPoint p = h ? h->outputPoint() : kavro::UnnnnPoint("m", 0, 0);
+    return kavro::UnnnnPoint(geometry::lengthIn(u, p.x().value()), geometry::lengthIn(u, p.y().value()));
+}
+
+QList<zoral::PropertyDescriptor> HornExteriorLinear::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list{headerRow()};
+    if (m_object)
+        list += pointRows(1);  // the aperture point is the horn's, not a node
+    return list;
+}
+
+void HornExteriorLinear::rebuildControlPoints()
+{
+    const QString u = geometry::itemText(m_object, "length_unit");
+    const double f = geometry::lengthFactor(u);
+    m_points.clear();
+    clearMarkers();
+    const std::shared_ptr<Horn> h = horn();
+    if (h && h->moduleCount() == 0)
+        return;
+    auto add = [this](const kavro::UnnnnPoint& p) {
+        const ControlPoint pair = MarkerManager::createControlPointMarker(sharedFromThis(), p);
+        addMarker(pair.upper);
+        addMarker(pair.lower);
+        m_points.append(pair);
+    };
+    if (h)
+        add(aperturePoint());
+    for (const auto& row : geometry::rows2Of(m_object, "nodes"))
+        add(kavro::UnnnnPoint(geometry::lengthIn(u, row[0].value() * f), geometry::lengthIn(u, row[1].value() * f)));
+}
+
+void HornExteriorLinear::backObjectChanged()
+{
+    const QString u = geometry::itemText(m_object, "length_unit");
+    const double f = geometry::lengthFactor(u);
+    const auto& rows = geometry::rows2Of(m_object, "nodes");
+    for (int k = 0; k < m_points.size(); ++k) {
+        kavro::UnnnnPoint p = aperturePoint();
+        if (k >= 1 && k - 1 < static_cast<int>(rows.size()))
+            p = kavro::UnnnnPoint(geometry::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][0].value() * f),
+                                  geometry::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][1].value() * f));
+        m_points[k].upper->setPoint(p);
+        m_points[k].lower->setPoint(mirroredPoint(p));
+    }
+    pointsChanged();
+}
+
+void HornExteriorLinear::writeRow(int k)
+{
+    auto& rows = geometry::rows2Of(m_object, "nodes");
+    if (k < 1 || k > static_cast<int>(rows.size()))
+        return;  // the aperture pair is no node
+    const double f = geometry::lengthFactor(geometry::itemText(m_object, "length_unit"));
+    const kavro::UnnnnPoint q = m_points[k].upper->point();
+    rows[static_cast<std::size_t>(k - 1)][0].setValue(q.x().value() / f);
+    rows[static_cast<std::size_t>(k - 1)][1].setValue(q.y().value() / f);
+    m_points[k].upper->setParent(sharedFromThis());
+    m_points[k].lower->setParent(sharedFromThis());
+}
+
+void HornExteriorLinear::storePoints()
+{
+    const int n = m_points.size();
+    if (n < 1)  // no aperture pair: nothing to write, and never a table of -1 rows
+        return;
+    geometry::rows2Of(m_object, "nodes").resize(static_cast<std::size_t>(n - 1));
+    for (int k = 1; k < n; ++k)
+        writeRow(k);
+}
+
+void HornExteriorLinear::pointInserted(int index)
+{
+    m_points[index].upper->setParent(sharedFromThis());
+    m_points[index].lower->setParent(sharedFromThis());
+    addMarker(m_points[index].upper);
+    addMarker(m_points[index].lower);
+}
+
+void HornExteriorLinear::pointsChanged()
+{
+    updateBoundingRect();
+    notifyParent();
+}
+
+void HornExteriorLinear::childMoved(Marker& marker, const kavro::UnnnnPoint&, const kavro::UnnnnPoint& d)
+{
+    const int k = indexOfMarker(&marker);
+    if (k >= 0 && m_object) {
+        kavro::Unit dz = d.x(), dr = d.y();
+        dr.setUnlimited();
+        if (isLowerMarker(&marker))
+            dr.setValue(-dr.value());
+        if (k == 0)  // the aperture point belongs to the horn
+            return;
+        const kavro::UnnnnPoint c = pointPosition(k);
+        if (dr.value() < 0 && c.y().value() < -dr.value())  // stop on the axis, never cross it
+            dr.setValue(-c.y().value());
+        movePoint(k, c + kavro::UnnnnPoint(dz, dr));
+    }
+    updateBoundingRect();
+    notifyParent();
+}
+
+void HornExteriorLinear::moveBy(const kavro::UnnnnPoint& d)
+{
+    const std::shared_ptr<Horn> h = horn();
+    if (!h) {
+        HornModule::moveBy(d);
+        return;
+    }
+    if (h->moduleCount() == 0)
+        return;
+    if (!m_points.isEmpty()) {
+        m_points[0].upper->setPoint(aperturePoint());
+        m_points[0].lower->setPoint(mirroredPoint(aperturePoint()));
+    }
+    HornModule::moveBy(d);
+}
+
+void HornExteriorLinear::updateBoundingRect()
+{
+    double zmax = 2.2250738585072014e-308, rmax = 2.2250738585072014e-308, zmin = 1.7976931348623157e308;
+    for (const QPointF& p : outline()) {
+        zmax = std::max(zmax, p.x());
+        rmax = std::max(rmax, p.y());
+        zmin = std::min(zmin, p.x());
+    }
+    setBoundingRect(QRectF(0, -rmax, zmax - zmin, 2 * rmax));
+}
+
+void HornExteriorLinear::setNodeCoordinate(int node, bool axial, double valueInUnit)
+{
+    if (node < 1 || node >= m_points.size())
+        return;
+    const kavro::UnnnnPoint p = pointPosition(node);
+    kavro::Unit z = p.x(), r = p.y();
+    (axial ? z : r).setValueInUnit(valueInUnit);
+    movePoint(node, kavro::UnnnnPoint(z, r));
+}
+
+void HornExteriorLinear::setFirstPointRadius(const kavro::Unit& r)
+{
+    if (m_points.isEmpty())
+        return;
+    kavro::Unit radius = pointPosition(0).y();
+    radius.setValue(r.value());
+    radius.setUnit(r.unit());
+    movePoint(0, kavro::UnnnnPoint(pointPosition(0).x(), radius));
+}

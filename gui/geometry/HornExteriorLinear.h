@@ -1,0 +1,57 @@
+// HornExteriorLinear.h — the piecewise-linear outer wall of the horn: a first control point fixed at
+// the horn's aperture end and one per node of the mirror object's "nodes" table, dragged through
+// their markers and written back into the table in its length unit.
+#pragma once
+#include "ControlPointSequence.h"
+#include "HornModule.h"
+
+class HornExteriorLinear : public HornModule, public ControlPointSequence {
+public:
+    HornExteriorLinear(const TObjectPtr& parent, zoral::ClassBasePtr object)
+        : HornModule(parent), m_object(std::move(object))
+    {
+    }
+    static std::shared_ptr<HornExteriorLinear> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+
+    zoral::ClassBasePtr object() const override { return m_object; }
+    Outline outlinePoints() const override { return outline(); }
+    Outline outlineNormals() const override { return ControlPointSequence::outlineNormals(); }
+    kavro::Unit length() const override { return kavro::Unit("m", 0); }
+    kavro::Unit maxRadius() const override { return kavro::Unit("m", 0); }
+    kavro::UnnnnPoint inputPoint() const override { return kavro::UnnnnPoint("m", 0, 0); }
+    kavro::UnnnnPoint outputPoint() const override { return kavro::UnnnnPoint("m", 0, 0); }
+    UnitQuad inputLimits() const override { return UnitQuad::unbounded(); }
+    UnitQuad outputLimits() const override { return UnitQuad::unbounded(); }
+    void createMarkers() override {}
+    void updateMarkers() override {}
+    void moveBy(const kavro::UnnnnPoint& d) override;
+    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    void updateBoundingRect() override;
+
+    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    {
+        setPointValue(row, value);
+    }
+
+    void rebuildControlPoints();
+    void backObjectChanged();  // the markers to the values stored in the mirror object
+    // The property editor's edit of node k's axial (or radial) coordinate, in its display unit.
+    void setNodeCoordinate(int node, bool axial, double valueInUnit);
+    void setFirstPointRadius(const kavro::Unit& r);
+
+protected:
+    void pointMoved(int index) override { writeRow(index); }
+    void storePoints() override;
+    void pointInserted(int index) override;
+    void pointRemoving(int) override {}
+    void pointsChanged() override;
+
+private:
+    kavro::UnnnnPoint aperturePoint() const;
+    void writeRow(int pair);  // pair k >= 1 into row k of "nodes"
+    zoral::ClassBasePtr m_object;
+};

@@ -1,0 +1,38 @@
+// MirrorAccess.cpp — attribute lookup on mirror objects and length-unit factors.
+#include "MirrorAccess.h"
+
+#include <cassert>
+
+namespace geometry {
+
+zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name)
+{
+    auto* generated = dynamic_cast<zoral::GeneratedObject*>(object.get());
+    assert(generated);
+    zoral::MemberValue* m = generated->member(name);
+    assert(m);
+    return *m;
+}
+
+double lengthFactor(const QString& unit)
+{
+    try {
+        const kavro::Unit one(unit, 1.0);
+        return one.value();
+    } catch (const kavro::BadUnitError&) {  // an unknown unit text leaves the numbers as they are
+        return 1.0;
+    }
+}
+
+kavro::Unit lengthIn(const QString& unit, double metres)
+{
+    kavro::Unit u("m", 0);
+    try {
+        u = kavro::Unit(unit, 0);
+    } catch (const kavro::BadUnitError&) {  // stays in metres
+    }
+    u.setValue(metres);
+    return u;
+}
+
+}  // namespace geometry

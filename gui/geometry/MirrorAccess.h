@@ -1,0 +1,36 @@
+// MirrorAccess.h — typed access to the attributes of a mirror object for the geometry model, which
+// keeps no copies: every read and write goes to the mirror object's own member.
+#pragma once
+#include "GeneratedObject.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace geometry {
+
+// The member of that name; asserts that the class table has it (a wrong name is our bug).
+zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name);
+
+inline kavro::Unit& unitOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).unit; }
+inline kavro::Real& realOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).real; }
+inline kavro::Integer& integerOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).integer; }
+inline QString itemText(const zoral::ClassBasePtr& o, const char* name)
+{
+    return member(o, name).item.currentQString();
+}
+inline zoral::RealRows<2>& rows2Of(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).rows2; }
+inline zoral::RealRows<9>& rows9Of(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).rows9; }
+inline zoral::ClassBasePtr& referenceOf(const zoral::ClassBasePtr& o, const char* name)
+{
+    return member(o, name).reference;
+}
+
+// Metres per unit of a length-unit text ("mm" -> 0.001); 1 for a text that names no length unit.
+double lengthFactor(const QString& unit);
+
+// A length in metres, shown in unit.
+kavro::Unit lengthIn(const QString& unit, double metres);
+
+}  // namespace geometry

@@ -1,0 +1,404 @@
+// ProfileModules.cpp — outlines, normals, ends and limits of the profile-based section modules.
+#include "ProfileModules.h"
+
+#include "GeometryFactory.h"
+#include "MirrorAccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+using geometry::integerOf;
+using geometry::itemText;
+using geometry::realOf;
+using geometry::unitOf;
+
+namespace {
+kavro::Unit metres(double v) { return kavro::Unit("m", v); }
+}  // namespace
+
+void HornModuleProfiled::setProfile(const SectionProfilePtr& profile)
+{
+    if (const SectionProfilePtr old = this->profile())
+        removeChild(old);
+    setProfileField(profile);
+    if (profile && m_section)  // the section refers to its new profile from now on
+        geometry::referenceOf(m_section, "profile") = profile->object();
+    if (profile) {
+        profile->setParent(sharedFromThis());
+        appendChild(profile);
+    }
+    updateMarkers();
+    updateBoundingRect();
+    notifyParent();
+}
+
+kavro::Unit HornModuleProfiled::length() const { return profile() ? profile()->profileLength() : metres(0); }
+kavro::Unit HornModuleProfiled::maxRadius() const { return profile() ? profile()->maxEndRadius() : metres(0); }
+
+kavro::UnnnnPoint HornModuleProfiled::inputPoint() const
+{
+    const kavro::Unit l = length();
+    kavro::Unit zero = l;
+    zero.setUnlimited();
+    zero.setValue(0.0);
+    return kavro::UnnnnPoint(zero, profile()->inputRadius());
+}
+
+kavro::UnnnnPoint HornModuleProfiled::outputPoint() const
+{
+    return kavro::UnnnnPoint(length(), profile()->outputRadius());
+}
+
+UnitQuad HornModuleProfiled::inputLimits() const
+{
+    UnitQuad q = UnitQuad::unbounded();
+    q.second = length();
+    q.fourth = inputPoint().y();
+    return q;
+}
+
+UnitQuad HornModuleProfiled::outputLimits() const
+{
+    UnitQuad q = UnitQuad::unbounded();
+    q.first = length();
+    q.fourth = outputPoint().y();
+    return q;
+}
+
+void HornModuleProfiled::setInputPoint(kavro::UnnnnPoint p)
+{
+    HornModule::setInputPoint(p);
+    updateMarkers();
+    updateBoundingRect();
+    notifyListeners(sharedFromThis());
+}
+
+void HornModuleProfiled::setOutputPoint(kavro::UnnnnPoint q)
+{
+    HornModule::setOutputPoint(q);
+    updateBoundingRect();
+    notifyListeners(sharedFromThis());
+    updateMarkers();
+}
+
+AttributeReference HornModuleProfiled::inputAttribute() const
+{
+    return {profile()->object(), profile()->inputRadiusName()};
+}
+AttributeReference HornModuleProfiled::outputAttribute() const
+{
+    return {profile()->object(), profile()->outputRadiusName()};
+}
+
+zoral::PropertyDescriptor HornModuleProfiled::typeRow(const QString& group, int index) const
+{
+    return rows::row(group, index, "Profile Type", "Select the base profile for the section");
+}
+
+std::vector<zoral::ClassBasePtr> HornModuleProfiled::rowObjects() const
+{
+    const zoral::ClassBasePtr p = profile() ? profile()->object() : nullptr;
+    if (p && p->type() == "spline_profile")
+        return {m_section, p};  // the spline's points come after the section
+    return {p, m_section};
+}
+
+QList<zoral::PropertyDescriptor> HornModuleProfiled::propertyItems() const
+{
+    QList<zoral::PropertyDescriptor> list = HornModule::propertyItems();
+    list.insert(1, profileTypeRow());
+    return list;
+}
+
+static bool sameRow(const zoral::PropertyDescriptor& a, const zoral::PropertyDescriptor& b)
+{
+    return a.group == b.group && a.indexPath == b.indexPath;
+}
+
+QVariant HornModuleProfiled::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    if (sameRow(row, profileTypeRow()) && profile()) {
+        kavro::Item type;
+        type.setItems(GeometryFactory::profileTypeNames());
+        type.setCurrent(QString::fromStdString(profile()->object()->type()));
+        return QVariant::fromValue(type);
+    }
+    return HornModule::itemValue(row);
+}
+
+QString HornModuleProfiled::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    if (sameRow(row, profileTypeRow()))
+        return profile() ? QString::fromStdString(profile()->object()->type()) : QString();
+    return HornModule::itemValueText(row);
+}
+
+void HornModuleProfiled::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    if (!sameRow(row, profileTypeRow())) {
+        HornModule::setItemValue(row, value);
+        return;
+    }
+    if (!profile() || !value.canConvert<kavro::Item>())
+        return;
+    const QString type = value.value<kavro::Item>().currentQString();
+    const zoral::ClassBasePtr object = GeometryFactory::changeProfileType(profile()->object(), type, QString());
+    if (object && object != profile()->object())
+        setProfile(GeometryFactory::createProfile(object));
+}
+
+kavro::Real HornModuleProfiled::dielectricConstant() const
+{
+    return m_section ? realOf(m_section, "dielectric_constant") : kavro::Real(1.0);
+}
+
+// ---- smooth wall ----------------------------------------------------------------------------------
+
+kavro::UnnnnPoint HornModuleSmooth::inputPoint() const
+{
+    if (!profile())
+        return kavro::UnnnnPoint(metres(0), metres(0));
+    return kavro::UnnnnPoint(metres(0), profile()->inputRadius());
+}
+
+kavro::UnnnnPoint HornModuleSmooth::outputPoint() const
+{
+    if (!profile())
+        return kavro::UnnnnPoint(metres(0), metres(0));
+    return kavro::UnnnnPoint(length(), profile()->outputRadius());
+}
+
+Outline HornModuleSmooth::outlinePoints() const
+{
+    Outline points;
+    if (!profile())
+        return points;
+    const kavro::Unit L = length();
+    points.reserve(400);
+    for (int i = 0; i < 400; ++i) {
+        const kavro::Unit z = (L / 399.0) * i;
+        points.emplace_back(x0() + z.value(), profile()->radiusAt(z));
+    }
+    return points;
+}
+
+Outline HornModuleSmooth::outlineNormals() const
+{
+    Outline normals;
+    if (!profile())
+        return normals;
+    const kavro::Unit L = length();
+    normals.reserve(399);
+    for (int i = 0; i < 399; ++i) {
+        const auto n = profile()->normalAt((L / 399.0) * i);
+        normals.emplace_back(n.first, n.second);
+    }
+    return normals;
+}
+
+// ---- single depth -----------------------------------------------------------------------------------
+
+namespace {
+
+// One slot and the tooth after it: up the upstream wall, along the bottom, down to the next radius.
+void appendSlot(Outline& out, double z, double r, double depth, double width, double rNext)
+{
+    out.emplace_back(z, r);
+    out.emplace_back(z, r + depth);
+    out.emplace_back(z + width, r + depth);
+    out.emplace_back(z + width, rNext);
+}
+
+void appendSlotNormals(Outline& out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        out.emplace_back(-1, 0);
+        out.emplace_back(0, 1);
+        out.emplace_back(1, 0);
+        out.emplace_back(0, 1);
+    }
+}
+
+}  // namespace
+
+Outline HornModuleSingleDepth::outlinePoints() const
+{
+    Outline out;
+    const int N = integerOf(m_section, "number_of_slots").value();
+    if (N < 1)
+        return out;
+    const kavro::Unit L = profile()->profileLength();
+    const kavro::Unit p = L / N;
+    const double w = realOf(m_section, "width_to_pitch_ratio").value() * p.value();
+    const double ds = unitOf(m_section, "start_depth").value(), de = unitOf(m_section, "end_depth").value();
+    const double step = N == 1 ? 0.0 : (de - ds) / (N - 1);
+    for (int i = 0; i < N; ++i) {
+        const kavro::Unit z = p * i;
+        appendSlot(out, x0() + z.value(), profile()->radiusAt(z), ds + i * step, w, profile()->radiusAt(z + p));
+    }
+    out.emplace_back(x0() + length().value(), outputPoint().y().value());
+    return out;
+}
+
+Outline HornModuleSingleDepth::outlineNormals() const
+{
+    Outline out;
+    appendSlotNormals(out, std::max(0, integerOf(m_section, "number_of_slots").value()));
+    return out;
+}
+
+// ---- dual depth --------------------------------------------------------------------------------------
+
+Outline HornModuleDualDepth::outlinePoints() const
+{
+    Outline out;
+    const int N = integerOf(m_section, "number_of_slot_pairs").value();
+    if (N < 1)
+        return out;
+    const kavro::Unit L = profile()->profileLength();
+    const kavro::Unit P = L / N, half = P / 2;
+    const double w = realOf(m_section, "width_to_pitch_ratio").value() * P.value() * 0.5;
+    const double Ds = unitOf(m_section, "deep_start_depth").value(), De = unitOf(m_section, "deep_end_depth").value();
+    const double Ss = unitOf(m_section, "shallow_start_depth").value();
+    const double Se = unitOf(m_section, "shallow_end_depth").value();
+    double start1 = Ds, step1 = N == 1 ? 0.0 : (De - Ds) / (N - 1);
+    double start2 = Ss, step2 = N == 1 ? 0.0 : (Se - Ss) / (N - 1);
+    if (itemText(m_section, "slot_sequence") == "shallow_deep") {
+        std::swap(start1, start2);
+        std::swap(step1, step2);
+    }
+    for (int i = 0; i < N; ++i) {
+        const kavro::Unit u = P * i, v = u + half;
+        const double a = profile()->radiusAt(u), b = profile()->radiusAt(v), c = profile()->radiusAt(v + half);
+        appendSlot(out, x0() + u.value(), a, start1 + i * step1, w, b);
+        appendSlot(out, x0() + v.value(), b, start2 + i * step2, w, c);
+    }
+    out.emplace_back(x0() + length().value(), outputPoint().y().value());
+    return out;
+}
+
+Outline HornModuleDualDepth::outlineNormals() const
+{
+    Outline out;
+    appendSlotNormals(out, 2 * std::max(0, integerOf(m_section, "number_of_slot_pairs").value()));
+    return out;
+}
+
+// ---- mode converter ---------------------------------------------------------------------------------
+
+QString variableDepthSlotsName() { return "variable_depth_slots"; }
+QString ringLoadedSlotsName() { return "ring_loaded_slots"; }
+QString variableWidthToPitchSlotName() { return "variable_width_to_pitch_slot"; }
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpeedOfLight = 299792458.0;
+// The depth law's exponent as the analysis program holds it (single precision), so that the drawn
+// slots and the analysed ones agree to the last digit.
+constexpr double kDepthExponent = static_cast<double>(1.134f);
+double wavelength(double frequency) { return frequency > 0 ? kSpeedOfLight / frequency : 0.0; }
+}  // namespace
+
+double depthGrowth(double lambda, double radius)
+{
+    if (!(lambda > 0) || !(radius > 0))
+        return 0.0;
+    return std::exp(std::pow(lambda / (kTwoPi * radius), kDepthExponent) / 2.114);
+}
+
+double corrugationDepth(double lambda, double radius) { return lambda / 4 * depthGrowth(lambda, radius); }
+
+kavro::UnnnnPoint HornModuleSingleDepthModeConverter::inputPoint() const
+{
+    return kavro::UnnnnPoint(m_axialOffset, profile()->inputRadius());
+}
+
+kavro::UnnnnPoint HornModuleSingleDepthModeConverter::outputPoint() const
+{
+    return kavro::UnnnnPoint(m_axialOffset + length(), profile()->outputRadius());
+}
+
+UnitQuad HornModuleSingleDepthModeConverter::inputLimits() const
+{
+    const double rin = inputPoint().y().value(), rout = outputPoint().y().value();
+    UnitQuad q = UnitQuad::unbounded();
+    q.second = length();
+    q.third = metres(rout - rin);
+    q.fourth = metres(std::max(0.0, rin - rout / 1000));
+    return q;
+}
+
+UnitQuad HornModuleSingleDepthModeConverter::outputLimits() const
+{
+    const double rin = inputPoint().y().value(), rout = outputPoint().y().value();
+    UnitQuad q = UnitQuad::unbounded();
+    q.first = length();
+    q.third = metres(1000 * rin - rout);
+    q.fourth = metres(std::max(0.0, rout - rin));
+    return q;
+}
+
+Outline HornModuleSingleDepthModeConverter::outlinePoints() const
+{
+    Outline out;
+    const int N = integerOf(m_section, "number_of_slots").value();
+    const int M = std::clamp(integerOf(m_section, "number_of_slots_mode_converter").value(), 0, std::max(N, 0));
+    if (N < 1)
+        return out;
+    const double L = profile()->profileLength().value();
+    const double p = L / N, w = realOf(m_section, "width_to_pitch_ratio").value() * p;
+    std::vector<double> r(static_cast<std::size_t>(N) + 1);
+    for (int i = 0; i < N; ++i)
+        r[static_cast<std::size_t>(i)] = profile()->radiusAt(metres(i * p));
+    r[static_cast<std::size_t>(N)] = profile()->radiusAt(metres(L));
+    auto R = [&r](int i) { return r[static_cast<std::size_t>(i)]; };
+    const double ld = wavelength(unitOf(m_section, "design_frequency").value());
+    const double lo = wavelength(unitOf(m_section, "output_frequency").value());
+    const double q = realOf(m_section, "percentage_factor").value();
+    const double delta = N > M + 1 ? (corrugationDepth(ld, R(N)) - corrugationDepth(lo, R(N))) / (N - M - 1) : 0.0;
+    const QString kind = itemText(m_section, "mode_converter_type");
+    for (int i = 0; i < M; ++i) {
+        const double z = x0() + i * p;
+        if (kind == ringLoadedSlotsName()) {
+            const double d = corrugationDepth(ld, R(i));
+            const double s = 0.1 * p - (static_cast<double>(i) / M) * (0.1 * p - w);
+            out.emplace_back(z, R(i));
+            out.emplace_back(z + w - s, R(i));
+            out.emplace_back(z + w - s, R(i) + d / 3);
+            out.emplace_back(z, R(i) + d / 3);
+            out.emplace_back(z, R(i) + d);
+            out.emplace_back(z + w, R(i) + d);
+            out.emplace_back(z + w, R(i + 1));
+        } else if (kind == variableWidthToPitchSlotName()) {
+            const double b = q / 100 * ld / 1.15;
+            const double t = M == 1 ? 0.0 : static_cast<double>(i) / (M - 1);
+            const double d = depthGrowth(ld, R(i)) * (b - (b - ld / 4) * t);
+            const double amin = realOf(m_section, "min_ratio").value(), amax = realOf(m_section, "max_ratio").value();
+            appendSlot(out, z, R(i), d, w * (amin + t * (amax - amin)), R(i + 1));
+        } else {
+            const double D = q / 100 * ld;
+            appendSlot(out, z, R(i), D - (D - corrugationDepth(ld, R(i))) * i / M, w, R(i + 1));
+        }
+    }
+    for (int j = M; j < N; ++j)
+        appendSlot(out, x0() + j * p, R(j), corrugationDepth(ld, R(j)) - (j - M) * delta, w, R(j + 1));
+    out.emplace_back(x0() + length().value(), R(N));
+    return out;
+}
+
+Outline HornModuleSingleDepthModeConverter::outlineNormals() const
+{
+    Outline out;
+    const int N = std::max(0, integerOf(m_section, "number_of_slots").value());
+    const int M = std::clamp(integerOf(m_section, "number_of_slots_mode_converter").value(), 0, N);
+    if (itemText(m_section, "mode_converter_type") == ringLoadedSlotsName()) {
+        for (int i = 0; i < M; ++i)
+            for (const QPointF& n : {QPointF(0, 1), QPointF(-1, 0), QPointF(0, -1), QPointF(-1, 0), QPointF(0, 1),
+                                     QPointF(1, 0), QPointF(0, 1)})
+                out.push_back(n);
+        appendSlotNormals(out, N - M);
+    } else {
+        appendSlotNormals(out, N);
+    }
+    return out;
+}

@@ -1,0 +1,17 @@
+// PropertyRows.h — the row builders the geometry model uses for the property editor, and the
+// nesting of a part's rows under its owner's index.
+#pragma once
+#include "MirrorBase.h"
+
+namespace rows {
+
+// A row with group, index, name and tool-tip (no label).
+zoral::PropertyDescriptor row(const QString& group, int index, const QString& name, const QString& toolTip);
+// A heading row: shown, never edited when the header flag is set.
+zoral::PropertyDescriptor header(const QString& group, int index, const QString& title, bool headerFlag);
+// Appends n to the index path of every row: the horn nests its parts' rows this way.
+void appendIndex(QList<zoral::PropertyDescriptor>& list, int n);
+// The row without the owner's element at the end of its index path.
+zoral::PropertyDescriptor withoutLastIndex(const zoral::PropertyDescriptor& row);
+
+}  // namespace rows

@@ -1,0 +1,44 @@
+// SplineProfile.h — the spline section profile: the mirror object's data points (in its own z and
+// rho units) converted to metres and interpolated by a cubic spline; interior points are markers.
+#pragma once
+#include "CubicSpline.h"
+#include "SectionProfile.h"
+
+class spline_profileImpl : public SectionProfile {
+public:
+    explicit spline_profileImpl(zoral::ClassBasePtr object) : m_object(std::move(object)) {}
+    static std::shared_ptr<spline_profileImpl> create(const zoral::ClassBasePtr& object);
+
+    zoral::ClassBasePtr object() const override { return m_object; }
+    int controlPointCount() const;
+    QString radiusUnit() const;
+
+    void updateData() override { rebuild(); }
+    void setInputRadius(kavro::Unit r) override { setEndRadius(0, r); }
+    kavro::Unit inputRadius() const override;
+    void setOutputRadius(kavro::Unit r) override { setEndRadius(controlPointCount() - 1, r); }
+    kavro::Unit outputRadius() const override;
+    void setProfileLength(kavro::Unit l) override;
+    kavro::Unit profileLength() const override;
+    double radiusAt(const kavro::Unit& z) const override;
+    std::pair<double, double> normalAt(const kavro::Unit& z) const override;
+    kavro::Unit maxEndRadius() const override;
+    void shiftRadii(kavro::Unit) override {}
+    QString inputRadiusName() const override { return "data_points(1,2)"; }
+    QString outputRadiusName() const override { return QString("data_points(%1,2)").arg(controlPointCount()); }
+
+    // The property editor's edits of point i (from 0): a z outside the open interval between the
+    // neighbours is dropped, and the first point's z never changes.
+    void setPointZ(int i, double zInUnit);
+    void setPointR(int i, double rInUnit);
+    // A marker of an interior point was dragged.
+    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+
+private:
+    void rebuild();
+    void createMarkers();
+    void setEndRadius(int index, const kavro::Unit& r);
+    zoral::ClassBasePtr m_object;
+    mutable CubicSpline m_spline;  // evaluation moves its search hint
+    double m_zFactor = 1, m_rFactor = 1;
+};

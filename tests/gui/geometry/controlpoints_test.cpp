@@ -1,0 +1,161 @@
+// controlpoints_test.cpp — the control-point sequence: hooks in order, mirrored lower markers, the
+// polyline and its normals, and the nearest segment with its strict projection rule.
+#include "ControlPointSequence.h"
+#include "HornExteriorLinear.h"
+#include "geometry_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace geometry_test;
+
+namespace {
+
+class Recorder : public ControlPointSequence {
+public:
+    std::vector<std::string> calls;
+    void add(double zMm, double rMm)
+    {
+        m_points.append(MarkerManager::createControlPointMarker(nullptr, kavro::UnnnnPoint(mm(zMm), mm(rMm))));
+    }
+    using ControlPointSequence::m_closingEnabled;
+
+protected:
+    void pointMoved(int i) override { calls.push_back("moved " + std::to_string(i)); }
+    void storePoints() override { calls.push_back("store"); }
+    void pointInserted(int i) override { calls.push_back("inserted " + std::to_string(i)); }
+    void pointRemoving(int i) override { calls.push_back("removing " + std::to_string(i)); }
+    void pointsChanged() override { calls.push_back("changed"); }
+};
+
+TEST(ControlPointSequence, MirroredMarkersAndHooks)
+{
+    const MarkerPair pair = MarkerManager::createControlPointMarker(nullptr, kavro::UnnnnPoint(mm(100), mm(20)));
+    EXPECT_NEAR(pair.lower->point().y().value(), -0.02, 1e-15);
+    Recorder s;
+    s.add(0, 10);
+    s.add(10, 10);
+    s.add(20, 30);
+    const Outline before = s.outline();
+    const ControlPoint removed = s.removePoint(1);
+    s.insertPoint(1, removed);
+    EXPECT_EQ(s.outline(), before);  // removal and insertion at one index restore the outline
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"removing 1", "store", "changed", "inserted 1", "store", "changed"}));
+    s.calls.clear();
+    s.movePoint(2, kavro::UnnnnPoint(mm(25), mm(35)));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"moved 2", "changed"}));
+    EXPECT_NEAR(s.controlPoint(2).lower->point().y().value(), -0.035, 1e-15);
+    EXPECT_EQ(s.indexOfMarker(s.controlPoint(2).lower.get()), 2);
+    EXPECT_TRUE(s.isLowerMarker(s.controlPoint(2).lower.get()));
+    EXPECT_FALSE(s.isLowerMarker(s.controlPoint(0).upper.get()));
+    EXPECT_EQ(s.indexOfMarker(nullptr), -1);
+}
+
+TEST(ControlPointSequence, NormalsArePerpendicular)
+{
+    Recorder s;
+    s.add(0, 10);
+    s.add(10, 10);
+    s.add(10, 10);  // a segment of no length
+    s.add(13, 14);
+    const Outline n = s.outlineNormals();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[0], QPointF(0, 1));
+    EXPECT_EQ(n[1], QPointF(0, 0));
+    EXPECT_NEAR(n[2].x(), -0.8, 1e-12);  // segment (3, 4): normal (-4, 3) / 5
+    EXPECT_NEAR(n[2].y(), 0.6, 1e-12);
+    s.m_closingEnabled = true;
+    s.setClosingPoint(kavro::UnnnnPoint(mm(13), mm(0)));
+    EXPECT_EQ(s.outline().size(), 5u);
+    EXPECT_EQ(s.outlineNormals().size(), 3u);  // the closing point has no normal
+}
+
+TEST(ControlPointSequence, NearestSegment)
+{
+    Recorder s;
+    s.add(0, 0);
+    s.add(10, 0);
+    s.add(20, 0);
+    const struct {
+        double z, r;
+        int segment;
+    } cases[] = {
+        {5, 3, 0},    // above the first
+        {15, 1, 1},   // above the second
+        {10, 2, -1},  // projects onto the shared end: t = 1 and t = 0 are both excluded
+        {0, 2, -1},   // onto the first end
+        {-5, 0, -1},  // before the polyline
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        EXPECT_EQ(s.nearestSegment(kavro::UnnnnPoint(mm(c.z), mm(c.r))), c.segment);
+    }
+    // Two segments at the same distance: the lower index wins.
+    Recorder v;
+    v.add(0, 0);
+    v.add(10, 10);
+    v.add(20, 0);
+    EXPECT_EQ(v.nearestSegment(kavro::UnnnnPoint(mm(10), mm(5))), 0);
+}
+
+zoral::ClassBasePtr exteriorObject()
+{
+    zoral::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    setItem(e, "length_unit", "mm");
+    auto& nodes = geometry::rows2Of(e, "nodes");
+    for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
+        nodes.push_back({kavro::Real(z), kavro::Real(r)});
+    return e;
+}
+
+TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
+{
+    zoral::ClassBasePtr h = combined({waveguide(20, 100)});
+    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto ext = horn->exterior();
+    ASSERT_TRUE(ext);
+    ASSERT_EQ(ext->count(), 4);  // the aperture point, then one per node
+    ASSERT_EQ(ext->markers().size(), 8u);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.020, 1e-15);
+    EXPECT_NEAR(ext->pointPosition(3).x().value(), 0.030, 1e-15);
+    auto& nodes = geometry::rows2Of(ext->object(), "nodes");
+
+    // Pair 1's lower marker dragged up by 5 mm brings node 1 closer to the axis.
+    Marker& lower = *ext->controlPoint(1).lower;
+    lower.move(lower.point(), kavro::UnnnnPoint(mm(0), mm(5)), false);
+    EXPECT_NEAR(nodes[0][1].value(), 25, 1e-12);
+    // A point moved to z = 0.1 m is written in the table's unit.
+    ext->movePoint(2, kavro::UnnnnPoint(kavro::Unit("m", 0.1), mm(35)));
+    EXPECT_EQ(nodes[1][0].value(), 100);
+    // The property edit of r(2): markers at +-40 mm, the node at 40.
+    ext->setNodeCoordinate(2, false, 40);
+    EXPECT_EQ(nodes[1][1].value(), 40);
+    EXPECT_NEAR(ext->controlPoint(2).lower->point().y().value(), -0.040, 1e-15);
+    // Dragged down past the axis, a point stops on it.
+    Marker& upper = *ext->controlPoint(3).upper;
+    upper.move(upper.point(), kavro::UnnnnPoint(mm(0), mm(-100)), false);
+    EXPECT_EQ(nodes[2][1].value(), 0);
+    // The aperture pair does not move.
+    Marker& aperture = *ext->controlPoint(0).upper;
+    aperture.move(aperture.point(), kavro::UnnnnPoint(mm(3), mm(3)), false);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.020, 1e-15);
+    // Widening the aperture waveguide carries the first point along.
+    Marker& end = *horn->moduleAt(0)->markers()[1];
+    end.move(end.point(), kavro::UnnnnPoint(mm(0), mm(2)), false);
+    EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.022, 1e-15);
+}
+
+TEST(HornExterior, WithoutModulesThereAreNoPoints)
+{
+    zoral::ClassBasePtr h = combined({});
+    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    const HornPtr horn = Horn::create(nullptr, h);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->count(), 0);
+    EXPECT_EQ(geometry::rows2Of(horn->exterior()->object(), "nodes").size(), 3u);  // nothing written
+}
+
+}  // namespace

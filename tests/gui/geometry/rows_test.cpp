@@ -1,0 +1,155 @@
+// rows_test.cpp — what the property editor sees: each module's heading and its objects' rows, the
+// horn's rows nested under their parts and routed back to them, end radii written as joint moves.
+#include "GeometryFactory.h"
+#include "HornExteriorLinear.h"
+#include "SimpleModules.h"
+#include "geometry_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace geometry_test;
+
+namespace {
+
+QStringList names(const QList<zoral::PropertyDescriptor>& rows)
+{
+    QStringList n;
+    for (const zoral::PropertyDescriptor& r : rows)
+        n << r.name;
+    return n;
+}
+
+zoral::PropertyDescriptor named(const QList<zoral::PropertyDescriptor>& rows, const QString& name, int tag = -1)
+{
+    for (const zoral::PropertyDescriptor& r : rows)
+        if (r.name == name && (tag < 0 || r.indexPath.back() == tag))
+            return r;
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return {};
+}
+
+TEST(ModuleRows, HeadingProfileTypeProfileThenSection)
+{
+    const HornPtr horn =
+        Horn::create(nullptr, combined({section("smooth_walled_section", profile("linear_profile", 10, 50, 100))}));
+    const HornModulePtr m = horn->moduleAt(0);
+    const auto rows = m->propertyItems();
+    EXPECT_EQ(names(rows), QStringList({"Smooth Section", "Profile Type", "input_radius", "output_radius", "length",
+                                        "conductivity", "dielectric_constant"}));
+    EXPECT_EQ(m->itemFlags(rows[0]), Qt::ItemIsEnabled);  // headings are not edited
+    EXPECT_EQ(m->itemValueText(rows[0]), "");
+    EXPECT_EQ(m->itemValueText(rows[1]), "linear_profile");
+    EXPECT_EQ(m->itemValue(rows[1]).value<kavro::Item>().currentQString(), "linear_profile");
+    EXPECT_NEAR(m->itemValue(rows[3]).value<kavro::Unit>().value(), 0.05, 1e-15);
+
+    const struct {
+        const char* type;
+        const char* title;
+    } headings[] = {{"single_depth_corrugated_section", "Single Depth Section"},
+                    {"dual_depth_corrugated_section", "Dual Depth Section"},
+                    {"single_depth_mode_converter", "Single Depth Horn with Mode Converter"}};
+    for (const auto& h : headings) {
+        SCOPED_TRACE(h.type);
+        const HornModulePtr c =
+            GeometryFactory::createModuleForObject(nullptr, section(h.type, profile("linear_profile", 10, 20, 30)));
+        const auto list = c->propertyItems();
+        EXPECT_EQ(list[0].name, h.title);
+        EXPECT_EQ(list[1].name, "Profile Type");
+        EXPECT_FALSE(c->itemValue(list[0]).isValid());
+    }
+}
+
+TEST(ModuleRows, RadiusRowsMoveTheJoint)
+{
+    zoral::ClassBasePtr p1 = profile("linear_profile", 10, 50, 100), p2 = profile("linear_profile", 50, 60, 100);
+    zoral::ClassBasePtr s1 = section("smooth_walled_section", p1);
+    // Alone, a module has no joint to move: the typed radius changes nothing.
+    const HornModulePtr alone = GeometryFactory::createModuleForObject(nullptr, s1);
+    alone->setItemValue(named(alone->propertyItems(), "output_radius"), QVariant::fromValue(mm(40)));
+    EXPECT_NEAR(geometry::unitOf(p1, "output_radius").value(), 0.05, 1e-15);
+    // In a horn the neighbour follows, so no mismatch appears.
+    const HornPtr horn = Horn::create(nullptr, combined({s1, section("smooth_walled_section", p2)}));
+    const HornModulePtr m = horn->moduleAt(0);
+    m->setItemValue(named(m->propertyItems(), "output_radius"), QVariant::fromValue(mm(40)));
+    EXPECT_NEAR(geometry::unitOf(p1, "output_radius").value(), 0.04, 1e-15);
+    EXPECT_NEAR(geometry::unitOf(p2, "input_radius").value(), 0.04, 1e-15);
+    EXPECT_EQ(horn->moduleCount(), 2);
+    // A length is written to its object and the horn is laid out again.
+    m->setItemValue(named(m->propertyItems(), "length"), QVariant::fromValue(mm(150)));
+    EXPECT_NEAR(horn->length().value(), 0.25, 1e-15);
+    EXPECT_NEAR(horn->moduleAt(0)->position().x().value(), -0.25, 1e-15);
+}
+
+TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
+{
+    zoral::ClassBasePtr step = make("section_step", "step");
+    setMm(step, "input_radius", 20);
+    setMm(step, "output_radius", 20);
+    zoral::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed"), step});
+    zoral::ClassBasePtr exterior = make("piecewise_linear_exterior", "ext");
+    setItem(exterior, "length_unit", "mm");
+    for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
+        geometry::rows2Of(exterior, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+    geometry::referenceOf(h, "horn_exterior") = exterior;
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto rows = horn->propertyItems();
+    ASSERT_FALSE(rows.isEmpty());
+    // In order: the feed's rows (1000), the step's (1001), the exterior's (2000).
+    int last = 0;
+    for (const zoral::PropertyDescriptor& r : rows) {
+        EXPECT_GE(r.indexPath.back(), last);
+        last = r.indexPath.back();
+    }
+    EXPECT_EQ(rows.front().indexPath.back(), 1000);
+    EXPECT_EQ(rows.back().indexPath.back(), 2000);
+    const zoral::PropertyDescriptor l2 = named(rows, "l2", 1001);
+    EXPECT_EQ(horn->itemValueText(l2), horn->moduleAt(1)->itemValueText(rows::withoutLastIndex(l2)));
+    EXPECT_EQ(horn->groupTitle(l2), "step");
+    EXPECT_EQ(horn->ownerOf(l2), step);
+    horn->setItemValue(l2, QVariant::fromValue(mm(12)));
+    EXPECT_NEAR(geometry::unitOf(step, "l2").value(), 0.012, 1e-15);
+    EXPECT_NEAR(horn->moduleAt(0)->position().x().value(), -0.042, 1e-15);  // laid out again
+
+    // The exterior: its heading, then z and r of every node, labelled with the node's path.
+    QStringList exteriorRows;
+    for (const zoral::PropertyDescriptor& r : rows)
+        if (r.indexPath.back() == 2000)
+            exteriorRows << r.name + "|" + r.label;
+    EXPECT_EQ(exteriorRows, QStringList({"Exterior|", "z(1)|nodes(1,1)", "r(1)|nodes(1,2)", "z(2)|nodes(2,1)",
+                                         "r(2)|nodes(2,2)", "z(3)|nodes(3,1)", "r(3)|nodes(3,2)"}));
+    const zoral::PropertyDescriptor r2 = named(rows, "r(2)", 2000);
+    EXPECT_EQ(horn->itemValue(r2).value<kavro::Real>().value(), 35);
+    horn->setItemValue(r2, QVariant::fromValue(kavro::Real(40)));
+    EXPECT_EQ(geometry::rows2Of(exterior, "nodes")[1][1].value(), 40);
+    EXPECT_NEAR(horn->exterior()->controlPoint(2).lower->point().y().value(), -0.04, 1e-15);
+
+    // Rows of parts that are not there: no value, no text, no write, no owner.
+    for (int tag : {2001, 1007, 42}) {
+        SCOPED_TRACE(tag);
+        zoral::PropertyDescriptor stale = rows.front();
+        stale.indexPath.back() = tag;
+        EXPECT_FALSE(horn->itemValue(stale).isValid());
+        EXPECT_EQ(horn->itemValueText(stale), "");
+        EXPECT_FALSE(horn->setValueUndoable(stale, QVariant::fromValue(mm(1))));
+        EXPECT_EQ(horn->ownerOf(stale), nullptr);
+        EXPECT_EQ(horn->groupTitle(stale), "");
+        horn->setItemValue(stale, QVariant::fromValue(mm(1)));
+    }
+}
+
+TEST(ModuleRows, ModulesWithoutProfiles)
+{
+    zoral::ClassBasePtr list = make("corrugation_list");
+    const auto cl = GeometryFactory::createModuleForObject(nullptr, list);
+    const auto rows = cl->propertyItems();
+    EXPECT_EQ(names(rows), QStringList({"Corrugation List Section", "Data", "length_unit", "conductivity"}));
+    EXPECT_EQ(cl->itemValueText(rows[1]), "...");
+    EXPECT_EQ(cl->ownerOf(rows[3]), list);
+    EXPECT_EQ(GeometryFactory::createModuleForObject(nullptr, waveguide(1, 1))->propertyItems().front().name,
+              "Input Wave Guide");
+    EXPECT_EQ(GeometryFactory::createModuleForObject(nullptr, axialCorrugations())->propertyItems().front().name,
+              "Axial Corrugations");
+    EXPECT_TRUE(HornModuleMismatch::create(nullptr)->propertyItems().isEmpty());
+}
+
+}  // namespace
