@@ -539,7 +539,10 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
         return kind_failed(error, true);
 }
 
-void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
+namespace {
+
+// The report of every slot first..last, routed by goal kind.
+void info_by_kind(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
 {
     constexpr std::string_view routine = "OPTIM_GOALS_INFO";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
@@ -600,6 +603,19 @@ void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& in
             info[p++] = i;
         }
     }
+}
+
+}  // namespace
+
+void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
+{
+    info_by_kind(number, first, last, info, status);
+    if (status != 0)
+        return;
+    // Every slot names one of the sixteen goal types the summary knows by name.
+    for (int i = first; i <= last && i >= 1 && i <= static_cast<int>(info.size()); ++i)
+        if (info[static_cast<std::size_t>(i) - 1].type < 1 || info[static_cast<std::size_t>(i) - 1].type > 16)
+            return report(number, "OPTIM_GOALS_INFO", "Illegal goal-type used.", status, true);
 }
 
 }  // namespace zoral
