@@ -220,7 +220,7 @@ bool goal_field_block_points(int points, double k)
 std::string goal_subreflector_refusal(int source, const std::string& pattern, int& status)
 {
     status = 0;
-    const bool sub = COR_HORN_MODE_MATCHING_SUB_INCLUDED(source, status);
+    const bool sub = COR_HORN_MODE_MATCHING_SUB_INCLUDED(source, status) != 0;
     if (status != 0 || !sub)
         return {};
     // The horn's own pattern is what the goal judges; with the subreflector only the secondary one

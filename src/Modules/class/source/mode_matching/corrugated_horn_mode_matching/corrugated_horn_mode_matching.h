@@ -51,9 +51,9 @@ void COR_HORN_MODE_MATCHING_MODE_INFO(int instance, int mode, int& m, int& count
                                       std::complex<double>& ratio, double& rotation, std::complex<double>& amplitude,
                                       int& status);
 void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, double& outer_radius, int& status);
-// True when the analysis of source object `number` includes a subreflector (its horn names one and
-// the exterior analysis is on), so that its far field is the secondary pattern, not the horn's.
-bool COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status);
+// -1 when the last analysis of object `number` meshed at least one subreflector segment, else 0;
+// an object number that denotes no analysis gives 0 and status 1 after its report.
+int COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status);
 // Makes the run record hold the results of the object's binary results file: reads the file
 // when its existence differs from coef_file_present; warns when the stored excitation differs
 // from the current settings.

@@ -1,7 +1,6 @@
 // corrugated_horn_mode_matching_queries.cpp — what a corrugated_horn_mode_matching object answers
 // besides its field: its one mode, the summary of its horn, and the reload of its results from
 // the binary results file.
-#include "class/horn_section/combined_horn.h"
 #include "class/horn_section/horn_outline.h"
 #include "class/horn_section/horn_section.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -82,23 +81,6 @@ void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, do
     }
 }
 
-bool COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status)
-{
-    constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_SUB_INCLUDED";
-    status = 0;
-    const MmObject o = mm_object(source_instance(number));
-    if (!o.run) {
-        fail_object(status, number, routine, "Object not found");
-        return false;
-    }
-    if (o.run->exterior_analysis != 3 || o.mm->horn < 1)
-        return false;
-    int horn_instance = 0, st = 0;
-    OM_GET_INSTANCE(o.mm->horn, horn_instance, st);
-    const COMBINED_HORN_RECORD* horn = st == 0 ? combined_horn_record(horn_instance) : nullptr;
-    return horn && horn->reflector != 0;
-}
-
 void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA";
@@ -128,6 +110,20 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
         OM_OBJECT_MESSAGE(o.number(), routine, "WARNING",
                           "Mismatch between stored data and current settings in mode matching object");
     }
+}
+
+int COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status)
+{
+    status = 0;
+    int instance = 0, st = 0;
+    OM_GET_INSTANCE(number, instance, st);
+    const MmObject o = mm_object(st == 0 ? instance : 0);
+    if (st != 0 || !o.run || o.number() != number) {
+        mm_object_fail(status, "COR_HORN_MODE_MATCHING_SUB_INCLUDED", "Illegal class name", number, true);
+        return 0;
+    }
+    // The subreflector's current points are kept only when the last analysis meshed it.
+    return o.run->ext_n_type2_pts >= 1 ? -1 : 0;
 }
 
 }  // namespace zoral
