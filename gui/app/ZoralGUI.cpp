@@ -7,6 +7,7 @@
 #include "ChannelCom.h"
 #include "FancyTabWidget.h"
 #include "HelpClient.h"
+#include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "KavroValues.h"
@@ -108,7 +109,9 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_geometryPage = page(m_tabWidget, true);
     auto* geometrySplitter = m_geometryPage->findChild<QSplitter*>();
     geometrySplitter->setOrientation(Qt::Horizontal);
-    m_hornView = new HornWidgetGL(geometrySplitter);
+    m_designer = new HornDesignerWidget(geometrySplitter);
+    m_hornView = m_designer->view();
+    m_designer->hornDesigner()->connectView();
     m_propertyEditor = new PropertyEditor(geometrySplitter);
     geometrySplitter->setStretchFactor(0, 3);
     geometrySplitter->setStretchFactor(1, 1);

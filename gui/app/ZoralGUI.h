@@ -14,6 +14,7 @@
 class QActionGroup;
 class QErrorMessage;
 class QLabel;
+class HornDesignerWidget;
 class HornWidgetGL;
 class PropertyEditor;
 class TUnitLineEdit;
@@ -57,6 +58,7 @@ public:
     const QList<QAction*>& recentActions() const { return m_recentActions; }
     bool grid() const { return m_grid; }
     HornWidgetGL* hornView() const { return m_hornView; }
+    HornDesignerWidget* designer() const { return m_designer; }
     PropertyEditor* propertyEditor() const { return m_propertyEditor; }
     View3DDialog* view3DDialog() const { return m_view3D; }
 
@@ -137,6 +139,7 @@ private:
     Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
     QString m_defaultLengthUnit;
     QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
+    HornDesignerWidget* m_designer = nullptr;
     HornWidgetGL* m_hornView = nullptr;
     PropertyEditor* m_propertyEditor = nullptr;
     QWidget* m_geometryPage = nullptr;

@@ -2,6 +2,7 @@
 // views, the mouse modes, the 3D window, and the SVG and bitmap exports of the drawing.
 #include "ExportFileName.h"
 #include "Horn.h"
+#include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "PropertyEditor.h"
@@ -90,6 +91,6 @@ bool ZoralGUI::exportBitmap()
     return !file.isEmpty() && exportBitmap(file);
 }
 
-bool ZoralGUI::exportBitmap(const QString& file) { return m_geometryPage->grab().save(file); }
+bool ZoralGUI::exportBitmap(const QString& file) { return m_designer->grabImage().save(file); }
 
 }  // namespace zoral::app

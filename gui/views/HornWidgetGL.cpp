@@ -2,6 +2,7 @@
 #include "HornWidgetGL.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
@@ -38,25 +39,18 @@ HornWidgetGL::HornWidgetGL(QWidget* parent) : QOpenGLWidget(parent)
 
 HornWidgetGL::~HornWidgetGL()
 {
-    if (m_root)
-        m_root->removeListener(&m_renderer);
     // The lists belong to this widget's context.
     if (context()) {
         makeCurrent();
-        m_renderer.setObject(nullptr);
-        m_renderer.rebuildAll();
+        m_renderer.releaseLists();
         doneCurrent();
     }
 }
 
 void HornWidgetGL::setObject(const TObjectPtr& root)
 {
-    if (m_root)
-        m_root->removeListener(&m_renderer);
     m_root = root;
-    m_renderer.setObject(root);
-    if (root)
-        root->addListener(&m_renderer);
+    m_renderer.follow(root);
     zoomExtendsAll();
     emit changed();
 }
@@ -152,11 +146,13 @@ void HornWidgetGL::setMouseMode(int mode)
 
 void HornWidgetGL::initializeGL() { glClearColor(1, 1, 1, 0); }
 
-void HornWidgetGL::resizeGL(int w, int h)
+void HornWidgetGL::resizeGL(int w, int h) { glViewport(0, 0, w, h); }
+
+void HornWidgetGL::resizeEvent(QResizeEvent* event)
 {
-    glViewport(0, 0, w, h);
-    m_view.width = w;
-    m_view.height = h;
+    m_view.width = event->size().width();
+    m_view.height = event->size().height();
+    QOpenGLWidget::resizeEvent(event);
     emit scaleChanged(m_view.scale);
     emitOffsets();
 }

@@ -73,6 +73,8 @@ public slots:
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    // The size is the view's own, whether or not a GL context could be made.
+    void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

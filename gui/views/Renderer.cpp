@@ -3,7 +3,6 @@
 #include "Renderer.h"
 
 #include "Horn.h"
-#include "HornExteriorLinear.h"
 #include "TError.h"
 #include "base/platform/atomic_file.h"
 
@@ -25,15 +24,10 @@ bool drawsMirrored(const TObject& object) { return dynamic_cast<const Horn*>(&ob
 
 Outline drawnOutline(const TObject& object)
 {
+    // The horn's own wall is the chain of its modules' walls, which draw themselves.
     if (dynamic_cast<const Horn*>(&object))
         return {};
-    Outline points = object.outlinePoints();
-    if (dynamic_cast<const HornExteriorLinear*>(&object)) {
-        const QPointF p = object.position().toPointF();
-        for (QPointF& q : points)
-            q += p;
-    }
-    return points;
+    return object.outlinePoints();
 }
 
 namespace {
@@ -204,7 +198,28 @@ void TRendererSolid3D::callList(const TObjectPtr& object, const DisplayLists& li
 
 TRenderer::TRenderer(TRendererStrategy* strategy) : m_strategy(strategy) {}
 
-TRenderer::~TRenderer() = default;
+TRenderer::~TRenderer()
+{
+    if (const TObjectPtr root = m_root.lock())
+        root->removeListener(this);
+}
+
+void TRenderer::follow(const TObjectPtr& root)
+{
+    if (const TObjectPtr old = m_root.lock())
+        old->removeListener(this);
+    setObject(root);
+    if (root)
+        root->addListener(this);
+}
+
+void TRenderer::releaseLists()
+{
+    for (const auto& [node, id] : m_lists)
+        glDeleteLists(id, 1);
+    m_lists.clear();
+    m_dirty.clear();
+}
 
 void TRenderer::setObject(const TObjectPtr& root)
 {
@@ -227,10 +242,7 @@ void TRenderer::childChanged(const TObjectPtr& node)
 
 void TRenderer::rebuildAll()
 {
-    for (const auto& [node, id] : m_lists)
-        glDeleteLists(id, 1);
-    m_lists.clear();
-    m_dirty.clear();
+    releaseLists();
     walk(m_root.lock(), [&](const TObjectPtr& node) {
         m_lists[node] = glGenLists(1);
         m_dirty.push_back(node);

@@ -56,6 +56,10 @@ public:
     ~TRenderer() override;
 
     void setObject(const TObjectPtr& root);
+    // Draws root and listens to it, no longer to the tree drawn before.
+    void follow(const TObjectPtr& root);
+    // Deletes every list; the GL context of their owner must be current.
+    void releaseLists();
     TObjectPtr object() const { return m_root.lock(); }
     // Draws the tree; the GL context of the lists' owner must be current.
     void render();
@@ -92,8 +96,8 @@ namespace zoral::views {
 
 // The horn is drawn as a full cross-section: its parts' outlines also mirrored about the axis.
 bool drawsMirrored(const TObject& object);
-// A node's own wall in the coordinates of the horn (the horn's wall is drawn by its modules; the
-// exterior's control points are relative to its position).
+// A node's own wall in the coordinates of the horn, in metres (the horn's wall is drawn by its
+// modules).
 Outline drawnOutline(const TObject& object);
 // Every node's outline, breadth first from the root, with the mirrored copy after it where the
 // parent draws mirrored.

@@ -27,24 +27,17 @@ View3D::View3D(QWidget* parent) : QOpenGLWidget(parent)
 
 View3D::~View3D()
 {
-    if (m_root)
-        m_root->removeListener(&m_renderer);
     if (context()) {
         makeCurrent();
-        m_renderer.setObject(nullptr);
-        m_renderer.rebuildAll();
+        m_renderer.releaseLists();
         doneCurrent();
     }
 }
 
 void View3D::setObject(const TObjectPtr& root)
 {
-    if (m_root)
-        m_root->removeListener(&m_renderer);
     m_root = root;
-    if (root)
-        root->addListener(&m_renderer);
-    m_renderer.setObject(root);
+    m_renderer.follow(root);
     m_panX = m_panY = 0;
     m_zoom = 1;
     update();
@@ -238,6 +231,13 @@ QImage View3D::renderBitmap(int width, int height)
 
 QString View3D::saveBitmap(const QString& file, int width, int height)
 {
+    makeCurrent();
+    const bool offscreenBuffers = context() && QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
+    doneCurrent();
+    if (!offscreenBuffers)
+        return tr(
+            "The OpenGL implementation on your computer is missing a feature that is needed for this "
+            "functionality (p-buffers). You can try to upgrade the graphics drivers on your computer...");
     const QImage image = renderBitmap(width, height);
     if (image.isNull())
         return tr("Failed to export to bitmap.\n\nPlease try with a smaller bitmap.");

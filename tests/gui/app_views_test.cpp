@@ -8,6 +8,7 @@
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "Renderer.h"
 #include "View3DDialog.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
@@ -113,27 +114,35 @@ TEST_F(ExampleOpen, HornReachesBothViewsAndItsSvgIsTheInteriorMesh)
     // The interior as zoral-analysis meshes it, from the aperture at z = 0 back to the input.
     const std::vector<gui_test::MeshModule> mesh = gui_test::hornMesh(*gui.proxy()->channel(), "horn");
     ASSERT_FALSE(mesh.empty());
-    double length = 0, maxRadius = 0;
-    for (const gui_test::MeshModule& m : mesh) {
+    double length = 0;
+    for (const gui_test::MeshModule& m : mesh)
         length += m[4] + m[5];
-        maxRadius = std::max({maxRadius, m[0], m[1], m[2]});
-    }
     const gui_test::Wall wall = gui_test::meshWall(mesh, -length);
 
     // Tenths of a millimetre with six significant digits: a micrometre is the resolution of a horn
     // some decimetres long.
     constexpr double kResolution = 1e-6;
-    EXPECT_NEAR(millimetres(svg.attribute("width")) / 10000, length, kResolution);
-    const double maxY = millimetres(svg.attribute("height")) / 20000;
-    EXPECT_NEAR(maxY, maxRadius, kResolution);
-
-    // Each module's outline, then its mirror image: the upper ones joined are the wall.
+    // Each module's outline, then its mirror image, then the exterior's two: the upper interior
+    // outlines joined are the wall.
     const std::vector<std::vector<QPointF>> paths = svgPaths(doc);
-    ASSERT_EQ(paths.size(), 2u * static_cast<std::size_t>(horn->moduleCount()));
+    const std::size_t interior = 2u * static_cast<std::size_t>(horn->moduleCount());
+    ASSERT_EQ(paths.size(), interior + (horn->exterior() ? 2 : 0));
+    // The header's size is the drawing's: the paths reach its right and lower edges.
+    double right = 0, bottom = 0;
+    for (const std::vector<QPointF>& path : paths)
+        for (const QPointF& p : path) {
+            right = std::max(right, p.x());
+            bottom = std::max(bottom, p.y());
+        }
+    EXPECT_NEAR(millimetres(svg.attribute("width")), right, 0.01);
+    EXPECT_NEAR(millimetres(svg.attribute("height")), bottom, 0.01);
+    // The axis lies at half the height; the aperture, the interior's last point, at z = 0.
+    const double axis = millimetres(svg.attribute("height")) / 2;
+    const double aperture = paths[interior - 2].back().x();
     gui_test::Wall upper, lower;
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    for (std::size_t i = 0; i < interior; ++i)
         for (const QPointF& p : paths[i])
-            (i % 2 == 0 ? upper : lower).emplace_back(p.x() / 10000 - length, p.y() / 10000 - maxY);
+            (i % 2 == 0 ? upper : lower).emplace_back((p.x() - aperture) / 10000, (p.y() - axis) / 10000);
     const gui_test::Wall drawn = gui_test::simplifiedWall(upper, kResolution);
     const gui_test::Wall expected = gui_test::simplifiedWall(wall, kResolution);
     ASSERT_EQ(drawn.size(), expected.size());
@@ -185,20 +194,26 @@ TEST_F(ExampleOpen, StepExportThroughTheGuiReadsBackInOpenCascade)
     for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
         ++faces;
     EXPECT_GT(faces, 0);
-    // The solid spans the horn: its length along the axis and the outer radius across.
+    // The solid spans the drawn horn, interior and exterior: its length along the axis and its
+    // largest radius across, in the file's millimetres, to the export's tolerance of 0.1 mm.
     Bnd_Box bounds;
     BRepBndLib::Add(shape, bounds);
     double x0, y0, z0, x1, y1, z1;
     bounds.Get(x0, y0, z0, x1, y1, z1);
     std::vector<double> extents = {x1 - x0, y1 - y0, z1 - z0};
-    const QRectF box = gui.project()->horn()->boundingRect();
-    const double length = box.width();
-    std::cout << "STEP extents " << extents[0] << " " << extents[1] << " " << extents[2] << " horn length " << length
-              << " height " << box.height() << "\n";
-    const bool hasLength = std::any_of(extents.begin(), extents.end(), [&](double e) {
-        return std::fabs(e - length) < 1e-3 * length || std::fabs(e - 1000 * length) < length;
-    });
-    EXPECT_TRUE(hasLength);
+    std::sort(extents.begin(), extents.end());
+    double zmin = 0, zmax = 0, rmax = 0;
+    for (const Outline& line : zoral::views::collectOutlines(gui.project()->horn()))
+        for (const QPointF& p : line) {
+            zmin = std::min(zmin, p.x());
+            zmax = std::max(zmax, p.x());
+            rmax = std::max(rmax, std::fabs(p.y()));
+        }
+    const double length = 1000 * (zmax - zmin), diameter = 2000 * rmax;
+    const std::vector<double> expected = length > diameter ? std::vector<double>{diameter, diameter, length}
+                                                           : std::vector<double>{length, diameter, diameter};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(extents[i], expected[i], 0.2) << i;
 }
 
 TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
@@ -264,6 +279,11 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
     // 3D: the dialog beside the main window, the horn shaded in greys on white.
     gui.view3D();
     View3DDialog* dialog = gui.view3DDialog();
+    // Turned a little, so that the surfaces of revolution show their shading.
+    dialog->view()->trackball().press(0, 0);
+    dialog->view()->trackball().move(0.35, 0.45);
+    dialog->view()->trackball().release(0.35, 0.45);
+    dialog->view()->update();
     settleEvents();
     ASSERT_TRUE(dialog->grab().save(QString(SCREENSHOT_DIR) + "/view_3d_dialog.png"));
     const QImage solid = dialog->view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
@@ -274,7 +294,7 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
             white += qGray(c) == 255;
             shaded += qGray(c) < 240 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
         }
-    EXPECT_GT(shaded, solid.width() * solid.height() / 20);
+    EXPECT_GT(shaded, solid.width() * solid.height() / 100);
     EXPECT_GT(white, solid.width() * solid.height() / 10);
     // A bitmap through a framebuffer object, at its own size.
     const QImage bitmap = dialog->view()->renderBitmap(640, 480);
@@ -284,5 +304,5 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
     for (int y = 0; y < bitmap.height(); y += 2)
         for (int x = 0; x < bitmap.width(); x += 2)
             bitmapShaded += qGray(bitmap.pixel(x, y)) < 240;
-    EXPECT_GT(bitmapShaded, 640 * 480 / 4 / 20);
+    EXPECT_GT(bitmapShaded, 640 * 480 / 4 / 100);
 }

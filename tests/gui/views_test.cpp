@@ -1,6 +1,7 @@
 // views_test.cpp — the horn views without a display: the 2D view's arithmetic, zoom limits and
 // wheel, the 3D view's angle rule, zoom and pan limits, the arcball, the renderer's change
 // bookkeeping and the SVG writer.
+#include "HornDesigner.h"
 #include "HornWidgetGL.h"
 #include "PropertyEditor.h"
 #include "Renderer.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -72,6 +75,12 @@ public:
     QVariant value(const zoral::AttributePath& path) const override { return values.value(path.attribute); }
     void setValue(const zoral::AttributePath& path, const QVariant& v) override { values[path.attribute] = v; }
     QMap<QString, QVariant> values;
+};
+
+// A node with a bounding rectangle, as the horn modules have.
+class Wall : public TObject {
+public:
+    QRectF boundingRect() const override { return {0.1, 0.01, 0.2, 0.04}; }
 };
 
 }  // namespace
@@ -151,16 +160,24 @@ TEST(HornWidgetGL, ZoomSettersAndWheel)
 TEST(HornWidgetGL, FitsTheTreeOrAMetreAroundTheOrigin)
 {
     HornWidgetGL view;
-    view.resize(400, 200);
+    QResizeEvent resize(QSize(400, 200), QSize());
+    QApplication::sendEvent(&view, &resize);
+    QSignalSpy offsets(&view, &HornWidgetGL::offsetXChanged);
+    QApplication::sendEvent(&view, &resize);  // a resize reports the offsets even when nothing moved
+    EXPECT_EQ(offsets.count(), 1);
     view.setObject(nullptr);
     auto point = makeNode<Line>();
     point->points = {{0.3, 0.2}};  // no extent: a 1 m box around the origin
     view.setObject(point);
-    // The widget size is taken at its first resize; before that it is fitted later.
-    QResizeEvent resize(QSize(400, 200), QSize());
-    QApplication::sendEvent(&view, &resize);
     view.zoomExtendsAll();
     EXPECT_EQ(view.panPosition(), QPointF(0, 0));
+    EXPECT_EQ(view.getZoom(), 200);  // the metre fits the height of 200 pixels
+    // A wall from (0.1, 0.01) to (0.3, 0.05): its rectangle enlarged by 1.1 around its centre.
+    auto wall = makeNode<Wall>();
+    view.setObject(wall);
+    EXPECT_NEAR(view.panPosition().x(), 0.2, 1e-12);
+    EXPECT_NEAR(view.panPosition().y(), 0.03, 1e-12);
+    EXPECT_NEAR(view.getZoom(), 400 / (0.2 * 1.1), 1e-6);
     view.panTo(QPointF(0.1, 0.2));
     view.pan(QPointF(10, 20));  // ten pixels right moves the picture right, the centre left
     EXPECT_NEAR(view.panPosition().x(), 0.1 - 10 / view.getZoom(), 1e-12);
@@ -202,6 +219,13 @@ TEST(View3D, AngleRuleZoomAndPanLimits)
     QApplication::sendEvent(&view, &move);
     EXPECT_EQ(view.panX(), 1);
     EXPECT_EQ(view.panY(), 1);
+
+    // Without a GL context there is no framebuffer object to draw a bitmap into: said, not failed silently.
+    if (!view.context()) {
+        QTemporaryDir dir;
+        EXPECT_TRUE(view.saveBitmap(dir.filePath("horn.png"), 64, 64).contains("(p-buffers)"));
+        EXPECT_FALSE(QFile::exists(dir.filePath("horn.png")));
+    }
 }
 
 TEST(TrackBall, ShoemakeArcball)
@@ -385,4 +409,50 @@ TEST(PropertyEditor, PathCommandAndTheLabelColumnWidth)
     EXPECT_EQ(editor.model()->rowCount(), 3);
     editor.setObject(nullptr);
     EXPECT_EQ(editor.model()->rowCount(), 0);
+}
+
+TEST(Rulers, DivisionStepsAndLabels)
+{
+    EXPECT_DOUBLE_EQ(divisionStep(0.07), 0.1);
+    EXPECT_DOUBLE_EQ(divisionStep(0.03), 0.05);
+    EXPECT_DOUBLE_EQ(divisionStep(0.02), 0.025);
+    EXPECT_DOUBLE_EQ(divisionStep(0.1), 0.1);  // a nice value is its own step
+    Ruler2DHorizontal fresh;
+    EXPECT_DOUBLE_EQ(fresh.step(), 250);  // 2 m per pixel, 70 pixels: the nicest value from 140 m
+    fresh.setScale(1000);
+    EXPECT_DOUBLE_EQ(fresh.step(), 0.1);
+    EXPECT_EQ(rulerLabel(0.30000000000000004).trimmed(), "0.3");
+    EXPECT_EQ(rulerLabel(-0.05).trimmed(), "-0.05");
+    EXPECT_EQ(rulerLabel(0), "  0");
+}
+
+TEST(Rulers, ScrollBarsFollowTheViewAndMoveIt)
+{
+    HornDesignerWidget page;
+    page.resize(600, 400);
+    page.show();
+    HornDesigner* designer = page.hornDesigner();
+    designer->connectView();
+    HornWidgetGL* view = page.view();
+    QResizeEvent resize(QSize(500, 300), QSize());
+    QApplication::sendEvent(view, &resize);
+    // A single point still gives a range to scroll over.
+    auto point = makeNode<Line>();
+    view->setObject(point);
+    EXPECT_LT(designer->horizontalScrollBar()->minimum(), designer->horizontalScrollBar()->maximum());
+    auto wall = makeNode<Wall>();
+    view->setObject(wall);
+    view->setZoom(view->getZoom() * 4);
+    QScrollBar* bar = designer->horizontalScrollBar();
+    EXPECT_EQ(bar->value(), 0);  // centred on the wall
+    EXPECT_LT(bar->minimum(), 0);
+    EXPECT_GT(bar->maximum(), 0);
+    // Dragging the bar moves the view; the view's own signals do not reset the bar meanwhile.
+    const double scale = view->getZoom();
+    bar->setValue(bar->maximum());
+    EXPECT_NEAR(view->panPosition().x(), 0.2 + bar->maximum() / scale, 1e-9);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The rulers follow the view.
+    EXPECT_DOUBLE_EQ(page.rulerHorizontal()->metresPerPixel(), 1 / scale);
+    EXPECT_FALSE(page.grabImage().isNull());
 }
