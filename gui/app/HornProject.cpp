@@ -2,6 +2,7 @@
 #include "HornProject.h"
 
 #include "AppSettings.h"
+#include "Horn.h"
 #include "TError.h"
 #include "TabStates.h"
 #include "UserDialogs.h"
@@ -61,13 +62,17 @@ void HornProject::clear()
     m_undoStack.setClean();
     emit modified(false);
     m_hornObject.reset();
+    m_horn.reset();
     m_analyses.clear();
     m_optimiser.reset();
 }
 
+void HornProject::buildHorn() { m_horn = m_hornObject ? Horn::create(nullptr, m_hornObject) : nullptr; }
+
 void HornProject::setHornObject(ClassBasePtr horn)
 {
     m_hornObject = std::move(horn);
+    buildHorn();
     emit changed();
     emit updateAll();
 }
@@ -137,6 +142,7 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     const std::set<std::string> managers = proxy.objectsOfType("optimisation_manager");
     if (!managers.empty())
         m_optimiser = proxy.findObject(*managers.begin(), 1);
+    buildHorn();
     if (!m_hornObject)
         ask(m_parentWidget,
             {QMessageBox::Warning, "ZORAL", tr("The project seems to be corrupted!\nNo geometry found!\n"),

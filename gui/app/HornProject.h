@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class Horn;
+
 namespace zoral {
 class ZoralProxy;
 }
@@ -47,6 +49,9 @@ public:
     ClassBasePtr hornObject() const { return m_hornObject; }
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
     void setHornObject(ClassBasePtr horn);
+    // The editable horn tree over the horn object; null without a horn. Made again whenever the
+    // horn object is replaced.
+    std::shared_ptr<Horn> horn() const { return m_horn; }
 
     int analysisCount() const { return static_cast<int>(m_analyses.size()); }
     ClassBasePtr analysisAt(int i) const;
@@ -85,7 +90,9 @@ private:
     QWidget* m_parentWidget = nullptr;
     QString m_fileName;
     QString m_lengthUnit = "mm";
+    void buildHorn();
     ClassBasePtr m_hornObject;
+    std::shared_ptr<Horn> m_horn;
     std::vector<ClassBasePtr> m_analyses;
     ClassBasePtr m_optimiser;
     kavro::Unit m_designFrequency;

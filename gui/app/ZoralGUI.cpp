@@ -7,10 +7,13 @@
 #include "ChannelCom.h"
 #include "FancyTabWidget.h"
 #include "HelpClient.h"
+#include "HornDesigner.h"
 #include "HornProject.h"
+#include "HornWidgetGL.h"
 #include "KavroValues.h"
 #include "MirrorFactory.h"
 #include "ProjectFile.h"
+#include "PropertyEditor.h"
 #include "ResourceIcon.h"
 #include "SmallDialogs.h"
 #include "StartDialog.h"
@@ -19,6 +22,7 @@
 #include "UserDialogs.h"
 #include "ValueLineEdits.h"
 #include "VersionCheck.h"
+#include "View3DDialog.h"
 #include "ZoralConnector.h"
 #include "ZoralProxy.h"
 
@@ -101,7 +105,21 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
     // The pages: the horn designer and property editor, the analysis set-up, the optimisation
     // variables and goals, and the results tree beside the plot area take their places here.
-    m_tabWidget->insertTab(kTabGeometry, page(m_tabWidget, true),
+    // The geometry page: the 2D horn view beside the property editor.
+    m_geometryPage = page(m_tabWidget, true);
+    auto* geometrySplitter = m_geometryPage->findChild<QSplitter*>();
+    geometrySplitter->setOrientation(Qt::Horizontal);
+    m_designer = new HornDesignerWidget(geometrySplitter);
+    m_hornView = m_designer->view();
+    m_designer->hornDesigner()->connectView();
+    m_propertyEditor = new PropertyEditor(geometrySplitter);
+    geometrySplitter->setStretchFactor(0, 3);
+    geometrySplitter->setStretchFactor(1, 1);
+    m_hornView->setObjectName("hornWidgetGL");
+    m_hornView->setGrid(m_grid);
+    connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
+    m_view3D = new View3DDialog(m_mainWindow);
+    m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
     m_tabWidget->insertTab(kTabAnalysis, page(m_tabWidget, false),
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
@@ -200,6 +218,16 @@ void ZoralGUI::connectActions()
     connect(m_form.action("actionSave"), &QAction::triggered, this, &ZoralGUI::saveProject);
     connect(m_form.action("actionSaveAs"), &QAction::triggered, this, &ZoralGUI::saveProjectAs);
     connect(m_form.action("actionExport_Cad"), &QAction::triggered, this, &ZoralGUI::exportCad);
+    connect(m_form.action("actionExport_SVG"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportSVG));
+    connect(m_form.action("actionExport_Bitmap"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportBitmap));
+    m_form.action("actionExport_Bitmap")->setEnabled(true);
+    connect(m_form.action("actionZoom_all"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomExtendsAll);
+    connect(m_form.action("actionZoom_in"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomIn);
+    connect(m_form.action("actionZoom_out"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomOut);
+    connect(m_form.action("actionZoom_region"), &QAction::triggered, this, &ZoralGUI::zoomRegion);
+    connect(m_form.action("actionPan"), &QAction::triggered, this, &ZoralGUI::pan);
+    connect(m_form.action("actionSelectHorn"), &QAction::triggered, this, &ZoralGUI::selectHorn);
+    connect(m_form.action("action3D"), &QAction::triggered, this, &ZoralGUI::view3D);
     m_form.action("actionSelectAll")->setEnabled(false);
     connect(m_form.action("actionGrid"), &QAction::toggled, this, &ZoralGUI::setGrid);
     m_form.action("actionDelete")->setShortcuts(QKeySequence::Delete);
@@ -331,6 +359,10 @@ void ZoralGUI::hornChanged()
 void ZoralGUI::setGrid(bool on)
 {
     m_grid = on;
+    if (m_hornView) {
+        m_hornView->setGrid(on);
+        m_hornView->update();
+    }
     QAction* grid = m_form.action("actionGrid");
     if (grid->isChecked() != on)
         grid->setChecked(on);

@@ -14,6 +14,9 @@
 class QActionGroup;
 class QErrorMessage;
 class QLabel;
+class HornDesignerWidget;
+class HornWidgetGL;
+class PropertyEditor;
 class TUnitLineEdit;
 class ZoralConnector;
 
@@ -31,6 +34,7 @@ namespace zoral::app {
 class DebugConsole;
 class HelpClient;
 class HornProject;
+class View3DDialog;
 
 class ZoralGUI : public QWidget {
     Q_OBJECT
@@ -53,6 +57,10 @@ public:
     TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
     const QList<QAction*>& recentActions() const { return m_recentActions; }
     bool grid() const { return m_grid; }
+    HornWidgetGL* hornView() const { return m_hornView; }
+    HornDesignerWidget* designer() const { return m_designer; }
+    PropertyEditor* propertyEditor() const { return m_propertyEditor; }
+    View3DDialog* view3DDialog() const { return m_view3D; }
 
     // Project files.
     void openProject(const QString& file);
@@ -94,6 +102,20 @@ public slots:
     bool saveProjectAs();
 
     void exportCad();
+    void exportSVG();
+    // Writes the 2D drawing of the horn as SVG; false, with a warning, when the file was not written.
+    bool exportSVG(const QString& file);
+    bool exportBitmap();
+    // A picture of the geometry page at its current size; false when the file was not written.
+    bool exportBitmap(const QString& file);
+    void view3D();
+    void zoomRegion();
+    void pan();
+    void selectHorn();
+    // Hands the project's horn to the views after the project or its horn was replaced.
+    void showHorn();
+    // The project's geometry changed (an edit, an undo): the views draw it again.
+    void geometryChanged();
 
 private:
     void connectActions();
@@ -117,6 +139,11 @@ private:
     Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
     QString m_defaultLengthUnit;
     QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
+    HornDesignerWidget* m_designer = nullptr;
+    HornWidgetGL* m_hornView = nullptr;
+    PropertyEditor* m_propertyEditor = nullptr;
+    QWidget* m_geometryPage = nullptr;
+    View3DDialog* m_view3D = nullptr;
     QAction* m_insertSection = nullptr;
     QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
     QDir m_programDirectory;

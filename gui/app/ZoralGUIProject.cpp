@@ -43,8 +43,11 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
     }
     m_project = project;
     m_form.action("actionZoom_selection")->setEnabled(false);
+    showHorn();
     if (!m_project)
         return;
+    connect(m_project.get(), &HornProject::updateAll, this, &ZoralGUI::showHorn);
+    connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::geometryChanged);
     connect(m_project.get(), &HornProject::nameChanged, this, &ZoralGUI::setName);
     connect(m_project.get(), &HornProject::modified, this, &ZoralGUI::setModified);
     connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::hornChanged);

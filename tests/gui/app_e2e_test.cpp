@@ -50,14 +50,7 @@ zoral_test::RunResult runAnalysis(const fs::path& dir, const std::vector<std::st
     return zoral_test::run_in(dir, args, options);
 }
 
-// The example project copied into dir, so that its own folder stays as shipped.
-QString copyExample(const QTemporaryDir& dir)
-{
-    fs::copy(kExamples / "horn.zoral", fs::path(dir.path().toStdString()) / "horn.zoral");
-    fs::copy(kExamples / "horn.zoral_data", fs::path(dir.path().toStdString()) / "horn.zoral_data",
-             fs::copy_options::recursive);
-    return dir.filePath("horn.zoral");
-}
+QString copyExample(const QTemporaryDir& dir) { return app_test::copyExampleProject(dir.path()); }
 
 struct RealAnalysis : ::testing::Test {
     RealAnalysis()

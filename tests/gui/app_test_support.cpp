@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace app_test {
 
 ScriptedUser::ScriptedUser()
@@ -63,5 +65,14 @@ ModalCloser::ModalCloser(QStringList keep) : m_impl(new Impl)
 ModalCloser::~ModalCloser() { delete m_impl; }
 
 QStringList ModalCloser::closedTitles() const { return m_impl->titles; }
+
+QString copyExampleProject(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(ZORAL_SOURCE_DIR) / "examples", to = folder.toStdString();
+    fs::copy(examples / "horn.zoral", to / "horn.zoral");
+    fs::copy(examples / "horn.zoral_data", to / "horn.zoral_data", fs::copy_options::recursive);
+    return QString::fromStdString((to / "horn.zoral").string());
+}
 
 }  // namespace app_test

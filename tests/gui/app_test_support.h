@@ -12,6 +12,10 @@
 
 namespace app_test {
 
+// The example project (examples/horn.zoral with its data folder) copied into folder, so that its
+// own folder stays as shipped; returns the copy's project file.
+QString copyExampleProject(const QString& folder);
+
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the
 // queue (the default button when it is empty); file dialogs answer from their own queue.
 class ScriptedUser {

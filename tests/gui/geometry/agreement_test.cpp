@@ -12,6 +12,7 @@
 #include "ZoralProxy.h"
 #include "geometry_fixtures.h"
 #include "gui_test_support.h"
+#include "horn_mesh.h"
 
 #include <QFile>
 #include <QSettings>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr double kTolerance = 1e-12;  // metres
 
-using MeshModule = std::array<double, 10>;  // a1, a1s, a2, d, del1, del2, eps1..3, sigma (metres)
+using gui_test::MeshModule;
 
 class Agreement : public ::testing::Test {
 protected:
@@ -59,28 +60,7 @@ protected:
     }
 
     // The mesh zoral-analysis makes of a horn object, from its binary answer in GUI mode.
-    std::vector<MeshModule> mesh(const std::string& horn)
-    {
-        const std::vector<char> reply =
-            m_connector->channel()->request("command object " + horn + " get_horn_section_mesh ( unit: m)");
-        std::vector<MeshModule> modules;
-        if (reply.size() < 8) {
-            ADD_FAILURE() << "no mesh for " << horn;
-            return modules;
-        }
-        double count = 0;
-        std::memcpy(&count, reply.data(), 8);
-        const std::size_t n = static_cast<std::size_t>(count);
-        if (reply.size() < 8 + n * 80) {
-            ADD_FAILURE() << "short mesh reply for " << horn << ": "
-                          << QByteArray(reply.data(), int(reply.size())).toStdString();
-            return modules;
-        }
-        modules.resize(n);
-        for (std::size_t j = 0; j < n; ++j)
-            std::memcpy(modules[j].data(), reply.data() + 8 + j * 80, 80);
-        return modules;
-    }
+    std::vector<MeshModule> mesh(const std::string& horn) { return gui_test::hornMesh(*m_connector->channel(), horn); }
 
     gui_test::RealAnalysisSession m_session;
     ZoralConnector* m_connector = nullptr;
@@ -88,60 +68,8 @@ protected:
     std::vector<zoral::ClassBasePtr> m_keep;
 };
 
-// The wall a chain of mesh modules stands for: each module is an element of a corrugation list in
-// metres (input part, the junction with its stub, output part).
-Outline meshWall(const std::vector<MeshModule>& modules, double z)
-{
-    Outline out;
-    for (const MeshModule& m : modules) {
-        const double a1 = m[0], s = m[1], a2 = m[2], d = m[3], z1 = z + m[4];
-        const bool stub = s != 0 && d != 0;
-        out.emplace_back(z, a1);
-        if (a1 < a2) {
-            out.emplace_back(z1, a1);
-            if (stub) {
-                out.emplace_back(z1, s);
-                out.emplace_back(z1 - d, s);
-            }
-            out.emplace_back(z1 - d, a2);
-        } else {
-            out.emplace_back(z1 + d, a1);
-            if (stub) {
-                out.emplace_back(z1 + d, s);
-                out.emplace_back(z1, s);
-            }
-            out.emplace_back(z1, a2);
-        }
-        out.emplace_back(z1 + m[5], a2);
-        z = z1 + m[5];
-    }
-    return out;
-}
-
-// The same polyline without repeated points and without corners that are no corners (a point in
-// the middle of a straight axial or radial run).
-Outline simplified(const Outline& in)
-{
-    Outline out;
-    auto same = [](const QPointF& a, const QPointF& b) {
-        return std::fabs(a.x() - b.x()) <= kTolerance && std::fabs(a.y() - b.y()) <= kTolerance;
-    };
-    for (const QPointF& p : in) {
-        if (!out.empty() && same(out.back(), p))
-            continue;
-        if (out.size() >= 2) {
-            const QPointF a = out[out.size() - 2], b = out.back();
-            const bool axial = std::fabs(a.y() - b.y()) <= kTolerance && std::fabs(b.y() - p.y()) <= kTolerance &&
-                               (b.x() - a.x()) * (p.x() - b.x()) > 0;
-            const bool radial = std::fabs(a.x() - b.x()) <= kTolerance && std::fabs(b.x() - p.x()) <= kTolerance &&
-                                (b.y() - a.y()) * (p.y() - b.y()) > 0;
-            if (axial || radial)
-                out.pop_back();
-        }
-        out.push_back(p);
-    }
-    return out;
-}
+Outline meshWall(const std::vector<MeshModule>& modules, double z) { return gui_test::meshWall(modules, z); }
+Outline simplified(const Outline& in) { return gui_test::simplifiedWall(in, kTolerance); }
 
 // The modules a wall needs: one per radial face, a stub's two faces making one module, and one
 // module for a wall without any face.

@@ -1,0 +1,101 @@
+// HornWidgetGL.h — the 2D horn view: the geometry as a cross-section in the model plane (axial
+// position across, radius up, the axis at y = 0), with zoom, pan, a zoom rectangle and a grid.
+#pragma once
+#include "GeometryNode.h"
+#include "Renderer.h"
+#include "ViewMath.h"
+
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QRect>
+
+// The view's states: what a pressed button is doing.
+enum MOUSE_MODE {
+    MouseIdle = 0,
+    MouseSelect = 1,
+    MouseMove = 2,
+    MouseZoomMode = 4,  // argument of setMouseMode only
+    MouseZoomRectangle = 5,
+    MousePan = 6,
+    MouseContext = 7,
+    MouseInsert = 8,
+    MouseCreateExterior = 9,
+    MouseCreateSubreflector = 10,
+};
+
+class HornWidgetGL : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit HornWidgetGL(QWidget* parent = nullptr);
+    ~HornWidgetGL() override;
+
+    // The tree shown (the horn); null shows an empty white view. Fits the view to it.
+    void setObject(const TObjectPtr& root);
+    TObjectPtr object() const { return m_root; }
+    TRenderer& renderer() { return m_renderer; }
+    kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
+    int state() const { return m_state; }
+    const zoral::views::ViewWindow& window() const { return m_view; }
+    double markerSize() const { return m_markerSize; }
+
+signals:
+    void cursorPositionChanged(QPointF metres);
+    void cursorLeft();
+    void cursorEntered();
+    void scaleChanged(double scale);
+    void offsetXChanged(double metres);
+    void offsetYChanged(double metres);
+    void changed();
+    void leftInsertMode();
+
+public slots:
+    void zoomExtendsAll();
+    void zoom(double factor);
+    void panTo(QPointF centre);
+    void pan(QPointF pixels);
+    void pan(kavro::UnnnnPoint d);
+    QPointF panPosition() const { return {m_view.centreX, m_view.centreY}; }
+    void zoomIn();
+    void zoomOut();
+    void setZoomMode() { setMouseMode(MouseZoomMode); }
+    void setSelectMode() { setMouseMode(MouseSelect); }
+    void setSelectHornMode() { setMouseMode(MouseSelect); }
+    void setPanMode() { setMouseMode(MousePan); }
+    void setMouseMode(int mode);
+    void setZoom(double scale);
+    double getZoom() const { return m_view.scale; }
+    void setGrid(bool on) { m_grid = on; }
+    bool getGrid() const { return m_grid; }
+    void myRepaint() { update(); }
+    void onChanged() { emit changed(); }
+    void repaintAll();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    // The size is the view's own, whether or not a GL context could be made.
+    void resizeEvent(QResizeEvent* event) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void fitBox(double w, double h, double cx, double cy);
+    void emitOffsets();
+    void drawGrid();
+    QPointF modelAt(const QPoint& pixel) const { return m_view.toModel(pixel.x(), pixel.y()); }
+
+    TObjectPtr m_root;
+    TRendererSmooth2D m_strategy;
+    TRenderer m_renderer{&m_strategy};
+    zoral::views::ViewWindow m_view;
+    bool m_grid = false;
+    int m_state = MouseIdle, m_leftMode = MouseSelect, m_middleMode = MousePan, m_rightMode = MouseContext;
+    QPoint m_pressPixel, m_previousPixel, m_currentPixel, m_releasePixel;
+    kavro::UnnnnPoint m_cursorPoint;
+    QRect m_zoomRectangle;
+    bool m_zoomActive = false;
+    double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
+};

@@ -1,0 +1,204 @@
+// PropertyEditor.cpp — the property table, its model and the property commands.
+#include "PropertyEditor.h"
+
+#include "KavroDelegate.h"
+#include "KavroValues.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// ---- model ----------------------------------------------------------------------------------------
+
+void DataModel::setObject(std::shared_ptr<zoral::PropertyObject> object)
+{
+    beginResetModel();
+    m_object = std::move(object);
+    m_valueToolTip = tr("Double-click below to change the field value");
+    endResetModel();
+}
+
+void DataModel::resetModel()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+zoral::PropertyDescriptor DataModel::rowItem(int row) const
+{
+    return m_object ? m_object->propertyItems().value(row) : zoral::PropertyDescriptor();
+}
+
+int DataModel::rowCount(const QModelIndex&) const { return m_object ? m_object->propertyItems().size() : 0; }
+
+int DataModel::columnCount(const QModelIndex&) const { return 2; }
+
+QVariant DataModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_object || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const zoral::PropertyDescriptor item = rowItem(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0)
+            return item.label;
+        return column == 1 ? QVariant(m_object->itemValueText(item)) : QVariant();
+    case Qt::EditRole:
+        return column == 1 ? m_object->itemValue(item) : QVariant();
+    case Qt::ToolTipRole:
+        // Row 0 is the title row: no tool tip.
+        return index.row() == 0 ? QString() : item.toolTip;
+    case Qt::BackgroundRole:
+        return item.firstLock ? QVariant(QBrush(Qt::darkGray, Qt::SolidPattern)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant DataModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole && (section == 0 || section == 1))
+        return section == 0 ? tr("Property") : tr("Value");
+    if (role == Qt::ToolTipRole && section == 1)
+        return m_valueToolTip;
+    return {};
+}
+
+Qt::ItemFlags DataModel::flags(const QModelIndex& index) const
+{
+    if (index.column() != 1 || !m_object)
+        return Qt::ItemIsEnabled;
+    return m_object->itemFlags(rowItem(index.row()));
+}
+
+bool DataModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != 1 || !m_object || !m_project.undoStack)
+        return false;
+    const int row = index.row();
+    const zoral::PropertyDescriptor item = rowItem(row);
+    QUndoStack* stack = m_project.undoStack;
+    stack->beginMacro(tr("Changed ____ %1").arg(item.label));
+    if (!m_object->setValueUndoable(item, value)) {
+        stack->push(new CommandProperty(row, m_object, value, m_object->itemValue(item)));
+        if (const TObjectPtr root = m_project.root.lock())
+            root->notifyListeners(root);
+    }
+    stack->endMacro();
+    return true;
+}
+
+bool DataModel::isNumericProperty(int row) const
+{
+    if (row < 0 || !m_object)
+        return false;
+    const QVariant v = m_object->itemValue(rowItem(row));
+    return v.canConvert<kavro::Real>() || v.canConvert<kavro::Unit>();
+}
+
+QString DataModel::propertyName(const QModelIndex& index) const { return rowItem(index.row()).name; }
+
+// ---- editor ---------------------------------------------------------------------------------------
+
+PropertyEditor::PropertyEditor(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("PropertyEditor");
+    setWindowTitle("Form");
+    resize(155, 608);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("vboxLayout");
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableView(this);
+    m_table->setObjectName("table");
+    m_table->setAlternatingRowColors(true);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setDropIndicatorShown(false);
+    layout->addWidget(m_table);
+    m_delegate = new KavroDelegate(this);
+    m_model = new DataModel;
+    m_table->setItemDelegate(m_delegate);
+    // Moving to a value cell opens its editor.
+    m_table->setEditTriggers(QAbstractItemView::CurrentChanged);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setModel(m_model);
+}
+
+PropertyEditor::~PropertyEditor()
+{
+    m_table->setModel(nullptr);
+    delete m_model;
+}
+
+void PropertyEditor::setObject(std::shared_ptr<zoral::PropertyObject> object)
+{
+    auto* model = new DataModel;
+    model->setObject(std::move(object));
+    model->setProject(m_project);
+    const int labelWidth = m_table->columnWidth(0);
+    m_table->setModel(model);
+    delete m_model;
+    m_model = model;
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnWidth(0, labelWidth);
+}
+
+void PropertyEditor::update()
+{
+    m_model->resetModel();
+    emit m_model->layoutChanged();
+    m_table->setModel(m_model);
+}
+
+// ---- commands -------------------------------------------------------------------------------------
+
+CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue,
+                                 QVariant oldValue)
+    : m_newValue(std::move(newValue)), m_oldValue(std::move(oldValue)), m_row(row), m_object(std::move(object))
+{
+    setText(QString("Changed %1").arg(m_object ? m_object->propertyItems().value(row).label : QString()));
+}
+
+CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue)
+    : CommandProperty(row, object, std::move(newValue),
+                      object ? object->itemValue(object->propertyItems().value(row)) : QVariant())
+{
+}
+
+void CommandProperty::set(const QVariant& value)
+{
+    if (!m_object)
+        return;
+    const QList<zoral::PropertyDescriptor> items = m_object->propertyItems();
+    if (m_row >= 0 && m_row < items.size())
+        m_object->setItemValueAndNotify(items[m_row], value);
+}
+
+void CommandProperty::redo() { set(m_newValue); }
+
+void CommandProperty::undo() { set(m_oldValue); }
+
+CommandPropertyPath::CommandPropertyPath(const QString& path, const QString& text, QUndoCommand* parent,
+                                         std::shared_ptr<zoral::PropertyObject> object, QVariant newValue)
+    : QUndoCommand(parent), m_object(std::move(object)), m_path(path), m_newValue(std::move(newValue))
+{
+    setText(QString("Changed %1").arg(text.isEmpty() ? path : text));
+    m_oldValue = m_object->valueByPath(path);
+}
+
+void CommandPropertyPath::redo()
+{
+    m_object->setValueByPath(m_path, m_newValue);
+    emit m_object->propertyChanged(m_path);
+}
+
+void CommandPropertyPath::undo()
+{
+    m_object->setValueByPath(m_path, m_oldValue);
+    emit m_object->propertyChanged(m_path);
+}
