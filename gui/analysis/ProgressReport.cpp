@@ -202,6 +202,11 @@ void ProgressReport::onButtonClicked(QAbstractButton* button)
     QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
     if (!m_buttons->isEnabled() || !cancel->isEnabled() || button != cancel || !m_channel)
         return;
+    // One click arrives twice (clicked and rejected): a second "break" would draw a second answer
+    // that the next request would take for its own.
+    if (m_breakSent)
+        return;
+    m_breakSent = true;
     m_channel->clearBuffer();
     m_channel->appendRecord("break");
     m_channel->sendBufferAsync();

@@ -68,6 +68,7 @@ private:
     bool m_closeOnOk = false;
     bool m_lost = false;
     bool m_ended = false;
+    bool m_breakSent = false;
     QString m_errorText;
     static QRect s_layoutGeometry;  // the layout's size when the details were last hidden
 };

@@ -20,7 +20,6 @@
 
 #include <filesystem>
 #include <future>
-#include <regex>
 
 using namespace zoral::analysis;
 namespace fs = std::filesystem;
@@ -29,21 +28,10 @@ namespace {
 
 const fs::path kExamples = fs::path(ZORAL_SOURCE_DIR) / "examples";
 
-// The return loss and beam parameter lines of each frequency, as the out file gives them.
-std::vector<std::string> beamFigures(const std::string& out)
-{
-    static const std::regex returnLoss(R"(^ #[1-3]/3 .*\+ext .* dB$)");
-    static const std::regex beam(R"(^ 1[456]\.000 GHz .* dB .* dBi .* dB at .* deg$)");
-    std::vector<std::string> figures;
-    for (const std::string& line : zoral_test::lines(out))
-        if (std::regex_match(line, returnLoss) || std::regex_match(line, beam))
-            figures.push_back(line);
-    return figures;
-}
-
 void expectOk(ChannelCom& channel, const std::string& command)
 {
-    EXPECT_EQ(ChannelCom::kind(channel.request(command)), "ok") << command;
+    const std::vector<char> reply = channel.request(command);
+    EXPECT_EQ(ChannelCom::kind(reply), "ok") << command << "\n" << ChannelCom::errorText(reply).toStdString();
 }
 
 QStringList childTexts(QAbstractItemModel* model, const QModelIndex& parent)
@@ -93,7 +81,8 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
     tree.addSubAnalysis(run, "horn1");
     // The analysis's result files in its sub-folder, its cuts at every frequency (14 to 16 GHz).
     expectOk(*channel,
-             "command object horn1 set ( output_file_name : \"horn1/reflections.edi\", "
+             "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
+             "output_file_name : \"horn1/reflections.edi\", "
              "coef_file_name : \"horn1/reflections.dat\" )");
     expectOk(*channel, "command object horn1_cut create spherical_cut");
     expectOk(*channel,
@@ -120,8 +109,9 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
     EXPECT_TRUE(channel->browseFunctions().empty());
     session.proxy->customizeDirectory(data.path().toStdString());
     // The module lines the program pushed while it ran.
-    EXPECT_TRUE(log.contains("horn1")) << log.toStdString();
-    EXPECT_GE(log.count('\n'), 2) << log.toStdString();
+    for (const char* line :
+         {"Performing mode matching", " #1/3     14.000 GHz      72/72+ext", " #3/3     16.000 GHz", "Computing field"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
 
     const QStringList run1{run, "horn1"};
     const QStringList frequencies{"14 GHz", "15 GHz", "16 GHz"};
@@ -148,9 +138,9 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
 
     const zoral_test::RunResult ref = referenceRun.get();
     ASSERT_EQ(ref.exit_status, 0) << ref.out;
-    const std::vector<std::string> expected = beamFigures(zoral_test::read_text(reference / "ref.out"));
+    const std::vector<std::string> expected = gui_test::beamFigures(zoral_test::read_text(reference / "ref.out"));
     ASSERT_EQ(expected.size(), 6u);
     const std::string out = zoral_test::read_text(channel->outFile().toStdString());
-    EXPECT_EQ(beamFigures(out), expected) << out;
+    EXPECT_EQ(gui_test::beamFigures(out), expected) << out;
     session.end();
 }

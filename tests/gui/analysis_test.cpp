@@ -89,6 +89,7 @@ TEST_F(Tree, UniqueNamesCountOnFromTheHighestRunOrFolder)
     data.mkdir("Optimise_0007");
     EXPECT_EQ(manager.uniqueName("Optimise_0001"), "Optimise_0008");
     // A free user name comes back unchanged and leaves the list alone; a taken one is numbered.
+    used = QStringList{"untouched"};
     EXPECT_EQ(manager.makeUniqueName("Run", &used), "Run");
     EXPECT_EQ(used, QStringList{"untouched"});
     manager.addAnalysis("Run");
@@ -410,7 +411,7 @@ TEST(ProgressReport, CancelSendsBreakAndEndsCleanly)
     EXPECT_TRUE(userMessages().empty()) << "no box after a requested break";
     const std::vector<std::string> sent = fake.messages();
     const std::string brk = "break" + std::string(127, ' ');
-    EXPECT_GE(std::count(sent.begin(), sent.end(), brk), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), brk), 1) << "one break per click, one answer";
     // The link is free again for ordinary requests.
     EXPECT_EQ(ChannelCom::kind(channel->request("browse real objects")), "objects");
 }
