@@ -21,16 +21,22 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace zoral {
 namespace {
 
+// Idle OpenMP threads sleep instead of spinning: on a machine busy with other work a spinning
+// team takes the cores the working threads need, and a run of seconds takes minutes. The OpenMP
+// run time reads OMP_WAIT_POLICY once, when it is loaded, before any constructor of this program
+// runs; the entries of .preinit_array run before the shared libraries are initialised, so the
+// variable is set there. A value the user set is kept.
+void passive_openmp_wait(int, char**, char**) { ::setenv("OMP_WAIT_POLICY", "passive", 0); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kPassiveWait)(int, char**, char**) = passive_openmp_wait;
+
 // Every answer the framework writes to the GUI joins the reply of the running command.
-void install_reply_port()
-{
-    set_reply_port(chan_reply_port());
-}
+void install_reply_port() { set_reply_port(chan_reply_port()); }
 
 // The class modules join the object manager's dispatcher, and the manager learns where the current
 // command line comes from and whom to tell about message commands.
@@ -52,7 +58,8 @@ void install_object_manager()
 
 void PRG_BANNER()
 {
-    const std::string line = std::string(PRG_NAME) + " version " + std::string(PRG_VERSION) + " " + std::string(PRG_PLATFORM);
+    const std::string line =
+        std::string(PRG_NAME) + " version " + std::string(PRG_VERSION) + " " + std::string(PRG_PLATFORM);
     for (const char* l : {"", ""})
         KAV_LSI_PROGRESS_LINE(l);
     KAV_LSI_PROGRESS_LINE(line);
@@ -170,7 +177,8 @@ int run(int argc, char** argv)
         TIME_INTERVAL_TEXT(time_now_seconds() - rs.start_time, interval);
         const std::size_t first = interval.find_first_not_of(' ');
         const std::string total =
-            "Total time was " + (first == std::string::npos ? std::string() : std::string(trimmed(interval.substr(first))));
+            "Total time was " +
+            (first == std::string::npos ? std::string() : std::string(trimmed(interval.substr(first))));
         KAV_LSI_WRITE_LOG_LINE(total);
         KAV_LSI_PROGRESS_LINE(total);
         KAV_LSI_WRITE_OUT(total);
