@@ -426,7 +426,9 @@ void ChannelCom::onDataReady()
 
 void ChannelCom::connectionLost()
 {
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Lost connection to analysis engine");
+    const QString text = "Lost connection to analysis engine";
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    emit connectionClosed(text);
 }
 
 void ChannelCom::error(QAbstractSocket::SocketError socketError)

@@ -80,6 +80,8 @@ signals:
     void progressVariables(double iteration, QList<double> values);
     void writing(QByteArray bytes);
     void receiving(QByteArray bytes);
+    // The peer closed the connection; text is what the user was told.
+    void connectionClosed(QString text);
 
 public slots:
     void onDataReady();

@@ -8,6 +8,7 @@
 #include "ZoralGUI.h"
 #include "analysis_run.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 
 #include <filesystem>
 #include <future>
-#include <regex>
 
 using namespace zoral::app;
 namespace fs = std::filesystem;
@@ -28,18 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kExamples = fs::path(ZORAL_SOURCE_DIR) / "examples";
-
-// The return loss and beam parameter lines of each frequency, as the out file gives them.
-std::vector<std::string> beamFigures(const std::string& out)
-{
-    static const std::regex returnLoss(R"(^ #[1-3]/3 .*\+ext .* dB$)");
-    static const std::regex beam(R"(^ 1[456]\.000 GHz .* dB .* dBi .* dB at .* deg$)");
-    std::vector<std::string> figures;
-    for (const std::string& line : zoral_test::lines(out))
-        if (std::regex_match(line, returnLoss) || std::regex_match(line, beam))
-            figures.push_back(line);
-    return figures;
-}
 
 zoral_test::RunResult runAnalysis(const fs::path& dir, const std::vector<std::string>& args)
 {
@@ -107,9 +95,9 @@ TEST_F(RealAnalysis, ExampleProjectSurvivesSaveAsAndRunsToTheExamplesBeamFigures
     const zoral_test::RunResult project = projectRun.get();
     ASSERT_EQ(project.exit_status, 0) << project.out;
     ASSERT_EQ(kmd.exit_status, 0) << kmd.out;
-    const std::vector<std::string> expected = beamFigures(zoral_test::read_text(reference / "ref.out"));
+    const std::vector<std::string> expected = gui_test::beamFigures(zoral_test::read_text(reference / "ref.out"));
     ASSERT_EQ(expected.size(), 6u) << zoral_test::read_text(reference / "ref.out");
-    EXPECT_EQ(beamFigures(zoral_test::read_text(saved / "copy.out")), expected);
+    EXPECT_EQ(gui_test::beamFigures(zoral_test::read_text(saved / "copy.out")), expected);
 }
 
 TEST(Screenshot, MainWindowWithTheExampleProject)

@@ -5,6 +5,7 @@
 #include "MirrorFactory.h"
 #include "ZoralConnector.h"
 #include "ZoralProxy.h"
+#include "analysis_run.h"
 
 #include <QSettings>
 
@@ -12,8 +13,20 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 namespace gui_test {
+
+std::vector<std::string> beamFigures(const std::string& out)
+{
+    static const std::regex returnLoss(R"(^ #[1-3]/3 .*\+ext .* dB$)");
+    static const std::regex beam(R"(^ 1[456]\.000 GHz .* dB .* dBi .* dB at .* deg$)");
+    std::vector<std::string> figures;
+    for (const std::string& line : zoral_test::lines(out))
+        if (std::regex_match(line, returnLoss) || std::regex_match(line, beam))
+            figures.push_back(line);
+    return figures;
+}
 
 std::string text(const std::string& s) { return dbl(static_cast<double>(s.size())) + s; }
 

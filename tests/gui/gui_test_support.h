@@ -33,6 +33,10 @@ struct UserMessage {
 // Every message box the code under test asked for, since the last clear.
 std::vector<UserMessage>& userMessages();
 
+// The return loss and beam parameter lines of each frequency of the example horn (14, 15 and
+// 16 GHz), as an out file of zoral-analysis gives them.
+std::vector<std::string> beamFigures(const std::string& out);
+
 // One run of the fake analysis program: a scratch directory, its script and its record.
 class FakeAnalysis {
 public:

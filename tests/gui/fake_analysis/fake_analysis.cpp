@@ -8,7 +8,8 @@
 //                 ("msg <hex>" lines), appended as they arrive
 //   FAKE_SCRIPT   optional file of "<prefix-hex> <reply-hex>" lines: the first unused line whose
 //                 prefix starts a received message is used once; the reply is sent as raw bytes
-//                 (it carries its own length prefixes, so one reply may be several messages)
+//                 (it carries its own length prefixes, so one reply may be several messages);
+//                 a reply ending in "EXIT" sends what comes before and closes the connection
 //   FAKE_MODE     "silent": never connect; "intruder": connect once without the token first;
 //                 "no_token": connect without sending the token
 //   ZORAL_CHANNEL_TOKEN   as handed over by the GUI
@@ -170,6 +171,13 @@ int main(int argc, char** argv)
             } else {
                 reply = frame(record("ok"));
             }
+        }
+        if (reply.size() >= 4 && reply.compare(reply.size() - 4, 4, "EXIT") == 0) {
+            // The script's way to drop the connection mid-run, after what comes before.
+            sendAll(s, reply.substr(0, reply.size() - 4));
+            ::usleep(200000);
+            ::close(s);
+            return 0;
         }
         if (!reply.empty() && !sendAll(s, reply))
             return 0;

@@ -1,0 +1,76 @@
+// ProgressReport.h — the modal dialog that sends one asynchronous command to zoral-analysis and
+// follows it to its final reply: a busy bar, the log of the progress lines the program pushes,
+// warnings in a window of their own, errors in a box, Cancel as a "break" request.
+#pragma once
+#include <QDialog>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+class ChannelCom;
+class QAbstractButton;
+class QDialogButtonBox;
+class QErrorMessage;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace zoral::analysis {
+
+class ProgressReport : public QDialog {
+    Q_OBJECT
+public:
+    ProgressReport();
+    ~ProgressReport() override;
+
+    // Runs "compute"; true when the run ended with neither "break" sent nor an error reported.
+    bool execute(bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+    // Runs command (its reply bytes in reply()); true when the dialog ended accepted.
+    bool attachChannel(const QString& command, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+    std::vector<char> reply() const { return m_reply; }
+    // The text of the error that ended the run (the program's or the link's), empty otherwise.
+    QString errorText() const { return m_errorText; }
+
+    QTextEdit* log() const { return m_log; }
+    QDialogButtonBox* buttonBox() const { return m_buttons; }
+    QProgressBar* progressBar() const { return m_bar; }
+    QPushButton* detailsButton() const { return m_details; }
+
+public slots:
+    void info(QString text);
+    void info2(QString text);
+    void error(QString text);
+    void warning(QString text);
+    void ok(std::vector<char> reply);
+    void onButtonClicked(QAbstractButton* button);
+    void reject() override;
+    void detailsToggled(bool shown);
+    void connectionClosed(QString text);
+
+private:
+    void finish(int code);  // ends the dialog, also before its event loop runs
+    void run(const QString& command, bool padded, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+
+    QVBoxLayout* m_layout;
+    QLabel* m_label;
+    QProgressBar* m_bar;
+    QPushButton* m_details;
+    QTextEdit* m_log;
+    QDialogButtonBox* m_buttons;
+    QErrorMessage* m_warnings;
+    std::shared_ptr<ChannelCom> m_channel;
+    bool m_stop = false;
+    int m_anchor = -1;
+    std::vector<char> m_reply;
+    bool m_closeOnOk = false;
+    bool m_lost = false;
+    bool m_ended = false;
+    bool m_breakSent = false;
+    QString m_errorText;
+    static QRect s_layoutGeometry;  // the layout's size when the details were last hidden
+};
+
+}  // namespace zoral::analysis

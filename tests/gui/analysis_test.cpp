@@ -1,0 +1,453 @@
+// analysis_test.cpp — the analysis management: the set-up document (run names, lookups, result
+// registration and its order), the results tree model, run deletion confined to the data folder,
+// and the command progress dialog against the scripted fake analysis program.
+#include "AnalysisManager.h"
+#include "ChannelCom.h"
+#include "DomModel.h"
+#include "ProgressReport.h"
+#include "RunFolders.h"
+#include "TError.h"
+#include "gui_test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zoral::analysis;
+using gui_test::FakeAnalysis;
+using gui_test::frame;
+using gui_test::record;
+using gui_test::userMessages;
+
+namespace {
+
+void touch(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
+
+// A results tree over a fresh project data folder.
+struct Tree : ::testing::Test {
+    Tree()
+    {
+        userMessages().clear();
+        data = QDir(dir.filePath("horn.zoral_data"));
+        QDir().mkpath(data.path());
+        manager.setProjectDirectory(data);
+    }
+    QTemporaryDir dir;
+    QDir data;
+    AnalysisManager manager;
+};
+
+QStringList childNames(const QDomElement& e)
+{
+    QStringList names;
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        names << c.tagName();
+    return names;
+}
+
+}  // namespace
+
+TEST(RunFolders, OnlyPlainFolderNamesInsideTheParent)
+{
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "/abs", "q\"uote", "line\nbreak", "tab\t"})
+        EXPECT_FALSE(isSingleFolderName(bad)) << bad;
+    for (const char* good : {"Analysis_0001", "my run", "..x", "a.b"})
+        EXPECT_TRUE(isSingleFolderName(good)) << good;
+
+    QTemporaryDir dir;
+    QDir parent(dir.filePath("data"));
+    QDir().mkpath(parent.path());
+    QDir().mkpath(dir.filePath("outside"));
+    QFile::link(dir.filePath("outside"), parent.filePath("link"));
+    QDir folder;
+    EXPECT_TRUE(folderInside(parent, "new", &folder));
+    EXPECT_EQ(folder.absolutePath(), parent.absoluteFilePath("new"));
+    EXPECT_FALSE(folderInside(parent, "link", &folder)) << "a link out of the data folder";
+    EXPECT_FALSE(folderInside(parent, "..", &folder));
+}
+
+TEST_F(Tree, UniqueNamesCountOnFromTheHighestRunOrFolder)
+{
+    QStringList used{"untouched"};
+    EXPECT_EQ(manager.makeUniqueName("Analysis_0001", &used), "Analysis_0001");
+    manager.addAnalysis("Analysis_0001");
+    manager.addAnalysis("Analysis_0003");
+    EXPECT_EQ(manager.uniqueName("Analysis_0001"), "Analysis_0004");
+    manager.removeAnalysisByName("Analysis_0003");
+    EXPECT_EQ(manager.uniqueName("Analysis_0001"), "Analysis_0002");
+    // A folder left without an element counts as taken.
+    data.mkdir("Optimise_0007");
+    EXPECT_EQ(manager.uniqueName("Optimise_0001"), "Optimise_0008");
+    // A free user name comes back unchanged and leaves the list alone; a taken one is numbered.
+    used = QStringList{"untouched"};
+    EXPECT_EQ(manager.makeUniqueName("Run", &used), "Run");
+    EXPECT_EQ(used, QStringList{"untouched"});
+    manager.addAnalysis("Run");
+    EXPECT_EQ(manager.makeUniqueName("Run", &used), "Run_0001");
+    EXPECT_TRUE(used.contains("Run") && used.contains("Optimise_0007") && used.contains("Analysis_0001"));
+    manager.addTolerance("Run_12345");
+    EXPECT_EQ(manager.uniqueName("Run_12345"), "Run_12345_0001");
+}
+
+TEST_F(Tree, RelativePathsOfResultFiles)
+{
+    struct Case {
+        const char *folder, *file, *expected;
+    } cases[] = {{"/p/horn_data", "/p/horn_data/Analysis_0001", "Analysis_0001"},
+                 {"/p/horn_data/Analysis_0001", "/p/horn_data/Analysis_0001/S/reflections.edi", "S/reflections.edi"},
+                 {"/p/a", "/p/b/cut.edi", "../b/cut.edi"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AnalysisManager::relativePath(QFileInfo(c.file), QDir(c.folder)).filePath(), c.expected);
+}
+
+TEST_F(Tree, LookupsPreferAnalysesAndFallBackToTheRun)
+{
+    manager.addTolerance("T");
+    manager.addAnalysis("T");
+    manager.addOptimisation("O");
+    EXPECT_EQ(manager.findElement("T").tagName(), "Analysis");
+    EXPECT_EQ(manager.findElement("O").tagName(), "Optimisation");
+    try {
+        manager.findElement("X");
+        FAIL() << "no error";
+    } catch (const TError& e) {
+        EXPECT_EQ(e.message, "No such analysis in project!");
+    }
+    manager.addSubAnalysis("T", "S");
+    EXPECT_TRUE(data.exists("T/S"));
+    EXPECT_EQ(manager.findElement(QStringList{"T", "S"}).tagName(), "SubAnalysis");
+    EXPECT_EQ(manager.findElement(QStringList{"T", "missing"}).tagName(), "Analysis");
+    EXPECT_EQ(manager.analysisNames(), QStringList{"T"});
+    EXPECT_EQ(manager.subAnalysisNames("T"), QStringList{"S"});
+    EXPECT_TRUE(manager.subAnalysisNames("none").isEmpty());
+    EXPECT_EQ(manager.analysisAndOptimisationNames(), QStringList({"T", "O"}));
+    manager.setComment("T", "first try");
+    EXPECT_EQ(manager.comment("T"), "first try");
+    EXPECT_EQ(manager.comment("none"), "");
+    // Names that are not one folder inside the data folder are refused before anything is made.
+    for (const char* bad : {"../x", "a/b", ""})
+        EXPECT_THROW(manager.addAnalysis(bad), TError) << bad;
+    EXPECT_THROW(manager.addSubAnalysis("T", ".."), TError);
+    EXPECT_FALSE(QDir(dir.filePath("x")).exists());
+}
+
+TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
+{
+    manager.addAnalysis("Analysis_0001");
+    manager.addSubAnalysis("Analysis_0001", "S");
+    const QDir sub(data.filePath("Analysis_0001/S"));
+    const QStringList run{"Analysis_0001", "S"};
+    const QStringList freqs{"14 GHz", "15 GHz", "16 GHz"};
+    manager.registerGeometry("Analysis_0001", data.filePath("Analysis_0001/geometry.kob"),
+                             data.filePath("Analysis_0001/geometry.svg"));
+    manager.registerReturnLoss(run, sub.filePath("reflections.edi"));
+    manager.registerAdditionalData(run, sub.filePath("reflections.edi"));
+    manager.registerBeamParameters(run, sub.filePath("reflections.edi"), true, true);
+    manager.registerCuts(run, sub.filePath("cut.edi"), freqs);
+    manager.registerGrid(run, sub.filePath("grid.edi"), freqs);
+    manager.registerRadiationPattern3D(run, 0.25, {"15 GHz"});
+
+    const QDomElement analysis = manager.findElement("Analysis_0001");
+    EXPECT_EQ(analysis.attribute("path"), "Analysis_0001");
+    EXPECT_EQ(childNames(analysis), QStringList({"SubAnalysis", "Geometry"}));
+    EXPECT_EQ(analysis.firstChildElement("Geometry").attribute("path"), "geometry.kob");
+    EXPECT_EQ(analysis.firstChildElement("Geometry").attribute("svg"), "geometry.svg");
+    const QDomElement s = manager.findElement(run);
+    EXPECT_EQ(childNames(s), QStringList({"Return_Loss", "Cuts", "B_Beam_Parameters_Frequency", "Additional_Data"}));
+    EXPECT_EQ(s.firstChildElement("Return_Loss").attribute("path"), "S/reflections.edi");
+    const QDomElement cuts = s.firstChildElement("Cuts");
+    EXPECT_EQ(cuts.attribute("path"), "S/cut.edi");
+    EXPECT_EQ(manager.cutPath(run), "S/cut.edi");
+    ASSERT_EQ(childNames(cuts), QStringList({"frequency", "frequency", "frequency"}));
+    EXPECT_EQ(cuts.lastChildElement().attribute("f"), "16 GHz");
+    EXPECT_EQ(cuts.lastChildElement().attribute("i"), "2");
+    EXPECT_EQ(childNames(s.firstChildElement("B_Beam_Parameters_Frequency")),
+              QStringList({"Efficiency", "On_Axis_Directivity", "Max_CXP_Level", "Max_CXP_Direction", "Beam_Widths",
+                           "Phase_Centers"}));
+    const QDomElement patterns = s.firstChildElement("Additional_Data").firstChildElement("B_Radiation_Patterns");
+    EXPECT_EQ(childNames(patterns), QStringList({"Grid", "Radiation_Pattern_3D"}));
+    EXPECT_EQ(patterns.firstChildElement("Radiation_Pattern_3D").attribute("Max_Radius"), "0.25");
+    EXPECT_EQ(manager.childPath("Analysis_0001", "Geometry"), data.filePath("Analysis_0001/geometry.kob"));
+    EXPECT_EQ(manager.childPath("Analysis_0001", "SubAnalysis"), "");
+
+    // A second registration doubles the frequencies; an unknown run changes nothing and says so.
+    manager.registerCuts(run, sub.filePath("cut.edi"), freqs);
+    EXPECT_EQ(cuts.childNodes().size(), 6);
+    const QString before = manager.document().toString();
+    manager.registerReturnLoss({"X"}, sub.filePath("reflections.edi"));
+    EXPECT_EQ(manager.document().toString(), before);
+    ASSERT_EQ(userMessages().size(), 1u);
+    EXPECT_EQ(userMessages()[0].title, "ZORAL Error");
+    EXPECT_EQ(userMessages()[0].text, "An error occurred: No such analysis in project! For: X");
+}
+
+TEST_F(Tree, CutsAndBeamParametersFindTheirPlaceWithoutTheirNeighbours)
+{
+    manager.addAnalysis("A");
+    manager.registerCuts({"A"}, data.filePath("A/cut.edi"), {"1"});
+    EXPECT_EQ(childNames(manager.findElement("A")), QStringList({"Cuts", "B_Beam_Parameters_Frequency"}));
+    manager.addAnalysis("B");
+    manager.registerBeamParameters({"B"}, data.filePath("B/reflections.edi"), false, true);
+    const QDomElement b = manager.findElement("B");
+    EXPECT_EQ(childNames(b), QStringList({"B_Beam_Parameters_Frequency", "Additional_Data"}));
+    EXPECT_EQ(childNames(b.firstChildElement("B_Beam_Parameters_Frequency")),
+              QStringList({"TL_Level_Maximum", "TL_Direction_Maximum", "Phase_Centers"}));
+    // No cuts: the error is told, with the run path, and the path is empty.
+    EXPECT_EQ(manager.cutPath({"B", ""}), "");
+    ASSERT_FALSE(userMessages().empty());
+    EXPECT_EQ(userMessages().back().text,
+              "An error occurred: Trying to retrieve path in a project without CUT! For: /B/");
+}
+
+TEST_F(Tree, ModelShowsRunsWithTheirTextsAndTips)
+{
+    QAbstractItemModelTester tester(manager.domModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(manager.domModel()->rowCount(), 0);
+    EXPECT_EQ(manager.domModel()->headerData(0, Qt::Horizontal).toString(), "Name");
+    manager.addAnalysis("A");
+    manager.addSubAnalysis("A", "S");
+    manager.registerCuts({"A", "S"}, data.filePath("A/S/cut.edi"), {"14.000 GHz"});
+    manager.registerS11EH({"A", "S"});
+    QDomElement a = manager.findElement("A");
+    // Saved windows never show, also nested ones, and leave no gap in the rows.
+    a.insertBefore(manager.document().createElement("AnalysisWindows"), a.firstChild());
+    a.appendChild(manager.document().createElement("A_B_C_D"));
+    manager.document().documentElement().appendChild(manager.document().createElement("AnalysisWindows"));
+    manager.refreshAndExpand();
+
+    DomModel* model = manager.domModel();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex run = model->index(0, 0);
+    EXPECT_EQ(run.data().toString(), "A");
+    EXPECT_EQ(run.data(Qt::ToolTipRole).toString(), "Right-click for more options");
+    ASSERT_EQ(model->rowCount(run), 2);
+    const QModelIndex sub = model->index(0, 0, run);
+    EXPECT_EQ(sub.data().toString(), "S");
+    EXPECT_EQ(model->index(1, 0, run).data().toString(), "A B C D");
+    EXPECT_EQ(model->parent(sub), run);
+    const QModelIndex cuts = model->index(0, 0, sub);
+    EXPECT_EQ(cuts.data().toString(), "Pattern Cuts");
+    const QModelIndex f = model->index(0, 0, cuts);
+    EXPECT_EQ(f.data().toString(), "14.000 GHz");
+    EXPECT_EQ(f.data(Qt::ToolTipRole).toString(), "Double-click for pattern");
+    EXPECT_EQ(DomModel::nodeFromIndex(f).toElement().attribute("i"), "0");
+    EXPECT_TRUE(DomModel::nodeFromIndex(QModelIndex()).isNull());
+    EXPECT_FALSE(model->index(0, 1, sub).isValid());
+    EXPECT_FALSE(run.data(Qt::DecorationRole).isValid());
+    const QModelIndex s11 = model->index(0, 0, model->index(0, 0, model->index(2, 0, sub)));
+    EXPECT_EQ(s11.data().toString(), "Reflection Coefficient at Throat");
+    manager.setComment("A", "tapered");
+    EXPECT_EQ(run.data(Qt::ToolTipRole).toString(), "tapered");
+}
+
+TEST_F(Tree, DeletionRemovesOnlyTheKnownFiles)
+{
+    manager.addAnalysis("Analysis_0001");
+    manager.addSubAnalysis("Analysis_0001", "S");
+    const QDir run(data.filePath("Analysis_0001"));
+    for (const QString& name : knownResultFileNames()) {
+        touch(run.filePath(name));
+        touch(run.filePath("S/" + name));
+    }
+    QStringList released;
+    manager.setFileReleaser([&](const QString& file) {
+        released << file;
+        return file != "Analysis_0001/S/cut.edi";  // still open in a plot
+    });
+    QSignalSpy save(&manager, &AnalysisManager::saveProject);
+    QSignalSpy count(&manager, &AnalysisManager::analysisCountChanged);
+    manager.deleteAnalysisFiles(manager.findElement("Analysis_0001"));
+    EXPECT_TRUE(manager.analysisNames().isEmpty());
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(count.count(), 1);
+    EXPECT_TRUE(released.contains("Analysis_0001/reflections.edi"));
+    EXPECT_EQ(QDir(run.filePath("S")).entryList(QDir::Files), QStringList{"cut.edi"});
+    EXPECT_TRUE(run.entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(userMessages().size(), 1u);
+    EXPECT_EQ(userMessages()[0].text, "Failed to remove directory " + data.absoluteFilePath("Analysis_0001"));
+
+    // A foreign file keeps its folder; without it the folder goes.
+    userMessages().clear();
+    manager.setFileReleaser({});
+    manager.addAnalysis("B");
+    touch(data.filePath("B/geometry.kob"));
+    touch(data.filePath("B/notes.txt"));
+    manager.removeAnalysisByName("B");
+    EXPECT_EQ(QDir(data.filePath("B")).entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_EQ(userMessages().size(), 1u);
+    manager.addAnalysis("C");
+    touch(data.filePath("C/cut.edi"));
+    userMessages().clear();
+    manager.removeAnalysisByName("C");
+    EXPECT_FALSE(data.exists("C"));
+    EXPECT_TRUE(userMessages().empty());
+    EXPECT_THROW(manager.removeAnalysisByName("C"), TError);
+}
+
+TEST_F(Tree, RunNamesFromAProjectFileDeleteNothingOutsideTheDataFolder)
+{
+    // A project file that names runs outside: "../x", an absolute path, a sub-analysis "..".
+    QDir().mkpath(dir.filePath("x"));
+    touch(dir.filePath("x/geometry.kob"));
+    touch(dir.filePath("geometry.kob"));
+    QDir().mkpath(data.filePath("R"));
+    touch(data.filePath("R/keep.txt"));
+    QDomDocument doc("Project");
+    doc.setContent(QString("<!DOCTYPE Project><Project>"
+                           "<Analysis name=\"../x\" path=\"../x\"/>"
+                           "<Analysis name=\"%1\" path=\"x\"/>"
+                           "<Analysis name=\"R\" path=\"R\"><SubAnalysis name=\"..\" subpath=\"..\"/></Analysis>"
+                           "</Project>")
+                       .arg(dir.filePath("x")));
+    manager.setDocument(doc);
+    EXPECT_EQ(manager.analysisNames().size(), 3);
+    manager.removeAnalysisByName("../x");
+    manager.removeAnalysisByName(dir.filePath("x"));
+    manager.removeAnalysisByName("R");
+    EXPECT_TRUE(manager.analysisNames().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("x/geometry.kob")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("geometry.kob")));
+    EXPECT_TRUE(data.exists());
+    EXPECT_TRUE(QFile::exists(data.filePath("R/keep.txt")));
+    ASSERT_GE(userMessages().size(), 2u);
+    EXPECT_EQ(userMessages()[0].text,
+              "The run \"../x\" does not name a folder inside the project data folder; no files were deleted.");
+}
+
+// ---- the command progress dialog -------------------------------------------------------------
+
+namespace {
+
+// Runs body every 50 ms while the dialog's event loop runs, until it returns true.
+void whileOpen(const std::function<bool()>& body)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        if (body()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(50);
+}
+
+std::string progress(const std::string& text) { return frame(record("progress") + gui_test::text(text)); }
+
+}  // namespace
+
+TEST(ProgressReport, ShowsTheModuleLinesAndWaitsForOk)
+{
+    userMessages().clear();
+    FakeAnalysis fake;
+    fake.script("compute", progress("module 1 of 3") + progress("\rmodule 2 of 3") +
+                               frame(record("progress2") + gui_test::text("summary")) + progress("\nmodule 3 of 3") +
+                               frame(record("ok")));
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    ProgressReport dialog;
+    QPushButton* ok = dialog.buttonBox()->button(QDialogButtonBox::Ok);
+    QString logAtEnd;
+    whileOpen([&] {
+        if (!ok->isEnabled())
+            return false;
+        logAtEnd = dialog.log()->toPlainText();
+        EXPECT_FALSE(dialog.buttonBox()->button(QDialogButtonBox::Cancel)->isEnabled());
+        EXPECT_EQ(dialog.progressBar()->maximum(), 1);
+        ok->click();
+        return true;
+    });
+    EXPECT_TRUE(dialog.execute(false, channel));
+    EXPECT_EQ(logAtEnd, "summary \nmodule 3 of 3 ");
+    EXPECT_TRUE(dialog.reply().empty());
+    const std::vector<std::string> sent = fake.messages();
+    const std::string compute = "compute" + std::string(125, ' ');
+    EXPECT_NE(std::find(sent.begin(), sent.end(), compute), sent.end());
+    EXPECT_TRUE(userMessages().empty());
+}
+
+TEST(ProgressReport, CarriageReturnReplacesTheLastLine)
+{
+    ProgressReport dialog;
+    dialog.info("one");
+    dialog.info("\rtwo");  // a single line: the text goes on a new line
+    EXPECT_EQ(dialog.log()->toPlainText(), "one\ntwo");
+    dialog.info("\rthree");
+    EXPECT_EQ(dialog.log()->toPlainText(), "one\nthree");
+    dialog.info2("all gone");
+    EXPECT_EQ(dialog.log()->toPlainText(), "all gone");
+    dialog.info(" and more");
+    dialog.info2("again");
+    EXPECT_EQ(dialog.log()->toPlainText(), "all goneagain");
+    EXPECT_EQ(dialog.detailsButton()->text(), "Hide Details");
+    dialog.detailsButton()->toggle();
+    EXPECT_EQ(dialog.detailsButton()->text(), "Details");
+}
+
+TEST(ProgressReport, CancelSendsBreakAndEndsCleanly)
+{
+    userMessages().clear();
+    FakeAnalysis fake;
+    fake.script("compute", progress("module 1 of 3"));
+    fake.script("break", frame(record("error") + gui_test::text("Computation interrupted")));
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    ProgressReport dialog;
+    whileOpen([&] {
+        if (!dialog.log()->toPlainText().startsWith("module 1"))
+            return false;
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    EXPECT_FALSE(dialog.execute(false, channel));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(userMessages().empty()) << "no box after a requested break";
+    const std::vector<std::string> sent = fake.messages();
+    const std::string brk = "break" + std::string(127, ' ');
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), brk), 1) << "one break per click, one answer";
+    // The link is free again for ordinary requests.
+    EXPECT_EQ(ChannelCom::kind(channel->request("browse real objects")), "objects");
+}
+
+TEST(ProgressReport, AnErrorIsShownAndFails)
+{
+    userMessages().clear();
+    FakeAnalysis fake;
+    fake.script("compute", progress("module 1") + frame(record("error") + gui_test::text("Matrix is singular")));
+    ProgressReport dialog;
+    EXPECT_FALSE(dialog.execute(false, fake.channel()));
+    ASSERT_EQ(userMessages().size(), 1u);
+    EXPECT_EQ(userMessages()[0].title, "ZORAL");
+    EXPECT_EQ(userMessages()[0].text, "Matrix is singular ");
+    EXPECT_EQ(dialog.errorText(), "Matrix is singular ");
+}
+
+TEST(ProgressReport, ALostConnectionClosesTheDialogWithTheLinksError)
+{
+    userMessages().clear();
+    FakeAnalysis fake;
+    fake.script("compute", progress("module 1") + "EXIT");
+    ProgressReport dialog;
+    EXPECT_FALSE(dialog.execute(false, fake.channel()));
+    EXPECT_EQ(dialog.errorText(), "Lost connection to analysis engine");
+    ASSERT_EQ(userMessages().size(), 1u);
+    EXPECT_EQ(userMessages()[0].text, "Lost connection to analysis engine");
+}
+
+TEST(ProgressReport, ARequestHandsBackItsReply)
+{
+    FakeAnalysis fake;
+    fake.script("command object h get_ogl_plot", frame(record("ogl_plot") + gui_test::text("data")));
+    ProgressReport dialog;
+    EXPECT_TRUE(dialog.attachChannel("command object h get_ogl_plot  ()", true, fake.channel()));
+    const std::vector<char> reply = dialog.reply();
+    ASSERT_GE(reply.size(), 8u);
+    EXPECT_EQ(std::string(reply.data(), 8), "ogl_plot");
+}
