@@ -36,14 +36,26 @@ Analysis analyse(gui_test::RealAnalysisSession& session, const zoral::ClassBaseP
 {
     Analysis a;
     session.proxy->writeObjects({horn});
-    session.channel()->request("files write all " + (dir.path() / "wizard.kob").string());
-    a.run =
-        get_modes_test::run_commands(dir, "files read all wizard.kob\n" + get_modes_test::frequencies(14.0, 16.0, 3) +
-                                              "command object horn1 create corrugated_horn_mode_matching\n"
-                                              "command object horn1 set ( frequency : ref(f1), horn : ref(" +
-                                              horn->name() +
-                                              "), output_file_name : \"horn1.edi\" )\n"
-                                              "command object horn1 get_modes\n");
+    // The horn and what it refers to (each section and its profile), one object file each: the
+    // analysis program also holds the profile objects of the pages not taken, which stay unset.
+    std::vector<zoral::ClassBasePtr> objects;
+    for (const zoral::ClassBasePtr& section : *geometry::member(horn, "horn_sections").references) {
+        objects.push_back(geometry::referenceOf(section, "profile"));
+        objects.push_back(section);
+    }
+    objects.push_back(horn);
+    std::string commands;
+    for (const zoral::ClassBasePtr& o : objects) {
+        const std::string file = o->name() + ".kob";
+        session.channel()->request("files write object " + o->name() + " " + (dir.path() / file).string());
+        commands += "files read all " + file + "\n";
+    }
+    a.run = get_modes_test::run_commands(dir, commands + get_modes_test::frequencies(14.0, 16.0, 3) +
+                                                  "command object horn1 create corrugated_horn_mode_matching\n"
+                                                  "command object horn1 set ( frequency : ref(f1), horn : ref(" +
+                                                  horn->name() +
+                                                  "), output_file_name : \"horn1.edi\" )\n"
+                                                  "command object horn1 get_modes\n");
     if (!dir.exists("horn1.edi"))
         return a;
     get_modes_test::EdiReader edi((dir.path() / "horn1.edi").string());
