@@ -14,12 +14,30 @@ class IOGeneric;
 
 // Result codes of every library operation: 0 success, negative failures.
 enum ErrorCode : int {
-    success = 0, errInternal = -1, errFileNotFound = -2, errReadOnly = -3, errWriteOnly = -4,
-    errEntryExists = -5, errInvalidDescriptor = -6, errCannotCreate = -7, errNoVariable = -9,
-    errNoEntry = -10, errNoAttribute = -11, errNoDomain = -12, errInconsistent = -13,
-    errReferences = -14, errNoComponent = -15, errInvalidName = -20, errInvalidClass = -21,
-    errTypeMismatch = -30, errInvalidType = -31, errInvalidInteger = -32, errUnsupportedFormat = -33,
-    errUnknownOption = -34, errInvalidValue = -35, errFormat = -1024
+    success = 0,
+    errInternal = -1,
+    errFileNotFound = -2,
+    errReadOnly = -3,
+    errWriteOnly = -4,
+    errEntryExists = -5,
+    errInvalidDescriptor = -6,
+    errCannotCreate = -7,
+    errNoVariable = -9,
+    errNoEntry = -10,
+    errNoAttribute = -11,
+    errNoDomain = -12,
+    errInconsistent = -13,
+    errReferences = -14,
+    errNoComponent = -15,
+    errInvalidName = -20,
+    errInvalidClass = -21,
+    errTypeMismatch = -30,
+    errInvalidType = -31,
+    errInvalidInteger = -32,
+    errUnsupportedFormat = -33,
+    errUnknownOption = -34,
+    errInvalidValue = -35,
+    errFormat = -1024
 };
 
 // Open modes of a file.
@@ -142,6 +160,9 @@ private:
     int m_closeError = 0;
     std::string m_closeErrorText;
 };
+
+// The text of a result code shared by every file; null for a code of a storage format or a close.
+const char* statusText(int code);
 
 // The process-wide table of open files.
 std::vector<File*>& fileTable();

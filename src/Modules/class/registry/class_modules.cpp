@@ -13,6 +13,8 @@
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_template.h"
 #include "class/optimisation/optim_variables.h"
+#include "class/plot/d3_plot.h"
+#include "class/plot/obj_plot.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
@@ -40,6 +42,8 @@ constexpr FamilyEntry kFamilies[] = {
     {"optimisation_variables", OPTIM_VARIABLES_MESSAGE},
     {"optimisation_template", OPTIM_TEMPLATE_MESSAGE},
     {"optimisation_goals", OPTIM_GOALS_MESSAGE},
+    {"plot_settings", D3_PLOT_MESSAGE},
+    {"obj_plot", OBJ_PLOT_MESSAGE},
 };
 
 }  // namespace
@@ -52,6 +56,7 @@ void CLASS_MODULES_REGISTER()
         if (e.router)
             OM_REGISTER_CLASS_MODULE(e.family, e.router);
     WAVELENGTH_EDX_INSTALL();  // stored fields take their frequency axis from frequency objects
+    PLOT_INSTALL();            // the horn drawing's primitives and "create_plot_objects"
 }
 
 }  // namespace zoral

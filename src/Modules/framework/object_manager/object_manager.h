@@ -23,12 +23,12 @@ struct OmCommandContext {
     // Line number of the command file being read at the console, 0 when the current command does not
     // come from such a file (GUI mode, project loading, internal queue, typed at the prompt).
     std::function<int()> command_file_line;
-    std::function<bool()> project_mode;                   // started with a project file
-    std::function<void(std::string_view)> task_name;      // the task log's text of a message command
-    std::function<void()> task_begin;                     // open a numbered task and write its header
-    std::function<void()> task_arm_total;                 // arm the "Total task time" report
-    std::function<void()> task_total_time;                // report it (nothing unless armed)
-    std::function<std::string()> command_file_name;           // the run's command file
+    std::function<bool()> project_mode;               // started with a project file
+    std::function<void(std::string_view)> task_name;  // the task log's text of a message command
+    std::function<void()> task_begin;                 // open a numbered task and write its header
+    std::function<void()> task_arm_total;             // arm the "Total task time" report
+    std::function<void()> task_total_time;            // report it (nothing unless armed)
+    std::function<std::string()> command_file_name;   // the run's command file
 };
 OmCommandContext& om_command_context();
 // A class module's computation opens its own task in the task log: header and name, and its total
@@ -64,20 +64,20 @@ void OM_GET_NO_CREATE(std::string_view name, int& number, int& status);
 void OM_FIND(std::string_view name, int& number, int& status);
 void OM_DEL(int number, int& status);
 void OM_CLEAR_SLOT(int number);
-int OM_COUNT();           // the highest slot in use
-int OM_DEFINED_COUNT();   // objects created defined and not deleted
+int OM_COUNT();          // the highest slot in use
+int OM_DEFINED_COUNT();  // objects created defined and not deleted
 int OM_GET_CLOCK();
 void OM_GET_NAME(int number, std::string& name, int& status);
 void OM_SET_NAME(int number, std::string_view name, int& status);
 void OM_GET_CLASS(int number, std::string& class_name, int& status);
 void OM_SET_CLASS(int number, std::string_view class_name, int& status);
-void OM_GET_INSTANCE(int number, int& instance, int& status);      // defined objects only
+void OM_GET_INSTANCE(int number, int& instance, int& status);  // defined objects only
 void OM_GET_INSTANCE_RAW(int number, int& instance, int& status);
-void OM_SET_COMPLETE(int number, bool complete, int& status);      // defined objects only
-void OM_GET_COMPLETE(int number, bool& complete, int& status);     // false on failure
+void OM_SET_COMPLETE(int number, bool complete, int& status);   // defined objects only
+void OM_GET_COMPLETE(int number, bool& complete, int& status);  // false on failure
 void OM_SET_CHECK_LEVEL(int number, int level, int& status);
 void OM_GET_CHECK_LEVEL(int number, int& level, int& status);
-void OM_GET_STATE(int number, int& state, int& status);            // the completeness-check level
+void OM_GET_STATE(int number, int& state, int& status);  // the completeness-check level
 void OM_STAMP_TIME(int number, int& status);
 void OM_SET_SAVED(int number, int& status);
 void OM_CLEAR_SAVED(int number, int& status);
@@ -88,7 +88,7 @@ bool OM_IS_DEFINED(int number);
 bool OM_IS_PENDING(int number);
 bool OM_IS_GHOST(int number);  // exists and instance index -1
 void OM_SET_WRITE_UNIT(int unit);
-int OM_GET_WRITE_UNIT();       // the unit when it is open now, else 0
+int OM_GET_WRITE_UNIT();  // the unit when it is open now, else 0
 // Defined objects of exactly that class / of that class or a descendant, ascending.
 void OM_OBJECTS_OF_CLASS(std::string_view class_name, std::vector<int>& numbers, int& count, int& status);
 void OM_OBJECTS_OF_CLASS_TREE(std::string_view class_name, std::vector<int>& numbers, int& count, int& status);
@@ -142,8 +142,8 @@ void OUT_OBJECT_MESSAGE(std::string_view name, std::string_view class_name, std:
 void OUT_ILLEGAL_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word);
 // "write", "get_channel", "set_channel", "get_comment", "set_comment", "get_object_data" on the
 // object's tree; other words leave status 0 and do nothing.
-void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word,
-                       ATTRIBUTE_TREE& tree, int& status);
+void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word, ATTRIBUTE_TREE& tree,
+                       int& status);
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind,
                          std::string_view severity = "FATAL");
 void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value);
@@ -166,16 +166,21 @@ using ClassMessageRoutine = void (*)(int number, std::string_view name, std::str
 void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine router);
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router);   // every family without a module
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router);  // function instances (kind 'F')
+// "create_plot_objects": the plot family's routine that makes the standard plot objects; status 0
+// done, 1 failed ("Can't create or update plot objects!"), 2 made but improper (a warning).
+using PlotObjectsRoutine = void (*)(int& status);
+void OM_REGISTER_PLOT_OBJECTS(PlotObjectsRoutine routine);
+void OM_PLOT_OBJECTS();
 // kind 'O' an object, any other a function instance. Keeps the time stamp and the saved mark.
-void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                      std::string_view message, char kind, int& status);
+void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                      char kind, int& status);
 
 // ---- object commands --------------------------------------------------------------------------
 void OM_OBJECT(std::string_view name, std::string_view text);
 void OM_CREATE_OBJECT(std::string_view name, std::string_view class_name, int& status);
 void OM_DELETE_OBJECT(std::string_view name);
-void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name,
-                   char kind, bool check_mode, int& status);
+void OM_PARSE_DATA(std::string_view name, int number, std::string_view data, std::string_view class_name, char kind,
+                   bool check_mode, int& status);
 void OM_SENDTO_OBJECT(std::string_view name, std::string_view message, std::string_view arguments);
 void OM_COPY_OBJECT(std::string_view name, std::string_view rest);
 void OM_RENAME_OBJECT(std::string_view name, std::string_view new_name);

@@ -36,6 +36,33 @@ void OM_REGISTER_CLASS_MODULE(std::string_view family, ClassMessageRoutine route
 void OM_REGISTER_FOREIGN_MODULE(ClassMessageRoutine router) { routers().foreign = router; }
 void OM_REGISTER_FUNCTION_MODULE(ClassMessageRoutine router) { routers().function = router; }
 
+namespace {
+// The plot family's "create_plot_objects" routine; none until the family registers it.
+PlotObjectsRoutine& plot_objects_routine()
+{
+    static PlotObjectsRoutine r = nullptr;
+    return r;
+}
+}  // namespace
+
+void OM_REGISTER_PLOT_OBJECTS(PlotObjectsRoutine routine) { plot_objects_routine() = routine; }
+
+void OM_PLOT_OBJECTS()
+{
+    constexpr std::string_view routine = "OM_PLOT_OBJECTS";
+    int status = 1;
+    if (plot_objects_routine())
+        plot_objects_routine()(status);
+    if (status == 1) {
+        KAV_LSI_MESSAGE(routine, "FATAL", "Can't create or update plot objects!");
+    } else if (status == 2) {
+        KAV_LSI_ADD_LINE("Check plot_accuracy in object D3_plot,");
+        KAV_LSI_ADD_LINE("axis_length in Coor_sys_plot and");
+        KAV_LSI_ADD_LINE("distance in Output_points_plot (if used)");
+        KAV_LSI_MESSAGE(routine, "WARNING", "Plot settings may be improper!");
+    }
+}
+
 void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       char kind, int& status)
 {
@@ -122,8 +149,8 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
         if (name.size() > kNameLength)
             name.resize(kNameLength);
         if (!legal_name(name))
-            return OM_REPORT_MISSING_OR_ILLEGAL(routine, keyword == "function" ? "function instance name" : "object name",
-                                                name);
+            return OM_REPORT_MISSING_OR_ILLEGAL(routine,
+                                                keyword == "function" ? "function instance name" : "object name", name);
     }
     std::string file;
     if (keyword != "object" && keyword.rfind("browse", 0) != 0 && keyword != "deleteall") {
@@ -151,32 +178,50 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
     }
     const std::string args = trim(text.substr(std::min(p, text.size())), " \t");
 
-    if (keyword == "object") OM_OBJECT(name, text.substr(std::min(p, text.size())));
-    else if (keyword == "readobject") OM_READOBJECT(name, file, true);
-    else if (keyword == "importobject") OM_READOBJECT(name, file, false);
-    else if (keyword == "readall") OM_READALL(file);
+    if (keyword == "object")
+        OM_OBJECT(name, text.substr(std::min(p, text.size())));
+    else if (keyword == "readobject")
+        OM_READOBJECT(name, file, true);
+    else if (keyword == "importobject")
+        OM_READOBJECT(name, file, false);
+    else if (keyword == "readall")
+        OM_READALL(file);
     else if (keyword == "readprefixall") {
         PARSER_SET_PREFIX(name);
         OM_READALL(file);
         PARSER_CLEAR_PREFIX();
-    } else if (keyword == "writeobject") OM_WRITE(name, file);
-    else if (keyword == "writetemp") OM_WRITE(name, file, false, true);
-    else if (keyword == "writeobject_add") OM_WRITE(name, file, true);
-    else if (keyword == "writeall") OM_WRITEALL(file, false);
+    } else if (keyword == "writeobject")
+        OM_WRITE(name, file);
+    else if (keyword == "writetemp")
+        OM_WRITE(name, file, false, true);
+    else if (keyword == "writeobject_add")
+        OM_WRITE(name, file, true);
+    else if (keyword == "writeall")
+        OM_WRITEALL(file, false);
     else if (keyword == "writeprefixall") {
         WRITE_PREFIX_SET(name);
         OM_WRITEALL(file, false, name);
         WRITE_PREFIX_CLEAR();
-    } else if (keyword == "writeall_submit") OM_WRITEALL(file, true);
-    else if (keyword == "listall") OM_LIST_FILE_OBJECTS(file);
-    else if (keyword == "deleteall") OM_DELETE_ALL();
-    else if (keyword == "prefixdelete") OM_PREFIX_DELETE(args);
-    else if (keyword == "create_plot_objects") KAV_LSI_MESSAGE("OM_PLOT_OBJECTS", "FATAL", "Can't create or update plot objects!");
-    else if (keyword == "function") OM_FUNCTION(name, text.substr(std::min(p, text.size())));
-    else if (keyword == "readkmd") OM_READKMD(file);
-    else if (keyword == "writekmd") OM_WRITEKMD(file, args, false);
-    else if (keyword == "writekmd_all") OM_WRITEKMD(file, args, false, true);
-    else if (keyword == "writekmd_submit") OM_WRITEKMD(file, args, true);
+    } else if (keyword == "writeall_submit")
+        OM_WRITEALL(file, true);
+    else if (keyword == "listall")
+        OM_LIST_FILE_OBJECTS(file);
+    else if (keyword == "deleteall")
+        OM_DELETE_ALL();
+    else if (keyword == "prefixdelete")
+        OM_PREFIX_DELETE(args);
+    else if (keyword == "create_plot_objects")
+        OM_PLOT_OBJECTS();
+    else if (keyword == "function")
+        OM_FUNCTION(name, text.substr(std::min(p, text.size())));
+    else if (keyword == "readkmd")
+        OM_READKMD(file);
+    else if (keyword == "writekmd")
+        OM_WRITEKMD(file, args, false);
+    else if (keyword == "writekmd_all")
+        OM_WRITEKMD(file, args, false, true);
+    else if (keyword == "writekmd_submit")
+        OM_WRITEKMD(file, args, true);
     else if (keyword == "reorder_functions") {
         int st = 0;
         OM_REORDER_FUNCTIONS(args, st);

@@ -39,8 +39,8 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
                                            std::complex<double> factor, FIELD_BLOCK& block, int& status);
 // The reflection coefficient the run stored for frequency_index; the reserved arguments are unused.
 void COR_HORN_MODE_MATCHING_GET_REFL_COEF(int instance, int frequency_object, int frequency_index, int reserved,
-                                          const std::array<double, 2>& reserved_pair,
-                                          std::complex<double>& coefficient, int& status);
+                                          const std::array<double, 2>& reserved_pair, std::complex<double>& coefficient,
+                                          int& status);
 // The excitation as a rotation psi (radians) and the amplitudes of the two polarisations.
 void COR_HORN_MODE_MATCHING_EXCITATION(const COR_HORN_MM_RUN& run, double& psi, std::complex<double>& a1,
                                        std::complex<double>& a2);
@@ -48,9 +48,12 @@ void COR_HORN_MODE_MATCHING_EXCITATION(const COR_HORN_MM_RUN& run, double& psi, 
 // Queries of an object (corrugated_horn_mode_matching_queries.cpp).
 void COR_HORN_MODE_MATCHING_N_MODES(int instance, int& count, int& status);  // always 1, status 0
 void COR_HORN_MODE_MATCHING_MODE_INFO(int instance, int mode, int& m, int& count, int& type, int& polarisation,
-                                      std::complex<double>& ratio, double& rotation,
-                                      std::complex<double>& amplitude, int& status);
+                                      std::complex<double>& ratio, double& rotation, std::complex<double>& amplitude,
+                                      int& status);
 void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, double& outer_radius, int& status);
+// -1 when the last analysis of object `number` meshed at least one subreflector segment, else 0;
+// an object number that denotes no analysis gives 0 and status 1 after its report.
+int COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status);
 // Makes the run record hold the results of the object's binary results file: reads the file
 // when its existence differs from coef_file_present; warns when the stored excitation differs
 // from the current settings.
@@ -59,8 +62,7 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status);
 // The tolerance study's analysis of a given interior mesh at every frequency of the object:
 // return loss (dB), maximum cross-polar level (dB) and on-axis directivity (dBi) per frequency.
 // Status 0, or 1 after its own report. Defined with the get_modes run.
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures,
-                                         int& status);
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status);
 
 // The run record of the object at `instance`, or nullptr when it has none.
 COR_HORN_MM_RUN* cor_horn_mm_run(int instance);

@@ -20,8 +20,8 @@ void COR_HORN_MODE_MATCHING_N_MODES(int instance, int& count, int& status)
 }
 
 void COR_HORN_MODE_MATCHING_MODE_INFO(int instance, int mode, int& m, int& count, int& type, int& polarisation,
-                                      std::complex<double>& ratio, double& rotation,
-                                      std::complex<double>& amplitude, int& status)
+                                      std::complex<double>& ratio, double& rotation, std::complex<double>& amplitude,
+                                      int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_MODE_INFO";
     status = 0;
@@ -110,6 +110,20 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
         OM_OBJECT_MESSAGE(o.number(), routine, "WARNING",
                           "Mismatch between stored data and current settings in mode matching object");
     }
+}
+
+int COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status)
+{
+    status = 0;
+    int instance = 0, st = 0;
+    OM_GET_INSTANCE(number, instance, st);
+    const MmObject o = mm_object(st == 0 ? instance : 0);
+    if (st != 0 || !o.run || o.number() != number) {
+        mm_object_fail(status, "COR_HORN_MODE_MATCHING_SUB_INCLUDED", "Illegal class name", number, true);
+        return 0;
+    }
+    // The subreflector's current points are kept only when the last analysis meshed it.
+    return o.run->ext_n_type2_pts >= 1 ? -1 : 0;
 }
 
 }  // namespace zoral

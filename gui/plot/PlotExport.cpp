@@ -1,0 +1,121 @@
+// PlotExport.cpp — rendering a plot into memory and writing it as one file.
+#include "PlotExport.h"
+
+#include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSettings>
+#include <QSvgGenerator>
+
+#include "base/platform/atomic_file.h"
+
+namespace plotexport {
+
+namespace {
+bool writeBytes(const QString& path, const QByteArray& bytes, QString& error)
+{
+    std::string why;
+    if (zoral::write_file_atomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()), why) != 0) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool exportSvg(QwtPlot& plot, const QString& path, const QSize& size, QString& error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(plot.title().text());
+    {
+        QPainter painter(&generator);
+        QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
+    }
+    return writeBytes(path, buffer.data(), error);
+}
+
+QImage renderImage(QwtPlot& plot, const QSize& size, const QColor& background)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    QwtPlotRenderer().render(&plot, &painter, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+bool exportBitmap(QwtPlot& plot, const QString& path, const QSize& size, const QColor& background, QString& error)
+{
+    return writeImage(renderImage(plot, size, background), path, error);
+}
+
+bool writeImage(const QImage& image, const QString& path, QString& error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!image.save(&buffer, format.isEmpty() ? "PNG" : format.constData())) {
+        error = "Cannot write file " + path + ": the image format \"" + format + "\" is not supported";
+        return false;
+    }
+    return writeBytes(path, buffer.data(), error);
+}
+
+SaveNameAsker fileDialogAsker()
+{
+    return [](const QString& caption, const QString& proposed, const QString& filter, const QString& selectedFilter) {
+        QString selected = selectedFilter;
+        return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter, &selected);
+    };
+}
+
+QString proposedExportName(const QString& folder, const QString& base, const QString& format)
+{
+    const QDir dir(folder);
+    QString name = base + "." + format;
+    for (int counter = 1; dir.exists(name); ++counter)
+        name = base + QString("_%1.").arg(counter) + format;
+    return name;
+}
+
+QString chooseExportFileName(QSettings& settings, const QStringList& formats, const QString& defaultFormat,
+                             const QString& formatKey, const QString& baseName, const QString& startDirectory,
+                             const SaveNameAsker& ask)
+{
+    QString format = defaultFormat;
+    if (!formatKey.isEmpty())
+        format = settings.value(formatKey, defaultFormat).toString();
+    if (format.isEmpty())
+        format = "*";
+    QString filter;
+    for (const QString& f : formats)
+        filter += QString("%1 (*.%1);;").arg(f);
+    filter += "*.* (*.*)";
+    const QString folder =
+        !startDirectory.isEmpty() ? startDirectory : settings.value("currentExportPath", QDir::homePath()).toString();
+    const QString proposed = QDir(folder).absoluteFilePath(proposedExportName(folder, baseName, format));
+    QString chosen = ask("Save File", proposed, filter, QString("%1 (*.%1)").arg(format));
+    if (chosen.isEmpty())
+        return chosen;
+    QFileInfo info(chosen);
+    if (info.suffix().isEmpty()) {
+        chosen += "." + format;
+        info = QFileInfo(chosen);
+    }
+    settings.setValue("currentExportPath", info.absolutePath());
+    if (!formatKey.isEmpty() && !info.suffix().isEmpty())
+        settings.setValue(formatKey, info.suffix());
+    return chosen;
+}
+
+}  // namespace plotexport

@@ -1,0 +1,453 @@
+// PlotHandler.cpp — EDI file cache, window creation, time-stamp check and curve colours.
+#include "PlotHandler.h"
+
+#include <qwt_plot_layout.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_engine.h>
+#include <qwt_symbol.h>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "PlotCurveParametric.h"
+#include "PlotViewer.h"
+#include "UserMessage.h"
+
+namespace {
+QString folded(const QString& text) { return text.simplified(); }
+
+void inform(const QString& title, const QString& text)
+{
+    zoral::showUserMessage(zoral::MessageKind::Information, title, text);
+}
+
+const QStringList& curvePlotTypes()
+{
+    static const QStringList types = {"ReturnLoss",
+                                      "ReflectionCoefficient",
+                                      "OhmicLoss",
+                                      "Efficiency",
+                                      "OnAxisDirectivity",
+                                      "LevelCxMax",
+                                      "DirectionCxMax",
+                                      "LevelTrackLobeMax",
+                                      "DirectionTrackLobeMax",
+                                      "ReflectionCoefficient:S11EH",
+                                      "ReflectionCoefficient:Modules",
+                                      "TransmissionCoefficient:Modules",
+                                      "ModeSpectrum",
+                                      "FieldCut",
+                                      "Field:RadiationPattern",
+                                      "BeamWidthPlot",
+                                      "BeamWidth",
+                                      "PhaseCenterPlot",
+                                      "PhaseCenter",
+                                      "PeakPlot",
+                                      "FieldComponents:E",
+                                      "TransmissionCoefficient:S11EH",
+                                      "PeakDirectivity",
+                                      "PeakDirection"};
+    return types;
+}
+}  // namespace
+
+void EdiOpenWorker::FileOpen(const QString& path, int /*mode: the whole file is always read*/)
+{
+    int handle = 0;
+    const int status = edifile::open(path, handle);
+    emit fileOpened(status, handle);
+}
+
+PlotHandler::PlotHandler(QObject* parent, QWidget* parentWidget, PlotViewer* viewer, const QString& applicationName)
+    : QObject(parent),
+      m_parentWidget(parentWidget),
+      m_viewer(viewer),
+      m_worker(new EdiOpenWorker),
+      m_statusDialog(new QDialog(parentWidget)),
+      m_applicationName(applicationName)
+{
+    connect(this, &PlotHandler::openFile, m_worker, &EdiOpenWorker::FileOpen, Qt::QueuedConnection);
+    connect(m_worker, &EdiOpenWorker::fileOpened, this, &PlotHandler::fileOpenFinished, Qt::QueuedConnection);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_worker->moveToThread(&m_thread);
+    m_thread.start(QThread::InheritPriority);
+
+    m_statusDialog->setWindowTitle(applicationName);
+    auto* layout = new QVBoxLayout(m_statusDialog);
+    layout->addWidget(new QLabel(tr("Reading data file..."), m_statusDialog));
+    connect(this, &PlotHandler::fileOpenCallReturned, m_statusDialog, &QDialog::accept);
+}
+
+PlotHandler::~PlotHandler()
+{
+    for (const CacheEntry& e : qAsConst(m_cache))
+        edifile::close(e.handle);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_statusDialog;
+}
+
+void PlotHandler::fileOpenFinished(int status, int handle)
+{
+    m_openStatus = status;
+    m_openHandle = handle;
+    emit fileOpenCallReturned();
+}
+
+QString PlotHandler::resolvePath(const QString& name) const
+{
+    const QDir base = m_dataFolder ? *m_dataFolder : QDir::current();
+    const QFileInfo info(base.absoluteFilePath(name));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+bool PlotHandler::isFileChanged(const QString& name, const QFileInfo& cached) const
+{
+    const QFileInfo now(resolvePath(name));
+    if (!now.exists() || now.absoluteFilePath() != cached.absoluteFilePath())
+        return true;
+    auto it = m_cache.constFind(name);
+    return it == m_cache.cend() || now.lastModified() != it->modified;
+}
+
+bool PlotHandler::loadEdiFile(const QString& name)
+{
+    auto cached = m_cache.find(name);
+    if (cached != m_cache.end()) {
+        if (!isFileChanged(name, cached->info))
+            return true;
+        // The entry goes with its handle: a stale handle must not be closed twice or kept for ever
+        // when the reopen below fails.
+        edifile::close(cached->handle);
+        m_cache.erase(cached);
+    }
+    const QString path = resolvePath(name);
+    if (!QFileInfo::exists(path)) {
+        inform(m_applicationName + " Plot Error", folded(tr("Could not find file: ") + path));
+        return false;
+    }
+    m_statusDialog->setWindowModality(Qt::WindowModal);
+    m_openStatus = -1;
+    m_openHandle = 0;
+    ++m_opens;
+    emit openFile(path, 2);
+    m_statusDialog->exec();  // the worker's answer arrives inside this loop and closes it
+    if (m_openStatus == 0) {
+        CacheEntry entry;
+        entry.handle = m_openHandle;
+        entry.info = QFileInfo(path);
+        entry.modified = entry.info.lastModified();
+        entry.variables = edifile::index(m_openHandle, this);
+        m_cache.insert(name, entry);
+        return true;
+    }
+    inform(m_applicationName + " EDI access",
+           tr("Could not open file:\n\n") + path + "\n\nEDI description:\n" + edifile::statusText(m_openStatus));
+    return false;
+}
+
+EDIVariableList PlotHandler::fileVariables(const QString& name, QDateTime* time)
+{
+    if (loadEdiFile(name) && QFileInfo::exists(resolvePath(name))) {
+        const CacheEntry& e = m_cache[name];
+        if (time)
+            *time = e.modified;
+        return e.variables;
+    }
+    if (time)
+        *time = QDateTime::currentDateTime();
+    return {};
+}
+
+bool PlotHandler::releaseEdiFile(const QString& name)
+{
+    auto it = m_cache.find(name);
+    if (it == m_cache.end())
+        return true;
+    if (edifile::close(it->handle) == -6)
+        return false;
+    m_cache.erase(it);
+    return true;
+}
+
+void PlotHandler::releaseAllEdiFiles()
+{
+    for (const QString& name : m_cache.keys())
+        releaseEdiFile(name);
+}
+
+PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
+{
+    const QString type = element.attribute("type", "Undefined");
+    if (!curvePlotTypes().contains(type)) {
+        // Spectrogram windows are not built here yet, so they take this path too.
+        inform(m_applicationName + " - Load plots.",
+               "Found unknown plot type:\n\n\"" + type +
+                   "\"\n\nThis may be due to version differences. Do not save this\n"
+                   "project with this version of the application if you want\nto keep this data.");
+        return nullptr;
+    }
+    auto* window = new PlotWidget(this);
+    window->fromXml(element);
+    if (m_viewer)
+        m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
+    return window;
+}
+
+PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window,
+                                    bool recolour)
+{
+    const bool created = window == nullptr;
+    if (created) {
+        window = new PlotWidget(this);
+        if (setup)
+            window->configure(*setup);
+        if (m_viewer)
+            m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
+    }
+    PlotWidget* result = addCurves(curves, window, recolour);
+    if (created && result) {
+        window->updateAxes();
+        window->fitAxis(QwtPlot::xBottom, 0, 0);
+        window->fitAxis(QwtPlot::yLeft, 0.05, 0);
+        window->fitAxis(QwtPlot::yRight, 0.05, 0);
+        for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::xTop, QwtPlot::yRight})
+            window->checkFixedStep(axis);
+        if (PlotWidget::acceptsCurveType(window->plotType(), "ReturnLoss")) {
+            const QSettings settings("KAVRO", "ZORAL");
+            if (settings.value("useZeroAsMinimumOnReturnLossAxis", false).toBool()) {
+                window->setAxisScale(QwtPlot::yLeft, 0, window->axisScaleDiv(QwtPlot::yLeft).upperBound());
+                window->replot();  // also makes the new division current
+            }
+            if (settings.value("invertReturnLossAxis", true).toBool()) {
+                window->axisScaleEngine(QwtPlot::yLeft)->setAttribute(QwtScaleEngine::Inverted, true);
+                QwtScaleDiv div = window->axisScaleDiv(QwtPlot::yLeft);
+                div.invert();
+                window->setAxisScaleDiv(QwtPlot::yLeft, div);
+                window->replot();
+            }
+        }
+    }
+    if (result) {
+        const QString type = window->plotType();
+        const bool field = PlotWidget::acceptsCurveType(type, "Field:RadiationPattern") ||
+                           PlotWidget::acceptsCurveType(type, "FieldComponents:E");
+        if (field && created) {
+            window->fitAxis(QwtPlot::yLeft, 0.05, 76);
+            window->fitAxis(QwtPlot::yRight, 0.05, 0);
+        }
+        if (field || PlotWidget::acceptsCurveType(type, "ModeSpectrum")) {
+            window->makeLegendCheckable();
+            window->action_curves_ShowAll();
+        }
+    }
+    return result;
+}
+
+QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement>& elements, QStringList& failures,
+                                                         bool& missing)
+{
+    QList<PlotCurveParametric*> passed;
+    for (const QDomElement& e : elements) {
+        auto* curve = new PlotCurveParametric;
+        curve->fromXml(e, nullptr);
+        if (m_dataFolder)
+            curve->setFileName(m_dataFolder->relativeFilePath(curve->fileName()));
+        QDateTime fileTime;
+        EDIVariableList variables;
+        if (!curve->fileName().isEmpty())
+            variables = fileVariables(curve->fileName(), &fileTime);
+        const bool gone = variables.isEmpty();
+        // The saved time has whole seconds: compare the file's time at that resolution too.
+        fileTime.setTime(QTime(fileTime.time().hour(), fileTime.time().minute(), fileTime.time().second()));
+        if (!gone && qAbs(curve->fileTime().secsTo(fileTime)) <= 10) {
+            passed.append(curve);
+            continue;
+        }
+        failures.append("\"" + curve->title().text() + "\"\t In file:   " + curve->fileName() + "    ");
+        missing = missing || gone;
+        delete curve;
+    }
+    return passed;
+}
+
+void PlotHandler::reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing)
+{
+    QString text = tr("On analysis plot") + ": " + plotTitle + "\n\n" +
+                   tr("Failed to load data for the following curves") + ": \n\n";
+    for (const QString& line : failures)
+        text += line + "\n";
+    text += "\n" + tr("Due to") + ": " +
+            (missing ? tr("Missing (or renamed) data file(s).") : tr("Differences in data file time stamps."));
+    inform(m_applicationName + " Analysis", text);
+}
+
+PlotWidget* PlotHandler::addCurves(const QList<QDomElement>& elements, PlotWidget* window, bool recolour)
+{
+    QStringList failures;
+    bool missing = false;
+    const QList<PlotCurveParametric*> passed = checkCurveFiles(elements, failures, missing);
+    if (!passed.isEmpty()) {
+        loadCurveData(passed);
+        restartCurveColors();
+        for (PlotCurveParametric* c : passed) {
+            c->attach(window);
+            if (recolour)
+                c->setCurveColor(nextCurveColor());
+            adjustSymbolToPointCount(*c);
+        }
+        window->replot();
+        window->updateAxes();
+    }
+    if (!failures.isEmpty())
+        reportFailedCurves(window->title().text(), failures, missing);
+    return window;
+}
+
+void PlotHandler::selectionToBox(int begin, int length, int n, int& first, int& count)
+{
+    first = begin >= 0 && begin < std::numeric_limits<int>::max() ? std::min(begin + 1, n) : 1;
+    const int rest = n - first + 1;
+    count = length == 0 ? 1 : length > 0 ? std::min(length, rest) : rest;
+}
+
+void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
+{
+    for (PlotCurveParametric* curve : curves) {
+        if (!loadEdiFile(curve->fileName()))
+            continue;
+        const CacheEntry& entry = m_cache[curve->fileName()];
+        std::shared_ptr<EDIVariable> variable;
+        for (const auto& v : entry.variables)
+            if (v->variableClass == curve->variableClass()) {
+                variable = v;
+                break;
+            }
+        if (!variable) {
+            inform(m_applicationName + " Plot Error",
+                   folded("Could not find class: '" + curve->variableClass() + "'\nIn file: " + curve->fileName()));
+            continue;
+        }
+        const auto& params = curve->parameters();
+        QString error;
+        QString reference;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it->length != 0) {
+                reference = it.key();
+                break;
+            }
+        EDIData x;
+        if (reference.isEmpty()) {
+            error =
+                "Error: Could not determine reference variable.\n\nA data retrieval parameter was incorrect.\n"
+                "The data could not be loaded for processing.";
+        } else {
+            const auto domain = edifile::findDomainVariable(curve->variableClass(), reference, entry.variables);
+            const int d = variable->domainIndexOfClass(reference);
+            if (!domain || d < 0 || domain->domainSizes.isEmpty()) {
+                error = "Error: The file holds no values of the variable domain \"" + reference +
+                        "\".\n\nThe data could not be loaded for processing.";
+            } else {
+                int first = 1, count = 1;
+                selectionToBox(params[reference].begin, params[reference].length, variable->domainSizes[d], first,
+                               count);
+                edifile::read(entry.handle, *domain, {first}, {count}, x);
+            }
+        }
+        QVector<int> firsts(variable->domainSizes.size(), 1), counts(variable->domainSizes.size(), 1);
+        if (error.isEmpty())
+            for (auto it = params.cbegin(); it != params.cend(); ++it) {
+                const int d = variable->domainIndexOfClass(it.key());
+                if (d < 0 || d >= variable->domainSizes.size()) {
+                    error = "Error: Could not find variable domain:\n\n\t\"" + it.key() +
+                            "\"\n\nIn composite EDI variable:\n\n\t\"" + variable->name + "\"\nOf class:\t\"" +
+                            variable->variableClass + "\"\n\nThe data could not be loaded for processing.";
+                    break;
+                }
+                selectionToBox(it->begin, it->length, variable->domainSizes[d], firsts[d], counts[d]);
+            }
+        if (!reference.isEmpty())
+            curve->setTitleText(curve->title().text().isEmpty() ? QString("Title not defined") : curve->title().text());
+        if (!error.isEmpty()) {
+            inform(m_applicationName, error);
+            continue;
+        }
+        EDIData y;
+        if (edifile::read(entry.handle, *variable, firsts, counts, y) < 0 || y.size() != x.reals.size())
+            continue;  // a failed read leaves the curve without values
+        if (y.elementType == edifile::kComplex || y.elementType == edifile::kDcomplex)
+            curve->setCurveData(x.reals, y.complexes);
+        else
+            curve->setCurveData(x.reals, y.reals);
+    }
+}
+
+bool PlotHandler::isPlotWindowOpen(const PlotWidget* window) const
+{
+    if (!m_viewer)
+        return false;
+    for (QMdiSubWindow* s : m_viewer->subWindowList())
+        if (s->widget() == window)
+            return true;
+    return false;
+}
+
+namespace {
+int& colorCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+// A 15-bit generator of our own: the colour formula expects values up to 32767 on every platform.
+unsigned& randomState()
+{
+    static unsigned state = 1;
+    return state;
+}
+
+int random15()
+{
+    randomState() = randomState() * 214013u + 2531011u;
+    return static_cast<int>((randomState() >> 16) & 0x7FFF);
+}
+}  // namespace
+
+void PlotHandler::restartCurveColors()
+{
+    randomState() = 1;
+    colorCounter() = 0;
+}
+
+QColor PlotHandler::randomCurveColor()
+{
+    random15();
+    const int a = int(random15() / 32767.0 * 48), b = int(random15() / 32767.0 * 48),
+              c = int(random15() / 32767.0 * 48);
+    return QColor(int((48 - a) / 48.0 * 207 + a + 32), int((48 - b) / 48.0 * 207 + b + 16),
+                  int((48 - c) / 48.0 * 207 + c + 32));
+}
+
+QColor PlotHandler::nextCurveColor()
+{
+    static const Qt::GlobalColor named[] = {Qt::black,    Qt::red,         Qt::green,    Qt::blue,       Qt::magenta,
+                                            Qt::cyan,     Qt::yellow,      Qt::gray,     Qt::darkRed,    Qt::darkGreen,
+                                            Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan, Qt::darkYellow, Qt::darkGray};
+    const int i = colorCounter()++;
+    return i < 15 ? QColor(named[i]) : randomCurveColor();
+}
+
+void PlotHandler::adjustSymbolToPointCount(PlotCurve& curve)
+{
+    const std::size_t n = curve.dataSize();
+    if (n > 15)
+        return;
+    const QwtSymbol* old = curve.symbol();
+    const QPen pen = old ? old->pen() : QPen(Qt::black);
+    const QBrush brush = old ? old->brush() : QBrush(Qt::gray);
+    const QSize size = n >= 2 ? (old ? old->size() : QSize(5, 5)) : QSize(10, 10);
+    curve.setSymbol(new QwtSymbol(n >= 2 ? QwtSymbol::Ellipse : QwtSymbol::XCross, brush, pen, size));
+}

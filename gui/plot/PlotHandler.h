@@ -1,0 +1,115 @@
+// PlotHandler.h — the one object behind all result plot windows: the cache of opened EDI files
+// (opened on a worker thread), the data folder, the printer, the undo stack and the curve
+// clipboard; it makes plot windows from saved elements and from curve descriptions.
+#pragma once
+#include <QDateTime>
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QPrinter>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "EdiResultFile.h"
+#include "PlotViewer.h"
+#include "PlotWidget.h"
+
+class PlotCurve;
+class PlotCurveParametric;
+class QDialog;
+class QUndoStack;
+
+// Opens EDI files on its own thread and answers through a queued signal.
+class EdiOpenWorker : public QObject {
+    Q_OBJECT
+public slots:
+    void FileOpen(const QString& path, int mode);
+signals:
+    void fileOpened(int status, int handle);
+};
+
+class PlotHandler : public QObject {
+    Q_OBJECT
+public:
+    PlotHandler(QObject* parent, QWidget* parentWidget, PlotViewer* viewer, const QString& applicationName);
+    ~PlotHandler() override;
+
+    PlotViewer* viewer() const { return m_viewer; }
+    void setViewer(PlotViewer* viewer) { m_viewer = viewer; }
+    QPrinter& printer() { return m_printer; }
+    QUndoStack* undoStack() const { return m_undoStack; }
+    void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
+    const QDir* dataFolder() const { return m_dataFolder ? &*m_dataFolder : nullptr; }
+    void setDataFolder(const QDir& folder) { m_dataFolder = folder; }
+
+    QString resolvePath(const QString& name) const;
+    bool loadEdiFile(const QString& name);
+    bool isFileChanged(const QString& name, const QFileInfo& cached) const;
+    EDIVariableList fileVariables(const QString& name, QDateTime* time = nullptr);
+    bool releaseEdiFile(const QString& name);
+    void releaseAllEdiFiles();
+    int cachedFileCount() const { return m_cache.size(); }
+    int fileOpenCount() const { return m_opens; }  // opens sent to the worker so far
+
+    PlotWidget* loadPlot(const QDomElement& element);
+    // A new window (none given) is set up from setup when there is one, and fitted.
+    PlotWidget* plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
+    PlotWidget* addCurves(const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
+    void loadCurveData(const QList<PlotCurveParametric*>& curves);
+    bool isPlotWindowOpen(const PlotWidget* window) const;
+
+    // Curve colours: 15 named colours, then random ones from a fixed start.
+    static QColor nextCurveColor();
+    static void restartCurveColors();
+    static QColor randomCurveColor();
+    static void adjustSymbolToPointCount(PlotCurve& curve);
+
+    void copyCurves(const QList<PlotCurve*>& curves) const;
+    QList<QDomElement> pastedCurveElements();
+    static bool clipboardHasCurves();
+    static constexpr const char* kCurveMime = "KAVRO/serialized-curves";
+
+    // 1-based first position and count of one domain selection (begin, length) on a domain of size n.
+    static void selectionToBox(int begin, int length, int n, int& first, int& count);
+
+signals:
+    void openFile(const QString& path, int mode);
+    void fileOpenCallReturned();
+    void projectAnalysisPlotsChanged(bool changed);
+
+public slots:
+    void fileOpenFinished(int status, int handle);
+    void undoStackCleanStateChanged(bool clean) { emit projectAnalysisPlotsChanged(!clean); }
+
+private:
+    struct CacheEntry {
+        EDIVariableList variables;
+        QFileInfo info;
+        QDateTime modified;
+        int handle = 0;
+    };
+    QList<PlotCurveParametric*> checkCurveFiles(const QList<QDomElement>& elements, QStringList& failures,
+                                                bool& missing);
+    void reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing);
+
+    QWidget* m_parentWidget;
+    QPointer<PlotViewer> m_viewer;
+    QThread m_thread;
+    EdiOpenWorker* m_worker;
+    int m_openStatus = -1;
+    int m_openHandle = 0;
+    int m_opens = 0;
+    QDialog* m_statusDialog;
+    QString m_applicationName;
+    QMap<QString, CacheEntry> m_cache;
+    std::optional<QDir> m_dataFolder;
+    QPrinter m_printer{QPrinter::ScreenResolution};
+    QUndoStack* m_undoStack = nullptr;
+    QList<QDomElement> m_pasted;
+    QDomDocument m_pastedDocument;
+};

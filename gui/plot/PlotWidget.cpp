@@ -1,0 +1,326 @@
+// PlotWidget.cpp — construction, set-up, title, accepted curve types and axis management of a
+// curve plot window.
+#include "PlotWidget.h"
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_picker_machine.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
+#include <qwt_plot_renderer.h>
+#include <qwt_scale_widget.h>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSet>
+#include <cmath>
+
+#include "FixedScaleEngine.h"
+#include "PlotCurve.h"
+#include "PlotHandler.h"
+#include "PlotViewer.h"
+#include "UnitPlotPicker.h"
+#include "UnitScaleDraw.h"
+
+namespace {
+const int kAxes[] = {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom, QwtPlot::xTop};
+}
+
+PlotWidget::PlotWidget(PlotHandler* handler)
+    : QwtPlot(handler ? handler->viewer() : nullptr), m_handler(handler), m_legend(new QwtLegend)
+{
+    canvas()->setToolTip(tr("Right-click for options."));
+    titleLabel()->setToolTip(tr("Double-click for properties."));
+    for (int axis : kAxes)
+        axisWidget(axis)->setToolTip(tr("Double-click for properties.") + "\n" + tr("Right-click for more options."));
+    setFocusPolicy(Qt::StrongFocus);
+
+    QwtText t = titleLabel()->text();
+    t.setFont(titleLabel()->font());
+    titleLabel()->setText(t);
+    setTitle(t);
+    titleLabel()->setFont(t.font());
+
+    m_legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    connect(m_legend, &QwtLegend::checked, this, &PlotWidget::legendChecked);
+    plotLayout()->setAlignCanvasToScales(true);
+    resetScratchDocument();
+    setAcceptDrops(true);
+    setMinimumSize(400, 300);
+
+    m_picker = new UnitPlotPicker(canvas());
+    m_picker->setStateMachine(new QwtPickerClickPointMachine);
+    m_picker->setMousePattern(QwtEventPattern::MouseSelect2, Qt::RightButton);
+    m_picker->UpdateAxisProperties();
+}
+
+PlotWidget::~PlotWidget()
+{
+    if (!m_legend->parent())  // never inserted: the plot does not own it
+        delete m_legend;
+}
+
+QwtPlotGrid* PlotWidget::createGrid()
+{
+    auto* grid = new QwtPlotGrid;
+    grid->enableXMin(true);
+    grid->enableYMin(true);
+    QPen major(QColor(Qt::lightGray), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen minor(QColor(Qt::gray), 0, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
+    grid->setMajorPen(major);
+    grid->setMinorPen(minor);
+    grid->attach(this);
+    return grid;
+}
+
+void PlotWidget::configure(const PlotSetup& setup)
+{
+    setAutoReplot(false);
+    setTitleText(setup.title, false);
+    setWindowTitle(title().text());
+    setCanvasBackground(QBrush(Qt::white));
+    m_plotType = setup.type;
+    insertLegend(m_legend, QwtPlot::RightLegend, 0.2);
+    createGrid();
+    for (auto it = setup.axes.cbegin(); it != setup.axes.cend(); ++it) {
+        auto* draw = new UnitScaleDraw(it->unit);
+        setAxisScaleDraw(it.key(), draw);
+        enableAxis(it.key(), true);
+        QwtText axisText = axisTitle(it.key());
+        axisText.setText(draw->titleWithUnit(it->title));
+        setAxisTitle(it.key(), axisText);
+        setAxisScaleEngine(it.key(), new FixedScaleEngine(it->stepMinor, it->stepMajor, 0.0));
+    }
+    setAutoReplot(true);
+    m_picker->UpdateAxisProperties();
+}
+
+void PlotWidget::setPlotTitle(const QwtText& newTitle, bool announce)
+{
+    if (announce)
+        emit plotTitleChanging(this, title().text(), newTitle.text());
+    titleLabel()->setText(newTitle);
+    setTitle(newTitle);
+    titleLabel()->setFont(newTitle.font());
+}
+
+void PlotWidget::setTitleText(const QString& text, bool announce)
+{
+    QwtText t = titleLabel()->text();
+    t.setFont(titleLabel()->font());
+    t.setText(text, QwtText::AutoText);
+    setPlotTitle(t, announce);
+}
+
+bool PlotWidget::acceptsCurveType(const QString& plotType, const QString& curveType)
+{
+    static const QMap<QString, QStringList> table = {
+        {"Field:RadiationPattern", {"PlotCurveFieldCut"}},
+        {"FieldCut", {"PlotCurveFieldCut", "Field:RadiationPattern"}},
+        {"PeakDirectivity", {"PlotCurvePeak"}},
+        {"PeakDirection", {"PlotCurvePeak"}},
+        // Like its sister entries, the old peak window takes the old peak curves.
+        {"PeakPlot", {"PeakDirectivity", "PeakDirection", "PlotCurvePeak"}},
+        {"BeamWidth", {"PlotCurveBeamWidth"}},
+        {"BeamWidthPlot", {"PlotCurveBeamWidth", "BeamWidth"}},
+        {"PhaseCenter", {"PlotCurvePhaseCenter"}},
+        {"PhaseCenterPlot", {"PlotCurvePhaseCenter", "PhaseCenter"}},
+    };
+    if (plotType.compare(curveType, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const QString& accepted : table.value(plotType))
+        if (accepted.compare(curveType, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<PlotCurve*> PlotWidget::curves() const
+{
+    QList<PlotCurve*> list;
+    for (QwtPlotItem* item : itemList(QwtPlotItem::Rtti_PlotCurve))
+        if (auto* c = dynamic_cast<PlotCurve*>(item))
+            list.append(c);
+    return list;
+}
+
+QwtPlotGrid* PlotWidget::grid() const
+{
+    const QwtPlotItemList grids = itemList(QwtPlotItem::Rtti_PlotGrid);
+    return grids.isEmpty() ? nullptr : static_cast<QwtPlotGrid*>(grids.first());
+}
+
+QStringList PlotWidget::dataFileNames() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const PlotCurve* c : curves()) {
+        const QString name = c->fileName();
+        if (!name.isEmpty() && !seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+void PlotWidget::updateAxes()
+{
+    bool used[QwtPlot::axisCnt] = {false, false, false, false};
+    for (const PlotCurve* c : curves()) {
+        used[c->xAxis()] = true;
+        used[c->yAxis()] = true;
+    }
+    QList<int> newlyEnabled;
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        if (!axisEnabled(axis) && used[axis])
+            newlyEnabled.append(axis);
+        enableAxis(axis, used[axis]);
+    }
+    for (int axis : newlyEnabled)
+        fitAxis(axis, 0, 0);
+    if (QwtPlotGrid* g = grid()) {
+        if (!used[g->xAxis()])
+            g->setXAxis(g->xAxis() == QwtPlot::xBottom ? QwtPlot::xTop : QwtPlot::xBottom);
+        if (!used[g->yAxis()])
+            g->setYAxis(g->yAxis() == QwtPlot::yLeft ? QwtPlot::yRight : QwtPlot::yLeft);
+    }
+}
+
+void PlotWidget::dataRange(int axis, double& low, double& high, bool /*withSpectrograms*/) const
+{
+    // The range starts empty: an old scale that the data no longer reach must not stay in it.
+    low = std::numeric_limits<double>::max();
+    high = -std::numeric_limits<double>::max();
+    for (const PlotCurve* c : curves()) {
+        if (c->dataSize() == 0)
+            continue;  // Qwt's invalid rectangle of an empty curve is no extent
+        const QRectF r = c->boundingRect();
+        if (c->xAxis() == axis) {
+            low = std::min(low, r.left());
+            high = std::max(high, r.right());
+        }
+        if (c->yAxis() == axis) {
+            low = std::min(low, r.top());
+            high = std::max(high, r.top() + r.height());
+        }
+    }
+}
+
+void PlotWidget::fitAxis(int axis, double margin, double span)
+{
+    // A window not yet shown is fitted too: only an axis hidden on purpose is left alone.
+    if (!axisWidget(axis) || !axisEnabled(axis) || !axisWidget(axis)->isVisibleTo(this))
+        return;
+    double low, high;
+    dataRange(axis, low, high, true);
+    if (low > high)
+        return;  // nothing on this axis
+    bool degenerate = false;
+    if (low == high) {
+        double h = 0.1 * std::fabs(low);
+        if (h == 0)
+            h = 0.1;
+        low -= h;
+        high += h;
+        degenerate = true;
+    }
+    if (span == 0) {
+        if (margin != 0) {
+            const double w = margin * std::fabs(high - low);
+            low -= w;
+            high += w;
+        }
+    } else if (degenerate) {
+        const double c = std::ceil((low + high) / 2), half = std::fabs(std::ceil(span / 2));
+        low = c - half;
+        high = c + half;
+    } else if (span > 0) {
+        const double top = 2 * std::ceil(high / 2);
+        low = top - span;
+        high = top;
+    } else {
+        const double bottom = 2 * std::floor(low / 2);
+        low = bottom;
+        high = bottom - span;
+    }
+    setAxisScale(axis, low, high, 0);
+    QwtPlot::updateAxes();  // the division is current at once, not only after the next replot
+}
+
+void PlotWidget::checkFixedStep(int axis)
+{
+    auto* engine = dynamic_cast<FixedScaleEngine*>(axisScaleEngine(axis));
+    if (!engine || !engine->useFixedStep())
+        return;
+    double low, high;
+    dataRange(axis, low, high, false);
+    const double span = low > high ? 0.0 : std::fabs(high - low);
+    const double minor = engine->stepMinor(), major = engine->stepMajor();
+    const double r = minor == 0 || major == 0 ? 2.0 : std::max(minor, major) / std::min(minor, major);
+    const double d = span / r / 2;
+    if (d < minor || (minor >= major && d < major)) {
+        engine->setUseFixedStep(false);
+        const QwtScaleDiv& div = axisScaleDiv(axis);
+        setAxisScale(axis, div.lowerBound(), div.upperBound(), 0);  // divided again by the engine
+        QwtPlot::updateAxes();
+        axisWidget(axis)->update();
+    }
+}
+
+void PlotWidget::makeLegendCheckable()
+{
+    m_legend->setDefaultItemMode(QwtLegendData::Checkable);
+    updateLegend();  // labels made earlier take the new mode only now
+}
+
+void PlotWidget::action_curves_ShowAll()
+{
+    for (PlotCurve* c : curves())
+        showCurve(c, true);
+    replot();
+}
+
+void PlotWidget::showCurve(QwtPlotItem* item, bool on)
+{
+    item->setVisible(on);
+    if (auto* label = qobject_cast<QwtLegendLabel*>(m_legend->legendWidget(itemToInfo(item))))
+        label->setChecked(on);
+    replot();
+}
+
+void PlotWidget::legendChecked(const QVariant& info, bool on, int)
+{
+    if (QwtPlotItem* item = infoToItem(info))
+        showCurve(item, on);
+}
+
+void PlotWidget::printTo(QPrinter& printer)
+{
+    QwtPlotRenderer renderer;
+    renderer.renderTo(this, printer);
+}
+
+void PlotWidget::printPlot()
+{
+    if (!m_handler)
+        return;
+    QPrintDialog dialog(&m_handler->printer(), this);
+    dialog.setWindowTitle(tr("Print Plot"));
+    if (dialog.exec() == QDialog::Accepted)
+        printTo(m_handler->printer());
+}
+
+void PlotWidget::closeEvent(QCloseEvent* event)
+{
+    emit removeFromWindowList(this);
+    QwtPlot::closeEvent(event);
+}
+
+void PlotWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat("Text/xml"))
+        event->acceptProposedAction();
+}

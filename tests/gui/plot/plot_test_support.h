@@ -1,0 +1,39 @@
+// plot_test_support.h — shared pieces of the plot-window tests: recorded messages, the example
+// horn's result files made by the real zoral-analysis, curve elements and pictures kept.
+#pragma once
+#include <QDateTime>
+#include <QDomElement>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <vector>
+
+namespace plot_test {
+
+struct Message {
+    QString title, text;
+};
+std::vector<Message>& messages();  // every message box asked for since the last clear
+
+// The folder where zoral-analysis ran examples/horn_analysis.kmd (once per test process):
+// pattern.edi, horn1.edi and the rest. Empty when the run failed.
+const std::filesystem::path& exampleRun();
+
+// A "PlotCurve" element of a parametric curve over one domain of a variable: the domain run
+// whole, the other selections fixed.
+struct CurveSpec {
+    QString type, variableClass, title, file;
+    QDateTime time;
+    QString axisClass;
+    QList<QPair<QString, int>> fixed;  // class and 0-based position of the held domains
+    int format = 4;
+};
+QDomElement curveElement(QDomDocument& doc, const CurveSpec& spec);
+
+// Where pictures of the tests are kept: build/tests/gui/plot/shots.
+QString shotPath(const QString& name);
+
+}  // namespace plot_test

@@ -1,0 +1,64 @@
+// plot_channel_test.cpp — the GUI's view of a plot: the real zoral-analysis answers "get_ogl_plot"
+// with all plot records in one reply message and no "ok" record, and a refused plot with an error
+// reply that holds no record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gui_peer.h"
+#include "plot_support.h"
+
+namespace {
+
+using namespace zoral_test;
+
+struct Record {
+    float x, y, z, r, g, b;
+    std::int32_t code, flag;
+};
+
+TEST(PlotChannel, RecordsArriveAsOneReply)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    gui.send(ZORAL_BIN_DIR);
+    ASSERT_EQ(gui.receive(), record("ok"));
+    std::string horn = plot_test::kGuideHorn +
+                       "command object hp create horn_section_plot\n"
+                       "command object ps create plot_settings\n";
+    for (std::size_t at = 0, next; at < horn.size(); at = next + 1) {
+        next = horn.find('\n', at);
+        gui.send(horn.substr(at, next - at));
+        ASSERT_TRUE(gui.receive());
+    }
+    gui.send("command object ps get_ogl_plot  (plot_objects:sequence(ref(hp)))");
+    const std::optional<std::string> reply = gui.receive(60000);
+    ASSERT_TRUE(reply);
+    ASSERT_GT(reply->size(), 0u);
+    ASSERT_EQ(reply->size() % 32, 0u) << "whole records only";
+    std::vector<Record> records(reply->size() / 32);
+    std::memcpy(records.data(), reply->data(), reply->size());
+    int faces = 0, lines = 0;
+    for (const Record& r : records) {
+        faces += r.code == 33 ? 1 : 0;
+        lines += r.code == 3 ? 1 : 0;
+        ASSERT_TRUE(r.code == 2 || r.code == 3 || r.code == 12 || r.code == 13 || r.code == 32 || r.code == 33)
+            << r.code;
+    }
+    EXPECT_EQ(faces % 64, 0);
+    EXPECT_GT(faces, 0);
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(records.front().code, 3) << "the horn's label first";
+    EXPECT_FALSE(gui.receive(500)) << "no second message, no ok record";
+
+    gui.send("command object ps get_ogl_plot  (plot_objects:sequence(ref(nosuch)))");
+    const std::optional<std::string> refused = gui.receive(60000);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->substr(0, 5), "error") << *refused;
+    gui.send("quit");
+    EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
+}
+
+}  // namespace
