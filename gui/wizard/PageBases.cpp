@@ -32,17 +32,29 @@ TPageGeometry::TPageGeometry(QWidget* parent) : TPageBase(parent) {}
 
 namespace {
 QString setting(const char* key, const char* fallback) { return QSettings().value(key, fallback).toString(); }
+
+// A unit from the settings, or the fallback when the stored text names no unit of the series.
+QString unitSetting(const char* key, const char* fallback)
+{
+    const QString unit = setting(key, fallback);
+    try {
+        if (kavro::Unit(unit, 0).availableUnits().contains(fallback))
+            return unit;
+    } catch (const kavro::BadUnitError&) {
+    }
+    return fallback;
+}
 }  // namespace
 
 QString defaultLengthUnit()
 {
-    static const QString unit = setting("Model/defaultlengthunit", "mm");
+    static const QString unit = unitSetting("Model/defaultlengthunit", "mm");
     return unit;
 }
 
 QString defaultFrequencyUnit()
 {
-    static const QString unit = setting("Model/defaultfrequencyunit", "GHz");
+    static const QString unit = unitSetting("Model/defaultfrequencyunit", "GHz");
     return unit;
 }
 

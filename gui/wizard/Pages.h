@@ -344,3 +344,8 @@ protected:
 double wavelength(const kavro::Unit& frequency);
 void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section);
 void setFreshValue(TUnitLineEdit* field, double metres);
+// The held quantity of the corrugated pages: the length from pitch times number (with the combined
+// horn length shown), the pitch from length over number, and a field with its label held or free.
+void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum);
+void pitchFromLength(TUnitLineEdit* length, TUnitLineEdit* pitch, int number);
+void holdField(QWidget* field, QLabel* label, bool held);

@@ -349,45 +349,50 @@ void Page_Corrugated::_update_Exit_Radius(double value)
     emit notify_SubPages();
 }
 
-void Page_Corrugated::_state_changed_Length(bool checked)
-{
-    Section_Length->setEnabled(!checked);
-    m_lengthLabel->setEnabled(!checked);
-}
-
-void Page_Corrugated::_state_changed_Pitch(bool checked)
-{
-    Corrugation_Pitch->setEnabled(!checked);
-    m_pitchLabel->setEnabled(!checked);
-}
-
+void Page_Corrugated::_state_changed_Length(bool checked) { holdField(Section_Length, m_lengthLabel, checked); }
+void Page_Corrugated::_state_changed_Pitch(bool checked) { holdField(Corrugation_Pitch, m_pitchLabel, checked); }
 void Page_Corrugated::_state_changed_Corrugations(bool checked)
 {
-    spinBox_Corrugations->setEnabled(!checked);
-    m_corrugationsLabel->setEnabled(!checked);
+    holdField(spinBox_Corrugations, m_corrugationsLabel, checked);
+}
+
+void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum)
+{
+    page->setLength(length->unit());
+    kavro::Unit L = page->length();
+    L.setValue(metres(pitch) * number);
+    page->setLength(L);
+    {
+        const QSignalBlocker block(length);
+        length->setDisplayValueInBaseUnit(L.value());
+    }
+    if (Wizard* w = page->wizard()) {
+        kavro::Unit total(length->currentUnit(), 0);
+        total.setValue(w->accumulatedLength(page).value() + L.value());
+        sum->setText(unitText(total));
+    }
+}
+
+void pitchFromLength(TUnitLineEdit* length, TUnitLineEdit* pitch, int number)
+{
+    const QSignalBlocker block(pitch);
+    pitch->setDisplayValueInBaseUnit(metres(length) / number);
+}
+
+void holdField(QWidget* field, QLabel* label, bool held)
+{
+    field->setEnabled(!held);
+    label->setEnabled(!held);
 }
 
 void Page_Corrugated::lengthFromPitch()
 {
-    setLength(Section_Length->unit());
-    kavro::Unit L = length();
-    L.setValue(metres(Corrugation_Pitch) * spinBox_Corrugations->value());
-    setLength(L);
-    {
-        const QSignalBlocker block(Section_Length);
-        Section_Length->setDisplayValueInBaseUnit(L.value());
-    }
-    if (Wizard* w = wizard()) {
-        kavro::Unit sum(Section_Length->currentUnit(), 0);
-        sum.setValue(w->accumulatedLength(this).value() + L.value());
-        value_Sum_of_Lengths->setText(unitText(sum));
-    }
+    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
 }
 
 void Page_Corrugated::pitchFromLength()
 {
-    const QSignalBlocker block(Corrugation_Pitch);
-    Corrugation_Pitch->setDisplayValueInBaseUnit(metres(Section_Length) / spinBox_Corrugations->value());
+    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
 }
 
 void Page_Corrugated::numberFromLength()

@@ -137,6 +137,9 @@ Qt::ItemFlags SingleDepthEstimationModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
+    // A row that reaches no taper cannot be chosen.
+    if (!m_rows[static_cast<std::size_t>(index.row())].defined)
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 

@@ -249,45 +249,21 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TSectionPage(wizar
     comboBox_Profile->setCurrentIndex(0);
 }
 
-void Page_Corrugated_Dual::_state_changed_Length(bool checked)
-{
-    Section_Length->setEnabled(!checked);
-    m_lengthLabel->setEnabled(!checked);
-}
-
-void Page_Corrugated_Dual::_state_changed_Pitch(bool checked)
-{
-    Corrugation_Pitch->setEnabled(!checked);
-    m_pitchLabel->setEnabled(!checked);
-}
-
+void Page_Corrugated_Dual::_state_changed_Length(bool checked) { holdField(Section_Length, m_lengthLabel, checked); }
+void Page_Corrugated_Dual::_state_changed_Pitch(bool checked) { holdField(Corrugation_Pitch, m_pitchLabel, checked); }
 void Page_Corrugated_Dual::_state_changed_Corrugations(bool checked)
 {
-    spinBox_Corrugations->setEnabled(!checked);
-    m_corrugationsLabel->setEnabled(!checked);
+    holdField(spinBox_Corrugations, m_corrugationsLabel, checked);
 }
 
 void Page_Corrugated_Dual::lengthFromPitch()
 {
-    setLength(Section_Length->unit());
-    kavro::Unit L = length();
-    L.setValue(metres(Corrugation_Pitch) * spinBox_Corrugations->value());
-    setLength(L);
-    {
-        const QSignalBlocker block(Section_Length);
-        Section_Length->setDisplayValueInBaseUnit(L.value());
-    }
-    if (Wizard* w = wizard()) {
-        kavro::Unit sum(Section_Length->currentUnit(), 0);
-        sum.setValue(w->accumulatedLength(this).value() + L.value());
-        value_Sum_of_Lengths->setText(unitText(sum));
-    }
+    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
 }
 
 void Page_Corrugated_Dual::pitchFromLength()
 {
-    const QSignalBlocker block(Corrugation_Pitch);
-    Corrugation_Pitch->setDisplayValueInBaseUnit(metres(Section_Length) / spinBox_Corrugations->value());
+    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
 }
 
 void Page_Corrugated_Dual::numberFromLength()
@@ -338,7 +314,7 @@ void Page_Corrugated_Dual::_update_Pitch(double)
         lengthFromPitch();
     else
         numberFromLength();
-    Corrugation_Pitch->setDisplayValueInBaseUnit(metres(Section_Length) / spinBox_Corrugations->value());
+    pitchFromLength();
 }
 
 void Page_Corrugated_Dual::_update_Corrugations(int)

@@ -126,6 +126,8 @@ TEST(EstimationModel, CandidatesForATwelveDecibelTaperAtFifteenDegrees)
     EXPECT_TRUE(model.row(0).defined);   // the 0.1 column reaches about -50 dB
     EXPECT_EQ(model.data(model.index(4, 2), Qt::DisplayRole).toString(), QString(QChar(0x2013)));
     EXPECT_EQ(model.row(4).diameter.value(), 0.0);
+    EXPECT_FALSE(model.flags(model.index(4, 0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
 }
 
 TEST_F(WizardLogic, FrequencyAndWaveguideProposalsOfTheKBand)
