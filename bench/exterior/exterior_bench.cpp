@@ -1,10 +1,16 @@
 // exterior_bench.cpp — EXTERIOR_MOM on a guide in a closed body with e = 100, 200, 400 elements:
-// the matrix fill per team size (expect time ∝ e², speed-up close to the team size) and the
-// whole joined solution (the dense LU of order 2(e - 1) takes over as e grows, ∝ e³).
+// the matrix fill per team size with the azimuthal rule chosen per pair and with the full rule
+// for every pair (expect time ∝ e², speed-up close to the team size), and the whole joined
+// solution (the dense LU of order 2(e - 1) takes over as e grows, ∝ e³), rated by its counted
+// LAPACK/BLAS operations against one-thread ZGEMM of the LU's order measured in the same run.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <chrono>
+
 #include "exterior_test_support.h"
+#include "util/linalg/lapack.h"
+#include "zgemm_rate.h"
 
 namespace {
 
@@ -21,6 +27,7 @@ void BM_ExteriorFill(benchmark::State& state)
 {
     const int e = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
+    const int phi_order = static_cast<int>(state.range(2));  // 0: chosen per pair
     test::GuideRun g(0.012, 12e9);
     int err = 0;
     EXTERIOR_MOM_INIT(0, g.run, 1, mesh_of(e), err);
@@ -28,13 +35,28 @@ void BM_ExteriorFill(benchmark::State& state)
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     for (auto _ : state) {
-        EXTERIOR_MOM_MATRIX();
+        EXTERIOR_MOM_MATRIX(phi_order);
         benchmark::DoNotOptimize(exterior_state().EXT_MATRIX_Z.data());
     }
     omp_set_num_threads(saved);
-    const double pairs = 2.0 * e * (2.0 * e + 1) / 2;
-    state.counters["kernel_evals/s"] =
-        benchmark::Counter(pairs * EXTERIOR_STATE::EXT_GL_ORDER, benchmark::Counter::kIsIterationInvariantRate);
+    // The azimuthal points of one fill: every pair (m, n <= m) of half-elements with its rule.
+    const EXTERIOR_STATE& s = exterior_state();
+    const int nh = 2 * (s.EXT_N_BASIS + 1);
+    double points = 0;
+    for (int m = 0; m < nh; ++m)
+        for (int n = 0; n <= m; ++n) {
+            const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)],
+                         rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
+            const double dr = rm - rn,
+                         dz = s.EXT_KZ_MID[static_cast<std::size_t>(m)] - s.EXT_KZ_MID[static_cast<std::size_t>(n)];
+            const double d2 =
+                m == n ? 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)]
+                       : dr * dr + dz * dz;
+            points += phi_order > 0 ? phi_order : exterior_phi_order(d2, rm * rn);
+        }
+    const double pairs = static_cast<double>(nh) * (nh + 1) / 2;
+    state.counters["kernel_evals/s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["mean_phi_points"] = points / pairs;
     state.counters["threads"] = threads;
 }
 
@@ -46,23 +68,30 @@ void BM_ExteriorSolution(benchmark::State& state)
     int err = 0;
     EXTERIOR_MOM_INIT(0, g.run, 1, m, err);
     g.interior_only();
+    int status = 0;
+    const double start = la::flops_done();
+    EXTERIOR_MOM(0, g.run, 1, g.k, m, status);
+    const double flops = la::flops_done() - start;
+    double seconds = 0;
     for (auto _ : state) {
-        int status = 0;
+        const auto t0 = std::chrono::steady_clock::now();
         EXTERIOR_MOM(0, g.run, 1, g.k, m, status);
         benchmark::DoNotOptimize(g.run.refl_coef.data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    const double n = 2.0 * (e - 1);
-    state.counters["lu_flops/s"] =
-        benchmark::Counter(8.0 / 3.0 * n * n * n, benchmark::Counter::kIsIterationInvariantRate);
+    if (status != 0)
+        state.SkipWithError("EXTERIOR_MOM failed");
+    zoral_bench::rate_counters(state, flops, seconds / static_cast<double>(state.iterations()), 2 * (e - 1));
 }
 
 void fill_args(benchmark::internal::Benchmark* b)
 {
     const int max_threads = omp_get_max_threads();
     for (int e : {100, 200, 400}) {
-        b->Args({e, 1});
+        b->Args({e, 1, 0});
+        b->Args({e, 1, EXTERIOR_STATE::EXT_GL_ORDER});
         if (max_threads > 1)
-            b->Args({e, max_threads});
+            b->Args({e, max_threads, 0});
     }
 }
 

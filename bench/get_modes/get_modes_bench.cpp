@@ -1,25 +1,35 @@
-// get_modes_bench.cpp — the whole get_modes run of the example horn at 15 GHz (mesh, 72 modules
-// with 27 modes per family, the outside by the method of moments, radiated power, beam parameters,
-// EDI and binary result files), on one thread and on all cores, with and without the outside.
+// get_modes_bench.cpp — the whole get_modes run of the example horn (mesh, 72 modules with 27
+// modes per family, the outside by the method of moments, radiated power, beam parameters, EDI and
+// binary result files) over a sweep of 8 frequencies from 14 to 15.75 GHz, per frequency, on 1, 2
+// and 4 threads and on every core, with and without the outside. Each run reports the GFLOP/s of
+// the LAPACK/BLAS calls it made, their ratio to one-thread ZGEMM of order 2N = 54 measured in the
+// same process, and its speed-up over the one-thread run of the same analysis.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iostream>
+#include <chrono>
+#include <map>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "example_horn_project.h"
+#include "util/linalg/lapack.h"
+#include "zgemm_rate.h"
 
 namespace {
 
 using namespace zoral;
 
-// The two analyses of the example horn: with and without its outside.
+constexpr int kFrequencies = 8;
+constexpr int kZgemmOrder = 54;  // twice the 27 modes per family: the order of the cascade's products
+
+// The two analyses of the example horn over the sweep: with and without its outside.
 const char* kAnalyses =
-    "with_outside corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : on,"
+    "sweep frequency (frequency_list : sequence(14 GHz, 14.25 GHz, 14.5 GHz, 14.75 GHz, 15 GHz, 15.25 GHz,"
+    " 15.5 GHz, 15.75 GHz))\n"
+    "with_outside corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : on,"
     " output_file_name : \"with_outside.edi\", coef_file_name : \"with_outside.bin\")\n"
-    "interior_only corrugated_horn_mode_matching (frequency : ref(f15), horn : ref(horn), exterior_analysis : off,"
+    "interior_only corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : off,"
     " output_file_name : \"interior_only.edi\", coef_file_name : \"interior_only.bin\")\n";
 
 // The objects read once into a scratch directory that stays the working directory; reports and
@@ -35,39 +45,79 @@ Project& project()
     return p;
 }
 
+// One get_modes run with the screen lines sent nowhere; status 0 on success.
+int run_once(int instance)
+{
+    const zoral_bench::Quiet quiet;
+    int status = 0;
+    COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+    return status;
+}
+
+// The counted operations of one run: the same for every team, so taken from a run on one thread.
+double flops_of(int instance)
+{
+    static std::map<int, double> counted;
+    if (const auto it = counted.find(instance); it != counted.end())
+        return it->second;
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const double start = la::flops_done();
+    const int status = run_once(instance);
+    const double flops = status == 0 ? la::flops_done() - start : 0.0;
+    omp_set_num_threads(before);
+    counted[instance] = flops;
+    return flops;
+}
+
 // range(0): 0 interior only, 1 with the outside; range(1): threads (0 = every core).
 void BM_GetModes(benchmark::State& state)
 {
+    static std::map<int, double> one_thread_seconds;
     Project& p = project();
-    const int instance = p.instance(state.range(0) != 0 ? "with_outside" : "interior_only");
+    const bool outside = state.range(0) != 0;
+    const int instance = p.instance(outside ? "with_outside" : "interior_only");
     if (!p.ready || instance == 0) {
         state.SkipWithError("the example horn could not be read");
         return;
     }
+    const double flops = flops_of(instance);
     const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_num_procs();
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     int status = 0;
-    // The run's screen lines would drown the table: they go nowhere while it runs.
-    std::ofstream nowhere("/dev/null");
-    std::streambuf* screen = std::cout.rdbuf(nowhere.rdbuf());
+    double seconds = 0;
     for (auto _ : state) {
-        COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+        const auto t0 = std::chrono::steady_clock::now();
+        status = run_once(instance);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (status != 0)
             break;
     }
-    std::cout.rdbuf(screen);
     omp_set_num_threads(before);
-    if (status != 0)
+    if (status != 0) {
         state.SkipWithError("get_modes failed");
+        return;
+    }
+    const double per_run = seconds / static_cast<double>(state.iterations());
+    zoral_bench::rate_counters(state, flops, per_run, kZgemmOrder);
     state.counters["threads"] = threads;
-    state.SetLabel("per frequency");
+    state.counters["ms_per_frequency"] = 1e3 * per_run / kFrequencies;
+    if (threads == 1)
+        one_thread_seconds[instance] = per_run;
+    if (const auto it = one_thread_seconds.find(instance); it != one_thread_seconds.end())
+        state.counters["speedup"] = it->second / per_run;
+    state.SetLabel(outside ? "with the outside" : "interior only");
 }
 BENCHMARK(BM_GetModes)
     ->ArgNames({"outside", "threads"})
     ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 4})
     ->Args({0, 0})
     ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

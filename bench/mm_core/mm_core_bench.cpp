@@ -1,9 +1,11 @@
 // mm_core_bench.cpp — SCAT_MATRIX per frequency for a 100-module corrugated horn at 15, 30 and
-// 60 modes per family, reported as GFLOP/s of the cost model n_mod·620·N^3 beside the rate of one
-// ZGEMM of order 2N; the coupling stage against the thread count; INTERIOR_MM_FF.
+// 60 modes per family, reported as GFLOP/s of the LAPACK/BLAS operations it made and their ratio
+// to one-thread ZGEMM of order 2N measured in the same run; the coupling stage against the thread
+// count; INTERIOR_MM_FF.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
 #include "util/constants.h"
 #include "util/linalg/lapack.h"
+#include "zgemm_rate.h"
 
 namespace {
 
@@ -71,37 +74,23 @@ void BM_ScatMatrix(benchmark::State& state)
     const int n_max = mm_core().N_NEEDED;
     const int n_mod = static_cast<int>(an.mesh.size());
     int status = 0;
+    // The operations of one frequency, as the core's calls count them.
+    const double start = la::flops_done();
+    SCAT_MATRIX(0, an.run, 1, "12 GHz", std::to_string(n_mod), k12, n_mod, an.mesh, nullptr, status);
+    const double flops = la::flops_done() - start;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         SCAT_MATRIX(0, an.run, 1, "12 GHz", std::to_string(n_mod), k12, n_mod, an.mesh, nullptr, status);
         benchmark::DoNotOptimize(an.run.refl_coef.data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     if (status != 0)
         state.SkipWithError("SCAT_MATRIX failed");
-    const double model = n_mod * 620.0 * std::pow(static_cast<double>(n_max), 3);
     state.counters["N_MAX"] = n_max;
-    state.counters["model_GFLOPs"] = benchmark::Counter(model * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    zoral_bench::rate_counters(state, flops, seconds / static_cast<double>(state.iterations()), 2 * n_max);
 }
 BENCHMARK(BM_ScatMatrix)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The reference rate: one ZGEMM of order 2N, the size of the cascade's products.
-void BM_Zgemm(benchmark::State& state)
-{
-    const int n = 2 * static_cast<int>(state.range(0));
-    std::vector<cplx> a(static_cast<std::size_t>(n) * n), b(a.size()), c(a.size());
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> u(-1, 1);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        a[i] = cplx(u(rng), u(rng));
-        b[i] = cplx(u(rng), u(rng));
-    }
-    for (auto _ : state) {
-        la::gemm(la::Op::none, la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, n, n}, 0.0,
-                 {c.data(), n, n, n});
-        benchmark::DoNotOptimize(c.data());
-    }
-    state.counters["GFLOPs"] = benchmark::Counter(8.0 * n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_Zgemm)->Arg(15)->Arg(30)->Arg(60)->UseRealTime();
 
 // One slot module at 60 modes per family: the parallel coupling stage alone, by thread count.
 void BM_ModuleCoupling(benchmark::State& state)

@@ -1,10 +1,12 @@
 // util_bench.cpp — sampling a tabulated pattern and a spline profile point by point, as the
-// optimisation goals and the profiles do.
+// optimisation goals and the profiles do, and evaluating long `calculate` expressions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "util/expr.h"
 #include "util/interpolation.h"
 #include "util/splines.h"
 
@@ -48,3 +50,24 @@ void BM_SplineSampling(benchmark::State& state)
 BENCHMARK(BM_SplineSampling)->Arg(20)->Arg(2000);
 
 }  // namespace
+
+// A long `calculate` expression: n terms over n variables. The time per term stays level as n grows
+// (the evaluator reads its text front to back and finds each variable by its name).
+void BM_CalculateLongExpression(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::string expression, names, values;
+    for (int i = 0; i < n; ++i) {
+        expression += (i > 0 ? "+" : "") + std::string("v") + std::to_string(i) + "*2";
+        names += " v" + std::to_string(i);
+        values += " 1";
+    }
+    const std::string text = expression + names + values;
+    for (auto _ : state) {
+        std::string status;
+        benchmark::DoNotOptimize(zoral::EXPR_CALCULATE(text, status));
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CalculateLongExpression)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Complexity(benchmark::oN);

@@ -48,7 +48,7 @@ struct CadState {
     std::unique_ptr<IGESControl_Writer> iges;
     int chain_count = 0;
     std::optional<GeomConvert_CompCurveToBSplineCurve> profile;  // the 3D chain
-    Handle(BRepBuilderAPI_Sewing) sewing;                         // the 2D chain
+    Handle(BRepBuilderAPI_Sewing) sewing;                        // the 2D chain
 };
 
 CadState& state()
@@ -93,7 +93,7 @@ void guarded(int& status, Body body)
 
 // Joins a curve to the profile chain, starting the chain when it is empty. A curve that touches
 // neither end of the chain within tolerance is refused: leaving it out would write a shorter horn.
-void join_3d(CadState& s, const Handle(Geom_BoundedCurve)& curve, double tolerance, int& status)
+void join_3d(CadState& s, const Handle(Geom_BoundedCurve) & curve, double tolerance, int& status)
 {
     if (s.chain_count == 0 || !s.profile) {
         s.profile.emplace(curve, Convert_TgtThetaOver2);
@@ -121,6 +121,21 @@ bool transfer(CadState& s, const TopoDS_Shape& shape, STEPControl_StepModelType 
 
 }  // namespace
 
+namespace {
+
+// True when every coordinate is finite and within the extent; status cad_out_of_extent otherwise.
+bool within_extent(const double* values, std::size_t count, int& status)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!(std::fabs(values[i]) <= zoral::cad_max_extent_mm)) {
+            status = zoral::cad_out_of_extent;
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 void zoral::cad_export_begin(double tolerance, int mode, int& status)
 {
     guarded(status, [&] {
@@ -142,6 +157,9 @@ void zoral::cad_export_begin(double tolerance, int mode, int& status)
 
 void zoral::cad_add_line_3d(const double segment[6], double tolerance, int& status)
 {
+    status = 0;
+    if (!within_extent(segment, 6, status))
+        return;
     guarded(status, [&] {
         const gp_Pnt p1(segment[0], segment[1], segment[2]);
         const gp_Pnt p2(segment[3], segment[4], segment[5]);
@@ -161,6 +179,8 @@ void zoral::cad_add_interpolated_curve_3d(int n, const double* points, double to
         status = 1;
         return;
     }
+    if (!within_extent(points, 3 * static_cast<std::size_t>(n), status))
+        return;
     guarded(status, [&] {
         Handle(TColgp_HArray1OfPnt) poles = new TColgp_HArray1OfPnt(1, n);
         for (int i = 0; i < n; ++i)
@@ -177,6 +197,9 @@ void zoral::cad_add_interpolated_curve_3d(int n, const double* points, double to
 
 void zoral::cad_revolve_and_transfer(const double axis[6], int& status)
 {
+    status = 0;
+    if (!within_extent(axis, 6, status))
+        return;
     guarded(status, [&] {
         CadState& s = state();
         if (s.chain_count <= 0 || !s.profile)
@@ -195,6 +218,9 @@ void zoral::cad_revolve_and_transfer(const double axis[6], int& status)
 
 void zoral::cad_add_line_2d(const double segment[4], double tolerance, int& status)
 {
+    status = 0;
+    if (!within_extent(segment, 4, status))
+        return;
     guarded(status, [&] {
         const gp_Pnt2d p1(segment[0], segment[1]);
         const gp_Pnt2d p2(segment[2], segment[3]);
@@ -219,6 +245,8 @@ void zoral::cad_add_interpolated_curve_2d(int n, const double* points, double to
         status = 1;
         return;
     }
+    if (!within_extent(points, 2 * static_cast<std::size_t>(n), status))
+        return;
     guarded(status, [&] {
         Handle(TColgp_HArray1OfPnt2d) poles = new TColgp_HArray1OfPnt2d(1, n);
         for (int i = 0; i < n; ++i)
@@ -273,7 +301,4 @@ void zoral::cad_write_file(const char* name, int name_length, int& status)
     });
 }
 
-int zoral::cad_chain_count()
-{
-    return state().chain_count;
-}
+int zoral::cad_chain_count() { return state().chain_count; }

@@ -12,9 +12,23 @@ namespace zoral {
 // geometry handed over has a gap, which is the caller's to explain, not a failure of the library.
 constexpr int cad_piece_apart = 2;
 
+// Coordinates past this extent (10 km, in millimetres), or not finite, are refused with
+// cad_out_of_extent before the CAD library sees them: its algorithms do not end on them.
+constexpr double cad_max_extent_mm = 1e7;
+constexpr int cad_out_of_extent = 3;
+
+// The text a caller reports for a status of the layer other than cad_piece_apart.
+inline const char* cad_status_text(int status)
+{
+    return status == cad_out_of_extent ? "Coordinates beyond 10 km cannot be exported" : "Error returned from OCC";
+}
+
 // mode 1 = STEP (writer tolerance = tolerance), any other = IGES in millimetres. Discards any writer
 // or chain an aborted export left behind. status -1 when the CAD library fails.
 void cad_export_begin(double tolerance, int mode, int& status);
+
+// Every routine taking coordinates sets status cad_out_of_extent when one lies past
+// cad_max_extent_mm, and then does nothing else.
 
 // Appends the segment x1,y1,z1,x2,y2,z2 to the profile chain; a zero-length segment adds nothing.
 // status cad_piece_apart when the segment meets neither end of the chain within tolerance (it is

@@ -44,6 +44,13 @@ enum ErrorCode : int {
 constexpr int modeRead = 1;
 constexpr int modeWrite = 2;
 
+// Puts a whole written document on disk under `name`. Returns 0, or a non-zero value with `error`
+// naming the file and the reason; the earlier file must then be left as it was. The program installs
+// its one file writer here; the library's own writes the stream in place, checking every byte.
+using FileWriter = int (*)(const std::string& name, const std::string& contents, std::string& error);
+void setFileWriter(FileWriter writer);
+FileWriter fileWriter();
+
 class FolderEntry {
 public:
     FolderEntry() = default;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ private:
     void writeValueElement(const Component& component, bool inlineForm);
     static bool valuesInData(const Variable& variable);
 
-    std::fstream m_stream;
+    std::ifstream m_stream;    // the file being read
+    std::ostringstream m_out;  // the document being written, put on disk whole at its end
     XML_Parser m_parser = nullptr;
     bool m_dataSection = false;
     int m_state = 0;
@@ -93,6 +95,7 @@ private:
     std::string* m_applicationText = nullptr;
     std::string m_errorText;
     bool m_writeFailed = false;  // the last write did not reach the file
+    std::string m_writeError;    // the file writer's text for it
 };
 
 // The namespace the writer declares for EDI documents.

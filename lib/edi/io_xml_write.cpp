@@ -1,4 +1,8 @@
 // io_xml_write.cpp — the XML format's stream, error texts and the writer of EDI documents.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <limits>
 
 #include "edi_escape.h"
@@ -9,12 +13,23 @@ const char* const EDI::xmlNamespace = "urn:zoral:edi";
 
 namespace {
 
-std::ios::openmode stream_mode(int mode)
+int write_in_place(const std::string& name, const std::string& contents, std::string& error)
 {
-    std::ios::openmode m = std::ios::binary;
-    if (mode & EDI::modeRead) m |= std::ios::in;
-    if (mode & EDI::modeWrite) m |= std::ios::out;
-    return m;
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (out)
+        out.flush();
+    if (out)
+        return 0;
+    error = "cannot write " + name;
+    return 1;
+}
+
+EDI::FileWriter& installed_writer()
+{
+    static EDI::FileWriter writer = write_in_place;
+    return writer;
 }
 
 // ` name="escaped value"`
@@ -25,42 +40,61 @@ void attribute(std::ostream& os, const char* name, const std::string& value)
 
 void optional_attribute(std::ostream& os, const char* name, const std::string& value)
 {
-    if (!value.empty()) attribute(os, name, value);
+    if (!value.empty())
+        attribute(os, name, value);
 }
 
 }  // namespace
 
 EDI::IOXML::~IOXML()
 {
-    if (m_stream.is_open()) m_stream.close();
-    if (m_parser) XML_ParserFree(m_parser);
+    if (m_stream.is_open())
+        m_stream.close();
+    if (m_parser)
+        XML_ParserFree(m_parser);
 }
+
+void EDI::setFileWriter(FileWriter writer) { installed_writer() = writer ? writer : write_in_place; }
+EDI::FileWriter EDI::fileWriter() { return installed_writer(); }
 
 int EDI::IOXML::open(File& f)
 {
     IOGeneric::open(f);
-    m_stream.open(f.name, stream_mode(f.mode));
-    if (!m_stream.is_open() && (f.mode & modeWrite)) {
-        m_stream.clear();
-        m_stream.open(f.name, stream_mode(f.mode) | std::ios::trunc);  // creates a missing file
+    if (f.mode & modeRead) {
+        m_stream.open(f.name, std::ios::binary | std::ios::in);
+        if (m_stream.is_open())
+            return success;
     }
-    if (!m_stream.is_open()) {
+    if (!(f.mode & modeWrite)) {
         close();
         return errFileNotFound;
     }
+    // A file to be written: an existing one stays as it is until its whole document replaces it at
+    // close; a missing one is created empty now, so that a path that cannot take a file is refused
+    // at once rather than after the data have been gathered.
+    struct stat info {};
+    if (::stat(f.name.c_str(), &info) == 0)
+        return success;
+    const int fd = ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        close();
+        return errFileNotFound;
+    }
+    ::close(fd);
     return success;
 }
 
 int EDI::IOXML::close()
 {
-    if (m_stream.is_open()) m_stream.close();
+    if (m_stream.is_open())
+        m_stream.close();
     return success;
 }
 
 const std::string& EDI::IOXML::errorText(int code)
 {
     if (code == errFormat && m_writeFailed && m_file) {
-        m_errorText = "XML I/O error: cannot write " + m_file->name;
+        m_errorText = "XML I/O error: " + m_writeError;
         return m_errorText;
     }
     if (code != errFormat || !m_parser) {
@@ -73,8 +107,8 @@ const std::string& EDI::IOXML::errorText(int code)
         m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
         return m_errorText;
     }
-    static const char* const kStates[] = {"success", "unexpect start tag", "unexpect text",
-                                          "unexpect end tag", "out of memory!"};
+    static const char* const kStates[] = {"success", "unexpect start tag", "unexpect text", "unexpect end tag",
+                                          "out of memory!"};
     m_errorText = "XML I/O error at " + where +
                   (m_errorState >= 0 && m_errorState <= 4 ? kStates[m_errorState] : "unknown error");
     return m_errorText;
@@ -86,7 +120,8 @@ bool EDI::IOXML::valuesInData(const Variable& v)
     bool ownSizes = false;
     for (std::size_t i = 0; i < v.componentCount(); ++i) {
         const Component& c = v.component(i);
-        if (!c.members.empty()) continue;
+        if (!c.members.empty())
+            continue;
         ++leaves;
         ownSizes = ownSizes || c.innerRank() > 0;
     }
@@ -95,18 +130,22 @@ bool EDI::IOXML::valuesInData(const Variable& v)
 
 void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
 {
-    if (c.type->index() == typeVoid || c.type->index() == typeStructure) return;
-    std::ostream& os = m_stream;
+    if (c.type->index() == typeVoid || c.type->index() == typeStructure)
+        return;
+    std::ostream& os = m_out;
     os << (inlineForm ? "        <Value>" : "        <Value>\n");
     const_MultiIterator it(*c.owner, nullptr, nullptr, nullptr, c);
     if (it.valid()) {
         while (!it.atEnd()) {
             const std::size_t run = it.runLength();
             const void* first = it.element();
-            if (!first) break;
+            if (!first)
+                break;
             // Runs are within one allocated block, so they never exceed the unsigned count.
-            c.type->writeValues(os, first, static_cast<unsigned>(std::min<std::size_t>(run, std::numeric_limits<unsigned>::max())));
-            if (!inlineForm) os << '\n';
+            c.type->writeValues(
+                os, first, static_cast<unsigned>(std::min<std::size_t>(run, std::numeric_limits<unsigned>::max())));
+            if (!inlineForm)
+                os << '\n';
             it.nextRun();
         }
     }
@@ -115,13 +154,11 @@ void EDI::IOXML::writeValueElement(const Component& c, bool inlineForm)
 
 int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
 {
-    m_stream.clear();
     m_stream.close();
-    m_stream.open(f.name, stream_mode(f.mode) | std::ios::trunc);
-    // A file that cannot be written is reported, so that its contents are not lost silently.
-    m_writeFailed = !m_stream.is_open();
-    if (m_writeFailed) return errFormat;
-    std::ostream& os = m_stream;
+    m_out.str(std::string());
+    m_out.clear();
+    m_writeFailed = false;
+    std::ostream& os = m_out;
     os.precision(16);
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<EDIFile  xmlns=\"" << xmlNamespace << "\"\n"
@@ -145,8 +182,10 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
        << "  </Origin>\n"
        << "  <UserText>";
     for (const UserTextLine& line : f.userText) {
-        if (line.line) os << "<Line>" << xmlEscape(line.text) << "</Line>";
-        else os << xmlEscape(line.text);
+        if (line.line)
+            os << "<Line>" << xmlEscape(line.text) << "</Line>";
+        else
+            os << xmlEscape(line.text);
     }
     os << "</UserText>\n"
        << "</Header>\n"
@@ -159,21 +198,23 @@ int EDI::IOXML::writeFileDeclaration(const File& f, const std::string& name)
 
 int EDI::IOXML::writeFolderDeclaration(const Folder& folder, const std::string& name)
 {
-    m_stream << "  <Folder";
-    attribute(m_stream, "Name", name);
-    m_stream << " ID=\"" << folder.id << "\">\n";
+    m_out << "  <Folder";
+    attribute(m_out, "Name", name);
+    m_out << " ID=\"" << folder.id << "\">\n";
     for (const auto& [key, entry] : folder.entries) {
-        if (!entry) continue;
+        if (!entry)
+            continue;
         const int rc = entry->writeDeclaration(&key);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
-    m_stream << "  </Folder>\n";
+    m_out << "  </Folder>\n";
     return success;
 }
 
 int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& name)
 {
-    std::ostream& os = m_stream;
+    std::ostream& os = m_out;
     os << "    <Variable";
     attribute(os, "Name", name);
     optional_attribute(os, "Class", v.className);
@@ -184,7 +225,8 @@ int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& n
         os << '>' << xmlEscape(value) << "</Attribute>\n";
     }
     os << "      <Sizes>";
-    for (unsigned s : v.sizes) os << ' ' << s;
+    for (unsigned s : v.sizes)
+        os << ' ' << s;
     os << "</Sizes>\n";
     for (const std::string& ref : v.domainReferences) {
         if (ref.empty()) {
@@ -195,11 +237,13 @@ int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& n
             os << "/>\n";
         }
     }
-    if (!v.structure.empty()) os << "      <Structure>" << xmlEscape(v.structure) << "</Structure>\n";
+    if (!v.structure.empty())
+        os << "      <Structure>" << xmlEscape(v.structure) << "</Structure>\n";
     m_inlineValues = !valuesInData(v);
     for (const auto& c : v.topLevel) {
         const int rc = writeComponentDeclaration(*c, v);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
     os << "    </Variable>\n";
     return success;
@@ -207,7 +251,7 @@ int EDI::IOXML::writeVariableDeclaration(const Variable& v, const std::string& n
 
 int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
 {
-    std::ostream& os = m_stream;
+    std::ostream& os = m_out;
     if (!c.reference.empty()) {
         os << "      <Component";
         attribute(os, "Reference", c.reference);
@@ -222,7 +266,8 @@ int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
     os << ">\n";
     if (c.innerRank() > 0) {
         os << "        <Sizes>";
-        for (unsigned s : c.innerSizes) os << ' ' << s;
+        for (unsigned s : c.innerSizes)
+            os << ' ' << s;
         os << "</Sizes>\n";
     }
     if (!c.structureReference.empty()) {
@@ -232,16 +277,18 @@ int EDI::IOXML::writeComponentDeclaration(const Component& c, const Variable& v)
     }
     for (const auto& m : c.members) {
         const int rc = writeComponentDeclaration(*m, v);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
-    if (m_inlineValues) writeValueElement(c, true);
+    if (m_inlineValues)
+        writeValueElement(c, true);
     os << "      </Component>\n";
     return success;
 }
 
 int EDI::IOXML::writeFileData(const File& f, const std::string& name)
 {
-    std::ostream& os = m_stream;
+    std::ostream& os = m_out;
     os << "<!-- ======================== Data section ========================== -->\n"
        << "<Data>\n";
     const int rc = writeFolderData(f, name);
@@ -255,34 +302,40 @@ int EDI::IOXML::writeFileData(const File& f, const std::string& name)
     }
     os << "</ApplicationData>\n"
        << "</EDIFile>\n";
-    os.flush();
-    if (!os) {
-        m_writeFailed = true;
-        return errFormat;
-    }
-    return rc;
+    if (rc != 0)
+        return rc;
+    // A file that cannot be written is reported, so that its contents are not lost silently.
+    m_writeFailed = !os || installed_writer()(f.name, m_out.str(), m_writeError) != 0;
+    if (m_writeFailed && !os)
+        m_writeError = "cannot write " + f.name;
+    m_out.str(std::string());
+    return m_writeFailed ? errFormat : rc;
 }
 
 int EDI::IOXML::writeFolderData(const Folder& folder, const std::string&)
 {
     for (const auto& [key, entry] : folder.entries) {
-        if (!entry) continue;
+        if (!entry)
+            continue;
         const int rc = entry->writeData(&key);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
     return success;
 }
 
 int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
 {
-    if (v.topLevelCount() == 0 || !valuesInData(v)) return success;
-    std::ostream& os = m_stream;
+    if (v.topLevelCount() == 0 || !valuesInData(v))
+        return success;
+    std::ostream& os = m_out;
     os << "  <Variable";
     attribute(os, "Name", name);
     os << " RefID=\"" << v.id << "\">\n";
     for (const auto& c : v.topLevel) {
         const int rc = writeComponentData(*c, v);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
     os << "  </Variable>\n";
     return success;
@@ -290,7 +343,7 @@ int EDI::IOXML::writeVariableData(const Variable& v, const std::string& name)
 
 int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
 {
-    std::ostream& os = m_stream;
+    std::ostream& os = m_out;
     os << "    <Component";
     optional_attribute(os, "Name", c.name);
     optional_attribute(os, "Unit", c.unit);
@@ -305,7 +358,8 @@ int EDI::IOXML::writeComponentData(const Component& c, const Variable& v)
     }
     for (const auto& m : c.members) {
         const int rc = writeComponentData(*m, v);
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
     }
     os << "      </Component>\n";
     return success;

@@ -2,6 +2,7 @@
 // reciprocity of a lossless corrugated horn, a uniform guide's phase delay, mirror symmetry,
 // convergence of a step's reflection, power balance, the driver's lines and failures.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <random>
@@ -55,8 +56,8 @@ struct Horn {
     }
     int solve(double k0 = k12, std::vector<GSM_NODE>* nodes = nullptr, bool quiet = false)
     {
-        SCAT_MATRIX(0, run, 1, "12.000 GHz", std::to_string(mesh.size()), k0,
-                    static_cast<int>(mesh.size()), mesh, &detail, status, nodes, quiet);
+        SCAT_MATRIX(0, run, 1, "12.000 GHz", std::to_string(mesh.size()), k0, static_cast<int>(mesh.size()), mesh,
+                    &detail, status, nodes, quiet);
         return status;
     }
 };
@@ -125,9 +126,11 @@ TEST(InteriorScattering, LosslessCorrugatedHornIsUnitaryAndReciprocal)
         std::vector<int> keep;
         if (n == 0) {  // the TE family alone
             for (int i = 0; i < nin; ++i)
-                if (horn.run.mode_te_roots[i] / 0.010 < k12) keep.push_back(i);
+                if (horn.run.mode_te_roots[i] / 0.010 < k12)
+                    keep.push_back(i);
             for (int i = 0; i < nout; ++i)
-                if (horn.run.mode_te_roots[i] / horn.run.aperture_radius < k12) keep.push_back(p + i);
+                if (horn.run.mode_te_roots[i] / horn.run.aperture_radius < k12)
+                    keep.push_back(p + i);
         } else {
             keep = propagating(horn.run, nin, 0.010, k12, 0);
             for (int i : propagating(horn.run, nout, horn.run.aperture_radius, k12, p))
@@ -382,7 +385,10 @@ TEST(Cascade, LimitingModules)
     CMatrix b11, b12, b21, b22;
     for (CMatrix* m : {&b11, &b12, &b21, &b22})
         m->resize(2 * fx.n_max, 2 * fx.n_max);
-    const auto identity = [](CMatrix& m, int n) { for (int i = 0; i < n; ++i) m(i, i) = 1.0; };
+    const auto identity = [](CMatrix& m, int n) {
+        for (int i = 0; i < n; ++i)
+            m(i, i) = 1.0;
+    };
     const auto start = [&] {
         fx.fill(c.TOTAL_S11, p, p);
         fx.fill(c.TOTAL_S12, p, q);
@@ -400,9 +406,12 @@ TEST(Cascade, LimitingModules)
     double worst = 0;
     for (int j = 0; j < q; ++j)
         for (int i = 0; i < q; ++i) {
-            if (i < p && j < p) worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - a11(i, j)));
-            if (i < p) worst = std::max(worst, std::abs(c.TOTAL_S12(i, j) - a12(i, j)));
-            if (j < p) worst = std::max(worst, std::abs(c.TOTAL_S21(i, j) - a21(i, j)));
+            if (i < p && j < p)
+                worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - a11(i, j)));
+            if (i < p)
+                worst = std::max(worst, std::abs(c.TOTAL_S12(i, j) - a12(i, j)));
+            if (j < p)
+                worst = std::max(worst, std::abs(c.TOTAL_S21(i, j) - a21(i, j)));
             worst = std::max(worst, std::abs(c.TOTAL_S22(i, j) - a22(i, j)));
         }
     EXPECT_LT(worst, 1e-15);
@@ -417,18 +426,21 @@ TEST(Cascade, LimitingModules)
     for (int j = 0; j < p; ++j)
         for (int i = 0; i < r; ++i) {
             cplx want{};
-            for (int k = 0; k < q; ++k) want += b21(i, k) * r21(k, j);
+            for (int k = 0; k < q; ++k)
+                want += b21(i, k) * r21(k, j);
             worst = std::max(worst, std::abs(c.TOTAL_S21(i, j) - want));
         }
     for (int j = 0; j < r; ++j)
         for (int i = 0; i < r; ++i) {
             cplx want{};
             for (int k = 0; k < q; ++k)
-                for (int l = 0; l < q; ++l) want += b21(i, k) * r22(k, l) * b12(l, j);
+                for (int l = 0; l < q; ++l)
+                    want += b21(i, k) * r22(k, l) * b12(l, j);
             worst = std::max(worst, std::abs(c.TOTAL_S22(i, j) - want));
         }
     for (int j = 0; j < p; ++j)
-        for (int i = 0; i < p; ++i) worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - r11(i, j)));
+        for (int i = 0; i < p; ++i)
+            worst = std::max(worst, std::abs(c.TOTAL_S11(i, j) - r11(i, j)));
     EXPECT_LT(worst, 1e-14);
 
     // No modes at the junction: nothing passes, S22 = B22.
@@ -448,7 +460,8 @@ TEST(Cascade, LimitingModules)
             }
         }
     for (int j = 0; j < p; ++j)
-        for (int i = 0; i < p; ++i) EXPECT_EQ(c.TOTAL_S11(i, j), z11(i, j));
+        for (int i = 0; i < p; ++i)
+            EXPECT_EQ(c.TOTAL_S11(i, j), z11(i, j));
 }
 
 TEST(Cascade, FacingTotalReflectorsAreASingularJunction)
@@ -460,13 +473,64 @@ TEST(Cascade, FacingTotalReflectorsAreASingularJunction)
     b.resize(2 * fx.n_max, 2 * fx.n_max);
     fx.fill(c.TOTAL_S22, q, q);
     for (int j = 0; j < q; ++j)
-        for (int i = 0; i < q; ++i) c.TOTAL_S22(i, j) = i == j ? 1.0 : 0.0;
+        for (int i = 0; i < q; ++i)
+            c.TOTAL_S22(i, j) = i == j ? 1.0 : 0.0;
     CMatrix b11 = b;
-    for (int i = 0; i < q; ++i) b11(i, i) = 1.0;  // I - A22·B11 = 0
+    for (int i = 0; i < q; ++i)
+        b11(i, i) = 1.0;  // I - A22·B11 = 0
     int status = 0;
     GSM_CASCADE(2, q, q, b11.ref(q, q), b.ref(q, q), b.ref(q, q), b.ref(q, q), status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(mm_core().MM_MESSAGE, "Singular junction matrix in the cascade");
+}
+
+}  // namespace
+}  // namespace zoral
+
+namespace zoral {
+namespace {
+
+// The module stage runs side by side when the caller has a team, and the cascade keeps its order:
+// one thread and four give the same matrices, details and lines bit for bit.
+TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
+{
+    struct Outcome {
+        std::vector<cplx> s11, s21, detail;
+        std::vector<std::string> progress, out;
+        int prop_in = 0, prop_out = 0;
+    };
+    const auto solve_with = [](int threads) {
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        ShellCapture shell;
+        Horn horn(1, 2, corrugated(9, 0.010, 0.016, 5.8e7), 12);
+        EXPECT_EQ(horn.solve(), 0);
+        omp_set_num_threads(saved);
+        Outcome o;
+        MM_CORE_MODULE& c = mm_core();
+        const int p = 2 * horn.run.modes_in[0];
+        for (int j = 0; j < p; ++j)
+            for (int i = 0; i < p; ++i) {
+                o.s11.push_back(c.TOTAL_S11(i, j));
+                o.s21.push_back(c.TOTAL_S21(i, j));
+            }
+        o.detail = horn.detail.module_reflection.data;
+        o.progress = shell.progress;
+        o.out = shell.out;
+        o.prop_in = c.N_PROP_INPUT_TE + c.N_PROP_INPUT_TM;
+        o.prop_out = c.N_PROP_APERTURE_TE + c.N_PROP_APERTURE_TM;
+        return o;
+    };
+    const Outcome one = solve_with(1);
+    const Outcome four = solve_with(4);
+    ASSERT_EQ(one.progress.size(), 18u);
+    EXPECT_EQ(four.s11, one.s11);
+    EXPECT_EQ(four.s21, one.s21);
+    EXPECT_EQ(four.detail, one.detail);
+    EXPECT_EQ(four.progress, one.progress);
+    EXPECT_EQ(four.out, one.out);
+    EXPECT_EQ(four.prop_in, one.prop_in);
+    EXPECT_EQ(four.prop_out, one.prop_out);
 }
 
 }  // namespace

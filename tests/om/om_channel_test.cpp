@@ -4,11 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace zoral_test;
 
 namespace {
 
 std::string text(const std::string& t) { return dbl(static_cast<double>(t.size())) + t; }
+
+// The program started in dir, connected, and told where its definition files are.
+::testing::AssertionResult started(GuiPeer& gui, const ScratchDir& dir)
+{
+    gui.start(dir.path());
+    if (!gui.accept())
+        return ::testing::AssertionFailure() << "no connection";
+    if (gui.ask(ZORAL_BIN_DIR) != record("ok"))
+        return ::testing::AssertionFailure() << "definition files refused";
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -16,9 +29,7 @@ TEST(GuiChannel, ListingRecordsAndSavedMarks)
 {
     ScratchDir dir;
     GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    ASSERT_TRUE(started(gui, dir));
     for (const char* name : {"cs1", "cs2", "cs3"})
         EXPECT_EQ(gui.ask(std::string("command object ") + name + " create coor_sys"), record("ok"));
     std::string expected = record("objects") + dbl(3.0);
@@ -34,8 +45,8 @@ TEST(GuiChannel, ListingRecordsAndSavedMarks)
     EXPECT_EQ(gui.ask("browse ghosts"), record("ghost") + dbl(0.0));
     EXPECT_EQ(gui.ask("browse number 2"), "info \"cs2\" ");
     EXPECT_EQ(gui.ask("browse number 2 x"), "error Illegal format (must be positive integer)!");
-    EXPECT_EQ(gui.ask("browse changed"), record("changed_objects") + dbl(3.0) + record("cs1") + record("cs2") +
-                                             record("cs3"));
+    EXPECT_EQ(gui.ask("browse changed"),
+              record("changed_objects") + dbl(3.0) + record("cs1") + record("cs2") + record("cs3"));
     EXPECT_EQ(gui.ask("browse changed"), record("changed_objects") + dbl(0.0));
 }
 
@@ -43,13 +54,12 @@ TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
 {
     ScratchDir dir;
     GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    EXPECT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+    ASSERT_TRUE(started(gui, dir));
     EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
     EXPECT_EQ(gui.ask("command object cs1 set (origin: struct(x: 12.5 mm, y: 0 mm, z: 0 mm))"), record("ok"));
     EXPECT_EQ(gui.ask("data_mode"), record("ok"));
-    const std::string origin = record("answer") + dbl(12.5) + text("mm") + dbl(0.0) + text("mm") + dbl(0.0) + text("mm");
+    const std::string origin =
+        record("answer") + dbl(12.5) + text("mm") + dbl(0.0) + text("mm") + dbl(0.0) + text("mm");
     EXPECT_EQ(gui.ask(record("get_object") + record("cs1") + record("origin")), origin);
     // A new value through "set_object", read back with "get_object".
     const std::string value = dbl(7.0) + text("mm") + dbl(1.0) + text("mm") + dbl(2.0) + text("mm");
@@ -69,4 +79,80 @@ TEST(GuiChannel, DataModeAndCommentsOfObjectsAndFunctionReplies)
     EXPECT_EQ(gui.ask("browse references to cs1"),
               record("object_refs") + dbl(1.0) + record("f1") + record("get_coor_sys"));
     EXPECT_EQ(gui.ask("browse functions all"), record("functions") + dbl(1.0) + record("f1") + record("get_coor_sys"));
+}
+
+// Values the GUI sets in data mode are held to what an object file may hold: a length in degrees, a
+// number that is not finite, an item not in its list and a reference name with a control byte are each
+// answered with an error and leave the object as it was; the project written afterwards reads back.
+TEST(GuiChannel, DataModeRefusesValuesAnObjectFileCannotHold)
+{
+    ScratchDir dir;
+    {
+        GuiPeer gui;
+        ASSERT_TRUE(started(gui, dir));
+        for (const char* line :
+             {"command object f1 create frequency_range",
+              "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+              "number_of_frequencies: 3) )",
+              "command object wg create circular_waveguide_section",
+              "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )",
+              "command object horn1 create corrugated_horn_mode_matching",
+              "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+              "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )"})
+            EXPECT_EQ(gui.ask(line), record("ok")) << line;
+        EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+        const std::string radius = record("wg") + record("radius");
+        const std::string kept_radius = record("answer") + dbl(10.0) + text("mm");
+        ASSERT_EQ(gui.ask(record("get_object") + radius), kept_radius);
+        const std::string kept_item = *gui.ask(record("get_object") + record("horn1") + record("exterior_analysis"));
+        const std::string kept_horn = *gui.ask(record("get_object") + record("horn1") + record("horn"));
+        struct Bad {
+            const char* kind;
+            std::string request;
+        };
+        const Bad bad[] = {
+            {"unit of another class", record("set_object") + radius + dbl(3.0) + text("deg")},
+            {"not a number", record("set_object") + radius + dbl(std::nan("")) + text("mm")},
+            {"infinite", record("set_object") + radius + dbl(HUGE_VAL) + text("mm")},
+            {"item not in its list",
+             record("set_object") + record("horn1") + record("exterior_analysis") + text("maybe")},
+            {"control byte in a reference", record("set_object") + record("horn1") + record("horn") + text("wg\x01")},
+        };
+        for (const Bad& b : bad) {
+            SCOPED_TRACE(b.kind);
+            const std::optional<std::string> reply = gui.ask(b.request);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+            EXPECT_EQ(gui.ask(record("get_object") + radius), kept_radius);
+            EXPECT_EQ(gui.ask(record("get_object") + record("horn1") + record("exterior_analysis")), kept_item);
+            EXPECT_EQ(gui.ask(record("get_object") + record("horn1") + record("horn")), kept_horn);
+        }
+        EXPECT_EQ(gui.ask(record("set_object") + radius + dbl(12.0) + text("mm")), record("ok"));
+        EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+        EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+        EXPECT_EQ(gui.ask("quit"), record("ok"));
+        gui.wait_exit();
+    }
+    dir.write("r.kmd", "files read all g.kob\nbrowse objects\nquit\n");
+    const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_NE(dir.read("g.kob").find("12"), std::string::npos) << dir.read("g.kob");
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}
+
+// A project the GUI saves onto a full device: the answer is an error naming the device, not "ok", and
+// no object is marked saved, so the GUI keeps the project unsaved.
+TEST(GuiChannel, AFailedSaveIsAnErrorAndMarksNothingSaved)
+{
+    ScratchDir dir;
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    EXPECT_EQ(gui.ask("command object cs1 create coor_sys"), record("ok"));
+    const std::optional<std::string> reply = gui.ask("files write all /dev/full");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+    EXPECT_NE(reply->find("Cannot write file /dev/full: No space left on device"), std::string::npos) << *reply;
+    EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(1.0) + record("cs1") + record("coor_sys") + dbl(0.0));
+    EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+    EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(1.0) + record("cs1") + record("coor_sys") + dbl(1.0));
 }

@@ -56,35 +56,57 @@ struct ErrorCase {
 TEST(ObjectCommands, ErrorsAndWarningsNameTheirCause)
 {
     const ErrorCase cases[] = {
-        {"illegal name", "command object 1abc create coor_sys\nquit\n",
-         {"ERROR: Command file line 1", "Illegal object name: 1abc"}, 1},
-        {"existing name in other case", "command object horn create coor_sys\ncommand object Horn create coor_sys\nquit\n",
-         {"ERROR: Object Horn already exists. No creation!"}, 1},
-        {"unknown class", "command object x1 create zz_no_such_class\nbrowse objects\nquit\n",
-         {"WARNING: Unknown class >zz_no_such_class< for x1", "INFO: No objects found."}, 0},
-        {"create without class", "command object cs1 create\nquit\n",
-         {"ERROR: Missing data, message, object or class name"}, 1},
-        {"delete unknown", "command object nosuch delete\nquit\n",
-         {"WARNING: Command file line 1", "Object nosuch does not exist!"}, 0},
-        {"unknown message", "command object cs1 create coor_sys\ncommand object cs1 frobnicate ()\nquit\n",
-         {"ERROR: Unknown function >frobnicate<"}, 1},
+        {"illegal name",
+         "command object 1abc create coor_sys\nquit\n",
+         {"ERROR: Command file p.kmd line 1", "Illegal object name: 1abc"},
+         1},
+        {"existing name in other case",
+         "command object horn create coor_sys\ncommand object Horn create coor_sys\nquit\n",
+         {"ERROR: Object Horn already exists. No creation!"},
+         1},
+        {"unknown class",
+         "command object x1 create zz_no_such_class\nbrowse objects\nquit\n",
+         {"WARNING: Unknown class >zz_no_such_class< for x1", "INFO: No objects found."},
+         0},
+        {"create without class",
+         "command object cs1 create\nquit\n",
+         {"ERROR: Missing data, message, object or class name"},
+         1},
+        {"delete unknown",
+         "command object nosuch delete\nquit\n",
+         {"WARNING: Command file p.kmd line 1", "Object nosuch does not exist!"},
+         0},
+        {"unknown message",
+         "command object cs1 create coor_sys\ncommand object cs1 frobnicate ()\nquit\n",
+         {"ERROR: Unknown function >frobnicate<"},
+         1},
         {"duplicate command",
          "command object cs1 create coor_sys\ncommand function f1 create get_coor_sys cs1\n"
          "command function f1 create get_coor_sys cs1\nquit\n",
-         {"ERROR: Duplicate command names!", "A command named f1", "has already been loaded."}, 1},
+         {"ERROR: Duplicate command names!", "A command named f1", "has already been loaded."},
+         1},
         {"nothing to compute", "compute\nquit\n", {"ERROR: No commands found!"}, 1},
         {"copy unknown", "copy nosuch\nquit\n", {"WARNING: Can't find object or function", "named nosuch"}, 0},
-        {"function action on missing instance", "command function f1 setx\nquit\n",
-         {"ERROR: Command file line 1", "Function f1 does not exist!"}, 1},
+        {"function action on missing instance",
+         "command function f1 setx\nquit\n",
+         {"ERROR: Command file p.kmd line 1", "Function f1 does not exist!"},
+         1},
         {"rename onto existing name in other case",
          "command object a create coor_sys\ncommand object A2 create coor_sys\ncommand object a rename a2\nquit\n",
-         {"ERROR: Cannot rename object - an object with the name a2 already exists!"}, 1},
-        {"rename without new name", "command object a create coor_sys\ncommand object a rename\nquit\n",
-         {"ERROR: Command file line 2", "Missing new object name"}, 1},
-        {"add to missing file", "command object cs1 create coor_sys\nfiles write add_object cs1 nofile.kob\nquit\n",
-         {"ERROR: Output file could not be opened!"}, 1},
-        {"writekmd without object file", "files write kmd f.kmd\nquit\n",
-         {"ERROR: Missing or illegal file-name and function names!"}, 1},
+         {"ERROR: Cannot rename object - an object with the name a2 already exists!"},
+         1},
+        {"rename without new name",
+         "command object a create coor_sys\ncommand object a rename\nquit\n",
+         {"ERROR: Command file p.kmd line 2", "Missing new object name"},
+         1},
+        {"add to missing file",
+         "command object cs1 create coor_sys\nfiles write add_object cs1 nofile.kob\nquit\n",
+         {"ERROR: Output file could not be opened!"},
+         1},
+        {"writekmd without object file",
+         "files write kmd f.kmd\nquit\n",
+         {"ERROR: Missing or illegal file-name and function names!"},
+         1},
         {"message from a command file needing a ghost",
          "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
          "command object cs1 get_coor_sys () f1\n",
@@ -94,7 +116,8 @@ TEST(ObjectCommands, ErrorsAndWarningsNameTheirCause)
         {"reorder with unknown name",
          "command object cs1 create coor_sys\ncommand function a create get_coor_sys cs1\n"
          "command reorder_functions a nosuch\nquit\n",
-         {"ERROR: Unknown command nosuch - reordering terminated"}, 1},
+         {"ERROR: Unknown command nosuch - reordering terminated"},
+         1},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,18 +132,18 @@ TEST(ObjectCommands, ListingShowsColumnsStatusAndGhostLegend)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object CS2 cr coor_sys\n"
-                               "command object cs1 set (base: ref(ab9))\n"
-                               "browse objects\nbrowse ghosts\nbrowse real objects\nquit\n");
+                                  "command object cs1 create coor_sys\ncommand object CS2 cr coor_sys\n"
+                                  "command object cs1 set (base: ref(ab9))\n"
+                                  "browse objects\nbrowse ghosts\nbrowse real objects\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     const std::string heading = "No.  Name" + std::string(23, ' ') + "Class" + std::string(20, ' ') + "Status";
-    EXPECT_EQ(heading.find("Class"), 32u);  // column 33
+    EXPECT_EQ(heading.find("Class"), 32u);   // column 33
     EXPECT_EQ(heading.find("Status"), 57u);  // column 58
     EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: The objects are:", heading, std::string(78, '-'),
-                                 "1    cs1                        coor_sys                 complete    (unsaved)",
-                                 "2    CS2                        coor_sys                 complete    (unsaved)",
-                                 "3    ab9(*)                     coor_sys                 not existing", "End of list.",
-                                 "((*) indicates ghost objects.)"}));
+                                     "1    cs1                        coor_sys                 complete    (unsaved)",
+                                     "2    CS2                        coor_sys                 complete    (unsaved)",
+                                     "3    ab9(*)                     coor_sys                 not existing",
+                                     "End of list.", "((*) indicates ghost objects.)"}));
     // The ghost listing shows the plain name and no legend.
     EXPECT_TRUE(has_line(r.log, "3    ab9                        coor_sys                 not existing"));
     EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "((*) indicates ghost objects.)"), 1);
@@ -131,15 +154,15 @@ TEST(ObjectFiles, ReadAllKeepsForeignObjectsAndWritesTheSameFileBack)
     ScratchDir dir;
     dir.write("x.kob", kForwardAndForeign);
     const LogRun r = run_commands(dir,
-                               "files read all x.kob\nbrowse objects\nfiles write all y.kob\n"
-                               "command deleteall\nfiles read all y.kob\n"
-                               "files write all z.kob\nfiles listall y.kob\nquit\n");
+                                  "files read all x.kob\nbrowse objects\nfiles write all y.kob\n"
+                                  "command deleteall\nfiles read all y.kob\n"
+                                  "files write all z.kob\nfiles listall y.kob\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_line(r.log, "WARNING: Foreign object >z<"));
     EXPECT_FALSE(has_line(r.log, "WARNING: Foreign objects/attributes found in kob file -"));  // kept out of the log
-    EXPECT_TRUE(has_in_order(r.log, {"1    a                          coor_sys                 complete    (saved)",
-                                 "2    b                          coor_sys                 complete    (saved)",
-                                 "End of list."}));
+    EXPECT_TRUE(has_in_order(
+        r.log, {"1    a                          coor_sys                 complete    (saved)",
+                "2    b                          coor_sys                 complete    (saved)", "End of list."}));
     const std::string y = dir.read("y.kob");
     EXPECT_LT(y.find("a  coor_sys"), y.find("b  coor_sys"));
     EXPECT_LT(y.find("b  coor_sys"), y.find("z  zz_unknown_class"));
@@ -149,8 +172,8 @@ TEST(ObjectFiles, ReadAllKeepsForeignObjectsAndWritesTheSameFileBack)
     EXPECT_EQ(dir.read("z.kob"), y);  // read back and written again: the same file
     // The listing of a file runs from its last object to its first.
     EXPECT_TRUE(has_in_order(r.log, {"1    z                          zz_unknown_class         n/a",
-                                 "2    b                          coor_sys                 n/a",
-                                 "3    a                          coor_sys                 n/a"}));
+                                     "2    b                          coor_sys                 n/a",
+                                     "3    a                          coor_sys                 n/a"}));
     EXPECT_NE(dir.read("p.out").find("Reading kob-file: x.kob"), std::string::npos);
 }
 
@@ -170,11 +193,11 @@ TEST(ObjectFiles, PrefixesAreAddedOnReadingAndTakenOffOnWriting)
     ScratchDir dir;
     dir.write("x.kob", kForwardAndForeign);
     const LogRun r = run_commands(dir,
-                               "files read prefixall p_ x.kob\nbrowse objects p_\nbrowse references to p_b\n"
-                               "files write prefixall p_ w.kob\ncommand prefixdelete p_\nbrowse objects\nquit\n");
+                                  "files read prefixall p_ x.kob\nbrowse objects p_\nbrowse references to p_b\n"
+                                  "files write prefixall p_ w.kob\ncommand prefixdelete p_\nbrowse objects\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_in_order(r.log, {"1    p_a                        coor_sys                 complete    (saved)",
-                                 "2    p_b                        coor_sys                 complete    (saved)"}));
+                                     "2    p_b                        coor_sys                 complete    (saved)"}));
     EXPECT_TRUE(has_line(r.log, "O 1    p_a                        coor_sys"));
     const std::string w = dir.read("w.kob");
     EXPECT_NE(w.find("ref(b)"), std::string::npos);
@@ -186,11 +209,11 @@ TEST(ObjectCommands, RenameRewritesReferencesAndHeldCommands)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object a create coor_sys\ncommand object c create coor_sys\n"
-                               "command object c set (base: ref( A ))\n"
-                               "command function f1 create get_coor_sys a\n"
-                               "command object a rename b\nbrowse references to b\n"
-                               "files write object c c.kob\ncommand function f1 get_target\nquit\n");
+                                  "command object a create coor_sys\ncommand object c create coor_sys\n"
+                                  "command object c set (base: ref( A ))\n"
+                                  "command function f1 create get_coor_sys a\n"
+                                  "command object a rename b\nbrowse references to b\n"
+                                  "files write object c c.kob\ncommand function f1 get_target\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: Object b reference information:", "The object is referenced by:"}));
     EXPECT_TRUE(has_line(r.log, "O 2    c                          coor_sys"));
@@ -206,9 +229,9 @@ TEST(ObjectCommands, RenameOntoAReferencedGhostLeavesOneEntryOfThatName)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object c create coor_sys\ncommand object c set (base: ref(g))\n"
-                               "command object a create coor_sys\ncommand object a rename g\n"
-                               "browse objects\nbrowse references to g\nquit\n");
+                                  "command object c create coor_sys\ncommand object c set (base: ref(g))\n"
+                                  "command object a create coor_sys\ncommand object a rename g\n"
+                                  "browse objects\nbrowse references to g\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     int named_g = 0;
     for (const std::string& l : r.log)
@@ -222,9 +245,10 @@ TEST(ObjectCommands, RenameOntoAReferencedGhostLeavesOneEntryOfThatName)
 TEST(ObjectCommands, CopyTakesValuesAndRefusesAnExistingNameUnlessAsked)
 {
     ScratchDir dir;
-    const std::string setup = "command object cs1 create coor_sys\n"
-                              "command object cs1 set (origin: struct(x: 5 mm, y: 0 mm, z: 0 mm))\n"
-                              "copy cs1\ncopy cs1 cs9\nfiles write all all.kob\n";
+    const std::string setup =
+        "command object cs1 create coor_sys\n"
+        "command object cs1 set (origin: struct(x: 5 mm, y: 0 mm, z: 0 mm))\n"
+        "copy cs1\ncopy cs1 cs9\nfiles write all all.kob\n";
     const LogRun r = run_commands(dir, setup + "copy cs1\n");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has_line(r.log, "ERROR: Object Copy_of_cs1 already exists. No creation!"));
@@ -243,25 +267,25 @@ TEST(ObjectCommands, ChangeChecksAndClassLevels)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object cs1 check_change\n"
-                               "command object cs1 set (origin: struct(x: 1 mm, y: 0 mm, z: 0 mm))\n"
-                               "command object cs1 check_change\ncommand object cs1 check_change\n"
-                               "command object cs1 level 1\ncommand object cs1 level 2\ncommand object cs1 level 0\n"
-                               "quit\n");
+                                  "command object cs1 create coor_sys\ncommand object cs1 check_change\n"
+                                  "command object cs1 set (origin: struct(x: 1 mm, y: 0 mm, z: 0 mm))\n"
+                                  "command object cs1 check_change\ncommand object cs1 check_change\n"
+                                  "command object cs1 level 1\ncommand object cs1 level 2\ncommand object cs1 level 0\n"
+                                  "quit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_in_order(r.log, {"INFO: Object not changed!", "INFO: Object changed!", "INFO: Object not changed!",
-                                 "INFO: Class name is coor_sys", "WARNING: Illegal level specification",
-                                 "WARNING: Illegal level specification"}));
+                                     "INFO: Class name is coor_sys", "WARNING: Illegal level specification",
+                                     "WARNING: Illegal level specification"}));
 }
 
 TEST(ObjectCommands, CommentWithEndMarkReadsBack)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\n"
-                               "command object cs1 set_comment odd */ text\n"
-                               "files write all c.kob\ncommand deleteall\nfiles read all c.kob\n"
-                               "browse objects\nquit\n");
+                                  "command object cs1 create coor_sys\n"
+                                  "command object cs1 set_comment odd */ text\n"
+                                  "files write all c.kob\ncommand deleteall\nfiles read all c.kob\n"
+                                  "browse objects\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_FALSE(has_line(r.log, "ERROR: The kob-file has not been read!"));
     EXPECT_TRUE(has_line(r.log, "1    cs1                        coor_sys                 complete    (saved)"));
@@ -271,14 +295,15 @@ TEST(FunctionInstances, ComputeRunsActiveInstancesInOrder)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
-                               "command function f1 create get_coor_sys cs1\ncommand function f1 activate\n"
-                               "command function f2 create get_coor_sys cs1\n"
-                               "command function f3 create get_coor_sys cs2\ncommand function f3 activate\n"
-                               "command function f1 get_active\ncompute\nquit\n");
+                                  "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+                                  "command function f1 create get_coor_sys cs1\ncommand function f1 activate\n"
+                                  "command function f2 create get_coor_sys cs1\n"
+                                  "command function f3 create get_coor_sys cs2\ncommand function f3 activate\n"
+                                  "command function f1 get_active\ncompute\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_line(r.log, "INFO: Function f1 is active"));
-    EXPECT_TRUE(has_in_order(r.log, {"ZORAL>COMMAND OBJECT cs1 get_coor_sys () f1", "ZORAL>COMMAND OBJECT cs2 get_coor_sys () f3"}));
+    EXPECT_TRUE(has_in_order(
+        r.log, {"ZORAL>COMMAND OBJECT cs1 get_coor_sys () f1", "ZORAL>COMMAND OBJECT cs2 get_coor_sys () f3"}));
     EXPECT_FALSE(has_line(r.log, "ZORAL>COMMAND OBJECT cs1 get_coor_sys () f2"));
 }
 
@@ -286,13 +311,14 @@ TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
 {
     ScratchDir dir;
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
-                               "command function f1 create get_coor_sys cs1\ncommand function f1 activate\n"
-                               "browse ghosts\ncompute\n");
+                                  "command object cs1 create coor_sys\ncommand object cs1 set (base: ref(nosuch))\n"
+                                  "command function f1 create get_coor_sys cs1\ncommand function f1 activate\n"
+                                  "browse ghosts\ncompute\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has_in_order(r.log, {"2    nosuch                     coor_sys                 not existing", "End of list.",
-                                 "ERROR: No calculations - one of the objects needed is missing (ghost)!",
-                                 "The missing object is nosuch which is needed by", "command f1"}));
+    EXPECT_TRUE(
+        has_in_order(r.log, {"2    nosuch                     coor_sys                 not existing", "End of list.",
+                             "ERROR: No calculations - one of the objects needed is missing (ghost)!",
+                             "The missing object is nosuch which is needed by", "command f1"}));
     EXPECT_FALSE(has_line(r.log, "((*) indicates ghost objects.)"));
     EXPECT_EQ(dir.read("p.out").find("Get coordinate system parameters"), std::string::npos);
 }
@@ -300,20 +326,20 @@ TEST(FunctionInstances, ComputeRefusesGhostsAnActiveCommandNeeds)
 TEST(CommandFile, ReadListWriteRoundTrip)
 {
     ScratchDir dir;
-    const std::string w = "FILES READ ALL geo.kob\n#Placement of the feed\n"
-                          "COMMAND OBJECT cs1 get_coor_sys () far_1\n"
-                          "//COMMAND OBJECT cs2 get_coor_sys () modes_1\nQUIT\n";
+    const std::string w =
+        "FILES READ ALL geo.kob\n#Placement of the feed\n"
+        "COMMAND OBJECT cs1 get_coor_sys () far_1\n"
+        "//COMMAND OBJECT cs2 get_coor_sys () modes_1\nQUIT\n";
     dir.write("w.kmd", w);
     const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
-                               "files read kmd w.kmd\nbrowse functions all\ncommand function far_1 get_comment\n"
-                               "files write kmd_all back.kmd\nquit\n");
+                                  "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+                                  "files read kmd w.kmd\nbrowse functions all\ncommand function far_1 get_comment\n"
+                                  "files write kmd_all back.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(has_in_order(r.log, {"MESSAGE: The functions are:",
-                                 "1    far_1                      get_coor_sys             compl./act.",
-                                 "2    modes_1                    get_coor_sys             compl./inact.", "End of list",
-                                 "INFO: Object/function far_1 comment -", "Placement of the feed",
-                                 "--- end of comment --"}));
+    EXPECT_TRUE(has_in_order(
+        r.log, {"MESSAGE: The functions are:", "1    far_1                      get_coor_sys             compl./act.",
+                "2    modes_1                    get_coor_sys             compl./inact.", "End of list",
+                "INFO: Object/function far_1 comment -", "Placement of the feed", "--- end of comment --"}));
     EXPECT_EQ(trimmed_lines(dir.read("back.kmd")), w.substr(w.find('\n') + 1));
 }
 
@@ -321,34 +347,38 @@ TEST(CommandFile, LongLinesWrapAndReadBack)
 {
     ScratchDir dir;
     const std::string setup = "command object coordinate_system_with_a_long_name_01 create coor_sys\n";
-    const LogRun r = run_commands(dir, setup +
-                                        "command function instance_with_a_rather_long_name_for_wrapping create "
-                                        "get_coor_sys coordinate_system_with_a_long_name_01\n"
-                                        "command function instance_with_a_rather_long_name_for_wrapping activate\n"
-                                        "command function instance_with_a_rather_long_name_for_wrapping set_c one%&%two%&%three\n"
-                                        "files write kmd_all long.kmd\n"
-                                        "command function instance_with_a_rather_long_name_for_wrapping deactivate\n"
-                                        "files write kmd_all inactive.kmd\nquit\n");
+    const LogRun r =
+        run_commands(dir, setup +
+                              "command function instance_with_a_rather_long_name_for_wrapping create "
+                              "get_coor_sys coordinate_system_with_a_long_name_01\n"
+                              "command function instance_with_a_rather_long_name_for_wrapping activate\n"
+                              "command function instance_with_a_rather_long_name_for_wrapping set_c one%&%two%&%three\n"
+                              "files write kmd_all long.kmd\n"
+                              "command function instance_with_a_rather_long_name_for_wrapping deactivate\n"
+                              "files write kmd_all inactive.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(trimmed_lines(dir.read("long.kmd")),
               "#one\n#two\n#three\n"
               "COMMAND OBJECT coordinate_system_with_a_long_name_01 get_coor_sys ()  &\n"
               "instance_with_a_rather_long_name_for_wrapping\nQUIT\n");
     EXPECT_EQ(lines(dir.read("inactive.kmd"))[4].substr(0, 2), "//");
-    const LogRun back = run_commands(dir, setup + "files read kmd long.kmd\nbrowse functions all\n"
-                                               "command function instance_with_a_rather_long_name_for_wrapping get_c\n"
-                                               "files read kmd inactive.kmd\nbrowse functions all\nquit\n");
+    const LogRun back = run_commands(dir, setup +
+                                              "files read kmd long.kmd\nbrowse functions all\n"
+                                              "command function instance_with_a_rather_long_name_for_wrapping get_c\n"
+                                              "files read kmd inactive.kmd\nbrowse functions all\nquit\n");
     EXPECT_EQ(back.exit_status, 0);
-    EXPECT_TRUE(has_in_order(back.log, {"1    instance_with_a_rather_... get_coor_sys             compl./act.", "one", "two",
-                                    "three", "1    instance_with_a_rather_... get_coor_sys             compl./inact."}));
+    EXPECT_TRUE(
+        has_in_order(back.log, {"1    instance_with_a_rather_... get_coor_sys             compl./act.", "one", "two",
+                                "three", "1    instance_with_a_rather_... get_coor_sys             compl./inact."}));
 }
 
 TEST(CommandFile, UnnamedCommandsGetNumbersAboveTheFilesOwn)
 {
     ScratchDir dir;
     dir.write("n.kmd", "COMMAND OBJECT cs1 get_coor_sys () Cmd_7\nCO OB cs1 get_coor_sys ()\nQUIT\n");
-    const LogRun r = run_commands(dir, "command object cs1 create coor_sys\nfiles read kmd n.kmd\n"
-                                    "browse functions all\nfiles write kmd_all m.kmd\nquit\n");
+    const LogRun r = run_commands(dir,
+                                  "command object cs1 create coor_sys\nfiles read kmd n.kmd\n"
+                                  "browse functions all\nfiles write kmd_all m.kmd\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_line(r.log, "2    Cmd_8                      get_coor_sys             compl./act."));
     // An automatic name is not written back: the command reads back unnamed.
@@ -368,18 +398,20 @@ TEST(CommandFile, ActiveLineOfAnotherKindStopsReading)
 TEST(FunctionInstances, ReorderKeepsObjectsPointingAtTheRightCommand)
 {
     ScratchDir dir;
-    const LogRun r = run_commands(dir,
-                               "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
-                               "command function a create get_coor_sys cs1\n"
-                               "command function b create get_coor_sys cs2\n"
-                               "command function c create get_coor_sys cs1\n"
-                               "command reorder_functions c a\nbrowse functions all\n"
-                               "browse references to cs2\ncommand function b delete\nbrowse references to cs2\nquit\n");
+    const LogRun r =
+        run_commands(dir,
+                     "command object cs1 create coor_sys\ncommand object cs2 create coor_sys\n"
+                     "command function a create get_coor_sys cs1\n"
+                     "command function b create get_coor_sys cs2\n"
+                     "command function c create get_coor_sys cs1\n"
+                     "command reorder_functions c a\nbrowse functions all\n"
+                     "browse references to cs2\ncommand function b delete\nbrowse references to cs2\nquit\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(has_in_order(r.log, {"1    c                          get_coor_sys             incompl./inact.",
-                                 "2    a                          get_coor_sys             incompl./inact.",
-                                 "3    b                          get_coor_sys             incompl./inact."}));
-    EXPECT_TRUE(has_in_order(r.log, {"F 3    b                          get_coor_sys", "MESSAGE: Object cs2 is not referenced!"}));
+                                     "2    a                          get_coor_sys             incompl./inact.",
+                                     "3    b                          get_coor_sys             incompl./inact."}));
+    EXPECT_TRUE(has_in_order(
+        r.log, {"F 3    b                          get_coor_sys", "MESSAGE: Object cs2 is not referenced!"}));
 }
 
 TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
@@ -399,7 +431,7 @@ TEST(ObjectCommands, AttributePathsReadAndSetOneValue)
                                   "command object fl getpath frequency_list(99)\n");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has_in_order(r.log, {"INFO: 12.5 mm", "INFO: Updated: 20.0 mm", "INFO: 20.0 mm", "INFO: Size: 3",
-                                 "INFO: 2.0 GHz", "ERROR: error"}));
+                                     "INFO: 2.0 GHz", "ERROR: error"}));
     EXPECT_NE(dir.read("cs1.kob").find("y: 20.0 mm"), std::string::npos);
 }
 

@@ -14,27 +14,13 @@
 
 #include "analysis_run.h"
 #include "gui_peer.h"
+#include "optim_e2e_support.h"
 
 namespace {
 
-struct RunOutput {
-    int exit_status = -1;
-    std::string screen, out;
-};
-
-RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::string& commands)
-{
-    dir.write("t.kmd", commands + "quit\n");
-    zoral_test::RunOptions options;
-    options.err = zoral_test::Stderr::merge;
-    options.feed_stdin = true;
-    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
-    EXPECT_TRUE(r.started);
-    return {r.exit_status, r.out, dir.read("t.out")};
-}
-
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using optim_test::has;
+using optim_test::run_commands;
+using optim_test::RunOutput;
 
 int count(const std::string& text, const std::string& piece)
 {

@@ -2,11 +2,13 @@
 #include "analysis_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,10 +48,7 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-void ScratchDir::write(const std::string& name, const std::string& text) const
-{
-    std::ofstream(path_ / name) << text;
-}
+void ScratchDir::write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
 
 std::string ScratchDir::read(const std::string& name) const { return read_text(path_ / name); }
 
@@ -116,6 +115,13 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         }
         if (::chdir(dir.c_str()) != 0)
             ::_exit(127);
+        if (options.file_size_limit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(127);
+        }
         if (options.feed_stdin) {
             const int in = ::open(".stdin", O_RDONLY);
             ::dup2(in, 0);

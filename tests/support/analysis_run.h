@@ -29,7 +29,7 @@ private:
     std::filesystem::path path_;
 };
 
-std::string program();  // the zoral-analysis under test
+std::string program();                                     // the zoral-analysis under test
 std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
 std::vector<std::string> lines(const std::string& text);
 // True when every wanted line occurs in got, in this order; the failure shows all of got.
@@ -47,6 +47,9 @@ struct RunOptions {
     // "NAME=value" sets a variable, a bare "NAME" removes it.
     std::vector<std::string> env;
     Stderr err = Stderr::inherit;
+    // A file-size limit (RLIMIT_FSIZE, bytes) for the program, with SIGXFSZ ignored so that a write
+    // past it fails instead of ending the program; negative: none.
+    long long file_size_limit = -1;
 };
 
 struct RunResult {
@@ -56,7 +59,8 @@ struct RunResult {
 };
 
 // Runs the program with args in dir and waits for it to end.
-RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                 const RunOptions& options = {});
 
 // The same in a scratch directory, standard input from stdin_text; env as in RunOptions.
 RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",

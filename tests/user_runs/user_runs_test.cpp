@@ -267,11 +267,31 @@ TEST(TabulatedReflector, FactorsAndPointCountAreOptionalAndHugeCountsAreRefused)
     r = run(dir,
             "command object r create tabulated_circ_sym_reflector\n"
             "command object r set ( z_offset : 50 mm, thickness : 2 mm, file_name : arc.txt, "
-            "r_unit : mm, z_unit : mm, n_points : 2e8 )\n");
+            "r_unit : mm, z_unit : mm, n_points : 2e6 )\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has_in_order(r.screen_lines, {" ERROR: Message from object r",
-                                              " Number of radial points must not be larger than 100000000"}));
-    EXPECT_TRUE(has_in_order(r.out_lines, {"  The arc is redefined in 200000000 equidistant points"}));
+    EXPECT_TRUE(has_in_order(
+        r.screen_lines, {" ERROR: Message from object r", " Number of radial points must not be larger than 1000000"}));
+    EXPECT_TRUE(has_in_order(r.out_lines, {"  The arc is redefined in 2000000 equidistant points"}));
+}
+
+// A reflector placed absurdly far away is refused before the CAD kernel is asked to build it (which
+// would not come back), while the same reflector at a sane place exports.
+TEST(TabulatedReflector, ExportRefusesCoordinatesBeyondTenKilometres)
+{
+    const ScratchDir dir;
+    dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+    const std::string reflector =
+        "command object r create tabulated_circ_sym_reflector\n"
+        "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 5, "
+        "z_offset : ";
+    const std::string export_step = "command object r export_step (output_file_name: \"r.stp\", tolerance: 0.01 mm )\n";
+    UserRun r = run(dir, reflector + "-1e308 mm )\n" + export_step);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.screen, "Coordinates beyond 10 km cannot be exported")) << r.screen;
+    EXPECT_FALSE(dir.exists("r.stp"));
+    r = run(dir, reflector + "50 mm )\n" + export_step);
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(dir.exists("r.stp"));
 }
 
 // ---- the task log -----------------------------------------------------------------------------

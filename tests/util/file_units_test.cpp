@@ -1,6 +1,7 @@
 // Tests of file units: free units, the open codes, record I/O and scratch-file names.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,9 +82,9 @@ TEST_F(FileUnits, WriteStatusCodes)
         int error;
     };
     const Case cases[] = {
-        {"old.txt", "NEW", false, 8},      // NEW on an existing file
-        {"old.txt", "UNKNOWN", true, 6},   // append needs OLD
-        {"none.txt", "OLD", false, 2},     // OLD on a missing file
+        {"old.txt", "NEW", false, 8},     // NEW on an existing file
+        {"old.txt", "UNKNOWN", true, 6},  // append needs OLD
+        {"none.txt", "OLD", false, 2},    // OLD on a missing file
         {"none.txt", "OLD", true, 2},
     };
     for (const Case& c : cases) {
@@ -195,4 +196,39 @@ TEST_F(FileUnits, ScratchNamesAreCreatedExclusivelyAndDeletedTogether)
 }
 
 }  // namespace
+// A replaced or appended file takes its place only when finish_unit succeeds: until then, and when
+// the unit is dropped, the earlier file is as it was; a full device is reported with its reason.
+TEST_F(FileUnits, ReplacedAndAppendedFilesTakeTheirPlaceOnlyWhenFinished)
+{
+    write_file(path("obj.kob"), "earlier\n");
+    int unit = 0, error = 0;
+    OPEN_FILE_WRITE(path("obj.kob"), "FORMATTED", "UNKNOWN", unit, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(unit_write_line(unit, "new"));
+    EXPECT_EQ(read_file(path("obj.kob")), "earlier\n");
+    drop_unit(unit);
+    EXPECT_EQ(read_file(path("obj.kob")), "earlier\n");
+
+    OPEN_FILE_WRITE(path("obj.kob"), "FORMATTED", "OLD", unit, error, true);  // appended, buffered
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(unit_write_line(unit, "added"));
+    EXPECT_EQ(read_file(path("obj.kob")), "earlier\n");
+    std::string why;
+    ASSERT_EQ(finish_unit(unit, why), 0) << why;
+    EXPECT_EQ(read_file(path("obj.kob")), "earlier\nadded\n");
+    EXPECT_FALSE(unit_connected(unit));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);  // no temporary left
+
+    OPEN_FILE_WRITE("/dev/full", "FORMATTED", "UNKNOWN", unit, error);
+    ASSERT_EQ(error, 0);
+    unit_write_line(unit, "lost");
+    EXPECT_EQ(finish_unit(unit, why), ENOSPC);
+    EXPECT_EQ(why, "Cannot write file /dev/full: No space left on device");
+
+    fs::create_directories(dir_ / "sub");
+    OPEN_FILE_WRITE(path("sub"), "FORMATTED", "UNKNOWN", unit, error);
+    EXPECT_EQ(error, 5);
+    EXPECT_EQ(last_open_error(), "Cannot open file " + path("sub") + ": Is a directory");
+}
+
 }  // namespace zoral

@@ -1,11 +1,13 @@
 // main_program.cpp — zoral-analysis: start-up (threads, arguments, definition files, log and out
 // files, banner), the command loop and the end of the run with its exit status.
+#include "base/platform/atomic_file.h"
 #include "base/platform/platform.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
+#include "edi/edi_file.h"
 #include "edi_exchange/edx.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
@@ -21,15 +23,29 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace zoral {
 namespace {
 
+// Idle OpenMP threads sleep instead of spinning: on a machine busy with other work a spinning
+// team takes the cores the working threads need, and a run of seconds takes minutes. The OpenMP
+// run time reads OMP_WAIT_POLICY once, when it is loaded, before any constructor of this program
+// runs; the entries of .preinit_array run before the shared libraries are initialised, so the
+// variable is set there. A value the user set is kept.
+void passive_openmp_wait(int, char**, char**) { ::setenv("OMP_WAIT_POLICY", "passive", 0); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kPassiveWait)(int, char**, char**) = passive_openmp_wait;
+
 // Every answer the framework writes to the GUI joins the reply of the running command.
-void install_reply_port()
+void install_reply_port() { set_reply_port(chan_reply_port()); }
+
+// EDI files take the program's one file writer: a failed write leaves the earlier file as it was.
+void install_edi_writer()
 {
-    set_reply_port(chan_reply_port());
+    EDI::setFileWriter([](const std::string& name, const std::string& contents, std::string& error) {
+        return write_file_atomically(name, contents, error);
+    });
 }
 
 // The class modules join the object manager's dispatcher, and the manager learns where the current
@@ -50,9 +66,24 @@ void install_object_manager()
     c.command_file_name = [] { return cui().command_file_name; };
 }
 
+// A GUI whose program cannot start waits for the answer to its first message: the report already
+// made goes there as the reply, and the reason to the error stream for whoever started the GUI.
+void report_start_failure()
+{
+    const RunSettings& rs = run_settings();
+    const std::string reason = !rs.definitions_error.empty() ? rs.definitions_error
+                               : !cui().vocabulary_open
+                                   ? "Cannot read command vocabulary file " + cui().vocabulary_file_name
+                                   : std::string("Cannot open the log or out file");
+    int status = 0;
+    chan_send(status);
+    std::cerr << rs.lower_name << "-analysis: " << reason << '\n';
+}
+
 void PRG_BANNER()
 {
-    const std::string line = std::string(PRG_NAME) + " version " + std::string(PRG_VERSION) + " " + std::string(PRG_PLATFORM);
+    const std::string line =
+        std::string(PRG_NAME) + " version " + std::string(PRG_VERSION) + " " + std::string(PRG_PLATFORM);
     for (const char* l : {"", ""})
         KAV_LSI_PROGRESS_LINE(l);
     KAV_LSI_PROGRESS_LINE(line);
@@ -92,6 +123,7 @@ int run(int argc, char** argv)
     st.general_threshold = -1;
     st.display_threshold = 1;
     install_reply_port();
+    install_edi_writer();
     install_object_manager();
     platform_set_abort_texts(rs.upper_name, false);
 
@@ -122,6 +154,13 @@ int run(int argc, char** argv)
         // 6: log, out, vocabulary and command files.
         cui().prompt = rs.upper_name;
         KAV_CUI_CHAIN_FILE(ready, second, status);
+        if (status == 0 && !rs.definitions_error.empty()) {
+            st.fatal_state = false;  // the reader's own report came before the log was open
+            fail(status, "MAIN", rs.definitions_error);
+            ready = false;
+        }
+        if (!ready && st.gui_mode)
+            report_start_failure();
         if (ready && status == 0) {
             started = true;
             // 7: banner and core count.
@@ -170,7 +209,8 @@ int run(int argc, char** argv)
         TIME_INTERVAL_TEXT(time_now_seconds() - rs.start_time, interval);
         const std::size_t first = interval.find_first_not_of(' ');
         const std::string total =
-            "Total time was " + (first == std::string::npos ? std::string() : std::string(trimmed(interval.substr(first))));
+            "Total time was " +
+            (first == std::string::npos ? std::string() : std::string(trimmed(interval.substr(first))));
         KAV_LSI_WRITE_LOG_LINE(total);
         KAV_LSI_PROGRESS_LINE(total);
         KAV_LSI_WRITE_OUT(total);

@@ -10,17 +10,18 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "optim/genetic_algorithm.h"
-#include "util/fortran_format.h"
 #include "optim/stop_file.h"
 #include "util/constants.h"
+#include "util/fortran_format.h"
 #include "util/random.h"
 #include "util/sorting.h"
 
@@ -31,7 +32,8 @@ namespace {
 double gene_value(const int* gene, int b)
 {
     double k = 0.0;
-    for (int e = 0; e < b; ++e) k = 2.0 * k + gene[e];
+    for (int e = 0; e < b; ++e)
+        k = 2.0 * k + gene[e];
     return k;
 }
 
@@ -43,7 +45,8 @@ double evaluate_excitations(const int* row, int q, int b, int mode, int p, const
     GA_DECODE_EXCITATIONS(row, excitations.data(), q, b, mode);
     int flag = 0;
     residual(count, p, excitations.data(), work.data(), residues.data(), flag);
-    if (p < 1) return 0.0;
+    if (p < 1)
+        return 0.0;
     return *std::max_element(residues.begin(), residues.end());
 }
 
@@ -73,7 +76,8 @@ void GA_ENCODE_PHASES(int* chromosome, const double* phases, int count, int b)
     const double levels = std::ldexp(1.0, b);
     for (int i = 0; i < count; ++i) {
         double phi = std::fmod(phases[i] + two_pi / std::ldexp(1.0, b + 1), two_pi);
-        if (phi < 0.0) phi += two_pi;
+        if (phi < 0.0)
+            phi += two_pi;
         double m = levels * phi / two_pi;
         double level = std::ldexp(1.0, b - 1);
         int* gene = chromosome + static_cast<long>(i) * b;
@@ -85,31 +89,32 @@ void GA_ENCODE_PHASES(int* chromosome, const double* phases, int count, int b)
     }
 }
 
-void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int label, int count, int b,
-                            int& status)
+void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int label, int count, int b, int& status)
 {
     constexpr std::string_view routine = "GA_WRITE_ARRAY_PATTERN";
     status = 0;
     const int* r = population + static_cast<long>(row - 1) * row_length;
     const double levels = std::ldexp(1.0, b);
     std::vector<double> phase(count);
-    for (int g = 0; g < count; ++g) phase[g] = two_pi * gene_value(r + static_cast<long>(g) * b, b) / levels;
-    std::ofstream out("pattern.cut");
-    if (!out) return fail(status, routine, "Cannot open the file pattern.cut for writing.");
+    for (int g = 0; g < count; ++g)
+        phase[g] = two_pi * gene_value(r + static_cast<long>(g) * b, b) / levels;
+    std::ostringstream out;
     out << " p=" << fmt::i_field(label, 2) << ", m=0.1, dx=0.5, nch=" << fmt::i_field(count, 2)
         << " ch=" << fmt::i_field(b, 2) << '\n';
     out << " -90.  1.  181  0.  3  1  3\n";
     for (int deg = -90; deg <= 90; ++deg) {
         const double s = std::sin(deg * std::numbers::pi / 180.0);
         std::complex<double> f = 0.0;
-        for (int g = 0; g < count; ++g) f += std::polar(1.0, two_pi * 0.5 * g * s + phase[g]);
+        for (int g = 0; g < count; ++g)
+            f += std::polar(1.0, two_pi * 0.5 * g * s + phase[g]);
         const double power = std::norm(f);
         out << ' ' << fmt::f_field(f.real(), 18, 10, fmt::kListingStyle)
             << fmt::f_field(f.imag(), 18, 10, fmt::kListingStyle)
             << fmt::f_field(power > 0.0 ? 10.0 * std::log10(power) : 0.0, 18, 10, fmt::kListingStyle) << "  0.\n";
     }
-    out.close();
-    if (!out) return fail(status, routine, "Writing the file pattern.cut failed.");
+    std::string error;
+    if (write_file_atomically("pattern.cut", out.str(), error) != 0)
+        return fail(status, routine, error);
 }
 
 void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* excitations, int mode, int p,
@@ -117,14 +122,18 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
 {
     constexpr std::string_view routine = "GA_OPTIMISE_EXCITATIONS";
     status = 0;
-    if (mode != 0 && mode != 1) return fail(status, routine, "The coding mode must be 0 or 1.");
+    if (mode != 0 && mode != 1)
+        return fail(status, routine, "The coding mode must be 0 or 1.");
     if (P < 1 || P == 1 || P == 3)
-        return fail(status, routine,
-                    "GA population size " + std::to_string(P) +
-                        " leaves no room for a pair of children: use 2 or at least 4");
-    if (G < 1) return fail(status, routine, "Number of GA generations must be positive");
-    if (q < 1) return fail(status, routine, "The array needs at least one gene");
-    if (b < 1 || b > 30) return fail(status, routine, "GA bits per gene must be between 1 and 30");
+        return fail(
+            status, routine,
+            "GA population size " + std::to_string(P) + " leaves no room for a pair of children: use 2 or at least 4");
+    if (G < 1)
+        return fail(status, routine, "Number of GA generations must be positive");
+    if (q < 1)
+        return fail(status, routine, "The array needs at least one gene");
+    if (b < 1 || b > 30)
+        return fail(status, routine, "GA bits per gene must be between 1 and 30");
 
     const int L = q * b;
     std::vector<int> population(static_cast<std::size_t>(P) * L), rank(P), best(L);
@@ -134,7 +143,8 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
 
     for (int i = 1; i <= P; ++i) {  // initial population
         int* r = row(i);
-        for (int l = 0; l < L; ++l) r[l] = RANDOM_UNIFORM(state) > 0.5 ? 1 : 0;
+        for (int l = 0; l < L; ++l)
+            r[l] = RANDOM_UNIFORM(state) > 0.5 ? 1 : 0;
         fit[i - 1] = evaluate_excitations(r, q, b, mode, p, residual);
     }
 
@@ -165,7 +175,8 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
             KAV_LSI_WRITE_OUT(line);
             improved_last = true;
         } else {
-            if (progress_showing && improved_last) KAV_LSI_PROGRESS_END();
+            if (progress_showing && improved_last)
+                KAV_LSI_PROGRESS_END();
             KAV_LSI_PROGRESS(line);
             progress_showing = true;
             improved_last = false;
@@ -187,13 +198,16 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
                     ca[l - 1] = pb[l - 1];
                     cb[l - 1] = pa[l - 1];
                 }
-                if (RANDOM_UNIFORM(state) < pm) ca[l - 1] = 1 - ca[l - 1];
-                if (RANDOM_UNIFORM(state) < pm) cb[l - 1] = 1 - cb[l - 1];
+                if (RANDOM_UNIFORM(state) < pm)
+                    ca[l - 1] = 1 - ca[l - 1];
+                if (RANDOM_UNIFORM(state) < pm)
+                    cb[l - 1] = 1 - cb[l - 1];
             }
             fit[rank[pair - 2] - 1] = evaluate_excitations(ca, q, b, mode, p, residual);
             fit[rank[pair - 1] - 1] = evaluate_excitations(cb, q, b, mode, p, residual);
         }
-        if (stop_file_exists()) break;
+        if (stop_file_exists())
+            break;
     }
     GA_DECODE_EXCITATIONS(best.data(), excitations, q, b, mode);
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/strings/vstr.h"
 
@@ -28,6 +30,10 @@ struct EvaluatorState {
     int depth = 0;
     std::vector<Variable> variables;
     std::vector<bool> used;
+    // Each name to its first index, and the longest name: a name is found in time that does not
+    // grow with the number of variables.
+    std::unordered_map<std::string_view, std::size_t> index;
+    std::size_t longest = 0;
 };
 
 EvaluatorState& state()
@@ -37,13 +43,13 @@ EvaluatorState& state()
 }
 
 // Operators in search order; among equal lengths the first entry wins.
-constexpr std::array<std::string_view, 15> kOperators{
-    "**", "!=", "==", ">=", "=>", "<=", "=<", "=", ">", "<", "^", "*", "/", "+", "-"};
+constexpr std::array<std::string_view, 15> kOperators{"**", "!=", "==", ">=", "=>", "<=", "=<", "=",
+                                                      ">",  "<",  "^",  "*",  "/",  "+",  "-"};
 
 // Functions in search order, the opening bracket included.
-constexpr std::array<std::string_view, 16> kFunctions{
-    "cos(", "sin(", "tan(", "exp(", "log(", "abs(", "aint(", "sqrt(",
-    "acos(", "asin(", "atan(", "cosh(", "sinh(", "tanh(", "anint(", "log10("};
+constexpr std::array<std::string_view, 16> kFunctions{"cos(",  "sin(",  "tan(",   "exp(",  "log(",  "abs(",
+                                                      "aint(", "sqrt(", "acos(",  "asin(", "atan(", "cosh(",
+                                                      "sinh(", "tanh(", "anint(", "log10("};
 
 bool is_operator(std::string_view kind)
 {
@@ -61,11 +67,14 @@ int priority(std::string_view kind)
         return 100;
     if (kind == "+" || kind == "-")
         return 10;
-    if (kind == "!=" || kind == "==" || kind == ">=" || kind == "=>" || kind == "<=" ||
-        kind == "=<" || kind == "=" || kind == "<" || kind == ">")
+    if (kind == "!=" || kind == "==" || kind == ">=" || kind == "=>" || kind == "<=" || kind == "=<" || kind == "=" ||
+        kind == "<" || kind == ">")
         return 1;
     return 0;
 }
+
+// The start of the text for a message: no longer than the status keeps.
+std::string head(std::string_view text) { return std::string(text.substr(0, kStatusLength)); }
 
 void set_message(std::string text)
 {
@@ -81,9 +90,10 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text is kept without trailing blanks, so its size is its length "without trailing blanks".
-void drop(std::string& text, std::size_t count) { text.erase(0, std::min(count, text.size())); }
+// The text is read from its front: consumed by moving the view, never by moving the characters.
+void drop(std::string_view& text, std::size_t count) { text.remove_prefix(std::min(count, text.size())); }
 
-double read_number(std::string& text)
+double read_number(std::string_view& text)
 {
     bool letter_seen = false, in_exponent = false;
     std::size_t i = 0;
@@ -106,7 +116,7 @@ double read_number(std::string& text)
             break;
         }
     }
-    const std::string number = text.substr(0, i);
+    const std::string number(text.substr(0, i));
     drop(text, i);
     double value = 0.0;
     int status = 0;
@@ -118,7 +128,7 @@ double read_number(std::string& text)
     return value;
 }
 
-void read_word(std::string& text, double& value, std::string& kind)
+void read_word(std::string_view& text, double& value, std::string& kind)
 {
     kind.clear();
     value = 0.0;
@@ -131,29 +141,28 @@ void read_word(std::string& text, double& value, std::string& kind)
         }
     }
     if (kind.empty()) {
+        // The longest name the text starts with.
         EvaluatorState& s = state();
         std::size_t best = 0;
         int best_index = -1;
-        for (std::size_t i = 0; i < s.variables.size(); ++i) {
-            const std::string& name = s.variables[i].name;
-            if (!name.empty() && name.size() > best && text.starts_with(name)) {
-                best = name.size();
-                best_index = static_cast<int>(i);
+        for (std::size_t length = std::min(s.longest, text.size()); length > 0 && best_index < 0; --length)
+            if (const auto it = s.index.find(text.substr(0, length)); it != s.index.end()) {
+                best = length;
+                best_index = static_cast<int>(it->second);
             }
-        }
         if (best_index >= 0) {
             value = s.variables[static_cast<std::size_t>(best_index)].value;
             kind = "variable";
             s.used[static_cast<std::size_t>(best_index)] = true;
             matched = best;
         } else {
-            set_message("Unknown command or variable: " + text);
+            set_message("Unknown command or variable: " + head(text));
         }
     }
     drop(text, matched == 0 ? 1 : matched);
 }
 
-void next_token(std::string& text, double& value, std::string& kind)
+void next_token(std::string_view& text, double& value, std::string& kind)
 {
     kind.clear();
     while (kind.empty() || kind == "nop") {
@@ -172,7 +181,7 @@ void next_token(std::string& text, double& value, std::string& kind)
                 if (op.size() < text.size() && op.size() > best.size() && text.starts_with(op))
                     best = op;
             if (best.empty()) {
-                set_message("Unknown operator: " + text);
+                set_message("Unknown operator: " + head(text));
                 drop(text, 1);
             } else {
                 kind = std::string(best);
@@ -183,10 +192,10 @@ void next_token(std::string& text, double& value, std::string& kind)
         } else if (c == '(') {
             kind = "bracket";  // the bracket itself is cut off when it is evaluated
         } else if (text.size() == 1) {
-            text.clear();  // a single stray last character ends the expression
+            text = {};  // a single stray last character ends the expression
             kind = "end";
         } else {
-            set_message("Unknown input: " + text);
+            set_message("Unknown input: " + head(text));
             drop(text, 1);
             kind = "nop";
         }
@@ -194,7 +203,7 @@ void next_token(std::string& text, double& value, std::string& kind)
 }
 
 // The inner text of the bracket at the front; the text then continues after its ")".
-std::string bracket(std::string& text)
+std::string_view bracket(std::string_view& text)
 {
     int depth = 0;
     std::size_t p = 0;
@@ -208,41 +217,41 @@ std::string bracket(std::string& text)
     }
     if (p == text.size())
         p = text.size() - 1;
-    std::string inner = text.substr(1, p == 0 ? 0 : p - 1);
+    const std::string_view inner = text.substr(1, p == 0 ? 0 : p - 1);
     if (depth != 0) {
-        set_message("Unbalanced brackets: " + text);
-        text.clear();
+        set_message("Unbalanced brackets: " + head(text));
+        text = {};
         return {};
     }
     if (!trimmed(inner).empty()) {
         drop(text, p + 1);
         return inner;
     }
-    set_message("Empty brackets encountered: " + text);
-    text.clear();
+    set_message("Empty brackets encountered: " + head(text));
+    text = {};
     return {};
 }
 
-double evaluate_text(std::string text);
-double apply(std::string& text, double value, const std::string& kind);
+double evaluate_text(std::string_view text);
+double apply(std::string_view& text, double value, const std::string& kind);
 
 // One level deeper; false (the rest of the text dropped) beyond the limit.
-bool enter_nesting(std::string& text)
+bool enter_nesting(std::string_view& text)
 {
     if (state().depth >= kMaxDepth) {
-        set_message("Expression nested too deeply: " + text);
-        text.clear();
+        set_message("Expression nested too deeply: " + head(text));
+        text = {};
         return false;
     }
     ++state().depth;
     return true;
 }
 
-double right_operand(std::string& text, const std::string& op)
+double right_operand(std::string_view& text, const std::string& op)
 {
     double r = 0.0;  // the operand is worth 0 when the text ends right after the operator
     auto peek = [&text](std::string& kind) {
-        std::string copy = text;
+        std::string_view copy = text;
         double v = 0.0;
         next_token(copy, v, kind);
     };
@@ -276,35 +285,61 @@ double round_half_away(double x) { return std::round(x); }
 
 double apply_function(const std::string& f, double x)
 {
-    if (f == "cos(") return std::cos(x);
-    if (f == "sin(") return std::sin(x);
-    if (f == "tan(") return std::tan(x);
-    if (f == "exp(") return std::exp(x);
-    if (f == "atan(") return std::atan(x);
-    if (f == "cosh(") return std::cosh(x);
-    if (f == "sinh(") return std::sinh(x);
-    if (f == "tanh(") return std::tanh(x);
-    if (f == "abs(") return std::fabs(x);
-    if (f == "aint(") return std::trunc(x);
-    if (f == "anint(") return round_half_away(x);
+    if (f == "cos(")
+        return std::cos(x);
+    if (f == "sin(")
+        return std::sin(x);
+    if (f == "tan(")
+        return std::tan(x);
+    if (f == "exp(")
+        return std::exp(x);
+    if (f == "atan(")
+        return std::atan(x);
+    if (f == "cosh(")
+        return std::cosh(x);
+    if (f == "sinh(")
+        return std::sinh(x);
+    if (f == "tanh(")
+        return std::tanh(x);
+    if (f == "abs(")
+        return std::fabs(x);
+    if (f == "aint(")
+        return std::trunc(x);
+    if (f == "anint(")
+        return round_half_away(x);
     if (f == "log(") {
-        if (x <= 0.0) { set_message("log(x), x<=0"); return 0.0; }
+        if (x <= 0.0) {
+            set_message("log(x), x<=0");
+            return 0.0;
+        }
         return std::log(x);
     }
     if (f == "log10(") {
-        if (x <= 0.0) { set_message("log10(x), x<=0"); return 0.0; }
+        if (x <= 0.0) {
+            set_message("log10(x), x<=0");
+            return 0.0;
+        }
         return std::log10(x);
     }
     if (f == "sqrt(") {
-        if (x < 0.0) { set_message("sqrt(x), x<0"); return 0.0; }
+        if (x < 0.0) {
+            set_message("sqrt(x), x<0");
+            return 0.0;
+        }
         return std::sqrt(x);
     }
     if (f == "acos(") {
-        if (std::fabs(x) > 1.0) { set_message("acos(x), |x|>1"); return 0.0; }
+        if (std::fabs(x) > 1.0) {
+            set_message("acos(x), |x|>1");
+            return 0.0;
+        }
         return std::acos(x);
     }
     if (f == "asin(") {
-        if (std::fabs(x) > 1.0) { set_message("asin(x), |x|>1"); return 0.0; }
+        if (std::fabs(x) > 1.0) {
+            set_message("asin(x), |x|>1");
+            return 0.0;
+        }
         return std::asin(x);
     }
     return 0.0;
@@ -326,30 +361,43 @@ double power(double base, double exponent)
     return std::pow(base, round_half_away(exponent));
 }
 
-double apply(std::string& text, double value, const std::string& kind)
+double apply(std::string_view& text, double value, const std::string& kind)
 {
     if (kind == "number" || kind == "variable" || kind == "nop" || kind == "end")
         return value;
     if (kind == "bracket") {
-        const std::string inner = bracket(text);
+        const std::string_view inner = bracket(text);
         return trimmed(inner).empty() ? 0.0 : evaluate_text(inner);
     }
     if (is_operator(kind)) {
         const double r = right_operand(text, kind);
-        if (kind == "+") return value + r;
-        if (kind == "-") return value - r;
-        if (kind == "*") return value * r;
+        if (kind == "+")
+            return value + r;
+        if (kind == "-")
+            return value - r;
+        if (kind == "*")
+            return value * r;
         if (kind == "/") {
-            if (r == 0.0) { set_message("x/y, y=0"); return 0.0; }
+            if (r == 0.0) {
+                set_message("x/y, y=0");
+                return 0.0;
+            }
             return value / r;
         }
-        if (kind == "**" || kind == "^") return power(value, r);
-        if (kind == "==" || kind == "=") return value == r ? 1.0 : 0.0;
-        if (kind == "!=") return value != r ? 1.0 : 0.0;
-        if (kind == ">=" || kind == "=>") return value >= r ? 1.0 : 0.0;
-        if (kind == "<=" || kind == "=<") return value <= r ? 1.0 : 0.0;
-        if (kind == "<") return value < r ? 1.0 : 0.0;
-        if (kind == ">") return value > r ? 1.0 : 0.0;
+        if (kind == "**" || kind == "^")
+            return power(value, r);
+        if (kind == "==" || kind == "=")
+            return value == r ? 1.0 : 0.0;
+        if (kind == "!=")
+            return value != r ? 1.0 : 0.0;
+        if (kind == ">=" || kind == "=>")
+            return value >= r ? 1.0 : 0.0;
+        if (kind == "<=" || kind == "=<")
+            return value <= r ? 1.0 : 0.0;
+        if (kind == "<")
+            return value < r ? 1.0 : 0.0;
+        if (kind == ">")
+            return value > r ? 1.0 : 0.0;
     }
     for (std::string_view f : kFunctions) {
         if (kind == f) {
@@ -364,7 +412,7 @@ double apply(std::string& text, double value, const std::string& kind)
     return 0.0;
 }
 
-double evaluate_text(std::string text)
+double evaluate_text(std::string_view text)
 {
     if (!enter_nesting(text))
         return 0.0;
@@ -416,6 +464,8 @@ const std::vector<bool>& EXPR_USED_FLAGS() { return state().used; }
 void EXPR_SET_VARIABLES(std::string_view names, const std::vector<double>& values)
 {
     EvaluatorState& s = state();
+    s.index.clear();  // it views the names: cleared before they go
+    s.longest = 0;
     s.variables.clear();
     s.used.clear();
     if (trimmed(names).empty() || trimmed(names).find_first_not_of(' ') == std::string_view::npos)
@@ -430,9 +480,19 @@ void EXPR_SET_VARIABLES(std::string_view names, const std::vector<double>& value
                 s.variables[i].name += lower(c);
         s.variables[i].value = values[i];
     }
+    for (std::size_t i = 0; i < s.variables.size(); ++i) {
+        const std::string& name = s.variables[i].name;
+        if (!name.empty() && s.index.emplace(name, i).second)
+            s.longest = std::max(s.longest, name.size());
+    }
 }
 
-void EXPR_RELEASE() { state().variables.clear(); }
+void EXPR_RELEASE()
+{
+    state().index.clear();
+    state().longest = 0;
+    state().variables.clear();
+}
 
 std::string EXPR_OPERATOR(std::string& text)
 {
@@ -451,12 +511,13 @@ std::string EXPR_OPERATOR(std::string& text)
 
 void EXPR_PEEK_TOKEN(const std::string& text, double& value, std::string& kind)
 {
-    std::string copy(trimmed(text));
-    next_token(copy, value, kind);
+    const std::string copy(trimmed(text));
+    std::string_view view = copy;
+    next_token(view, value, kind);
 }
 
-double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names,
-                          const std::vector<double>& values, std::string* status)
+double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names, const std::vector<double>& values,
+                          std::string* status)
 {
     state().status = "OK";
     state().depth = 0;

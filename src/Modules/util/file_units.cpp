@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "base/strings/vstr.h"
 
 namespace zoral {
@@ -25,11 +28,14 @@ struct Connection {
     ino_t inode = 0;
     bool binary = false;
     bool unbuffered = false;
+    // A file written whole: the stream is the temporary's, renamed over the name by finish_unit.
+    std::unique_ptr<AtomicFile> replacement;
 };
 
 struct FileUnits {
     std::array<Connection, LAST_FILE_UNIT + 1> units;
     std::vector<std::string> scratch_names;  // handed out by TEMP_FILE_NAME, in order
+    std::string last_open_error;
 };
 
 FileUnits& table()
@@ -57,16 +63,21 @@ struct Inquiry {
 Inquiry inquire(const std::string& name)
 {
     Inquiry q;
-    struct stat st{};
+    // A file being replaced is still written under another name: it is found by the name it was
+    // opened with.
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT && q.unit < 0; ++u)
+        if (const Connection* c = connection(u); c != nullptr && c->replacement && c->name == name)
+            q.unit = u;
+    struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
         q.ok = (errno == ENOENT || errno == ENOTDIR);
         return q;
     }
     q.exists = true;
     q.is_directory = S_ISDIR(st.st_mode);
-    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT; ++u) {
+    for (int u = FIRST_FILE_UNIT; u <= LAST_FILE_UNIT && q.unit < 0; ++u) {
         const Connection* c = connection(u);
-        if (c != nullptr && c->device == st.st_dev && c->inode == st.st_ino) {
+        if (c != nullptr && !c->replacement && c->device == st.st_dev && c->inode == st.st_ino) {
             q.unit = u;
             break;
         }
@@ -89,30 +100,51 @@ bool is_unformatted(std::string_view form)
 }
 
 // Connects an open descriptor to the unit; closes the descriptor when that fails.
-bool connect(int unit, int fd, const char* mode, const std::string& name, bool binary,
-             bool unbuffered)
+bool connect(int unit, int fd, const char* mode, const std::string& name, bool binary, bool unbuffered)
 {
     std::FILE* stream = ::fdopen(fd, mode);
     if (stream == nullptr) {
         ::close(fd);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     Connection& c = table().units[static_cast<std::size_t>(unit)];
-    c = Connection{stream, name, st.st_dev, st.st_ino, binary, unbuffered};
+    c = Connection{stream, name, st.st_dev, st.st_ino, binary, unbuffered, nullptr};
     return true;
 }
 
 enum class Access { write, read_write };
 
-void open_for_writing(Access access, std::string_view file_name, std::string_view form,
-                      std::string_view status_word, int& unit, int& error, bool append,
-                      bool unbuffered)
+// The whole of the file `name` as the start of `to`; false with `error` set when it cannot be read.
+bool copy_into(const std::string& name, AtomicFile& to, std::string& error)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;  // a device or pipe is written in place: there is nothing to keep
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    if (in == nullptr) {
+        error = "Cannot open file " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        to.write(std::string_view(buffer, n));
+    const bool read_ok = !std::ferror(in);
+    std::fclose(in);
+    if (!read_ok)
+        error = "Cannot read file " + name + ": " + std::strerror(EIO);
+    return read_ok;
+}
+
+void open_for_writing(Access access, std::string_view file_name, std::string_view form, std::string_view status_word,
+                      int& unit, int& error, bool append, bool unbuffered)
 {
     error = 0;
     unit = -1;
     const std::string name(trim(file_name));
+    table().last_open_error.clear();
     const Inquiry q = inquire(name);
     if (!q.ok) {
         error = 1;
@@ -140,6 +172,25 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
     }
     if (q.is_directory) {
         error = 5;
+        table().last_open_error = "Cannot open file " + name + ": " + std::strerror(EISDIR);
+        return;
+    }
+    // A file appended to record by record as it is made (unbuffered) is a log: it stays in place.
+    const bool in_place = status == "STREAM" || (append && unbuffered) || (!append && status == "NEW");
+    if (access == Access::write && !in_place) {
+        // Written whole, or appended to a copy: the earlier file stays until the new one is complete.
+        auto replacement = std::make_unique<AtomicFile>();
+        if (replacement->open(name, table().last_open_error) != 0) {
+            error = 5;
+            return;
+        }
+        if (append && !copy_into(name, *replacement, table().last_open_error)) {
+            error = 5;
+            return;
+        }
+        Connection& c = table().units[static_cast<std::size_t>(free_unit)];
+        c = Connection{replacement->file(), name, 0, 0, is_unformatted(form), unbuffered, std::move(replacement)};
+        unit = free_unit;
         return;
     }
     int flags = access == Access::write ? O_WRONLY : O_RDWR;
@@ -154,6 +205,7 @@ void open_for_writing(Access access, std::string_view file_name, std::string_vie
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     const char* mode = access == Access::write ? (append ? "ab" : "wb") : (append ? "a+b" : "r+b");
     if (fd < 0 || !connect(free_unit, fd, mode, name, is_unformatted(form), unbuffered)) {
+        table().last_open_error = "Cannot open file " + name + ": " + std::strerror(errno);
         error = 5;
         return;
     }
@@ -203,15 +255,16 @@ void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit
     unit = free_unit;
 }
 
-void OPEN_FILE_WRITE(std::string_view file_name, std::string_view form,
-                     std::string_view status_word, int& unit, int& error, bool append,
-                     bool unbuffered)
+const std::string& last_open_error() { return table().last_open_error; }
+
+void OPEN_FILE_WRITE(std::string_view file_name, std::string_view form, std::string_view status_word, int& unit,
+                     int& error, bool append, bool unbuffered)
 {
     open_for_writing(Access::write, file_name, form, status_word, unit, error, append, unbuffered);
 }
 
-void OPEN_FILE_READWRITE(std::string_view file_name, std::string_view form,
-                         std::string_view status_word, int& unit, int& error, bool append)
+void OPEN_FILE_READWRITE(std::string_view file_name, std::string_view form, std::string_view status_word, int& unit,
+                         int& error, bool append)
 {
     open_for_writing(Access::read_write, file_name, form, status_word, unit, error, append, false);
 }
@@ -259,10 +312,47 @@ void close_unit(int unit, bool delete_file)
     Connection* c = connection(unit);
     if (c == nullptr)
         return;
-    std::fclose(c->stream);
+    if (c->replacement) {
+        std::string ignored;  // a writer that must know uses finish_unit
+        c->replacement->commit(ignored);
+    } else {
+        std::fclose(c->stream);
+    }
     if (delete_file)
         ::unlink(c->name.c_str());
     *c = Connection{};
+}
+
+void drop_unit(int unit)
+{
+    Connection* c = connection(unit);
+    if (c == nullptr)
+        return;
+    if (c->replacement)
+        c->replacement->abandon();
+    else
+        std::fclose(c->stream);
+    *c = Connection{};
+}
+
+int finish_unit(int unit, std::string& error)
+{
+    Connection* c = connection(unit);
+    if (c == nullptr)
+        return 0;
+    int err = 0;
+    if (c->replacement) {
+        err = c->replacement->commit(error);
+    } else {
+        if (std::ferror(c->stream) || std::fflush(c->stream) != 0)
+            err = errno != 0 ? errno : EIO;
+        if (std::fclose(c->stream) != 0 && err == 0)
+            err = errno;
+        if (err != 0)
+            error = "Cannot write file " + c->name + ": " + std::strerror(err);
+    }
+    *c = Connection{};
+    return err;
 }
 
 void close_all_units()
@@ -295,13 +385,25 @@ bool unit_is_binary(int unit)
     return c != nullptr && c->binary;
 }
 
+namespace {
+
+// Writes through the replacement when there is one, so that it keeps the first failure's reason.
+bool put(Connection& c, std::string_view bytes)
+{
+    if (c.replacement)
+        return c.replacement->write(bytes);
+    return std::fwrite(bytes.data(), 1, bytes.size(), c.stream) == bytes.size();
+}
+
+}  // namespace
+
 bool unit_write_line(int unit, std::string_view line)
 {
     Connection* c = connection(unit);
     if (c == nullptr)
         return false;
-    bool ok = std::fwrite(line.data(), 1, line.size(), c->stream) == line.size();
-    ok = std::fputc('\n', c->stream) != EOF && ok;
+    bool ok = put(*c, line);
+    ok = put(*c, "\n") && ok;
     if (c->unbuffered)
         ok = std::fflush(c->stream) == 0 && ok;
     return ok;
@@ -334,7 +436,7 @@ bool unit_write_bytes(int unit, const void* bytes, std::size_t count)
     Connection* c = connection(unit);
     if (c == nullptr)
         return false;
-    bool ok = std::fwrite(bytes, 1, count, c->stream) == count;
+    bool ok = put(*c, std::string_view(static_cast<const char*>(bytes), count));
     if (c->unbuffered)
         ok = std::fflush(c->stream) == 0 && ok;
     return ok;

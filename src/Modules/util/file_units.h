@@ -21,14 +21,20 @@ int GET_FREE_UNIT();
 // blanks ignored) opens a binary byte stream, anything else formatted text records.
 void OPEN_FILE_READ(std::string_view file_name, std::string_view form, int& unit, int& error);
 // status_word "OLD" (must exist), "NEW" (must not exist, created exclusively) or any other word
-// ("UNKNOWN": created or emptied). append positions at the end (only with "OLD"); unbuffered
-// flushes every record.
-void OPEN_FILE_WRITE(std::string_view file_name, std::string_view form,
-                     std::string_view status_word, int& unit, int& error, bool append = false,
-                     bool unbuffered = false);
+// ("UNKNOWN": created or replaced). A replaced file is written to a temporary beside it and takes
+// its place only when finish_unit succeeds; until then the earlier file stays as it was (so is an
+// appended file, whose copy takes the new records, unless it is unbuffered: a log written record by
+// record stays in place). "STREAM" is a file written as it goes and kept
+// open, like a dump: created or emptied at once and written in place. append positions at the end (only with "OLD");
+// unbuffered flushes every record.
+void OPEN_FILE_WRITE(std::string_view file_name, std::string_view form, std::string_view status_word, int& unit,
+                     int& error, bool append = false, bool unbuffered = false);
 // As OPEN_FILE_WRITE, for reading and writing; an existing file keeps its contents.
-void OPEN_FILE_READWRITE(std::string_view file_name, std::string_view form,
-                         std::string_view status_word, int& unit, int& error, bool append = false);
+// The system's text for the last open that failed with error 5 on a replaced file, e.g.
+// "Cannot open file <name>: <reason>"; empty when the open never got that far.
+const std::string& last_open_error();
+void OPEN_FILE_READWRITE(std::string_view file_name, std::string_view form, std::string_view status_word, int& unit,
+                         int& error, bool append = false);
 
 // delete_files false: a new scratch-file name "tmp_NNNN" in the temporary directory (TMPDIR, else
 // the system's), returned as a path. The file is created empty and exclusively as the name is
@@ -40,8 +46,14 @@ inline void OPEN_TEMP_FILE(std::string& name, bool delete_files) { TEMP_FILE_NAM
 
 // ---- record I/O on a connected unit -----------------------------------------------------------
 bool unit_connected(int unit);
-// Closes the unit (nothing when it is not connected); delete_file removes its file afterwards.
+// Closes the unit (nothing when it is not connected); delete_file removes its file afterwards. A
+// replaced file is put in place if it can be; writers that must report a failure use finish_unit.
 void close_unit(int unit, bool delete_file = false);
+// Closes the unit without putting a replaced file in place: the earlier file stays as it was.
+void drop_unit(int unit);
+// Ends writing on the unit: checks every write, flushes and closes it and puts a replaced file in
+// place. Returns 0, or an errno value with `error` naming the file and the reason.
+[[nodiscard]] int finish_unit(int unit, std::string& error);
 void close_all_units();
 int unit_of_file(std::string_view file_name);  // the unit the file is connected to, or -1
 std::string unit_file_name(int unit);          // the name it was opened with; empty if none

@@ -28,10 +28,8 @@ double seconds_since_new_year()
     const std::time_t t = system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const double millis =
-        static_cast<double>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    return local.tm_yday * 86400.0 + local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-           millis / 1000.0;
+    const double millis = static_cast<double>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return local.tm_yday * 86400.0 + local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
 }
 
 struct Clock {
@@ -108,8 +106,7 @@ Node* new_node(const TaskRecord& record, std::string_view routine, int& status)
 
 bool only_child(const Node* n)
 {
-    return n->parent != nullptr && n->parent->first_child == n && n->next == nullptr &&
-           n->prev == nullptr;
+    return n->parent != nullptr && n->parent->first_child == n && n->next == nullptr && n->prev == nullptr;
 }
 
 // The units still to run, per unit done so far.
@@ -177,15 +174,13 @@ void dump_node(const Node* n, int depth, int unit)
     for (; n != nullptr; n = n->next) {
         const TaskRecord& r = n->r;
         const auto end = r.name.find_last_not_of(' ');
-        const std::string head = "TEXT-FIELD: " +
-                                 r.name.substr(0, end == std::string::npos ? 0 : end + 1) +
+        const std::string head = "TEXT-FIELD: " + r.name.substr(0, end == std::string::npos ? 0 : end + 1) +
                                  (r.finished ? "  T" : "  F") + integer(depth, 4);
-        const std::string console = integer(r.first_unit, 8) + integer(r.last_unit, 8) +
-                                    integer(r.total_units, 8) +
-                                    integer(r.last_unit - r.first_unit, 8) +
-                                    fixed("%9.2f", r.elapsed) + fixed("%9.2f", r.setup);
-        const std::string file = integer(r.first_unit, 9) + integer(r.last_unit, 9) +
-                                 integer(r.total_units, 9) + fixed("%9.2f", r.elapsed);
+        const std::string console = integer(r.first_unit, 8) + integer(r.last_unit, 8) + integer(r.total_units, 8) +
+                                    integer(r.last_unit - r.first_unit, 8) + fixed("%9.2f", r.elapsed) +
+                                    fixed("%9.2f", r.setup);
+        const std::string file =
+            integer(r.first_unit, 9) + integer(r.last_unit, 9) + integer(r.total_units, 9) + fixed("%9.2f", r.elapsed);
         std::printf("%s\n%s\n", head.c_str(), console.c_str());
         if (unit >= 0) {
             unit_write_line(unit, head);
@@ -234,18 +229,15 @@ void TIME_INTERVAL_TEXT(double t, std::string& text)
     } else if (t >= 86400.0) {
         const double d = t / 86400.0;
         const long long whole = static_cast<long long>(d);
-        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((d - whole) * 24.0)) +
-               " days";
+        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((d - whole) * 24.0)) + " days";
     } else if (t >= 3600.0) {
         const double h = t / 3600.0;
         const long long whole = static_cast<long long>(h);
-        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((h - whole) * 60.0)) +
-               " hrs";
+        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((h - whole) * 60.0)) + " hrs";
     } else if (t > 60.0) {
         const double m = t / 60.0;
         const long long whole = static_cast<long long>(m);
-        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((m - whole) * 60.0)) +
-               " min";
+        text = integer(whole, 2) + ":" + two_digits_zero(static_cast<long long>((m - whole) * 60.0)) + " min";
     } else {
         if (t < 0.0)
             t = 0.0;
@@ -291,8 +283,7 @@ void TASK_STACK_PUSH(const TaskRecord& record, int& status)
             sum += std::max(c->r.elapsed - c->r.setup, 0.0);
             last = c;
         }
-        const double units =
-            static_cast<double>(last->r.last_unit - cur->first_child->r.first_unit + 1);
+        const double units = static_cast<double>(last->r.last_unit - cur->first_child->r.first_unit + 1);
         const double average = units == 0.0 ? 0.0 : sum / units;
         last->r.elapsed = now - last->r.start_time;
         last->r.finished = true;
@@ -415,14 +406,13 @@ void TASK_TREE_DUMP(int& status)
     t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
     if (!t.dump_open) {
         int error = 0;
-        OPEN_FILE_WRITE("VDT.OUT", "FORMATTED", "UNKNOWN", t.dump_unit, error);
+        OPEN_FILE_WRITE("VDT.OUT", "FORMATTED", "STREAM", t.dump_unit, error);
         t.dump_open = error == 0;
         // The dump file stays open between dumps; reopen it if its unit was closed meanwhile.
-    t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
-    if (!t.dump_open) {
+        t.dump_open = t.dump_open && unit_file_name(t.dump_unit) == "VDT.OUT";
+        if (!t.dump_open) {
             t.dump_unit = -1;
-            KAV_LSI_MESSAGE(routine, "WARNING",
-                            "Cannot open VDT.OUT (code " + std::to_string(error) + ")");
+            KAV_LSI_MESSAGE(routine, "WARNING", "Cannot open VDT.OUT (code " + std::to_string(error) + ")");
         }
     }
     const std::string rule(41, '=');
@@ -538,8 +528,7 @@ void TASK_TABLE_SHOW(int key, double start_time, const std::string& title, int& 
     rows[2] += " task      task      task     ";
     const double accumulated = time_now_seconds() - start_time;
     const double estimate = TASK_ESTIMATE();
-    rows[3] += padded_interval(accumulated) + padded_interval(estimate - accumulated) +
-               padded_interval(estimate);
+    rows[3] += padded_interval(accumulated) + padded_interval(estimate - accumulated) + padded_interval(estimate);
 
     const bool due = ts.calls - ts.calls_at_header > 20 || key != ts.key_at_header;
     if (due)

@@ -1,6 +1,8 @@
 // atomic_file.cpp — temporary file, fsync, rename; see atomic_file.h.
 #include "base/platform/atomic_file.h"
 
+#include "base/platform/run_inputs.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +77,10 @@ int AtomicFile::open(std::string_view target, std::string& error)
             real = resolved;
     }
     const bool exists = ::stat(real.c_str(), &st) == 0;
+    if (exists && is_run_input(real)) {
+        error = run_input_refusal(target_);
+        return EPERM;
+    }
     if (exists && !S_ISREG(st.st_mode)) {
         in_place_ = true;
         file_ = std::fopen(real.c_str(), "wb");
@@ -130,6 +136,11 @@ bool AtomicFile::write(std::string_view bytes)
         return false;
     }
     return true;
+}
+
+std::string AtomicFile::write_error_text() const
+{
+    return first_error_ == 0 ? std::string() : "Cannot write file " + target_ + ": " + reason_text(first_error_);
 }
 
 int AtomicFile::commit(std::string& error)

@@ -20,16 +20,26 @@ public:
     ~AtomicFile();  // abandons an uncommitted file: the target is untouched
 
     // Starts writing `target`. Returns 0, or an errno value with `error` set to
-    // "Cannot open file <target>: <reason>".
+    // "Cannot open file <target>: <reason>"; a target that is one of the run's inputs
+    // (run_inputs.h) is refused with EPERM and the refusal text.
     int open(std::string_view target, std::string& error);
     bool is_open() const { return file_ != nullptr; }
     const std::string& target() const { return target_; }
 
     // For writers built on stdio; failures are picked up again by commit.
     std::FILE* file() { return file_; }
+    // For a writer that opens a file by its name itself (a library): the name to write, the
+    // temporary beside the target (or the target itself when that is a device). commit then puts
+    // what was written there in place.
+    const std::string& path_to_write() const { return in_place_ ? target_ : temp_; }
     // For writers built on streams.
     std::ostream& stream();
     bool write(std::string_view bytes);
+
+    // The errno value of the first write that failed, 0 while every write has succeeded, and its text
+    // "Cannot write file <target>: <reason>" (empty while there is none).
+    int write_error() const { return first_error_; }
+    std::string write_error_text() const;
 
     // Flushes, syncs and closes the file and renames it over the target. Returns 0, or an errno
     // value with `error` set to "Cannot write file <target>: <reason>"; the target is then as it was.

@@ -1,11 +1,14 @@
 // kav_lsi_files.cpp — the log and out files, word wrapping, dated header lines and the
 // "customize" settings of the message system.
+#include "base/platform/run_inputs.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -22,12 +25,24 @@ Files& files()
     return f;
 }
 
+// A log or out file that stops taking lines (a full disk, a size limit) is reported once, with its
+// name and the system's reason, and written no further; the run then ends with a failure status.
+void check_written(std::ofstream& file, bool& open, const std::string& name)
+{
+    if (file)
+        return;
+    const int err = errno != 0 ? errno : EIO;
+    open = false;  // the report below must not come back here
+    KAV_LSI_MESSAGE("KAV_LSI_WRITE", "FATAL", "Cannot write file " + name + ": " + std::strerror(err));
+}
+
 void write_out_raw(std::string_view line)
 {
     if (!lsi().out_open)
         return;
     files().out << ' ' << trimmed(line) << '\n';
     files().out.flush();
+    check_written(files().out, lsi().out_open, VSTR_TO_CHAR(lsi().out_file_name));
 }
 
 // Reads an integer the way a list-directed read does: the first item, optional sign, digits.
@@ -64,6 +79,7 @@ void kav_lsi_write_log_raw(std::string_view line)
         return;
     files().log << line << '\n';
     files().log.flush();
+    check_written(files().log, lsi().log_open, VSTR_TO_CHAR(lsi().log_file_name));
 }
 
 void KAV_LSI_WRITE_OUT(std::string_view line) { write_out_raw(line); }
@@ -164,6 +180,10 @@ void KAV_LSI_OPEN_FILES(int& status)
 {
     LsiState& st = lsi();
     status = 0;
+    // A log or out file named like an input of the run (its command file) would destroy it.
+    for (const std::string name : {VSTR_TO_CHAR(st.log_file_name), VSTR_TO_CHAR(st.out_file_name)})
+        if (is_run_input(name))
+            return fail(status, "KAV_CUI_CHAIN_FILE", run_input_refusal(name));
     files().log.open(VSTR_TO_CHAR(st.log_file_name), std::ios::out | std::ios::trunc);
     if (!files().log) {
         st.log_open = false;

@@ -48,7 +48,7 @@ void CUT_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool 
         block.e_h = rec.e_h;
         failure = cut_file().open(r, state, rec.near_far == 2);
     } else if (partition > state.partition_count) {
-        cut_file().close(frequency != 0);  // frequency 0: the run was abandoned
+        failure = cut_file().close(frequency != 0);  // frequency 0: the run was abandoned
     } else {
         failure = cut_file().write(partition, state, block, rec.e_h == 1);
     }
@@ -105,7 +105,7 @@ void GRID_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool
             rec.pol_mod_coor_sys != 0 ? std::optional<std::string>(object_name(rec.pol_mod_coor_sys)) : std::nullopt);
         failure = grid_file().open(r, rec.near_far == 2);
     } else if (partition > state.partition_count) {
-        grid_file().close(frequency != 0);  // frequency 0: the run was abandoned
+        failure = grid_file().close(frequency != 0);  // frequency 0: the run was abandoned
     } else {
         failure = grid_file().write(partition, state, block, rec.e_h == 1);
     }

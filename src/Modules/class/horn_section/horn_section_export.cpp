@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "cadexport/cadexport.h"
@@ -28,8 +29,8 @@ struct ProfileSamples {
     std::vector<double> z, rho;
     double length = 0.0;
 };
-bool sample_profile(const HORN_SECTION_RECORD& rec, std::string_view routine, int profile, double z0,
-                    ProfileSamples& s, int& status)
+bool sample_profile(const HORN_SECTION_RECORD& rec, std::string_view routine, int profile, double z0, ProfileSamples& s,
+                    int& status)
 {
     const int n = section_profile_sample_count(profile, status);
     if (status == 0)
@@ -153,8 +154,8 @@ struct ExportArguments {
 };
 
 // Steps shared by the three exports: arguments read, echoed and checked.
-bool read_export_arguments(int number, std::string_view routine, std::string_view function,
-                           std::string_view received, ExportArguments& a, int& status)
+bool read_export_arguments(int number, std::string_view routine, std::string_view function, std::string_view received,
+                           ExportArguments& a, int& status)
 {
     ATTRIBUTE_TREE arguments;
     std::string name;
@@ -220,11 +221,19 @@ void export_section(int number, int mode, bool three_d, int& status)
 // Writes the file the kinds filled; one blank progress line says it is done.
 void write_export(int number, std::string_view routine, const std::string& file, bool three_d, int& status)
 {
+    // The CAD library writes by name: into the temporary beside the file, put in place only when
+    // the whole file is written, so a failed export leaves an earlier file as it was.
+    AtomicFile out;
+    std::string error;
+    if (out.open(file, error) != 0)
+        return fail_object(status, number, routine, error);
     int cad = 0;
-    cad_write_file(file.c_str(), static_cast<int>(file.size()), cad);
+    cad_write_file(out.path_to_write().c_str(), static_cast<int>(out.path_to_write().size()), cad);
     if (cad != 0)
         return fail_object(status, number, routine,
-                            three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
+                           three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
+    if (out.commit(error) != 0)
+        return fail_object(status, number, routine, error);
     KAV_LSI_PROGRESS_LINE(" ");
 }
 
@@ -248,7 +257,7 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     const int kind = rec->kind_codes.empty() ? 0 : rec->kind_codes[0];
     if (kind == 3)
         return fail_object(status, number, routine,
-                            "Exterior horn structure can only be exported as a combined horn section");
+                           "Exterior horn structure can only be exported as a combined horn section");
     int st = 0;
     if (kind == 4) {  // a reflector lies where its z_offset puts it: no length to place it by
         if (three_d)
@@ -278,8 +287,8 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
     write_export(number, routine, file, three_d, status);
 }
 
-void CIRCULAR_SYM_SECTION_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys,
-                                      bool no_revolve, double scale, int& status)
+void CIRCULAR_SYM_SECTION_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys, bool no_revolve,
+                                      double scale, int& status)
 {
     status = 0;
     outline_export(instance, tolerance, position, coor_sys, no_revolve, scale, true, status);
@@ -292,14 +301,8 @@ void CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(int instance, double tolerance, double 
     outline_export(instance, tolerance, position, 0, no_transfer, scale, false, status);
 }
 
-void HORN_SECTION_EXPORT_STEP(int number, int mode, int& status)
-{
-    export_section(number, mode, true, status);
-}
+void HORN_SECTION_EXPORT_STEP(int number, int mode, int& status) { export_section(number, mode, true, status); }
 
-void HORN_SECTION_STEP_EXPORT_2D(int number, int mode, int& status)
-{
-    export_section(number, mode, false, status);
-}
+void HORN_SECTION_STEP_EXPORT_2D(int number, int mode, int& status) { export_section(number, mode, false, status); }
 
 }  // namespace zoral

@@ -15,10 +15,7 @@ CLASS_POINTER_TABLE<HORN_SECTION_RECORD>& horn_section_table()
     return table;
 }
 
-HORN_SECTION_RECORD* horn_section_record(int instance)
-{
-    return horn_section_table().at(instance);
-}
+HORN_SECTION_RECORD* horn_section_record(int instance) { return horn_section_table().at(instance); }
 
 int horn_section_instance(int number)
 {
@@ -29,10 +26,7 @@ int horn_section_instance(int number)
     return instance;
 }
 
-void horn_section_reset_for_tests()
-{
-    horn_section_table().clear();
-}
+void horn_section_reset_for_tests() { horn_section_table().clear(); }
 
 CIRCULAR_SYM_SECTION_RECORD* circular_record(int instance)
 {
@@ -49,12 +43,12 @@ double section_conductivity(int instance)
 void cad_fail(int& status, int number, std::string_view routine, int cad)
 {
     if (cad != cad_piece_apart)
-        return fail_object(status, number, routine, "Error returned from OCC", true);
+        return fail_object(status, number, routine, cad_status_text(cad), cad != cad_out_of_extent);
     std::string name;
     int st = 0;
     OM_GET_NAME(number, name, st);
     fail_object(status, number, routine,
-                 "The wall of " + std::string(trimmed(name)) + " does not start where the wall before it ends");
+                "The wall of " + std::string(trimmed(name)) + " does not start where the wall before it ends");
 }
 
 void echo_with_unit(std::string_view label, double entered, std::string_view unit, int unit_width, double si,

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
+#include "base/platform/atomic_file.h"
 #include "base/platform/platform.h"
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
@@ -377,7 +379,6 @@ int OPTIM_MANAGER_SUMMARY(bool final)
     if (!run.manager || run.manager->summary_status == optim_code::summary_off)
         return 0;
     std::string name = run.manager->summary_file;
-    std::ofstream intermediate;
     auto failed = [&] {
         KAV_LSI_ADD_LINE(name);
         KAV_LSI_MESSAGE(routine, "FATAL", "Can't open optimisation summary file:");
@@ -385,21 +386,18 @@ int OPTIM_MANAGER_SUMMARY(bool final)
     };
     if (!run.summary)
         return final ? 0 : failed();  // the run's file could not be opened (already reported)
-    std::ostream* out = &run.summary_out;
-    if (!final) {
+    if (!final)
         name = opt_manager_intermediate_name(name, run.iteration);
-        intermediate.open(name, std::ios::out | std::ios::trunc);
-        if (!intermediate)
-            return failed();
-        out = &intermediate;
+    std::ostringstream out;
+    summary_project(out);
+    summary_horns(out);
+    summary_variables(out);
+    summary_goals(out);
+    std::string error;
+    if (write_file_atomically(name, out.str(), error) != 0) {
+        KAV_LSI_MESSAGE(routine, "FATAL", error);
+        return 1;
     }
-    summary_project(*out);
-    summary_horns(*out);
-    summary_variables(*out);
-    summary_goals(*out);
-    out->flush();
-    if (final)
-        run.summary_out.close();
     KAV_LSI_MESSAGE(routine, "INFORMATION", "Optimisation summary in file " + name);
     return 0;
 }

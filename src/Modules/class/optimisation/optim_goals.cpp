@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "base/strings/vstr.h"
+#include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals.h"
+#include "class/optimisation/optim_goals_beam.h"
+#include "class/optimisation/optim_goals_pattern.h"
 #include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
@@ -17,7 +20,12 @@
 namespace zoral {
 namespace {
 
+constexpr int kRadiationPattern = 1;
+constexpr int kReflectionCoefficient = 2;
 constexpr int kHornParameters = 4;
+constexpr int kGoals2Beams = 5;
+constexpr int kGoals2Sources = 15;
+constexpr int kReturnLoss = 16;
 constexpr const char* kHornAttributes[4] = {"total_length", "aperture_radius", "width_to_depth_ratio",
                                             "depth_to_diameter_ratio"};
 constexpr const char* kHornLabels[4] = {"Horn-section length", "Aperture radius", "Maximum width-to-depth ratio",
@@ -31,7 +39,7 @@ CLASS_POINTER_TABLE<OPTIM_GOALS_RECORD>& table()
 
 void report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false)
 {
-    fail_object(status, number, routine, message80(text), internal);
+    goal_report(number, routine, text, status, internal);
 }
 
 // ---- the horn-parameter kind -------------------------------------------------------------------
@@ -155,6 +163,21 @@ int horn_parameters_prepare(OPTIM_GOALS_RECORD& goals, std::string_view routine,
     return rec.residual_count;
 }
 
+// The return-loss record of a goals_2_sources object, or nullptr.
+REFL_COEF_GOAL_RECORD* return_loss_of(OPTIM_GOALS_RECORD& rec)
+{
+    return rec.goals_2_sources ? rec.goals_2_sources->return_loss.get() : nullptr;
+}
+
+// The phase-centre-variation goal of a goals_2_beams object, or nullptr.
+PHASE_CENTRE_VAR_RECORD* pcv_of(OPTIM_GOALS_RECORD& rec)
+{
+    return rec.goals_2_beams ? rec.goals_2_beams->phase_centre_var.get() : nullptr;
+}
+
+// The beam goal of a goals_2_beams object, or nullptr.
+BEAM_GOAL_RECORD* beam_of(OPTIM_GOALS_RECORD& rec) { return rec.goals_2_beams ? rec.goals_2_beams->goal() : nullptr; }
+
 OPTIM_GOALS_RECORD* goals_or_report(int number, std::string_view routine, int& status, std::string_view text)
 {
     status = 0;
@@ -184,10 +207,51 @@ constexpr MessageRoute kRoutes[] = {
              rec.class_path.erase(rec.class_path.begin());
          rec.kind_codes.assign(rec.class_path.size() > 1 ? rec.class_path.size() - 1 : 0, 0);
          if (rec.class_path.size() >= 2) {
-             if (trimmed(rec.class_path[1]) != "optimisation_goals_horn_parameters")
+             const std::string level2(trimmed(rec.class_path[1]));
+             if (level2 == "optimisation_goals_horn_parameters") {
+                 rec.kind_codes[0] = kHornParameters;
+                 rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+             } else if (level2 == "optimisation_goals_radiation_pattern") {
+                 rec.kind_codes[0] = kRadiationPattern;
+                 rec.radiation_pattern = new PATTERN_GOAL_RECORD();
+             } else if (level2 == "optimisation_goals_reflection_coefficient") {
+                 rec.kind_codes[0] = kReflectionCoefficient;
+                 rec.refl_coef = new REFL_COEF_GOAL_RECORD();
+             } else if (level2 == "goals_2_beams") {
+                 rec.kind_codes[0] = kGoals2Beams;
+                 rec.goals_2_beams = new GOALS_2_BEAMS_RECORD();
+                 if (rec.class_path.size() >= 3) {
+                     const int kind = beam_goal_kind_of(trimmed(rec.class_path[2]));
+                     if (trimmed(rec.class_path[2]) == "goals_beam_phase_centre_var") {
+                         rec.kind_codes[1] = 11;
+                         rec.goals_2_beams->phase_centre_var = std::make_unique<PHASE_CENTRE_VAR_RECORD>();
+                     } else if (kind == 0) {
+                         int st2 = 0;
+                         report(m.number, "GOALS_2_BEAMS_CREATE", "Illegal class name.", st2);
+                         return report(m.number, routine, "Not able to create object. - object not created", m.status);
+                     } else {
+                         rec.kind_codes[1] = kind;
+                         auto& slot = rec.goals_2_beams->slots[static_cast<std::size_t>(beam_goal_slot(kind))];
+                         slot = std::make_unique<BEAM_GOAL_RECORD>();
+                         slot->kind = kind;
+                     }
+                 }
+             } else if (level2 == "goals_2_sources") {
+                 rec.kind_codes[0] = kGoals2Sources;
+                 rec.goals_2_sources = new GOALS_2_SOURCES_RECORD();
+                 if (rec.class_path.size() >= 3) {
+                     if (trimmed(rec.class_path[2]) != "goals_source_return_loss") {
+                         int st2 = 0;
+                         report(m.number, "GOALS_2_SOURCES_CREATE", "Illegal class name.", st2);
+                         return report(m.number, routine, "Not able to create object. - object not created", m.status);
+                     }
+                     rec.kind_codes[1] = kReturnLoss;
+                     rec.goals_2_sources->return_loss = std::make_unique<REFL_COEF_GOAL_RECORD>();
+                     rec.goals_2_sources->return_loss->return_loss = true;
+                 }
+             } else {
                  return report(m.number, routine, "Illegal class name - object not created", m.status, true);
-             rec.kind_codes[0] = kHornParameters;
-             rec.horn_parameters = new HORN_PARAM_GOAL_RECORD();
+             }
          }
          OUT_OBJECT_MESSAGE(m.name, m.class_name, "Object created");
      }},
@@ -218,10 +282,28 @@ constexpr MessageRoute kRoutes[] = {
          }
          OUT_OBJECT_MESSAGE(m.name, m.class_name, "New values in object");
          rec->complete = true;
-         if (rec->horn_parameters) {
+         if (rec->horn_parameters)
              horn_parameters_set(*rec, st);
+         else if (rec->refl_coef)
+             refl_coef_set(*rec, *rec->refl_coef, st);
+         else if (rec->radiation_pattern)
+             pattern_goal_set(*rec, *rec->radiation_pattern, st);
+         else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+             refl_coef_set(*rec, *rl, st);
              if (st != 0)
-                 report(m.number, routine, "Not able to update object with new data.", m.status);
+                 report(m.number, "GOALS_2_SOURCES_SET", "Not able to update object.", st);
+         } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+             pc_var_set(*rec, *pcv, st);
+             if (st != 0)
+                 report(m.number, "GOALS_2_BEAMS_SET", "Not able to update object.", st);
+         } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+             beam_goal_set(*rec, *beam, st);
+             if (st != 0)
+                 report(m.number, "GOALS_2_BEAMS_SET", "Not able to update object.", st);
+         }
+         if (st != 0) {
+             rec->complete = false;
+             report(m.number, routine, "Not able to update object with new data.", m.status);
          }
          OM_SET_COMPLETE(m.number, rec->complete, st);
      }},
@@ -234,6 +316,15 @@ ATTRIBUTE_TREE* tree_of(int number)
 }
 
 }  // namespace
+
+OPTIM_GOALS_RECORD::~OPTIM_GOALS_RECORD()
+{
+    delete horn_parameters;
+    delete refl_coef;
+    delete goals_2_sources;
+    delete goals_2_beams;
+    delete radiation_pattern;
+}
 
 OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
 
@@ -255,9 +346,28 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
 {
     constexpr std::string_view routine = "OPTIM_GOALS_N_RESIDUALS";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
-    if (!rec || !rec->horn_parameters)
+    if (!rec)
         return 0;
-    const int n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    int n = 0;
+    if (rec->horn_parameters) {
+        n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
+    } else if (rec->radiation_pattern) {
+        n = pattern_goal_n_residuals(*rec, *rec->radiation_pattern, status);
+    } else if (rec->refl_coef) {
+        n = refl_coef_n_residuals(*rec, *rec->refl_coef, status);
+    } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+        n = refl_coef_n_residuals(*rec, *rl, status);
+        if (status != 0)
+            report(number, "GOALS_2_SOURCES_N_RESIDUALS", "Not able to get number of residuals.", status);
+    } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+        n = pc_var_n_residuals(*rec, *pcv, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_N_RESIDUALS", "Not able to get number of residuals.", status);
+    } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+        n = beam_goal_n_residuals(*rec, *beam, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_N_RESIDUALS", "Not able to get number of residuals.", status);
+    }
     if (status != 0)
         report(number, routine, "Not able to calculate the no of residuals.", status);
     return status == 0 ? n : 0;
@@ -267,20 +377,60 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
     OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
     status = 0;
-    return rec && rec->horn_parameters ? 1 : 0;
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr)
+        return static_cast<int>(pcv->sources.size());
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
+        return static_cast<int>(beam_goal_sources(*beam).size());
+    return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
 {
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, "OPTIM_GOALS_SOURCE_NO", status, "Illegal class name.");
-    if (rec && rec->horn_parameters)
+    if (!rec)
+        return;
+    // A goals_2_sources object without a goal below it names no source: nothing to analyse.
+    if (rec->horn_parameters)
         sources.push_back(rec->horn_parameters->source);
+    else if (rec->refl_coef)
+        sources.push_back(rec->refl_coef->source);
+    else if (rec->radiation_pattern)
+        sources.push_back(rec->radiation_pattern->source);
+    else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
+        sources.push_back(rl->source);
+    else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec))
+        sources.insert(sources.end(), pcv->sources.begin(), pcv->sources.end());
+    else if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
+        for (int source : beam_goal_sources(*beam))
+            sources.push_back(source);
 }
 
 void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
 {
-    // Horn-parameter goals need no frequencies; a plain goals object marks none.
-    goals_or_report(number, "OPTIM_GOALS_FREQ_SUB_SET", status, "Illegal class name");
+    constexpr std::string_view routine = "OPTIM_GOALS_FREQ_SUB_SET";
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (!rec)
+        return;
+    // Horn-parameter goals need no frequencies.
+    if (rec->radiation_pattern) {
+        pattern_goal_freq_sub_set(*rec, *rec->radiation_pattern, status);
+    } else if (rec->refl_coef) {
+        refl_coef_freq_sub_set(*rec, *rec->refl_coef, status);
+    } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
+        refl_coef_freq_sub_set(*rec, *rl, status);
+        if (status != 0)
+            report(number, "GOALS_2_SOURCES_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    } else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec)) {
+        pc_var_freq_sub_set(*rec, *pcv, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    } else if (BEAM_GOAL_RECORD* beam = beam_of(*rec)) {
+        beam_goal_freq_sub_set(*rec, *beam, status);
+        if (status != 0)
+            report(number, "GOALS_2_BEAMS_FREQ_SUB_SET", "Not able to set the frequency sub-set.", status);
+    }
+    if (status != 0)
+        report(number, routine, "Not able to set the correct frequency information.", status, true);
 }
 
 int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double figures[4], double* residuals,
@@ -327,6 +477,42 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
     constexpr std::string_view routine = "OPTIM_GOALS_GET_ALL_RESIDUALS";
     constexpr std::string_view kind_routine = "OPTIM_GOALS_HORN_PARAMETERS_GET_ALL_RESIDUALS";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->radiation_pattern) {
+        pattern_goal_get_all_residuals(*rec, *rec->radiation_pattern, first, last, residuals, achieved, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (rec && rec->refl_coef) {
+        refl_coef_get_all_residuals(*rec, *rec->refl_coef, first, last, residuals, achieved, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (REFL_COEF_GOAL_RECORD* rl = rec ? return_loss_of(*rec) : nullptr) {
+        refl_coef_get_all_residuals(*rec, *rl, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_SOURCES_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr) {
+        pc_var_get_all_residuals(*rec, *pcv, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr) {
+        beam_goal_get_all_residuals(*rec, *beam, first, last, residuals, achieved, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_GET_ALL_RESIDUALS", "Not able to get values for residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
     if (!rec || !rec->horn_parameters)
         return;
     auto kind_failed = [&](const std::string& text, bool internal) {
@@ -353,10 +539,49 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
         return kind_failed(error, true);
 }
 
-void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
+namespace {
+
+// The report of every slot first..last, routed by goal kind.
+void info_by_kind(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
 {
     constexpr std::string_view routine = "OPTIM_GOALS_INFO";
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
+    if (rec && rec->radiation_pattern) {
+        pattern_goal_info(*rec, *rec->radiation_pattern, first, last, info, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (rec && rec->refl_coef) {
+        refl_coef_info(*rec, *rec->refl_coef, first, last, info, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (REFL_COEF_GOAL_RECORD* rl = rec ? return_loss_of(*rec) : nullptr) {
+        refl_coef_info(*rec, *rl, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_SOURCES_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr) {
+        pc_var_info(*rec, *pcv, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
+    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr) {
+        beam_goal_info(*rec, *beam, first, last, info, status);
+        if (status != 0) {
+            report(number, "GOALS_2_BEAMS_INFO", "Not able to get information on residuals.", status);
+            report(number, routine, "Not able to calculate the residuals.", status);
+        }
+        return;
+    }
     if (!rec || !rec->horn_parameters)
         return;
     const int count = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_INFO", status);
@@ -378,6 +603,19 @@ void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& in
             info[p++] = i;
         }
     }
+}
+
+}  // namespace
+
+void OPTIM_GOALS_INFO(int number, int first, int last, std::vector<GoalInfo>& info, int& status)
+{
+    info_by_kind(number, first, last, info, status);
+    if (status != 0)
+        return;
+    // Every slot names one of the sixteen goal types the summary knows by name.
+    for (int i = first; i <= last && i >= 1 && i <= static_cast<int>(info.size()); ++i)
+        if (info[static_cast<std::size_t>(i) - 1].type < 1 || info[static_cast<std::size_t>(i) - 1].type > 16)
+            return report(number, "OPTIM_GOALS_INFO", "Illegal goal-type used.", status, true);
 }
 
 }  // namespace zoral

@@ -1,7 +1,7 @@
 // optim_goals.h — the optimisation_goals class as the optimisation manager sees it: residual
 // counts, sources, frequency subsets, residuals and their descriptions, routed by goal kind; and
 // the horn-parameter goal (kind 4), goals on the horn's length, aperture radius and corrugation
-// ratios as the horn summary of the goal's source gives them.
+// ratios as the horn summary of the goal's source gives them. The other kinds: optim_goal_kinds.h.
 #pragma once
 #include <string>
 #include <string_view>
@@ -31,14 +31,26 @@ struct HORN_PARAM_GOAL_RECORD {
     int residual_count = 0;
 };
 
+struct REFL_COEF_GOAL_RECORD;
+struct GOALS_2_SOURCES_RECORD;
+struct GOALS_2_BEAMS_RECORD;
+struct PATTERN_GOAL_RECORD;
+
 struct OPTIM_GOALS_RECORD {
     HORN_PARAM_GOAL_RECORD* horn_parameters = nullptr;  // owned; set for kind 4 only
+    REFL_COEF_GOAL_RECORD* refl_coef = nullptr;         // owned; set for kind 2 only
+    GOALS_2_SOURCES_RECORD* goals_2_sources = nullptr;  // owned; set for kind 15 only
+    GOALS_2_BEAMS_RECORD* goals_2_beams = nullptr;      // owned; set for kind 5 only
+    PATTERN_GOAL_RECORD* radiation_pattern = nullptr;   // owned; set for kind 1 only
     bool complete = false;
     int number = 0;
     std::vector<std::string> class_path;  // from optimisation_goals down to the object's class
     std::vector<int> kind_codes;          // one per level below optimisation_goals
     ATTRIBUTE_TREE tree;
-    ~OPTIM_GOALS_RECORD() { delete horn_parameters; }
+    OPTIM_GOALS_RECORD() = default;
+    OPTIM_GOALS_RECORD(const OPTIM_GOALS_RECORD&) = delete;
+    OPTIM_GOALS_RECORD& operator=(const OPTIM_GOALS_RECORD&) = delete;
+    ~OPTIM_GOALS_RECORD();
 };
 
 // The information of one residual position.

@@ -75,7 +75,6 @@ struct OPTIM_RUN_STATE {
     std::vector<std::string> goal_texts, goal_codes;
     std::vector<double> goal_targets, weights;
     bool summary = false;  // this run writes summaries (the manager's status may say otherwise)
-    std::ofstream summary_out;
     bool limit_reached = false, evaluation_failed = false, user_stop = false, user_break = false;
 };
 OPTIM_RUN_STATE& optim_run();

@@ -189,7 +189,12 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         x[j] = keep;
     }
     if (run.iteration == 1) {
+        const bool one_sided = run.objective_measure != optim_code::measure_minmax;
         for (int i = 0; i < m; ++i) {
+            // A residual the one-sided measure has set to 0 (a goal met, or the half of a target pair
+            // on the right side) has no gradient by construction: only the active ones tell.
+            if (one_sided && f[i] <= 0.0)
+                continue;
             double norm = 0.0;
             for (int j = 0; j < n; ++j)
                 norm += J[static_cast<std::size_t>(j) * ldj + i] * J[static_cast<std::size_t>(j) * ldj + i];

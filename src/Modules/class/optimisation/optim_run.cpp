@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "base/platform/atomic_file.h"
 #include "base/platform/platform.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
@@ -351,8 +352,6 @@ void OPT_MANAGER_RESET_FREQ_SUB_SET(int& status)
 void OPT_MANAGER_FREE_RUN_STATE()
 {
     OPTIM_RUN_STATE& run = optim_run();
-    if (run.summary_out.is_open())
-        run.summary_out.close();
     const int iteration = run.iteration, evaluations = run.evaluations;
     const double analysis = run.analysis_seconds;
     run = OPTIM_RUN_STATE{};
@@ -407,8 +406,10 @@ void OPTIMISATION_MANAGER(int number, int& status)
     KAV_LSI_DEMOTE_ON();
     OPT_MANAGER_HORN_SNAPSHOT();
     if (rec->summary_status == optim_code::summary_on) {
-        run.summary_out.open(rec->summary_file, std::ios::out | std::ios::trunc);
-        run.summary = run.summary_out.is_open();
+        // Only tried here: the summary is written whole at the end, and the earlier file stays until then.
+        AtomicFile trial;
+        std::string ignored;
+        run.summary = trial.open(rec->summary_file, ignored) == 0;
         if (!run.summary) {
             KAV_LSI_ADD_LINE(rec->summary_file);
             KAV_LSI_MESSAGE("OPTIM_MANAGER_SUMMARY", "FATAL", "Can't open optimisation summary file:");

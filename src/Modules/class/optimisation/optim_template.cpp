@@ -5,7 +5,6 @@
 
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_template.h"
-#include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
@@ -25,7 +24,7 @@ constexpr double kDegree = 0.017453292519943295;
 
 void report(int number, std::string_view routine, const std::string& text, int& status)
 {
-    fail_object(status, number, routine, message80(text));
+    fail_object(status, number, routine, text);
 }
 
 // PATTERN_TEMPLATE_SET: the points, checked; false after a report.
@@ -226,6 +225,8 @@ void OPTIM_TEMPLATE_MINMAX(int number, double& theta_min, double& theta_max, dou
     level_min = d.level_min;
     level_max = d.level_max;
 }
+
+bool OPTIM_TEMPLATE_HAS_KIND(int number) { return pattern_record(number) != nullptr; }
 
 int OPTIM_TEMPLATE_N_SAMP(int number, int& status)
 {

@@ -33,6 +33,8 @@ void OPTIM_TEMPLATE_CALC(int number, const double* theta, double* level, int n, 
 void OPTIM_TEMPLATE_MINMAX(int number, double& theta_min, double& theta_max, double& level_min, double& level_max,
                            int& status);
 int OPTIM_TEMPLATE_N_SAMP(int number, int& status);
+// True when object `number` is a template of a kind (pattern_template) that has angles and values.
+bool OPTIM_TEMPLATE_HAS_KIND(int number);
 
 // The interpolation itself: 0, or 1 (below) / 2 (above) for an angle outside [theta(1), theta(n)].
 int pattern_template_level(const PATTERN_TEMPLATE_DATA& data, double theta, double& level);

@@ -12,6 +12,7 @@
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_writer.h"
 #include "framework/object_manager/object_manager.h"
+#include "framework/parser/object_parser.h"
 
 namespace zoral {
 namespace {
@@ -71,6 +72,16 @@ struct Reader {
     }
 };
 
+// A number that is not finite cannot be written to an object file and read back.
+bool finite_value(double v, int& status)
+{
+    if (std::isfinite(v))
+        return true;
+    KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", "Invalid real number");
+    status = 1;
+    return false;
+}
+
 void mark_given_if_changed(GENERIC_VALUE& g, bool differs, bool& given)
 {
     if (g.is_default && differs) {
@@ -125,10 +136,8 @@ void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
         return;
     }
     case att::real:
-        if (!r.number(v)) {
-            status = 1;
+        if (!r.number(v) || !finite_value(v, status))
             return;
-        }
         mark_given_if_changed(g, v < g.real || v > g.real, given);  // unordered counts as equal
         g.real = v;
         return;
@@ -146,6 +155,12 @@ void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
             status = 1;
             return;
         }
+        // Checked before the object manager hears of it: a refused name leaves no reference behind.
+        if (!trim_right(t).empty() && !NAME_CHECK(trim_right(t))) {
+            KAV_LSI_MESSAGE("GEN_CHAN_INPUT", "FATAL", "Invalid reference name");
+            status = 1;
+            return;
+        }
         g.text = t;
         mark_given_if_changed(g, fixed_text(t, kRecordLength) != old, given);
         record_reference(g, status);
@@ -156,6 +171,8 @@ void GEN_CHAN_INPUT(GENERIC_VALUE& g, Reader& r, bool& given, int& status)
             status = 1;
             return;
         }
+        if (!finite_value(v, status))
+            return;
         mark_given_if_changed(g, v < g.real || v > g.real, given);
         g.real = v;
         mark_given_if_changed(g, fixed_text(t, kRecordLength) != fixed_text(g.text, kRecordLength), given);
@@ -254,15 +271,22 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
 bool encode_generic(const GENERIC_VALUE& g, std::string& out)
 {
     switch (g.value_kind) {
-    case att::integer: codec_put_number(out, g.int_field); return true;
-    case att::real: codec_put_number(out, g.real); return true;
+    case att::integer:
+        codec_put_number(out, g.int_field);
+        return true;
+    case att::real:
+        codec_put_number(out, g.real);
+        return true;
     case att::text:
-    case att::reference: codec_put_text(out, g.text); return true;
+    case att::reference:
+        codec_put_text(out, g.text);
+        return true;
     case att::real_unit:
         codec_put_number(out, g.real);
         codec_put_text(out, g.text);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -286,14 +310,19 @@ bool encode_value(int value_kind, double v, std::string_view t, std::string& out
 {
     switch (value_kind) {
     case att::integer:
-    case att::real: codec_put_number(out, v); return true;
+    case att::real:
+        codec_put_number(out, v);
+        return true;
     case att::text:
-    case att::reference: codec_put_text(out, trimmed_text(t)); return true;
+    case att::reference:
+        codec_put_text(out, trimmed_text(t));
+        return true;
     case att::real_unit:
         codec_put_number(out, v);
         codec_put_text(out, trimmed_text(t));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -392,9 +421,15 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
     Reader r{view, kHeaderLength};
     bool given = false;
     switch (e.element_kind) {
-    case att::generic: GEN_CHAN_INPUT(*e.generic, r, given, status); break;
-    case att::structure: STRUCT_CHAN_INPUT(*e.structure, r, given, status); break;
-    case att::sequence: SEQ_CHAN_INPUT(*e.sequence, r, given, status); break;
+    case att::generic:
+        GEN_CHAN_INPUT(*e.generic, r, given, status);
+        break;
+    case att::structure:
+        STRUCT_CHAN_INPUT(*e.structure, r, given, status);
+        break;
+    case att::sequence:
+        SEQ_CHAN_INPUT(*e.sequence, r, given, status);
+        break;
     case att::table:
         TABLE_CHAN_INPUT(*e.sequence, r, status);
         given = true;
@@ -418,8 +453,10 @@ void OBJECT_CHAN_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& s
 bool encode_attribute_value(const ATTRIBUTE_ENTRY& e, std::string& out)
 {
     switch (e.element_kind) {
-    case att::generic: return e.generic && encode_generic(*e.generic, out);
-    case att::structure: return e.structure && encode_struct(*e.structure, out);
+    case att::generic:
+        return e.generic && encode_generic(*e.generic, out);
+    case att::structure:
+        return e.structure && encode_struct(*e.structure, out);
     case att::sequence: {
         const SEQUENCE_VALUE& q = *e.sequence;
         if (q.count == 0 && !q.may_be_empty) {  // the class default stands in for the missing element
@@ -454,7 +491,8 @@ bool encode_attribute_value(const ATTRIBUTE_ENTRY& e, std::string& out)
             }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -480,8 +518,8 @@ void OBJECT_CHAN_OUTPUT(const ATTRIBUTE_TREE& tree, int& status)
 }
 
 void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::string_view attribute,
-                       const std::vector<double>& values, const std::vector<std::string>& texts, bool first,
-                       bool last, int count, int& status)
+                       const std::vector<double>& values, const std::vector<std::string>& texts, bool first, bool last,
+                       int count, int& status)
 {
     status = 0;
     const int index = tree.find(attribute);
@@ -520,7 +558,8 @@ void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::
         }
         break;
     }
-    default: ok = false;
+    default:
+        ok = false;
     }
     if (!ok) {
         status = 1;
@@ -533,8 +572,8 @@ void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::
     }
 }
 
-void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::string_view attribute,
-                       double value, std::string_view text, int& status)
+void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::string_view attribute, double value,
+                       std::string_view text, int& status)
 {
     status = 0;
     ATT_SET_FROM_TEXT(object_name, tree, attribute, std::vector<double>{value},
@@ -542,8 +581,7 @@ void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::
 }
 
 void ATT_SET_FROM_TEXT(std::string_view object_name, ATTRIBUTE_TREE& tree, std::string_view attribute,
-                       const std::vector<double>& values, const std::vector<std::string>& texts, int count,
-                       int& status)
+                       const std::vector<double>& values, const std::vector<std::string>& texts, int count, int& status)
 {
     status = 0;
     ATT_SET_FROM_TEXT(object_name, tree, attribute, values, texts, true, true, count, status);
@@ -583,8 +621,8 @@ void SET_SEQ_SEQ_ATT(std::string_view owner_name, ATTRIBUTE_TREE& tree, std::str
     const ATTRIBUTE_ENTRY& e = tree.entries[tree.find(attribute)];
     const int count = e.element_kind == att::table ? m * e.sequence->struct_template.count() : m;
     for (int j = 1; j <= m && status == 0; ++j)
-        ATT_SET_FROM_TEXT(owner_name, tree, attribute, value_columns[j - 1], unit_columns[j - 1], j == 1, j == m,
-                          count, status);
+        ATT_SET_FROM_TEXT(owner_name, tree, attribute, value_columns[j - 1], unit_columns[j - 1], j == 1, j == m, count,
+                          status);
 }
 
 }  // namespace zoral

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
@@ -21,7 +22,7 @@ struct XmlState {
     std::string line;  // the element being assembled
     int column = 1;    // where the next line starts (1-based)
     int step = 0;
-    std::ofstream* file = nullptr;
+    std::ostream* file = nullptr;
 };
 
 XmlState& xml()
@@ -202,8 +203,7 @@ void attribute_content(const std::string& type, const CLASS_NODE& n)
         else if (!unit.empty())
             IDL_XML_EMPTY_ELEMENT("Default", {{"Unit", unit}});
     } else if (type == "String") {
-        if (default_is_set(n.default_value) && first &&
-            idl_type_name_of_kind(first->kind) != "DefaultStringValue") {
+        if (default_is_set(n.default_value) && first && idl_type_name_of_kind(first->kind) != "DefaultStringValue") {
             if (first->name.empty()) {
                 IDL_XML_EMPTY_ELEMENT("FileSpec", {});
             } else {
@@ -229,8 +229,7 @@ void attribute_content(const std::string& type, const CLASS_NODE& n)
     } else if (type == "Table") {
         if (first) {
             std::string rows = first->name;
-            rows.erase(0, rows.find_first_not_of(' ') == std::string::npos ? rows.size()
-                                                                         : rows.find_first_not_of(' '));
+            rows.erase(0, rows.find_first_not_of(' ') == std::string::npos ? rows.size() : rows.find_first_not_of(' '));
             IDL_XML_EMPTY_ELEMENT("Rows", {{"Count", rows}});
             for (const CLASS_NODE* c = idl_node(first->sister); c; c = idl_node(c->sister)) {
                 IDL_XML_OPEN_TAG("Column", {{"Type", c->name}});
@@ -253,8 +252,7 @@ void write_one(std::string_view element, int& status, bool close)
         std::string member;
         bool subclasses = false;
         while (IDL_PSEUDO_CLASS_NEXT_MEMBER(restart, member, subclasses) == 0)
-            IDL_XML_EMPTY_ELEMENT("MemberClass",
-                                  {{"Name", member}, {"Include_subclasses", subclasses ? "Yes" : "No"}});
+            IDL_XML_EMPTY_ELEMENT("MemberClass", {{"Name", member}, {"Include_subclasses", subclasses ? "Yes" : "No"}});
         if (close)
             IDL_XML_CLOSE_TAG("PseudoClass");
         status = 0;
@@ -328,15 +326,28 @@ void write_element(std::string_view element, int& status, bool close, bool with_
 }
 
 // Opens the export file; a file that cannot be created is reported, not fatal to the program.
-bool open_export(std::ofstream& out, const std::string& name, std::string_view routine)
+bool open_export(AtomicFile& out, const std::string& name, std::string_view routine)
 {
-    out.open(name, std::ios::out | std::ios::trunc);
-    if (!out) {
-        KAV_LSI_MESSAGE(routine, "FATAL", "Could not create file " + name);
+    std::string error;
+    if (out.open(name, error) != 0) {
+        KAV_LSI_MESSAGE(routine, "FATAL", "Could not create file " + name + " (" + error + ")");
         return false;
     }
-    xml().file = &out;
+    xml().file = &out.stream();
     return true;
+}
+
+// Puts the export file in place; false after reporting why.
+bool finish_export(AtomicFile& out, std::string_view routine)
+{
+    xml().file = nullptr;
+    if (!out.is_open())
+        return true;  // nothing was opened: the export went to the GUI
+    std::string error;
+    if (out.commit(error) == 0)
+        return true;
+    KAV_LSI_MESSAGE(routine, "FATAL", error);
+    return false;
 }
 
 }  // namespace
@@ -362,21 +373,21 @@ void IDL_XML_MODULE(const std::string& name_in)
         }
         element = "PseudoClass";
     }
-    std::ofstream out;
+    AtomicFile out;
     if (!gui() && !open_export(out, name + ".XML", routine))
         return;
     const int node = idl_current();
     int status = 0;
     write_element(element, status, true, false);
     idl_go_to(node);
-    xml().file = nullptr;
+    finish_export(out, routine);
 }
 
 void IDL_XML_ALL_CLASSES(const std::string& base_in)
 {
     constexpr std::string_view routine = "IDL_XML_ALL_CLASSES";
     const std::string base = trim_right(base_in);
-    std::ofstream out;
+    AtomicFile out;
     if (!gui() && !open_export(out, base + ".xml", routine))
         return;
     IDL_XML_OPEN_TAG("Kavro_IDL", {});
@@ -407,8 +418,9 @@ void IDL_XML_ALL_CLASSES(const std::string& base_in)
             }
         }
     }
-    if (complete) {
+    if (complete)
         IDL_XML_CLOSE_TAG("Kavro_IDL");
+    if (complete && finish_export(out, routine)) {
         if (!gui()) {
             // Shown on the screen as well, not only in the log.
             lsi().display_threshold = 0;
@@ -418,7 +430,7 @@ void IDL_XML_ALL_CLASSES(const std::string& base_in)
             lsi().display_threshold = 1;
         }
     }
-    xml().file = nullptr;
+    xml().file = nullptr;  // an incomplete export is dropped: an earlier file stays
 }
 
 void idl_xml_reset() { xml() = XmlState{}; }

@@ -111,7 +111,10 @@ void OM_CLASS_MESSAGE(int number, std::string_view name, std::string_view class_
     } else if (word == "create") {
         OM_CLEAR_SAVED(obj, st);
     } else if (word == "write" && !submitted && !temporary) {
-        OM_SET_SAVED(obj, st);
+        if (state().written != nullptr)
+            state().written->push_back(obj);
+        else
+            OM_SET_SAVED(obj, st);
     }
 }
 

@@ -3,6 +3,7 @@
 // writing one object or all objects.
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
+#include "framework/attributes/object_writer.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/om_internal.h"
 #include "framework/oscheck/oscheck.h"
@@ -84,6 +85,29 @@ void remove_pending()
 }
 
 }  // namespace
+
+bool om::object_reads_back(std::string_view name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
+{
+    std::optional<std::string> text;
+    OBJECT_TO_TEXT(trim(name, " \t"), trim(class_name, " \t"), tree, text);
+    int error = 0;
+    PARSER("", text, "string", error);
+    if (error == 1)
+        return false;
+    PARSER_REWIND();
+    std::string oname, cls;
+    bool failed = false;
+    if (!next_object(oname, cls, failed) || failed)
+        return false;
+    // Only errors count: a warning (an empty reference) does not stop a file from being read.
+    LsiState& st = lsi();
+    const bool warnings = st.warning_enabled;
+    st.warning_enabled = false;
+    int status = 0;
+    OSCHECK_CONTEXT(oname, cls, false, 'O', status);
+    st.warning_enabled = warnings;
+    return status != 1;
+}
 
 void OM_READALL(std::string_view file)
 {
@@ -253,6 +277,67 @@ void OM_LIST_FILE_OBJECTS(std::string_view file)
 
 // ---- writing ----------------------------------------------------------------------------------
 
+namespace {
+
+// The object file being written: a unit on a temporary beside the destination ("*": the screen),
+// and the objects written to it, which count as saved only once the file has taken its place.
+class ObjectFileOutput {
+public:
+    ObjectFileOutput() { state().written = &written_; }
+    ~ObjectFileOutput()
+    {
+        if (unit_ > 0)
+            drop_unit(unit_);  // not finished: the earlier file stays
+        OM_SET_WRITE_UNIT(0);
+        state().written = nullptr;
+    }
+    ObjectFileOutput(const ObjectFileOutput&) = delete;
+    ObjectFileOutput& operator=(const ObjectFileOutput&) = delete;
+
+    // Opens the destination; false after reporting why.
+    bool open(std::string_view routine, const std::string& dest, bool append)
+    {
+        if (dest != "*") {
+            int error = 0;
+            OPEN_FILE_WRITE(dest, "formatted", append ? "OLD" : "UNKNOWN", unit_, error, append);
+            if (error != 0) {
+                const std::string& why = last_open_error();
+                KAV_LSI_MESSAGE(routine, "FATAL", why.empty() ? std::string("Output file could not be opened!") : why);
+                return false;
+            }
+        }
+        OM_SET_WRITE_UNIT(unit_);
+        return true;
+    }
+
+    // Puts the file in place and marks what it holds saved; false after reporting why.
+    bool finish(std::string_view routine)
+    {
+        OM_SET_WRITE_UNIT(0);
+        state().written = nullptr;
+        if (unit_ > 0) {
+            std::string error;
+            const int err = finish_unit(unit_, error);
+            unit_ = 0;
+            if (err != 0) {
+                KAV_LSI_MESSAGE(routine, "FATAL", error);
+                return false;
+            }
+        }
+        for (int number : written_) {
+            int st = 0;
+            OM_SET_SAVED(number, st);
+        }
+        return true;
+    }
+
+private:
+    int unit_ = 0;
+    std::vector<int> written_;
+};
+
+}  // namespace
+
 void OM_WRITE(std::string_view name, std::string_view destination, bool append, bool temporary)
 {
     constexpr std::string_view routine = "OM_WRITE";
@@ -263,21 +348,15 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append, 
     const std::string dest = trim(destination, " \t");
     if (dest.empty())
         return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
-    int unit = 0;
-    if (dest != "*") {
-        int error = 0;
-        OPEN_FILE_WRITE(dest, "formatted", append ? "OLD" : "UNKNOWN", unit, error, append);
-        if (error != 0)
-            return KAV_LSI_MESSAGE(routine, "FATAL", "Output file could not be opened!");
-    }
-    OM_SET_WRITE_UNIT(unit);
+    ObjectFileOutput output;
+    if (!output.open(routine, dest, append))
+        return;
     std::string oname, ocls;
     OM_GET_NAME(number, oname, st);
     OM_GET_CLASS(number, ocls, st);
     OM_CLASS_MESSAGE(number, oname, ocls, temporary ? "writetemp" : "write", 'O', st);
-    if (unit > 0)
-        close_unit(unit);
-    OM_SET_WRITE_UNIT(0);
+    if (st == 0)
+        output.finish(routine);
 }
 
 void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix, bool keep_name)
@@ -286,14 +365,9 @@ void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
     const std::string dest = trim(destination, " \t");
     if (dest.empty())
         return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
-    int unit = 0;
-    if (dest != "*") {
-        int error = 0;
-        OPEN_FILE_WRITE(dest, "formatted", "UNKNOWN", unit, error);
-        if (error != 0)
-            return KAV_LSI_MESSAGE(routine, "FATAL", "Output file could not be opened!");
-    }
-    OM_SET_WRITE_UNIT(unit);
+    ObjectFileOutput output;
+    if (!output.open(routine, dest, false))
+        return;
     const std::string pre = prefix ? trim(*prefix, " \t") : std::string();
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
@@ -303,11 +377,10 @@ void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
             continue;
         const std::string name = r->name, cls = r->class_name;
         int st = 0;
-        OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);
+        OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);  // reports its own failure
     }
-    if (unit > 0)
-        close_unit(unit);
-    OM_SET_WRITE_UNIT(0);
+    if (!output.finish(routine))
+        return;
     if (!keep_name && dest != "*" && !submit)
         state().object_file_name = dest;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/strings/vstr.h"
@@ -11,7 +12,7 @@
 
 namespace zoral::om {
 
-constexpr int kTargetIndex = 9999;     // attribute index of a function instance's target
+constexpr int kTargetIndex = 9999;  // attribute index of a function instance's target
 constexpr int kNameLength = 132;
 
 struct RefNode {
@@ -51,6 +52,9 @@ struct FnciRecord {
 
 struct State {
     std::vector<ObjectRecord> objects = std::vector<ObjectRecord>(501);  // [0] unused; capacity 500
+    // The lower-case name of every used slot to its number: a name is found without a walk over
+    // the table, so reading thousands of objects takes time in proportion to their number.
+    std::unordered_map<std::string, int> by_name;
     int top = 0, defined = 0, clock = 0, write_unit = 0, last_missing = 0;
     RefList class_refs;
     std::vector<FnciRecord> fnci = std::vector<FnciRecord>(101);  // [0] unused; capacity 100
@@ -64,15 +68,22 @@ struct State {
     int changed_console_time = 0, changed_gui_time = 0;
     std::string pending_command_name;
     ATTRIBUTE_TREE* data_slot = nullptr;
+    // While an object file is being made: the objects written to it, marked saved only once the
+    // file is in place.
+    std::vector<int>* written = nullptr;
 };
 State& state();
+
+// True when the object's text, as an object file would hold it, passes the checks of reading that
+// file (class, units, items, names, numbers). Errors are reported; warnings are not.
+bool object_reads_back(std::string_view name, std::string_view class_name, const ATTRIBUTE_TREE& tree);
 
 ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
 FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance
 
 // Text helpers.
 bool equal_nocase(std::string_view a, std::string_view b);  // trailing blanks ignored
-bool legal_name(std::string_view text);     // a letter, then letters, digits, "." and "_"
+bool legal_name(std::string_view text);                     // a letter, then letters, digits, "." and "_"
 // Tokens separated by blanks or tabs.
 std::vector<std::string> words(std::string_view text);
 std::string first_word(std::string_view text, std::size_t* end = nullptr);
@@ -80,7 +91,7 @@ std::string int_field(long long value, int width);  // left-justified, "-" fille
 
 // Class tree helpers.
 bool class_fits(std::string_view required, std::string_view cls);  // cls is required or a descendant
-std::string member_type_name(int index);  // the class a reference member requires
+std::string member_type_name(int index);                           // the class a reference member requires
 int member_type_kind(int index);
 bool class_known(std::string_view cls, std::string* resolved = nullptr);
 std::string function_class(std::string_view function, bool* found = nullptr, std::string* current = nullptr);
@@ -103,6 +114,8 @@ std::string object_status_text(int number);
 
 // The command-file line context: line number, 0 when not reading a command file at the console.
 int command_file_line();
+// "Command file <name> line <n>": where in the command file the running command stands.
+std::string command_file_position(int line);
 bool project_mode();
 bool from_internal_queue();
 bool gui_mode();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "base/platform/atomic_file.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/text_queue.h"
 #include "base/strings/vstr.h"
@@ -25,10 +26,9 @@ bool abbrev(std::string_view w, std::string_view keyword, std::size_t min)
     return u.size() >= min && u.size() <= keyword.size() && keyword.compare(0, u.size(), u) == 0;
 }
 
-const std::vector<std::string_view> kBatchWords = {"create", "cr", "delete", "del", "set", "get", "set_target",
-                                                   "set_t", "get_target", "get_t", "set_comment", "set_c",
-                                                   "get_comment", "get_c", "activate", "act", "deactivate",
-                                                   "deact", "get_active", "get_a"};
+const std::vector<std::string_view> kBatchWords = {
+    "create",      "cr",    "delete",      "del",   "set",      "get", "set_target", "set_t", "get_target", "get_t",
+    "set_comment", "set_c", "get_comment", "get_c", "activate", "act", "deactivate", "deact", "get_active", "get_a"};
 
 struct LineClass {
     std::string kind;  // class_command, batch_only_command, delete_all, files_read_all, quit_command,
@@ -73,9 +73,8 @@ LineClass classify(std::string_view text)
             }
             c.function_end = w[3].first + fw.size();
             const std::string f11 = to_lower(c.function.substr(0, std::min<std::size_t>(c.function.size(), 11)));
-            c.kind = std::find(kBatchWords.begin(), kBatchWords.end(), f11) != kBatchWords.end()
-                         ? "batch_only_command"
-                         : "class_command";
+            c.kind = std::find(kBatchWords.begin(), kBatchWords.end(), f11) != kBatchWords.end() ? "batch_only_command"
+                                                                                                 : "class_command";
             return c;
         }
         if (w.size() >= 2 && abbrev(w[1].second, "DELETEALL", 9))
@@ -240,18 +239,16 @@ void OM_READKMD(std::string_view file)
     const int hint = max_cmd_number(lines);
     const std::string kind = file_kind(lines);
     if (project_mode() && kind != "static") {
-        for (std::string_view l : {"Format error OR non-static set of", "objects during specified tasks.",
-                                   "If non-static, run program from", "command line with KMD-file name",
-                                   "as first cmd-line argument!"})
+        for (std::string_view l :
+             {"Format error OR non-static set of", "objects during specified tasks.", "If non-static, run program from",
+              "command line with KMD-file name", "as first cmd-line argument!"})
             KAV_LSI_ADD_LINE(l);
         return KAV_LSI_MESSAGE(routine, "FATAL", "Error in KMD-file!");
     }
     if (kind == "dynamic")
         OM_KMD_BATCH_NOTE("WARNING");
     std::optional<std::string> comment;
-    auto add_comment = [&](const std::string& piece) {
-        comment = comment ? *comment + "%&%" + piece : piece;
-    };
+    auto add_comment = [&](const std::string& piece) { comment = comment ? *comment + "%&%" + piece : piece; };
     bool taken = false;
     for (const KmdLine& l : lines) {
         std::string text = l.text;
@@ -286,8 +283,8 @@ void OM_READKMD(std::string_view file)
         }
         if (c.kind == "other_data") {
             if (!inactive) {
-                const std::string msg = "Illegal command in line " + line_field(l.last_record) + " of KMD-file " +
-                                        std::string(file);
+                const std::string msg =
+                    "Illegal command in line " + line_field(l.last_record) + " of KMD-file " + std::string(file);
                 KAV_LSI_MESSAGE(routine, "FATAL", msg.substr(0, 80));
                 break;
             }
@@ -342,8 +339,9 @@ void OM_READKMD(std::string_view file)
         if (function != "general") {
             const std::string b = body(line);
             const LineClass c2 = classify(b);
-            const std::string args = c2.argument_start == std::string::npos ? std::string("()")
-                                                                             : b.substr(std::min(c2.argument_start, b.size()));
+            const std::string args = c2.argument_start == std::string::npos
+                                         ? std::string("()")
+                                         : b.substr(std::min(c2.argument_start, b.size()));
             OM_PARSE_DATA(name, number, args, function, 'F', true, st);
             if (st == 0) {
                 OMFNCI_SET_COMPLETE(number, true, st);
@@ -435,7 +433,7 @@ namespace {
 
 // Splits the line into words (quoted parts keep their blanks, a comma before the end cuts a word)
 // and writes records of at most 79 characters, each but the last ending in " &".
-void write_wrapped(std::ofstream& out, const std::string& line)
+void write_wrapped(std::ostream& out, const std::string& line)
 {
     std::vector<std::string> w;
     std::string cur;
@@ -524,9 +522,11 @@ void OM_WRITEKMD(std::string_view file, std::string_view rest, bool submit, bool
         if (!om_references_ok())
             return;
     }
-    std::ofstream out{std::string(file)};
-    if (!out)
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
+    AtomicFile kmd;
+    std::string error;
+    if (kmd.open(trim(file, " \t"), error) != 0)
+        return KAV_LSI_MESSAGE(routine, "FATAL", error);
+    std::ostream& out = kmd.stream();
     if (submit && !project_mode())
         out << "FILES READ ALL " << object_file << "\n";
     for (int n : numbers) {
@@ -551,6 +551,8 @@ void OM_WRITEKMD(std::string_view file, std::string_view rest, bool submit, bool
         write_wrapped(out, line);
     }
     out << "QUIT\n";
+    if (kmd.commit(error) != 0)
+        KAV_LSI_MESSAGE(routine, "FATAL", error);
 }
 
 }  // namespace zoral

@@ -48,6 +48,13 @@ int command_file_line()
     return c.command_file_line();
 }
 
+std::string command_file_position(int line)
+{
+    const OmCommandContext& c = om_command_context();
+    const std::string name = c.command_file_name ? trim(c.command_file_name(), " \t") : std::string();
+    return "Command file " + (name.empty() ? std::string() : name + " ") + "line " + std::to_string(line);
+}
+
 bool project_mode()
 {
     const OmCommandContext& c = om_command_context();
@@ -98,8 +105,11 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
         header = "Error message due to ghost object";
         severity = "FATAL";
     }
-    const std::vector<std::string> lines = std::move(s.extra_lines);
+    std::vector<std::string> lines = std::move(s.extra_lines);
     s.extra_lines.clear();
+    // A class module's report names the command it came from, as the object manager's own do.
+    if (const int line = command_file_line(); line > 0 && (severity == "FATAL" || severity == "WARNING"))
+        lines.push_back(command_file_position(line));
     KAV_LSI_MESSAGE_PART(routine, severity, header, "start");
     if (lines.empty()) {
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
@@ -156,7 +166,7 @@ void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char k
     const std::string text =
         std::string(kind == 'O' ? "Object " : "Function ") + trim(name, " \t") + " does not exist!";
     if (const int line = command_file_line(); line > 0) {
-        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7), " \t"), "start");
+        KAV_LSI_MESSAGE_PART(routine, severity, command_file_position(line), "start");
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
     } else {
         KAV_LSI_MESSAGE(routine, severity, text);
@@ -169,7 +179,7 @@ void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view ite
     const std::string v = trim(value, " \t");
     const std::string text = v.empty() ? "Missing " + std::string(item) : "Illegal " + std::string(item) + ": " + v;
     if (const int line = command_file_line(); line > 0) {
-        KAV_LSI_MESSAGE_PART(routine, severity, "Command file line " + trim(int_field(line, 7), " \t"), "start");
+        KAV_LSI_MESSAGE_PART(routine, severity, command_file_position(line), "start");
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
     } else {
         KAV_LSI_MESSAGE(routine, severity, text);
@@ -259,7 +269,14 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
     } else if (word == "get_channel") {
         OBJECT_CHAN_OUTPUT(tree, status);
     } else if (word == "set_channel") {
+        // A value from the GUI is held to what an object file may hold, so that the saved project
+        // reads back; a refused value leaves the object as it was.
+        ATTRIBUTE_TREE before = tree;
         OBJECT_INPUT(name, tree, status);
+        if (status == 0 && tree.kind == att::tree_class && !object_reads_back(name, class_name, tree))
+            status = 1;
+        if (status != 0)
+            tree = std::move(before);
     } else if (word == "get_comment") {
         ATT_GET_COMMENT(tree);
     } else if (word == "set_comment") {

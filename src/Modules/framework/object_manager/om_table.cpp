@@ -41,9 +41,8 @@ bool legal_name(std::string_view text)
     const std::string t = trim(text, " \t");
     if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
         return false;
-    return std::all_of(t.begin(), t.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
-    });
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; });
 }
 
 std::vector<std::string> words(std::string_view text)
@@ -133,6 +132,19 @@ std::string function_class(std::string_view function, bool* found, std::string* 
 
 // ---- table ----------------------------------------------------------------------------------
 
+namespace {
+
+// Drops the slot's name from the name index (only if the index holds this slot under it).
+void forget_name(int number)
+{
+    State& s = state();
+    const auto it = s.by_name.find(to_lower(s.objects[static_cast<std::size_t>(number)].name));
+    if (it != s.by_name.end() && it->second == number)
+        s.by_name.erase(it);
+}
+
+}  // namespace
+
 void OM_INIT()
 {
     State& s = state();
@@ -140,6 +152,7 @@ void OM_INIT()
     s.defined = 0;
     for (ObjectRecord& r : s.objects)
         r = ObjectRecord{};
+    s.by_name.clear();
     s.extra_lines.clear();
 }
 
@@ -155,10 +168,10 @@ void OM_FIND(std::string_view name, int& number, int& status)
     if (key.empty())
         return;
     State& s = state();
-    for (int i = 1; i <= s.top; ++i) {
-        const ObjectRecord& r = s.objects[static_cast<std::size_t>(i)];
-        if (r.instance != 0 && to_lower(r.name) == key) {
-            number = i;
+    if (const auto it = s.by_name.find(key); it != s.by_name.end()) {
+        const ObjectRecord& r = s.objects[static_cast<std::size_t>(it->second)];
+        if (r.instance != 0) {
+            number = it->second;
             status = r.instance > 0 ? 0 : -1;
             return;
         }
@@ -240,6 +253,7 @@ void OM_NEW(std::string_view name_in, std::string_view class_in, int instance, i
     switch (r.instance) {
     case 0:
         r.name = name;
+        s.by_name[to_lower(name)] = number;
         r.class_name = cls;
         r.complete = false;
         r.instance = instance;
@@ -305,6 +319,7 @@ void OM_CLEAR_SLOT(int number)
     State& s = state();
     if (number < 1 || number > s.top)
         return;
+    forget_name(number);
     s.objects[static_cast<std::size_t>(number)] = ObjectRecord{};
     while (s.top > 0 && s.objects[static_cast<std::size_t>(s.top)].instance == 0)
         --s.top;
@@ -374,8 +389,11 @@ void OM_SET_NAME(int number, std::string_view name, int& status)
 {
     ObjectRecord* r = object(number);
     status = !r ? 1 : r->instance > 0 ? 0 : -1;
-    if (r)
+    if (r) {
+        forget_name(number);
         r->name = trim(name, " \t");
+        state().by_name[to_lower(r->name)] = number;
+    }
 }
 
 void OM_GET_CLASS(int number, std::string& class_name, int& status)

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <list>
 
+#include "base/platform/atomic_file.h"
+#include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/object_parser.h"
 
@@ -209,9 +211,12 @@ void PARSER_CLEAR_PREFIX() { store().prefix.reset(); }
 
 void PARSER_DUMP()
 {
-    std::ofstream out("OQL.OUT");
+    std::string text;
     for (const std::string& item : store().items)
-        out << (item.empty() ? std::string("EMPTY NODE !!!") : item) << '\n';
+        text += (item.empty() ? std::string("EMPTY NODE !!!") : item) + '\n';
+    std::string error;
+    if (write_file_atomically("OQL.OUT", text, error) != 0)
+        KAV_LSI_MESSAGE("PARSER_DUMP", "WARNING", error);
 }
 
 void parser_items_clear()

@@ -336,8 +336,8 @@ void parser_error(std::string_view message, bool illegal_name)
     const std::string number = right_aligned(line, 4);
     if (message.find("Warning") != std::string_view::npos) {
         const size_t colon = message.find(':');
-        std::string text = std::string(colon == std::string_view::npos ? message : message.substr(colon + 1)) +
-                           " near line " + number;
+        std::string text =
+            std::string(colon == std::string_view::npos ? message : message.substr(colon + 1)) + " near line " + number;
         if (text.size() > 79)
             text.resize(79);
         KAV_LSI_MESSAGE("PARSER", "WARNING", text);
@@ -364,12 +364,16 @@ void parser_error(std::string_view message, bool illegal_name)
         second = " ";
     }
     KAV_LSI_MESSAGE_PART("PARSER", "FATAL", first, "append");
-    KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "flush");
+    if (t.file_mode) {
+        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "append");
+        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "in file " + t.file_name, "flush");
+    } else {
+        KAV_LSI_MESSAGE_PART("PARSER", "FATAL", second, "flush");
+    }
     r.status = 1;
 }
 
-void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode,
-            int& error_flag)
+void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode, int& error_flag)
 {
     Tokenizer& t = tk();
     Run& r = run();
@@ -396,6 +400,7 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
             return;
         }
         probe.close();
+        t.file_name = file_name;
         t.file.open(file_name, std::ios::in | std::ios::binary);
         if (!t.file) {
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "Cannot open ", "append");

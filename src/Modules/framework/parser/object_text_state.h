@@ -14,10 +14,12 @@ namespace zoral::object_text {
 
 enum class Pass { checking, storing };
 
-inline constexpr std::array<std::string_view, 9> kKeywords = {"=", "(", ")", ",", ":", "struct", "sequence", "ref", "table"};
+inline constexpr std::array<std::string_view, 9> kKeywords = {"=",      "(",        ")",   ",",    ":",
+                                                              "struct", "sequence", "ref", "table"};
 inline constexpr std::string_view kTextChars = "-*.$%&_/\\^";
 
 struct Tokenizer {
+    std::string file_name;  // the file being read in file mode, for the reports
     bool file_mode = false;
     // File mode.
     std::ifstream file;
@@ -28,7 +30,7 @@ struct Tokenizer {
     // Text mode.
     std::string text;  // the input with one blank appended
     size_t text_length = 0;
-    size_t pos = 1;    // next character, 1-based
+    size_t pos = 1;  // next character, 1-based
     char lookahead = ' ';
     std::string raw, previous_raw;
     std::string token_text = " ", token_class;

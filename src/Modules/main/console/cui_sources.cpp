@@ -2,6 +2,7 @@
 // console), the opening and closing of the interface's files, and "customize".
 #include "main/console/kav_cui.h"
 
+#include "base/platform/run_inputs.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/report/text_queue.h"
@@ -9,7 +10,11 @@
 #include "main/channel/chan.h"
 #include "main/console/task_log.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 
@@ -49,10 +54,29 @@ void KAV_CUI_DEFAULTS(bool& ready, bool& second)
     second = true;
 }
 
+namespace {
+
+// A command file that opens but cannot be read as text (a directory) is refused, naming the file.
+bool readable_file(const std::string& name, int& status)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fail(status, "KAV_CUI_CHAIN_FILE", "Cannot read command file " + name + ": " + std::strerror(EISDIR));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
 {
     CuiState& c = cui();
     ready = true;
+    // The files the run reads its commands from: no output of the run may replace them.
+    register_run_input(c.vocabulary_file_name);
+    if (!lsi().gui_mode && !c.project)
+        register_run_input(c.command_file_name);
     KAV_LSI_OPEN_FILES(status);
     if (status != 0) {
         ready = false;
@@ -70,6 +94,11 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
     c.vocabulary_open = true;
     if (!lsi().gui_mode) {
         c.command_file.open(c.command_file_name);
+        if (c.command_file && !readable_file(c.command_file_name, status)) {
+            c.command_file.close();
+            ready = false;
+            return;
+        }
         if (c.command_file) {
             c.command_file_open = true;
             KAV_LSI_PROGRESS_LINE("Kmd file: " + c.command_file_name);
@@ -104,16 +133,37 @@ namespace {
 // The line count as the texts show it: left-aligned, at most four digits.
 std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) : std::string(); }
 
-// One physical line of the command file; false at end of file or on a read error.
+// A physical command line longer than this is not a command: it is refused rather than read into
+// memory whole.
+constexpr std::size_t kMaxCommandLine = std::size_t{16} << 20;
+
+// One physical line of the command file without its line end; false at end of file. A line past
+// kMaxCommandLine is reported with the file and line, and read over to its end.
 bool read_command_line(std::string& line)
 {
-    VString s;
-    bool eof = false;
-    int status = 0;
-    VSTR_READ_LINE(cui().command_file, s, eof, status);
-    if (eof || status != 0)
+    CuiState& c = cui();
+    line.clear();
+    std::streambuf* in = c.command_file.rdbuf();
+    bool any = false, too_long = false;
+    for (int ch = in->sbumpc(); ch != std::char_traits<char>::eof(); ch = in->sbumpc()) {
+        any = true;
+        if (ch == '\n')
+            break;
+        if (line.size() < kMaxCommandLine)
+            line.push_back(static_cast<char>(ch));
+        else
+            too_long = true;
+    }
+    if (!any)
         return false;
-    line = s.value_or(std::string());
+    if (!line.empty() && line.back() == '\r')  // files written on Windows
+        line.pop_back();
+    if (too_long) {
+        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                        "Command file " + c.command_file_name + " line " + std::to_string(c.line_counter + 1) +
+                            " is longer than " + std::to_string(kMaxCommandLine) + " characters");
+        line.clear();
+    }
     return true;
 }
 
@@ -123,7 +173,8 @@ bool next_file_command(VString& result)
     CuiState& c = cui();
     std::string line;
     while (true) {
-        if (!read_command_line(line))
+        // A line refused by the reader (too long) ends the file's commands: none after it runs.
+        if (!read_command_line(line) || lsi().error_seen)
             return false;
         ++c.line_counter;
         const std::size_t first = line.find_first_not_of(" \t");
@@ -212,7 +263,8 @@ void KAV_CUI_GET_COMLINE(VString& line)
             if (!have && st.error_seen) {
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", " ", "start");
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL",
-                                     "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.", "append");
+                                     "Line " + count_text(c.line_counter) + " in Kmd-file caused fatal error.",
+                                     "append");
                 KAV_LSI_MESSAGE_PART("KAV_CUI_GET_COMLINE ", "FATAL", "Remaining commands in file not processed!",
                                      "flush");
                 std::string skipped;

@@ -12,17 +12,18 @@ constexpr std::string_view PRG_VERSION = "2.1.0";
 constexpr std::string_view PRG_PLATFORM = "(Linux x86_64 64-bit)";
 
 struct RunSettings {
-    std::string upper_name = "ZORAL";   // prompt, vocabulary root, banner
-    std::string lower_name = "zoral";   // stem of every default file name
-    std::string object_file_name;       // the project's "[KOB file]"
+    std::string upper_name = "ZORAL";  // prompt, vocabulary root, banner
+    std::string lower_name = "zoral";  // stem of every default file name
+    std::string object_file_name;      // the project's "[KOB file]"
     bool project = false;
-    std::string title;                  // the project's "[Comment]", else the first argument
+    std::string title;  // the project's "[Comment]", else the first argument
     bool press_enter = false;
     bool delete_input = false;
-    std::string first_argument;         // the file named by the first positional argument
-    int status = 0;                     // the run's status: not 0 ends the run with exit status 1
+    std::string first_argument;  // the file named by the first positional argument
+    int status = 0;              // the run's status: not 0 ends the run with exit status 1
     int thread_count = 1;
-    double start_time = 0.0;            // seconds, for "Total time was"
+    double start_time = 0.0;        // seconds, for "Total time was"
+    std::string definitions_error;  // why the definition files named by the GUI could not be read
 };
 RunSettings& run_settings();
 

@@ -134,7 +134,10 @@ ArgumentResult read_arguments()
             const std::string dir(trimmed(VSTR_TO_CHAR(directory)));
             cui().vocabulary_file_name = dir + "/" + rs.lower_name + ".cmd";
             int status = 0;
-            IDL_LOAD(dir + "/" + rs.lower_name + ".idl", status);  // not acted on in GUI mode
+            const std::string idl = dir + "/" + rs.lower_name + ".idl";
+            IDL_LOAD(idl, status);
+            if (status != 0)  // reported once the log is open, and to the GUI
+                rs.definitions_error = "Cannot read definitions file " + idl;
             result.definitions_from_gui = true;
         } else if (a == "debug") {
         } else if (a == "prompt_before_exit") {

@@ -8,8 +8,8 @@
 
 #define lapack_complex_float std::complex<float>  // lapack.h then speaks std::complex
 #define lapack_complex_double std::complex<double>
-#include <lapack.h>  // its LAPACK_x...(...) macros pass Fortran's hidden string lengths
 #include <cblas.h>
+#include <lapack.h>  // its LAPACK_x...(...) macros pass Fortran's hidden string lengths
 
 static_assert(sizeof(lapack_int) == sizeof(zoral::la::Int), "LAPACK must take 32-bit integers");
 
@@ -19,9 +19,12 @@ namespace {
 char op_char(Op op)
 {
     switch (op) {
-    case Op::none: return 'N';
-    case Op::transpose: return 'T';
-    case Op::conj_transpose: return 'C';
+    case Op::none:
+        return 'N';
+    case Op::transpose:
+        return 'T';
+    case Op::conj_transpose:
+        return 'C';
     }
     return 'N';
 }
@@ -29,34 +32,45 @@ char op_char(Op op)
 CBLAS_TRANSPOSE op_cblas(Op op)
 {
     switch (op) {
-    case Op::none: return CblasNoTrans;
-    case Op::transpose: return CblasTrans;
-    case Op::conj_transpose: return CblasConjTrans;
+    case Op::none:
+        return CblasNoTrans;
+    case Op::transpose:
+        return CblasTrans;
+    case Op::conj_transpose:
+        return CblasConjTrans;
     }
     return CblasNoTrans;
 }
 
 char uplo_char(Uplo uplo) { return uplo == Uplo::upper ? 'U' : 'L'; }
 
+// The operations of this thread's calls, for flops_done().
+thread_local double t_flops = 0.0;
+
+void count(double flops) { t_flops += flops; }
+
 // OpenBLAS's OpenMP build shares a call out among as many threads as OpenMP would start, and some
 // routines (ZGEMM among them) then add partial results in an order that follows the split: the
-// last digits of a result would depend on the thread count. Every call through this door runs on
-// one thread, as a call made inside a parallel loop already does; the parallelism lies in the
-// loops over independent modules, frequencies and angles around the calls.
-class OneThread {
+// last digits of a result would depend on the thread count, and the products of the core (order
+// 100 and below) run slower on several threads than on one. Every call through this door runs on
+// one thread; the parallelism lies in the loops over independent frequencies, modules and angles
+// around the calls. That build reads neither OPENBLAS_NUM_THREADS nor a count set once: before
+// each call it follows OpenMP's team size for the calling thread, so the team size is 1 for the
+// length of the call and then put back.
+class SerialBlas {
 public:
-    OneThread() : m_saved(omp_get_max_threads())
+    SerialBlas() : m_saved(omp_get_max_threads())
     {
         if (m_saved != 1)
             omp_set_num_threads(1);
     }
-    ~OneThread()
+    ~SerialBlas()
     {
         if (m_saved != 1)
             omp_set_num_threads(m_saved);
     }
-    OneThread(const OneThread&) = delete;
-    OneThread& operator=(const OneThread&) = delete;
+    SerialBlas(const SerialBlas&) = delete;
+    SerialBlas& operator=(const SerialBlas&) = delete;
 
 private:
     int m_saved;
@@ -64,9 +78,15 @@ private:
 
 }  // namespace
 
+double flops_done() { return t_flops; }
+
 int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 {
-    const OneThread one;
+    const SerialBlas serial;
+    {
+        const double m = a.rows, n = a.cols, k = std::min(m, n);
+        count(8.0 * (m * n * k - (m + n) * k * k / 2.0 + k * k * k / 3.0));
+    }
     pivots.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
     Int info = 0;
     LAPACK_zgetrf(&a.rows, &a.cols, a.data, &a.ld, pivots.data(), &info);
@@ -76,7 +96,8 @@ int lu_factor(MatrixRef a, std::vector<Int>& pivots)
 
 int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 {
-    const OneThread one;
+    const SerialBlas serial;
+    count(8.0 * static_cast<double>(lu.rows) * lu.rows * b.cols);
     const char trans = op_char(op);
     Int info = 0;
     LAPACK_zgetrs(&trans, &lu.rows, &b.cols, lu.data, &lu.ld, pivots.data(), b.data, &b.ld, &info);
@@ -86,7 +107,8 @@ int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
 
 int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work)
 {
-    const OneThread one;
+    const SerialBlas serial;
+    count(16.0 / 3.0 * static_cast<double>(lu.rows) * lu.rows * lu.rows);
     Int info = 0;
     Int lwork = -1;
     cplx query;
@@ -102,96 +124,95 @@ int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& 
 
 void gemm(Op op_a, Op op_b, cplx alpha, MatrixRef a, MatrixRef b, cplx beta, MatrixRef c)
 {
-    const OneThread one;
+    const SerialBlas serial;
+    count(8.0 * static_cast<double>(c.rows) * c.cols * (op_a == Op::none ? a.cols : a.rows));
     const Int k = op_a == Op::none ? a.cols : a.rows;
-    cblas_zgemm(CblasColMajor, op_cblas(op_a), op_cblas(op_b), c.rows, c.cols, k, &alpha, a.data,
-                a.ld, b.data, b.ld, &beta, c.data, c.ld);
+    cblas_zgemm(CblasColMajor, op_cblas(op_a), op_cblas(op_b), c.rows, c.cols, k, &alpha, a.data, a.ld, b.data, b.ld,
+                &beta, c.data, c.ld);
 }
 
 void gemv(Op op, cplx alpha, MatrixRef a, const cplx* x, Int incx, cplx beta, cplx* y, Int incy)
 {
-    const OneThread one;
-    cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta,
-                y, incy);
+    const SerialBlas serial;
+    count(8.0 * static_cast<double>(a.rows) * a.cols);
+    cblas_zgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, &alpha, a.data, a.ld, x, incx, &beta, y, incy);
 }
 
 double dot(Int n, const double* x, Int incx, const double* y, Int incy)
 {
-    const OneThread one;
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_ddot(n, x, incx, y, incy);
 }
 
 void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy)
 {
-    const OneThread one;
+    const SerialBlas serial;
     if (n > 0)
         cblas_daxpy(n, alpha, x, incx, y, incy);
 }
 
 double nrm2(Int n, const double* x, Int incx)
 {
-    const OneThread one;
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_dnrm2(n, x, incx);
 }
 
 void scal(Int n, double alpha, double* x, Int incx)
 {
-    const OneThread one;
+    const SerialBlas serial;
     if (n > 0)
         cblas_dscal(n, alpha, x, incx);
 }
 
 void copy(Int n, const double* x, Int incx, double* y, Int incy)
 {
-    const OneThread one;
+    const SerialBlas serial;
     if (n > 0)
         cblas_dcopy(n, x, incx, y, incy);
 }
 
 void swap(Int n, double* x, Int incx, double* y, Int incy)
 {
-    const OneThread one;
+    const SerialBlas serial;
     if (n > 0)
         cblas_dswap(n, x, incx, y, incy);
 }
 
 double asum(Int n, const double* x, Int incx)
 {
-    const OneThread one;
+    const SerialBlas serial;
     return n < 1 ? 0.0 : cblas_dasum(n, x, incx);
 }
 
 Int iamax(Int n, const double* x, Int incx)
 {
-    const OneThread one;
+    const SerialBlas serial;
     return n < 1 ? 0 : static_cast<Int>(cblas_idamax(n, x, incx)) + 1;
 }
 
 void rotg(double& a, double b, double& c, double& s)
 {
-    const OneThread one;
+    const SerialBlas serial;
     double z = b;  // DROTG overwrites b with its reconstruction value, which no caller wants
     cblas_drotg(&a, &z, &c, &s);
 }
 
 void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s)
 {
-    const OneThread one;
+    const SerialBlas serial;
     if (n > 0)
         cblas_drot(n, x, incx, y, incy, c, s);
 }
 
-void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
-          Int incy)
+void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y, Int incy)
 {
-    const OneThread one;
-    cblas_dgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, alpha, a.data, a.ld, x, incx, beta, y,
-                incy);
+    const SerialBlas serial;
+    cblas_dgemv(CblasColMajor, op_cblas(op), a.rows, a.cols, alpha, a.data, a.ld, x, incx, beta, y, incy);
 }
 
 int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 {
-    const OneThread one;
+    const SerialBlas serial;
     tau.resize(static_cast<std::size_t>(std::max<Int>(1, std::min(a.rows, a.cols))));
     Int info = 0;
     Int lwork = -1;
@@ -206,26 +227,24 @@ int qr_factor(RealMatrixRef a, std::vector<double>& tau)
 
 int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau, RealMatrixRef c)
 {
-    const OneThread one;
+    const SerialBlas serial;
     const char s = side == Side::left ? 'L' : 'R';
     const char t = op == Op::none ? 'N' : 'T';
     Int k = std::min(qr.rows, qr.cols);
     Int info = 0;
     Int lwork = -1;
     double query = 0.0;
-    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld, &query,
-                  &lwork, &info);
+    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld, &query, &lwork, &info);
     std::vector<double> work(static_cast<std::size_t>(std::max(1.0, query)));
     lwork = static_cast<Int>(work.size());
-    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld,
-                  work.data(), &lwork, &info);
+    LAPACK_dormqr(&s, &t, &c.rows, &c.cols, &k, qr.data, &qr.ld, tau.data(), c.data, &c.ld, work.data(), &lwork, &info);
     assert(info >= 0);
     return info;
 }
 
 int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 {
-    const OneThread one;
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     const char tr = op == Op::none ? 'N' : 'T';
     const char diag = 'N';
@@ -237,26 +256,24 @@ int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b)
 
 int least_squares(RealMatrixRef a, RealMatrixRef b, std::vector<double>& work)
 {
-    const OneThread one;
+    const SerialBlas serial;
     const char trans = 'N';
     Int info = 0;
     Int lwork = -1;
     double query = 0.0;
-    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, &query, &lwork,
-                 &info);
+    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, &query, &lwork, &info);
     const auto wanted = static_cast<std::size_t>(std::max(1.0, query));
     if (work.size() < wanted)
         work.resize(wanted);
     lwork = static_cast<Int>(work.size());
-    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, work.data(),
-                 &lwork, &info);
+    LAPACK_dgels(&trans, &a.rows, &a.cols, &b.cols, a.data, &a.ld, b.data, &b.ld, work.data(), &lwork, &info);
     assert(info >= 0);
     return info;
 }
 
 int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 {
-    const OneThread one;
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrf(&u, &n, ap, &info);
@@ -266,7 +283,7 @@ int packed_cholesky_factor(Uplo uplo, Int n, double* ap)
 
 int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs, Int ldb)
 {
-    const OneThread one;
+    const SerialBlas serial;
     const char u = uplo_char(uplo);
     Int info = 0;
     LAPACK_dpptrs(&u, &n, &nrhs, ap, b, &ldb, &info);

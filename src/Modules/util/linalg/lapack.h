@@ -23,6 +23,12 @@ struct RealMatrixRef {
 };
 
 enum class Op { none, transpose, conj_transpose };
+
+// Floating-point operations the calls through this door did on the calling thread since it
+// started, by the usual counts (a complex multiply-add is 8: ZGEMM 8mnk, ZGETRF about 8n^3/3,
+// ZGETRS 8n^2 per right-hand side, ZGETRI about 16n^3/3, ZGEMV 8mn). The benchmarks rate a run by
+// them; nothing else reads them.
+double flops_done();
 enum class Side { left, right };
 enum class Uplo { upper, lower };
 
@@ -30,8 +36,7 @@ enum class Uplo { upper, lower };
 // A = P L U in place (ZGETRF). Returns info: 0, or k > 0 when U(k,k) is exactly zero.
 [[nodiscard]] int lu_factor(MatrixRef a, std::vector<Int>& pivots);
 // B := op(A)^-1 B for a factorised A (ZGETRS), all right-hand sides in one call.
-[[nodiscard]] int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b,
-                           Op op = Op::none);
+[[nodiscard]] int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op = Op::none);
 // A := A^-1 from its LU factors (ZGETRI). work is grown as needed and may be kept by the caller.
 [[nodiscard]] int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work);
 // C := alpha op(A) op(B) + beta C (ZGEMM).
@@ -59,13 +64,11 @@ void rot(Int n, double* x, Int incx, double* y, Int incy, double c, double s);
 
 // ---- real dense ---------------------------------------------------------------------------------
 // y := alpha op(A) x + beta y (DGEMV); op may be none or transpose.
-void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y,
-          Int incy);
+void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, double beta, double* y, Int incy);
 // QR factorisation A = Q R in place (DGEQRF); tau gets min(rows, cols) reflector factors.
 [[nodiscard]] int qr_factor(RealMatrixRef a, std::vector<double>& tau);
 // C := op(Q) C or C op(Q) with Q from qr_factor (DORMQR).
-[[nodiscard]] int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau,
-                             RealMatrixRef c);
+[[nodiscard]] int qr_apply_q(Side side, Op op, RealMatrixRef qr, const std::vector<double>& tau, RealMatrixRef c);
 // Solves op(T) X = B for the triangle of a (DTRTRS), non-unit diagonal. info k > 0: T(k,k) = 0.
 [[nodiscard]] int triangular_solve(Uplo uplo, Op op, RealMatrixRef t, RealMatrixRef b);
 // Least squares min |A X - B| for a full-rank A with rows >= cols (DGELS, no transpose): A is
@@ -77,7 +80,6 @@ void gemv(Op op, double alpha, RealMatrixRef a, const double* x, Int incx, doubl
 // R with A = R^T R. info k > 0: the leading minor of order k is not positive definite.
 [[nodiscard]] int packed_cholesky_factor(Uplo uplo, Int n, double* ap);
 // B := A^-1 B with A's packed Cholesky factor (DPPTRS); B is n x nrhs with leading dimension ldb.
-[[nodiscard]] int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs,
-                                        Int ldb);
+[[nodiscard]] int packed_cholesky_solve(Uplo uplo, Int n, const double* ap, double* b, Int nrhs, Int ldb);
 
 }  // namespace zoral::la

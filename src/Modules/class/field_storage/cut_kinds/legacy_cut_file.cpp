@@ -1,7 +1,4 @@
 // legacy_cut_file.cpp — writing and adding to the text file of field cuts.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,23 +19,6 @@ std::string record_text(std::string s)
 }
 
 }  // namespace
-
-std::string legacy_temp_beside(const std::string& target)
-{
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(target).parent_path();
-    for (int i = 0; i < 10000; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "tmp_%04d", i);
-        const fs::path p = dir / name;
-        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return p.string();
-        }
-    }
-    return {};
-}
 
 std::string cut_header_line(double start, double increment, int points, double angle, int polarisation, int cut_type,
                             int components)
@@ -99,20 +79,13 @@ std::string LegacyFilePair::open(const std::string& name, bool add)
     if (add && !std::filesystem::exists(name, ec))
         return "The file " + name + " does not exist";
     if (add) {
-        moved_aside_ = legacy_temp_beside(name);
-        if (moved_aside_.empty() || std::rename(name.c_str(), moved_aside_.c_str()) != 0) {
-            if (!moved_aside_.empty())
-                std::remove(moved_aside_.c_str());
-            moved_aside_.clear();
-            return "Could not write to temporary file";
-        }
-        in_.open(moved_aside_);
+        in_.open(name);
         if (!in_)
-            return "Could not write to temporary file";
+            return "Could not open file: " + name;
     }
-    out_.open(name, std::ios::out | std::ios::trunc);
-    if (!out_)
-        return "Could not open file: " + name;
+    std::string error;
+    if (out_.open(name, error) != 0)
+        return error;
     return {};
 }
 
@@ -134,19 +107,15 @@ void LegacyFilePair::rewind()
     in_.seekg(0);
 }
 
-void LegacyFilePair::close(bool complete)
+std::string LegacyFilePair::close(bool complete)
 {
     if (in_.is_open())
         in_.close();
-    if (out_.is_open())
-        out_.close();
-    if (!moved_aside_.empty()) {
-        if (complete)
-            std::remove(moved_aside_.c_str());
-        else
-            std::rename(moved_aside_.c_str(), name_.c_str());  // the old file back in place
-        moved_aside_.clear();
-    }
+    std::string error;
+    if (complete && out_.is_open())
+        out_.commit(error);
+    out_.abandon();
+    return error;
 }
 
 std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTITION_STATE& state, bool far)
@@ -247,10 +216,10 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
         r -= n, ++c, k = 1;
     }
     if (!files_.out())
-        return fail("Error while writing to file: " + name);
+        return fail(files_.write_failure());
     return {};
 }
 
-void LegacyCutFile::close(bool complete) { files_.close(complete); }
+std::string LegacyCutFile::close(bool complete) { return files_.close(complete); }
 
 }  // namespace zoral

@@ -4,9 +4,11 @@
 // caller reports them.
 #pragma once
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "class/field_storage/cut_kinds/cut_record.h"
 
 namespace zoral {
@@ -31,28 +33,31 @@ std::string cut_point_line(const std::complex<double>* v, int components);
 // exponent form without a letter, "0.12-100"); false at the first token that is not a number.
 bool free_form_numbers(const std::string& text, std::vector<double>& values);
 
-// A name beside the target that no other file has, created exclusively (empty when none is free):
-// an add run moves the old file there while the new one is written, within one file system.
-std::string legacy_temp_beside(const std::string& target);
-
-// The files of one legacy run: the new file being written and, in add mode, the old one moved
-// aside beside it and read in step.
+// The files of one legacy run: the new file, written beside the old one and put in its place only
+// when the run is complete, and in add mode the old one, read in step.
 class LegacyFilePair {
 public:
     ~LegacyFilePair() { close(false); }
-    // The failure text, or empty. add: the file must exist; it moves aside and is read back.
+    // The failure text, or empty. add: the file must exist; it is read back.
     std::string open(const std::string& name, bool add);
     // The old file's next record without its line end; false at its end (eof) or on an error.
     bool next_line(std::string& line, bool& eof);
     void rewind();  // the old file read again from its start
-    std::ofstream& out() { return out_; }
-    // complete: an add run's old file goes; otherwise it is put back in place of the new one.
-    void close(bool complete);
+    std::ostream& out() { return out_.stream(); }
+    // Why the new file could not be written: its name and the system's reason.
+    std::string write_failure() const
+    {
+        const std::string text = out_.write_error_text();
+        return text.empty() ? "Error while writing to file: " + name_ : text;
+    }
+    // complete: the new file takes the old one's place; the failure text, or empty. Otherwise the
+    // new file is dropped and the old one stays as it was.
+    std::string close(bool complete);
 
 private:
-    std::string name_, moved_aside_;
+    std::string name_;
     std::ifstream in_;
-    std::ofstream out_;
+    AtomicFile out_;
 };
 
 // One open cut file at a time. open, write every partition of every beam of every frequency, close.
@@ -64,9 +69,9 @@ public:
     // Writes partition p of the block (its E or H table, as `electric` says); in add mode the old values
     // are added first, and the table holds the sums afterwards.
     std::string write(int p, const FIELD_PARTITION_STATE& state, FIELD_BLOCK& block, bool electric);
-    // complete: the run wrote everything, so an add run's old file goes. Otherwise (an abandoned or
-    // failed run) an add run puts the old file back unchanged.
-    void close(bool complete);
+    // complete: the run wrote everything, so the new file replaces the old one; the failure text, or
+    // empty. Otherwise (an abandoned or failed run) the old file stays unchanged.
+    std::string close(bool complete);
 
 private:
     std::string fail(const std::string& text);  // cleans up, returns text

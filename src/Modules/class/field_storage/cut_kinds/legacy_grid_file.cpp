@@ -144,7 +144,7 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
                                   rec_.beam_y_steps[static_cast<std::size_t>(b)]})
                          << '\n';
     if (!files_.out())
-        return fail("Error while writing to file: " + name);
+        return fail(files_.write_failure());
     return {};
 }
 
@@ -254,10 +254,10 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
                 files_.out() << ints({0, 0}) << '\n';
     }
     if (!files_.out())
-        return fail("Error while writing to file: " + name);
+        return fail(files_.write_failure());
     return {};
 }
 
-void LegacyGridFile::close(bool complete) { files_.close(complete); }
+std::string LegacyGridFile::close(bool complete) { return files_.close(complete); }
 
 }  // namespace zoral

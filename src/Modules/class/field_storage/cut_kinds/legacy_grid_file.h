@@ -42,8 +42,9 @@ public:
     ~LegacyGridFile();
     std::string open(const GRID_FILE_RECORD& record, bool far);
     std::string write(int g, const FIELD_PARTITION_STATE& state, FIELD_BLOCK& block, bool electric);
-    // complete false (an abandoned or failed run): an add run puts the old file back unchanged.
-    void close(bool complete);
+    // complete: the new file replaces the old one; the failure text, or empty. complete false (an
+    // abandoned or failed run): the old file stays unchanged.
+    std::string close(bool complete);
 
 private:
     std::string fail(const std::string& text);

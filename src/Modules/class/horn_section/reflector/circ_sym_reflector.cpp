@@ -19,7 +19,9 @@ namespace {
 
 // Class names of the reflector kinds, in the order of their kind codes.
 constexpr std::string_view kReflectorKinds[] = {
-    "tabulated_circ_sym_reflector", "piecewise_linear_reflector", "spline_circ_sym_reflector",
+    "tabulated_circ_sym_reflector",
+    "piecewise_linear_reflector",
+    "spline_circ_sym_reflector",
 };
 
 struct ReflectorSet {
@@ -92,8 +94,7 @@ bool read_node_rows(ReflectorSet& c, int rows, std::vector<std::array<double, 2>
             return false;
         }
         const std::array<double, 2> node{values[0], values[1]};
-        if (drop_repeats && !out.empty() &&
-            std::hypot(node[0] - out.back()[0], node[1] - out.back()[1]) < 1e-20)
+        if (drop_repeats && !out.empty() && std::hypot(node[0] - out.back()[0], node[1] - out.back()[1]) < 1e-20)
             continue;  // a repeated row adds no node
         out.push_back(node);
     }
@@ -194,7 +195,8 @@ void piecewise_linear_set(ReflectorSet& c, PWL_REFLECTOR_RECORD& r, bool& comple
         return;
     const int count = static_cast<int>(r.nodes.size());
     if (count < 2) {
-        KAV_LSI_MESSAGE(std::string(c.routine), "WARNING", "At least two nodes must be defined unless grow_thickness is on");
+        KAV_LSI_MESSAGE(std::string(c.routine), "WARNING",
+                        "At least two nodes must be defined unless grow_thickness is on");
         return;
     }
     const int rho = r.rho_column - 1;
@@ -302,9 +304,8 @@ void tabulated_set(ReflectorSet& c, TABULATED_REFLECTOR_RECORD& r, bool& complet
         std::string name;
         if (!c.text("file_name", name))
             return;
-        name = std::string(trimmed(name.substr(name.find_first_not_of(' ') == std::string::npos
-                                                   ? name.size()
-                                                   : name.find_first_not_of(' '))));
+        name = std::string(trimmed(
+            name.substr(name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '))));
         KAV_LSI_WRITE_OUT(" ");
         KAV_LSI_WRITE_OUT(" File name : " + name);
         if (name.empty())
@@ -351,12 +352,14 @@ void tabulated_set(ReflectorSet& c, TABULATED_REFLECTOR_RECORD& r, bool& complet
             KAV_LSI_WRITE_OUT("   as in the original data file");
             s.n_points = 0;
         } else {
-            constexpr double most = 1e8;  // the resampled table holds one double per point
+            // The resampled arc is meshed and exported point by point: a million points take
+            // seconds and some hundred megabytes, ten million already minutes and gigabytes.
+            constexpr double most = 1e6;
             char count[32];
             std::snprintf(count, sizeof count, "%.0f", k);
             KAV_LSI_WRITE_OUT(" The arc is redefined in " + std::string(count) + " equidistant points");
             if (!(k <= most))  // also refuses a value that is not a number
-                return c.fail("Number of radial points must not be larger than 100000000");
+                return c.fail("Number of radial points must not be larger than 1000000");
             const int n = static_cast<int>(k);
             if (n < 3)
                 return c.fail("Number of radial points must be larger than 2");
@@ -411,9 +414,15 @@ void CIRCULAR_SYM_REFLECTOR_CREATE(int instance, int& status)
     rec.kind_codes[1] = code;
     CIRC_SYM_REFLECTOR_RECORD& r = *rec.reflector;
     switch (code) {
-    case kTabulatedReflector: r.tabulated = std::make_unique<TABULATED_REFLECTOR_RECORD>(); break;
-    case kPiecewiseLinearReflector: r.piecewise_linear = std::make_unique<PWL_REFLECTOR_RECORD>(); break;
-    case kSplineReflector: r.spline = std::make_unique<SPLINE_REFLECTOR_RECORD>(); break;
+    case kTabulatedReflector:
+        r.tabulated = std::make_unique<TABULATED_REFLECTOR_RECORD>();
+        break;
+    case kPiecewiseLinearReflector:
+        r.piecewise_linear = std::make_unique<PWL_REFLECTOR_RECORD>();
+        break;
+    case kSplineReflector:
+        r.spline = std::make_unique<SPLINE_REFLECTOR_RECORD>();
+        break;
     }
 }
 
@@ -456,7 +465,8 @@ void CIRCULAR_SYM_REFLECTOR_SET(int instance, int& status)
             kind.routine = "SPLINE_CIRC_SYM_REFLECTOR_SET";
             spline_set(kind, *r.spline, complete);
             break;
-        default: kind.fail("Illegal class name", true);
+        default:
+            kind.fail("Illegal class name", true);
         }
         rec.complete = complete;
         if (st != 0) {

@@ -72,8 +72,7 @@ std::optional<ReflectorOutline> dish_mesh(KindRun& k, const SurfaceCurve& curve,
     return thick_reflector_outline(*walk, thickness);
 }
 
-std::optional<ReflectorOutline> TABULATED_CIRC_SYM_REFLECTOR_MESH(KindRun& k, double min_wavelength,
-                                                                  double accuracy)
+std::optional<ReflectorOutline> TABULATED_CIRC_SYM_REFLECTOR_MESH(KindRun& k, double min_wavelength, double accuracy)
 {
     TABULATED_REFLECTOR_RECORD& t = *reflector_of(k.rec).tabulated;
     if (!surface_ready(k, t))
@@ -209,27 +208,27 @@ bool tolerance_walk(const std::vector<ArcPoint>& points, double tolerance, doubl
 
 bool add_edges_2d(KindRun& k, const std::vector<ArcPoint>& points, double tolerance, double scale)
 {
+    int cad = 0;
     const bool ok = tolerance_walk(points, tolerance, scale, [&](const ArcPoint& a, const ArcPoint& b) {
         const double edge[4] = {a.z / scale, a.rho / scale, b.z / scale, b.rho / scale};
-        int cad = 0;
         cad_add_line_2d(edge, tolerance, cad);
         return cad == 0;
     });
-    return ok || k.fail("Error returned from OCC", true);
+    return ok || k.fail(cad_status_text(cad), cad != cad_out_of_extent);
 }
 
 bool add_profile_3d(KindRun& k, const std::vector<ArcPoint>& points, const Placement& where, double tolerance,
                     double scale)
 {
+    int cad = 0;
     const bool ok = tolerance_walk(points, tolerance, scale, [&](const ArcPoint& a, const ArcPoint& b) {
         double segment[6];
         where.place(a, scale, segment);
         where.place(b, scale, segment + 3);
-        int cad = 0;
         cad_add_line_3d(segment, tolerance, cad);
         return cad == 0;
     });
-    return ok || k.fail("Error returned from OCC", true);
+    return ok || k.fail(cad_status_text(cad), cad != cad_out_of_extent);
 }
 
 bool transfer_2d(KindRun& k)
@@ -245,7 +244,7 @@ bool revolve(KindRun& k, const Placement& where, double scale)
     where.axis(scale, axis);
     int cad = 0;
     cad_revolve_and_transfer(axis, cad);
-    return cad == 0 || k.fail("Error returned from OCC", true);
+    return cad == 0 || k.fail(cad_status_text(cad), cad != cad_out_of_extent);
 }
 
 bool PIECEWISE_LINEAR_REFLECTOR_EXPORT(KindRun& k, double tolerance, int coor_sys, double scale, bool three_d)
@@ -341,7 +340,7 @@ bool TABULATED_CIRC_SYM_REFLECTOR_EXPORT(KindRun& k, double tolerance, int coor_
             cad_add_interpolated_curve_2d(n, back.data(), tolerance, cad);
     }
     if (cad != 0)  // a piece the CAD layer refused: the file would lack it, so say so
-        return k.fail("Error returned from OCC", true);
+        return k.fail(cad_status_text(cad), cad != cad_out_of_extent);
     return three_d ? revolve(k, where, scale) : transfer_2d(k);
 }
 
@@ -360,7 +359,8 @@ void export_reflector(int instance, double tolerance, int coor_sys, double scale
     bool ok = false;
     switch (rec.kind_codes[1]) {
     case kTabulatedReflector:
-        k.routine = three_d ? "TABULATED_CIRC_SYM_REFLECTOR_EXPORT_STEP" : "TABULATED_CIRC_SYM_REFLECTOR_EXPORT_STEP_2D";
+        k.routine =
+            three_d ? "TABULATED_CIRC_SYM_REFLECTOR_EXPORT_STEP" : "TABULATED_CIRC_SYM_REFLECTOR_EXPORT_STEP_2D";
         ok = TABULATED_CIRC_SYM_REFLECTOR_EXPORT(k, tolerance, coor_sys, scale, three_d);
         break;
     case kPiecewiseLinearReflector:
@@ -371,7 +371,8 @@ void export_reflector(int instance, double tolerance, int coor_sys, double scale
         k.routine = three_d ? "SPLINE_CIRC_SYM_REFLECTOR_EXPORT_STEP" : "SPLINE_CIRC_SYM_REFLECTOR_EXPORT_STEP_2D";
         ok = SPLINE_CIRC_SYM_REFLECTOR_EXPORT(k, tolerance, coor_sys, scale, three_d);
         break;
-    default: return fail_object(status, rec.number, routine, "Illegal class name", true);
+    default:
+        return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     if (!ok)
         fail_object(status, rec.number, routine, k.text);
@@ -402,7 +403,8 @@ void CIRCULAR_SYM_REFLECTOR_MESH(int instance, double min_wavelength, double acc
                 k.routine = "SPLINE_CIRC_SYM_REFLECTOR_MESH";
                 reflector = SPLINE_CIRC_SYM_REFLECTOR_MESH(k, min_wavelength, accuracy);
                 break;
-            default: return fail_object(status, rec.number, routine, "Illegal class name", true);
+            default:
+                return fail_object(status, rec.number, routine, "Illegal class name", true);
             }
             if (!reflector)
                 return fail_object(status, rec.number, routine, k.text);
@@ -450,7 +452,9 @@ double CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(int instance, int& status)
         if (const std::optional<SplineReflectorCurve> c = spline_ready(k, *r.spline))
             size = 2.0 * c->rim_rho;
         break;
-    default: fail_object(status, rec.number, routine, "Illegal class name", true); return 0.0;
+    default:
+        fail_object(status, rec.number, routine, "Illegal class name", true);
+        return 0.0;
     }
     if (!size) {
         fail_object(status, rec.number, routine, k.text);

@@ -1,7 +1,11 @@
 // cor_horn_get_modes.cpp — the get_modes run of a corrugated-horn mode-matching object: mesh the
 // horn, choose the mode count, sweep the frequencies through the mode-matching core, integrate the
 // radiated power, take beam parameters in the phi planes and write the result files.
+#include <omp.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -14,6 +18,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
@@ -92,8 +97,7 @@ void far_field(const COR_HORN_MM_RUN& run, bool exterior, int i, double k, int n
 
 }  // namespace
 
-std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma,
-                                    int decimals)
+std::string get_modes_exterior_line(const std::string& label, const std::string& module_count, cplx gamma, int decimals)
 {
     // A perfectly matched horn shows the floor the interior's lines use, not an infinite loss.
     const double rl = -20.0 * std::log10(std::max(std::abs(gamma), 1e-20));
@@ -263,47 +267,268 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
     return true;
 }
 
+// One analysed frequency of the sweep: its column, wavenumber and the head of its lines.
+struct SweepFrequency {
+    int i = 0;  // from 1
+    double k = 0;
+    std::string label;
+};
+
+// Where the lines of one frequency go: straight to the screen and the out file, or into a list
+// that a parallel sweep hands on in frequency order.
+struct SweepLine {
+    enum Kind { progress, out, progress_end } kind;
+    std::string text;
+};
+
+struct SweepSink {
+    std::vector<SweepLine>* kept = nullptr;  // null: written at once
+
+    void put(SweepLine::Kind kind, std::string text) const
+    {
+        if (kept != nullptr)
+            kept->push_back({kind, std::move(text)});
+        else
+            replay_line({kind, std::move(text)});
+    }
+    static void replay_line(const SweepLine& line)
+    {
+        switch (line.kind) {
+        case SweepLine::progress:
+            KAV_LSI_PROGRESS(line.text);
+            break;
+        case SweepLine::out:
+            KAV_LSI_WRITE_OUT(line.text);
+            break;
+        case SweepLine::progress_end:
+            KAV_LSI_PROGRESS_END();
+            break;
+        }
+    }
+};
+
+// The interior's scattering matrix at one frequency, joined to the exterior solution when there
+// is one, with the return-loss lines. Writes only the frequency's own columns of the run record
+// and of the detailed data, so that frequencies may run side by side. false with the failure text.
+bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
+                         const SweepFrequency& fq, const SweepSink& sink, std::string& failure)
+{
+    int st = 0;
+    const int i = fq.i;
+    const double f = c0 * fq.k / (2.0 * pi);
+    const std::string module_count = std::to_string(job.n_mod);
+    DETAIL_OUTPUT* detail = job.out.detail.enabled ? &job.out.detail : nullptr;
+    SCAT_MATRIX(request.object, run, i, fq.label, fixed_text(module_count, 20), fq.k, job.n_mod, job.mesh, detail, st,
+                nullptr, request.study);
+    if (st != 0) {
+        failure = "Mode matching failed at " + get_modes_frequency_text(f) + ".";
+        return false;
+    }
+    if (job.n_ext > 0) {
+        sink.put(SweepLine::progress, fq.label + "     Computing exterior MoM");
+        EXTERIOR_MOM(request.object, run, i, fq.k, job.exterior_mesh, st);
+        if (st != 0) {
+            failure = "The exterior analysis failed at " + get_modes_frequency_text(f) + ".";
+            return false;
+        }
+        const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
+        if (detail != nullptr && i - 1 < static_cast<int>(detail->final_reflection.size()))
+            detail->final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
+        sink.put(SweepLine::progress, get_modes_exterior_line(fq.label, module_count, gamma, 2));
+        sink.put(SweepLine::out, get_modes_exterior_line(fq.label, module_count, gamma, 3));
+    }
+    sink.put(SweepLine::progress_end, {});
+    return true;
+}
+
+// What a worker left of one frequency for the thread that writes the lines in order.
+struct SweepOutcome {
+    bool done = false, failed = false, skipped = false;
+    std::vector<SweepLine> lines;
+    std::vector<MmDeferredReport> reports;
+    std::string failure;
+    const MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends
+};
+
+// The frequencies on `threads` threads, each with a private copy of the core's and the exterior's
+// state. Every frequency is computed by one thread as the serial sweep computes it, so the results
+// do not depend on the team. Lines and reports are handed on in frequency order as soon as all
+// earlier frequencies are done; the first failure (or a break) ends the sweep there.
+bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job,
+                    const std::vector<SweepFrequency>& todo, int threads)
+{
+    const int count = static_cast<int>(todo.size());
+    std::vector<SweepOutcome> outcomes(static_cast<std::size_t>(count));
+    std::atomic<bool> stop{false};        // no frequency is started any more
+    std::atomic<bool> user_break{false};  // what the workers' break polls see
+    int next = 0;                         // the first frequency whose lines are not yet written
+    std::string failure;
+    MM_CORE_MODULE& shared_core = mm_core();
+    const EXTERIOR_STATE& shared_exterior = exterior_state();
+    const bool exterior = job.n_ext > 0;
+    bool out_of_memory = false;
+
+    // Writes the lines of every finished frequency that has no unfinished one before it. Called
+    // inside the critical section only.
+    const auto hand_on = [&] {
+        while (next < count && failure.empty() && outcomes[static_cast<std::size_t>(next)].done) {
+            SweepOutcome& o = outcomes[static_cast<std::size_t>(next)];
+            if (lsi().break_requested) {
+                user_break = true;
+                stop = true;
+                failure = "Breaked by user";
+                break;
+            }
+            for (const SweepLine& line : o.lines)
+                SweepSink::replay_line(line);
+            mm_report_deferred(o.reports, shared_core);
+            if (o.failed || o.skipped) {
+                // A frequency is skipped only after an earlier one failed or the user broke off.
+                failure = o.skipped ? "Breaked by user" : o.failure;
+                stop = true;
+                break;
+            }
+            if (next == count - 1 && o.core != nullptr) {
+                // The core is left as a serial sweep leaves it: holding the last frequency.
+                const MmShellLink shell = shared_core.shell;
+                shared_core = *o.core;
+                shared_core.shell = shell;
+                shared_core.defer_reports = false;
+                shared_core.deferred.clear();
+            }
+            o = SweepOutcome{};  // its lines are written: let them go
+            o.done = true;
+            ++next;
+        }
+    };
+
+#pragma omp parallel num_threads(threads)
+    {
+        MM_CORE_MODULE core;
+        EXTERIOR_STATE ext;
+        bool ready = true;
+        try {
+            core = shared_core;
+            if (exterior)
+                ext = shared_exterior;
+        } catch (const std::bad_alloc&) {
+            ready = false;
+#pragma omp critical(zoral_sweep)
+            out_of_memory = true;
+        }
+        SweepOutcome* current = nullptr;
+        core.defer_reports = true;
+        core.deferred.clear();
+        core.shell.progress = [&current](const std::string& text) {
+            current->lines.push_back({SweepLine::progress, text});
+        };
+        core.shell.write_out = [&current](const std::string& text) {
+            current->lines.push_back({SweepLine::out, text});
+        };
+        // A failure of a later frequency must not cut short an earlier one: only the user's break
+        // reaches a running frequency.
+        core.shell.break_requested = [&user_break] { return user_break.load(); };
+        const MmCoreThreadScope core_scope(core);
+        const ExteriorStateThreadScope exterior_scope(ext);
+#pragma omp for schedule(dynamic, 1)
+        for (int idx = 0; idx < count; ++idx) {
+            SweepOutcome& o = outcomes[static_cast<std::size_t>(idx)];
+            current = &o;
+            if (!ready || stop.load()) {
+                o.skipped = true;
+            } else {
+                try {
+                    const SweepSink sink{&o.lines};
+                    o.failed =
+                        !sweep_one_frequency(request, run, job, todo[static_cast<std::size_t>(idx)], sink, o.failure);
+                } catch (const std::bad_alloc&) {
+                    o.failed = true;
+                    o.failure = "Insufficient memory";
+                }
+                o.reports = std::move(core.deferred);
+                core.deferred.clear();
+                o.core = &core;
+            }
+            if (o.failed)
+                stop = true;
+#pragma omp critical(zoral_sweep)
+            {
+                o.done = true;
+                try {
+                    hand_on();
+                } catch (const std::bad_alloc&) {
+                    if (failure.empty())
+                        failure = "Insufficient memory";
+                    stop = true;
+                }
+            }
+        }
+    }
+    if (out_of_memory && failure.empty())
+        failure = "Insufficient memory";
+    if (!failure.empty())
+        return job.fail(failure);
+    return true;
+}
+
+// How many frequencies may run at once: each one beside the first holds its own copy of the core's
+// matrices and, with an outside, of the exterior's moment matrices and solution work (about six
+// complex matrices of order 2(e - 1) for e exterior elements), and all of them together stay within
+// a quarter of the machine's memory. A fine outside mesh would otherwise need gigabytes.
+int sweep_thread_limit(const GetModesJob& job)
+{
+    const double pages = static_cast<double>(::sysconf(_SC_PHYS_PAGES));
+    const double page_size = static_cast<double>(::sysconf(_SC_PAGE_SIZE));
+    if (!(pages > 0) || !(page_size > 0))
+        return 1;
+    const double budget = 0.25 * pages * page_size;
+    const double n_core = 2.0 * mm_core().N_MAX;
+    double per_thread = 16.0 * n_core * n_core * 16;  // the core's matrices, with room
+    if (job.n_ext > 0) {
+        const double order = 2.0 * exterior_state().EXT_N_BASIS;
+        per_thread += 6.0 * 16.0 * order * order;
+    }
+    return static_cast<int>(std::clamp(budget / per_thread, 1.0, 1024.0));
+}
+
 // The frequency sweep: the interior's scattering matrix at each analysed frequency, joined to
-// the exterior solution when there is one, with the return-loss lines.
+// the exterior solution when there is one, with the return-loss lines in frequency order. The
+// frequencies run side by side when OpenMP offers more than one thread.
 bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
 {
     int st = 0;
-    const int object = request.object;
-    const int n_freq = job.n_freq, n_mod = job.n_mod, n_ext = job.n_ext;
-    GetModesOutput& out = job.out;
+    const int n_freq = job.n_freq;
     const std::string header = "Frequency                Module         Return loss";
     KAV_LSI_PROGRESS_LINE(" ");
     KAV_LSI_PROGRESS_LINE(header);
     KAV_LSI_WRITE_OUT(header);
     const std::string freq_count = std::to_string(n_freq);
-    const std::string module_count = std::to_string(n_mod);
+    std::vector<SweepFrequency> todo;
     for (int i = 1; i <= n_freq; ++i) {
-        if (lsi().break_requested)
-            return job.fail("Breaked by user");
         if (!request.active(i))
             continue;
         const double k = WAVENUM_VAL(request.frequency, i, st);
         if (st != 0)
             return job.fail("Not able to retrieve frequency information.");
         const double f = c0 * k / (2.0 * pi);
-        const std::string label =
-            fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20);
-        SCAT_MATRIX(object, run, i, label, fixed_text(module_count, 20), k, n_mod, job.mesh,
-                    out.detail.enabled ? &out.detail : nullptr, st, nullptr, request.study);
-        if (st != 0)
-            return job.fail("Mode matching failed at " + get_modes_frequency_text(f) + ".");
-        if (n_ext > 0) {
-            KAV_LSI_PROGRESS(label + "     Computing exterior MoM");
-            EXTERIOR_MOM(object, run, i, k, job.exterior_mesh, st);
-            if (st != 0)
-                return job.fail("The exterior analysis failed at " + get_modes_frequency_text(f) + ".");
-            const cplx gamma = run.refl_coef[static_cast<std::size_t>(i - 1)];
-            if (out.detail.enabled && i - 1 < static_cast<int>(out.detail.final_reflection.size()))
-                out.detail.final_reflection[static_cast<std::size_t>(i - 1)] = gamma;
-            KAV_LSI_PROGRESS(get_modes_exterior_line(label, module_count, gamma, 2));
-            KAV_LSI_WRITE_OUT(get_modes_exterior_line(label, module_count, gamma, 3));
+        todo.push_back(
+            {i, k,
+             fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
+    }
+    const int threads = std::min({omp_get_max_threads(), static_cast<int>(todo.size()), sweep_thread_limit(job)});
+    if (threads > 1 && !omp_in_parallel()) {
+        if (lsi().break_requested)
+            return job.fail("Breaked by user");
+        if (!sweep_parallel(request, run, job, todo, threads))
+            return false;
+    } else {
+        for (const SweepFrequency& fq : todo) {
+            if (lsi().break_requested)
+                return job.fail("Breaked by user");
+            std::string failure;
+            if (!sweep_one_frequency(request, run, job, fq, SweepSink{}, failure))
+                return job.fail(failure);
         }
-        KAV_LSI_PROGRESS_END();
     }
     KAV_LSI_PROGRESS_LINE(" ");
     return true;
@@ -329,16 +554,101 @@ int get_modes_theta_points(const GetModesJob& job)
     return n;
 }
 
+// The far fields of every analysed frequency on one theta grid: fields[i - 1] holds frequency i
+// as 3 x n (empty for a frequency not analysed). With a team the frequencies run side by side,
+// each on its own thread with a private core (reports kept until handed on in frequency order)
+// and a private copy of the exterior's geometry (its moment matrices are not needed here); each
+// field is computed as on one thread. false with the failure text in the job.
+bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetModesJob& job, int n,
+                const double* sin_t, const double* cos_t, std::vector<std::vector<cplx>>& fields)
+{
+    const bool with_exterior = job.n_ext > 0;
+    std::vector<int> todo;
+    std::vector<double> ks(static_cast<std::size_t>(job.n_freq), 0.0);
+    fields.assign(static_cast<std::size_t>(job.n_freq), {});
+    for (int i = 1; i <= job.n_freq; ++i) {
+        if (!request.active(i))
+            continue;
+        int st = 0;
+        ks[static_cast<std::size_t>(i - 1)] = WAVENUM_VAL(request.frequency, i, st);
+        if (st != 0)
+            return job.fail("Not able to retrieve frequency information.");
+        fields[static_cast<std::size_t>(i - 1)].assign(3 * static_cast<std::size_t>(n), cplx{});
+        todo.push_back(i);
+    }
+    const int count = static_cast<int>(todo.size());
+    const int threads = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), count);
+    if (threads <= 1) {
+        for (int i : todo) {
+            int st = 0;
+            far_field(run, with_exterior, i, ks[static_cast<std::size_t>(i - 1)], n, sin_t, cos_t,
+                      fields[static_cast<std::size_t>(i - 1)].data(), st);
+            if (st != 0)
+                return job.fail("Not able to calculate the far field.");
+        }
+        return true;
+    }
+    std::vector<int> status(static_cast<std::size_t>(count), 0);
+    std::vector<std::vector<MmDeferredReport>> reports(static_cast<std::size_t>(count));
+    MM_CORE_MODULE& shared_core = mm_core();
+    EXTERIOR_STATE& shared_exterior = exterior_state();
+    // The copies leave out the moment matrices: moved aside while the team copies the rest.
+    std::vector<cplx> matrix_k = std::move(shared_exterior.EXT_MATRIX_K);
+    std::vector<cplx> matrix_z = std::move(shared_exterior.EXT_MATRIX_Z);
+    std::vector<cplx> pairs = std::move(shared_exterior.pair_values);
+#pragma omp parallel num_threads(threads)
+    {
+        MM_CORE_MODULE core;
+        EXTERIOR_STATE ext;
+        bool ready = true;
+        try {
+            if (with_exterior)
+                ext = shared_exterior;
+        } catch (const std::bad_alloc&) {
+            ready = false;
+        }
+        core.defer_reports = true;
+        const MmCoreThreadScope core_scope(core);
+        const ExteriorStateThreadScope exterior_scope(ext);
+#pragma omp for schedule(dynamic, 1)
+        for (int idx = 0; idx < count; ++idx) {
+            const int i = todo[static_cast<std::size_t>(idx)];
+            int st = ready ? 0 : -1;
+            if (ready) {
+                try {
+                    far_field(run, with_exterior, i, ks[static_cast<std::size_t>(i - 1)], n, sin_t, cos_t,
+                              fields[static_cast<std::size_t>(i - 1)].data(), st);
+                } catch (const std::bad_alloc&) {
+                    st = -1;
+                }
+            }
+            status[static_cast<std::size_t>(idx)] = st;
+            reports[static_cast<std::size_t>(idx)] = std::move(core.deferred);
+            core.deferred.clear();
+        }
+    }
+    shared_exterior.EXT_MATRIX_K = std::move(matrix_k);
+    shared_exterior.EXT_MATRIX_Z = std::move(matrix_z);
+    shared_exterior.pair_values = std::move(pairs);
+    for (int idx = 0; idx < count; ++idx) {
+        if (status[static_cast<std::size_t>(idx)] == 0)
+            continue;
+        if (status[static_cast<std::size_t>(idx)] < 0)
+            return job.fail("Insufficient memory");
+        mm_report_deferred(reports[static_cast<std::size_t>(idx)], shared_core);
+        return job.fail("Not able to calculate the far field.");
+    }
+    return true;
+}
+
 // Radiated power: Gauss-Legendre in theta, the azimuth integrated in closed form.
 bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, int n)
 {
-    int st = 0;
     const int n_freq = job.n_freq;
     double* theta = WORK_REAL(1).data();
     double* weight = WORK_REAL(2).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* e = WORK_COMPLEX_VECTOR(1).data();
     GAUSS_LEGENDRE(n, theta, weight);
     const double azimuth = run.mode_m == 0 ? 2.0 * pi : pi;  // integral of cos^2 or of 1 over phi
     for (int j = 0; j < n; ++j) {
@@ -347,14 +657,13 @@ bool get_modes_radiated_power(const GetModesRequest& request, COR_HORN_MM_RUN& r
         cos_t[j] = std::cos(theta[j]);
         weight[j] *= pi / 2.0 * azimuth * sin_t[j];
     }
-    const bool with_exterior = job.n_ext > 0;
+    std::vector<std::vector<cplx>> fields;
+    if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
+        return false;
     for (int i = 1; i <= n_freq; ++i) {
         if (!request.active(i))
             continue;
-        const double k = WAVENUM_VAL(request.frequency, i, st);
-        far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
-        if (st != 0)
-            return job.fail("Not able to calculate the far field.");
+        const cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
         double w = 0.0;
         for (int j = 0; j < n; ++j)
             w += weight[j] * (std::norm(e[3 * j]) + std::norm(e[3 * j + 1]));
@@ -373,9 +682,7 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     double* theta = WORK_REAL(1).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* e = WORK_COMPLEX_VECTOR(1).data();
     cplx* cut = WORK_COMPLEX_VECTOR(2).data();
-    const bool with_exterior = job.n_ext > 0;
     for (int j = 0; j < n; ++j) {
         theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
@@ -385,13 +692,14 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     const std::vector<double> planes = PHI_PLANE_ANGLES(run);
     out.beam.planes = planes;
     if (job.edi_output || request.study) {
+        std::vector<std::vector<cplx>> fields;
+        if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
+            return false;
         for (int i = 1; i <= n_freq; ++i) {
             if (!request.active(i))
                 continue;
             const double k = WAVENUM_VAL(request.frequency, i, st);
-            far_field(run, with_exterior, i, k, n, sin_t, cos_t, e, st);
-            if (st != 0)
-                return job.fail("Not able to calculate the far field.");
+            cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
             if (!(power > 0.0) || !std::isfinite(power))
@@ -403,8 +711,7 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             for (int p = 0; p < n_planes; ++p) {
                 CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad, e, cut);
                 BeamCut b;
-                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction,
-                                st);
+                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction, st);
                 if (st != 0)
                     return job.fail("Not able to calculate beam parameters.");
                 STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
@@ -487,8 +794,8 @@ void get_modes_body(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& 
 
 }  // namespace
 
-void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
-                            int& status, GetModesOutput* kept)
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
+                            GetModesOutput* kept)
 {
     try {
         get_modes_body(request, run, coef_file_present, status, kept);
@@ -562,8 +869,7 @@ void study_figures(const COR_HORN_MM_RUN& run, const BEAM_OUTPUT& beam, HornFigu
 
 }  // namespace
 
-void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures,
-                                         int& status)
+void COR_HORN_MODE_MATCHING_ANALYSE_MESH(int instance, const InteriorMesh& mesh, HornFigures& figures, int& status)
 {
     status = 0;
     GetModesRequest request;

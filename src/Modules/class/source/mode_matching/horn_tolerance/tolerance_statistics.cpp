@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform/atomic_file.h"
 #include "base/report/kav_lsi.h"
-#include "util/file_units.h"
 
 namespace zoral {
 
@@ -102,11 +102,6 @@ void HORN_TOLERANCE_STATISTICS(const HornToleranceRecord& record, const std::str
     status = 0;
     if (record.samples < 1)
         return fail(status, routine, "The no. of samples must be positive.");
-    int unit = -1, err = 0;
-    OPEN_FILE_WRITE(record.statistics_file, "FORMATTED", "UNKNOWN", unit, err);
-    if (err != 0)
-        return fail(status, routine, "Could not open file " + record.statistics_file + " for writing");
-
     const double s = record.samples;
     for (std::size_t m = 0; m < sums.sum.size(); ++m) {
         const double mean = sums.sum[m] / s;
@@ -145,17 +140,16 @@ void HORN_TOLERANCE_STATISTICS(const HornToleranceRecord& record, const std::str
             const std::size_t row = static_cast<std::size_t>(m - sums.first[k]);
             const std::string label = row < labels.size() ? labels[row] : std::string(8, ' ');
             const std::size_t i = static_cast<std::size_t>(m);
-            lines.push_back(label + " " + statistics_number(sums.nominal[i]) + "  " +
-                            statistics_number(sums.sum[i]) + "  " + statistics_number(sums.sum_sq[i]) +
-                            "    " + statistics_number(sums.worst[i]));
+            lines.push_back(label + " " + statistics_number(sums.nominal[i]) + "  " + statistics_number(sums.sum[i]) +
+                            "  " + statistics_number(sums.sum_sq[i]) + "    " + statistics_number(sums.worst[i]));
         }
     }
-    bool ok = true;
+    std::string text;
     for (const std::string& line : lines)
-        ok = unit_write_line(unit, line) && ok;
-    close_unit(unit);
-    if (!ok)
-        fail(status, routine, "Internal file write error");
+        text += line + '\n';
+    std::string error;
+    if (write_file_atomically(record.statistics_file, text, error) != 0)
+        fail(status, routine, error);
 }
 
 }  // namespace zoral

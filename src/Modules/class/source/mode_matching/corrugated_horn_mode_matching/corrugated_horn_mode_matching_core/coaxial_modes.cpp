@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
@@ -17,13 +18,13 @@ struct CoaxRoots {
 };
 using CoaxKey = std::tuple<int, double, double>;
 std::map<CoaxKey, CoaxRoots> g_cache;
+std::mutex g_cache_lock;                        // frequencies of a sweep search their stubs' roots side by side
 constexpr std::size_t kMaxCacheEntries = 8192;  // a tolerance study creates new slots per sample
 constexpr double kRootTol = 1e-10;
 
 // Orders 0 to 2: each root from a bracket built on the circular eigenvalues, scanned in 100 steps.
 void bracketed_roots(int n, double c, double b, int nc, const std::vector<double>& te_chi,
-                     const std::vector<double>& tm_chi, std::vector<double>& te,
-                     std::vector<double>& tm, int& status)
+                     const std::vector<double>& tm_chi, std::vector<double>& te, std::vector<double>& tm, int& status)
 {
     const double gap = b - c;
     const auto f_te = [n, c, b](double x) { return COAX_CHAR_TE(n, c, b, x); };
@@ -72,8 +73,7 @@ void bracketed_roots(int n, double c, double b, int nc, const std::vector<double
 // Orders 3 and up: a scan fine enough that no two roots share a step. Consecutive roots of one
 // family lie at least about pi/(b-c) apart in the radial direction and the first lies above n/b,
 // so a step of 1/40 of the smaller of pi/(b-c) and 1/b separates them.
-void scanned_roots(int n, double c, double b, int nc, std::vector<double>& te,
-                   std::vector<double>& tm, int& status)
+void scanned_roots(int n, double c, double b, int nc, std::vector<double>& te, std::vector<double>& tm, int& status)
 {
     const double gap = b - c;
     const double h = std::min(pi / gap, 1.0 / b) / 40.0;
@@ -96,8 +96,8 @@ void scanned_roots(int n, double c, double b, int nc, std::vector<double>& te,
 }  // namespace
 
 void coax_stub_roots(int n, double c, double b, int nc, const std::vector<double>& te_chi,
-                     const std::vector<double>& tm_chi, std::vector<double>& te_roots,
-                     std::vector<double>& tm_roots, int& status)
+                     const std::vector<double>& tm_chi, std::vector<double>& te_roots, std::vector<double>& tm_roots,
+                     int& status)
 {
     status = 0;
     if (nc < 1)
@@ -107,11 +107,15 @@ void coax_stub_roots(int n, double c, double b, int nc, const std::vector<double
     if (static_cast<int>(tm_roots.size()) < nc)
         tm_roots.resize(nc);
     const CoaxKey key{n, c, b};
-    // Each root depends only on the ones before it, so a longer list kept earlier serves.
-    if (const auto it = g_cache.find(key); it != g_cache.end() && static_cast<int>(it->second.te.size()) >= nc) {
-        std::copy_n(it->second.te.begin(), nc, te_roots.begin());
-        std::copy_n(it->second.tm.begin(), nc, tm_roots.begin());
-        return;
+    // Each root depends only on the ones before it, so a longer list kept earlier serves. The
+    // search itself runs unlocked: two threads may both search one stub and keep equal roots.
+    {
+        const std::lock_guard<std::mutex> lock(g_cache_lock);
+        if (const auto it = g_cache.find(key); it != g_cache.end() && static_cast<int>(it->second.te.size()) >= nc) {
+            std::copy_n(it->second.te.begin(), nc, te_roots.begin());
+            std::copy_n(it->second.tm.begin(), nc, tm_roots.begin());
+            return;
+        }
     }
     CoaxRoots found;
     found.te.assign(nc, 0.0);
@@ -124,12 +128,23 @@ void coax_stub_roots(int n, double c, double b, int nc, const std::vector<double
     std::copy_n(found.tm.begin(), nc, tm_roots.begin());
     if (status != 0)
         return;
+    const std::lock_guard<std::mutex> lock(g_cache_lock);
     if (g_cache.size() >= kMaxCacheEntries)
         g_cache.clear();
-    g_cache[key] = std::move(found);
+    if (const auto it = g_cache.find(key); it == g_cache.end() || it->second.te.size() < found.te.size())
+        g_cache[key] = std::move(found);
 }
 
-void coax_root_cache_clear() { g_cache.clear(); }
-int coax_root_cache_size() { return static_cast<int>(g_cache.size()); }
+void coax_root_cache_clear()
+{
+    const std::lock_guard<std::mutex> lock(g_cache_lock);
+    g_cache.clear();
+}
+
+int coax_root_cache_size()
+{
+    const std::lock_guard<std::mutex> lock(g_cache_lock);
+    return static_cast<int>(g_cache.size());
+}
 
 }  // namespace zoral

@@ -1,5 +1,6 @@
 // coupling_integrals.cpp — MODULE_COUPLING: mode data of both sides and of the stub, the closed-
-// form coupling integrals (Lommel integrals of Bessel products) and the module's linear system.
+// form coupling integrals (Lommel integrals of Bessel products) and the module's linear system as
+// block products.
 // Formulation: modal analysis of waveguide steps after A. Wexler, "Solution of waveguide
 // discontinuities by modal analysis", IEEE Trans. MTT-15 (1967) 508-517, applied to corrugated
 // horns as in P. J. B. Clarricoats and A. D. Olver, "Corrugated Horns for Microwave Antennas"
@@ -7,12 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include <omp.h>
-
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
 #include "util/constants.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {
@@ -37,14 +37,14 @@ double overlap_te(int n, double k, double l, double b, double c, double edge, do
 double overlap_tm(int n, double k, double l, double b, double c, double edge, double wall);
 
 struct SideOut {
-    std::vector<double> *kc_te, *kc_tm, *kc2_te, *kc2_tm;
-    std::vector<cplx> *beta_te, *beta_tm, *z_te, *z_tm, *s_te, *s_tm;
-    std::vector<cplx> *inv_s_te = nullptr, *inv_s_tm = nullptr;  // the wide side's reciprocals
+    std::vector<double>*kc_te, *kc_tm, *kc2_te, *kc2_tm;
+    std::vector<cplx>*beta_te, *beta_tm, *z_te, *z_tm, *s_te, *s_tm;
+    std::vector<cplx>*inv_s_te = nullptr, *inv_s_tm = nullptr;  // the wide side's reciprocals
 };
 
 // Cut-offs, lossy axial wavenumbers, impedances and impedance roots of one side (radius r).
-void side_modes(const CouplingInputs& in, double r, int count, double k, double k2, double delta_r,
-                double omega_eps, const SideOut& o)
+void side_modes(const CouplingInputs& in, double r, int count, double k, double k2, double delta_r, double omega_eps,
+                const SideOut& o)
 {
     const COR_HORN_MM_RUN& run = *in.run;
     const double n2 = static_cast<double>(in.n) * in.n;
@@ -194,8 +194,8 @@ void couple_tm(const CouplingInputs& in, ModuleWork& w)
     if (n != 0)
         for (int i = 0; i < in.nb; ++i)
             for (int j = 0; j < in.na; ++j)
-                w.P_TE_TM(j, i) = -run.mode_te_norm[j] * run.mode_te_jm[j] * n * pi *
-                                  run.mode_tm_norm[i] * w.edge_wide[i];
+                w.P_TE_TM(j, i) =
+                    -run.mode_te_norm[j] * run.mode_te_jm[j] * n * pi * run.mode_tm_norm[i] * w.edge_wide[i];
     for (int i = 0; i < in.nb; ++i) {
         const double kcw = w.WIDE_TM_KC[i];
         for (int j = 0; j < in.na; ++j) {
@@ -251,130 +251,87 @@ void couple_stub(const CouplingInputs& in, ModuleWork& w)
     }
 }
 
-// Σ p[j]·(tr[j] + i·ti[j]) in four interleaved partial sums: a fixed order (the same whichever
-// thread forms it) whose independent lanes the compiler can keep in vector registers.
-cplx dot_real_complex(const double* p, const double* tr, const double* ti, int n)
-{
-    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        for (int l = 0; l < 4; ++l) {
-            re[l] += p[j + l] * tr[j + l];
-            im[l] += p[j + l] * ti[j + l];
-        }
-    for (; j < n; ++j) {
-        re[0] += p[j] * tr[j];
-        im[0] += p[j] * ti[j];
-    }
-    return {(re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3])};
-}
-
-// Per-thread scratch of one row: the narrow weights as real and imaginary parts, the stub weights.
-struct RowScratch {
-    double *t1r, *t1i, *t2r, *t2i, *t3r, *t3i;
-    cplx *u1, *u2, *u3;
-};
-
-// Row i of the right-hand sides and of the wide-side matrix X: sums over the narrow modes, then
-// over the stub modes, each in a fixed order and by one thread.
-void combine_row(const CouplingInputs& in, ModuleWork& w, int i, const RowScratch& r)
+// The module's linear system and all its right-hand sides as block products. With P the narrow-
+// wide couplings (narrow rows TE then TM, wide columns TE then TM), Zn the narrow impedances, Q
+// the wide-stub couplings and L the stub loads (input impedance times mode impedance):
+//   X = (P^T Zn P + Q L Q^T) F^-1,  GSM_SYSTEM = X + F,  RHS = [2 P^T Fn | X - F],
+// F and Fn the wide and narrow impedance roots. Each product is one ZGEMM on one thread, so the
+// result does not depend on the team.
+void module_system(const CouplingInputs& in, ModuleWork& w, CMatrix& sys)
 {
     const int na = in.na, nb = in.nb;
     const bool both = in.n != 0;
-    const bool te = both || in.family == 2;
-    const bool tm = both || in.family != 2;
+    const bool te_only = !both && in.family == 2;
     const int nc = in.stub_length > 0 ? in.nc : 0;
-    for (int j = 0; j < na; ++j) {
-        if (te)
-            w.RHS_A_TE(i, j) = 2.0 * w.P_TE_TE(j, i) * w.NARROW_TE_FACTOR[j];
-        w.RHS_A_TM(i, j) = both ? 2.0 * w.P_TE_TM(j, i) * w.NARROW_TE_FACTOR[j] : cplx{};
-        if (tm)
-            w.RHS_B_TM(i, j) = 2.0 * w.P_TM_TM(j, i) * w.NARROW_TM_FACTOR[j];
-    }
-    // Column i of each coupling times the narrow impedances (and the stub loads), once per row.
-    for (int j = 0; j < na; ++j) {
-        if (te) {
-            const cplx v = w.P_TE_TE(j, i) * w.NARROW_TE_Z[j];
-            r.t1r[j] = v.real();
-            r.t1i[j] = v.imag();
+    const int qn = both ? 2 * na : na, q = both ? 2 * nb : nb, qs = both ? 2 * nc : nc;
+    if (q < 1)
+        return;
+    // Narrow rows and wide columns: (narrow family, wide family) -> coupling block.
+    const auto p_at = [&](int r, int c) -> double {
+        if (!both)
+            return te_only ? w.P_TE_TE(r, c) : w.P_TM_TM(r, c);
+        const bool tm_r = r >= na, tm_c = c >= nb;
+        const int j = tm_r ? r - na : r, i = tm_c ? c - nb : c;
+        if (!tm_r)
+            return tm_c ? w.P_TE_TM(j, i) : w.P_TE_TE(j, i);
+        return tm_c ? w.P_TM_TM(j, i) : 0.0;
+    };
+    const auto narrow = [&](const std::vector<cplx>& te, const std::vector<cplx>& tm, int r) {
+        return both ? (r < na ? te[r] : tm[r - na]) : (te_only ? te[r] : tm[r]);
+    };
+    const auto wide = [&](const std::vector<cplx>& te, const std::vector<cplx>& tm, int c) {
+        return both ? (c < nb ? te[c] : tm[c - nb]) : (te_only ? te[c] : tm[c]);
+    };
+    for (int c = 0; c < q; ++c)
+        for (int r = 0; r < qn; ++r) {
+            const double p = p_at(r, c);
+            w.P_C(r, c) = p;
+            w.P_Z(r, c) = p * narrow(w.NARROW_TE_Z, w.NARROW_TM_Z, r);
         }
-        if (both) {
-            const cplx v = w.P_TE_TM(j, i) * w.NARROW_TE_Z[j];
-            r.t2r[j] = v.real();
-            r.t2i[j] = v.imag();
-        }
-        if (tm) {
-            const cplx v = w.P_TM_TM(j, i) * w.NARROW_TM_Z[j];
-            r.t3r[j] = v.real();
-            r.t3i[j] = v.imag();
-        }
-    }
-    for (int s = 0; s < nc; ++s) {
-        const cplx load_te = w.COAX_TE_STUB[s] * w.COAX_TE_Z[s];
-        const cplx load_tm = w.COAX_TM_STUB[s] * w.COAX_TM_Z[s];
-        if (te)
-            r.u1[s] = w.Q_TE_TE(i, s) * load_te;
-        if (both)
-            r.u2[s] = w.Q_TM_TE(i, s) * load_te;
-        if (tm)
-            r.u3[s] = w.Q_TM_TM(i, s) * load_tm;
-    }
-    for (int k = 0; k < nb; ++k) {
-        if (te) {
-            cplx s1 = dot_real_complex(&w.P_TE_TE(0, k), r.t1r, r.t1i, na);
-            for (int s = 0; s < nc; ++s)
-                s1 += w.Q_TE_TE(k, s) * r.u1[s];
-            w.RHS_C_TE(i, k) = s1 * w.WIDE_TE_INV_FACTOR[k];
-        }
-        if (tm) {
-            cplx s4 = dot_real_complex(&w.P_TM_TM(0, k), r.t3r, r.t3i, na);
-            if (both)
-                s4 += dot_real_complex(&w.P_TE_TM(0, k), r.t2r, r.t2i, na);
-            for (int s = 0; s < nc; ++s)
-                s4 += w.Q_TM_TM(k, s) * r.u3[s];
-            if (both)
-                for (int s = 0; s < nc; ++s)
-                    s4 += w.Q_TM_TE(k, s) * r.u2[s];
-            w.RHS_D_TM(i, k) = s4 * w.WIDE_TM_INV_FACTOR[k];
-        }
-        if (both) {
-            cplx s2 = dot_real_complex(&w.P_TE_TE(0, k), r.t2r, r.t2i, na);
-            cplx s3 = dot_real_complex(&w.P_TE_TM(0, k), r.t1r, r.t1i, na);
-            for (int s = 0; s < nc; ++s) {
-                s2 += w.Q_TE_TE(k, s) * r.u2[s];
-                s3 += w.Q_TM_TE(k, s) * r.u1[s];
+    if (qn > 0)
+        la::gemm(la::Op::transpose, la::Op::none, 1.0, w.P_C.ref(qn, q), w.P_Z.ref(qn, q), 0.0, sys.ref(q, q));
+    else
+        for (int c = 0; c < q; ++c)
+            for (int r = 0; r < q; ++r)
+                sys(r, c) = 0.0;
+    if (qs > 0) {
+        // Wide rows, stub columns: (wide family, stub family) -> coupling block.
+        const auto q_at = [&](int r, int s) -> double {
+            if (!both)
+                return te_only ? w.Q_TE_TE(r, s) : w.Q_TM_TM(r, s);
+            const bool tm_r = r >= nb, tm_s = s >= nc;
+            const int i = tm_r ? r - nb : r, t = tm_s ? s - nc : s;
+            if (!tm_r)
+                return tm_s ? 0.0 : w.Q_TE_TE(i, t);
+            return tm_s ? w.Q_TM_TM(i, t) : w.Q_TM_TE(i, t);
+        };
+        for (int s = 0; s < qs; ++s) {
+            const bool tm_s = both ? s >= nc : !te_only;
+            const int t = both && s >= nc ? s - nc : s;
+            const cplx load = tm_s ? w.COAX_TM_STUB[t] * w.COAX_TM_Z[t] : w.COAX_TE_STUB[t] * w.COAX_TE_Z[t];
+            for (int r = 0; r < q; ++r) {
+                const double v = q_at(r, s);
+                w.Q_C(r, s) = v;
+                w.Q_L(r, s) = v * load;
             }
-            w.RHS_C_TM(i, k) = s2 * w.WIDE_TE_INV_FACTOR[k];
-            w.RHS_D_TE(i, k) = s3 * w.WIDE_TM_INV_FACTOR[k];
         }
+        la::gemm(la::Op::none, la::Op::transpose, 1.0, w.Q_L.ref(q, qs), w.Q_C.ref(q, qs), 1.0, sys.ref(q, q));
     }
-}
-
-// Rows i (and nb + i) of the system X + D; X - D is left in the diagonal right-hand-side blocks.
-void system_row(const CouplingInputs& in, ModuleWork& w, CMatrix& sys, int i)
-{
-    const int nb = in.nb;
-    if (in.n != 0) {
-        for (int k = 0; k < nb; ++k) {
-            sys(i, k) = w.RHS_C_TE(i, k);
-            sys(nb + i, k) = w.RHS_C_TM(i, k);
-            sys(i, nb + k) = w.RHS_D_TE(i, k);
-            sys(nb + i, nb + k) = w.RHS_D_TM(i, k);
+    CMatrix& rhs = w.RHS;
+    for (int c = 0; c < q; ++c) {
+        const cplx inv_f = wide(w.WIDE_TE_INV_FACTOR, w.WIDE_TM_INV_FACTOR, c);
+        for (int r = 0; r < q; ++r) {
+            sys(r, c) *= inv_f;
+            rhs(r, qn + c) = sys(r, c);
         }
-        sys(i, i) += w.WIDE_TE_FACTOR[i];
-        sys(nb + i, nb + i) += w.WIDE_TM_FACTOR[i];
-        w.RHS_C_TE(i, i) -= w.WIDE_TE_FACTOR[i];
-        w.RHS_D_TM(i, i) -= w.WIDE_TM_FACTOR[i];
-    } else if (in.family == 2) {
-        for (int k = 0; k < nb; ++k)
-            sys(i, k) = w.RHS_C_TE(i, k);
-        sys(i, i) += w.WIDE_TE_FACTOR[i];
-        w.RHS_C_TE(i, i) -= w.WIDE_TE_FACTOR[i];
-    } else {
-        for (int k = 0; k < nb; ++k)
-            sys(i, k) = w.RHS_D_TM(i, k);
-        sys(i, i) += w.WIDE_TM_FACTOR[i];
-        w.RHS_D_TM(i, i) -= w.WIDE_TM_FACTOR[i];
+        const cplx f = wide(w.WIDE_TE_FACTOR, w.WIDE_TM_FACTOR, c);
+        sys(c, c) += f;
+        rhs(c, qn + c) -= f;
+    }
+    for (int c = 0; c < qn; ++c) {
+        const cplx two_fn = 2.0 * narrow(w.NARROW_TE_FACTOR, w.NARROW_TM_FACTOR, c);
+        for (int r = 0; r < q; ++r)
+            rhs(r, c) = w.P_C(c, r).real() * two_fn;
     }
 }
 
@@ -423,50 +380,21 @@ void MODULE_COUPLING(const CouplingInputs& in)
     MM_CORE_MODULE& core = mm_core();
     ModuleWork& w = core.work;
     CMatrix& sys = core.GSM_SYSTEM;
-    const SideOut wide{&w.WIDE_TE_KC, &w.WIDE_TM_KC, &w.WIDE_TE_KC2, &w.WIDE_TM_KC2,
-                       &w.WIDE_TE_BETA, &w.WIDE_TM_BETA, &w.WIDE_TE_Z, &w.WIDE_TM_Z,
-                       &w.WIDE_TE_FACTOR, &w.WIDE_TM_FACTOR, &w.WIDE_TE_INV_FACTOR,
-                       &w.WIDE_TM_INV_FACTOR};
-    const SideOut narrow{&w.NARROW_TE_KC, &w.NARROW_TM_KC, &w.NARROW_TE_KC2, &w.NARROW_TM_KC2,
-                         &w.NARROW_TE_BETA, &w.NARROW_TM_BETA, &w.NARROW_TE_Z, &w.NARROW_TM_Z,
+    const SideOut wide{&w.WIDE_TE_KC,     &w.WIDE_TM_KC,     &w.WIDE_TE_KC2,        &w.WIDE_TM_KC2,
+                       &w.WIDE_TE_BETA,   &w.WIDE_TM_BETA,   &w.WIDE_TE_Z,          &w.WIDE_TM_Z,
+                       &w.WIDE_TE_FACTOR, &w.WIDE_TM_FACTOR, &w.WIDE_TE_INV_FACTOR, &w.WIDE_TM_INV_FACTOR};
+    const SideOut narrow{&w.NARROW_TE_KC,     &w.NARROW_TM_KC,    &w.NARROW_TE_KC2, &w.NARROW_TM_KC2,
+                         &w.NARROW_TE_BETA,   &w.NARROW_TM_BETA,  &w.NARROW_TE_Z,   &w.NARROW_TM_Z,
                          &w.NARROW_TE_FACTOR, &w.NARROW_TM_FACTOR};
-    // The team never exceeds the scratch that MODULE sized for it.
-    const int team = w.row_threads > 0 ? w.row_threads : 1;
-#pragma omp parallel default(shared) if (in.nb >= 8) num_threads(team)
-    {
-#pragma omp sections
-        {
-#pragma omp section
-            side_modes(in, in.b, in.nb, in.kw, in.kw2, in.delta_b, in.omega_eps_w, wide);
-#pragma omp section
-            side_modes(in, in.a, in.na, in.kn, in.kn2, in.delta_a, in.omega_eps_n, narrow);
-        }
-#pragma omp single
-        stub_and_counts(in, w);
-#pragma omp sections
-        {
-#pragma omp section
-            couple_te_te(in, w);
-#pragma omp section
-            couple_tm(in, w);
-#pragma omp section
-            couple_stub(in, w);
-        }
-        if (in.nb >= 1) {
-            // Twelve reals of row_stride per thread: six real weight vectors, three complex ones.
-            double* base = w.row_scratch.data() + static_cast<std::size_t>(omp_get_thread_num()) * 12 * w.row_stride;
-            const std::size_t st = static_cast<std::size_t>(w.row_stride);
-            const RowScratch rs{base, base + st, base + 2 * st, base + 3 * st, base + 4 * st, base + 5 * st,
-                                reinterpret_cast<cplx*>(base + 6 * st), reinterpret_cast<cplx*>(base + 8 * st),
-                                reinterpret_cast<cplx*>(base + 10 * st)};
-#pragma omp for schedule(static)
-            for (int i = 0; i < in.nb; ++i)
-                combine_row(in, w, i, rs);
-#pragma omp for schedule(static)
-            for (int i = 0; i < in.nb; ++i)
-                system_row(in, w, sys, i);
-        }
-    }
+    // Each step is O(N^2) at most: run in a row, as the caller's thread. The parallelism lies
+    // outside, over the frequencies.
+    side_modes(in, in.b, in.nb, in.kw, in.kw2, in.delta_b, in.omega_eps_w, wide);
+    side_modes(in, in.a, in.na, in.kn, in.kn2, in.delta_a, in.omega_eps_n, narrow);
+    stub_and_counts(in, w);
+    couple_te_te(in, w);
+    couple_tm(in, w);
+    couple_stub(in, w);
+    module_system(in, w, sys);
 }
 
 }  // namespace zoral

@@ -1,6 +1,8 @@
 // interior_scattering.cpp — SCAT_MATRIX and its helpers.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -39,8 +41,8 @@ std::vector<cplx> snapshot(CMatrix& m, int rows, int cols)
 
 }  // namespace
 
-void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int ldb, int /*nb*/,
-                int ib, int jb, int rows, int cols, int& status)
+void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int ldb, int /*nb*/, int ib, int jb,
+                int rows, int cols, int& status)
 {
     status = 0;
     for (int j = 0; j < cols; ++j)
@@ -51,8 +53,8 @@ void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int
 
 double PHASE_ANGLE(cplx z) { return z == cplx{} ? 0.0 : std::atan2(z.imag(), z.real()); }
 
-void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12,
-                      int ld12, cplx* s21, int ld21)
+void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12, int ld12, cplx* s21,
+                      int ld21)
 {
     MM_CORE_MODULE& core = mm_core();
     const auto put = [](CMatrix& from, cplx* to, int ld, int rows, int cols) {
@@ -78,9 +80,9 @@ constexpr std::string_view kScatRoutine = "SCAT_MATRIX";
 // counts at both ends of the interior.
 struct ScatCall {
     int object_number = 0;
-    int f = 0;      // frequency, from 0
-    int n_mod = 0;  // modules
-    int n = 0;      // azimuthal order
+    int f = 0;          // frequency, from 0
+    int n_mod = 0;      // modules
+    int n = 0;          // azimuthal order
     bool both = false;  // TE and TM families both present (order above 0)
     bool te = false;    // the excited mode is TE
     int j0 = 0;         // the excited mode, from 0
@@ -92,23 +94,25 @@ struct ScatCall {
     int hat(int c) const { return both ? 2 * c : c; }
 };
 
-// Module i analysed and cascaded onto the interior so far (its blocks oriented from input to
-// output); the last module leaves the whole interior in the module blocks, an earlier one is
-// kept as a node when nodes are asked for. false after a FATAL report.
-bool scat_cascade_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i,
-                         const HornModule& m, double k0, std::vector<GSM_NODE>* nodes, int& status)
+// The scattering matrix of module i (1-based) into the core's module blocks. status 0, or 1
+// after MODULE failed (its report made or kept, the text in MM_MESSAGE).
+void scat_module(const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const HornModule& m, double k0, int& status)
+{
+    const bool wide_is_input = m.input_radius > m.output_radius;
+    MODULE(run, i, c.n_mod, m, k0, wide_is_input, run.modes_in[i - 1], run.modes_out[i - 1], run.modes_stub[i - 1],
+           status);
+}
+
+// Module i, whose blocks the core holds, cascaded onto the interior so far (its blocks oriented
+// from input to output); the last module leaves the whole interior in the module blocks, an
+// earlier one is kept as a node when nodes are asked for. false after a FATAL report.
+bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const ScatCall& c, int i, const HornModule& m,
+                      std::vector<GSM_NODE>* nodes, int& status)
 {
     const std::vector<int>& N1 = run.modes_in;
     const std::vector<int>& N2 = run.modes_out;
-    const std::vector<int>& N3 = run.modes_stub;
     const int p = c.p;
     const bool wide_is_input = m.input_radius > m.output_radius;
-    MODULE(run, i, c.n_mod, m, k0, wide_is_input, N1[i - 1], N2[i - 1], N3[i - 1], status);
-    if (status != 0) {
-        status = 0;
-        mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
-        return false;
-    }
     const int uh = c.hat(N1[i - 1]), vh = c.hat(N2[i - 1]);
     // Orient the module from its input to its output.
     CMatrix& s11 = wide_is_input ? core.GSM_WW : core.GSM_NN;
@@ -196,8 +200,8 @@ cplx scat_report_module(const MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, 
         if (i - 1 < detail->module_reflection.rows && f < detail->module_reflection.cols)
             detail->module_reflection(i - 1, f) = s;
         if (c.n == 1 && c.te && i - 1 < detail->conversion_modules) {
-            const std::size_t base = 3 * (static_cast<std::size_t>(i - 1) +
-                                          static_cast<std::size_t>(f) * detail->conversion_modules);
+            const std::size_t base =
+                3 * (static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(f) * detail->conversion_modules);
             if (base + 2 < detail->mode_conversion.size()) {
                 detail->mode_conversion[base] = t_te;
                 detail->mode_conversion[base + 1] = t_tm;
@@ -237,8 +241,8 @@ void scat_power_balance(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const 
         through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out, core.N_PROP_APERTURE_TE) +
                   power(scat_column(c, MmSide::wide, MmFamily::tm), n_out, core.N_PROP_APERTURE_TM);
     } else {
-        reflected = power(scat_column(c, MmSide::narrow, MmFamily::te), n_in,
-                          te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
+        reflected =
+            power(scat_column(c, MmSide::narrow, MmFamily::te), n_in, te ? core.N_PROP_INPUT_TE : core.N_PROP_INPUT_TM);
         through = power(scat_column(c, MmSide::wide, MmFamily::te), n_out,
                         te ? core.N_PROP_APERTURE_TE : core.N_PROP_APERTURE_TM);
     }
@@ -299,12 +303,130 @@ void scat_reflection_line(const MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, cons
         core.shell.write_out(line);
 }
 
+// One module's scattering matrix made on a worker thread, waiting to be cascaded.
+struct ModuleSlot {
+    CMatrix nn, nw, wn, ww;
+    int na = 0, nb = 0, order = 0, family = 2;
+    int prop_in_te = 0, prop_in_tm = 0, prop_ap_te = 0, prop_ap_tm = 0;
+    int status = 0;
+    std::vector<MmDeferredReport> reports;
+    std::string message;
+};
+
+void swap_blocks(MM_CORE_MODULE& core, ModuleSlot& slot)
+{
+    core.GSM_NN.a.swap(slot.nn.a);
+    core.GSM_NW.a.swap(slot.nw.a);
+    core.GSM_WN.a.swap(slot.wn.a);
+    core.GSM_WW.a.swap(slot.ww.a);
+}
+
+// The modules of one frequency with the module stage on `team` threads: a batch of modules is
+// made side by side, each by one thread on its own copy of the core, then cascaded in order on
+// the calling thread. Every module is computed as the serial loop computes it and the cascade
+// keeps its order, so the result does not depend on the team. false after a FATAL report.
+bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c,
+                           const HORN_INTERIOR_MESH& mesh, double k0, DETAILED_ANALYSIS_DATA* detail,
+                           std::vector<GSM_NODE>* nodes, int team, cplx& s, int& status)
+{
+    const int batch = std::min(c.n_mod, 2 * team);
+    std::vector<ModuleSlot> slots;
+    try {
+        slots.resize(static_cast<std::size_t>(batch));
+        const int n2 = 2 * core.N_MAX;
+        for (ModuleSlot& slot : slots)
+            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+                m->resize(n2, n2);
+    } catch (const std::bad_alloc&) {
+        mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+        return false;
+    }
+    // One private core per thread, copied once for the whole frequency.
+    std::vector<MM_CORE_MODULE> workers;
+    try {
+        workers.assign(static_cast<std::size_t>(team), core);
+    } catch (const std::bad_alloc&) {
+        mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+        return false;
+    }
+    for (MM_CORE_MODULE& w : workers)
+        w.defer_reports = true;
+    for (int first = 1; first <= c.n_mod; first += batch) {
+        const int last = std::min(c.n_mod, first + batch - 1);
+#pragma omp parallel num_threads(std::min(team, last - first + 1))
+        {
+            MM_CORE_MODULE& worker = workers[static_cast<std::size_t>(omp_get_thread_num())];
+            const MmCoreThreadScope scope(worker);
+#pragma omp for schedule(dynamic, 1)
+            for (int i = first; i <= last; ++i) {
+                ModuleSlot& slot = slots[static_cast<std::size_t>(i - first)];
+                int st = 0;
+                try {
+                    scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
+                } catch (const std::bad_alloc&) {
+                    st = -1;
+                }
+                slot.status = st;
+                if (st == 0) {
+                    swap_blocks(worker, slot);
+                    slot.na = worker.gsm_na;
+                    slot.nb = worker.gsm_nb;
+                    slot.order = worker.gsm_order;
+                    slot.family = worker.gsm_family;
+                    slot.prop_in_te = worker.N_PROP_INPUT_TE;
+                    slot.prop_in_tm = worker.N_PROP_INPUT_TM;
+                    slot.prop_ap_te = worker.N_PROP_APERTURE_TE;
+                    slot.prop_ap_tm = worker.N_PROP_APERTURE_TM;
+                } else {
+                    slot.reports = std::move(worker.deferred);
+                    worker.deferred.clear();
+                    slot.message = worker.MM_MESSAGE;
+                }
+            }
+        }
+        for (int i = first; i <= last; ++i) {
+            ModuleSlot& slot = slots[static_cast<std::size_t>(i - first)];
+            // The break is asked where the serial loop asks it: before each module.
+            if (core.shell.break_requested && core.shell.break_requested()) {
+                mm_fail(status, kScatRoutine, "Breaked by user", c.object_number);
+                return false;
+            }
+            if (slot.status != 0) {
+                if (slot.status < 0) {
+                    mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+                    return false;
+                }
+                mm_report_deferred(slot.reports, core);
+                core.MM_MESSAGE = slot.message;
+                mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
+                return false;
+            }
+            swap_blocks(core, slot);
+            core.gsm_na = slot.na;
+            core.gsm_nb = slot.nb;
+            core.gsm_order = slot.order;
+            core.gsm_family = slot.family;
+            if (i == 1) {
+                core.N_PROP_INPUT_TE = slot.prop_in_te;
+                core.N_PROP_INPUT_TM = slot.prop_in_tm;
+            }
+            if (i == c.n_mod) {
+                core.N_PROP_APERTURE_TE = slot.prop_ap_te;
+                core.N_PROP_APERTURE_TM = slot.prop_ap_tm;
+            }
+            if (!scat_join_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], nodes, status))
+                return false;
+            s = scat_report_module(core, run, c, i, detail);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
-                 const std::string& module_count_text, double k0, int n_mod,
-                 const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
-                 std::vector<GSM_NODE>* nodes, bool quiet)
+                 const std::string& module_count_text, double k0, int n_mod, const HORN_INTERIOR_MESH& mesh,
+                 DETAILED_ANALYSIS_DATA* detail, int& status, std::vector<GSM_NODE>* nodes, bool quiet)
 {
     constexpr std::string_view routine = kScatRoutine;
     status = 0;
@@ -312,10 +434,10 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     // Guards against a call the set-up did not prepare: the final steps read the last module.
     if (n_mod < 1)
         return mm_fail(status, routine, "The horn interior has no modules", object_number);
-    if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) ||
-        ifreq < 1 || ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED ||
-        core.N_MAX < core.N_NEEDED)
-        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency", object_number);
+    if (n_mod > static_cast<int>(mesh.size()) || n_mod > static_cast<int>(run.modes_in.size()) || ifreq < 1 ||
+        ifreq > run.n_freq_results || run.n_modes_max < core.N_NEEDED || core.N_MAX < core.N_NEEDED)
+        return mm_fail_internal(status, routine, "The analysis was not set up for this horn and frequency",
+                                object_number);
     core.run = &run;
     core.freq = ifreq - 1;
     ScatCall c;
@@ -336,12 +458,25 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     c.quiet = quiet;
 
     cplx s{};
-    for (int i = 1; i <= n_mod; ++i) {
-        if (core.shell.break_requested && core.shell.break_requested())
-            return mm_fail(status, routine, "Breaked by user", object_number);
-        if (!scat_cascade_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, nodes, status))
+    // Side by side when the caller runs alone: inside a parallel sweep its thread is all it has.
+    const int team = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), n_mod);
+    if (team > 1 && n_mod >= 4) {
+        if (!scat_modules_parallel(core, run, c, mesh, k0, detail, nodes, team, s, status))
             return;
-        s = scat_report_module(core, run, c, i, detail);
+    } else {
+        for (int i = 1; i <= n_mod; ++i) {
+            if (core.shell.break_requested && core.shell.break_requested())
+                return mm_fail(status, routine, "Breaked by user", object_number);
+            const HornModule& m = mesh[static_cast<std::size_t>(i - 1)];
+            scat_module(run, c, i, m, k0, status);
+            if (status != 0) {
+                status = 0;
+                return mm_fail(status, routine, core.MM_MESSAGE, object_number);
+            }
+            if (!scat_join_module(core, run, c, i, m, nodes, status))
+                return;
+            s = scat_report_module(core, run, c, i, detail);
+        }
     }
     scat_power_balance(core, run, c, s, detail);
     scat_aperture_amplitudes(core, run, c, detail);

@@ -12,23 +12,22 @@ void ModuleWork::resize(int n_max)
     if (n_max == n)
         return;
     const std::size_t v = static_cast<std::size_t>(n_max > 0 ? n_max : 0);
-    for (std::vector<double>* r : {&NARROW_TE_KC, &NARROW_TM_KC, &WIDE_TE_KC, &WIDE_TM_KC,
-                                   &NARROW_TE_KC2, &NARROW_TM_KC2, &WIDE_TE_KC2, &WIDE_TM_KC2,
-                                   &COAX_TE_ROOTS, &COAX_TM_ROOTS, &COAX_TE_ROOTS_SQ,
-                                   &COAX_TM_ROOTS_SQ, &COAX_TE_NORM, &COAX_TM_NORM, &edge_narrow,
-                                   &edge_wide, &edge_stub})
+    for (std::vector<double>* r :
+         {&NARROW_TE_KC, &NARROW_TM_KC, &WIDE_TE_KC, &WIDE_TM_KC, &NARROW_TE_KC2, &NARROW_TM_KC2, &WIDE_TE_KC2,
+          &WIDE_TM_KC2, &COAX_TE_ROOTS, &COAX_TM_ROOTS, &COAX_TE_ROOTS_SQ, &COAX_TM_ROOTS_SQ, &COAX_TE_NORM,
+          &COAX_TM_NORM, &edge_narrow, &edge_wide, &edge_stub})
         r->assign(v, 0.0);
-    for (std::vector<cplx>* c : {&NARROW_TE_BETA, &NARROW_TM_BETA, &WIDE_TE_BETA, &WIDE_TM_BETA,
-                                 &COAX_TE_BETA, &COAX_TM_BETA, &NARROW_TE_Z, &NARROW_TM_Z,
-                                 &WIDE_TE_Z, &WIDE_TM_Z, &COAX_TE_Z, &COAX_TM_Z, &NARROW_TE_FACTOR,
-                                 &NARROW_TM_FACTOR, &WIDE_TE_FACTOR, &WIDE_TM_FACTOR, &WIDE_TE_INV_FACTOR, &WIDE_TM_INV_FACTOR, &COAX_TE_STUB,
-                                 &COAX_TM_STUB, &NARROW_TE_PHASE, &NARROW_TM_PHASE, &WIDE_TE_PHASE,
-                                 &WIDE_TM_PHASE})
+    for (std::vector<cplx>* c :
+         {&NARROW_TE_BETA,  &NARROW_TM_BETA,     &WIDE_TE_BETA,       &WIDE_TM_BETA,     &COAX_TE_BETA,
+          &COAX_TM_BETA,    &NARROW_TE_Z,        &NARROW_TM_Z,        &WIDE_TE_Z,        &WIDE_TM_Z,
+          &COAX_TE_Z,       &COAX_TM_Z,          &NARROW_TE_FACTOR,   &NARROW_TM_FACTOR, &WIDE_TE_FACTOR,
+          &WIDE_TM_FACTOR,  &WIDE_TE_INV_FACTOR, &WIDE_TM_INV_FACTOR, &COAX_TE_STUB,     &COAX_TM_STUB,
+          &NARROW_TE_PHASE, &NARROW_TM_PHASE,    &WIDE_TE_PHASE,      &WIDE_TM_PHASE})
         c->assign(v, cplx{});
     for (RMatrix* m : {&P_TE_TE, &P_TE_TM, &P_TM_TM, &Q_TE_TE, &Q_TM_TE, &Q_TM_TM})
         m->resize(static_cast<int>(v));
-    for (CMatrix* m : {&RHS_A_TE, &RHS_A_TM, &RHS_B_TM, &RHS_C_TE, &RHS_C_TM, &RHS_D_TE, &RHS_D_TM})
-        m->resize(static_cast<int>(v), static_cast<int>(v));
+    for (CMatrix* m : {&P_C, &P_Z, &Q_C, &Q_L})
+        m->resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
     KMAT.resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
     RHS.resize(2 * static_cast<int>(v), 4 * static_cast<int>(v));
     n = n_max;
@@ -47,12 +46,26 @@ MM_CORE_MODULE make_core()
     return core;
 }
 
-}  // namespace
-
-MM_CORE_MODULE& mm_core()
+MM_CORE_MODULE& process_core()
 {
     static MM_CORE_MODULE core = make_core();
     return core;
+}
+
+}  // namespace
+
+MM_CORE_MODULE& mm_core() { return ThreadState<MM_CORE_MODULE>::current(process_core()); }
+
+void mm_report_deferred(std::vector<MmDeferredReport>& reports, MM_CORE_MODULE& into)
+{
+    for (const MmDeferredReport& r : reports) {
+        int status = 0;
+        into.MM_MESSAGE = r.text;
+        if (r.internal && into.shell.set_error_seen)
+            into.shell.set_error_seen();
+        fail_object(status, r.object, r.routine, r.text);
+    }
+    reports.clear();
 }
 
 la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_family)
@@ -69,17 +82,32 @@ la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_
     return m.ref(rows, cols, i0, j0);
 }
 
+namespace {
+
+void core_fail(int& status, std::string_view routine, const std::string& text, int object, bool internal)
+{
+    MM_CORE_MODULE& core = mm_core();
+    core.MM_MESSAGE = text;
+    if (core.defer_reports) {
+        status = 1;
+        core.deferred.push_back({std::string(routine), text, object, internal});
+        return;
+    }
+    if (internal && core.shell.set_error_seen)
+        core.shell.set_error_seen();
+    fail_object(status, object, routine, text);
+}
+
+}  // namespace
+
 void mm_fail(int& status, std::string_view routine, const std::string& text, int object)
 {
-    mm_core().MM_MESSAGE = text;
-    fail_object(status, object, routine, text);
+    core_fail(status, routine, text, object, false);
 }
 
 void mm_fail_internal(int& status, std::string_view routine, const std::string& text, int object)
 {
-    if (mm_core().shell.set_error_seen)
-        mm_core().shell.set_error_seen();
-    mm_fail(status, routine, text, object);
+    core_fail(status, routine, text, object, true);
 }
 
 }  // namespace zoral

@@ -11,6 +11,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 #include "util/linalg/lapack.h"
+#include "util/thread_state.h"
 
 namespace zoral {
 
@@ -67,15 +68,14 @@ struct ModuleWork {
     std::vector<cplx> WIDE_TE_INV_FACTOR, WIDE_TM_INV_FACTOR;  // 1 / the wide factors
     std::vector<cplx> COAX_TE_STUB, COAX_TM_STUB;
     std::vector<cplx> NARROW_TE_PHASE, NARROW_TM_PHASE, WIDE_TE_PHASE, WIDE_TM_PHASE;
-    // Right-hand sides (wide rows) and the impedance-scaled couplings (narrow rows).
-    CMatrix RHS_A_TE, RHS_A_TM, RHS_B_TM, RHS_C_TE, RHS_C_TM, RHS_D_TE, RHS_D_TM;
+    // The couplings as complex blocks for the products: narrow-wide P (narrow rows, both families
+    // stacked) plain and scaled by the narrow impedances, wide-stub Q plain and scaled by the stub
+    // loads; each 2N x 2N.
+    CMatrix P_C, P_Z, Q_C, Q_L;
     CMatrix KMAT;  // [[K_TE_TE, K_TE_TM], [0, K_TM_TM]], 2N x 2N
     CMatrix RHS;   // the stacked right-hand sides of the one solve, 2N x 4N
     // Scratch of the coupling stage: edge values per mode of the narrow, wide and stub task.
     std::vector<double> edge_narrow, edge_wide, edge_stub;
-    // Per-thread rows of the combination step: twelve reals of row_stride for each thread.
-    std::vector<double> row_scratch;
-    int row_stride = 0, row_threads = 0;
 
     void resize(int n_max);  // reallocates everything when n_max differs from n
 };
@@ -87,10 +87,18 @@ enum class MmFamily { te = 0, tm = 1 };
 // Services of the analysis shell the core uses: by default the shell's progress line, out file,
 // break flag and internal-error mark; tests replace them to capture the lines.
 struct MmShellLink {
-    std::function<void(const std::string&)> progress;     // KAV_LSI_PROGRESS, fraction absent
-    std::function<void(const std::string&)> write_out;    // KAV_LSI_WRITE_OUT
-    std::function<bool()> break_requested;                // lsi().break_requested
-    std::function<void()> set_error_seen;                 // lsi().internal_error_pending := true before a report
+    std::function<void(const std::string&)> progress;   // KAV_LSI_PROGRESS, fraction absent
+    std::function<void(const std::string&)> write_out;  // KAV_LSI_WRITE_OUT
+    std::function<bool()> break_requested;              // lsi().break_requested
+    std::function<void()> set_error_seen;               // lsi().internal_error_pending := true before a report
+};
+
+// A failure the core noted instead of reporting it: on a worker thread of a parallel sweep the
+// reports wait until the sweep hands them on in frequency order.
+struct MmDeferredReport {
+    std::string routine, text;
+    int object = 0;
+    bool internal = false;  // the program's own error, not the input's
 };
 
 struct MM_CORE_MODULE {
@@ -98,7 +106,7 @@ struct MM_CORE_MODULE {
     int N_NEEDED = 0;  // largest mode count per family of the current horn
     int N_PROP_INPUT_TE = 0, N_PROP_INPUT_TM = 0;        // propagating modes of the input guide
     int N_PROP_APERTURE_TE = 0, N_PROP_APERTURE_TM = 0;  // of the output guide
-    std::string MM_MESSAGE;  // the text of the last failure, as reported
+    std::string MM_MESSAGE;                              // the text of the last failure, as reported
 
     // The scattering matrix of one module (after the last module of a frequency: of the whole
     // interior, N = horn input, W = horn output) held as four doubled matrices, leading dimension
@@ -111,9 +119,9 @@ struct MM_CORE_MODULE {
     int gsm_order = 0;           // azimuthal order the blocks were made for
     int gsm_family = 2;          // excited family (matters for n = 0): 1 TM, 2 TE
 
-    CMatrix GSM_SYSTEM;                                 // 2N x 2N work: junction systems
-    CMatrix TOTAL_S11, TOTAL_S12, TOTAL_S21, TOTAL_S22; // cascade of modules 1..i, 2N x 2N
-    CMatrix CASCADE_WORK_1, CASCADE_WORK_2;             // 2N x 2N
+    CMatrix GSM_SYSTEM;                                  // 2N x 2N work: junction systems
+    CMatrix TOTAL_S11, TOTAL_S12, TOTAL_S21, TOTAL_S22;  // cascade of modules 1..i, 2N x 2N
+    CMatrix CASCADE_WORK_1, CASCADE_WORK_2;              // 2N x 2N
     ModuleWork work;
     std::vector<la::Int> LAPACK_IPIV;
     std::vector<cplx> LAPACK_WORK;
@@ -124,9 +132,22 @@ struct MM_CORE_MODULE {
     int freq = -1;
 
     MmShellLink shell;
+    // When set, mm_fail keeps its reports here (with MM_MESSAGE) instead of reporting them.
+    bool defer_reports = false;
+    std::vector<MmDeferredReport> deferred;
 };
 
+// The core's state of the calling thread: the process-wide one, or the private copy of a worker
+// thread while an MmCoreThreadScope holds it.
 MM_CORE_MODULE& mm_core();
+
+// While it lives, mm_core() on the constructing thread returns the core given to it (owned by
+// the caller). Scopes nest; each restores what was current before it.
+using MmCoreThreadScope = ThreadState<MM_CORE_MODULE>::Scope;
+
+// Reports the failures a worker's core kept, in the order they happened, as the core `into`
+// would have reported them (its MM_MESSAGE and error mark), and clears the list.
+void mm_report_deferred(std::vector<MmDeferredReport>& reports, MM_CORE_MODULE& into);
 
 // Family block (out side, in side, out family, in family) of the current module scattering matrix.
 la::MatrixRef gsm_block(MmSide out, MmSide in, MmFamily out_family, MmFamily in_family);

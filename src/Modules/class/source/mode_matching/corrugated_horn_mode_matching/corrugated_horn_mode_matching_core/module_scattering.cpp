@@ -8,8 +8,6 @@
 #include <cmath>
 #include <new>
 
-#include <omp.h>
-
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
@@ -22,21 +20,11 @@ namespace {
 
 constexpr std::string_view kModuleRoutine = "MODULE";
 
-// The work arrays sized for N modes per family, with scratch rows for every thread the coupling
-// stage may start, so that no storage is obtained inside the parallel region. false after a
-// FATAL report.
+// The work arrays sized for N modes per family. false after a FATAL report.
 bool module_reserve_work(MM_CORE_MODULE& core, int& status)
 {
-    const int N = core.N_MAX;
-    ModuleWork& w = core.work;
     try {
-        w.resize(N);
-        const int threads = std::max(1, omp_get_max_threads());
-        const std::size_t need = static_cast<std::size_t>(threads) * 12 * static_cast<std::size_t>(N + 1);
-        if (w.row_scratch.size() < need)
-            w.row_scratch.assign(need, 0.0);
-        w.row_stride = N + 1;
-        w.row_threads = threads;
+        core.work.resize(core.N_MAX);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kModuleRoutine, "Could not allocate memory");
         return false;
@@ -94,8 +82,8 @@ bool module_stub_roots(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const C
     ModuleWork& w = core.work;
     int zs = 0;
     try {
-        coax_stub_roots(in.n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots, w.COAX_TE_ROOTS,
-                        w.COAX_TM_ROOTS, zs);
+        coax_stub_roots(in.n, in.c, in.b, in.nc, run.mode_te_roots, run.mode_tm_roots, w.COAX_TE_ROOTS, w.COAX_TM_ROOTS,
+                        zs);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kModuleRoutine, "Could not allocate memory");
         return false;
@@ -130,37 +118,14 @@ ModuleBlocks module_blocks(const CouplingInputs& in)
     return b;
 }
 
-// One LU of X + D and one solve for every incidence: [S_WN | S_WW] = (X + D)^-1 [R_N | X - D].
-// Columns of R: narrow TE, narrow TM, wide TE, wide TM (n = 0: the excited family only). false
-// after a FATAL report.
+// One LU of X + D and one solve for every incidence: [S_WN | S_WW] = (X + D)^-1 [R_N | X - D],
+// the system and its right-hand sides as MODULE_COUPLING left them. Columns of R: narrow TE,
+// narrow TM, wide TE, wide TM (n = 0: the excited family only). false after a FATAL report.
 bool module_solve_wide_side(MM_CORE_MODULE& core, const ModuleBlocks& b, int& status)
 {
     ModuleWork& w = core.work;
-    const bool both = b.both, te_only = b.te_only;
-    const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
+    const int q = b.q, qn = b.qn;
     CMatrix& rhs = w.RHS;
-    for (int j = 0; j < na; ++j)
-        for (int i = 0; i < nb; ++i) {
-            if (both) {
-                rhs(i, j) = w.RHS_A_TE(i, j);
-                rhs(nb + i, j) = w.RHS_A_TM(i, j);
-                rhs(i, na + j) = 0.0;
-                rhs(nb + i, na + j) = w.RHS_B_TM(i, j);
-            } else {
-                rhs(i, j) = te_only ? w.RHS_A_TE(i, j) : w.RHS_B_TM(i, j);
-            }
-        }
-    for (int k = 0; k < nb; ++k)
-        for (int i = 0; i < nb; ++i) {
-            if (both) {
-                rhs(i, qn + k) = w.RHS_C_TE(i, k);
-                rhs(nb + i, qn + k) = w.RHS_C_TM(i, k);
-                rhs(i, qn + nb + k) = w.RHS_D_TE(i, k);
-                rhs(nb + i, qn + nb + k) = w.RHS_D_TM(i, k);
-            } else {
-                rhs(i, qn + k) = te_only ? w.RHS_C_TE(i, k) : w.RHS_D_TM(i, k);
-            }
-        }
     if (q > 0) {
         int info = la::lu_factor(core.GSM_SYSTEM.ref(q, q), core.LAPACK_IPIV);
         if (info == 0)
@@ -206,8 +171,7 @@ void module_narrow_side(MM_CORE_MODULE& core, const ModuleBlocks& b)
         for (int j = 0; j < q; ++j)
             for (int i = 0; i < qn; ++i)
                 core.GSM_NW(i, j) = kmat(i, j);
-        la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WW.ref(q, q), 1.0,
-                 core.GSM_NW.ref(qn, q));
+        la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WW.ref(q, q), 1.0, core.GSM_NW.ref(qn, q));
     } else {
         for (int j = 0; j < qn; ++j)
             for (int i = 0; i < qn; ++i)
@@ -263,8 +227,8 @@ void module_shift_reference_planes(MM_CORE_MODULE& core, const ModuleBlocks& b, 
 
 }  // namespace
 
-void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh,
-            double k0, bool wide_is_input, int n_in, int n_out, int n_coax, int& status)
+void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh, double k0,
+            bool wide_is_input, int n_in, int n_out, int n_coax, int& status)
 {
     constexpr std::string_view routine = kModuleRoutine;
     status = 0;

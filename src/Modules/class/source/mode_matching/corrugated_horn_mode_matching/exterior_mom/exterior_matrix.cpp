@@ -59,18 +59,11 @@ namespace {
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
 constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once
 
-struct Rule {
-    double A[EXTERIOR_STATE::EXT_GL_ORDER], B[EXTERIOR_STATE::EXT_GL_ORDER],
-        C[EXTERIOR_STATE::EXT_GL_ORDER], D[EXTERIOR_STATE::EXT_GL_ORDER],
-        E[EXTERIOR_STATE::EXT_GL_ORDER];
-};
-
 // The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
 // combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
-void pair_values(const EXTERIOR_STATE& s, const Rule& w, int m, int n, cplx* out)
+void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, cplx* out)
 {
-    constexpr int nq = EXTERIOR_STATE::EXT_GL_ORDER;
     const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
     const double drho = rm - rn;
     const double dz = s.EXT_KZ_MID[static_cast<std::size_t>(m)] - s.EXT_KZ_MID[static_cast<std::size_t>(n)];
@@ -81,32 +74,15 @@ void pair_values(const EXTERIOR_STATE& s, const Rule& w, int m, int n, cplx* out
         d2 = 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)];
         f = 0.25;
     }
-    double ic_r = 0, ic_i = 0, icc_r = 0, icc_i = 0, iss_r = 0, iss_i = 0;
-    double jh_r = 0, jh_i = 0, jcc_r = 0, jcc_i = 0, jss_r = 0, jss_i = 0;
-    const double rr = rm * rn;
-    for (int q = 0; q < nq; ++q) {
-        const double r2 = d2 + w.E[q] * rr;
-        const double r = std::sqrt(r2);
-        const double inv_r2 = 1.0 / r2;
-        const double inv_r = r * inv_r2;
-        const double g_r = std::sin(r) * inv_r, g_i = std::cos(r) * inv_r;  // G = (sin R + j cos R)/R
-        // H = G (1/R - j/R^2)
-        const double h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
-        ic_r += w.D[q] * g_r, ic_i += w.D[q] * g_i;
-        icc_r += w.B[q] * g_r, icc_i += w.B[q] * g_i;
-        iss_r += w.C[q] * g_r, iss_i += w.C[q] * g_i;
-        jh_r += w.A[q] * h_r, jh_i += w.A[q] * h_i;
-        jcc_r += w.B[q] * h_r, jcc_i += w.B[q] * h_i;
-        jss_r += w.C[q] * h_r, jss_i += w.C[q] * h_i;
-    }
-    const cplx ic(f * ic_r, f * ic_i), icc(f * icc_r, f * icc_i), iss(f * iss_r, f * iss_i);
-    const cplx jh(f * jh_r, f * jh_i), jcc(f * jcc_r, f * jcc_i), jss(f * jss_r, f * jss_i);
-    out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;              // K_tt
-    out[1] = (rm * trn * tzm - rn * trm * tzn - dz * trm * trn) * jss;   // K_pt
-    out[2] = -dz * jss;                                                  // K_tp
-    out[3] = rm * tzn * jh + (drho * tzn - dz * trn) * jcc;              // K_pp
-    out[4] = tzm * tzn * ic + trm * trn * icc;                           // V
-    out[5] = icc - ic / (rm * rn);                                       // U
+    const ExteriorPhiIntegrals q = exterior_phi_integrals(d2, rm * rn, phi_order);
+    const cplx ic = f * q.ic, icc = f * q.icc, iss = f * q.iss;
+    const cplx jh = f * q.jh, jcc = f * q.jcc, jss = f * q.jss;
+    out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;             // K_tt
+    out[1] = (rm * trn * tzm - rn * trm * tzn - dz * trm * trn) * jss;  // K_pt
+    out[2] = -dz * jss;                                                 // K_tp
+    out[3] = rm * tzn * jh + (drho * tzn - dz * trn) * jcc;             // K_pp
+    out[4] = tzm * tzn * ic + trm * trn * icc;                          // V
+    out[5] = icc - ic / (rm * rn);                                      // U
     out[6] = iss;
     out[7] = ic;
 }
@@ -129,7 +105,7 @@ int covering(int h, int e, int* basis, int* piece)
 
 }  // namespace
 
-void EXTERIOR_MOM_MATRIX()
+void EXTERIOR_MOM_MATRIX(int phi_order)
 {
     EXTERIOR_STATE& s = exterior_state();
     const int nb = s.EXT_N_BASIS;
@@ -142,67 +118,69 @@ void EXTERIOR_MOM_MATRIX()
     if (nb < 1)
         return;
 
-    constexpr double half_pi = 1.5707963267948966;
-    Rule w;
-    for (int q = 0; q < EXTERIOR_STATE::EXT_GL_ORDER; ++q) {
-        const double phi = (s.EXT_GL_NODES[static_cast<std::size_t>(q)] + 1.0) * half_pi;
-        const double wq = s.EXT_GL_WEIGHTS[static_cast<std::size_t>(q)] * half_pi;
-        const double sq = std::sin(phi / 2.0), c = std::cos(phi), sn = std::sin(phi);
-        w.A[q] = 2.0 * wq * sq * sq * c;
-        w.B[q] = wq * c * c;
-        w.C[q] = wq * sn * sn;
-        w.D[q] = wq * c;
-        w.E[q] = 4.0 * sq * sq;
-    }
-
-    auto K = [&](int r, int c) -> cplx& { return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; };
-    auto Z = [&](int r, int c) -> cplx& { return s.EXT_MATRIX_Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; };
+    auto K = [&](int r, int c) -> cplx& {
+        return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
+    };
+    auto Z = [&](int r, int c) -> cplx& {
+        return s.EXT_MATRIX_Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
+    };
     const double* P = s.EXT_BASIS_INT.data();
     const double* S = s.EXT_BASIS_STEP.data();
 
-    // The kernel integrals of a block of observation rows run in parallel, each pair on its own;
-    // they are then added into the matrices serially in the fixed order (m, then n ascending), so
-    // every entry is summed in the same order whatever the team size.
-    const int block_rows = std::min(kRowBlock, nh);
-    const std::size_t block_size = static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
-    if (s.pair_values.size() < block_size)
-        s.pair_values.assign(block_size, cplx{});
-    for (int m0 = 0; m0 < nh; m0 += block_rows) {
-        const int m1 = std::min(nh, m0 + block_rows);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int m = m0; m < m1; ++m)
-            for (int n = 0; n <= m; ++n)
-                pair_values(s, w, m, n,
-                            s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
-
-        for (int m = m0; m < m1; ++m) {
-            int bm[2], pm[2];
-            const int cm = covering(m, e, bm, pm);
-            const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
-            for (int n = 0; n <= m; ++n) {
-                const cplx* v = s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues;
-                int bn[2], pn[2];
-                const int cn = covering(n, e, bn, pn);
-                const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)], trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
-                const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
-                for (int a = 0; a < cm; ++a) {
-                    const int c = bm[a];
-                    const double Pm = P[pm[a]], Sm = S[pm[a]];
-                    for (int b = 0; b < cn; ++b) {
-                        const int r = bn[b];
-                        const double Pn = P[pn[b]], Sn = S[pn[b]];
-                        const double pp = Pm * Pn;
-                        K(r, c) += pp * v[0];
-                        K(r + nb, c) += pp * v[1];
-                        K(r, c + nb) += pp * v[2];
-                        K(r + nb, c + nb) += pp * v[3];
-                        Z(r, c) += pp * v[4] - Sm * Sn * v[7];
-                        Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
-                        Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
-                        Z(r + nb, c + nb) += pp * v[5];
-                    }
-                }
+    // Pair (m, n) added into the matrices through the rooftops covering its two half-elements.
+    const auto add_pair = [&](int m, int n, const cplx* v) {
+        int bm[2], pm[2], bn[2], pn[2];
+        const int cm = covering(m, e, bm, pm);
+        const int cn = covering(n, e, bn, pn);
+        const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+        const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)], trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
+        const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
+        for (int a = 0; a < cm; ++a) {
+            const int c = bm[a];
+            const double Pm = P[pm[a]], Sm = S[pm[a]];
+            for (int b = 0; b < cn; ++b) {
+                const int r = bn[b];
+                const double Pn = P[pn[b]], Sn = S[pn[b]];
+                const double pp = Pm * Pn;
+                K(r, c) += pp * v[0];
+                K(r + nb, c) += pp * v[1];
+                K(r, c + nb) += pp * v[2];
+                K(r + nb, c + nb) += pp * v[3];
+                Z(r, c) += pp * v[4] - Sm * Sn * v[7];
+                Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
+                Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
+                Z(r + nb, c + nb) += pp * v[5];
             }
+        }
+    };
+
+    // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
+    // On one thread (alone, or as a worker of a parallel sweep) each pair goes in as it is made;
+    // a team makes the pairs of a block of observation rows side by side first and adds them in
+    // that order afterwards.
+    if (omp_in_parallel() || omp_get_max_threads() == 1) {
+        cplx v[kPairValues];
+        for (int m = 0; m < nh; ++m)
+            for (int n = 0; n <= m; ++n) {
+                pair_values(s, m, n, phi_order, v);
+                add_pair(m, n, v);
+            }
+    } else {
+        const int block_rows = std::min(kRowBlock, nh);
+        const std::size_t block_size =
+            static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
+        if (s.pair_values.size() < block_size)
+            s.pair_values.assign(block_size, cplx{});
+        for (int m0 = 0; m0 < nh; m0 += block_rows) {
+            const int m1 = std::min(nh, m0 + block_rows);
+#pragma omp parallel for schedule(dynamic, 1)
+            for (int m = m0; m < m1; ++m)
+                for (int n = 0; n <= m; ++n)
+                    pair_values(s, m, n, phi_order,
+                                s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+            for (int m = m0; m < m1; ++m)
+                for (int n = 0; n <= m; ++n)
+                    add_pair(m, n, s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
         }
     }
 

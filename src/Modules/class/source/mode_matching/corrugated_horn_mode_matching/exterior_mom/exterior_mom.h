@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "util/thread_state.h"
 
 namespace zoral {
 
@@ -23,8 +24,7 @@ struct EXTERIOR_STATE {
     std::vector<cplx> EXT_APERTURE_MATRIX;                    // grow-only work, (2g)^2 at least
 
     // Grow-only work arrays, filled per frequency; capacities count elements.
-    int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0,
-        EXT_CAP_PIECES = 0;
+    int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0, EXT_CAP_PIECES = 0;
     std::vector<double> EXT_KRHO, EXT_KZ;          // nodes, k-units
     std::vector<double> EXT_RHO_WL, EXT_Z_WL;      // element end nodes 3, 5, ..., in wavelengths
     std::vector<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major
@@ -36,15 +36,20 @@ struct EXTERIOR_STATE {
     std::vector<cplx> pair_values;
 };
 
+// The exterior state of the calling thread: the process-wide one, or a worker thread's private
+// copy while an ExteriorStateThreadScope holds it.
 EXTERIOR_STATE& exterior_state();
+
+// While it lives, exterior_state() on the constructing thread returns the state given to it
+// (owned by the caller); each scope restores what was current before it.
+using ExteriorStateThreadScope = ThreadState<EXTERIOR_STATE>::Scope;
 
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
 // outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at
 // the aperture, run.modes_out of the last module) and the work arrays. The mesh needs at least
 // one segment and at least two elements on the aperture segment. error 0, or 1 after a FATAL
 // report under "EXTERIOR_MOM_INIT".
-void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh,
-                       int& error);
+void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh, int& error);
 
 // Makes every work group at least as long as the counts need (grow-only, contents not kept).
 // status 0, or non-zero when an allocation failed (that group is then empty, later ones untouched).
@@ -56,7 +61,22 @@ void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k);
 // Zeroes and fills EXT_MATRIX_Z (potential kernel) and EXT_MATRIX_K (gradient kernel with its
 // Gram correction) for the current geometry. Row = expansion rooftop, column = testing rooftop.
 // The kernel integrals are spread over the OpenMP team; the result does not depend on it.
-void EXTERIOR_MOM_MATRIX();
+// phi_order 0 lets each pair's distance choose its azimuthal rule (exterior_phi_order); a
+// positive order takes that rule for every pair.
+void EXTERIOR_MOM_MATRIX(int phi_order = 0);
+
+// The six azimuthal integrals of one half-element pair over 0 < phi < pi, with
+// R(phi)^2 = d2 + 4 sin^2(phi/2) rr (k-units; rr = rho_m rho_n), G = j e^{-jR}/R and
+// H = G (1/R - j/R^2): ic = int G cos, icc = int G cos^2, iss = int G sin^2,
+// jh = int H 2 sin^2(phi/2) cos, jcc = int H cos^2, jss = int H sin^2.
+struct ExteriorPhiIntegrals {
+    cplx ic, icc, iss, jh, jcc, jss;
+};
+// The Gauss-Legendre order the fill uses for a pair: from 4 for far pairs up to
+// EXT_GL_ORDER for the nearest ones; the error stays below 1e-12 of the integrand's magnitude.
+int exterior_phi_order(double d2, double rr);
+// The integrals with an order-point rule; order <= 0 takes exterior_phi_order.
+ExteriorPhiIntegrals exterior_phi_integrals(double d2, double rr, int order = 0);
 
 // Projection of the 2g aperture modes onto the first n_ap rooftops: coupling (2g x 2n_ap,
 // column-major) and EXT_APERTURE_VEC (root of each mode's normalised admittance). ka = k times
@@ -66,19 +86,16 @@ void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* co
 // The 1/rho-weighted tridiagonal Gram matrix of rooftops 1..n (vectors of at least n entries).
 // mode 1: assemble only (diag, off and mult = off-diagonal). mode > 1: also factorise without
 // pivoting and solve T x = b (b and x may be the same vector).
-void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const cplx* b, cplx* x,
-                           int mode);
+void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const cplx* b, cplx* x, int mode);
 // Solves T x = b again with the factors of a preceding EXTERIOR_GRAM_TRIDIAG of mode > 1.
-void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const double* diag,
-                            const cplx* b, cplx* x);
+void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const double* diag, const cplx* b, cplx* x);
 
 // Joins the outside to the interior for frequency column ifreq (1-based) at wavenumber k, after
 // SCAT_MATRIX for the same frequency: replaces the reflection coefficient, the backward aperture
 // amplitudes, and stores the exterior currents and basis-centre values. status 0, or 1 after a
 // FATAL report under "EXTERIOR_MOM" ("Could not solve linear system of equations",
 // "Breaked by user").
-void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
-                  const HORN_EXTERIOR_MESH& mesh, int& status);
+void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status);
 
 // Adds the theta and phi pattern functions radiated by the exterior currents of frequency column
 // f (1-based) at wavenumber k to rows 0 and 1 of pattern (3 x m, column-major). status 0, or 1

@@ -16,9 +16,8 @@ namespace zoral {
 EXTERIOR_STATE& exterior_state()
 {
     static EXTERIOR_STATE state;
-    return state;
+    return ThreadState<EXTERIOR_STATE>::current(state);
 }
-
 
 namespace {
 
@@ -72,15 +71,14 @@ void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces,
     if (!grow_group<double>(s.EXT_CAP_NODES, n_nodes, {&s.EXT_KRHO, &s.EXT_KZ}) ||
         !grow_group<double>(s.EXT_CAP_ENDS, n_basis + 1, {&s.EXT_RHO_WL, &s.EXT_Z_WL}) ||
         !grow_group<cplx>(s.EXT_CAP_MATRIX, static_cast<int>(m * m), {&s.EXT_MATRIX_K, &s.EXT_MATRIX_Z}) ||
-        !grow_group<double>(s.EXT_CAP_HALF, n_half,
-                            {&s.EXT_KRHO_MID, &s.EXT_KZ_MID, &s.EXT_TAN_RHO, &s.EXT_TAN_Z, &s.EXT_KDL,
-                             &s.EXT_SELF_COEF}) ||
+        !grow_group<double>(
+            s.EXT_CAP_HALF, n_half,
+            {&s.EXT_KRHO_MID, &s.EXT_KZ_MID, &s.EXT_TAN_RHO, &s.EXT_TAN_Z, &s.EXT_KDL, &s.EXT_SELF_COEF}) ||
         !grow_group<double>(s.EXT_CAP_PIECES, n_pieces, {&s.EXT_BASIS_INT, &s.EXT_BASIS_STEP}))
         status = 1;
 }
 
-void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh,
-                       int& error)
+void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_EXTERIOR_MESH& mesh, int& error)
 {
     constexpr const char* routine = "EXTERIOR_MOM_INIT";
     EXTERIOR_STATE& s = exterior_state();
@@ -88,16 +86,15 @@ void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_
     const int n = mesh.n_segments();
     // A malformed outline would place nodes outside the arrays or divide by zero (an aperture of
     // one element has no room for its tiny rim element); refuse it before anything changes.
-    if (n < 1 || static_cast<int>(mesh.types.size()) != n ||
-        static_cast<int>(mesh.z.size()) != n + 1 || static_cast<int>(mesh.rho.size()) != n + 1)
+    if (n < 1 || static_cast<int>(mesh.types.size()) != n || static_cast<int>(mesh.z.size()) != n + 1 ||
+        static_cast<int>(mesh.rho.size()) != n + 1)
         return mm_fail(error, routine, "Inconsistent exterior mesh", object);
     if (mesh.counts[0] < 2)
         return mm_fail(error, routine, "The aperture segment needs at least two elements", object);
     if (run.modes_out.empty() || n_freq < 1)
         return mm_fail(error, routine, "Interior not set up for the exterior analysis", object);
     const int g = run.modes_out.back();
-    if (g < 1 || static_cast<int>(run.mode_te_roots.size()) < g ||
-        static_cast<int>(run.mode_tm_roots.size()) < g)
+    if (g < 1 || static_cast<int>(run.mode_te_roots.size()) < g || static_cast<int>(run.mode_tm_roots.size()) < g)
         return mm_fail(error, routine, "Interior not set up for the exterior analysis", object);
 
     // Segments with no elements take no part in any walk, so they add nothing to the count.

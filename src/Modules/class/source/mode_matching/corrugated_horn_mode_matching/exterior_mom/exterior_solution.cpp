@@ -24,9 +24,10 @@ struct SolutionWork {
     std::vector<cplx> inverse_work;
 };
 
+// Each thread keeps its own: frequencies of a sweep are joined on several threads at once.
 SolutionWork& solution_work()
 {
-    static SolutionWork work;
+    thread_local SolutionWork work;
     return work;
 }
 
@@ -46,8 +47,7 @@ bool break_requested()
 
 }  // namespace
 
-void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
-                  const HORN_EXTERIOR_MESH& mesh, int& status)
+void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status)
 {
     constexpr const char* routine = "EXTERIOR_MOM";
     constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
@@ -64,9 +64,9 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     const int j0 = run.mode_n - 1;
     const int f = ifreq - 1;
     // The joined system needs the set-up of this mesh and the interior matrix of this frequency.
-    if (nb < 1 || q < 1 || q > nb || g < 1 || n_in < 1 || j0 < 0 || j0 >= n_in ||
-        core.gsm_nb != g || core.gsm_na != n_in || f < 0 || f >= run.ext_current_a.cols ||
-        f >= run.n_freq_results || g > run.n_modes_max || mesh.rho.size() < 2)
+    if (nb < 1 || q < 1 || q > nb || g < 1 || n_in < 1 || j0 < 0 || j0 >= n_in || core.gsm_nb != g ||
+        core.gsm_na != n_in || f < 0 || f >= run.ext_current_a.cols || f >= run.n_freq_results || g > run.n_modes_max ||
+        mesh.rho.size() < 2)
         return mm_fail(status, routine, "Exterior analysis not set up for this frequency", object);
     const double ka = k * mesh.rho[1];
 
@@ -115,7 +115,8 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     for (int c = 0; c < n2; ++c)
         for (int i = 0; i < n2; ++i) {
             const std::size_t src = static_cast<std::size_t>(c) + static_cast<std::size_t>(i) * n2;
-            z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] = st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
+            z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] =
+                st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
         }
     std::copy_n(z, zz, zlu);
 
@@ -126,8 +127,8 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     std::fill_n(R, rq, cplx{});
     for (int j = 0; j < q; ++j) {
         auto put = [&](int row, double value) {
-            R[static_cast<std::size_t>(nb + row) + static_cast<std::size_t>(j) * n2] = value;   // phi rows
-            R[static_cast<std::size_t>(row) + static_cast<std::size_t>(q + j) * n2] = value;    // t rows
+            R[static_cast<std::size_t>(nb + row) + static_cast<std::size_t>(j) * n2] = value;  // phi rows
+            R[static_cast<std::size_t>(row) + static_cast<std::size_t>(q + j) * n2] = value;   // t rows
         };
         put(j, pi * diag[j]);
         if (j + 1 < n_gram)
@@ -150,15 +151,20 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     la::gemm(la::Op::none, la::Op::none, 1.0, {z, n2, n2, n2}, {R, n2, 2 * q, n2}, 0.0, {W, n2, 2 * q, n2});
     for (int j = 0; j < 2 * q; ++j)
         for (int i = 0; i < q; ++i) {
-            yext[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * q] = W[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2];
-            yext[static_cast<std::size_t>(q + i) + static_cast<std::size_t>(j) * 2 * q] = W[static_cast<std::size_t>(nb + i) + static_cast<std::size_t>(j) * n2];
+            yext[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * q] =
+                W[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2];
+            yext[static_cast<std::size_t>(q + i) + static_cast<std::size_t>(j) * 2 * q] =
+                W[static_cast<std::size_t>(nb + i) + static_cast<std::size_t>(j) * n2];
         }
 
     // The horn's reflection at the aperture, TE and TM interleaved.
-    const la::MatrixRef ww[2][2] = {
-        {gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::te), gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::tm)},
-        {gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::te), gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
-    auto at = [](const la::MatrixRef& m, int i, int j) { return m.data[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m.ld]; };
+    const la::MatrixRef ww[2][2] = {{gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::te),
+                                     gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::tm)},
+                                    {gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::te),
+                                     gsm_block(MmSide::wide, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
+    auto at = [](const la::MatrixRef& m, int i, int j) {
+        return m.data[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m.ld];
+    };
     for (int j = 0; j < 2 * g; ++j)
         for (int i = 0; i < 2 * g; ++i) {
             const cplx value = at(ww[i % 2][j % 2], i / 2, j / 2);
@@ -168,7 +174,8 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     if (break_requested())
         return mm_fail(status, routine, "Breaked by user", object);
     piv.resize(static_cast<std::size_t>(2 * g));
-    if (la::lu_factor({H, 2 * g, 2 * g, 2 * g}, piv) != 0 || la::lu_inverse({H, 2 * g, 2 * g, 2 * g}, piv, wk.inverse_work) != 0)
+    if (la::lu_factor({H, 2 * g, 2 * g, 2 * g}, piv) != 0 ||
+        la::lu_inverse({H, 2 * g, 2 * g, 2 * g}, piv, wk.inverse_work) != 0)
         return mm_fail(status, routine, solve_failure, object);
 
     EXTERIOR_APERTURE_COUPLING(1.0, ka, q, g, U);
@@ -188,12 +195,14 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
         two_h[i] = 2.0 * H[i];
     for (int i = 0; i < 2 * g; ++i)
         two_h[static_cast<std::size_t>(i) * (2 * g + 1)] -= 1.0;
-    la::gemm(la::Op::none, la::Op::none, 1.0, {two_h.data(), 2 * g, 2 * g, 2 * g}, uref, 0.0, {Pm, 2 * g, 2 * q, 2 * g});
+    la::gemm(la::Op::none, la::Op::none, 1.0, {two_h.data(), 2 * g, 2 * g, 2 * g}, uref, 0.0,
+             {Pm, 2 * g, 2 * q, 2 * g});
     std::copy_n(yext, qq, aap);
     la::gemm(la::Op::transpose, la::Op::none, 1.0, uref, {Pm, 2 * g, 2 * q, 2 * g}, 1.0, {aap, 2 * q, 2 * q, 2 * q});
     piv.resize(static_cast<std::size_t>(2 * q));
     std::copy_n(b, 2 * q, e);
-    if (la::lu_factor({aap, 2 * q, 2 * q, 2 * q}, piv) != 0 || la::lu_solve({aap, 2 * q, 2 * q, 2 * q}, piv, {e, 2 * q, 1, 2 * q}) != 0)
+    if (la::lu_factor({aap, 2 * q, 2 * q, 2 * q}, piv) != 0 ||
+        la::lu_solve({aap, 2 * q, 2 * q, 2 * q}, piv, {e, 2 * q, 1, 2 * q}) != 0)
         return mm_fail(status, routine, solve_failure, object);
 
     // Waves sent back into the horn and the input port's reflection.
@@ -204,9 +213,10 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k,
     la::gemv(la::Op::none, 1.0, {gam, 2 * g, 2 * g, 2 * g}, a_back, 1, 0.0, v, 1);
     const la::MatrixRef nn_te = gsm_block(MmSide::narrow, MmSide::narrow, MmFamily::te, MmFamily::te);
     const la::MatrixRef nn_tm = gsm_block(MmSide::narrow, MmSide::narrow, MmFamily::tm, MmFamily::te);
-    const la::MatrixRef nw[2][2] = {
-        {gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::te), gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::tm)},
-        {gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::te), gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
+    const la::MatrixRef nw[2][2] = {{gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::te),
+                                     gsm_block(MmSide::narrow, MmSide::wide, MmFamily::te, MmFamily::tm)},
+                                    {gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::te),
+                                     gsm_block(MmSide::narrow, MmSide::wide, MmFamily::tm, MmFamily::tm)}};
     for (int i = 0; i < 2 * n_in; ++i) {
         cplx sum = i % 2 == 0 ? at(nn_te, i / 2, j0) : at(nn_tm, i / 2, j0);
         for (int j = 0; j < 2 * g; ++j)

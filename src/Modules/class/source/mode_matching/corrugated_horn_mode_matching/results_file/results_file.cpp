@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/platform/atomic_file.h"
 #include "framework/object_manager/object_manager.h"
 #include "util/file_units.h"
 
@@ -125,16 +126,10 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
     w.put(r.radiated_power.data(), r.radiated_power.size());
     w.put(r.refl_coef.data(), r.refl_coef.size());
 
-    int unit = -1, err = 0;
-    OPEN_FILE_WRITE(name, "UNFORMATTED", "UNKNOWN", unit, err);
-    if (err != 0)
-        return report(object, status, "Could not open binary file " + name + " for writing");
-    const bool ok = unit_write_bytes(unit, w.bytes.data(), w.bytes.size());
-    unit_flush(unit);
-    const bool flushed = ok && std::ferror(unit_stream(unit)) == 0;
-    close_unit(unit);
-    if (!flushed)
-        report(object, status, "Could not write binary file " + name);
+    std::string error;
+    if (write_file_atomically(name, std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()),
+                              error) != 0)
+        report(object, status, error);
 }
 
 // ---- reading ---------------------------------------------------------------------------------
@@ -376,6 +371,10 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
         return report(object, status, "Unexpected format of file");
     if (!parsed)
         return report(object, status, "Binary file " + name + " is truncated");
+    // Counts the file's own lengths do not bound: a negative one is refused before it reaches the
+    // record, where it would stand beside arrays of another length.
+    if (parsed->nc > 0 && (parsed->n_nodes < 0 || parsed->n_basis < 0 || parsed->n_pieces < 0))
+        return report(object, status, "Inconsistent results in binary file " + name);
     try {
         apply(*parsed, r);
     } catch (const std::bad_alloc&) {

@@ -1,0 +1,132 @@
+// optim_goal_kinds.h — what the goal kinds share inside the goals module: reports on behalf of the
+// goals object, the attribute readers every kind uses (source, action words, frequency weights,
+// super-weight) with their echo lines, the expanded frequency weights, and the operations of the
+// reflection-coefficient and return-loss kinds that the dispatch calls.
+#pragma once
+#include <complex>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "class/optimisation/optim_goals.h"
+
+namespace zoral {
+
+struct FIELD_BLOCK;
+
+// A FATAL report on behalf of goals object `number`, the text whole at any length; status 1.
+void goal_report(int number, std::string_view routine, const std::string& text, int& status, bool internal = false);
+
+// "maximise" 1, "minimise" 2, "target" 3 (case ignored, blanks trimmed); 0 for any other word.
+int goal_action_code(std::string_view word);
+// Residual slots of one goal instance of an action: 2 for "target", 1 otherwise.
+inline int goal_action_slots(int action) { return action == 3 ? 2 : 1; }
+// w·(g − v) for "maximise" and the first slot of "target", −w·(g − v) for "minimise".
+inline double goal_residual(int action, double goal, double value, double weight)
+{
+    return action == 2 ? (goal - value) * -weight : (goal - value) * weight;
+}
+
+// A level in dB from a squared magnitude, floored at −1000 dB where the logarithm has no finite value.
+double goal_db_power(double squared);
+
+// The source attribute: " Source : name" echoed, the name resolved (a ghost object when unknown).
+// Returns false after an internal report under `routine` with `error_text`.
+bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                      int& source, int& status);
+
+// The super_weight attribute with its echo and its check; false after a report.
+bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                            double& super_weight, int& status);
+
+// The frequency_weights attribute: echo (the beam goals leave four blanks before the weight), then
+// every row checked. Rows as (index, weight). False after a report.
+bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
+                                 std::string_view error_text, bool beam_layout,
+                                 std::vector<std::pair<int, double>>& rows, int& status);
+
+// The per-frequency weights of a source with n frequencies: 1.0 unless a frequency-weight row
+// says otherwise. Returns an empty text, or the refusal.
+std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,
+                                          std::vector<double>& weights);
+
+// What the initialisation of a goal on a source reads of it.
+struct GoalSourceInfo {
+    int frequency_object = 0;
+    int frequency_count = 0;
+    int beams = 0, rays = 0, coor_sys = 0;
+};
+// The source's frequency object and count. Returns an empty text, or the refusal.
+std::string goal_source_info(int source, GoalSourceInfo& info);
+// The checks every goal on a source makes before it lays out its residuals: one beam, no ray output,
+// one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
+// text, or the refusal (`internal` set where no input can cause it).
+std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+
+// The step every operation of a goal kind but the source list begins with: its initialisation,
+// once per value of the object clock (`residual_time` keeps the last). False after "Not able to
+// initialize object." from `routine`.
+bool goal_bring_up_to_date(int number, int& residual_time, const std::function<bool(int&)>& initialise,
+                           std::string_view routine, int& status);
+
+// The goals' shared far-field block: grown, never shrunk, while the program runs.
+FIELD_BLOCK& goal_field_block();
+// The block made ready for `points` far-field directions (E only) at wavenumber k, their E cleared;
+// false when it cannot grow.
+bool goal_field_block_points(int points, double k);
+// When the analysis of `source` includes the subreflector, the report a goal on the pattern named
+// by `pattern` ("beam", "tracking") makes, its continuation lines queued; otherwise an empty text.
+// status 1 when the analysis cannot tell.
+std::string goal_subreflector_refusal(int source, const std::string& pattern, int& status);
+
+// One goal row of the reflection-coefficient and return-loss kinds.
+struct ReflCoefGoalRow {
+    int frequency = 0;  // −1: every frequency of the source
+    int action = 0;     // 1 maximise, 2 minimise, 3 target
+    double goal = 0.0;  // dB
+    double weight = 0.0;
+};
+
+// Goals on the reflection coefficient (kind 2, 20·log10|Γ|) or on the return loss (kind 16,
+// −20·log10|Γ|) of a source at chosen frequencies.
+struct REFL_COEF_GOAL_RECORD {
+    bool return_loss = false;  // the return-loss kind: goal_spec, return loss instead of |Γ| in dB
+    bool source_given = false;
+    bool goals_given = false;
+    bool frequency_weights_given = true;
+    bool super_weight_given = true;
+    int init_time = -2;
+    int residual_time = -2;
+    int source = 0;
+    double super_weight = 1.0;
+    std::vector<ReflCoefGoalRow> rows;
+    std::vector<std::pair<int, double>> frequency_weight_rows;
+    int frequency_count = 0;                // of the source, at the last initialisation
+    std::vector<double> frequency_weights;  // expanded, one per frequency
+    int residual_count = 0;
+    std::vector<bool> frequency_used;
+};
+
+// The goals_2_sources container: the return-loss goal below it, if any.
+struct GOALS_2_SOURCES_RECORD {
+    std::unique_ptr<REFL_COEF_GOAL_RECORD> return_loss;
+};
+
+// Operations of the reflection-coefficient and return-loss kinds; `goals` is the goals object.
+void refl_coef_set(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& status);
+int refl_coef_n_residuals(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& status);
+void refl_coef_get_all_residuals(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int first, int last,
+                                 std::vector<double>& residuals, std::vector<double>& achieved, int& status);
+void refl_coef_freq_sub_set(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int& status);
+void refl_coef_info(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int first, int last,
+                    std::vector<GoalInfo>& info, int& status);
+
+// The residuals of a reflection-coefficient or return-loss record from the reflection coefficient
+// of each frequency (gamma[k-1]): what GET_ALL_RESIDUALS writes after fetching them.
+void refl_coef_residuals(const REFL_COEF_GOAL_RECORD& rec, const std::vector<std::complex<double>>& gamma,
+                         double* residuals, double* achieved);
+
+}  // namespace zoral

@@ -1,0 +1,143 @@
+// The azimuthal rule of the exterior fill: each pair's order chosen by its distance keeps the six
+// kernel integrals at the accuracy of a high-order reference, and the filled matrices agree with
+// a fill that gives every pair a high-order rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "exterior_test_support.h"
+#include "util/quadrature.h"
+
+namespace zoral {
+namespace {
+
+// The six integrals and the integral of each integrand's magnitude, straight from the kernels'
+// definitions (G = j e^{-jR}/R, H = (1 + jR) e^{-jR}/R^3) with an n-point rule on 0 < phi < pi.
+struct Reference {
+    cplx value[6];
+    double magnitude[6];
+};
+
+Reference reference(double d2, double rr, int n)
+{
+    std::vector<double> t(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n));
+    GAUSS_LEGENDRE(n, t.data(), w.data());
+    Reference r{};
+    const cplx j(0, 1);
+    for (std::size_t q = 0; q < t.size(); ++q) {
+        const double phi = (t[q] + 1) * pi / 2, wq = w[q] * pi / 2;
+        const double R = std::sqrt(d2 + 2 * rr * (1 - std::cos(phi)));
+        const cplx g = j * std::exp(-j * R) / R;
+        const cplx h = (1.0 + j * R) * std::exp(-j * R) / (R * R * R);
+        const double c = std::cos(phi), s = std::sin(phi), s2 = 2 * std::sin(phi / 2) * std::sin(phi / 2);
+        const cplx terms[6] = {g * c, g * c * c, g * s * s, h * s2 * c, h * c * c, h * s * s};
+        for (int i = 0; i < 6; ++i) {
+            r.value[i] += wq * terms[i];
+            r.magnitude[i] += wq * std::abs(terms[i]);
+        }
+    }
+    return r;
+}
+
+struct PairCase {
+    const char* name;
+    double rm, rn, d;  // k-units
+};
+
+// From the self pair of a short element at the rim of a large aperture to pairs many wavelengths
+// apart, and pairs next to the axis.
+constexpr PairCase kPairs[] = {
+    {"self pair, fine mesh at a 60-radian rim", 60, 60, 0.013},
+    {"self pair, coarse mesh", 3, 3, 0.1},
+    {"neighbours on the aperture", 2, 1.6, 0.4},
+    {"neighbours near the axis", 0.05, 0.02, 0.03},
+    {"across the aperture", 7.9, 0.5, 7.4},
+    {"rim to the back of the wall", 11, 7, 48},
+    {"far apart, large radii", 90, 80, 150},
+    {"one wavelength apart", 5, 5, 6.3},
+    {"on the axis and at the rim", 1e-3, 10, 10},
+};
+
+std::array<cplx, 6> values_of(const ExteriorPhiIntegrals& v) { return {v.ic, v.icc, v.iss, v.jh, v.jcc, v.jss}; }
+
+// A pair near enough to need more than the full rule gets the full rule, as every pair did before
+// the order followed the distance; every other pair meets the reference.
+TEST(ExteriorPhiRule, ChosenOrderMatchesAHighOrderReference)
+{
+    for (const PairCase& c : kPairs) {
+        SCOPED_TRACE(c.name);
+        const double d2 = c.d * c.d, rr = c.rm * c.rn;
+        const ExteriorPhiIntegrals got = exterior_phi_integrals(d2, rr);
+        const std::array<cplx, 6> values = values_of(got);
+        if (exterior_phi_order(d2, rr) == EXTERIOR_STATE::EXT_GL_ORDER) {
+            const ExteriorPhiIntegrals full = exterior_phi_integrals(d2, rr, EXTERIOR_STATE::EXT_GL_ORDER);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(values[i], values_of(full)[i]) << "integral " << i;
+            continue;
+        }
+        const Reference ref = reference(d2, rr, 1200);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_LE(std::abs(values[i] - ref.value[i]), 1e-11 * ref.magnitude[i]) << "integral " << i;
+    }
+}
+
+TEST(ExteriorPhiRule, FarPairsTakeFewPointsAndNearOnesTheFullRule)
+{
+    const double rr = 4.0;
+    int previous = EXTERIOR_STATE::EXT_GL_ORDER;
+    for (double d : {1e-3, 1e-2, 0.1, 1.0, 3.0, 10.0}) {
+        const int n = exterior_phi_order(d * d, rr);
+        EXPECT_LE(n, previous) << "d = " << d;
+        previous = n;
+    }
+    EXPECT_EQ(exterior_phi_order(1e-6, rr), EXTERIOR_STATE::EXT_GL_ORDER);
+    EXPECT_LE(exterior_phi_order(100.0, rr), 20);
+    // Oscillation alone needs points: a pair far off the axis on a large ring.
+    EXPECT_GT(exterior_phi_order(100.0, 900.0), exterior_phi_order(100.0, rr));
+}
+
+// Fills both matrices of a guide's outside with the chosen rules and with the full rule for every
+// pair; the two agree far below the accuracy the method has anyway. (The tiny element past the
+// rim needs more than any rule gives; there both fills take the full rule.)
+TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
+{
+    struct FillCase {
+        const char* name;
+        double a, freq;
+        std::vector<int> counts;
+    };
+    const FillCase cases[] = {
+        {"coarse 30 mm guide at 10 GHz", 0.03, 10e9, {6, 4, 10, 7}},
+        {"fine 10 mm guide at 12 GHz", 0.01, 12e9, {12, 6, 60, 12}},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::GuideRun g(c.a, c.freq);
+        ASSERT_EQ(g.status, 0);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(c.a, 0.002, 0.05, c.counts), err);
+        ASSERT_EQ(err, 0);
+        EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+        const EXTERIOR_STATE& s = exterior_state();
+        const std::size_t n = static_cast<std::size_t>(4) * s.EXT_N_BASIS * s.EXT_N_BASIS;
+        EXTERIOR_MOM_MATRIX(EXTERIOR_STATE::EXT_GL_ORDER);
+        const std::vector<cplx> k_ref(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + n);
+        const std::vector<cplx> z_ref(s.EXT_MATRIX_Z.begin(), s.EXT_MATRIX_Z.begin() + n);
+        EXTERIOR_MOM_MATRIX();
+        double k_max = 0, z_max = 0, k_err = 0, z_err = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            k_max = std::max(k_max, std::abs(k_ref[i]));
+            z_max = std::max(z_max, std::abs(z_ref[i]));
+            k_err = std::max(k_err, std::abs(s.EXT_MATRIX_K[i] - k_ref[i]));
+            z_err = std::max(z_err, std::abs(s.EXT_MATRIX_Z[i] - z_ref[i]));
+        }
+        EXPECT_LE(k_err, 1e-10 * k_max);
+        EXPECT_LE(z_err, 1e-10 * z_max);
+    }
+}
+
+}  // namespace
+}  // namespace zoral

@@ -1,0 +1,102 @@
+// Any bytes from the GUI's end of the channel: length-prefixed frames, read as commands, and in data
+// mode as requests on the attributes of real objects. A peer thread plays the GUI: it sends the input,
+// closes its sending side and takes every reply. The program's side must end and never crash.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "base/report/kav_lsi.h"
+#include "base/report/reply_port.h"
+#include "class/skeleton/class_module.h"
+#include "framework/idl/idl.h"
+#include "framework/object_manager/object_manager.h"
+#include "main/channel/chan.h"
+#include "main/console/prg.h"
+
+namespace {
+
+int listener = -1;
+int port = 0;
+
+// Objects whose attributes the data-mode requests can reach.
+const char* kObjects =
+    "f1 frequency_range\n(\n  frequency_range : struct(start_frequency: 8 GHz, "
+    "end_frequency: 12 GHz, number_of_frequencies: 3)\n)\n"
+    "wg circular_waveguide_section\n(\n  conductivity : 58000000.0 S/m,\n  radius : 10 mm,\n"
+    "  length : 50 mm\n)\n"
+    "cs1 coor_sys\n(\n  origin : struct(x: 1 mm, y: 2 mm, z: 3 mm)\n)\n";
+
+void play_gui(const std::uint8_t* data, std::size_t size)
+{
+    const int peer = ::accept(listener, nullptr, nullptr);
+    if (peer < 0)
+        return;
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::send(peer, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ::shutdown(peer, SHUT_WR);
+    char sink[65536];
+    while (::recv(peer, sink, sizeof sink, 0) > 0) {
+    }
+    ::close(peer);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::freopen("/dev/null", "w", stdout);  // reports are not what is looked at here
+    ::unsetenv(zoral::kChannelTokenVariable);
+    zoral::KAV_LSI_INIT();
+    zoral::lsi().gui_mode = true;
+    zoral::set_reply_port(zoral::chan_reply_port());
+    int status = 0;
+    zoral::IDL_LOAD(std::string(ZORAL_BIN_DIR) + "/zoral.idl", status);
+    if (status != 0)
+        std::abort();
+    zoral::CLASS_MODULES_REGISTER();
+    const std::string objects = "/tmp/zoral_channel_fuzz_" + std::to_string(::getpid()) + ".kob";
+    std::ofstream(objects) << kObjects;
+    zoral::OBJECT_MANAGER("readall", objects, 7);
+    std::remove(objects.c_str());
+
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+        std::abort();
+    port = ntohs(addr.sin_port);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    zoral::chan_reset();
+    zoral::chan_host_port() = "127.0.0.1:" + std::to_string(port);
+    std::thread gui(play_gui, data, size);
+    for (int i = 0; i < 64; ++i) {
+        std::optional<std::string> command;
+        if (zoral::CHAN_GET_COMMAND(command) != 0)
+            break;
+        zoral::KAV_LSI_NEW_REPLY();
+        if (command && command->rfind("data_mode", 0) == 0)
+            zoral::PRG_DATA_MODE();
+    }
+    zoral::chan_reset();  // the GUI's side sees the end and stops listening
+    gui.join();
+    return 0;
+}

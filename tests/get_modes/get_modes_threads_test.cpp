@@ -1,0 +1,107 @@
+// The example horn analysed on one, two and four threads: the frequencies run side by side, yet
+// the result files are the same byte for byte and the out file lists every frequency in order.
+// The program sleeps its idle threads unless the user asked otherwise.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+
+namespace {
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// A text without the lines that carry a clock time, the run's duration or its core count.
+std::string without_times(const std::string& text)
+{
+    static const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+    std::string kept;
+    for (const std::string& line : zoral_test::lines(text))
+        if (!has(line, "<DateTime>") && !has(line, " CPU core") && !has(line, " sec") &&
+            !std::regex_search(line, clock))
+            kept += line + "\n";
+    return kept;
+}
+
+struct ExampleRun {
+    std::string screen, out, edi, bin, cut;
+};
+
+ExampleRun run_example(const char* threads)
+{
+    const zoral_test::ScratchDir dir("zoral_example_threads_");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {std::string("OMP_NUM_THREADS=") + threads};
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {kmd, "e.out", "e.log"}, options);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    return {r.out, dir.read("e.out"), dir.read("horn1.edi"), dir.read("horn1.bin"), dir.read("pattern.cut")};
+}
+
+TEST(ExampleThreads, ResultsAreTheSameByteForByteOnOneTwoAndFourThreads)
+{
+    const ExampleRun one = run_example("1");
+    ASSERT_TRUE(has(one.edi, "<Variable Name=\"horn1_ReturnLoss\"")) << one.screen;
+    ASSERT_FALSE(one.bin.empty());
+    for (const char* threads : {"2", "4"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        const ExampleRun many = run_example(threads);
+        EXPECT_TRUE(without_times(many.edi) == without_times(one.edi)) << "horn1.edi differs";
+        EXPECT_TRUE(many.bin == one.bin) << "horn1.bin differs";
+        EXPECT_TRUE(many.cut == one.cut) << "pattern.cut differs";
+        // The out file as a whole, every per-module line of every frequency in its place.
+        EXPECT_EQ(without_times(many.out), without_times(one.out));
+    }
+}
+
+TEST(ExampleThreads, OutFileListsTheFrequenciesInOrder)
+{
+    const ExampleRun r = run_example("4");
+    const std::vector<std::string> lines = zoral_test::lines(r.out);
+    std::vector<std::string> heads;
+    for (const std::string& line : lines)
+        if (line.size() > 20 && line.compare(0, 2, " #") == 0)
+            heads.push_back(line.substr(1, 19));
+    ASSERT_FALSE(heads.empty()) << r.out;
+    // Each frequency's module lines and its joined line form one block; blocks in frequency order.
+    std::vector<std::string> blocks;
+    for (const std::string& h : heads)
+        if (blocks.empty() || blocks.back() != h)
+            blocks.push_back(h);
+    ASSERT_EQ(blocks.size(), 3u) << r.out;
+    EXPECT_TRUE(has(blocks[0], "#1/3") && has(blocks[0], "14.000 GHz")) << blocks[0];
+    EXPECT_TRUE(has(blocks[1], "#2/3") && has(blocks[1], "15.000 GHz")) << blocks[1];
+    EXPECT_TRUE(has(blocks[2], "#3/3") && has(blocks[2], "16.000 GHz")) << blocks[2];
+}
+
+// OpenMP's own report of its settings shows the wait policy the run used.
+TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
+{
+    struct PolicyCase {
+        const char* name;
+        std::vector<std::string> env;
+        const char* shown;
+    };
+    const PolicyCase cases[] = {
+        {"not set: passive", {"OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'PASSIVE'"},
+        {"the user's choice is kept", {"OMP_WAIT_POLICY=active", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'ACTIVE'"},
+    };
+    for (const PolicyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_wait_policy_");
+        dir.write("t.kmd", "quit\n");
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        options.env = c.env;
+        const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_TRUE(has(r.out, c.shown)) << r.out;
+    }
+}
+
+}  // namespace

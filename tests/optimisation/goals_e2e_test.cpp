@@ -1,0 +1,799 @@
+// zoral-analysis on command files with the goal classes: the echo blocks of their sets, their
+// refusals, the checks when a run starts (conflicting goals, a beam that is no pencil beam, an
+// index beyond the source's frequencies), and short optimisations of a small horn against a
+// horn-parameter goal with a known optimum and against return-loss and cross-polar goals, whose
+// optimum, analysed again, gives the residuals the summary reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "get_modes_support.h"
+#include "goal_recompute.h"
+#include "optim_e2e_support.h"
+
+namespace {
+
+using optim_test::has;
+using optim_test::run_commands;
+using optim_test::RunOutput;
+
+// A 20 mm feed of radius 9.5 mm and a smooth conical flare, analysed at 14 and 15 GHz.
+const std::string kHorn =
+    "command object f1 create frequency_range\n"
+    "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 15 GHz, "
+    "number_of_frequencies: 2) )\n"
+    "command object feed create circular_waveguide_section\n"
+    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+    "command object flare_profile create linear_profile\n"
+    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+    "command object flare create smooth_walled_section\n"
+    "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
+    "command object horn create combined_horn_section\n"
+    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
+    "command object horn1 create corrugated_horn_mode_matching\n"
+    "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"horn1.edi\" )\n";
+
+// The out file's lines without their first column, which carries the carriage control (a blank).
+std::vector<std::string> out_lines(const RunOutput& r)
+{
+    std::vector<std::string> lines = zoral_test::lines(r.out);
+    for (std::string& l : lines)
+        if (!l.empty() && l[0] == ' ')
+            l.erase(0, 1);
+    return lines;
+}
+
+// The set echoes what it read, in fixed columns; trailing blanks are dropped, blank lines stay.
+TEST(GoalEchoE2E, BlocksOfTheSets)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_echo_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object g1 create goals_beam_xpd_min\n"
+                 "command object g1 set ( source : ref(horn1), goal_spec : table(-1 10.0 30.0 1.0 maximise), "
+                 "super_weight : 1.0 )\n"
+                 "command object g2 create optimisation_goals_reflection_coefficient\n"
+                 "command object g2 set ( source : ref(horn1), goals : table(-1 -20.0 1.0 minimise), "
+                 "frequency_weights : table(-1 2.0) )\n"
+                 "command object g3 create goals_source_return_loss\n"
+                 "command object g3 set ( source : ref(horn1), goal_spec : table(2 12345.678 0.5 TARGET) )\n"
+                 "command object mask create pattern_template\n"
+                 "command object mask set ( template : table(0 0 10 -3) )\n"
+                 "command object g5 create optimisation_goals_radiation_pattern\n"
+                 "command object g5 set ( source : ref(horn1), goals_cross_polar : table(-1 2 29.7 -30 1 minimise), "
+                 "co_polar_template : table(1 \"mask\" 1 minimise) )\n"
+                 "command object g4 create goals_beam_cx_max\n"
+                 "command object g4 set ( source : ref(horn1), goal_spec : table(1 0.5 -30 2 minimise), "
+                 "frequency_weights : table(1 2.0 2 3.0) )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+    const std::vector<std::string> out = out_lines(r);
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Source : horn1", "", " Number of goals defined to the minimum xpd-level:    1", "",
+              " Definition of goals to the minimum xpd-level:",
+              "    No.   freq_index  theta_max     goal     weight  action", "                        [deg]       [dB]",
+              "     1      -1      10.00      30.00      1.000     maximise", "", "", " Super-weight :    1.00000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Source : horn1", "", " Number of goals defined:    1", "",
+              " Definition of goals :", "    No.   freq-index   action    goal     weight",
+              "                                 [dB]", "     1          -1  minimise     -20.00      1.000", "", "",
+              " Number of frequency-weights defined:    1", "",
+              " Definition of frequency-weights :", "    No.     freq-index     weight", "     1      -1  2.000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(out, {"     1           2  TARGET       0.1235E+05 0.5000"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Number of goals defined to the maximum cross-polar-level:    1", "",
+              " Definition of goals to the maximum cx-polar level:",
+              "    No.   freq_index  theta_min  theta_max     goal     weight   action",
+              "                        [deg]      [deg]       [dB]",
+              "     1      -1      2.000      29.70     -30.00      1.000    minimise", "",
+              " Number of co-polar templates defined:    1", "",
+              " Definition of templates :", "    No.   freq_index   weight  action   template-name", "",
+              "     1       1      1.000     minimise mask"}));
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out, {" Number of goals defined to the maximum cross-polar-level:    1",
+              "     1       1     0.5000     -30.00      2.000     minimise", "",
+              " Number of frequency-weights defined:    2", "", " Definition of frequency-weights :",
+              "    No.     freq-index     weight", "     1       1      2.000", "     2       2      3.000"}));
+}
+
+// The text of the first error report about `object` on the screen, its lines (wrapped at 80
+// columns, continuation lines after the first) joined by blanks; empty when there is none.
+std::string error_report(const std::string& screen, const std::string& object)
+{
+    const std::vector<std::string> lines = zoral_test::lines(screen);
+    std::string text;
+    bool in = false;
+    for (const std::string& l : lines) {
+        if (!in) {
+            in = l == " ERROR: Message from object " + object;
+            continue;
+        }
+        if (l.find_first_not_of(' ') == std::string::npos)
+            break;
+        text += (text.empty() ? "" : " ") + l.substr(l.find_first_not_of(' '));
+    }
+    return text;
+}
+
+// Each refusal of a set names what was wrong, on the lines of one report; the command file stops
+// there.
+TEST(GoalSetE2E, RefusalsNameTheFault)
+{
+    struct Case {
+        const char* cls;
+        const char* settings;
+        std::vector<std::string> lines;  // in order on the screen
+    };
+    const Case cases[] = {
+        {"goals_beam_xpd_min", "goal_spec : table(-1 0 30 1 maximise)", {"Theta-max must be larger than zero."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 180.0001 30 1 maximise)",
+         {"Theta-max must be less than or equal to 180 degrees."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 max)",
+         {"Wrong valued specified for the optimisation action."}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 -0.0001 maximise)",
+         {"An illegal, negative weigth has been specified in the attribute goal_spec"}},
+        // The text is longer than a message line: it is reported whole.
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 maximise), frequency_weights : table(-1 2.0 3 1.0)",
+         {"The frequency-index -1 must not be combined with other specifications in the attribute "
+          "frequency_weights"}},
+        {"goals_beam_cx_max",
+         "goal_spec : table(1 10 -30 1 minimise), frequency_weights : table(2 1 2 3)",
+         {"The same frequency-index is specified more than once in the attribute frequency_weights"}},
+        {"goals_beam_xpd_min",
+         "goal_spec : table(-1 10 30 1 maximise), super_weight : -1",
+         {"The super-weight must be non-negative."}},
+        {"optimisation_goals_reflection_coefficient",
+         "goals : table(0 -20 1 minimise)",
+         {"A non-zero frequency-index must be specified in the attribute goals"}},
+        {"optimisation_goals_reflection_coefficient",
+         "goals : table(-1.5 -20 1 minimise)",
+         {"An illegal, negative frequency-index has been specified in the attribute goals"}},
+        {"goals_source_return_loss",
+         "goal_spec : table(-1 -20 1 maximise)",
+         {"An illegal, negative goal has been specified to the return loss."}},
+        {"goals_source_return_loss",
+         "goal_spec : table(-1 20 -1 maximise)",
+         {"An illegal, negative weigth has been specified in the attribute."}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 49.9 1 maximise)",
+         {"A too small goal value, i.e. less than 50%, has been specified for",
+          "the efficiency in the attribute goal_spec", "The goal value should be given as a percentage factor."}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 100.1 1 maximise)",
+         {"An illegal goal value above 100% has been specified for the efficiency", "in the attribute goal_spec"}},
+        {"goals_beam_efficiency",
+         "goal_spec : table(-1 -1 1 maximise)",
+         {"An illegal, negative goal value has been specified for the efficiency"}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_cross_polar : table(-1 -1 10 -30 1 minimise)",
+         {"Theta-min must be larger than or equal to zero."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_xpd : table(-1 10 10 30 1 maximise)",
+         {"Theta-max must be larger than theta-min."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_ripple : table(-1 0 1 1 minimise)",
+         {"Theta must be larger than zero."}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_aperture_efficiency : table(-1 0.7 1 maximise)",
+         {"A too small goal value, i.e. less than 50%, has been specified for",
+          "the efficiency in the attribute goals_aperture_efficiency"}},
+        {"optimisation_goals_radiation_pattern",
+         "goals_directivity : table(-1 10 0 cop -3 1 maximise)",
+         {"Illegal polarisation component specified."}},
+        {"goals_beam_directivity",
+         "goal_spec : table(-1 10 0 cop -3 1 maximise)",
+         {"Illegal polarisation component specified."}},
+        {"goals_beam_directivity",
+         "goal_spec : table(-1 10 0 c -3 1 maximise)",
+         {"The polarisation component must be 'co' or 'cx'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + ": " + c.settings);
+        const zoral_test::ScratchDir dir("zoral_goal_refusal_");
+        const RunOutput r = run_commands(dir, kHorn + "command object g create " + c.cls +
+                                                  "\ncommand object g set ( source : ref(horn1), " + c.settings +
+                                                  " )\nbrowse objects\n");
+        const std::string report = error_report(r.screen, "g");
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has(report, l)) << r.screen;
+    }
+    // The edges that pass: 180 degrees, TARGET in capitals, a goal of 0 dB return loss, 50 and 100 %.
+    const zoral_test::ScratchDir dir("zoral_goal_accepted_");
+    const RunOutput ok = run_commands(
+        dir, kHorn +
+                 "command object a create goals_beam_xpd_min\n"
+                 "command object a set ( source : ref(horn1), goal_spec : table(-1 180 30 1 TARGET) )\n"
+                 "command object b create goals_source_return_loss\n"
+                 "command object b set ( source : ref(horn1), goal_spec : table(-1 0 1 maximise) )\n"
+                 "command object c create goals_beam_efficiency\n"
+                 "command object c set ( source : ref(horn1), goal_spec : table(1 50 1 maximise 2 100 1 minimise) )\n"
+                 "command object d create goals_beam_directivity\n"
+                 "command object d set ( source : ref(horn1), goal_spec : table(-1 10 90 CX -30 1 minimise) )\n");
+    EXPECT_FALSE(has(ok.screen, "FATAL")) << ok.screen;
+}
+
+// Horn variables and a manager around the goal objects given.
+std::string optimisation(const std::string& goals, const std::string& settings)
+{
+    return "command object vars create optimisation_variables\n"
+           "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+           "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+           "command object om create optimisation_manager\n"
+           "command object om set ( variables : ref(vars), goals : sequence(" +
+           goals + "), " + settings + " )\n";
+}
+
+// What is refused when a run starts, before any analysis.
+TEST(GoalRunE2E, RefusedWhenTheRunStarts)
+{
+    struct Case {
+        const char* what;
+        const char* goal;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"conflicting goals",
+         "command object g create goals_beam_xpd_min\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise -1 10 25 1 minimise) )\n",
+         {"Conflict between goal specifications 1 and 2."}},
+        {"an index beyond the frequencies",
+         "command object g create goals_beam_cx_max\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(3 10 -30 1 minimise) )\n",
+         {"An index specified in the goal object exceeds the number of frequencies."}},
+        {"a return-loss index beyond the frequencies",
+         "command object g create goals_source_return_loss\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(3 20 1 maximise) )\n",
+         {"Invalid frequency No."}},
+        {"a frequency weight beyond the frequencies",
+         "command object g create optimisation_goals_reflection_coefficient\n"
+         "command object g set ( source : ref(horn1), goals : table(1 -20 1 minimise), "
+         "frequency_weights : table(4 2.0) )\n",
+         {"An index specified in the frequency-weight attribute exceeds the number of frequencies."}},
+        {"a fundamental mode has no tracking lobe",
+         "command object g create goals_beam_tracking_lobe_dir\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 40 20 1 target) )\n",
+         {"The excitation mode defined in the analysis specification does not produce",
+          "a tracking pattern. Change the analysis specification used by the goal."}},
+        {"a tracking mode is no pencil beam",
+         "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0) )\n"
+         "command object g create goals_beam_xpd_min\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise) )\n",
+         {"The excitation mode defined in the source does not produce a pattern with",
+          "a pencil beam. Change the analysis specification used by the goal."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_start_");
+        const RunOutput r = run_commands(
+            dir, kHorn + c.goal + optimisation("ref(g)", "max_iterations : 3") + "command object om get_optimum\n");
+        const std::string report = error_report(r.screen, "g");
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has(report, l)) << r.screen;
+        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+    }
+    // Exchanged goals (maximise 25, minimise 30) can both be met: the run starts.
+    const zoral_test::ScratchDir dir("zoral_goal_start_ok_");
+    const RunOutput r =
+        run_commands(dir, kHorn +
+                              "command object g create goals_beam_xpd_min\n"
+                              "command object g set ( source : ref(horn1), goal_spec : table(-1 10 25 1 maximise "
+                              "-1 10 30 1 minimise) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(r.screen, "Optimisation initiated")) << r.screen;
+}
+
+// A section length of 0.10 m whose goal is 0.12 m: the residual pair (0.12 - 0.10) / 0.12 = ±1/6
+// at the start, and the optimiser moves the length to 0.12 m.
+TEST(GoalRunE2E, SectionLengthConvergesToItsGoal)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_length_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object f1 create frequency\n"
+                     "command object f1 set ( frequency_list : sequence(15 GHz) )\n"
+                     "command object guide create circular_waveguide_section\n"
+                     "command object guide set ( radius : 9.5 mm, length : 0.10 m, conductivity : 5.8e7 S/m )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(guide), exterior_analysis : off )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table(\"l\" \"guide\" \"length\" 0.05 0.20) )\n"
+                     "command object g create optimisation_goals_horn_parameters\n"
+                     "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 0.12 m, "
+                     "weight : 1, action : target) )\n"
+                     "command object om create optimisation_manager\n"
+                     "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 40 )\n"
+                     "command object om get_optimum\n"
+                     "files write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.out, "  on   0.1200      1.000     target")) << r.out;
+    const std::string summary = dir.read("optim_summary.osm");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Initial objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_NEAR(std::stod(m[1].str()), 1.0 / 6.0, 1e-6);
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_LT(std::abs(std::stod(m[1].str())), 1e-4);
+    // The section as written after the run.
+    const std::string kob = dir.read("best.kob");
+    const std::size_t written = kob.find("guide");
+    ASSERT_NE(written, std::string::npos) << kob;
+    const std::string tail = kob.substr(written);
+    ASSERT_TRUE(std::regex_search(tail, m, std::regex("length *: *([-0-9.eE+]+) *m\\b"))) << tail;
+    EXPECT_NEAR(std::stod(m[1].str()), 0.12, 1e-5);
+}
+
+// The table rows of the summary: goal type, initial, goal, achieved (each with its unit), weight,
+// residual.
+struct SummaryRow {
+    std::string type;
+    double initial = 0, goal = 0, achieved = 0, weight = 0, residual = 0;
+};
+
+std::vector<SummaryRow> residual_table(const std::string& summary)
+{
+    std::vector<SummaryRow> rows;
+    const std::size_t at = summary.find("Table of Residuals:");
+    if (at == std::string::npos)
+        return rows;
+    static const std::regex row(
+        "^ +[0-9]+ +(.{30}) *([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.E+]+) "
+        "+([-0-9.E+]+)");
+    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row))
+            rows.push_back({std::string(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                            std::stod(m[4].str()), std::stod(m[5].str()), std::stod(m[6].str())});
+    }
+    return rows;
+}
+
+// Return loss and cross-polar level of the small horn at two frequencies: the optimiser improves
+// both, and the best geometry written after the run, analysed again, has the return loss the summary
+// reported (recomputed from the reflection coefficient in the results file).
+TEST(GoalRunE2E, ReturnLossAndCrossPolarLevelImproveAndTheOptimumAgrees)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_rl_cx_");
+    const std::string goals =
+        "command object rl create goals_source_return_loss\n"
+        "command object rl set ( source : ref(horn1), goal_spec : table(-1 40 1 maximise) )\n"
+        "command object cx create goals_beam_cx_max\n"
+        "command object cx set ( source : ref(horn1), goal_spec : table(-1 30 -40 1 minimise) )\n";
+    const RunOutput r = run_commands(dir, kHorn + goals + optimisation("ref(rl), ref(cx)", "max_iterations : 6") +
+                                              "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::string summary = dir.read("optim_summary.osm");
+    const std::vector<SummaryRow> rows = residual_table(summary);
+    ASSERT_EQ(rows.size(), 4u) << summary;
+    EXPECT_EQ(rows[0].type.substr(0, 12), "Return Loss.");
+    EXPECT_EQ(rows[2].type.substr(0, 21), "Max. level of cx-pol.");
+    double before = 0, after = 0;
+    for (const SummaryRow& row : rows) {
+        before = std::max(before, row.goal == 40 ? 40 - row.initial : row.initial + 40);
+        after = std::max(after, row.goal == 40 ? 40 - row.achieved : row.achieved + 40);
+    }
+    EXPECT_LT(after, before) << summary;
+    // Both return losses (dB) grew or the worst residual fell: the minimax objective improved.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Initial objective value: +([-0-9.E+]+)")));
+    const double initial = std::stod(m[1].str());
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)")));
+    EXPECT_LT(std::stod(m[1].str()), initial) << summary;
+
+    // The optimum analysed again in a new process: its return loss from the results file.
+    const RunOutput again = run_commands(dir, "files read all best.kob\ncommand object horn1 get_modes\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader edi((dir.path() / "horn1.edi").string());
+    ASSERT_TRUE(edi.ok());
+    std::string gamma_name;
+    for (const std::string& v : edi.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma_name = v;
+    ASSERT_FALSE(gamma_name.empty());
+    const std::vector<std::complex<double>> gamma = edi.complexes(gamma_name);
+    ASSERT_EQ(gamma.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        const double rl = -20.0 * std::log10(std::abs(gamma[static_cast<std::size_t>(f)]));
+        EXPECT_NEAR(rows[static_cast<std::size_t>(f)].achieved, rl, 0.006) << "frequency " << f + 1;
+        EXPECT_NEAR(rows[static_cast<std::size_t>(f)].residual, 40 - rl, 1e-5 * std::max(1.0, 40 - rl) + 5e-7);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The small-gradient warning after the first Jacobian of a least-squares run: residuals the
+// one-sided measure has set to zero (the met half of each target pair) have no gradient by
+// construction and do not count; an active residual the variables do not move does.
+TEST(GoalRunE2E, SmallGradientWarningOnlyForActiveResiduals)
+{
+    const std::string least_squares =
+        "objective_measure : least_squares, optimisation_algorithm : least_squares, "
+        "max_iterations : 3";
+    const zoral_test::ScratchDir dir("zoral_goal_gradient_");
+    const RunOutput quiet = run_commands(
+        dir, kHorn +
+                 "command object g create optimisation_goals_horn_parameters\n"
+                 "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                 "weight : 1, action : target), aperture_radius : struct(status : on, goal : 25 mm, weight : 1, "
+                 "action : target) )\n" +
+                 optimisation("ref(g)", least_squares) + "command object om get_optimum\n");
+    EXPECT_TRUE(has(quiet.screen, "Optimisation initiated")) << quiet.screen;
+    EXPECT_FALSE(has(quiet.screen, "very small gradient")) << quiet.screen;
+
+    // Only the flare length moves; the aperture radius goal of 35 mm stays missed whatever it does.
+    const zoral_test::ScratchDir dir2("zoral_goal_gradient_flat_");
+    const RunOutput flat = run_commands(
+        dir2, kHorn +
+                  "command object g create optimisation_goals_horn_parameters\n"
+                  "command object g set ( source : ref(horn1), total_length : struct(status : on, goal : 100 mm, "
+                  "weight : 1, action : target), aperture_radius : struct(status : on, goal : 35 mm, weight : 1, "
+                  "action : target) )\n"
+                  "command object vars create optimisation_variables\n"
+                  "command object vars set ( explicit_variables : table(\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+                  "command object om create optimisation_manager\n"
+                  "command object om set ( variables : ref(vars), goals : sequence(ref(g)), " +
+                  least_squares + " )\ncommand object om get_optimum\n");
+    EXPECT_TRUE(
+        zoral_test::has_in_order(zoral_test::lines(flat.screen),
+                                 {" WARNING: A goal function has very small gradient at initial horn parameters.",
+                                  " Consider increasing Derivative Accuracy!"}))
+        << flat.screen;
+}
+
+// The example as shipped: the flare optimised by the four optimisers against horn-parameter goals,
+// then by least squares for return loss. Every run ends with its two lines and without a warning;
+// the return loss improves; its best geometry, read again and analysed, has the return loss the
+// summary reported.
+TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
+{
+    const zoral_test::ScratchDir dir("zoral_optimise_flare_");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/optimise_flare.kmd";
+    const zoral_test::RunResult run = zoral_test::run_in(dir.path(), {kmd, "f.out", "f.log"}, options);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_FALSE(has(run.out, "WARNING")) << run.out;
+    EXPECT_FALSE(has(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(run.out),
+        {" INFO: Iteration successful:", " Required accuracy obtained!", " INFO: Iteration successful: Norm of",
+         " vector function <= required accuracy!", " INFO: Iteration successful: A local minimum",
+         " has been found within required accuracy!", " INFO: Iteration stopped - specified",
+         " no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
+        << run.out;
+    for (const char* name : {"best_minmax.kob", "best_least_squares.kob", "best_nm_simplex.kob",
+                             "best_genetic_algorithm.kob", "best_return_loss.kob"})
+        EXPECT_TRUE(dir.exists(name)) << name;
+
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 1u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 12), "Return Loss.");
+    EXPECT_GT(rows[0].achieved, rows[0].initial + 1.0) << "the return loss improves by more than 1 dB";
+    RecordProperty("return_loss_initial_dB", std::to_string(rows[0].initial));
+    RecordProperty("return_loss_best_dB", std::to_string(rows[0].achieved));
+
+    const RunOutput again = run_commands(dir, "files read all best_return_loss.kob\ncommand object horn1 get_modes\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader edi((dir.path() / "horn1.edi").string());
+    std::vector<std::complex<double>> gamma;
+    for (const std::string& v : edi.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma = edi.complexes(v);
+    ASSERT_EQ(gamma.size(), 1u);
+    const double rl = -20.0 * std::log10(std::abs(gamma[0]));
+    EXPECT_NEAR(rows[0].achieved, rl, 0.006);
+    EXPECT_NEAR(rows[0].residual, 45.0 - rl, 1e-6 * (45.0 - rl));
+    RecordProperty("return_loss_reanalysed_dB", std::to_string(rl));
+}
+
+}  // namespace
+
+namespace {
+
+using goal_test::interpolate;
+
+// A TM01 tracking pattern: the goal finds the lobe of E_theta on the cut out to 40 degrees, half a
+// degree per sample step; recomputed here from the cut the field-storage code wrote (the largest
+// sample, refined by golden sections on the interpolant of its two intervals).
+TEST(GoalRunE2E, TrackingLobeDirectionAgreesWithTheCut)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_lobe_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, "
+                 "rotation : 0) )\n"
+                 "command object horn1 get_modes\n"
+                 "command object lobe_cut create spherical_cut\n"
+                 "command object lobe_cut set ( file_name : \"lobe.edi\", polarisation : theta_phi, near_far : far, "
+                 "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+                 "end : 0.0, np : 1 ) )\n"
+                 "command object lobe_cut get_field ( source : ref(horn1) )\n"
+                 "command object g create goals_beam_tracking_lobe_dir\n"
+                 "command object g set ( source : ref(horn1), goal_spec : table(1 40 20 1 target) )\n" +
+                 optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    get_modes_test::EdiReader edi((dir.path() / "lobe.edi").string());
+    std::vector<std::complex<double>> cut;
+    for (const std::string& v : edi.variables())
+        if (edi.class_of(v) == "Field:RadiationPattern")
+            cut = edi.complexes(v);
+    ASSERT_EQ(cut.size(), 2u * 81u * 2u);
+    std::vector<double> e_theta(81);
+    for (int i = 0; i < 81; ++i)
+        e_theta[static_cast<std::size_t>(i)] = std::abs(cut[static_cast<std::size_t>(2 * i)]);  // frequency 1
+    int peak = 0;
+    for (int i = 1; i < 81; ++i)
+        if (e_theta[static_cast<std::size_t>(i)] > e_theta[static_cast<std::size_t>(peak)])
+            peak = i;
+    ASSERT_GT(peak, 0);
+    ASSERT_LT(peak, 80) << "the lobe lies inside the cone";
+    double a = peak, b = peak + 2.0;  // 1-based positions around the largest sample
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    while (b - a > 1e-10) {
+        const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+        if (interpolate(e_theta, x1) >= interpolate(e_theta, x2))
+            b = x2;
+        else
+            a = x1;
+    }
+    const double direction = 0.5 * ((a + b) / 2 - 1);
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 2u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 27), "Direction of Tracking Lobe.");
+    // The start geometry is the one the cut was taken of; the residual column is the best point's.
+    EXPECT_NEAR(rows[0].initial, direction, 0.006);
+    EXPECT_NEAR(rows[0].residual, 20 - rows[0].achieved, 0.006);
+    EXPECT_EQ(rows[1].residual, -rows[0].residual);
+    RecordProperty("tracking_lobe_direction_deg", std::to_string(direction));
+}
+
+}  // namespace
+
+namespace {
+
+// The example horn (optimise_flare.kmd: feed, mode converter and corrugated flare at 15 GHz, the
+// aperture radius and flare length free) optimised for return loss and, in a radiation-pattern goal,
+// for its peak cross-polar level out to 29.7 degrees under a co-polar mask: both improve, the mask
+// gives a residual for each of its samples on each co-polar cut, and the optimum, read again and
+// analysed, has the return loss (from its results file) and the cross-polar peak (recomputed from
+// its 45-degree cut at the goal's angles) the summary reported.
+TEST(GoalRunE2E, ExampleHornReturnLossAndCrossPolarLevelBothImprove)
+{
+    const std::string example = zoral_test::read_text(std::string(ZORAL_SOURCE_DIR) + "/examples/optimise_flare.kmd");
+    const std::size_t end = example.find("command object g create");
+    ASSERT_NE(end, std::string::npos);
+    const zoral_test::ScratchDir dir("zoral_goal_example_both_");
+    const RunOutput r =
+        run_commands(dir, example.substr(0, end) +
+                              "command object rl create goals_source_return_loss\n"
+                              "command object rl set ( source : ref(horn1), goal_spec : table(1 45 1 maximise) )\n"
+                              "command object mask create pattern_template\n"
+                              "command object mask set ( template : table(1 1  10 -2  20 -10  30 -20) )\n"
+                              "command object rp create optimisation_goals_radiation_pattern\n"
+                              "command object rp set ( source : ref(horn1), goals_cross_polar : table(1 0 29.7 -45 1 "
+                              "minimise), co_polar_template : table(1 \"mask\" 0.1 minimise) )\n"
+                              "command object om create optimisation_manager\n"
+                              "command object om set ( variables : ref(vars), goals : sequence(ref(rl), ref(rp)), "
+                              "max_iterations : 8 )\n"
+                              "command object om get_optimum\nfiles write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    // The mask from 1 to 30 degrees: 1, 1.5, ..., 29.5, 30 on each of the cuts at 0, 45 and 90 degrees.
+    ASSERT_EQ(rows.size(), 2u + 3u * 59u) << dir.read("optim_summary.osm");
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].type.substr(0, 24), "Goals to Beam Parameters") << i;
+    EXPECT_GT(rows[0].achieved, rows[0].initial + 1.0) << "return loss in dB";
+    EXPECT_LT(rows[1].achieved, rows[1].initial - 1.0) << "cross-polar peak in dB";
+    RecordProperty("return_loss_initial_dB", std::to_string(rows[0].initial));
+    RecordProperty("return_loss_best_dB", std::to_string(rows[0].achieved));
+    RecordProperty("cross_polar_initial_dB", std::to_string(rows[1].initial));
+    RecordProperty("cross_polar_best_dB", std::to_string(rows[1].achieved));
+
+    const RunOutput again =
+        run_commands(dir,
+                     "files read all best.kob\ncommand object horn1 get_modes\n"
+                     "command object c45 create spherical_cut\n"
+                     "command object c45 set ( file_name : \"c45.edi\", polarisation : linear, near_far : far, "
+                     "theta_range : struct( start : 0.0, end : 29.205, np : 60 ), phi_range : struct( start : 45.0, "
+                     "end : 45.0, np : 1 ) )\n"
+                     "command object c45 get_field ( source : ref(horn1) )\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    get_modes_test::EdiReader result((dir.path() / "horn1.edi").string());
+    std::vector<std::complex<double>> gamma;
+    for (const std::string& v : result.variables())
+        if (v.find("ReflectionCoefficient") != std::string::npos)
+            gamma = result.complexes(v);
+    ASSERT_EQ(gamma.size(), 1u);
+    const double rl = -20.0 * std::log10(std::abs(gamma[0]));
+    EXPECT_NEAR(rows[0].achieved, rl, 0.006);
+    EXPECT_NEAR(rows[0].residual, 45.0 - rl, 1e-6 * std::abs(45.0 - rl));
+
+    get_modes_test::EdiReader cut_edi((dir.path() / "c45.edi").string());
+    std::vector<std::complex<double>> cut;
+    for (const std::string& v : cut_edi.variables())
+        if (cut_edi.class_of(v) == "Field:RadiationPattern")
+            cut = cut_edi.complexes(v);
+    // The range rule: 60 equal steps of 29.7/60 degrees from the axis, 29.7 itself left out.
+    ASSERT_EQ(cut.size(), 60u * 2u);
+    std::vector<double> cx(60);
+    for (int i = 0; i < 60; ++i)
+        cx[static_cast<std::size_t>(i)] = std::max(std::abs(cut[static_cast<std::size_t>(60 + i)]), 1e-50);
+    double peak = *std::max_element(cx.begin(), cx.end());
+    for (int k = 1; k <= 59; ++k) {  // golden sections on each interval of the interpolant
+        double a = k, b = k + 1.0;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        while (b - a > 1e-10) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (interpolate(cx, x1) >= interpolate(cx, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        peak = std::max(peak, interpolate(cx, (a + b) / 2));
+    }
+    const double level = 20 * std::log10(peak) - 10 * std::log10(std::norm(cut[0]));
+    EXPECT_NEAR(rows[1].achieved, level, 0.006);
+    EXPECT_NEAR(rows[1].residual, level + 45.0, 1e-5);
+    RecordProperty("cross_polar_reanalysed_dB", std::to_string(level));
+}
+
+}  // namespace
+
+namespace {
+
+// The largest value of the interpolant of y around its largest sample, by golden sections.
+double lobe_peak(const std::vector<double>& y)
+{
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < y.size(); ++i)
+        if (y[i] > y[top])
+            top = i;
+    double best = y[top];
+    for (double a0 : {static_cast<double>(top), static_cast<double>(top) + 1.0}) {
+        double a = std::max(a0, 1.0), b = std::min(a0 + 1.0, static_cast<double>(y.size()));
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        while (b - a > 1e-10) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (interpolate(y, x1) >= interpolate(y, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        best = std::max(best, interpolate(y, (a + b) / 2));
+    }
+    return best;
+}
+
+const std::string kTrackingHorn =
+    kHorn +
+    "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0) )\n"
+    "command object href create corrugated_horn_mode_matching\n"
+    "command object href set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+    "output_file_name : \"href.edi\" )\n";
+
+// The tracking lobe's level over the reference beam's on-axis co-polar level at its frequency (2):
+// recomputed from the cuts the field-storage code wrote of both analyses; the run analyses the
+// reference source as well.
+TEST(GoalRunE2E, TrackingLobeLevelAgainstTheReferenceBeam)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_lobe_level_");
+    const std::string cut =
+        "command object c create spherical_cut\n"
+        "command object c set ( file_name : \"lobe.edi\", polarisation : theta_phi, near_far : far, "
+        "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+        "end : 0.0, np : 1 ) )\n"
+        "command object c get_field ( source : ref(horn1) )\n"
+        "command object r create spherical_cut\n"
+        "command object r set ( file_name : \"ref.edi\", polarisation : linear, near_far : far, "
+        "theta_range : struct( start : 0.0, end : 0.0, np : 1 ), phi_range : struct( start : 0.0, "
+        "end : 0.0, np : 1 ) )\n"
+        "command object r get_field ( source : ref(href) )\n";
+    const RunOutput r =
+        run_commands(dir, kTrackingHorn + "command object horn1 get_modes\ncommand object href get_modes\n" + cut +
+                              "command object g create goals_beam_tracking_lobe_max\n"
+                              "command object g set ( source : ref(horn1), goal_spec : table(1 40 -3 1 maximise), "
+                              "ref_beam_source : struct(source : ref(href), frequency_index : 2) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(get_modes_test::has(r.out, " Source for reference beam: href")) << r.out;
+    EXPECT_TRUE(get_modes_test::has(r.out, " Frequency index for reference beam: 2")) << r.out;
+    auto pattern = [&](const std::string& file) {
+        get_modes_test::EdiReader edi((dir.path() / file).string());
+        for (const std::string& v : edi.variables())
+            if (edi.class_of(v) == "Field:RadiationPattern")
+                return edi.complexes(v);
+        return std::vector<std::complex<double>>{};
+    };
+    const std::vector<std::complex<double>> lobe = pattern("lobe.edi"), ref = pattern("ref.edi");
+    ASSERT_EQ(lobe.size(), 2u * 81u * 2u);
+    ASSERT_EQ(ref.size(), 2u * 2u);
+    std::vector<double> e_theta(81);
+    for (int i = 0; i < 81; ++i)
+        e_theta[static_cast<std::size_t>(i)] = std::abs(lobe[static_cast<std::size_t>(2 * i)]);     // frequency 1
+    const double level = 20 * std::log10(lobe_peak(e_theta)) - 10 * std::log10(std::norm(ref[1]));  // frequency 2
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 1u) << dir.read("optim_summary.osm");
+    EXPECT_EQ(rows[0].type.substr(0, 28), "Max. level of Tracking Lobe.");
+    EXPECT_NEAR(rows[0].initial, level, 0.006);
+    EXPECT_NEAR(rows[0].residual, -3 - rows[0].achieved, 0.006);
+    RecordProperty("tracking_lobe_level_dB", std::to_string(level));
+}
+
+TEST(GoalRunE2E, TrackingLobeLevelRefusals)
+{
+    struct Case {
+        const char* what;
+        const char* goal;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no reference beam", "goal_spec : table(1 40 -3 1 maximise)",
+         "A ref-beam-source must be specified in the tracking-pattern-goal object."},
+        {"a reference frequency the source does not have",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 3)",
+         "The frequency index of the reference beam exceeds the number of frequencies of its source."},
+        {"a reference frequency index below 1",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 0)",
+         "The frequency index must be positive in the attribute ref_beam_source."},
+        {"a reference beam in another coordinate system",
+         "goal_spec : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 1), "
+         "coor_sys : ref(cs)",
+         "The coordinate system of the ref. beam source must be the same as for the source."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_lobe_refusal_");
+        const RunOutput r =
+            run_commands(dir, kTrackingHorn +
+                                  "command object cs create coor_sys\n"
+                                  "command object cs set ( origin : struct(x : 0 m, y : 0 m, z : 0.1 m) )\n"
+                                  "command object g create goals_beam_tracking_lobe_max\n"
+                                  "command object g set ( source : ref(horn1), " +
+                                  c.goal + " )\n" + optimisation("ref(g)", "max_iterations : 1") +
+                                  "command object om get_optimum\n");
+        EXPECT_TRUE(get_modes_test::has(error_report(r.screen, "g"), c.line)) << r.screen;
+        EXPECT_FALSE(get_modes_test::has(r.screen, "Optimisation initiated")) << r.screen;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The phase-centre variation reads a list of sources and a taper per row; a taper of 0 is refused.
+TEST(GoalSetE2E, PhaseCentreVariationEchoAndTaper)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_pcv_");
+    const RunOutput ok = run_commands(dir, kHorn +
+                                               "command object g create goals_beam_phase_centre_var\n"
+                                               "command object g set ( source : sequence(ref(horn1), ref(horn1)), "
+                                               "goal_spec : table(-12 0.002 1 minimise) )\n");
+    EXPECT_FALSE(has(ok.screen, "ERROR")) << ok.screen;
+    EXPECT_TRUE(zoral_test::has_in_order(
+        out_lines(ok),
+        {" Number of sources referenced by the goal class:    2", "", " Name of referenced sources :", "    No.   name",
+         "     1    horn1", "     2    horn1", "", " Number of goals defined to the phase centre location:    1", "",
+         " Definition of goals to the phase centre location:", "    No.     taper       goal     weight  action",
+         "             [dB]", "     1     -12.00     0.2000E-02  1.000     minimise"}))
+        << ok.out;
+    const zoral_test::ScratchDir dir2("zoral_goal_pcv_taper_");
+    const RunOutput refused = run_commands(dir2, kHorn +
+                                                     "command object g create goals_beam_phase_centre_var\n"
+                                                     "command object g set ( source : sequence(ref(horn1)), "
+                                                     "goal_spec : table(0 0.002 1 minimise) )\n");
+    EXPECT_TRUE(has(error_report(refused.screen, "g"), "The taper must be negative.")) << refused.screen;
+}
+
+}  // namespace

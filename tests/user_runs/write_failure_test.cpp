@@ -1,0 +1,296 @@
+// write_failure_test.cpp — every file zoral-analysis writes, written onto a full device (/dev/full)
+// and past a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored): the run names the file and the
+// reason, ends with a failure status, leaves the earlier file byte for byte and marks no object saved.
+// Also: outputs that are the run's own inputs are refused, and unreadable command files are named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "gui_peer.h"
+
+using namespace zoral_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Objects whose file is a few kilobytes, so that a limit of 1000 bytes cuts it.
+std::string objects()
+{
+    std::string text;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string n = std::to_string(i);
+        text += "command object cs" + n + " create coor_sys\ncommand object cs" + n + " set ( origin : struct(x: " + n +
+                " mm, y: 0 mm, z: 0 mm) )\n";
+    }
+    for (int i = 1; i <= 30; ++i)
+        text += "command function f" + std::to_string(i) + " create get_coor_sys cs1\n";
+    return text;
+}
+
+// A 10 mm waveguide analysed at three frequencies; its results go to horn1.edi and horn1.bin.
+std::string horn(bool analyse, const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin")
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+           "number_of_frequencies: 3) )\n"
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+           "output_file_name : \"" +
+           edi + "\", coef_file_name : \"" + bin + "\" )\n" + (analyse ? "command object horn1 get_modes\n" : "");
+}
+
+std::string cut(const std::string& file)
+{
+    return "command object cut1 create spherical_cut\n"
+           "command object cut1 set ( file_name : \"" +
+           file +
+           "\", file_format : kavro, polarisation : theta_phi, near_far : far, e_h : e_field, "
+           "theta_range : struct(start: 0.0, end: 180.0, np: 181), phi_range : struct(start: 0.0, end: 90.0, np: 3), "
+           "cut_type : polar )\n"
+           "command object cut1 get_field ( source : ref(horn1) )\n";
+}
+
+struct WriteRun {
+    int exit_status = -1;
+    std::string screen;
+};
+
+// Runs the commands with out and log file on /dev/null, so that only the file under test meets the
+// fault; the screen keeps every message.
+WriteRun run(const ScratchDir& dir, const std::string& commands, long long limit = -1)
+{
+    dir.write("t.kmd", commands + "browse objects\nquit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    options.file_size_limit = limit;
+    const RunResult r = run_in(dir.path(), {"t.kmd", "/dev/null", "/dev/null"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out};
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Leftover temporaries beside the targets.
+int hidden_files(const ScratchDir& dir)
+{
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
+        n += e.path().filename().string().rfind(".", 0) == 0 && e.path().filename() != ".stdin";
+    return n;
+}
+
+constexpr const char* kEarlier = "an earlier file the user keeps\n";
+
+struct WriterCase {
+    const char* name;
+    std::string commands;  // writes the target
+    std::string message;   // the start of the report, before the reason
+};
+
+std::vector<WriterCase> writer_cases(const std::string& target)
+{
+    return {
+        {"files write all", objects() + "files write all " + target + "\n", "Cannot write file " + target},
+        {"files write object", objects() + "files write object cs3 " + target + "\n", "Cannot write file " + target},
+        {"files write kmd_all", objects() + "files write kmd_all " + target + "\n", "Cannot write file " + target},
+        {"files write kmd", objects() + "files write kmd " + target + " g.kob f1 f2 f3 f4 f5 f6 f7 f8 f9\n",
+         "Cannot write file " + target},
+    };
+}
+
+}  // namespace
+
+// Object and command files onto a full device: reported with the device's reason, failure status,
+// nothing marked saved.
+TEST(WriteFailure, ObjectAndCommandFilesOnAFullDevice)
+{
+    ScratchDir dir("zoral_write_full_");
+    for (const WriterCase& c : writer_cases("/dev/full")) {
+        SCOPED_TRACE(c.name);
+        const WriteRun r = run(dir, c.commands);
+        EXPECT_TRUE(has(r.screen, c.message + ": No space left on device")) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_FALSE(has(r.screen, "(saved)")) << r.screen;
+    }
+}
+
+// Past a file-size limit the earlier file stays byte for byte, and no temporary is left beside it.
+TEST(WriteFailure, ObjectAndCommandFilesPastASizeLimitKeepTheEarlierFile)
+{
+    ScratchDir dir("zoral_write_limit_");
+    for (const WriterCase& c : writer_cases("kept.out")) {
+        SCOPED_TRACE(c.name);
+        dir.write("kept.out", kEarlier);
+        const WriteRun r = run(dir, c.commands, 50);
+        EXPECT_TRUE(has(r.screen, c.message + ": File too large")) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_FALSE(has(r.screen, "(saved)")) << r.screen;
+        EXPECT_EQ(dir.read("kept.out"), kEarlier);
+        EXPECT_EQ(hidden_files(dir), 0);
+    }
+    // Without the limit the same writes succeed and the objects are saved.
+    const WriteRun ok = run(dir, objects() + "files write all kept.out\n");
+    EXPECT_EQ(ok.exit_status, 0) << ok.screen;
+    EXPECT_TRUE(has(ok.screen, "(saved)")) << ok.screen;
+    EXPECT_NE(dir.read("kept.out"), kEarlier);
+}
+
+// The analysis' EDI and binary results files and the legacy cut file: on a full device and past a
+// size limit, each named, the earlier files kept.
+TEST(WriteFailure, ResultsEdiAndCutFiles)
+{
+    ScratchDir dir("zoral_write_results_");
+    const WriteRun first = run(dir, horn(true));  // horn1.bin for the cut runs below
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string bin = dir.read("horn1.bin"), edi = dir.read("horn1.edi");
+    ASSERT_GT(bin.size(), 1000u);
+    ASSERT_GT(edi.size(), 1000u);
+
+    WriteRun r = run(dir, horn(true, "horn1.edi", "/dev/full"));
+    EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    r = run(dir, horn(true, "/dev/full", "horn1.bin"));
+    EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+
+    dir.write("horn1.bin", bin + "x");  // the kept files must not be the ones just written
+    dir.write("horn1.edi", edi + "x");
+    r = run(dir, horn(true), 1000);
+    EXPECT_TRUE(has(r.screen, "Cannot write file horn1.") && has(r.screen, ": File too large")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("horn1.bin"), bin + "x");
+    EXPECT_EQ(dir.read("horn1.edi"), edi + "x");
+    EXPECT_EQ(hidden_files(dir), 0);
+    dir.write("horn1.bin", bin);
+
+    r = run(dir, horn(false) + cut("/dev/full"));
+    EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    dir.write("cut1.cut", kEarlier);
+    r = run(dir, horn(false) + cut("cut1.cut"), 1000);
+    EXPECT_TRUE(has(r.screen, "Cannot write file cut1.cut: File too large")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("cut1.cut"), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
+}
+
+// The run's own command file is never an output: neither the object file, nor the out or log file.
+TEST(RunInputs, TheCommandFileIsNeverOverwritten)
+{
+    ScratchDir dir("zoral_run_inputs_");
+    const std::string commands = objects() + "files write all t.kmd\nbrowse objects\nquit\n";
+    dir.write("t.kmd", commands);
+    RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("t.kmd"), commands);
+    EXPECT_TRUE(has(dir.read("t.log"), "Cannot write file t.kmd: it is an input of this run")) << dir.read("t.log");
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"t.kmd", "t.kmd", "t.log"}, {"t.kmd", "t.out", "./t.kmd"}}) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        RunOptions options;
+        options.err = Stderr::merge;
+        r = run_in(dir.path(), args, options);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(dir.read("t.kmd"), commands);
+        EXPECT_TRUE(has(r.out, "it is an input of this run")) << r.out;
+    }
+}
+
+// A command file that cannot be read as one is named, and the run fails.
+TEST(RunInputs, UnreadableCommandFilesAreNamed)
+{
+    ScratchDir dir("zoral_unreadable_");
+    fs::create_directories(dir.path() / "adir");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    RunResult r = run_in(dir.path(), {"adir", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, "Cannot read command file adir: Is a directory")) << r.out;
+
+    // A line past the bound is refused with the file and line; the rest of the file is not run.
+    dir.write("long.kmd", "command object cs1 create coor_sys\n" + std::string((std::size_t{16} << 20) + 100, 'x') +
+                              "\ncommand object cs2 create coor_sys\nbrowse objects\nquit\n");
+    r = run_in(dir.path(), {"long.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, "Command file long.kmd line 2 is longer than 16777216 characters")) << r.out;
+    EXPECT_FALSE(has(r.out, "cs2")) << r.out;
+}
+
+// A definitions directory from the GUI that holds no definition files: the GUI hears why, the log
+// names the file, and the program ends with a failure status.
+TEST(RunInputs, AWrongDefinitionsDirectoryFromTheGuiIsNamed)
+{
+    ScratchDir dir("zoral_wrong_definitions_");
+    GuiPeerOptions options;
+    options.quiet_stdout = true;
+    GuiPeer gui(options);
+    gui.start(dir.path());
+    ASSERT_TRUE(gui.accept());
+    const std::optional<std::string> reply = gui.ask((dir.path() / "nowhere").string());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+    EXPECT_TRUE(has(*reply, "nowhere/zoral.idl")) << *reply;
+    EXPECT_EQ(gui.wait_exit(), 1);
+    const std::string log = dir.read("g.log");
+    EXPECT_TRUE(has(log, "Cannot read definitions file") && has(log, "nowhere/zoral.idl")) << log;
+}
+
+// Errors on the screen say where they come from: a class module's refusal names the command file and
+// line of the command, an object file's syntax error names the file beside its line.
+TEST(ErrorPlaces, ScreenErrorsNameTheFileAndLine)
+{
+    ScratchDir dir("zoral_error_places_");
+    dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+    dir.write("bad.kob", "cs1 coor_sys\n(\n  origin : struct(x: 1 mm\n");
+    dir.write("t.kmd",
+              "command object r create tabulated_circ_sym_reflector\n"
+              "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 2e6 )\nquit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(
+        lines(r.out), {" ERROR: Message from object r", " Number of radial points must not be larger than 1000000",
+                       " Command file t.kmd line 2"}));
+
+    dir.write("k.kmd", "files read all bad.kob\nquit\n");
+    r = run_in(dir.path(), {"k.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, "in or preceding line")) << r.out;
+    EXPECT_TRUE(has(r.out, "in file bad.kob")) << r.out;
+}
+
+// A STEP export is written by the CAD library under a temporary name and put in place only when
+// whole: on a full device or past a size limit the run fails and an earlier export stays.
+TEST(WriteFailure, CadExportKeepsTheEarlierFile)
+{
+    ScratchDir dir("zoral_write_cad_");
+    dir.write("arc.txt", "tilted ring\n4 1 1\n0.3 0.03\n0.1 0.01\n0.2 0.02\n0.25 0.025\n");
+    auto reflector = [](const std::string& file) {
+        return "command object r create tabulated_circ_sym_reflector\n"
+               "command object r set ( thickness : 2 mm, file_name : arc.txt, n_points : 5, z_offset : 50 mm )\n"
+               "command object r export_step (output_file_name: \"" +
+               file + "\", tolerance: 0.01 mm )\n";
+    };
+    WriteRun r = run(dir, reflector("/dev/full"));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.screen, "Error in finalizing STEP/IGES export")) << r.screen;
+    dir.write("r.stp", kEarlier);
+    r = run(dir, reflector("r.stp"), 1000);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("r.stp"), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
+    r = run(dir, reflector("r.stp"));
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(dir.read("r.stp").rfind("ISO-10303-21;", 0), 0u);
+}
