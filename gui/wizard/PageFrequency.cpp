@@ -1,0 +1,310 @@
+// PageFrequency.cpp — the frequency band page, the horn type page and the summary page.
+#include "Pages.h"
+#include "ValueLineEdits.h"
+#include "WizardMath.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+QLabel* boxedLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::Box);
+    l->setMinimumWidth(96);
+    return l;
+}
+
+QFrame* separator(QWidget* parent, const char* name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+TUnitLineEdit* frequencyField(QWidget* parent, const char* name)
+{
+    auto* f = new TUnitLineEdit(parent);
+    f->setObjectName(name);
+    return f;
+}
+
+double hz(TUnitLineEdit* f) { return f->unit().value(); }
+}  // namespace
+
+Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
+{
+    setObjectName("Page_FrequencyClass");
+    setWindowTitle(tr("Frequency Set-up"));
+    setWhatsThis(tr("Wizard page for setting up the operating and design frequencies for the horn."));
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto addRow = [&](const QString& text, QWidget* w) {
+        grid->addWidget(new QLabel(text, this), row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    comboBox_FrequencyBand = new QComboBox(this);
+    comboBox_FrequencyBand->setObjectName("comboBox_FrequencyBand");
+    addRow(tr("Approximate frequency band"), comboBox_FrequencyBand);
+    label_LowerLimitValue = boxedLabel(this, "label_LowerLimitValue");
+    addRow(tr("Lower limit of frequency band"), label_LowerLimitValue);
+    label_UpperLimitValue = boxedLabel(this, "label_UpperLimitValue");
+    addRow(tr("Upper limit of frequency band"), label_UpperLimitValue);
+    grid->addWidget(separator(this, "line"), row++, 0, 1, 2);
+    frequency_minimum = frequencyField(this, "frequency_minimum");
+    addRow(tr("Lower frequency"), frequency_minimum);
+    frequency_maximum = frequencyField(this, "frequency_maximum");
+    addRow(tr("Upper frequency"), frequency_maximum);
+    frequency_center = frequencyField(this, "frequency_center");
+    addRow(tr("Design frequency"), frequency_center);
+    auto* multiplier = new QHBoxLayout;
+    checkBox_c_naught = new QCheckBox(tr("Automatic"), this);
+    checkBox_c_naught->setObjectName("checkBox_c_naught");
+    checkBox_c_naught->setChecked(true);
+    checkBox_c_naught->setLayoutDirection(Qt::RightToLeft);
+    doubleSpinBox_c_naught = new QDoubleSpinBox(this);
+    doubleSpinBox_c_naught->setObjectName("doubleSpinBox_c_naught");
+    doubleSpinBox_c_naught->setDecimals(3);
+    doubleSpinBox_c_naught->setRange(1, 100);
+    doubleSpinBox_c_naught->setSingleStep(0.025);
+    doubleSpinBox_c_naught->setValue(1);
+    multiplier->addWidget(checkBox_c_naught);
+    multiplier->addWidget(doubleSpinBox_c_naught);
+    grid->addWidget(new QLabel(tr("Multiplier"), this), row, 0);
+    grid->addLayout(multiplier, row++, 1);
+    frequency_output = frequencyField(this, "frequency_output");
+    addRow(tr("Output frequency"), frequency_output);
+    grid->addWidget(separator(this, "line_7"), row++, 0, 1, 2);
+    label_Bandwidth_Value = boxedLabel(this, "label_Bandwidth_Value");
+    addRow(tr("Bandwidth (middle)"), label_Bandwidth_Value);
+    label_Frequency_Ratio_Value = boxedLabel(this, "label_Frequency_Ratio_Value");
+    addRow(tr("Frequency ratio"), label_Frequency_Ratio_Value);
+    grid->setRowStretch(row, 1);
+
+    m_bands = Service_Units::frequencyBandLimits();
+    illustrationFile = ":/wizard/Resources/frequency.svg";
+    descriptionFile = ":/html/Resources/page_frequency.html";
+
+    comboBox_FrequencyBand->addItems(Service_Units::frequencyBandNames());
+    comboBox_FrequencyBand->setCurrentIndex(5);
+    for (TUnitLineEdit* f : {frequency_minimum, frequency_maximum, frequency_center, frequency_output}) {
+        f->setUnit(kavro::Unit(defaultFrequencyUnit(), 0));
+        f->setMaximumValue(1e18);
+    }
+    frequency_Band_Changed(5);
+    bandwidthLabel();
+    ratioLabel();
+    automaticDesignFrequency();
+    outputUpdate();
+
+    connect(comboBox_FrequencyBand, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &Page_Frequency::frequency_Band_Changed);
+    connect(frequency_minimum, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Minimum_Changed);
+    connect(frequency_maximum, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Maximum_Changed);
+    connect(frequency_center, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Center_Changed);
+    connect(checkBox_c_naught, &QCheckBox::stateChanged, this, &Page_Frequency::frequency_Multiplier_Automatic);
+    connect(doubleSpinBox_c_naught, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &Page_Frequency::frequency_Multiplier_Changed);
+    connect(frequency_output, &TUnitLineEdit::valueChanged, this, &Page_Frequency::frequency_Output_Changed);
+}
+
+void Page_Frequency::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reportPage();
+}
+
+void Page_Frequency::setField(TUnitLineEdit* field, double value) { field->setDisplayValueInBaseUnit(value); }
+
+void Page_Frequency::frequency_Band_Changed(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_bands.size()))
+        return;
+    const auto [l, u] = m_bands[static_cast<std::size_t>(index)];
+    kavro::Unit shown(defaultFrequencyUnit(), 0);
+    shown.setValue(l);
+    label_LowerLimitValue->setText(unitText(shown));
+    shown.setValue(u);
+    label_UpperLimitValue->setText(unitText(shown));
+    const double c = (l + u) * 0.5, d = c * 0.2 * 0.5;
+    const double m1 = c - d, m2 = c + d;
+    if (m1 >= hz(frequency_maximum))
+        setField(frequency_maximum, m1);
+    setField(frequency_minimum, m1);
+    setField(frequency_maximum, m2);
+}
+
+void Page_Frequency::clampCentre()
+{
+    if (hz(frequency_maximum) < hz(frequency_center))
+        setField(frequency_center, hz(frequency_maximum));
+    else if (hz(frequency_center) < hz(frequency_minimum))
+        setField(frequency_center, hz(frequency_minimum));
+}
+
+void Page_Frequency::followUp()
+{
+    outputUpdate();
+    frequency_Output_Changed(0);
+    bandwidthLabel();
+    ratioLabel();
+    automaticDesignFrequency();
+    outputUpdate();
+}
+
+void Page_Frequency::frequency_Minimum_Changed(double)
+{
+    if (hz(frequency_maximum) < hz(frequency_minimum))
+        setField(frequency_minimum, hz(frequency_maximum));
+    clampCentre();
+    followUp();
+}
+
+void Page_Frequency::frequency_Maximum_Changed(double)
+{
+    if (hz(frequency_maximum) < hz(frequency_minimum))
+        setField(frequency_maximum, hz(frequency_minimum));
+    clampCentre();
+    followUp();
+}
+
+void Page_Frequency::frequency_Center_Changed(double)
+{
+    clampCentre();
+    outputUpdate();
+}
+
+void Page_Frequency::automaticDesignFrequency()
+{
+    if (frequency_center->manuallyEdited())
+        return;
+    const double min = hz(frequency_minimum), max = hz(frequency_maximum);
+    if (min > 0 && max / min > 1.44)
+        setField(frequency_center, 1.2 * min);
+    else
+        setField(frequency_center, std::sqrt(max * min));
+}
+
+void Page_Frequency::frequency_Multiplier_Automatic(int state)
+{
+    double k = doubleSpinBox_c_naught->value();
+    if (state == Qt::Checked) {
+        const double min = hz(frequency_minimum), max = hz(frequency_maximum);
+        k = min > 0 && max / min > 1.44 ? 1.1 : 1.025;
+    }
+    if (frequency_output->manuallyEdited() && hz(frequency_center) > 0)
+        k = hz(frequency_output) / hz(frequency_center);
+    doubleSpinBox_c_naught->setValue(k);
+}
+
+void Page_Frequency::outputUpdate()
+{
+    frequency_Multiplier_Automatic(checkBox_c_naught->checkState());
+    if (!frequency_output->manuallyEdited())
+        setField(frequency_output, hz(frequency_center) * doubleSpinBox_c_naught->value());
+}
+
+void Page_Frequency::frequency_Multiplier_Changed(double) { outputUpdate(); }
+
+void Page_Frequency::frequency_Output_Changed(double)
+{
+    if (hz(frequency_minimum) > hz(frequency_output))
+        setField(frequency_output, hz(frequency_minimum));
+    if (frequency_output->manuallyEdited())
+        frequency_Multiplier_Automatic(checkBox_c_naught->checkState());
+}
+
+void Page_Frequency::bandwidthLabel()
+{
+    const double min = hz(frequency_minimum), max = hz(frequency_maximum);
+    const double b = max + min == 0 ? 0 : (max - min) * 200 / (max + min);
+    label_Bandwidth_Value->setText(QLocale::system().toString(b, 'f', 2) + " %");
+}
+
+void Page_Frequency::ratioLabel()
+{
+    const double min = hz(frequency_minimum), max = hz(frequency_maximum);
+    label_Frequency_Ratio_Value->setText(min > 0 ? QLocale::system().toString(max / min, 'f', 2) + ":1"
+                                                 : QStringLiteral("inf."));
+}
+
+Page_HornType::Page_HornType(QWidget* wizard) : TPageBase(wizard)
+{
+    setObjectName("Page_HornTypeClass");
+    setWindowTitle(tr("Horn Type Set-up"));
+    setWhatsThis(tr("Wizard page for selecting the basic horn type."));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
+    layout->setContentsMargins(9, 9, 9, 9);
+    radioButton_Corrugated = new QRadioButton(tr("Single depth corrugated horn"), this);
+    radioButton_Corrugated->setObjectName("radioButton_Corrugated");
+    radioButton_Corrugated->setChecked(true);
+    radioButton_Smooth = new QRadioButton(tr("Smooth horn"), this);
+    radioButton_Smooth->setObjectName("radioButton_Smooth");
+    radioButton_Corrugated_Dual = new QRadioButton(tr("Dual depth corrugated horn"), this);
+    radioButton_Corrugated_Dual->setObjectName("radioButton_Corrugated_Dual");
+    layout->addWidget(radioButton_Corrugated);
+    layout->addWidget(radioButton_Smooth);
+    layout->addWidget(radioButton_Corrugated_Dual);
+    layout->addStretch(1);
+    layout->addWidget(separator(this, "line"));
+    layout->addStretch(1);
+    descriptionFile = ":/html/Resources/page_horntype.html";
+}
+
+void Page_HornType::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reportPage();
+}
+
+TPageBase* Page_HornType::nextPage()
+{
+    TPageBase* next = firstCandidate();
+    if (!next)
+        return nullptr;
+    if (radioButton_Corrugated->isChecked())
+        next->hornType = 0;
+    else if (radioButton_Corrugated_Dual->isChecked())
+        next->hornType = 1;
+    else if (radioButton_Smooth->isChecked())
+        next->hornType = 2;
+    return next;
+}
+
+Page_Summary::Page_Summary(QWidget* wizard) : TPageBase(wizard)
+{
+    setObjectName("Page_SummaryClass");
+    resize(400, 300);
+    setWindowTitle(tr("Wizard Summary"));
+    setWhatsThis(tr("Wizard page containing a summary of the current wizard design."));
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(6);
+    grid->setContentsMargins(9, 9, 9, 9);
+    summaryView = new QTreeWidget(this);
+    summaryView->setObjectName("summaryView");
+    summaryView->setColumnCount(2);
+    summaryView->setHeaderLabels({tr("Parameter"), tr("Value")});
+    grid->addWidget(summaryView, 0, 0);
+}
+
+void Page_Summary::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    emit titleHasChanged(title());
+    emit illustrationHasChanged(illustration());
+    emit descriptionHasChanged(QString());
+}

@@ -1,0 +1,351 @@
+// Pages.h — the pages of the horn wizard: frequency band, waveguide, horn type, taper, the section
+// pages (single-depth and dual-depth corrugated, smooth), the framed mode converter and transition
+// pages, and the summary.
+#pragma once
+#include "PageBases.h"
+#include "SingleDepthEstimation.h"
+
+#include <QSpinBox>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class QVBoxLayout;
+class TUnitLineEdit;
+class ProfileSubPage;
+
+class Page_Frequency : public TPageGeometry {
+    Q_OBJECT
+public:
+    explicit Page_Frequency(QWidget* wizard);
+    TPageBase* nextPage() override { return firstCandidate(); }
+
+    TUnitLineEdit *frequency_minimum, *frequency_maximum, *frequency_center, *frequency_output;
+    QComboBox* comboBox_FrequencyBand;
+    QCheckBox* checkBox_c_naught;
+    QDoubleSpinBox* doubleSpinBox_c_naught;
+    QLabel *label_LowerLimitValue, *label_UpperLimitValue, *label_Bandwidth_Value, *label_Frequency_Ratio_Value;
+
+public slots:
+    void frequency_Band_Changed(int index);
+    void frequency_Minimum_Changed(double);
+    void frequency_Maximum_Changed(double);
+    void frequency_Center_Changed(double);
+    void frequency_Multiplier_Automatic(int state);
+    void frequency_Multiplier_Changed(double);
+    void frequency_Output_Changed(double);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setField(TUnitLineEdit* field, double hz);
+    void clampCentre();
+    void followUp();
+    void bandwidthLabel();
+    void ratioLabel();
+    void automaticDesignFrequency();
+    void outputUpdate();
+    std::vector<std::pair<double, double>> m_bands;
+};
+
+class Page_HornType : public TPageBase {
+    Q_OBJECT
+public:
+    explicit Page_HornType(QWidget* wizard);
+    TPageBase* nextPage() override;
+    QRadioButton *radioButton_Corrugated, *radioButton_Smooth, *radioButton_Corrugated_Dual;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+class Page_Waveguide : public TPageGeometry {
+    Q_OBJECT
+public:
+    explicit Page_Waveguide(QWidget* wizard);
+    TPageBase* nextPage() override { return firstCandidate(); }
+
+    TUnitLineEdit* Waveguide_Radius;
+    QLabel *value_Waveguide_Frequency_Cutoff, *value_Waveguide_Frequency_TM11, *value_Waveguide_Frequency_Min,
+        *value_Waveguide_Frequency_Max, *value_Waveguide_Radius_Min, *label_Caution;
+    kavro::Unit cutoffTE11() const { return m_te11; }
+    kavro::Unit cutoffTM11() const { return m_tm11; }
+    kavro::Unit minimumRadius() const { return m_minimumRadius; }
+
+public slots:
+    void _update_Cutoff_Frequency(double);
+    void _update_Cutoff_Radius();
+    void _update_Frequency_TM11(double);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void caution();
+    double m_x11;
+    kavro::Unit m_design, m_lower, m_te11, m_tm11, m_minimumRadius;
+    bool m_te11Known = false, m_tm11Known = false, m_minimumKnown = false;
+    double m_proposed = 0;
+    bool m_typed = false;
+};
+
+class Page_Taper : public TPageGeometry {
+    Q_OBJECT
+public:
+    explicit Page_Taper(QWidget* wizard);
+    TPageBase* nextPage() override;
+    QString description() override;
+
+    QDoubleSpinBox *doubleSpinBox_Taper, *doubleSpinBox_TaperAngle;
+    QTableView* tableView_Estimate;
+    QLabel *label_Aperture_Est, *label_Aperture_Est_meter, *label_Directivity_Est;
+    SingleDepthEstimationModel* model() const { return m_model; }
+    EstimationRow selectedRow() const { return m_selected; }
+
+public slots:
+    void updateAllDerivedParameters(double);
+    void selectedItemChanged(const QModelIndex& current, const QModelIndex& previous);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void aperture();
+    QFrame* m_line2 = nullptr;
+    QLabel* m_directivityLabel = nullptr;
+    kavro::Unit m_outputFrequency, m_outputWavelength, m_designFrequency, m_designWavelength;
+    SingleDepthEstimationModel* m_model;
+    EstimationRow m_selected;
+    double m_taper = -12, m_angle = 15;
+};
+
+// A spin box whose every change counts as a finished edit.
+class TSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override;
+
+public slots:
+    void setValue(int value);
+};
+
+// What the three section pages share: the profile chooser with the eight sub-pages, the switch
+// between them and the wiring of the shown one to this page and the wizard's illustration.
+class TSectionPage : public TPageGeometry {
+    Q_OBJECT
+public:
+    explicit TSectionPage(QWidget* wizard);
+    QComboBox* comboBox_Profile = nullptr;
+    QStackedWidget* stackedWidget_Profile = nullptr;
+    ProfileSubPage* currentSubPage() const;
+    QList<ProfileSubPage*> subPages() const { return m_subPages; }
+
+public slots:
+    void _change_Page_Index(int index);
+    void _change_Subpage_Connection(int index);
+    void acknowledgeChangedProfile() override;
+
+protected:
+    // Builds the chooser rows into the layout and the eight sub-pages in stack order.
+    void createSubPages(QGridLayout* layout, int row);
+    void switchProfile();
+    virtual QString wiringDescription();
+    // A section of a type on the shown sub-page's profile, named from base, with a copper-like wall.
+    zoral::ClassBasePtr createSection(const QString& type, const QString& base);
+    TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label, QLabel** caption = nullptr);
+    QLabel* valueLabel(QGridLayout* layout, int row, const QString& label);
+
+private:
+    QList<ProfileSubPage*> m_subPages;
+    ProfileSubPage* m_connected = nullptr;
+};
+
+class Page_Corrugated : public TSectionPage {
+    Q_OBJECT
+public:
+    Page_Corrugated(QWidget* wizard, bool modeConverter);
+    TPageBase* nextPage() override { return firstCandidate(); }
+    QString description() override;
+    void enterPage() override;
+    int pagePosition() const override { return 2; }
+    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+
+    QLabel *value_Corrugated_Radius_Start, *value_Design_Aperture_Radius, *value_Sum_of_Lengths;
+    TUnitLineEdit *Section_Exit_Radius, *Section_Length, *Corrugation_Pitch, *value_Start_Depth, *value_End_Depth;
+    QRadioButton *radioButton_Length, *radioButton_Pitch, *radioButton_Corrugations;
+    TSpinBox* spinBox_Corrugations;
+    QSpinBox* spinBox_Modeconverter;
+    QDoubleSpinBox *value_WidthToPitch, *value_PercentageFactor_MC;
+    QComboBox* comboBox_ModeConverter_Type;
+
+public slots:
+    void _update_Exit_Radius(double value);
+    void _state_changed_Length(bool checked);
+    void _state_changed_Pitch(bool checked);
+    void _state_changed_Corrugations(bool checked);
+    void _update_Section_Length(double value);
+    void _update_Pitch(double);
+    void _update_Corrugations(int);
+    void _editing_Complete_Corrugations();
+    void _suggest_LengthAndPitch(bool force);
+    void _suggest_LengthAndPitch() { _suggest_LengthAndPitch(false); }
+    void _mc_slottype_changed(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void lengthFromPitch();
+    void pitchFromLength();
+    void numberFromLength();
+    bool m_modeConverter;
+    QLabel *m_lengthLabel, *m_pitchLabel, *m_corrugationsLabel;
+    QFrame *m_frameMcCorrugations, *m_frameMcFactor, *m_frameMcType, *m_frameStart, *m_frameEnd;
+};
+
+class Page_Corrugated_Dual : public TSectionPage {
+    Q_OBJECT
+public:
+    explicit Page_Corrugated_Dual(QWidget* wizard);
+    TPageBase* nextPage() override { return firstCandidate(); }
+    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+
+    QLabel *value_Corrugated_Radius_Start, *value_Design_Aperture_Radius, *value_Sum_of_Lengths;
+    TUnitLineEdit *Section_Exit_Radius, *Section_Length, *Corrugation_Pitch;
+    TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
+    QRadioButton *radioButton_Length, *radioButton_Pitch, *radioButton_Corrugations;
+    QSpinBox* spinBox_Corrugations;
+    QDoubleSpinBox* value_WidthToPitch;
+
+public slots:
+    void _update_Exit_Radius(double value);
+    void _state_changed_Length(bool checked);
+    void _state_changed_Pitch(bool checked);
+    void _state_changed_Corrugations(bool checked);
+    void _update_Section_Length(double);
+    void _update_Pitch(double);
+    void _update_Corrugations(int);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void lengthFromPitch();
+    void pitchFromLength();
+    void numberFromLength();
+    QLabel *m_lengthLabel, *m_pitchLabel, *m_corrugationsLabel;
+};
+
+class Page_Smooth : public TSectionPage {
+    Q_OBJECT
+public:
+    explicit Page_Smooth(QWidget* wizard);
+    TPageBase* nextPage() override;
+    int pagePosition() const override { return hornType == 2 ? 2 : 1; }
+    void enterPage() override;
+    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+
+    QLabel* value_Smooth_Radius_Start;
+    TUnitLineEdit *Section_Exit_Radius, *Section_Length;
+    QDoubleSpinBox* doubleSpinBox_Angle;
+    QFrame* frame_Angle;
+
+public slots:
+    void _update_Exit_Radius(double value);
+    void _update_Section_Length(double value);
+    void _update_Flare_Angle(double angle);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    QString wiringDescription() override;
+
+private:
+    void lengthFromAngle(double t);
+};
+
+// A host page that frames a section page and adds its section only when its check box is on.
+class TFramedPage : public TPageGeometry {
+    Q_OBJECT
+public:
+    TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle);
+    void enterPage() override;
+    void leavePage() override;
+    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    TSectionPage* framedPage() const { return m_framed; }
+    QCheckBox* checkBox() const { return m_check; }
+
+public slots:
+    void _Catch_FramedPage_IllustrationHasChanged(double* z, double* r, int n);
+    void _Catch_FramedPage_IllustrationHasChanged(const QString& file);
+    virtual void _Catch_FramedPage_DescriptionHasChanged(const QString& html) = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    virtual void frameSwitch(bool on) = 0;
+    void copyFramedValues();
+    QFrame* m_frame;
+    TSectionPage* m_framed;
+    QCheckBox* m_check;
+    bool m_angle;
+};
+
+class Page_ModeConverter : public TFramedPage {
+    Q_OBJECT
+public:
+    explicit Page_ModeConverter(QWidget* wizard);
+    TPageBase* nextPage() override;
+    QString description() override;
+    int pagePosition() const override;
+    Page_Corrugated* corrugated() const;
+
+public slots:
+    void _ModeConverterFrame_Enabled(bool on) { frameSwitch(on); }
+    void _Catch_FramedPage_DescriptionHasChanged(const QString& html) override;
+
+protected:
+    void frameSwitch(bool on) override;
+};
+
+class Page_Transition : public TFramedPage {
+    Q_OBJECT
+public:
+    explicit Page_Transition(QWidget* wizard);
+    TPageBase* nextPage() override { return candidate(hornType == 0 ? 0 : 1); }
+
+public slots:
+    void _TransitionFrame_Enabled(bool on) { frameSwitch(on); }
+    void _Catch_FramedPage_DescriptionHasChanged(const QString& html) override;
+
+protected:
+    void frameSwitch(bool on) override;
+};
+
+class Page_Summary : public TPageBase {
+    Q_OBJECT
+public:
+    explicit Page_Summary(QWidget* wizard);
+    QTreeWidget* summaryView;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Shared by the section pages: the free-space wavelength (0 for no frequency), a section appended to
+// the wizard's combined horn section, a field given a fresh unlimited value in metres.
+double wavelength(const kavro::Unit& frequency);
+void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section);
+void setFreshValue(TUnitLineEdit* field, double metres);
+// The held quantity of the corrugated pages: the length from pitch times number (with the combined
+// horn length shown), the pitch from length over number, and a field with its label held or free.
+void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum);
+void pitchFromLength(TUnitLineEdit* length, TUnitLineEdit* pitch, int number);
+void holdField(QWidget* field, QLabel* label, bool held);

@@ -1,0 +1,41 @@
+// SingleDepthEstimation.h — candidate corrugated horns for a pattern taper: one row per aperture
+// phase error, each with the aperture diameter, length, flare angle, directivity and efficiency
+// that the tabulated aperture pattern gives for the taper at the taper angle.
+#pragma once
+#include "KavroValues.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+struct EstimationRow {
+    EstimationRow();
+    EstimationRow(int column, double phaseError);
+    int column = 6;
+    kavro::Real phaseError{0.5};
+    kavro::Real u{0.0, 0.0, 12.0};
+    kavro::Unit diameter, length, flareAngle, directivity, efficiency;
+    // False when the taper lies beyond the table's reach: no size follows, the row is never chosen.
+    bool defined = false;
+};
+
+class SingleDepthEstimationModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SingleDepthEstimationModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // taper in dB (negative), angle in degrees, wavelength and throat radius as lengths.
+    void setParameters(double taper, double taperAngle, const kavro::Unit& wavelength, const kavro::Unit& throatRadius);
+    EstimationRow row(int i) const;
+
+private:
+    void recompute();
+    std::vector<EstimationRow> m_rows;
+    double m_taper = -10.0, m_taperAngle = 10.0;
+    kavro::Unit m_wavelength = kavro::Unit::fromMetres(1), m_throatRadius = kavro::Unit::fromMetres(1);
+};
