@@ -18,8 +18,9 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 extern "C" __m128d _ZGVbN2v_sin(__m128d);
 extern "C" __m128d _ZGVbN2v_cos(__m128d);
-extern "C" __m256d _ZGVdN4v_sin(__m256d);
-extern "C" __m256d _ZGVdN4v_cos(__m256d);
+// Declared for the AVX2 target so that clang, like gcc, passes the four-double vector in a register.
+extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_sin(__m256d);
+extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_cos(__m256d);
 #pragma GCC diagnostic pop
 #endif
 
