@@ -150,6 +150,20 @@ std::string goal_source_info(int source, GoalSourceInfo& info)
     return {};
 }
 
+std::string pencil_beam_checks(int m, std::complex<double> ratio, int polarisation, int& co)
+{
+    if (m != 1) {
+        OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
+        return "The excitation mode defined in the source does not produce a pattern with";
+    }
+    if (ratio != std::complex<double>{})
+        return "A non-zero polarisation ratio has been specified for the excitation mode.";
+    if (polarisation < 1 || polarisation > 4)
+        return "Illegal polarisation of source.";
+    co = polarisation == 1 || polarisation == 3 ? 1 : 2;
+    return {};
+}
+
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal)
 {
     internal = false;

@@ -65,6 +65,10 @@ std::string goal_source_info(int source, GoalSourceInfo& info);
 // one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
 // text, or the refusal (`internal` set where no input can cause it).
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+// The checks of a goal that needs a pencil beam from the source's first excitation mode (`m` its
+// excitation mode, `ratio` its polarisation ratio, `polarisation` 1..4). Returns an empty text with
+// `co` the co-polar component (1 or 2), or the refusal, whose second line is already reported.
+std::string pencil_beam_checks(int m, std::complex<double> ratio, int polarisation, int& co);
 
 // The step every operation of a goal kind but the source list begins with: its initialisation,
 // once per value of the object clock (`residual_time` keeps the last). False after "Not able to

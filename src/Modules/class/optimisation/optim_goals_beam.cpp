@@ -391,16 +391,9 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         first_phi = rotation;
         phi_step = 0.39269908169872414;
     } else {
-        if (m != 1) {
-            OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
-            return failed("The excitation mode defined in the source does not produce a pattern with");
-        }
-        if (ratio != std::complex<double>{})
-            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
-        if (polarisation < 1 || polarisation > 4)
-            return failed("Illegal polarisation of source.");
+        if (const std::string refusal = pencil_beam_checks(m, ratio, polarisation, rec.co); !refusal.empty())
+            return failed(refusal);
         rec.polarisation = polarisation;
-        rec.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
         rec.cx = 3 - rec.co;
         // A linear beam's cross-polar lobes peak in the 45° plane: the XPD and cross-polar goals look
         // there. The phase centre is taken from the co-polar field in the 0°, 45° and 90° planes. A

@@ -307,16 +307,9 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
     SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
     if (st != 0)
         return failed("Not able to get info about the modes contained in the source.");
-    if (m != 1) {
-        OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
-        return failed("The excitation mode defined in the source does not produce a pattern with");
-    }
-    if (ratio != std::complex<double>{})
-        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
-    if (polarisation < 1 || polarisation > 4)
-        return failed("Illegal polarisation of source.");
+    if (const std::string refusal = pencil_beam_checks(m, ratio, polarisation, rec.co); !refusal.empty())
+        return failed(refusal);
     rec.polarisation = polarisation;
-    rec.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
     rec.cx = 3 - rec.co;
     // A linear beam: co-polar cuts at 0°, 45° and 90°, the cross-polar cut at 45° where its lobes
     // peak; a circular beam: one cut at 0° for both.

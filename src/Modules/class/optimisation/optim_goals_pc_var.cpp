@@ -148,16 +148,9 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int& st
         SOURCE_MODE_INFO(s.source, 1, m, modes, type, polarisation, ratio, rotation, amplitude, st);
         if (st != 0)
             return failed("Not able to get info about the modes contained in the source.");
-        if (m != 1) {
-            OM_MESSAGE_LINE("a pencil beam. Change the analysis specification used by the goal.");
-            return failed("The excitation mode defined in the source does not produce a pattern with");
-        }
-        if (ratio != std::complex<double>{})
-            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
-        if (polarisation < 1 || polarisation > 4)
-            return failed("Illegal polarisation of source.");
+        if (const std::string refusal = pencil_beam_checks(m, ratio, polarisation, s.co); !refusal.empty())
+            return failed(refusal);
         s.polarisation = polarisation;
-        s.co = polarisation == 1 || polarisation == 3 ? 1 : 2;
         s.frequency_object = info.frequency_object;
         s.frequency_count = info.frequency_count;
         // The co-polar cuts: 0, 45 and 90 degrees of a linear beam, 0 degrees of a circular one, in
