@@ -558,6 +558,63 @@ const ClassSpec kSwe{
           "'far'. The attribute is obsolete and the default value is recommended."),
      item("obsolete_file_coef", "", {"Q", "ab"})}};
 
+// ---- plot set-up and plot objects ------------------------------------------------------------------
+
+MemberSpec counter(std::string name, double value, double minimum = kavro::kIntegerMin)
+{
+    MemberSpec m = integer(std::move(name), "", minimum);
+    m.value = value;
+    return m;
+}
+MemberSpec onOff(std::string name) { return item(std::move(name), "", {"on", "off"}); }
+MemberSpec plotStatus() { return onOff("plot_status"); }
+MemberSpec upperLower() { return item("upper_lower", "", {"upper_and_lower", "upper"}); }
+MemberSpec scaleType() { return item("scale_type", "", {"linear", "db"}); }
+
+const ClassSpec kPlotSettings{
+    "plot_settings",
+    "",
+    {unit("plot_accuracy", ""), of("coor_sys", MemberKind::Reference), of("file_name", MemberKind::Text)}};
+const ClassSpec kPlotWindow{
+    "plot_window", "", {of("plot_objects", MemberKind::RefSequence), counter("resolution", 1, 1)}};
+const StructSpec kBeamPathRange{
+    "beam_path_range", "beam_path_range", {unit("start", ""), unit("end", ""), counter("number_of_cross_sections", 0)}};
+const ClassSpec kGaussianBeamTube{
+    "gaussian_beam_tube",
+    "",
+    {plotStatus(), of("source_names", MemberKind::RefSequence), structure("beam_path_range", kBeamPathRange),
+     counter("ray_tube_facets", 16), counter("phase_front_cuts", 0), real("power_level", "", -8.68589)}};
+const ClassSpec kCurrentsColourPlot{
+    "currents_colour_plot",
+    "",
+    {plotStatus(), of("current_objects", MemberKind::RefSequence),
+     item("component", "", {"total_current", "x_component", "y_component", "z_component"}),
+     of("component_coor_sys", MemberKind::Reference), item("current_type", "", {"electric", "magnetic"}),
+     counter("resolution", 1),
+     item("scaling", "", {"autoscale_all_components", "autoscale_selected_component", "user_defined"}),
+     real("scale_min", "", 0), real("scale_max", "", 0), scaleType(), onOff("show_lines"),
+     counter("frequency_index", 1), counter("beam_index", 1)}};
+const ClassSpec kModeMatchingFieldPlot{"mode_matching_field_plot",
+                                       "",
+                                       {plotStatus(), of("source_names", MemberKind::RefSequence),
+                                        item("scaling", "", {"autoscale_all_components", "user_defined"}),
+                                        real("scale_min", "", 0), real("scale_max", "", 0), scaleType(),
+                                        onOff("show_lines"), counter("frequency_index", 1), counter("beam_index", 1)}};
+const ClassSpec kHornModeMatchingPlot{"corrugated_horn_mode_matching_plot",
+                                      "",
+                                      {plotStatus(), of("source_names", MemberKind::RefSequence), upperLower()}};
+const ClassSpec kRadiationPattern3d{
+    "radiation_pattern_3d",
+    "",
+    {plotStatus(), of("source_names", MemberKind::RefSequence), real("dynamic_range", "", 60), unit("max_radius", ""),
+     counter("resolution", 1), onOff("transparency"), counter("frequency_index", 1), counter("beam_index", 1)}};
+const ClassSpec kHornSectionPlot{
+    "horn_section_plot",
+    "",
+    {plotStatus(), of("horn_section_names", MemberKind::RefSequence),
+     item("plot_selection", "", {"everything", "horn_interior", "horn_interior_and_exterior", "reflector"}),
+     upperLower(), counter("accuracy_index", 1)}};
+
 }  // namespace
 
 const std::vector<const ClassSpec*>& mirrorClasses()
@@ -593,7 +650,15 @@ const std::vector<const ClassSpec*>& mirrorClasses()
                                                       &kSphericalCut,
                                                       &kPlanarCut,
                                                       &kSphericalGrid,
-                                                      &kSwe};
+                                                      &kSwe,
+                                                      &kPlotSettings,
+                                                      &kPlotWindow,
+                                                      &kGaussianBeamTube,
+                                                      &kCurrentsColourPlot,
+                                                      &kModeMatchingFieldPlot,
+                                                      &kHornModeMatchingPlot,
+                                                      &kRadiationPattern3d,
+                                                      &kHornSectionPlot};
     return all;
 }
 

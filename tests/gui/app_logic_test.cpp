@@ -265,14 +265,15 @@ TEST(ObjectFactory, OnlyTheTableNamesMakeObjects)
 {
     EXPECT_EQ(analysisTypeNames().size(), 58);
     // A name of the table makes its own class where the mirrors have it (a detached mirror needs
-    // no analysis program); the plot, optimisation and goal mirrors join later.
+    // no analysis program); the optimisation and goal mirrors join later.
     for (const QString& type : analysisTypeNames()) {
         if (const auto o = createAnalysisObject(2, type.toStdString(), "x")) {
             EXPECT_EQ(o->type(), type.toStdString());
         }
     }
     for (const char* type : {"coor_sys", "frequency_range", "linear_profile", "combined_horn_section",
-                             "corrugated_horn_mode_matching", "spherical_cut"})
+                             "corrugated_horn_mode_matching", "spherical_cut", "plot_settings", "plot_window",
+                             "gaussian_beam_tube", "currents_colour_plot", "horn_section_plot"})
         EXPECT_TRUE(createAnalysisObject(2, type, "x")) << type;
     for (const char* type : {"Coor_sys", "coor_sys ", "", "horn_profile"})
         EXPECT_FALSE(createAnalysisObject(2, type, "x")) << type;

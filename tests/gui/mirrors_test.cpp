@@ -143,6 +143,9 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
     ASSERT_GT(idl.size(), 20u);
     for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
+        // The analysis program keeps plot windows and beam tubes on its side without a class definition.
+        if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
+            continue;
         const auto found = idl.find(spec->type);
         ASSERT_NE(found, idl.end()) << "no class definition";
         const std::vector<IdlMember>& members = found->second;
@@ -460,4 +463,193 @@ TEST(Mirrors, SphericalGridAndSweDefaults)
     for (const auto& [path, text] : sweDefaults)
         EXPECT_EQ(swe->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(swe->propertyItem(0).name, "sphere_sample_.n_phi");
+}
+
+TEST(Mirrors, PlotSetUpObjects)
+{
+    auto settings = make("plot_settings", "plotset");
+    EXPECT_EQ(settings->title(), "");
+    EXPECT_EQ(settings->memberIndex("plot_accuracy"), 0);
+    EXPECT_EQ(settings->memberIndex("file_name"), 2);
+    EXPECT_EQ(settings->memberIndex("FILE_NAME"), -1);
+    EXPECT_EQ(settings->memberIndex(""), -1);
+    EXPECT_EQ(settings->memberName(3), "");
+    ASSERT_EQ(settings->propertyCount(), 1);
+    EXPECT_EQ(settings->propertyItem(0).group, "plot_settings");
+    EXPECT_FALSE(settings->itemValue(zoral::PropertyDescriptor("plot_settings", 1, "", "", "")).isValid());
+    EXPECT_EQ(settings->valueText(zoral::parseAttributePath("coor_sys")), "");
+    ASSERT_EQ(settings->references().size(), 1u);  // the coordinate system, not set
+    EXPECT_FALSE(settings->references()[0]);
+    zoral::PendingReferences pending;
+    const std::string name = [] {
+        zoral::Buffer b;
+        zoral::encodeText("cs1", b);
+        return std::string(b.begin(), b.end());
+    }();
+    settings->decodeMember(1, name.data(), name.data() + name.size(), pending, {});
+    ASSERT_EQ(pending.size(), 1u);
+    auto cs = make("coor_sys", "cs1");
+    pending[0].target = cs;
+    pending[0].owner->resolveReference(pending[0]);
+    EXPECT_EQ(settings->references()[0], cs);
+    // A member past the end changes nothing but still tells the views to look again.
+    QSignalSpy changed(settings.get(), &zoral::PropertyObject::objectChanged);
+    EXPECT_EQ(settings->decodeMember(3, name.data(), name.data() + name.size(), pending, {}), name.data());
+    EXPECT_EQ(changed.count(), 1);
+
+    auto window = make("plot_window");
+    EXPECT_EQ(window->memberCount(), 2);
+    const auto resolution = zoral::parseAttributePath("resolution");
+    EXPECT_EQ(window->valueText(resolution), "1");
+    for (const auto& [given, kept] : std::vector<std::pair<int, QString>>{{0, "1"}, {-4, "1"}, {5, "5"}}) {
+        window->setValueByPath("resolution", QVariant::fromValue(kavro::Integer(given, -10, 10)));
+        EXPECT_EQ(window->valueText(resolution), kept) << given;
+    }
+    const auto limits = window->valueByPath("resolution").value<kavro::Integer>();
+    EXPECT_EQ(limits.minimum(), 1);
+    EXPECT_EQ(limits.maximum(), kavro::kIntegerMax);
+    EXPECT_TRUE(window->references().empty());
+    std::vector<zoral::ClassBasePtr> three = {make("horn_section_plot", "a"), make("radiation_pattern_3d", "b"),
+                                              make("currents_colour_plot", "c")};
+    for (const auto& o : three)
+        window->member("plot_objects")->references->push_back(o);
+    EXPECT_EQ(window->references(), three);
+}
+
+TEST(Mirrors, GaussianBeamTubeAndItsPathRange)
+{
+    auto tube = make("gaussian_beam_tube", "t");
+    EXPECT_EQ(tube->memberCount(), 6);
+    ASSERT_EQ(tube->propertyCount(), 7);
+    const std::vector<QString> rows = {"plot_status",          "beam_path_range_.start",
+                                       "beam_path_range_.end", "beam_path_range_.number_of_cross_sections",
+                                       "ray_tube_facets",      "phase_front_cuts",
+                                       "power_level"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(tube->propertyItem(i).name, rows[static_cast<std::size_t>(i)]);
+    const std::map<std::string, QString> defaults = {{"plot_status", "on"},
+                                                     {"ray_tube_facets", "16"},
+                                                     {"phase_front_cuts", "0"},
+                                                     {"beam_path_range:start", "0.0 m"},
+                                                     {"beam_path_range:end", "0.0 m"},
+                                                     {"beam_path_range:number_of_cross_sections", "0"},
+                                                     {"source_names", ""},
+                                                     {"beam_path_range", ""}};
+    for (const auto& [path, text] : defaults)
+        EXPECT_EQ(tube->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+    EXPECT_EQ(tube->valueByPath("power_level").value<kavro::Real>().value(), -8.68589);
+    EXPECT_FALSE(tube->itemValue(zoral::PropertyDescriptor("gaussian_beam_tube", 7, "", "", "")).isValid());
+    EXPECT_EQ(tube->memberName(6), "");
+    EXPECT_EQ(tube->memberIndex("beam_path_range_"), -1);
+    EXPECT_EQ(tube->memberIndex("beam_path_range"), 2);
+
+    using zoral_test::dbl;
+    const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
+    zoral::Buffer fresh;
+    tube->encodeMember(2, fresh);
+    EXPECT_EQ(std::string(fresh.begin(), fresh.end()), dbl(0) + text("m") + dbl(0) + text("m") + dbl(0));
+    // The end in millimetres keeps its unit; the range stays unlimited.
+    tube->setValueByPath("beam_path_range:end", QVariant::fromValue(kavro::Unit("mm", 250)));
+    const auto end = tube->valueByPath("beam_path_range:end").value<kavro::Unit>();
+    EXPECT_EQ(end.unit(), "mm");
+    EXPECT_DOUBLE_EQ(end.valueInUnit(), 250);
+    EXPECT_EQ(end.maximum(), kavro::kRealMax);
+}
+
+TEST(Mirrors, ColourAndModeMatchingPlots)
+{
+    auto colour = make("currents_colour_plot", "c");
+    EXPECT_EQ(colour->memberCount(), 13);
+    EXPECT_EQ(colour->propertyCount(), 11);
+    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("component")), "total_current");
+    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("show_lines")), "on");
+    EXPECT_FALSE(colour->itemValue(zoral::PropertyDescriptor("currents_colour_plot", 11, "", "", "")).isValid());
+    EXPECT_EQ(colour->memberName(13), "");
+    EXPECT_EQ(colour->memberIndex("component_coor_sys"), 3);
+    EXPECT_EQ(colour->propertyItem(10).name, "beam_index");
+    kavro::Item user;
+    user.setItems({"autoscale_all_components", "autoscale_selected_component", "user_defined"});
+    user.setCurrent("user_defined");
+    colour->setValueByPath("scaling", QVariant::fromValue(user));
+    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("scaling")), "user_defined");
+    colour->setValueByPath("frequency_index", QVariant::fromValue(kavro::Integer(7, 5, 10)));
+    const auto index = colour->valueByPath("frequency_index").value<kavro::Integer>();
+    EXPECT_EQ(index.value(), 7);
+    EXPECT_EQ(index.minimum(), kavro::kIntegerMin);
+    EXPECT_EQ(index.maximum(), kavro::kIntegerMax);
+    // Only a reference named for the component's coordinate system lands there.
+    auto cs = make("coor_sys", "cs1");
+    zoral::PendingReferences pending;
+    const std::string name = [] {
+        zoral::Buffer b;
+        zoral::encodeText("cs1", b);
+        return std::string(b.begin(), b.end());
+    }();
+    colour->decodeMember(3, name.data(), name.data() + name.size(), pending, {});
+    ASSERT_EQ(pending.size(), 1u);
+    pending[0].target = cs;
+    zoral::DecodeContext wrong = pending[0];
+    wrong.attributeName = "coor_sys";
+    colour->resolveReference(wrong);
+    EXPECT_FALSE(colour->member("component_coor_sys")->reference);
+    colour->resolveReference(pending[0]);
+    auto first = make("mode_matching_field_plot", "s1"), second = make("mode_matching_field_plot", "s2");
+    colour->member("current_objects")->references->push_back(first);
+    colour->member("current_objects")->references->push_back(second);
+    EXPECT_EQ(colour->references(), (std::vector<zoral::ClassBasePtr>{first, second, cs}));
+
+    auto field = make("mode_matching_field_plot", "f");
+    EXPECT_EQ(field->memberCount(), 9);
+    EXPECT_EQ(field->memberIndex("scaling"), 2);
+    EXPECT_EQ(field->memberIndex("source_names"), 1);
+    const std::map<std::string, QString> fieldDefaults = {{"scaling", "autoscale_all_components"},
+                                                          {"scale_type", "linear"},
+                                                          {"show_lines", "on"},
+                                                          {"frequency_index", "1"},
+                                                          {"beam_index", "1"}};
+    for (const auto& [path, text] : fieldDefaults)
+        EXPECT_EQ(field->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+    EXPECT_EQ(field->valueByPath("scaling").value<kavro::Item>().choices().size(), 2);
+    EXPECT_FALSE(field->valueByPath("source_names").isValid());
+    field->member("source_names")->references->push_back(first);
+    EXPECT_EQ(field->references(), std::vector<zoral::ClassBasePtr>{first});
+
+    auto horn = make("corrugated_horn_mode_matching_plot", "h");
+    EXPECT_EQ(horn->memberCount(), 3);
+    EXPECT_EQ(horn->memberName(2), "upper_lower");
+    EXPECT_EQ(horn->memberIndex("source_names"), 1);
+    EXPECT_EQ(horn->valueText(zoral::parseAttributePath("upper_lower")), "upper_and_lower");
+    EXPECT_FALSE(
+        horn->itemValue(zoral::PropertyDescriptor("corrugated_horn_mode_matching_plot", 2, "", "", "")).isValid());
+}
+
+TEST(Mirrors, PatternAndSectionPlots)
+{
+    auto pattern = make("radiation_pattern_3d", "p");
+    EXPECT_EQ(pattern->memberCount(), 8);
+    const std::map<std::string, QString> defaults = {
+        {"dynamic_range", "60.0"}, {"max_radius", "0.0 m"}, {"resolution", "1"}, {"transparency", "on"}};
+    for (const auto& [path, text] : defaults)
+        EXPECT_EQ(pattern->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+    EXPECT_EQ(pattern->propertyItem(3).name, "resolution");
+    EXPECT_EQ(pattern->memberIndex("transparency"), 5);
+    EXPECT_EQ(pattern->memberIndex("frequency_index"), 6);
+    EXPECT_FALSE(pattern->itemValue(zoral::PropertyDescriptor("radiation_pattern_3d", 7, "", "", "")).isValid());
+    pattern->setValueByPath("max_radius", QVariant::fromValue(kavro::Unit("mm", 80)));
+    const auto radius = pattern->valueByPath("max_radius").value<kavro::Unit>();
+    EXPECT_EQ(radius.unit(), "mm");
+    EXPECT_DOUBLE_EQ(radius.valueInUnit(), 80);
+    EXPECT_EQ(radius.minimum(), -kavro::kRealMax);
+
+    auto section = make("horn_section_plot", "s");
+    EXPECT_EQ(section->memberCount(), 5);
+    EXPECT_EQ(section->memberName(1), "horn_section_names");
+    EXPECT_EQ(section->valueText(zoral::parseAttributePath("plot_selection")), "everything");
+    EXPECT_EQ(section->valueText(zoral::parseAttributePath("upper_lower")), "upper_and_lower");
+    EXPECT_EQ(section->valueText(zoral::parseAttributePath("accuracy_index")), "1");
+    EXPECT_FALSE(section->itemValue(zoral::PropertyDescriptor("horn_section_plot", 4, "", "", "")).isValid());
+    auto a = make("circular_waveguide_section", "a"), b = make("smooth_walled_section", "b");
+    section->member("horn_section_names")->references->push_back(a);
+    section->member("horn_section_names")->references->push_back(b);
+    EXPECT_EQ(section->references(), (std::vector<zoral::ClassBasePtr>{a, b}));
 }
