@@ -21,6 +21,14 @@ std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string
     return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
 }
 
+// A text as it travels: its length, then its bytes.
+std::string textBytes(const std::string& text)
+{
+    zoral::Buffer b;
+    zoral::encodeText(text, b);
+    return std::string(b.begin(), b.end());
+}
+
 // ---- the class-definition file, as far as member names go ----------------------------------------
 
 struct IdlMember {
@@ -481,11 +489,7 @@ TEST(Mirrors, PlotSetUpObjects)
     ASSERT_EQ(settings->references().size(), 1u);  // the coordinate system, not set
     EXPECT_FALSE(settings->references()[0]);
     zoral::PendingReferences pending;
-    const std::string name = [] {
-        zoral::Buffer b;
-        zoral::encodeText("cs1", b);
-        return std::string(b.begin(), b.end());
-    }();
+    const std::string name = textBytes("cs1");
     settings->decodeMember(1, name.data(), name.data() + name.size(), pending, {});
     ASSERT_EQ(pending.size(), 1u);
     auto cs = make("coor_sys", "cs1");
@@ -569,7 +573,7 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     EXPECT_EQ(colour->propertyItem(10).name, "beam_index");
     kavro::Item user;
     user.setItems({"autoscale_all_components", "autoscale_selected_component", "user_defined"});
-    user.setCurrent("user_defined");
+    user.setCurrent(QString("user_defined"));
     colour->setValueByPath("scaling", QVariant::fromValue(user));
     EXPECT_EQ(colour->valueText(zoral::parseAttributePath("scaling")), "user_defined");
     colour->setValueByPath("frequency_index", QVariant::fromValue(kavro::Integer(7, 5, 10)));
@@ -580,11 +584,7 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     // Only a reference named for the component's coordinate system lands there.
     auto cs = make("coor_sys", "cs1");
     zoral::PendingReferences pending;
-    const std::string name = [] {
-        zoral::Buffer b;
-        zoral::encodeText("cs1", b);
-        return std::string(b.begin(), b.end());
-    }();
+    const std::string name = textBytes("cs1");
     colour->decodeMember(3, name.data(), name.data() + name.size(), pending, {});
     ASSERT_EQ(pending.size(), 1u);
     pending[0].target = cs;

@@ -51,6 +51,10 @@ public:
         GET_SEQ_ATT(m_rec.tree, attribute, values, texts, n, st);
         if (st != 0)
             return fail("Object not set");
+        // The GUI's data mode sends every attribute: an empty list from a fresh plot object leaves
+        // the objects as they were (every suitable one until names are given).
+        if (n == 0)
+            return true;
         KAV_LSI_WRITE_OUT("");
         KAV_LSI_WRITE_OUT(std::string(count_line) + std::to_string(n));
         if (n < 1)
