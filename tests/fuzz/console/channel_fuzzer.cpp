@@ -2,6 +2,7 @@
 // mode as requests on the attributes of real objects. A peer thread plays the GUI: it sends the input,
 // closes its sending side and takes every reply. The program's side must end and never crash.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +53,22 @@ void play_gui(const std::uint8_t* data, std::size_t size)
     ::close(peer);
 }
 
+// An input may make the program connect more than once (a read that ends the channel is followed by
+// a fresh connect); connections nobody took are closed here, so that each input's GUI takes its own
+// connection and the listener's queue never fills.
+void drop_pending_connections()
+{
+    for (;;) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return;
+        const int s = ::accept(listener, nullptr, nullptr);
+        if (s < 0)
+            return;
+        ::close(s);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -76,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 4) != 0 ||
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 128) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
         std::abort();
     port = ntohs(addr.sin_port);
@@ -86,6 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     zoral::chan_reset();
+    drop_pending_connections();
     zoral::chan_host_port() = "127.0.0.1:" + std::to_string(port);
     std::thread gui(play_gui, data, size);
     for (int i = 0; i < 64; ++i) {
@@ -98,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     zoral::chan_reset();  // the GUI's side sees the end and stops listening
     gui.join();
+    drop_pending_connections();
     return 0;
 }
