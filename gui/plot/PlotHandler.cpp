@@ -60,6 +60,20 @@ const QStringList& curvePlotTypes()
                                       "PeakDirection"};
     return types;
 }
+// First positions and counts of every domain of the variable from the selections; the error text
+// when a selection names no domain of it.
+QString domainBox(const EDIVariable& variable, const ParameterMap& params, QVector<int>& firsts, QVector<int>& counts)
+{
+    firsts.fill(1, variable.domainSizes.size());
+    counts.fill(1, variable.domainSizes.size());
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int d = variable.domainIndexOfClass(it.key());
+        if (d < 0 || d >= variable.domainSizes.size())
+            return domainMissingText(it.key(), variable);
+        PlotHandler::selectionToBox(it->begin, it->length, variable.domainSizes[d], firsts[d], counts[d]);
+    }
+    return {};
+}
 }  // namespace
 
 void EdiOpenWorker::FileOpen(const QString& path, int /*mode: the whole file is always read*/)
@@ -196,7 +210,7 @@ PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
         if (m_viewer)
             m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
         window->fromXml(element);
-        return window;
+        return isPlotWindowOpen(window) || !m_viewer ? window : nullptr;  // closed when its data failed
     }
     if (!curvePlotTypes().contains(type)) {
         inform(m_applicationName + " - Load plots.",
@@ -372,16 +386,9 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                 edifile::read(entry.handle, *domain, {first}, {count}, x);
             }
         }
-        QVector<int> firsts(variable->domainSizes.size(), 1), counts(variable->domainSizes.size(), 1);
+        QVector<int> firsts, counts;
         if (error.isEmpty())
-            for (auto it = params.cbegin(); it != params.cend(); ++it) {
-                const int d = variable->domainIndexOfClass(it.key());
-                if (d < 0 || d >= variable->domainSizes.size()) {
-                    error = domainMissingText(it.key(), *variable);
-                    break;
-                }
-                selectionToBox(it->begin, it->length, variable->domainSizes[d], firsts[d], counts[d]);
-            }
+            error = domainBox(*variable, params, firsts, counts);
         if (!reference.isEmpty())
             curve->setTitleText(curve->title().text().isEmpty() ? QString("Title not defined") : curve->title().text());
         if (!error.isEmpty()) {
@@ -470,9 +477,9 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
                         "\".\n\nThe data could not be loaded for processing.";
                 break;
             }
-            const QPair<int, int> selection = params.value(domainClass, {0, 0});
+            const ParameterRange selection = params.value(domainClass);
             int first = 1, count = 1;
-            selectionToBox(selection.first, selection.second, variable->domainSizes[d], first, count);
+            selectionToBox(selection.begin, selection.length, variable->domainSizes[d], first, count);
             EDIData values;
             edifile::read(entry.handle, *domain, {first}, {count}, values);
             if (k == 0)
@@ -480,16 +487,9 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
             else
                 item->setYData(values);
         }
-        QVector<int> firsts(variable->domainSizes.size(), 1), counts(variable->domainSizes.size(), 1);
+        QVector<int> firsts, counts;
         if (error.isEmpty())
-            for (auto it = params.cbegin(); it != params.cend(); ++it) {
-                const int d = variable->domainIndexOfClass(it.key());
-                if (d < 0 || d >= variable->domainSizes.size()) {
-                    error = domainMissingText(it.key(), *variable);
-                    break;
-                }
-                selectionToBox(it->first, it->second, variable->domainSizes[d], firsts[d], counts[d]);
-            }
+            error = domainBox(*variable, params, firsts, counts);
         if (!error.isEmpty()) {
             inform(m_applicationName + " Analysis", error);
             continue;

@@ -9,8 +9,6 @@
 using namespace plotxml;
 
 namespace {
-constexpr const char* kTimeFormat = "yyyy-MM-ddTHH:mm:ss";
-
 QDomDocument& scratch()
 {
     static QDomDocument doc("base");
@@ -167,13 +165,7 @@ QDomElement PlotSpectrogram::toXml(bool withDetails) const
     file.setAttribute("name", m_fileName);
     file.setAttribute("time", m_time.toString(kTimeFormat));
     root.appendChild(file);
-    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
-        QDomElement p = doc.createElement("Parameter");
-        p.setAttribute("class", it.key());
-        p.setAttribute("begin", QString::number(it->first));
-        p.setAttribute("length", QString::number(it->second));
-        root.appendChild(p);
-    }
+    appendParameterElements(doc, root, m_parameters);
     QDomElement variable = doc.createElement("Variable");
     variable.setAttribute("className", m_className);
     root.appendChild(variable);
@@ -209,13 +201,13 @@ bool PlotSpectrogram::fromXml(const QDomElement& element)
         m_fileName = name;
         m_time = QDateTime::fromString(time, kTimeFormat);
     }
-    QMap<QString, QPair<int, int>> parameters = m_parameters;
+    ParameterMap parameters = m_parameters;
     if (countParameterElements(element) == parameters.size())
         parameters.clear();
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == "Parameter") {
-            parameters[e.attribute("class", "empty")] = {intAttribute(e, "begin", "0"), intAttribute(e, "length", "0")};
+            readParameterElement(e, parameters);
         } else if (tag == "Variable") {
             m_className = e.attribute("className", m_className);
         } else if (tag == "Axes") {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "EdiResultFile.h"
+#include "PlotCurveParametric.h"
 #include "SpectrogramData.h"
 
 class PlotSpectrogram : public QwtPlotSpectrogram {
@@ -30,8 +31,8 @@ public:
     QString variableClass() const { return m_className; }
     void setClassName(const QString& name) { m_className = name; }
     // Per domain class: begin (from 0) and length (0: begin alone, > 0: that many, < 0: all).
-    QMap<QString, QPair<int, int>> parameters() const { return m_parameters; }
-    void setParameters(const QMap<QString, QPair<int, int>>& p) { m_parameters = p; }
+    ParameterMap parameters() const { return m_parameters; }
+    void setParameters(const ParameterMap& p) { m_parameters = p; }
     QString xUnit() const { return m_xUnit; }
     QString yUnit() const { return m_yUnit; }
     QString zUnit() const { return m_zUnit; }
@@ -64,7 +65,7 @@ private:
 
     QString m_type = "NotSpecified";
     SpectrogramData m_raster;
-    QMap<QString, QPair<int, int>> m_parameters;
+    ParameterMap m_parameters;
     QString m_className = "DefaultClass";
     QStringList m_domainClasses;
     QPair<QString, QString> m_axes;

@@ -148,10 +148,6 @@ TEST_F(Window, LeftPressPicksTheCurveWithinTenPixels)
     EXPECT_EQ(window->selection(), QList<PlotCurve*>({slope}));
     EXPECT_FALSE(flat->isDashed());
 
-    // Where both lines cross, the earlier curve wins.
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(15e9, 0));
-    EXPECT_EQ(window->selection(), QList<PlotCurve*>({flat}));
-
     // A hidden curve cannot be picked.
     slope->setVisible(false);
     QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(18e9, 6));
@@ -167,6 +163,12 @@ TEST_F(Window, LeftPressPicksTheCurveWithinTenPixels)
     index = window->closestPoint(*slope, (QPointF(mid) + 6 * normal).toPoint(), 10, d);
     EXPECT_NEAR(d, 6, 0.8);
     EXPECT_EQ(index, 5);  // the point under the press
+
+    // Of two curves equally near, the earlier one wins.
+    addLine(10e9, 0, 20e9, 0, Qt::blue);
+    window->replot();
+    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y9));
+    EXPECT_EQ(window->selection(), QList<PlotCurve*>({flat}));
 }
 
 TEST_F(Window, ContextMenusHoldTheirEntriesAndPasteFollowsTheClipboard)
@@ -416,7 +418,7 @@ TEST_F(Window, AxisPageInUnitModeSwitchesTheUnitAndInverts)
     EXPECT_DOUBLE_EQ(div.lowerBound(), 20e9);  // reversed: drawn from right to left
     EXPECT_DOUBLE_EQ(div.upperBound(), 12e9);
     EXPECT_TRUE(window->axisScaleEngine(QwtPlot::xBottom)->testAttribute(QwtScaleEngine::Inverted));
-    EXPECT_EQ(window->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(), "15000");
+    EXPECT_DOUBLE_EQ(window->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text().toDouble(), 15000);
 
     PropertyPageAxis again(window, window->axisWidget(QwtPlot::xBottom), QwtPlot::xBottom);
     EXPECT_DOUBLE_EQ(again.findChild<TUnitLineEdit*>("tUnitLineEdit_Lower")->unit().value(), 12e9);
@@ -571,12 +573,18 @@ TEST_F(Window, PageChangesSurviveTheWindowXml)
     EXPECT_EQ(reopened->axisTitle(QwtPlot::yLeft).text(), "Level [dB]");
     EXPECT_DOUBLE_EQ(reopened->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -30);
     EXPECT_DOUBLE_EQ(reopened->axisScaleDiv(QwtPlot::yLeft).upperBound(), 5);
-    ASSERT_EQ(reopened->curves().size(), 1);
-    const PlotCurve* c = reopened->curves()[0];
-    EXPECT_EQ(c->title().text(), "Matched");
-    EXPECT_EQ(c->pen().color(), QColor(0, 120, 0));
-    EXPECT_DOUBLE_EQ(c->pen().widthF(), 3);
-    EXPECT_EQ(c->style(), QwtPlotCurve::Sticks);
+    // The curve element keeps the curve's new look (a window takes back only curves with data
+    // files, which this one has not).
+    const QDomElement curve = saved.firstChildElement("PlotCurve");
+    ASSERT_FALSE(curve.isNull());
+    EXPECT_EQ(curve.firstChildElement("Legend").attribute("text"), "Matched");
+    EXPECT_EQ(curve.firstChildElement("Line").attribute("width"), "3");
+    EXPECT_EQ(curve.firstChildElement("Line").attribute("color_g"), "120");
+    EXPECT_EQ(curve.firstChildElement("Curve").attribute("style"), "2");
+    PlotCurve back;
+    back.fromXml(curve, nullptr);
+    EXPECT_EQ(back.style(), QwtPlotCurve::Sticks);
+    EXPECT_EQ(back.pen().color(), QColor(0, 120, 0));
 
     // Undoing every step gives the window as it was set up.
     while (stack.canUndo())

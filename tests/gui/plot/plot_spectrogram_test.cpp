@@ -138,7 +138,7 @@ TEST(PlotSpectrogram, TitleAndXmlRoundTrip)
     back.setParameters({{"A", {0, 0}}, {"Phi", {2, 2}}});
     back.fromXml(detailed);
     EXPECT_EQ(back.parameters().keys(), QStringList({"A", "Frequency", "Phi", "Theta"}));
-    EXPECT_EQ(back.parameters()["Phi"], qMakePair(0, -1));
+    EXPECT_EQ(back.parameters()["Phi"], (ParameterRange{0, -1}));
     // An empty file name is refused and keeps the old one; a missing unit keeps the current.
     detailed.firstChildElement("EDIFile").setAttribute("name", "");
     detailed.firstChildElement("Axes").removeAttribute("xUnit");
