@@ -30,7 +30,9 @@
 
 namespace {
 constexpr double kPickTolerance = 10.0;
-}
+// Pixel mapping leaves distances a rounding error off: one that far from the tolerance is on it.
+constexpr double kRounding = 1e-9;
+}  // namespace
 
 std::function<void(PlotWidget*, const QList<PlotCurve*>&, bool)>& PlotWidget::dataExporter()
 {
@@ -262,8 +264,9 @@ int PlotWidget::closestPoint(const PlotCurve& curve, const QPoint& position, dou
         if (px < std::min(x1, x2) - tolerance || px > std::max(x1, x2) + tolerance ||
             py < std::min(y1, y2) - tolerance || py > std::max(y1, y2) + tolerance)
             continue;
-        const double r =
-            std::fabs((y1 - y2) * px + (x2 - x1) * py + (x1 * y2 - x2 * y1)) / std::hypot(x2 - x1, y2 - y1);
+        // The distance to the line through both points, taken from the first point so that large
+        // pixel coordinates do not cancel.
+        const double r = std::fabs((x2 - x1) * (py - y1) - (y2 - y1) * (px - x1)) / std::hypot(x2 - x1, y2 - y1);
         if (r < best) {
             best = r;
             if (near(p[i]))
@@ -298,7 +301,7 @@ PlotCurve* PlotWidget::curveAt(const QPoint& position, int* index) const
             candidateIndex = i;
         }
     }
-    if (!candidate || best >= kPickTolerance)
+    if (!candidate || best >= kPickTolerance - kRounding)
         return nullptr;
     if (index)
         *index = candidateIndex;

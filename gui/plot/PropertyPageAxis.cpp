@@ -199,6 +199,7 @@ void PropertyPageAxis::buildForm()
     frameGrid->addWidget(named(new QLabel(tr("Start at")), "label_StartAt"), 2, 0);
     frameGrid->addWidget(m_startAt, 2, 1);
 
+    grid->setColumnStretch(1, 1);
     grid->addWidget(numeralLabel, 0, 0);
     grid->addWidget(m_numeral, 0, 1);
     grid->addWidget(numeralFont, 0, 2);

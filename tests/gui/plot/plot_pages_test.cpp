@@ -20,7 +20,9 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -96,6 +98,13 @@ protected:
                       qRound(window->canvasMap(QwtPlot::yLeft).transform(y)));
     }
 
+    // A press on the canvas, sent straight to it: never taken for a double click.
+    void press(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& at)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, at, window->canvas()->mapToGlobal(at), button, button, modifiers);
+        QApplication::sendEvent(window->canvas(), &e);
+    }
+
     QStringList menuTexts() const
     {
         QStringList texts;
@@ -131,26 +140,26 @@ TEST_F(Window, LeftPressPicksTheCurveWithinTenPixels)
     const int x = pixel(11e9, 0).x();                                            // away from the sloped line
     const int y9 = int(std::ceil(lineY)) + 9, y10 = int(std::ceil(lineY)) + 10;  // 9.x and 10.x pixels away
 
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y9));
+    press(Qt::LeftButton, Qt::NoModifier, QPoint(x, y9));
     EXPECT_EQ(window->selection(), QList<PlotCurve*>({flat}));
     EXPECT_TRUE(flat->isDashed());
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y10));
+    press(Qt::LeftButton, Qt::NoModifier, QPoint(x, y10));
     EXPECT_TRUE(window->selection().isEmpty());
     EXPECT_FALSE(flat->isDashed());
 
     // Ctrl adds and removes, Ctrl beside every curve keeps the selection.
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::ControlModifier, pixel(18e9, 6));
+    press(Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
+    press(Qt::LeftButton, Qt::ControlModifier, pixel(18e9, 6));
     EXPECT_EQ(window->selection(), QList<PlotCurve*>({flat, slope}));
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::ControlModifier, pixel(19e9, -8));
+    press(Qt::LeftButton, Qt::ControlModifier, pixel(19e9, -8));
     EXPECT_EQ(window->selection().size(), 2);
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::ControlModifier, pixel(11e9, 0));
+    press(Qt::LeftButton, Qt::ControlModifier, pixel(11e9, 0));
     EXPECT_EQ(window->selection(), QList<PlotCurve*>({slope}));
     EXPECT_FALSE(flat->isDashed());
 
     // A hidden curve cannot be picked.
     slope->setVisible(false);
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(18e9, 6));
+    press(Qt::LeftButton, Qt::NoModifier, pixel(18e9, 6));
     EXPECT_TRUE(window->selection().isEmpty());
 
     // The distance to a segment is the perpendicular one: a press 6 pixels off the sloped
@@ -167,7 +176,7 @@ TEST_F(Window, LeftPressPicksTheCurveWithinTenPixels)
     // Of two curves equally near, the earlier one wins.
     addLine(10e9, 0, 20e9, 0, Qt::blue);
     window->replot();
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y9));
+    press(Qt::LeftButton, Qt::NoModifier, QPoint(x, y9));
     EXPECT_EQ(window->selection(), QList<PlotCurve*>({flat}));
 }
 
@@ -175,14 +184,14 @@ TEST_F(Window, ContextMenusHoldTheirEntriesAndPasteFollowsTheClipboard)
 {
     PlotCurve* flat = addLine(10e9, 0, 20e9, 0, Qt::black);
     fixAxes();
-    QTest::mousePress(window->canvas(), Qt::RightButton, Qt::NoModifier, pixel(12e9, 7));
+    press(Qt::RightButton, Qt::NoModifier, pixel(12e9, 7));
     EXPECT_EQ(menuTexts(), QStringList({"Canvas Properties", "--", "Paste", "Show all", "--",
                                         "View and export curve data...", "Quick view data for curve(s)...", "--",
                                         "Print plot ...", "Save Bitmap ...", "Export SVG ..."}));
     EXPECT_FALSE(window->action("Paste")->isEnabled());
     window->contextMenu()->hide();
 
-    QTest::mousePress(window->canvas(), Qt::RightButton, Qt::NoModifier, pixel(12e9, 0));
+    press(Qt::RightButton, Qt::NoModifier, pixel(12e9, 0));
     EXPECT_EQ(menuTexts(),
               QStringList({"Properties", "Hide", "Show all", "--", "View and export selected curve(s)...",
                            "Quick view data for curve(s)...", "--", "Cut", "Copy", "Paste", "--", "Delete"}));
@@ -193,7 +202,7 @@ TEST_F(Window, ContextMenusHoldTheirEntriesAndPasteFollowsTheClipboard)
     EXPECT_EQ(stack.count(), 0);
     EXPECT_TRUE(PlotHandler::clipboardHasCurves());
     EXPECT_TRUE(flat->isDashed());  // the selection stays marked
-    QTest::mousePress(window->canvas(), Qt::RightButton, Qt::NoModifier, pixel(12e9, 7));
+    press(Qt::RightButton, Qt::NoModifier, pixel(12e9, 7));
     EXPECT_TRUE(window->action("Paste")->isEnabled());
     EXPECT_TRUE(window->selection().isEmpty());
     window->contextMenu()->hide();
@@ -233,7 +242,7 @@ TEST_F(Window, KeysRunTheCommandsOnlyWithCtrlAlone)
     PlotCurve* flat = addLine(10e9, 0, 20e9, 0, Qt::black);
     addLine(10e9, -10, 20e9, 10, Qt::red);
     fixAxes();
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
+    press(Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
     QTest::keyClick(window, Qt::Key_Delete);
     EXPECT_EQ(stack.undoText(), "delete curve(s)");
     EXPECT_EQ(window->curves().size(), 1);
@@ -252,7 +261,7 @@ TEST_F(Window, KeysRunTheCommandsOnlyWithCtrlAlone)
     EXPECT_EQ(window->curves().size(), 2);
 
     // Hide and Show all.
-    QTest::mousePress(window->canvas(), Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
+    press(Qt::LeftButton, Qt::NoModifier, pixel(11e9, 0));
     window->action_curves_Hide();
     EXPECT_FALSE(flat->isVisible());
     EXPECT_TRUE(window->selection().isEmpty());
@@ -418,7 +427,7 @@ TEST_F(Window, AxisPageInUnitModeSwitchesTheUnitAndInverts)
     EXPECT_DOUBLE_EQ(div.lowerBound(), 20e9);  // reversed: drawn from right to left
     EXPECT_DOUBLE_EQ(div.upperBound(), 12e9);
     EXPECT_TRUE(window->axisScaleEngine(QwtPlot::xBottom)->testAttribute(QwtScaleEngine::Inverted));
-    EXPECT_DOUBLE_EQ(window->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text().toDouble(), 15000);
+    EXPECT_DOUBLE_EQ(window->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text().remove(',').toDouble(), 15000);
 
     PropertyPageAxis again(window, window->axisWidget(QwtPlot::xBottom), QwtPlot::xBottom);
     EXPECT_DOUBLE_EQ(again.findChild<TUnitLineEdit*>("tUnitLineEdit_Lower")->unit().value(), 12e9);

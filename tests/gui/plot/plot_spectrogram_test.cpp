@@ -9,6 +9,7 @@
 #include <qwt_scale_widget.h>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,11 +54,13 @@ TEST(PlotSpectrogram, AxisRecordsFromFirstAndLastValue)
     EXPECT_DOUBLE_EQ(s.raster().y.maximum, 5);
     s.setYData(reals({7}));
     EXPECT_EQ(s.raster().y.lastIndex, 0);
+    s.setValueRange(QwtInterval(0, 1));  // hands the raster over
     // A one-value axis spans a tenth of its value on either side, 0.1 around zero.
     const QwtInterval y = s.data()->interval(Qt::YAxis);
     EXPECT_DOUBLE_EQ(y.minValue(), 6.3);
     EXPECT_DOUBLE_EQ(y.maxValue(), 7.7);
     s.setXData(reals({0}));
+    s.setValueRange(QwtInterval(0, 1));
     EXPECT_DOUBLE_EQ(s.data()->interval(Qt::XAxis).minValue(), -0.1);
 }
 
