@@ -94,6 +94,15 @@ void PlotWidget::createActions()
             m_actions.value(t)->setEnabled(false);
 }
 
+namespace {
+// The property pages are shown beside the window and go when they are closed.
+void showPage(QDialog* page)
+{
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+}
+}  // namespace
+
 QAction* PlotWidget::action(const QString& text) const { return m_actions.value(text); }
 
 void PlotWidget::disableCurveActions()
@@ -382,12 +391,7 @@ void PlotWidget::action_Redo()
         m_handler->undoStack()->redo();
 }
 
-void PlotWidget::openCurvePage(const QList<PlotCurve*>& list)
-{
-    auto* page = new PropertyPageCurve(this, list);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-}
+void PlotWidget::openCurvePage(const QList<PlotCurve*>& list) { showPage(new PropertyPageCurve(this, list)); }
 
 void PlotWidget::action_curves_Properties() { openCurvePage(QList<PlotCurve*>(m_selection)); }
 
@@ -467,9 +471,7 @@ void PlotWidget::action_canvas_Properties()
 {
     if (!grid())
         return;  // a window without a grid has nothing to edit: the page would close at once
-    auto* page = new PropertyPageCanvas(this);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
+    showPage(new PropertyPageCanvas(this));
 }
 
 int PlotWidget::axisIdOf(const QWidget* widget) const
@@ -482,9 +484,7 @@ int PlotWidget::axisIdOf(const QWidget* widget) const
 
 void PlotWidget::openAxisPage(QwtScaleWidget* widget)
 {
-    auto* page = new PropertyPageAxis(this, widget, axisIdOf(widget));
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
+    showPage(new PropertyPageAxis(this, widget, axisIdOf(widget)));
 }
 
 void PlotWidget::action_axis_Properties()
@@ -509,17 +509,10 @@ void PlotWidget::prepareTitle()
 void PlotWidget::action_title_Properties()
 {
     prepareTitle();
-    auto* page = new PropertyPageTitle(this);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
+    showPage(new PropertyPageTitle(this));
 }
 
-void PlotWidget::action_legend_Properties()
-{
-    auto* page = new PropertyPageLegend(this);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-}
+void PlotWidget::action_legend_Properties() { showPage(new PropertyPageLegend(this)); }
 
 void PlotWidget::action_print_Plot() { printPlot(); }
 

@@ -237,6 +237,42 @@ TEST_F(Window, ContextMenusHoldTheirEntriesAndPasteFollowsTheClipboard)
         EXPECT_FALSE(QPixmap(QString(":/plotIcons/Resources/%1.png").arg(name)).isNull()) << name;
 }
 
+TEST_F(Window, MenusAndDoubleClicksOpenThePages)
+{
+    addLine(10e9, 0, 20e9, 0, Qt::black);
+    fixAxes();
+    const auto doubleClick = [](QWidget* target, const QPoint& at) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    QTest::mousePress(window->axisWidget(QwtPlot::yLeft), Qt::RightButton);
+    window->contextMenu()->hide();
+    window->action("Axis Properties")->trigger();
+    auto* axisPage = window->findChild<PropertyPageAxis*>();
+    ASSERT_NE(axisPage, nullptr);
+    EXPECT_EQ(axisPage->findChild<QLineEdit*>("lineEdit_Label")->text(), "Return Loss");
+    EXPECT_EQ(axisPage->unit(), "dB");
+    delete axisPage;
+    window->action("Axis Properties")->trigger();  // the axis was forgotten when its page opened
+    EXPECT_EQ(window->findChild<PropertyPageAxis*>(), nullptr);
+
+    doubleClick(window->canvas(), pixel(12e9, 5));  // nothing selected: no page
+    EXPECT_EQ(window->findChild<PropertyPageCurve*>(), nullptr);
+    press(Qt::LeftButton, Qt::NoModifier, pixel(12e9, 0));
+    doubleClick(window->canvas(), pixel(12e9, 0));
+    EXPECT_NE(window->findChild<PropertyPageCurve*>(), nullptr);
+    doubleClick(window->titleLabel(), QPoint(5, 5));
+    EXPECT_NE(window->findChild<PropertyPageTitle*>(), nullptr);
+    doubleClick(window->axisWidget(QwtPlot::xBottom), QPoint(5, 5));
+    ASSERT_NE(window->findChild<PropertyPageAxis*>(), nullptr);
+    EXPECT_EQ(window->findChild<PropertyPageAxis*>()->unit(), "GHz");
+    window->action("Canvas Properties")->trigger();
+    EXPECT_NE(window->findChild<PropertyPageCanvas*>(), nullptr);
+    window->action("Legend Properties")->trigger();
+    EXPECT_NE(window->findChild<PropertyPageLegend*>(), nullptr);
+}
+
 TEST_F(Window, KeysRunTheCommandsOnlyWithCtrlAlone)
 {
     PlotCurve* flat = addLine(10e9, 0, 20e9, 0, Qt::black);
