@@ -76,10 +76,13 @@ void setIntegerAt(const ClassBasePtr& object, const QString& path, int value)
     object->setValueByPath(path, QVariant::fromValue(integer));
 }
 
-void setTextAt(const ClassBasePtr& object, const QString& path, const QString& text)
+void setTextAt(const ClassBasePtr& object, const char* attribute, const QString& text)
 {
-    if (object)
-        object->setValueByPath(path, QVariant::fromValue(String(text)));
+    // Texts are set on the member itself: most are not among the attributes a path reaches.
+    if (MemberValue* m = memberOf(object, attribute)) {
+        m->text = String(text);
+        emit object->propertyChanged(attribute);
+    }
 }
 
 ClassBasePtr frequencyRangeOf(const ClassBasePtr& analysis)

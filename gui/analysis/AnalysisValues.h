@@ -24,7 +24,7 @@ void setItemAt(const ClassBasePtr& object, const QString& path, const QString& c
 // Numbers are clamped into the stored value's limits.
 void setRealAt(const ClassBasePtr& object, const QString& path, double value);
 void setIntegerAt(const ClassBasePtr& object, const QString& path, int value);
-void setTextAt(const ClassBasePtr& object, const QString& path, const QString& text);
+void setTextAt(const ClassBasePtr& object, const char* attribute, const QString& text);  // top level only
 
 // The analysis's frequency object when it is a frequency_range; null otherwise.
 ClassBasePtr frequencyRangeOf(const ClassBasePtr& analysis);

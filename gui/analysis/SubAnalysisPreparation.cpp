@@ -7,7 +7,9 @@
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "MirrorFactory.h"
+#include "RunFolders.h"
 #include "Subreflectors.h"
+#include "TError.h"
 #include "ZoralProxy.h"
 
 #include <QSettings>
@@ -116,12 +118,15 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
 
     if (!settings.value("Analysis/ProduceLegacyCuts", false).toBool())
         return;
+    const QString legacyName = settings.value("Analysis/LegacyCutsName", "kavro.cut").toString();
+    // The setting names a file beside the analysis's other results, never a path out of its folder.
+    if (!isSingleFolderName(legacyName))
+        throw TError(QString("\"%1\" cannot name the legacy cut file: it must be one file name.").arg(legacyName));
     proxy.writeObject(cut);
     const ClassBasePtr legacy = cut->copy("legacyCut");
     if (!isOfType(legacy, "spherical_cut"))
         return;
     created.push_back(legacy);
-    const QString legacyName = settings.value("Analysis/LegacyCutsName", "kavro.cut").toString();
     setTextAt(legacy, "file_name", name + "/" + legacyName);
     setItemAt(legacy, "file_format", "KAVRO");
     proxy.createFunction(legacy->name(), "get_field", source);

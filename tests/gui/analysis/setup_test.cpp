@@ -9,9 +9,13 @@
 #include "AnalysisStartModel.h"
 #include "AnalysisTab.h"
 #include "AnalysisValues.h"
+#include "ChannelCom.h"
+#include "DomModel.h"
+#include "GeneratedObject.h"
 #include "HornProject.h"
 #include "MirrorFactory.h"
 #include "SubAnalysisPreparation.h"
+#include "TError.h"
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
 #include "gui_test_support.h"
@@ -25,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -427,4 +432,84 @@ TEST_F(ExampleProject, LauncherNameCheckProposesAFreeFolderName)
     launcher.analysisNameEditingFinished();
     EXPECT_EQ(launcher.nameEdit()->text(), "Analysis_0002");
     EXPECT_TRUE(ok->isEnabled());
+}
+
+namespace {
+QString textOf(const ClassBasePtr& object, const char* attribute)
+{
+    return dynamic_cast<GeneratedObject&>(*object).member(attribute)->text.textQString();
+}
+}  // namespace
+
+TEST_F(ExampleProject, PreparationRegistersResultsAndMakesCutsFunctionsAndLegacyCopies)
+{
+    QTemporaryDir dir;
+    AnalysisManager tree;
+    tree.setProjectDirectory(QDir(dir.path()));
+    tree.addAnalysis("Run");
+    const ClassBasePtr tx = add("Tx");
+    const ClassBasePtr rx = add("Rx", "Tracking Mode");
+    setItemAt(tx, "detailed_analysis_data", "off");
+    QSettings settings;
+    settings.setValue("Analysis/ProduceLegacyCuts", true);
+    session.proxy->deleteFunctions();
+    std::vector<ClassBasePtr> created;
+    prepareSubAnalysis("Run", tx, tree, *project, *session.proxy, settings, created);
+    prepareSubAnalysis("Run", rx, tree, *project, *session.proxy, settings, created);
+    settings.remove("Analysis/ProduceLegacyCuts");
+
+    // The first legacy copy still exists when the second is made.
+    std::vector<std::string> names;
+    for (const ClassBasePtr& o : created)
+        names.push_back(o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tx_cut", "legacyCut", "Rx_cut", "legacyCut_0001"}));
+    const ClassBasePtr cut = created[0];
+    EXPECT_EQ(referenceAt(cut, "frequency"), frequencyRangeOf(tx));
+    EXPECT_EQ(itemAt(cut, "near_far"), "far");
+    EXPECT_EQ(itemAt(cut, "cut_type"), "polar");
+    EXPECT_EQ(itemAt(cut, "polarisation"), "linear");
+    EXPECT_EQ(realAt(cut, "theta_range:end"), 180);
+    EXPECT_EQ(qvariant_cast<kavro::Integer>(cut->valueByPath("theta_range:np")).value(), 361);
+    EXPECT_EQ(realAt(cut, "phi_range:end"), 90);
+    EXPECT_EQ(textOf(cut, "file_name"), "Tx/cut.edi");
+    EXPECT_EQ(textOf(cut, "comment"), " ");
+    EXPECT_EQ(textOf(created[1], "file_name"), "Tx/kavro.cut");
+    EXPECT_EQ(itemAt(created[1], "file_format"), "KAVRO");
+    EXPECT_EQ(itemAt(created[2], "polarisation"), "theta_phi");
+    EXPECT_EQ(realAt(created[2], "phi_range:end"), 45);
+    EXPECT_EQ(textOf(tx, "output_file_name"), "Tx/reflections.edi");
+    EXPECT_EQ(textOf(tx, "coef_file_name"), "Tx/reflections.dat");
+    // get_modes and get_field for each analysis, and the legacy cut's get_field.
+    EXPECT_EQ(session.channel()->browseFunctions().size(), 6u);
+    session.proxy->deleteFunctions();
+
+    // Without detailed data exactly the return loss, the beam parameters and the cuts.
+    DomModel* model = tree.domModel();
+    const QModelIndex run = model->index(0, 0);
+    EXPECT_EQ(column(*model, 0), QStringList{"Run"});
+    QStringList txRows, rxRows;
+    const QModelIndex txIndex = model->index(0, 0, run), rxIndex = model->index(1, 0, run);
+    ASSERT_EQ(txIndex.data().toString(), "Tx");
+    for (int r = 0; r < model->rowCount(txIndex); ++r)
+        txRows << model->index(r, 0, txIndex).data().toString();
+    for (int r = 0; r < model->rowCount(rxIndex); ++r)
+        rxRows << model->index(r, 0, rxIndex).data().toString();
+    EXPECT_EQ(txRows, QStringList({"Return Loss", "Pattern Cuts", "Beam Parameters vs. Frequency"}));
+    // The detailed results of the tracking analysis, without transmission coefficients or surface
+    // currents (it has no exterior analysis).
+    EXPECT_TRUE(rxRows.contains("Additional Data")) << rxRows.join(", ").toStdString();
+    const QDomElement additional = tree.findElement(QStringList{"Run", "Rx"}).firstChildElement("Additional_Data");
+    EXPECT_FALSE(additional.firstChildElement("B_Radiation_Patterns").firstChildElement("Grid").isNull());
+    EXPECT_TRUE(additional.elementsByTagName("Surface_Currents").isEmpty());
+    EXPECT_FALSE(additional.elementsByTagName("Radiation_Pattern_3D").isEmpty());
+    EXPECT_TRUE(QDir(dir.filePath("Run/Tx")).exists());
+
+    // A legacy file name that leaves the analysis's folder is refused before anything is made.
+    settings.setValue("Analysis/ProduceLegacyCuts", true);
+    settings.setValue("Analysis/LegacyCutsName", "../x.cut");
+    const ClassBasePtr third = add("Odd");
+    EXPECT_THROW(prepareSubAnalysis("Run", third, tree, *project, *session.proxy, settings, created), TError);
+    settings.remove("Analysis");
+    EXPECT_FALSE(session.proxy->objectExists("legacyCut_0002"));
+    session.proxy->deleteFunctions();
 }
