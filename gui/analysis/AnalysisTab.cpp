@@ -5,8 +5,11 @@
 #include "AnalysisProject.h"
 #include "AnalysisSetupCommands.h"
 #include "AnalysisValues.h"
+#include "ChannelCom.h"
 #include "FilterInputDialog.h"
+#include "MirrorFactory.h"
 #include "PropertyEditor.h"
+#include "SegmentationPreview.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
@@ -58,7 +61,10 @@ W* named(W* widget, const char* name)
 
 }  // namespace
 
-AnalysisTab::AnalysisTab(QWidget* parent) : QWidget(parent), m_addQuestion(askAddAnalysis)
+AnalysisTab::AnalysisTab(QWidget* parent)
+    : QWidget(parent),
+      m_addQuestion(askAddAnalysis),
+      m_previewShow([](SegmentationPreviewDialog& dialog, const SegmentationOutline&) { dialog.exec(); })
 {
     buildForm();
     m_settings->setEnabled(false);
@@ -192,6 +198,8 @@ void AnalysisTab::buildForm()
     accuracy->addRow(m_useExterior);
     accuracy->addRow(m_sub);
     accuracy->addRow(m_exteriorLabel, m_exterior);
+    m_preview = named(new QPushButton(tr("&Preview Segmentation"), m_accuracy), "pushButtonPreviewSegmentation");
+    accuracy->addRow(m_preview);
     grid->addWidget(m_accuracy, 1, 1);
 
     setTabOrder(m_table, m_add);
@@ -205,7 +213,8 @@ void AnalysisTab::buildForm()
     setTabOrder(m_interior, m_useExterior);
     setTabOrder(m_useExterior, m_sub);
     setTabOrder(m_sub, m_exterior);
-    setTabOrder(m_exterior, m_ratioReal);
+    setTabOrder(m_exterior, m_preview);
+    setTabOrder(m_preview, m_ratioReal);
     setTabOrder(m_ratioReal, m_ratioImag);
     setTabOrder(m_ratioImag, m_polarisation);
 
@@ -231,6 +240,7 @@ void AnalysisTab::buildForm()
     connect(m_sub, &QCheckBox::stateChanged, this, &AnalysisTab::on_checkBoxSub_stateChanged);
     connect(m_exterior, &QDoubleSpinBox::editingFinished, this,
             &AnalysisTab::on_doubleSpinBoxExteriorSegmentation_editingFinished);
+    connect(m_preview, &QPushButton::clicked, this, &AnalysisTab::on_pushButtonPreviewSegmentation_clicked);
 }
 
 void AnalysisTab::setProject(const std::weak_ptr<AnalysisProject>& project)
@@ -516,6 +526,36 @@ void AnalysisTab::on_checkBoxSub_stateChanged(int state)
 void AnalysisTab::on_doubleSpinBoxExteriorSegmentation_editingFinished()
 {
     pushRealIfChanged("exterior_segmentation_accuracy", m_exterior->value(), tr("exterior segmentation"));
+}
+
+void AnalysisTab::on_pushButtonPreviewSegmentation_clicked()
+{
+    const ClassBasePtr analysis = currentAnalysis();
+    if (!analysis || !ZoralProxy::exists())
+        return;
+    try {
+        const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+        // Temporary objects: their twins go when the last reference does, at the end of this slot.
+        const ClassBasePtr plotSet = createMirror("plot_settings", "plotset", 0);
+        const ClassBasePtr hornPlot = createMirror("corrugated_horn_mode_matching_plot", "horn_plot1", 0);
+        if (!plotSet || !hornPlot)
+            throw TError(tr("The plot objects could not be created. "));
+        setItemAt(hornPlot, "upper_lower", "upper_and_lower");
+        setReferencesAt(hornPlot, "source_names", {analysis});
+        proxy->writeObjects({plotSet, hornPlot});
+        // Named as created: a project object or a leftover of an earlier preview may hold the
+        // proposed names.
+        const std::vector<char> reply =
+            proxy->channel()->request(segmentationRequest(plotSet->name(), hornPlot->name()));
+        const std::size_t size = reply.empty() ? 0 : reply.size() - 1;  // the reader's closing zero
+        const SegmentationOutline outline = ChannelCom::kind(reply) == "ok" && size <= 132
+                                                ? SegmentationOutline{}
+                                                : segmentationOutline(reply.data(), size);
+        SegmentationPreviewDialog dialog(outline.path, this);
+        m_previewShow(dialog, outline);
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, "ZORAL", e.message + "AnalysisWizard::previewSegmentation()");
+    }
 }
 
 void AnalysisTab::on_pushButtonAddAnalysis_clicked()

@@ -28,6 +28,8 @@ class TUnitLineEdit;
 namespace zoral::analysis {
 
 class AnalysisProject;
+class SegmentationPreviewDialog;
+struct SegmentationOutline;
 
 class AnalysisTab : public QWidget {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     using AddQuestion =
         std::function<bool(QWidget* parent, const QStringList& proposals, QString& name, QString& excitation)>;
     void setAddQuestion(AddQuestion question) { m_addQuestion = std::move(question); }
+    // Runs the segmentation preview; the program shows it modally, tests look at it.
+    using PreviewShow = std::function<void(SegmentationPreviewDialog& dialog, const SegmentationOutline& outline)>;
+    void setPreviewShow(PreviewShow show) { m_previewShow = std::move(show); }
 
     QTableView* table() const { return m_table; }
     QGroupBox* settingsBox() const { return m_settings; }
@@ -70,6 +75,7 @@ public slots:
     void on_checkBoxUseExterior_stateChanged(int state);
     void on_checkBoxSub_stateChanged(int state);
     void on_doubleSpinBoxExteriorSegmentation_editingFinished();
+    void on_pushButtonPreviewSegmentation_clicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +93,7 @@ private:
     std::weak_ptr<AnalysisProject> m_project;
     std::vector<QMetaObject::Connection> m_watched;
     AddQuestion m_addQuestion;
+    PreviewShow m_previewShow;
 
     QTableView* m_table;
     QPushButton *m_add, *m_delete;
@@ -104,6 +111,7 @@ private:
     QLabel *m_interiorLabel, *m_exteriorLabel;
     QDoubleSpinBox *m_interior, *m_exterior;
     QCheckBox *m_useExterior, *m_sub;
+    QPushButton* m_preview;
 };
 
 }  // namespace zoral::analysis

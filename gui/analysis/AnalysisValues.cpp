@@ -31,6 +31,12 @@ std::vector<ClassBasePtr> referencesAt(const ClassBasePtr& object, const char* a
     return targets;
 }
 
+void setReferencesAt(const ClassBasePtr& object, const char* attribute, const std::vector<ClassBasePtr>& targets)
+{
+    if (MemberValue* m = memberOf(object, attribute); m && m->references)
+        m->references->assign(targets.begin(), targets.end());
+}
+
 void setReferenceAt(const ClassBasePtr& object, const char* attribute, const ClassBasePtr& target)
 {
     if (MemberValue* m = memberOf(object, attribute))

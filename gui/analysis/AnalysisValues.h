@@ -15,6 +15,7 @@ bool isOfType(const ClassBasePtr& object, const char* type);
 ClassBasePtr referenceAt(const ClassBasePtr& object, const char* attribute);  // null when unset
 // The targets of a reference sequence, in order.
 std::vector<ClassBasePtr> referencesAt(const ClassBasePtr& object, const char* attribute);
+void setReferencesAt(const ClassBasePtr& object, const char* attribute, const std::vector<ClassBasePtr>& targets);
 void setReferenceAt(const ClassBasePtr& object, const char* attribute, const ClassBasePtr& target);
 
 QString itemAt(const ClassBasePtr& object, const QString& path);

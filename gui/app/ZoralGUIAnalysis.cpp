@@ -14,6 +14,7 @@
 #include "ZoralProxy.h"
 
 #include <QAction>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -21,8 +22,13 @@ namespace zoral::app {
 
 void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
 {
-    m_analysisTab = new analysis::AnalysisTab(setupPage);
-    setupPage->layout()->addWidget(m_analysisTab);
+    // In a scroll area: the page's form must not set the main window's smallest size.
+    auto* scroll = new QScrollArea(setupPage);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_analysisTab = new analysis::AnalysisTab;
+    scroll->setWidget(m_analysisTab);
+    setupPage->layout()->addWidget(scroll);
     auto* splitter = resultsPage->findChild<QSplitter*>();
     splitter->setOrientation(Qt::Horizontal);
     m_results = new analysis::AnalysisManager(splitter);

@@ -15,6 +15,7 @@
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProgressReport.h"
+#include "SegmentationPreview.h"
 #include "TabStates.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
@@ -174,6 +175,17 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(gui.mainWindow()->grab().save(screenshots + "/analysis_setup_page.png"));
+    // The segmentation the run will use, as the preview shows it.
+    bool previewed = false;
+    gui.analysisTab()->setPreviewShow(
+        [&](analysis::SegmentationPreviewDialog& dialog, const analysis::SegmentationOutline&) {
+            dialog.show();
+            for (int i = 0; i < 20; ++i)
+                QApplication::processEvents();
+            previewed = dialog.grab().save(screenshots + "/analysis_segmentation_preview.png");
+        });
+    gui.analysisTab()->findChild<QPushButton*>("pushButtonPreviewSegmentation")->click();
+    EXPECT_TRUE(previewed);
 
     ModalAnswers answers;
     answers.answerLauncher = onlyTx;

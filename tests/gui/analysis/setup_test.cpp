@@ -14,6 +14,7 @@
 #include "GeneratedObject.h"
 #include "HornProject.h"
 #include "MirrorFactory.h"
+#include "SegmentationPreview.h"
 #include "SubAnalysisPreparation.h"
 #include "TError.h"
 #include "ValueLineEdits.h"
@@ -25,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,9 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace zoral;
@@ -512,4 +516,91 @@ TEST_F(ExampleProject, PreparationRegistersResultsAndMakesCutsFunctionsAndLegacy
     settings.remove("Analysis");
     EXPECT_FALSE(session.proxy->objectExists("legacyCut_0002"));
     session.proxy->deleteFunctions();
+}
+
+namespace {
+// A plot record as the analysis program sends it (little-endian floats and integers).
+void appendRecord(std::string& bytes, float y, float z, std::int32_t code)
+{
+    char record[32] = {};
+    std::memcpy(record + 4, &y, 4);
+    std::memcpy(record + 8, &z, 4);
+    std::memcpy(record + 24, &code, 4);
+    bytes.append(record, 32);
+}
+}  // namespace
+
+TEST(SegmentationPreview, RecordsBecomeOneShiftedOutlineAndTitledWallParts)
+{
+    EXPECT_EQ(segmentationRequest("plotset", "horn_plot1"),
+              "command object plotset get_xyz_plot  (plot_objects:sequence(ref(horn_plot1)))");
+    struct Case {
+        int parts;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {6,
+         {"Horn Interior Upper Part", "Horn Exterior Upper Part", "Subreflector Upper Part", "Horn Interior Lower Part",
+          "Horn Exterior Lower Part", "Subreflector Lower Part"}},
+        {4,
+         {"Horn Interior Upper Part", "Horn Exterior Upper Part", "Horn Interior Lower Part",
+          "Horn Exterior Lower Part"}},
+        {1, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parts);
+        std::string bytes;
+        for (int p = 0; p < c.parts; ++p) {
+            const float sign = p < c.parts / 2 ? 1.0f : -1.0f;
+            appendRecord(bytes, sign * 0.01f, -0.1f, 3);
+            appendRecord(bytes, sign * 0.02f, 0.0f, 2);
+        }
+        appendRecord(bytes, 0.5f, 0.5f, 3);  // a lone start: a move, no part
+        bytes += "tail";                     // not a whole record
+        const SegmentationOutline outline = segmentationOutline(bytes.data(), bytes.size());
+        QStringList titles;
+        for (const SegmentationPart& part : outline.parts)
+            titles << part.title;
+        EXPECT_EQ(titles, c.titles);
+        // The parts keep the received values; the outline is shifted to non-negative coordinates.
+        EXPECT_FLOAT_EQ(static_cast<float>(outline.parts[0].z[0]), -0.1f);
+        const QRectF box = outline.path.boundingRect();
+        EXPECT_GE(box.left(), 0.0);
+        EXPECT_GE(box.top(), 0.0);
+        EXPECT_NEAR(box.left(), 0.0, 1e-6);
+        EXPECT_EQ(outline.path.elementCount(), 2 * c.parts + 1);
+    }
+    EXPECT_TRUE(segmentationOutline("", 0).parts.empty());
+}
+
+TEST_F(ExampleProject, PreviewPlotsTheCurrentAnalysisThroughTheObjectsItCreated)
+{
+    // Objects of the proposed names already exist: one of them plots nothing.
+    const ClassBasePtr oldSet = createMirror("plot_settings", "plotset", 0);
+    const ClassBasePtr oldPlot = createMirror("corrugated_horn_mode_matching_plot", "horn_plot1", 0);
+    session.proxy->writeObjects({oldSet, oldPlot});
+    AnalysisTab tab;
+    tab.setProject(project);
+    int shown = 0;
+    SegmentationOutline seen;
+    tab.setPreviewShow([&](SegmentationPreviewDialog& dialog, const SegmentationOutline& outline) {
+        ++shown;
+        seen = outline;
+        EXPECT_EQ(dialog.windowTitle(), "Segmentation Preview");
+        EXPECT_FALSE(dialog.view()->scene()->items().isEmpty());
+    });
+    tab.findChild<QPushButton*>("pushButtonPreviewSegmentation")->click();
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
+    ASSERT_GE(seen.parts.size(), 2u);
+    EXPECT_EQ(seen.parts[0].title, "Horn Interior Upper Part");
+    // The interior's upper wall runs from the feed's 9.5 mm radius at its input, 140 mm (feed,
+    // converter and flare) before the aperture plane z = 0.
+    const SegmentationPart& interior = seen.parts[0];
+    EXPECT_NEAR(*std::min_element(interior.y.begin(), interior.y.end()), 0.0095, 1e-6);
+    EXPECT_NEAR(*std::min_element(interior.z.begin(), interior.z.end()), -0.140, 1e-6);
+    EXPECT_NEAR(*std::max_element(interior.z.begin(), interior.z.end()), 0.0, 1e-6);
+    // The temporary objects are gone again; the project's own stay.
+    EXPECT_TRUE(session.proxy->objectExists("plotset"));
+    EXPECT_FALSE(session.proxy->browseRealObjects("plot_settings", "plotset_").size() > 0);
 }
