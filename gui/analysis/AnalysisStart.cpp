@@ -167,7 +167,7 @@ void AnalysisStart::undoRun(const QString& name)
     emit m_project->analysisList()->layoutChanged();
 }
 
-bool AnalysisStart::run(const QString& name)
+bool AnalysisStart::run(const QString& name, std::vector<ClassBasePtr>& created)
 {
     QSettings settings;
     m_model->applyFrequencySteps();
@@ -180,7 +180,6 @@ bool AnalysisStart::run(const QString& name)
     const QString kmdFile = runDir.filePath("geometry.kmd");
     m_tree->registerGeometry(name, objectFile, svgFile);
     const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
-    std::vector<ClassBasePtr> created;
     try {
         proxy->deleteFunctions();
         proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
@@ -212,8 +211,11 @@ void AnalysisStart::accept()
         return;
     const QString name = m_name->text();
     bool done = false;
+    // The run's cut objects outlive its function instances: released last, they leave the analysis
+    // program after the instances that use them.
+    std::vector<ClassBasePtr> created;
     try {
-        done = run(name);
+        done = run(name, created);
     } catch (const TError& e) {
         // The run name itself was refused: nothing was recorded.
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);

@@ -2,11 +2,14 @@
 // numbers of frequency steps and writes a comment; Ok prepares the run folder, the command and
 // object files and the geometry drawing, and computes under the progress dialog.
 #pragma once
+#include "MirrorBase.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDialogButtonBox;
 class QLineEdit;
@@ -46,7 +49,7 @@ public slots:
     void analysisNameEditingFinished();
 
 private:
-    bool run(const QString& name);
+    bool run(const QString& name, std::vector<ClassBasePtr>& created);
     void undoRun(const QString& name);
 
     AnalysisManager* m_tree;
