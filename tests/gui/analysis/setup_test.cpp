@@ -11,6 +11,7 @@
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
 #include "DomModel.h"
+#include "FilterInputDialog.h"
 #include "GeneratedObject.h"
 #include "HornProject.h"
 #include "MirrorFactory.h"
@@ -21,6 +22,7 @@
 #include "ZoralProxy.h"
 #include "gui_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,12 +33,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -603,4 +607,32 @@ TEST_F(ExampleProject, PreviewPlotsTheCurrentAnalysisThroughTheObjectsItCreated)
     // The temporary objects are gone again; the project's own stay.
     EXPECT_TRUE(session.proxy->objectExists("plotset"));
     EXPECT_FALSE(session.proxy->browseRealObjects("plot_settings", "plotset_").size() > 0);
+}
+
+TEST_F(ExampleProject, AddDialogOffersTheProposalsAndTheTwoExcitations)
+{
+    AnalysisTab tab;
+    tab.setProject(project);
+    QString title;
+    QStringList proposals, options;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FilterInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        for (int i = 0; i < dialog->comboBox()->count(); ++i)
+            proposals << dialog->comboBox()->itemText(i);
+        for (QRadioButton* option : dialog->findChildren<QRadioButton*>())
+            options << option->text();
+        dialog->findChildren<QRadioButton*>().value(1)->setChecked(true);
+        dialog->comboBox()->setCurrentIndex(1);
+        emit dialog->okButton()->pressed();
+    });
+    tab.findChild<QPushButton*>("pushButtonAddAnalysis")->click();
+    EXPECT_EQ(title, "Add analysis");
+    EXPECT_EQ(proposals, QStringList({"Tx", "Rx", "Tracking"}));
+    EXPECT_EQ(options, QStringList({"Fundamental Mode", "Tracking Mode"}));
+    ASSERT_EQ(project->analysisCount(), 2);
+    EXPECT_EQ(project->analysisAt(1)->name(), "Rx");
+    EXPECT_EQ(itemAt(project->analysisAt(1), "excitation"), "tracking_mode");
+    EXPECT_EQ(tab.excitationBox()->title(), "Excitation <Tracking Mode>");
 }
