@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // ---- piecewise linear ------------------------------------------------------------------------------
 
@@ -41,10 +42,12 @@ zoral::ClassBasePtr newReflectorObject()
 
 QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit", "mm").toString(); }
 
-}  // namespace
-
-std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
-                                                                      zoral::ClassBasePtr object)
+// The module on the object (a new one with its twin when none is given). Under a horn the object
+// gets `rows` node rows (z, rho), length unit `unit` and no axial offset, and fill writes the rows
+// from the horn. Null without object.
+std::shared_ptr<SubreflectorLinear> newSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
+                                                    std::size_t rows, const QString& unit,
+                                                    const std::function<void(const Horn&, zoral::RealRows<2>&)>& fill)
 {
     if (!object)
         object = newReflectorObject();
@@ -53,12 +56,23 @@ std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObj
     auto s = makeNode<SubreflectorLinear>(parent, object);
     if (const std::shared_ptr<Horn> horn = std::dynamic_pointer_cast<Horn>(parent)) {
         auto& nodes = geometry::rows2Of(object, "nodes");
-        nodes.resize(10);
-        const double R = horn->outputPoint().y().value(), u = R / 1.5;
-        const double c = 4.5 * u, a = 3 * u, w = 3 * u, thickness = 0.1 * u, b2 = c * c - a * a;
+        nodes.resize(rows);
         geometry::member(object, "coor_order").item.setCurrent(QString("z_rho"));
-        geometry::member(object, "length_unit").item.setCurrent(QString("m"));
-        geometry::unitOf(object, "z_offset").setValue(0.0);
+        geometry::member(object, "length_unit").item.setCurrent(unit);
+        geometry::unitOf(object, "z_offset") = geometry::lengthIn(unit, 0.0);
+        fill(*horn, nodes);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
+                                                                      zoral::ClassBasePtr object)
+{
+    const auto s = newSubreflector(parent, std::move(object), 10, "m", [](const Horn& horn, auto& nodes) {
+        const double R = horn.outputPoint().y().value(), u = R / 1.5;
+        const double c = 4.5 * u, a = 3 * u, w = 3 * u, thickness = 0.1 * u, b2 = c * c - a * a;
         for (int k = 0; k < 5; ++k) {
             const double rho = w * k / 4, z = c + a * std::sqrt(1 + rho * rho / b2);
             nodes[static_cast<std::size_t>(k)][0].setValue(z);
@@ -66,7 +80,9 @@ std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObj
             nodes[static_cast<std::size_t>(9 - k)][0].setValue(z + thickness);
             nodes[static_cast<std::size_t>(9 - k)][1].setValue(rho);
         }
-    }
+    });
+    if (!s)
+        return nullptr;
     s->loadPoints();
     s->updateBoundingRect();
     return s;
@@ -166,25 +182,18 @@ void SubreflectorLinear::childMoved(Marker& marker, const kavro::UnnnnPoint&, co
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createForDrawing(const TObjectPtr& parent,
                                                                          zoral::ClassBasePtr object)
 {
-    if (!object)
-        object = newReflectorObject();
-    if (!object)
+    const auto s =
+        newSubreflector(parent, std::move(object), 3, defaultLengthUnit(), [](const Horn& horn, auto& nodes) {
+            // In metres, until the first store rewrites them from the markers in the length unit.
+            const double z0 = horn.length().value();
+            const double rows[3][2] = {{z0, 0}, {z0 + 0.025, 0.025}, {z0 + 0.05, 0}};
+            for (std::size_t k = 0; k < 3; ++k) {
+                nodes[k][0].assign(rows[k][0]);
+                nodes[k][1].assign(rows[k][1]);
+            }
+        });
+    if (!s)
         return nullptr;
-    auto s = makeNode<SubreflectorLinear>(parent, object);
-    if (const std::shared_ptr<Horn> horn = std::dynamic_pointer_cast<Horn>(parent)) {
-        const QString U = defaultLengthUnit();
-        auto& nodes = geometry::rows2Of(object, "nodes");
-        nodes.resize(3);
-        const double z0 = horn->length().value();
-        geometry::member(object, "coor_order").item.setCurrent(QString("z_rho"));
-        geometry::member(object, "length_unit").item.setCurrent(U);
-        geometry::unitOf(object, "z_offset") = geometry::lengthIn(U, 0.0);
-        const double rows[3][2] = {{z0, 0}, {z0 + 0.025, 0.025}, {z0 + 0.05, 0}};
-        for (std::size_t k = 0; k < 3; ++k) {
-            nodes[k][0].assign(rows[k][0]);
-            nodes[k][1].assign(rows[k][1]);
-        }
-    }
     s->loadPlaceholderPoints();
     s->updateBoundingRect();
     return s;
