@@ -135,11 +135,25 @@ QList<zoral::PropertyDescriptor> HornModuleSubreflector::propertyItems() const
 {
     if (m_rows.isEmpty()) {
         m_rows.append(headerRow());
-        if (m_object)
-            for (zoral::PropertyDescriptor row : m_object->propertyItems()) {
-                row.secondLock = row.secondLock || row.name == "file_name";
-                m_rows.append(row);
+        if (!m_object)
+            return m_rows;
+        // The mirror class lists no text members, but the user is to see which file the table
+        // comes from: a row of its own after the thickness, as the class orders its members.
+        const QString group = QString::fromStdString(m_object->type());
+        zoral::PropertyDescriptor file(group, -1, "file_name", "file_name", QString());
+        file.secondLock = true;
+        bool listed = false;
+        for (zoral::PropertyDescriptor row : m_object->propertyItems()) {
+            listed = listed || row.name == "file_name";
+            row.secondLock = row.secondLock || row.name == "file_name";
+            m_rows.append(row);
+            if (row.name == "thickness" && !listed) {
+                m_rows.append(file);
+                listed = true;
             }
+        }
+        if (!listed)
+            m_rows.append(file);
     }
     return m_rows;
 }
@@ -159,6 +173,8 @@ QString HornModuleSubreflector::itemValueText(const zoral::PropertyDescriptor& r
 {
     if (!m_object || isHeader(row))
         return QString("");
+    if (row.name == "file_name")
+        return geometry::member(m_object, "file_name").text.textQString();
     return m_object->itemValueText(row);
 }
 

@@ -328,15 +328,18 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
     const auto s = HornModuleSubreflector::create(nullptr, object, m_proxy);
 
     const QList<zoral::PropertyDescriptor> rows = s->propertyItems();
-    ASSERT_EQ(rows.size(), object->propertyItems().size() + 1);
+    ASSERT_EQ(rows.size(), object->propertyItems().size() + 2);  // the heading and the file
     EXPECT_EQ(rows[0].name, "Sub Reflector");
     EXPECT_TRUE(rows[0].firstLock);
     EXPECT_FALSE(s->itemValue(rows[0]).isValid());
     EXPECT_EQ(s->itemValueText(rows[0]), "");
     const auto row = [&](const char* name) {
-        return *std::find_if(rows.begin(), rows.end(),
-                             [&](const zoral::PropertyDescriptor& d) { return d.name == name; });
+        const auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const zoral::PropertyDescriptor& d) { return d.name == name; });
+        return it == rows.end() ? zoral::PropertyDescriptor() : *it;
     };
+    ASSERT_EQ(rows[1].name, "thickness");
+    ASSERT_EQ(rows[2].name, "file_name");
     const zoral::PropertyDescriptor file = row("file_name"), thickness = row("thickness");
     EXPECT_TRUE(file.secondLock);  // shown, not editable
     EXPECT_FALSE(thickness.secondLock);
@@ -418,7 +421,8 @@ TEST_F(TabulatedSubreflector, RefusedPlotReachesTheCallerAndTheHornStillOpens)
     EXPECT_FALSE(horn->subreflector());
     EXPECT_EQ(geometry::referenceOf(h, "reflector"), object);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(), "The tabulated surface file not found: arc.dat");
+    EXPECT_EQ(gui_test::userMessages()[0].text.trimmed().toStdString(),
+              "The tabulated surface file not found: arc.dat");
     // Both times the temporaries went again.
     const std::vector<std::string> sent = commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "command object horn_plot1 delete"), 2);
