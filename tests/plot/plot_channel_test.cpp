@@ -60,10 +60,18 @@ TEST(PlotChannel, RecordsArriveAsOneReply)
 
     // More than 1 MiB of records leave the staging buffer for the reply before the last object
     // fails: the reply must still be the error alone, never records followed by the error.
-    gui.send("command object cp create currents_colour_plot");
-    ASSERT_TRUE(gui.receive());
-    gui.send("command object cp set ( current_objects : sequence(ref(wg)) )");
-    ASSERT_TRUE(gui.receive());
+    // The wall currents of an analysis that has not run yet are refused.
+    for (const char* line :
+         {"command object f1 create frequency", "command object f1 set ( frequency_list : sequence(15 GHz) )",
+          "command object g1 create corrugated_horn_mode_matching",
+          "command object g1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )",
+          "command object cp create currents_colour_plot",
+          "command object cp set ( current_objects : sequence(ref(g1)) )"}) {
+        gui.send(line);
+        const std::optional<std::string> answer = gui.receive();
+        ASSERT_TRUE(answer);
+        ASSERT_NE(answer->substr(0, 5), "error") << line << ": " << *answer;
+    }
     const std::size_t repeats = (3u << 19) / reply->size() + 1;  // about 1.5 MiB of records
     std::string objects;
     for (std::size_t i = 0; i < repeats; ++i)
@@ -73,7 +81,7 @@ TEST(PlotChannel, RecordsArriveAsOneReply)
     ASSERT_TRUE(late);
     EXPECT_EQ(late->substr(0, 5), "error") << late->substr(0, 64);
     EXPECT_LT(late->size(), 4096u) << "only the error records";
-    EXPECT_NE(late->find("Error in plot"), std::string::npos);
+    EXPECT_NE(late->find("Mode-matching must be performed prior to plotting currents"), std::string::npos) << *late;
     EXPECT_FALSE(gui.receive(500));
 
     // The channel still works: the next plot arrives whole.

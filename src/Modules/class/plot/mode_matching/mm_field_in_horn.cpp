@@ -205,6 +205,38 @@ std::array<cplx, 3> horn_field_at(const HornFieldSolution& s, int region, double
     return e;
 }
 
+HornRegionExtent horn_region_extent(const HornFieldSolution& s, int j)
+{
+    const Region r = region_of(s, j);
+    return {r.a, r.z_from, r.z_to};
+}
+
+std::array<cplx, 3> horn_wall_current_at(const HornFieldSolution& s, int j, double phi, double z)
+{
+    // Faraday's law with exp(j omega t): H = (j / (omega mu0)) curl E. The wall's normal into the
+    // guide is -rho, so J = n x H = H_z phi - H_phi z. Derivatives across the wall are one-sided
+    // from inside the guide (second order), along it central; steps of 1e-4 keep the truncation
+    // error near 1e-8 and the cancellation error near 1e-12 of the field.
+    const double a = region_of(s, j).a, h = 1e-4 * a, dz = 1e-4 * a, dphi = 1e-4;
+    struct Cyl {
+        cplx rho, phi, z;
+    };
+    auto field = [&](double rho, double p, double zz) {
+        const std::array<cplx, 3> e = horn_field_at(s, j, rho, p, zz);
+        const double c = std::cos(p), sn = std::sin(p);
+        return Cyl{e[0] * c + e[1] * sn, -e[0] * sn + e[1] * c, e[2]};
+    };
+    const Cyl e0 = field(a, phi, z), e1 = field(a - h, phi, z), e2 = field(a - 2 * h, phi, z);
+    const Cyl zp = field(a, phi, z + dz), zm = field(a, phi, z - dz);
+    const Cyl pp = field(a, phi + dphi, z), pm = field(a, phi - dphi, z);
+    auto across = [&](cplx f0, cplx f1, cplx f2) { return (3.0 * f0 - 4.0 * f1 + f2) / (2.0 * h); };
+    const cplx curl_phi = (zp.rho - zm.rho) / (2.0 * dz) - across(e0.z, e1.z, e2.z);
+    const cplx curl_z =
+        (across(a * e0.phi, (a - h) * e1.phi, (a - 2 * h) * e2.phi) - (pp.rho - pm.rho) / (2.0 * dphi)) / a;
+    const cplx factor = cplx(0.0, 1.0) / (s.k * c0 * mu0);
+    return {cplx{}, factor * curl_z, -factor * curl_phi};
+}
+
 double horn_region_power(const HornFieldSolution& s, int j)
 {
     // Each mode carries Re[(a + b)(a - b)* z/z*] with z the root of its wave impedance, as the
