@@ -341,7 +341,7 @@ TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
         "command object cp create currents_colour_plot\n"
         "command object ps create plot_settings\n";
     std::string plots;
-    for (const char* component : {"z_component", "x_component"})
+    for (const char* component : {"z_component", "x_component", "total_current"})
         plots += std::string("command object cp set ( current_objects : sequence(ref(g1)), component : ") + component +
                  ", show_lines : off )\n"
                  "command object ps set ( file_name : \"" +
@@ -356,7 +356,7 @@ TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
         minima.push_back(std::stod((*it)[1]));
         maxima.push_back(std::stod((*it)[2]));
     }
-    ASSERT_EQ(maxima.size(), 2u) << r.out;
+    ASSERT_EQ(maxima.size(), 3u) << r.out;
 
     const double a = 0.01, p = 1.841183781, kc = p / a;
     const double k = 2 * std::numbers::pi * 15e9 / 299792458.0, beta = std::sqrt(k * k - kc * kc);
@@ -376,7 +376,9 @@ TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
             ++corners;
             ASSERT_NEAR(std::hypot(l.x, l.y), a, 1e-7) << "on the wall";
             const double phi = std::atan2(l.y, l.x);
-            const double expected = c == 0 ? jz * std::abs(std::cos(phi)) : jphi * std::pow(std::sin(phi), 2);
+            const double expected = c == 0   ? jz * std::abs(std::cos(phi))
+                                    : c == 1 ? jphi * std::pow(std::sin(phi), 2)
+                                             : std::hypot(jz * std::cos(phi), jphi * std::sin(phi));
             ASSERT_NEAR(scale_value(l, minima[static_cast<std::size_t>(c)], maxima[static_cast<std::size_t>(c)]),
                         expected, 2e-3 * maxima[static_cast<std::size_t>(c)])
                 << "phi " << phi << " z " << l.z;
@@ -384,6 +386,7 @@ TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
         EXPECT_GT(corners, 0);
         EXPECT_EQ(corners % (4 * 64), 0) << "64 faces around the wall";
     }
+    EXPECT_TRUE(keep_picture(dir, "total_current.ogl", "currents_colour_plot_te11_guide", "60 30"));
 }
 
 // The example horn, analysed at 15 GHz with its outside, drawn by every plot kind; the record
@@ -460,7 +463,7 @@ TEST(ExampleHorn, EveryPlotKind)
     // The field plot is a cut-away view: seen from the open quadrant (x < 0, y > 0).
     const std::pair<const char*, const char*> pictures[] = {{"horn_section_plot", ""},
                                                             {"corrugated_horn_mode_matching_plot", ""},
-                                                            {"currents_colour_plot", ""},
+                                                            {"currents_colour_plot", "170 25"},
                                                             {"mode_matching_field_plot", "150 30"},
                                                             {"radiation_pattern_3d", ""}};
     for (const auto& [kind, view] : pictures) {
