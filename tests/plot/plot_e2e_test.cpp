@@ -463,7 +463,7 @@ TEST(ExampleHorn, EveryPlotKind)
     // The field plot is a cut-away view: seen from the open quadrant (x < 0, y > 0).
     const std::pair<const char*, const char*> pictures[] = {{"horn_section_plot", ""},
                                                             {"corrugated_horn_mode_matching_plot", ""},
-                                                            {"currents_colour_plot", "170 25"},
+                                                            {"currents_colour_plot", "215 35"},
                                                             {"mode_matching_field_plot", "150 30"},
                                                             {"radiation_pattern_3d", ""}};
     for (const auto& [kind, view] : pictures) {

@@ -88,8 +88,9 @@ HornRegionExtent horn_region_extent(const HornFieldSolution& s, int region);
 // The electric current on the inner wall of region j at (phi, z), z from the junction plane, as
 // (rho, phi, z) components: n x H with n the wall's normal into the guide.
 std::array<cplx, 3> horn_wall_current_at(const HornFieldSolution& s, int region, double phi, double z);
-// Faces over the inner walls of every region, aperture plane at z = 0: m azimuth samples and nine
-// axial steps per region, values at the corners as wall_current_faces gives them.
+// Faces over the cylindrical inner wall of every region (the steps between regions are not drawn),
+// aperture plane at z = 0: m azimuth samples and nine axial steps per region, values at the corners
+// as wall_current_faces gives them.
 void inner_wall_current_faces(const HornFieldSolution& s, int m, int component, std::vector<Vec3f>& corners,
                               std::vector<float>& values);
 // Power flowing towards the aperture in region j, summed over its propagating modes.
