@@ -129,6 +129,7 @@ void inner_wall_current_faces(const HornFieldSolution& s, int m, int component, 
                               std::vector<float>& values)
 {
     constexpr int kSteps = 9;  // axial steps per region
+    constexpr int kRings = 4;  // radial steps per step between regions
     const int regions = static_cast<int>(s.mesh.size()) + 1;
     if (m < 1 || s.mesh.empty())
         return;
@@ -137,42 +138,74 @@ void inner_wall_current_faces(const HornFieldSolution& s, int m, int component, 
         const HornRegionExtent e = horn_region_extent(s, j);
         z0 -= e.z_to - e.z_from;
     }
-    std::vector<float> grid(static_cast<std::size_t>(kSteps + 1) * m);
-    for (int j = 0; j < regions; ++j) {
-        const HornRegionExtent e = horn_region_extent(s, j);
-        const double length = e.z_to - e.z_from;
-        if (!(length > 0.0))
-            continue;  // a junction plane without a wall of its own
-        for (int l = 0; l <= kSteps; ++l)
-            for (int k = 0; k < m; ++k) {
-                const double phi = 2.0 * pi * k / m;
-                const std::array<cplx, 3> J = horn_wall_current_at(s, j, phi, e.z_from + l * length / kSteps);
-                const std::complex<float> cart[3] = {std::complex<float>(-J[1] * std::sin(phi)),
-                                                     std::complex<float>(J[1] * std::cos(phi)),
-                                                     std::complex<float>(J[2])};
-                grid[static_cast<std::size_t>(l) * m + k] = current_value(cart, component);
-            }
-        const float a = static_cast<float>(e.radius);
-        for (int l = 0; l < kSteps; ++l) {
-            const float z1 = static_cast<float>(z0 + l * length / kSteps),
-                        z2 = static_cast<float>(z0 + (l + 1) * length / kSteps);
+    std::vector<float> grid;
+    // Faces between two rows of samples: row l at (radius r[l], height z[l]), m angles each.
+    auto add_faces = [&](const std::vector<float>& r, const std::vector<float>& z) {
+        for (std::size_t l = 0; l + 1 < r.size(); ++l)
             for (int k = 0; k < m; ++k) {
                 const int k2 = (k + 1) % m;
                 const double p1 = 2.0 * pi * k / m, p2 = 2.0 * pi * k2 / m;
                 const float c1 = static_cast<float>(std::cos(p1)), s1 = static_cast<float>(std::sin(p1));
                 const float c2 = static_cast<float>(std::cos(p2)), s2 = static_cast<float>(std::sin(p2));
-                corners.push_back({a * c1, a * s1, z1});
-                corners.push_back({a * c2, a * s2, z1});
-                corners.push_back({a * c2, a * s2, z2});
-                corners.push_back({a * c1, a * s1, z2});
-                const std::size_t row1 = static_cast<std::size_t>(l) * m, row2 = row1 + static_cast<std::size_t>(m);
+                corners.push_back({r[l] * c1, r[l] * s1, z[l]});
+                corners.push_back({r[l] * c2, r[l] * s2, z[l]});
+                corners.push_back({r[l + 1] * c2, r[l + 1] * s2, z[l + 1]});
+                corners.push_back({r[l + 1] * c1, r[l + 1] * s1, z[l + 1]});
+                const std::size_t row1 = l * m, row2 = row1 + static_cast<std::size_t>(m);
                 values.push_back(grid[row1 + k]);
                 values.push_back(grid[row1 + k2]);
                 values.push_back(grid[row2 + k2]);
                 values.push_back(grid[row2 + k]);
             }
+    };
+    auto value = [&](const std::array<cplx, 3>& j_cyl, double phi) {
+        // (rho, phi, z) components to x, y, z.
+        const double c = std::cos(phi), sn = std::sin(phi);
+        const std::complex<float> cart[3] = {std::complex<float>(j_cyl[0] * c - j_cyl[1] * sn),
+                                             std::complex<float>(j_cyl[0] * sn + j_cyl[1] * c),
+                                             std::complex<float>(j_cyl[2])};
+        return current_value(cart, component);
+    };
+    for (int j = 0; j < regions; ++j) {
+        const HornRegionExtent e = horn_region_extent(s, j);
+        const double length = e.z_to - e.z_from;
+        if (length > 0.0) {  // a junction plane without a wall of its own has none
+            std::vector<float> r(kSteps + 1, static_cast<float>(e.radius)), z(kSteps + 1);
+            grid.assign(static_cast<std::size_t>(kSteps + 1) * m, 0.0f);
+            for (int l = 0; l <= kSteps; ++l) {
+                z[static_cast<std::size_t>(l)] = static_cast<float>(z0 + l * length / kSteps);
+                for (int k = 0; k < m; ++k) {
+                    const double phi = 2.0 * pi * k / m;
+                    grid[static_cast<std::size_t>(l) * m + k] =
+                        value(horn_wall_current_at(s, j, phi, e.z_from + l * length / kSteps), phi);
+                }
+            }
+            add_faces(r, z);
+            z0 += length;
         }
-        z0 += length;
+        if (j + 1 == regions)
+            break;
+        // The step to the next region lies in the wider one's cross-section, its normal pointing
+        // into it: J = n x H = sign (H_rho phi - H_phi rho), n = sign z.
+        const HornRegionExtent next = horn_region_extent(s, j + 1);
+        const bool widening = next.radius > e.radius;
+        const double r_in = std::min(e.radius, next.radius), r_out = std::max(e.radius, next.radius);
+        if (!(r_out - r_in > 1e-9 * r_out))
+            continue;
+        const int wide = widening ? j + 1 : j;
+        const double z_local = widening ? next.z_from : e.z_to, sign = widening ? 1.0 : -1.0;
+        std::vector<float> r(kRings + 1), z(kRings + 1, static_cast<float>(z0));
+        grid.assign(static_cast<std::size_t>(kRings + 1) * m, 0.0f);
+        for (int l = 0; l <= kRings; ++l) {
+            const double rho = r_in + l * (r_out - r_in) / kRings;
+            r[static_cast<std::size_t>(l)] = static_cast<float>(rho);
+            for (int k = 0; k < m; ++k) {
+                const double phi = 2.0 * pi * k / m;
+                const std::array<cplx, 3> H = horn_magnetic_field_at(s, wide, rho, phi, z_local);
+                grid[static_cast<std::size_t>(l) * m + k] = value({-sign * H[1], sign * H[0], cplx{}}, phi);
+            }
+        }
+        add_faces(r, z);
     }
 }
 
