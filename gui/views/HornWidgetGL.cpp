@@ -1,12 +1,15 @@
 // HornWidgetGL.cpp — the 2D horn view.
 #include "HornWidgetGL.h"
 
+#include "Horn.h"
+#include "InsertCommands.h"
 #include "Marker.h"
 #include "MoveCommands.h"
 #include "Picking.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -161,6 +164,8 @@ void HornWidgetGL::pan(kavro::UnnnnPoint d)
 
 void HornWidgetGL::setMouseMode(int mode)
 {
+    if (m_state == MouseInsert)
+        unsetCursor();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
     update();
@@ -197,6 +202,8 @@ void HornWidgetGL::paintGL()
     if (m_root) {
         m_renderer.render();
         drawSelection();
+        if (m_state == MouseInsert)
+            drawInsertMarker();
     }
     if (m_zoomActive) {
         glPushMatrix();
@@ -252,6 +259,27 @@ void HornWidgetGL::drawSelection()
         glEnd();
     }
     glLineWidth(1);
+    glColor3d(0, 0, 0);
+    glPopMatrix();
+}
+
+void HornWidgetGL::drawInsertMarker()
+{
+    // A marker on the axis at the joint the next click inserts at, and the joint's line across.
+    const double half = m_markerSize / m_view.scale, reach = m_view.height / (2 * m_view.scale);
+    glPushMatrix();
+    glTranslated(0, 0, -3);
+    glColor3d(0, 0.6, 0);
+    glBegin(GL_QUADS);
+    glVertex2d(m_insertPosition - half, -half);
+    glVertex2d(m_insertPosition + half, -half);
+    glVertex2d(m_insertPosition + half, half);
+    glVertex2d(m_insertPosition - half, half);
+    glEnd();
+    glBegin(GL_LINES);
+    glVertex2d(m_insertPosition, m_view.centreY - reach);
+    glVertex2d(m_insertPosition, m_view.centreY + reach);
+    glEnd();
     glColor3d(0, 0, 0);
     glPopMatrix();
 }
@@ -419,6 +447,60 @@ void HornWidgetGL::handleContextPress(QAction* action)
     update();
 }
 
+// ---- insert mode ----------------------------------------------------------------------------------
+
+void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry)
+{
+    m_insertFlag = insertFlag;
+    m_insertGeometry = geometry;
+    m_state = MouseInsert;
+    setCursor(Qt::CrossCursor);
+}
+
+void HornWidgetGL::insertMove()
+{
+    if (const auto horn = std::dynamic_pointer_cast<Horn>(m_root))
+        m_insertPosition = horn->nearestJointPosition(m_dragPoint).value();
+    update();
+}
+
+void HornWidgetGL::insertRelease()
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (horn && m_insertGeometry) {
+        CommandInsertSections* command =
+            CommandInsertSections::create(horn, horn->nearestJointIndex(m_releasePoint), m_insertGeometry);
+        if (command) {
+            if (m_undoStack)
+                m_undoStack->push(command);
+            else
+                delete command;
+            m_insertGeometry.reset();
+        }
+    }
+    leaveInsertMode();
+}
+
+void HornWidgetGL::leaveInsertMode()
+{
+    m_state = MouseIdle;
+    unsetCursor();
+    update();
+    emit leftInsertMode();
+}
+
+void HornWidgetGL::keyPressEvent(QKeyEvent* event)
+{
+    // Only insert mode takes keys; otherwise they go on to the parent.
+    if (m_state != MouseInsert) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->key() == Qt::Key_Escape)
+        leaveInsertMode();
+}
+
 // ---- mouse ----------------------------------------------------------------------------------------
 
 void HornWidgetGL::mousePressEvent(QMouseEvent* event)
@@ -453,6 +535,8 @@ void HornWidgetGL::mouseMoveEvent(QMouseEvent* event)
         m_state = MouseMove;
     if (m_state == MouseMove)
         moveDrag();
+    else if (m_state == MouseInsert)
+        insertMove();
     else if (m_state == MouseZoomRectangle)
         m_zoomActive = true;
     else if (m_state == MousePan)
@@ -473,6 +557,8 @@ void HornWidgetGL::mouseReleaseEvent(QMouseEvent* event)
         selectRelease();
     } else if (m_state == MouseMove) {
         moveRelease();
+    } else if (m_state == MouseInsert) {
+        insertRelease();
     } else if (m_state == MouseZoomRectangle) {
         const QPointF a = modelAt(m_pressPixel), c = modelAt(m_releasePixel);
         fitBox(c.x() - a.x(), c.y() - a.y(), a.x() + (c.x() - a.x()) / 2, a.y() + (c.y() - a.y()) / 2);

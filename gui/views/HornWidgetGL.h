@@ -70,6 +70,14 @@ public:
     QActionGroup* contextActions() const { return m_contextActions; }
     // Runs both picking passes around a widget pixel: the marker under it wins over the outline.
     void pick(const QPoint& pixel);
+    // Insert mode: the next click puts the sections of `geometry` (a combined horn section) into the
+    // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
+    // caller (insertFlag).
+    void startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry);
+    zoral::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
+    bool insertFlag() const { return m_insertFlag; }
+    // The joint the insert marker shows, in metres on the axis.
+    double insertPosition() const { return m_insertPosition; }
 
 signals:
     void cursorPositionChanged(QPointF metres);
@@ -118,6 +126,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -126,7 +135,11 @@ private:
     void moveDrag();
     void moveRelease();
     void openContextMenu();
+    void insertMove();
+    void insertRelease();
+    void leaveInsertMode();
     void drawSelection();
+    void drawInsertMarker();
     void fitBox(double w, double h, double cx, double cy);
     void emitOffsets();
     void drawGrid();
@@ -151,4 +164,7 @@ private:
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;
     ContextActionSource m_contextSource;
+    zoral::ClassBasePtr m_insertGeometry;
+    bool m_insertFlag = false;
+    double m_insertPosition = 0;  // metres
 };

@@ -1,6 +1,6 @@
 // views_edit_test.cpp — editing in the 2D view without a display: the move and group commands and
 // their undo, picking of outlines and markers, select clicks, marker drags that become one undo
-// step restoring the section objects exactly, and the context menu's actions.
+// step restoring the section objects exactly, the context menu's actions, and insert mode.
 #include "HornWidgetGL.h"
 #include "Marker.h"
 #include "MoveCommands.h"
@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -296,4 +297,49 @@ TEST_F(EditView, ContextMenuOffersThePickedObjectsActionsAndPushesTheirCommands)
     EXPECT_EQ(view.contextMenu()->actions().size(), 3);
     EXPECT_EQ(view.contextActions()->actions().size(), 3);
     view.contextMenu()->hide();
+}
+
+TEST_F(EditView, InsertModePutsSectionsAtTheNearestJointAndEscapeLeavesWithoutInserting)
+{
+    QSignalSpy left(&view, &HornWidgetGL::leftInsertMode);
+    const zoral::ClassBasePtr extra = combined({waveguide(20, 50, 2, "w")}, 2, "extra");
+    auto& sections = *geometry::member(fixture.horn->object(), "horn_sections").references;
+
+    // Escape: out of insert mode, nothing inserted, the sections still waiting.
+    view.startInsertMode(true, extra);
+    EXPECT_EQ(view.state(), MouseInsert);
+    EXPECT_TRUE(view.insertFlag());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&view, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_EQ(view.state(), MouseIdle);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(view.insertGeometry(), extra);
+    EXPECT_EQ(stack.count(), 0);
+    // Outside insert mode the view leaves keys to its parent.
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&view, &other);
+    EXPECT_FALSE(other.isAccepted());
+
+    // A click near the joint at -100 mm puts the waveguide between the two sections.
+    view.startInsertMode(false, extra);
+    mouse(QEvent::MouseMove, pixel(-97, 3));
+    EXPECT_NEAR(view.insertPosition(), -0.1, 1e-12);
+    EXPECT_EQ(view.state(), MouseInsert);
+    click(pixel(-97, 3));
+    EXPECT_EQ(view.state(), MouseIdle);
+    EXPECT_EQ(left.count(), 2);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "insert section(s)");
+    EXPECT_EQ(view.insertGeometry(), nullptr);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[1]->name(), "w");
+    ASSERT_EQ(fixture.horn->moduleCount(), 3);
+    EXPECT_NEAR(fixture.horn->length().value(), 0.25, 1e-15);
+    stack.undo();
+    EXPECT_EQ(sections.size(), 2u);
+    EXPECT_EQ(fixture.horn->moduleCount(), 2);
+    EXPECT_NEAR(fixture.horn->length().value(), 0.2, 1e-15);
+    stack.redo();
+    EXPECT_EQ(fixture.horn->moduleCount(), 3);
 }
