@@ -75,6 +75,20 @@ struct ExampleOpen : ::testing::Test {
         ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         ASSERT_TRUE(gui.project()->horn());
     }
+    // Opens the example in a shown main window of 1000 x 700 with the whole horn in the 2D view.
+    HornWidgetGL* showExample(ZoralGUI& gui)
+    {
+        open(gui);
+        if (HasFatalFailure())
+            return nullptr;
+        gui.mainWindow()->resize(1000, 700);
+        gui.mainWindow()->show();
+        settleEvents();
+        gui.hornView()->zoomExtendsAll();
+        settleEvents();
+        QDir().mkpath(SCREENSHOT_DIR);
+        return gui.hornView();
+    }
     app_test::ScriptedUser user;
     QTemporaryDir dir;
 };
@@ -234,14 +248,8 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
     if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
         GTEST_SKIP() << "runs under Xvfb as gui_views_screenshot";
     ZoralGUI gui(ZORAL_BIN_DIR);
-    open(gui);
-    gui.mainWindow()->resize(1000, 700);
-    gui.mainWindow()->show();
-    settleEvents();
-    HornWidgetGL* view = gui.hornView();
-    view->zoomExtendsAll();
-    settleEvents();
-    QDir().mkpath(SCREENSHOT_DIR);
+    HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_horn_2d.png"));
 
     // The horn's pixels lie where its outline says: every dark pixel near the outline, and the
@@ -349,13 +357,8 @@ TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
     if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
         GTEST_SKIP() << "runs under Xvfb as gui_views_screenshot";
     ZoralGUI gui(ZORAL_BIN_DIR);
-    open(gui);
-    gui.mainWindow()->resize(1000, 700);
-    gui.mainWindow()->show();
-    settleEvents();
-    HornWidgetGL* view = gui.hornView();
-    view->zoomExtendsAll();
-    settleEvents();
+    HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     ASSERT_GE(horn->moduleCount(), 2);
     const HornModulePtr module = horn->moduleAt(horn->moduleCount() - 1);  // the flare at the aperture
@@ -370,7 +373,6 @@ TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
     ASSERT_EQ(view->selection().size(), 1u);
     EXPECT_EQ(view->selection().front(), module);
     settleEvents();
-    QDir().mkpath(SCREENSHOT_DIR);
     const QImage selected = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(selected.save(QString(SCREENSHOT_DIR) + "/horn_2d_selection.png"));
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_selection.png"));
