@@ -193,6 +193,10 @@ public slots:
     void revertToDesignBeforeOptim();
     void revertToDesignAfterOptim();
     void deleteAnalysis();
+    void showOptimisationSummary();
+    void showSummaryAndComparison();
+    void showToleranceAnalysisSummary();
+    void showOptimisationIterationPlots();
     void recalculatePlots();
     void performPlotApertureFieldsSelected();
 
@@ -219,6 +223,8 @@ private:
     void addEntries(const QList<QAction*>& entries);
     void showGeometries(const QString& defaultRun, const QString& title);
     void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
+    void openSummary(const QString& title, const QString& file);
+    QString runFile(const QModelIndex& index, const QString& defaultName) const;
     void plotPreset(const QList<PlotSelectionParameter>& setup, bool amplitude, bool phase);
     void installModel();
     QDomElement addRun(const QString& tag, const QString& name);

@@ -109,14 +109,17 @@ void AnalysisManager::createActions()
     makeAction(tr("Revert to design before optimisation"), "revertToDesignBeforeOptim",
                SLOT(revertToDesignBeforeOptim()));
     makeAction(tr("Revert to optimised design"), "revertToDesignAfterOptim", SLOT(revertToDesignAfterOptim()));
-    makeAction(tr("Show summary and comparison of geometries"), "showSummaryAndComparison", nullptr);
-    makeAction(tr("Show summary of optimisation results"), "showOptimisationSummary", nullptr);
-    makeAction(tr("Show optimisation iteration plots"), "showOptimisationIterationPlots", nullptr);
+    makeAction(tr("Show summary and comparison of geometries"), "showSummaryAndComparison",
+               SLOT(showSummaryAndComparison()));
+    makeAction(tr("Show summary of optimisation results"), "showOptimisationSummary", SLOT(showOptimisationSummary()));
+    makeAction(tr("Show optimisation iteration plots"), "showOptimisationIterationPlots",
+               SLOT(showOptimisationIterationPlots()));
     makeAction("View all comments...", "performViewAllComments", SLOT(performViewAllComments()), false, false,
                ":/icons/Resources/comments-notes.png");
     makeAction("Edit comments...", "performEditAnalysisComment", SLOT(performEditAnalysisComment()), false, false,
                ":/icons/Resources/comments-edit.png");
-    makeAction(tr("Show tolerance analysis results"), "showToleranceAnalysisSummary", nullptr);
+    makeAction(tr("Show tolerance analysis results"), "showToleranceAnalysisSummary",
+               SLOT(showToleranceAnalysisSummary()));
     makeAction(tr("Plot horn geometry"), "performPlotGeometry", SLOT(performPlotGeometry()));
     makeAction(tr("Plot selected %%"), "actionPerformPlotGenericSelected", SLOT(actionPerformPlotGenericSelected()));
     makeAction(tr("Specify %% range..."), "actionPerformPlotGenericSpecified", nullptr);

@@ -4,7 +4,12 @@
 #include "AnalysisManager.h"
 
 #include "AnalysisViewer.h"
+#include "OptimisationSummary.h"
 #include "RunFolders.h"
+#include "SummaryPlot.h"
+#include "UserMessage.h"
+
+#include <QFile>
 
 #include <QMdiSubWindow>
 
@@ -75,6 +80,79 @@ void AnalysisManager::deleteAnalysis()
         return;
     for (const QDomElement& run : runs)
         deleteAnalysisFiles(run);
+}
+
+void AnalysisManager::openSummary(const QString& title, const QString& file)
+{
+    if (!m_viewer)
+        return;
+    auto* window = new OptimisationSummary(m_viewer);
+    window->setTitle(title);
+    window->setFileName(file);
+    m_viewer->addPlotWindow(window, PlotViewer::TextViewer);
+}
+
+QString AnalysisManager::runFile(const QModelIndex& index, const QString& defaultName) const
+{
+    const QString path = elementOf(index).attribute("path");
+    const QString parentPath = elementOf(index.parent()).attribute("path");
+    if (path.isEmpty())
+        return {};
+    // A result row names its file inside its run's folder; the run row names the folder.
+    return !parentPath.isEmpty() ? projectSubDir(parentPath).absoluteFilePath(path)
+                                 : projectSubDir(path).absoluteFilePath(defaultName);
+}
+
+void AnalysisManager::showOptimisationSummary()
+{
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QString file = runFile(index, "optim_summary.osm");
+        if (!file.isEmpty())
+            openSummary(tr("Optimisation summary"), file);
+    }
+}
+
+void AnalysisManager::showOptimisationIterationPlots()
+{
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QString path = runFile(index, "optim_iteration.opd");
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.exists()) {
+            zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
+                                   tr("The iteration data file could not be found.\n\nExpected: ") + path);
+            continue;
+        }
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()) || !m_viewer)
+            continue;
+        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName() != "SummaryPlot")
+                continue;
+            auto* plot = new SummaryPlot(m_viewer);
+            plot->readXml(e);
+            m_viewer->addPlotWindow(plot, PlotViewer::PlotWindow);
+        }
+    }
+}
+
+void AnalysisManager::showSummaryAndComparison()
+{
+    showOptimisationSummary();
+    performPlotGeometryComparison();
+}
+
+void AnalysisManager::showToleranceAnalysisSummary()
+{
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QDomElement e = elementOf(index);
+        const QString statistics = e.attribute("tolerance_statistics");
+        if (statistics.isEmpty())
+            continue;
+        openSummary(tr("Tolerance analysis results"),
+                    projectSubDir(e.attribute("name", "Tolerance")).absoluteFilePath(statistics));
+    }
 }
 
 }  // namespace zoral::analysis

@@ -3,6 +3,7 @@
 
 #include "AnalysisManager.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTextBrowser>

@@ -2,6 +2,7 @@
 #include "CompositeCurve.h"
 
 #include <qwt_plot_curve.h>
+#include <qwt_plot_directpainter.h>
 
 namespace zoral::analysis {
 
@@ -21,7 +22,8 @@ void CompositeCurve::appendPoint(double px, double py)
     refresh();
     if (curve && curve->plot()) {
         const int last = static_cast<int>(x.size()) - 1;
-        curve->draw(last, last);
+        QwtPlotDirectPainter painter;
+        painter.drawSeries(curve, last, last);
     }
 }
 

@@ -132,9 +132,9 @@ void ProgressReport::run(const QString& command, bool padded, bool closeOnOk, st
     disconnect(c, nullptr, this, nullptr);
 }
 
-void ProgressReport::info(QString text)
+void appendProgressText(QTextEdit* log, const QString& text)
 {
-    QTextCursor cursor(m_log->document());
+    QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
     if (!text.isEmpty() && text.at(0) == QChar(13)) {
         // The text replaces the last line: its carriage return becomes the line break.
@@ -147,19 +147,23 @@ void ProgressReport::info(QString text)
         }
     }
     cursor.insertText(text);
-    m_log->setTextCursor(cursor);
+    log->setTextCursor(cursor);
 }
 
-void ProgressReport::info2(QString text)
+void replaceProgressText(QTextEdit* log, int& anchor, const QString& text)
 {
-    if (m_anchor < 0)
-        m_anchor = 0;
-    QTextCursor cursor(m_log->document());
-    cursor.setPosition(std::min(m_anchor, m_log->document()->characterCount() - 1));
+    if (anchor < 0)
+        anchor = 0;
+    QTextCursor cursor(log->document());
+    cursor.setPosition(std::min(anchor, log->document()->characterCount() - 1));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.insertText(text);
-    m_anchor = cursor.position();
+    anchor = cursor.position();
 }
+
+void ProgressReport::info(QString text) { appendProgressText(m_log, text); }
+
+void ProgressReport::info2(QString text) { replaceProgressText(m_log, m_anchor, text); }
 
 void ProgressReport::error(QString text)
 {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,7 +118,9 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     tree.addSubAnalysis(run, "horn1");
     const QDir runDir = tree.projectSubDir(run);
 
-    // A waveguide and a cone, analysed at 14 and 16 GHz, with a cut at φ = 0, 45, 90 degrees.
+    // A waveguide and a cone, analysed at 14 and 16 GHz in the run folder (its stored results are
+    // what the recalculations start from), with a cut at φ = 0, 45, 90 degrees.
+    session.proxy->customizeDirectory(runDir.absolutePath().toStdString());
     for (const char* command :
          {"command object f1 create frequency_range",
           "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 16 GHz, "
@@ -132,14 +135,16 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
           "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )",
           "command object horn1 create corrugated_horn_mode_matching",
           "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
-          "output_file_name : \"horn1/reflections.edi\" )",
-          "command object horn1_cut create spherical_cut",
+          "output_file_name : \"horn1/reflections.edi\", coef_file_name : \"horn1/reflections.dat\" )",
+          "command object horn1 get_modes", "command object horn1_cut create spherical_cut",
           "command object horn1_cut set ( frequency : ref(f1), file_name : \"horn1/cut.edi\", polarisation : linear, "
           "near_far : far, cut_type : polar, theta_range : struct( start : 0.0, end : 90.0, np : 91 ), "
           "phi_range : struct( start : 0.0, end : 90.0, np : 3 ) )"})
         expectOk(*channel, command);
     const QString geometry = runDir.filePath("geometry.kob");
     session.proxy->writeAllFiles(geometry.toStdString());
+    session.proxy->customizeDirectory(data.absolutePath().toStdString());
+    ASSERT_TRUE(runDir.exists("horn1/reflections.dat"));
     session.proxy->deleteAllObjects();  // everything from here on comes from the run's object file
     tree.registerGeometry(run, geometry, runDir.filePath("geometry.svg"));
     const QStringList frequencies{"14 GHz", "16 GHz"};
@@ -181,8 +186,9 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     // The u-v grid: computed once into the sub-analysis's folder, then found there.
     tree.calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");
     EXPECT_TRUE(gui_test::userMessages().empty());
-    const std::vector<int> grid = domainSizes(runDir.filePath("horn1/grid.edi").toStdString(), "Field:");
-    ASSERT_GE(grid.size(), 3u);
+    const std::vector<int> grid =
+        domainSizes(runDir.filePath("horn1/grid.edi").toStdString(), "Field:RadiationPattern");
+    ASSERT_EQ(grid.size(), 4u);  // frequency, u, v, component
     EXPECT_EQ(grid[0], 2);
     EXPECT_EQ(grid[1], 101);
     EXPECT_EQ(grid[2], 101);
@@ -201,9 +207,8 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     }
     ASSERT_TRUE(cuts.isValid());
     const QModelIndex f16 = tree.model()->index(1, 0, cuts);
-    tree.setCurrentIndex(f16);
-    tree.selectionModel()->select(f16, QItemSelectionModel::ClearAndSelect);
-    tree.analyseSelection(tree.selectedIndexes());
+    tree.selectionModel()->setCurrentIndex(f16, QItemSelectionModel::ClearAndSelect);
+    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
     tree.performDefaultAction();
     ASSERT_EQ(viewer.subWindowList().size(), 1);
     auto* plot = qobject_cast<PlotWidget*>(viewer.subWindowList().first()->widget());

@@ -118,9 +118,8 @@ protected:
     {
         ASSERT_TRUE(index.isValid());
         tree.selectionModel()->clearSelection();
-        tree.setCurrentIndex(index);
-        tree.selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        tree.analyseSelection(tree.selectedIndexes());
+        tree.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        tree.analyseSelection(tree.selectionModel()->selectedIndexes());
     }
 
     QList<PlotWidget*> plots() const

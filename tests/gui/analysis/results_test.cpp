@@ -8,7 +8,9 @@
 #include "CompositeCurve.h"
 #include "DomModel.h"
 #include "LevelColor.h"
+#include "OptimisationSummary.h"
 #include "PlotHandler.h"
+#include "TError.h"
 #include "gui_test_support.h"
 
 #include <qwt_plot.h>
@@ -84,10 +86,9 @@ protected:
             const QModelIndex i = row(p);
             EXPECT_TRUE(i.isValid()) << p.join("/").toStdString();
             tree.selectionModel()->select(i, QItemSelectionModel::Select);
-            tree.setCurrentIndex(i);
-            tree.selectionModel()->select(i, QItemSelectionModel::Select);
+            tree.selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
         }
-        tree.analyseSelection(tree.selectedIndexes());
+        tree.analyseSelection(tree.selectionModel()->selectedIndexes());
         tree.buildContextMenu();
     }
 
@@ -177,8 +178,9 @@ TEST_F(ResultsTree, MixedSelectionShowsNoMenuAndRevertNeedsOneRun)
     QString reverted;
     QObject::connect(&tree, qOverload<QString>(&AnalysisManager::revertToDesign),
                      [&](const QString& path) { reverted = path; });
+    QDir(dir.path()).mkdir("A");
     tree.findAction("revertToDesign")->trigger();
-    EXPECT_EQ(reverted, QDir(dir.path()).filePath("A/geometry.kob"));
+    EXPECT_EQ(reverted.toStdString(), QDir(dir.path()).filePath("A/geometry.kob").toStdString());
     // Two optimisations of one kind: the revert entries are there but disabled.
     QDomElement second = tree.document().createElement("Optimisation");
     second.setAttribute("name", "O2");
@@ -188,13 +190,13 @@ TEST_F(ResultsTree, MixedSelectionShowsNoMenuAndRevertNeedsOneRun)
     EXPECT_TRUE(tree.findAction("revertToDesignBeforeOptim")->isEnabled());
     tree.selectAll();
     QModelIndexList both;
-    for (const QModelIndex& i : tree.selectedIndexes())
+    for (const QModelIndex& i : tree.selectionModel()->selectedIndexes())
         if (DomModel::nodeFromIndex(i).nodeName() == "Optimisation")
             both << i;
     tree.selectionModel()->clearSelection();
     for (const QModelIndex& i : both)
         tree.selectionModel()->select(i, QItemSelectionModel::Select);
-    tree.analyseSelection(tree.selectedIndexes());
+    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
     tree.buildContextMenu();
     EXPECT_FALSE(tree.findAction("revertToDesignBeforeOptim")->isEnabled());
     EXPECT_FALSE(tree.findAction("revertToDesignAfterOptim")->isEnabled());
@@ -382,4 +384,30 @@ TEST(SummaryCurve, PointsAreAppendedInPlace)
     EXPECT_EQ(record->curve->dataSize(), 3u);
     record.reset();  // deleting the record takes its curve off the plot
     EXPECT_TRUE(plot.itemList().isEmpty());
+}
+
+TEST_F(ResultsTree, SummariesOpenAsTextWindows)
+{
+    QDir data(dir.path());
+    data.mkpath("T");
+    data.mkpath("O");
+    for (const auto& [name, text] : {std::pair{"T/stat.txt", "mean 1.0"}, std::pair{"O/optim_summary.osm", "best"}}) {
+        QFile f(data.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // Several rows: only the tolerance run has statistics.
+    select({{"Tolerance"}, {"Optimisation"}});
+    tree.findAction("showToleranceAnalysisSummary")->trigger();
+    select({{"Optimisation"}});
+    tree.findAction("showOptimisationSummary")->trigger();
+    const QList<QMdiSubWindow*> windows = viewer.subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto* tolerance = qobject_cast<OptimisationSummary*>(windows[0]->widget());
+    auto* optimisation = qobject_cast<OptimisationSummary*>(windows[1]->widget());
+    ASSERT_TRUE(tolerance && optimisation);
+    EXPECT_EQ(tolerance->toPlainText(), "mean 1.0");
+    EXPECT_TRUE(tolerance->windowTitle().endsWith("Tolerance analysis results: " + data.absoluteFilePath("T/stat.txt")))
+        << tolerance->windowTitle().toStdString();
+    EXPECT_EQ(optimisation->toPlainText(), "best");
 }
