@@ -599,21 +599,14 @@ QList<QPair<QMdiSubWindow*, QStringList>> AnalysisManager::windowsUsingRunFiles(
     for (const QString& known : knownResultFileNames())
         if (known.contains(".edi", Qt::CaseInsensitive))
             ediFiles << known;
-    // A run's result files lie in its folder and in the folders of its sub-analyses.
-    QStringList names;
-    for (const QDomElement& run : runs) {
-        QStringList folders{run.attribute("name")};
-        for (QDomElement s = run.firstChildElement("SubAnalysis"); !s.isNull(); s = s.nextSiblingElement("SubAnalysis"))
-            folders << run.attribute("name") + "/" + s.attribute("name");
-        for (const QString& folder : folders)
-            for (const QString& file : ediFiles)
-                names << folder + "/" + file;
-    }
+    // A run's result files lie in its folder and anywhere below it (its sub-analyses' folders).
     QList<QPair<QMdiSubWindow*, QStringList>> affected;
     for (const auto& window : windows) {
         bool uses = false;
         for (const QString& file : window.second)
-            uses = uses || names.contains(file, Qt::CaseInsensitive);
+            for (const QDomElement& run : runs)
+                uses = uses || (file.startsWith(run.attribute("name") + "/", Qt::CaseInsensitive) &&
+                                ediFiles.contains(QFileInfo(file).fileName(), Qt::CaseInsensitive));
         if (uses)
             affected << window;
     }

@@ -48,16 +48,18 @@ void AnalysisManager::calculateField(const QString& run, const QString& sub, con
     // file one inside the run folder, or nothing is computed.
     if (!folderInside(m_projectDir, run, &runDir))
         return;
-    QString rest = file;
-    if (rest.startsWith(run, Qt::CaseInsensitive))
-        rest.remove(run);
-    const QString target = QDir::cleanPath(runDir.absolutePath() + "/" + rest);
-    if (!target.startsWith(runDir.absolutePath() + "/"))
-        return;
-    if (QFileInfo::exists(target))
+    const QString target = fileInRun(runDir, run, file);
+    if (target.isEmpty() || QFileInfo::exists(target))
         return;
     const std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     const QString geometry = childPath(run, "Geometry");
+    if (!fileInside(runDir, geometry)) {
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
+                               QString("The stored objects of run \"%1\" are not in its folder: nothing was "
+                                       "computed.")
+                                   .arg(run));
+        return;
+    }
     try {
         m_proxy->readFilesWithPrefix(geometry.toStdString(), prefix);
     } catch (const TError& e) {

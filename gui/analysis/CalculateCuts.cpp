@@ -5,6 +5,7 @@
 #include "AnalysisManager.h"
 #include "ChannelCom.h"
 #include "ProgressReport.h"
+#include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
@@ -103,6 +104,13 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         return;
     const QString geometry = m_tree->childPath(m_run, "Geometry");
     const QString cutsPath = m_tree->cutPath(m_runNames);
+    // The run's object file is read and, after a finished recalculation, written back: a path from
+    // the project file that leads out of the run folder is refused.
+    if (!fileInside(m_tree->projectSubDir(m_run), geometry) ||
+        m_tree->projectSubDir(m_run) == m_tree->projectDirectory()) {
+        warn(tr("The stored objects of run \"%1\" are not in its folder.").arg(m_run));
+        return;
+    }
     try {
         m_proxy->readFilesWithPrefix(geometry.toStdString(), kPrefix);
         m_loaded = true;
@@ -168,23 +176,21 @@ CalculateCuts::~CalculateCuts()
         }
 }
 
-QStringList CalculateCuts::analysisObjects() const
+namespace {
+QStringList objectNames(const std::vector<zoral::ClassBasePtr>& objects)
 {
     QStringList names;
-    for (const auto& a : m_analyses)
-        names << QString::fromStdString(a->name());
+    for (const auto& o : objects)
+        names << QString::fromStdString(o->name());
     return names;
 }
+}  // namespace
+
+QStringList CalculateCuts::analysisObjects() const { return objectNames(m_analyses); }
 
 QString CalculateCuts::selectedAnalysis() const { return analysisObjects().value(m_selectedAnalysis); }
 
-QStringList CalculateCuts::cutNames() const
-{
-    QStringList names;
-    for (const auto& c : m_cuts)
-        names << QString::fromStdString(c->name());
-    return names;
-}
+QStringList CalculateCuts::cutNames() const { return objectNames(m_cuts); }
 
 QString CalculateCuts::selectedCut() const { return cutNames().value(m_selectedCut); }
 

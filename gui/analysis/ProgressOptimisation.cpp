@@ -59,16 +59,7 @@ ProgressOptimisation::ProgressOptimisation(const QString& plotFile, QWidget* par
     logLayout->setObjectName("verticalLayout_2");
     logLayout->setSpacing(6);
     logLayout->setContentsMargins(11, 11, 11, 11);
-    m_log = new QTextEdit(logTab);
-    m_log->setObjectName("textLogger");
-    QFont font("Bitstream Vera Sans Mono", 9);
-    font.setKerning(false);
-    m_log->setFont(font);
-    m_log->setUndoRedoEnabled(false);
-    m_log->setLineWrapMode(QTextEdit::NoWrap);
-    m_log->setReadOnly(true);
-    m_log->setAcceptRichText(false);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_log = makeProgressLog(logTab);
     m_log->setMinimumSize(415, 100);
     logLayout->addWidget(m_log);
     layout->addWidget(m_tabs);

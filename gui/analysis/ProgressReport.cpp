@@ -53,18 +53,7 @@ ProgressReport::ProgressReport() : QDialog(nullptr)
     m_details->setCheckable(true);
     row->addWidget(m_details);
     m_layout->addLayout(row);
-    m_log = new QTextEdit(this);
-    m_log->setObjectName("textLogger");
-    QFont font("Bitstream Vera Sans Mono", 9);
-    font.setKerning(false);
-    font.setStyleHint(QFont::Monospace);
-    m_log->setFont(font);
-    m_log->setUndoRedoEnabled(false);
-    m_log->setLineWrapMode(QTextEdit::NoWrap);
-    m_log->setReadOnly(true);
-    m_log->setAcceptRichText(false);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_log = makeProgressLog(this);
     m_layout->addWidget(m_log);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
@@ -130,6 +119,23 @@ void ProgressReport::run(const QString& command, bool padded, bool closeOnOk, st
     if (!m_ended)  // a reply may have ended it while it was sent
         exec();
     disconnect(c, nullptr, this, nullptr);
+}
+
+QTextEdit* makeProgressLog(QWidget* parent)
+{
+    auto* log = new QTextEdit(parent);
+    log->setObjectName("textLogger");
+    QFont font("Bitstream Vera Sans Mono", 9);
+    font.setKerning(false);
+    font.setStyleHint(QFont::Monospace);
+    log->setFont(font);
+    log->setUndoRedoEnabled(false);
+    log->setLineWrapMode(QTextEdit::NoWrap);
+    log->setReadOnly(true);
+    log->setAcceptRichText(false);
+    log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return log;
 }
 
 void appendProgressText(QTextEdit* log, const QString& text)

@@ -20,7 +20,9 @@ class QVBoxLayout;
 
 namespace zoral::analysis {
 
-// The log of a progress dialog: text that starts with a carriage return replaces the last line,
+// The log of a progress dialog: a read-only, unwrapped monospace text view.
+QTextEdit* makeProgressLog(QWidget* parent);
+// Text that starts with a carriage return replaces the last line,
 // other text is appended without a line break.
 void appendProgressText(QTextEdit* log, const QString& text);
 // The second kind of progress text replaces everything from anchor on; anchor moves to the end.

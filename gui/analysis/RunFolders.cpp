@@ -34,6 +34,25 @@ bool folderInside(const QDir& parent, const QString& name, QDir* folder)
     return true;
 }
 
+bool fileInside(const QDir& folder, const QString& path)
+{
+    const QString base = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    if (base.isEmpty() || path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(folder.absoluteFilePath(path));
+    const QFileInfo target(clean);
+    const QString real = target.exists()
+                             ? target.canonicalFilePath()
+                             : QFileInfo(target.absolutePath()).canonicalFilePath() + "/" + target.fileName();
+    return real.startsWith(base + '/');
+}
+
+QString fileInRun(const QDir& runDir, const QString& run, const QString& file)
+{
+    const QString rest = file.startsWith(run + "/", Qt::CaseInsensitive) ? file.mid(run.size() + 1) : file;
+    return fileInside(runDir, rest) ? QDir::cleanPath(runDir.absoluteFilePath(rest)) : QString();
+}
+
 const QStringList& knownResultFileNames()
 {
     static const QStringList names = {"cut.edi",

@@ -125,6 +125,17 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     {
+        // A lost link ends the wait with the link's error.
+        gui_test::userMessages().clear();
+        ProgressOptimisation dialog("");
+        dialog.open();
+        dialog.connectionClosed("Lost connection to analysis engine");
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_EQ(gui_test::userMessages()[0].text, "Lost connection to analysis engine");
+    }
+    {
         // A name longer than the request record holds is refused, not cut short.
         gui_test::userMessages().clear();
         ProgressOptimisation dialog("");

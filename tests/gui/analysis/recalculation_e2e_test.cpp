@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -152,6 +153,7 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     tree.registerGrid({run, "horn1"}, runDir.filePath("horn1/grid.edi"), frequencies);
     ProgressCloser closer;
 
+    QSettings("KAVRO", "ZORAL").setValue("Analysis/ProduceLegacyCuts", true);
     {
         CalculateCuts dialog(&tree, {run, "horn1"}, session.proxy);
         ASSERT_TRUE(dialog.isReady()) << gui_test::userMessages().size();
@@ -168,8 +170,11 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
         phiN->setValue(2);
         dialog.accept();
     }
+    QSettings("KAVRO", "ZORAL").remove("Analysis/ProduceLegacyCuts");
     EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages().front().text.toStdString();
     EXPECT_TRUE(closer.log.contains("Computing field")) << closer.log.toStdString();
+    // The legacy copy of the cut, written beside the new one under the default name.
+    EXPECT_TRUE(runDir.exists("horn1/kavro.cut"));
     // The cut now holds two φ planes, and the run's object file keeps the new sampling.
     const std::vector<int> cut = domainSizes(runDir.filePath("horn1/cut.edi").toStdString(), "Field:RadiationPattern");
     ASSERT_EQ(cut.size(), 4u);
@@ -196,6 +201,21 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     const QString gridLog = closer.log;
     tree.calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");  // present: nothing is sent
     EXPECT_EQ(closer.log, gridLog);
+
+    // The aperture field of a 20 mm aperture: 199 radii from R/200 to 199 R/200, two phi planes.
+    tree.setApertureRadius([] { return 0.02; });
+    tree.calculateApertureFields(run, "horn1", run + "/horn1/aperture.edi");
+    EXPECT_TRUE(gui_test::userMessages().empty());
+    ASSERT_TRUE(runDir.exists("horn1/aperture.edi"));
+    {
+        QFile f(runDir.filePath("horn1/aperture.edi"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.read(6000));
+        EXPECT_TRUE(text.contains("<Sizes> 199</Sizes>")) << text.toStdString();
+        EXPECT_TRUE(text.contains("<Sizes> 2</Sizes>")) << text.toStdString();
+        EXPECT_TRUE(text.contains(" 0.0001 ")) << text.toStdString();
+    }
+    EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateAperture1234__").isEmpty());
 
     // The recalculated cut from the tree: both φ planes, both components, at 16 GHz.
     QModelIndex cuts;

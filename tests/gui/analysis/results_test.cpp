@@ -10,6 +10,7 @@
 #include "LevelColor.h"
 #include "OptimisationSummary.h"
 #include "PlotHandler.h"
+#include "RunFolders.h"
 #include "TError.h"
 #include "gui_test_support.h"
 
@@ -410,4 +411,29 @@ TEST_F(ResultsTree, SummariesOpenAsTextWindows)
     EXPECT_TRUE(tolerance->windowTitle().endsWith("Tolerance analysis results: " + data.absoluteFilePath("T/stat.txt")))
         << tolerance->windowTitle().toStdString();
     EXPECT_EQ(optimisation->toPlainText(), "best");
+}
+
+TEST(RunFiles, ResultPathsStayInsideTheRunFolder)
+{
+    QTemporaryDir dir;
+    QDir run(dir.path());
+    run.mkpath("A/horn1");
+    run.cd("A");
+    const struct {
+        const char* file;
+        const char* expected;  // relative to the run folder; nullptr: refused
+    } cases[] = {
+        {"A/horn1/grid.edi", "horn1/grid.edi"},
+        {"a/horn1/grid.edi", "horn1/grid.edi"},              // the run name in another letter case
+        {"horn1/A/grid.edi", "horn1/A/grid.edi"},            // only a leading run name is the run folder
+        {"A/horn1/A_aperture.edi", "horn1/A_aperture.edi"},  // nor is the name inside a file name
+        {"A/../B/grid.edi", nullptr},
+        {"A/horn1/../../../x.edi", nullptr},
+        {"/etc/passwd", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = fileInRun(run, "A", c.file);
+        EXPECT_EQ(target.toStdString(), c.expected ? run.absoluteFilePath(c.expected).toStdString() : std::string());
+    }
 }
