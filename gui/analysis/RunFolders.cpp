@@ -39,12 +39,18 @@ bool fileInside(const QDir& folder, const QString& path)
     const QString base = QFileInfo(folder.absolutePath()).canonicalFilePath();
     if (base.isEmpty() || path.isEmpty())
         return false;
-    const QString clean = QDir::cleanPath(folder.absoluteFilePath(path));
-    const QFileInfo target(clean);
-    const QString real = target.exists()
-                             ? target.canonicalFilePath()
-                             : QFileInfo(target.absolutePath()).canonicalFilePath() + "/" + target.fileName();
-    return real.startsWith(base + '/');
+    // The nearest part of the path that exists is resolved (links followed); the rest, free of
+    // "." and ".." after cleaning, is appended as it stands.
+    QFileInfo known(QDir::cleanPath(folder.absoluteFilePath(path)));
+    QString rest;
+    while (!known.exists()) {
+        rest = "/" + known.fileName() + rest;
+        const QFileInfo up(known.absolutePath());
+        if (up.absoluteFilePath() == known.absoluteFilePath())
+            return false;
+        known = up;
+    }
+    return (known.canonicalFilePath() + rest).startsWith(base + '/');
 }
 
 QString fileInRun(const QDir& runDir, const QString& run, const QString& file)

@@ -72,6 +72,20 @@ std::vector<int> domainSizes(const std::string& path, const std::string& classPa
     return sizes;
 }
 
+// All n values of a real variable.
+std::vector<double> doubles(const std::string& path, const std::string& var, int n)
+{
+    std::vector<double> values(static_cast<std::size_t>(n));
+    int handle = 0;
+    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        return {};
+    const int component = 1, rank = 1, first = 1;
+    const bool ok = edi_get_double_array(&handle, var.data(), &component, &rank, &first, &n, values.data(),
+                                         static_cast<int>(var.size())) == 0;
+    edi_discard_file(&handle);
+    return ok ? values : std::vector<double>();
+}
+
 // Clicks OK of every progress dialog once its run has ended.
 class ProgressCloser {
 public:
@@ -213,8 +227,14 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
         const QString text = QString::fromUtf8(f.read(6000));
         EXPECT_TRUE(text.contains("<Sizes> 199</Sizes>")) << text.toStdString();
         EXPECT_TRUE(text.contains("<Sizes> 2</Sizes>")) << text.toStdString();
-        EXPECT_TRUE(text.contains(" 0.0001 ")) << text.toStdString();
     }
+    std::string rhoName;
+    ASSERT_EQ(domainSizes(runDir.filePath("horn1/aperture.edi").toStdString(), "\"Distance:Rho\"", &rhoName),
+              std::vector<int>{199});
+    const std::vector<double> rho = doubles(runDir.filePath("horn1/aperture.edi").toStdString(), rhoName, 199);
+    ASSERT_EQ(rho.size(), 199u);
+    EXPECT_NEAR(rho.front(), 0.0001, 1e-12);
+    EXPECT_NEAR(rho.back(), 0.0199, 1e-12);
     EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateAperture1234__").isEmpty());
 
     // The recalculated cut from the tree: both φ planes, both components, at 16 GHz.
