@@ -2,52 +2,16 @@
 #include "CommentViewer.h"
 
 #include "AnalysisManager.h"
+#include "AnalysisSetupCommands.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTextBrowser>
-#include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace zoral::analysis {
-
-namespace {
-
-// The comments of the analysis and optimisation runs, set together and put back together.
-class CommentsStep : public QUndoCommand {
-public:
-    CommentsStep(AnalysisManager* tree, QList<QPair<QString, QString>> comments)
-        : m_tree(tree), m_new(std::move(comments))
-    {
-    }
-    void redo() override
-    {
-        if (!m_tree)
-            return;
-        m_old.clear();
-        for (const QString& run : m_tree->analysisAndOptimisationNames())
-            m_old.append({run, m_tree->comment(run)});
-        apply(m_new);
-    }
-    void undo() override
-    {
-        if (m_tree)
-            apply(m_old);
-    }
-
-private:
-    void apply(const QList<QPair<QString, QString>>& comments)
-    {
-        for (const auto& [run, text] : comments)
-            m_tree->setComment(run, text);
-    }
-    AnalysisManager* m_tree;
-    QList<QPair<QString, QString>> m_new, m_old;
-};
-
-}  // namespace
 
 CommentViewer::CommentViewer(QWidget* parent) : QDialog(parent)
 {
@@ -137,7 +101,7 @@ void CommentViewer::accepted()
         for (int i = 1; i < m_runs->count(); ++i)
             comments.append({m_runs->itemText(i), m_runs->itemData(i).toString()});
         if (QUndoStack* stack = m_tree->undoStack())
-            stack->push(new CommentsStep(m_tree, comments));
+            stack->push(new CommandChangeComments(m_tree, comments));
     }
     accept();
 }
