@@ -294,3 +294,102 @@ TEST(WriteFailure, CadExportKeepsTheEarlierFile)
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_EQ(dir.read("r.stp").rfind("ISO-10303-21;", 0), 0u);
 }
+
+// The remaining writers, each onto a full device and past a size limit: the spherical grid file, the
+// tolerance statistics, the optimisation summary and the class-definition export. Each names the
+// file and the reason, fails the run and keeps the earlier file.
+TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
+{
+    ScratchDir dir("zoral_write_more_");
+    const WriteRun first = run(dir, horn(true));  // horn1.bin for the grid runs below
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    auto grid = [](const std::string& file) {
+        return "command object g1 create spherical_grid\n"
+               "command object g1 set ( file_name : \"" +
+               file +
+               "\", file_format : kavro, grid_type : uv, near_far : far, polarisation : linear, "
+               "x_range : struct(start: -0.5, end: 0.5, np: 21), y_range : struct(start: -0.5, end: 0.5, np: 21) )\n"
+               "command object g1 get_field ( source : ref(horn1) )\n";
+    };
+    auto tolerance = [](const std::string& file) {
+        return "command object h create combined_horn_section\n"
+               "command object h set ( horn_sections : sequence(ref(wg)) )\n"
+               "command object horn1 set ( horn : ref(h) )\n"
+               "command object ht create horn_tolerance\n"
+               "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
+               "radial_tolerance : 0.1 mm, no_of_samples : 2, random_seed : 7, statistics_file : \"" +
+               file + "\" )\ncommand object ht get_influence ()\n";
+    };
+    auto optimisation = [](const std::string& file) {
+        return "command object vars create optimisation_variables\n"
+               "command object vars set ( explicit_variables : table(\"r\" \"wg\" \"radius\" 9 11) )\n"
+               "command object goal create optimisation_goals_horn_parameters\n"
+               "command object goal set ( source : ref(horn1), "
+               "aperture_radius : struct(status : on, goal : 10.5 mm, weight : 1, action : target) )\n"
+               "command object om create optimisation_manager\n"
+               "command object om set ( variables : ref(vars), goals : sequence(ref(goal)), max_iterations : 2, "
+               "summary : struct(status : on, summary_file : \"" +
+               file + "\") )\ncommand object om get_optimum\n";
+    };
+    struct Case {
+        const char* name;
+        std::string full, limited;  // the commands onto /dev/full and onto the kept file
+        const char* kept;
+        std::string message;  // on the full device
+        long long limit;
+    };
+    const std::vector<Case> cases = {
+        {"grid", horn(false) + grid("/dev/full"), horn(false) + grid("g1.grd"), "g1.grd",
+         "Cannot write file /dev/full: No space left on device", 2000},
+        {"statistics", horn(false) + tolerance("/dev/full"), horn(false) + tolerance("s.txt"), "s.txt",
+         "Cannot write file /dev/full: No space left on device", 300},
+        {"summary", horn(false) + optimisation("/dev/full"), horn(false) + optimisation("o.osm"), "o.osm",
+         "Cannot write file /dev/full: No space left on device", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRun r = run(dir, c.full);
+        EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        dir.write(c.kept, kEarlier);
+        r = run(dir, c.limited, c.limit);
+        EXPECT_TRUE(has(r.screen, std::string("Cannot write file ") + c.kept + ": File too large")) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(dir.read(c.kept), kEarlier);
+        EXPECT_EQ(hidden_files(dir), 0);
+        // Without the limit the same run writes the file.
+        r = run(dir, c.limited);
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_NE(dir.read(c.kept), kEarlier);
+    }
+
+    // The class-definition export goes to a file named after the class, in the working directory.
+    dir.write("zoral.xml", kEarlier);
+    WriteRun r = run(dir, "idl all_classes\n", 1000);
+    EXPECT_TRUE(has(r.screen, "Cannot write file zoral.xml: File too large")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read("zoral.xml"), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
+}
+
+// The out and log files are written as the run goes: one that stops taking lines is named with the
+// reason, on the screen and in the other file, and the run ends with a failure status.
+TEST(WriteFailure, OutAndLogFiles)
+{
+    ScratchDir dir("zoral_write_streams_");
+    dir.write("t.kmd", objects() + "browse objects\nquit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"t.kmd", "/dev/full", "t.log"}, {"t.kmd", "t.out", "/dev/full"}}) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        const RunResult r = run_in(dir.path(), args, options);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_TRUE(has(r.out, "Cannot write file /dev/full: No space left on device")) << r.out;
+    }
+    options.file_size_limit = 200;
+    const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, ": File too large")) << r.out;
+}
