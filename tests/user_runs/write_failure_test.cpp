@@ -88,6 +88,10 @@ int hidden_files(const ScratchDir& dir)
 
 constexpr const char* kEarlier = "an earlier file the user keeps\n";
 
+// A size limit that cuts the larger files. It stays above 1 KiB: the OpenMP runtime of the clang
+// sanitizer build sizes a 1 KiB shared-memory file as it starts and stops the program when it cannot.
+constexpr long long kLimit = 1100;
+
 struct WriterCase {
     const char* name;
     std::string commands;  // writes the target
@@ -150,8 +154,8 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
     const WriteRun first = run(dir, horn(true));  // horn1.bin for the cut runs below
     ASSERT_EQ(first.exit_status, 0) << first.screen;
     const std::string bin = dir.read("horn1.bin"), edi = dir.read("horn1.edi");
-    ASSERT_GT(bin.size(), 1000u);
-    ASSERT_GT(edi.size(), 1000u);
+    ASSERT_GT(bin.size(), static_cast<std::size_t>(kLimit));
+    ASSERT_GT(edi.size(), static_cast<std::size_t>(kLimit));
 
     WriteRun r = run(dir, horn(true, "horn1.edi", "/dev/full"));
     EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
@@ -162,7 +166,7 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
 
     dir.write("horn1.bin", bin + "x");  // the kept files must not be the ones just written
     dir.write("horn1.edi", edi + "x");
-    r = run(dir, horn(true), 1000);
+    r = run(dir, horn(true), kLimit);
     EXPECT_TRUE(has(r.screen, "Cannot write file horn1.") && has(r.screen, ": File too large")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("horn1.bin"), bin + "x");
@@ -174,7 +178,7 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
     EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
     dir.write("cut1.cut", kEarlier);
-    r = run(dir, horn(false) + cut("cut1.cut"), 1000);
+    r = run(dir, horn(false) + cut("cut1.cut"), kLimit);
     EXPECT_TRUE(has(r.screen, "Cannot write file cut1.cut: File too large")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("cut1.cut"), kEarlier);
@@ -286,7 +290,7 @@ TEST(WriteFailure, CadExportKeepsTheEarlierFile)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has(r.screen, "Error in finalizing STEP/IGES export")) << r.screen;
     dir.write("r.stp", kEarlier);
-    r = run(dir, reflector("r.stp"), 1000);
+    r = run(dir, reflector("r.stp"), kLimit);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("r.stp"), kEarlier);
     EXPECT_EQ(hidden_files(dir), 0);
@@ -336,15 +340,14 @@ TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
         std::string full, limited;  // the commands onto /dev/full and onto the kept file
         const char* kept;
         std::string message;  // on the full device
-        long long limit;
     };
     const std::vector<Case> cases = {
         {"grid", horn(false) + grid("/dev/full"), horn(false) + grid("g1.grd"), "g1.grd",
-         "Cannot write file /dev/full: No space left on device", 2000},
+         "Cannot write file /dev/full: No space left on device"},
         {"statistics", horn(false) + tolerance("/dev/full"), horn(false) + tolerance("s.txt"), "s.txt",
-         "Cannot write file /dev/full: No space left on device", 300},
+         "Cannot write file /dev/full: No space left on device"},
         {"summary", horn(false) + optimisation("/dev/full"), horn(false) + optimisation("o.osm"), "o.osm",
-         "Cannot write file /dev/full: No space left on device", 500},
+         "Cannot write file /dev/full: No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,7 +355,7 @@ TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
         EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
         EXPECT_EQ(r.exit_status, 1);
         dir.write(c.kept, kEarlier);
-        r = run(dir, c.limited, c.limit);
+        r = run(dir, c.limited, kLimit);
         EXPECT_TRUE(has(r.screen, std::string("Cannot write file ") + c.kept + ": File too large")) << r.screen;
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(dir.read(c.kept), kEarlier);
@@ -365,7 +368,7 @@ TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
 
     // The class-definition export goes to a file named after the class, in the working directory.
     dir.write("zoral.xml", kEarlier);
-    WriteRun r = run(dir, "idl all_classes\n", 1000);
+    WriteRun r = run(dir, "idl all_classes\n", kLimit);
     EXPECT_TRUE(has(r.screen, "Cannot write file zoral.xml: File too large")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("zoral.xml"), kEarlier);
@@ -388,7 +391,7 @@ TEST(WriteFailure, OutAndLogFiles)
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_TRUE(has(r.out, "Cannot write file /dev/full: No space left on device")) << r.out;
     }
-    options.file_size_limit = 200;
+    options.file_size_limit = kLimit;
     const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has(r.out, ": File too large")) << r.out;
