@@ -3,9 +3,11 @@
 // as n grows (objects are found by their name through an index, not by a search of the table).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -26,15 +28,25 @@ const char* kClasses =
     "class link root\n1\n"
     "next                            _ generic\nreference                       _ link blank\n";
 
+// Runs an object-manager command with its reports sent to /dev/null: they are not what is measured,
+// and the benchmark's own table must still reach the screen.
 void om(const std::string& keyword, const std::string& rest)
 {
+    static const int null = ::open("/dev/null", O_WRONLY);
+    std::cout.flush();
+    std::fflush(stdout);
+    const int screen = ::dup(1);
+    ::dup2(null, 1);
     zoral::OBJECT_MANAGER(keyword, rest, static_cast<int>(keyword.size()));
+    std::cout.flush();
+    std::fflush(stdout);
+    ::dup2(screen, 1);
+    ::close(screen);
 }
 
 bool load_classes()
 {
     static const bool loaded = [] {
-        std::freopen("/dev/null", "w", stdout);  // the reports are not what is measured
         const std::string path = temp_path("classes.idl");
         std::ofstream(path) << kClasses;
         int status = 0;
