@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,18 @@ std::vector<WriterCase> writer_cases(const std::string& target)
     };
 }
 
+// The commands write file past the size limit over an earlier file: the run names the file and the
+// reason and fails, the earlier file stays byte for byte and no temporary is left beside it.
+void expect_kept_past_limit(const ScratchDir& dir, const std::string& commands, const std::string& file)
+{
+    dir.write(file, kEarlier);
+    const WriteRun r = run(dir, commands, kLimit);
+    EXPECT_TRUE(has(r.screen, "Cannot write file " + file + ": File too large")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read(file), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
+}
+
 }  // namespace
 
 // Object and command files onto a full device: reported with the device's reason, failure status,
@@ -177,12 +190,7 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
     r = run(dir, horn(false) + cut("/dev/full"));
     EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
-    dir.write("cut1.cut", kEarlier);
-    r = run(dir, horn(false) + cut("cut1.cut"), kLimit);
-    EXPECT_TRUE(has(r.screen, "Cannot write file cut1.cut: File too large")) << r.screen;
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(dir.read("cut1.cut"), kEarlier);
-    EXPECT_EQ(hidden_files(dir), 0);
+    expect_kept_past_limit(dir, horn(false) + cut("cut1.cut"), "cut1.cut");
 }
 
 // The run's own command file is never an output: neither the object file, nor the out or log file.
@@ -337,42 +345,25 @@ TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
     };
     struct Case {
         const char* name;
-        std::string full, limited;  // the commands onto /dev/full and onto the kept file
+        std::function<std::string(const std::string&)> writer;  // the commands that write the named file
         const char* kept;
-        std::string message;  // on the full device
     };
     const std::vector<Case> cases = {
-        {"grid", horn(false) + grid("/dev/full"), horn(false) + grid("g1.grd"), "g1.grd",
-         "Cannot write file /dev/full: No space left on device"},
-        {"statistics", horn(false) + tolerance("/dev/full"), horn(false) + tolerance("s.txt"), "s.txt",
-         "Cannot write file /dev/full: No space left on device"},
-        {"summary", horn(false) + optimisation("/dev/full"), horn(false) + optimisation("o.osm"), "o.osm",
-         "Cannot write file /dev/full: No space left on device"},
-    };
+        {"grid", grid, "g1.grd"}, {"statistics", tolerance, "s.txt"}, {"summary", optimisation, "o.osm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteRun r = run(dir, c.full);
-        EXPECT_TRUE(has(r.screen, c.message)) << r.screen;
+        WriteRun r = run(dir, horn(false) + c.writer("/dev/full"));
+        EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
         EXPECT_EQ(r.exit_status, 1);
-        dir.write(c.kept, kEarlier);
-        r = run(dir, c.limited, kLimit);
-        EXPECT_TRUE(has(r.screen, std::string("Cannot write file ") + c.kept + ": File too large")) << r.screen;
-        EXPECT_EQ(r.exit_status, 1);
-        EXPECT_EQ(dir.read(c.kept), kEarlier);
-        EXPECT_EQ(hidden_files(dir), 0);
+        expect_kept_past_limit(dir, horn(false) + c.writer(c.kept), c.kept);
         // Without the limit the same run writes the file.
-        r = run(dir, c.limited);
+        r = run(dir, horn(false) + c.writer(c.kept));
         EXPECT_EQ(r.exit_status, 0) << r.screen;
         EXPECT_NE(dir.read(c.kept), kEarlier);
     }
 
     // The class-definition export goes to a file named after the class, in the working directory.
-    dir.write("zoral.xml", kEarlier);
-    WriteRun r = run(dir, "idl all_classes\n", kLimit);
-    EXPECT_TRUE(has(r.screen, "Cannot write file zoral.xml: File too large")) << r.screen;
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(dir.read("zoral.xml"), kEarlier);
-    EXPECT_EQ(hidden_files(dir), 0);
+    expect_kept_past_limit(dir, "idl all_classes\n", "zoral.xml");
 }
 
 // The out and log files are written as the run goes: one that stops taking lines is named with the
