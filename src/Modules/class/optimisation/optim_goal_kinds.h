@@ -38,15 +38,34 @@ double goal_db_power(double squared);
 bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
                       int& source, int& status);
 
+// The coor_sys attribute: " Coor_sys : name" echoed, the name resolved. False after an internal
+// report under `routine` with `error_text`.
+bool goal_read_coor_sys(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                        int& coor_sys, int& status);
+
+// The ref_beam_source attribute (a source and one of its frequency indices, the index rounded
+// halves away from zero) with its two echo lines. False after a report.
+bool goal_read_ref_beam_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                               int& ref_source, int& ref_frequency, int& status);
+
+// The refusal of a cone's edge in degrees (0 < theta_max <= 180), or an empty text.
+std::string goal_theta_max_refusal(double theta_max_degrees);
+
+// How a goal class writes the numbers of its echo: G (most classes) or F fixed-point fields.
+enum class GoalEchoNumbers { general, fixed };
+
 // The super_weight attribute with its echo and its check; false after a report.
 bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
-                            double& super_weight, int& status);
+                            double& super_weight, int& status, GoalEchoNumbers numbers = GoalEchoNumbers::general);
 
 // The frequency_weights attribute: echo (the beam goals leave four blanks before the weight), then
 // every row checked. Rows as (index, weight). False after a report.
 bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
                                  std::string_view error_text, bool beam_layout,
-                                 std::vector<std::pair<int, double>>& rows, int& status);
+                                 std::vector<std::pair<int, double>>& rows, int& status,
+                                 GoalEchoNumbers numbers = GoalEchoNumbers::general);
+// The number of an echo line: G10.4 or F10.4 (G14.6 or F14.6 for the super-weight).
+std::string goal_echo_number(double value, int width, int decimals, GoalEchoNumbers numbers);
 
 // The per-frequency weights of a source with n frequencies: 1.0 unless a frequency-weight row
 // says otherwise. Returns an empty text, or the refusal.
@@ -75,6 +94,22 @@ std::string pencil_beam_checks(int m, std::complex<double> ratio, int polarisati
 // initialize object." from `routine`.
 bool goal_bring_up_to_date(int number, int& residual_time, const std::function<bool(int&)>& initialise,
                            std::string_view routine, int& status);
+
+// The checks of a reference beam when a goal is initialised: a source in the goal's coordinate
+// system whose frequency `ref_frequency` exists and whose mode has no polarisation ratio. `used`
+// gets the source's frequency flags with only `ref_frequency` set. Returns an empty text, or the
+// refusal.
+std::string goal_reference_beam_checks(int ref_source, int ref_frequency, int coor_sys, std::vector<bool>& used);
+// The on-axis level (dB) of the reference beam's co-polar component at its frequency, in the
+// goal's coordinate system; −1000 dB with a warning when it vanishes. False after a report under
+// `routine` on behalf of goals object `number`.
+bool goal_reference_level(int number, std::string_view routine, int ref_source, int ref_frequency, int coor_sys,
+                          double& level, int& status);
+
+// The latest change (object clock) of goals object `number`, its coordinate system (0: the global
+// one) and the templates it reads, each with the objects they reference; false when a stamp
+// cannot be read.
+bool goal_latest_change(int number, int coor_sys, const std::vector<int>& templates, int& latest);
 
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
 FIELD_BLOCK& goal_field_block();

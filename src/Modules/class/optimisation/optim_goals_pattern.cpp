@@ -262,23 +262,11 @@ bool read_table(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int t, int&
 // cannot be read.
 bool latest_change(const PATTERN_GOAL_RECORD& rec, int number, int& latest)
 {
-    int own = 0, referenced = 0, st = 0;
-    OM_GET_TIMES(number, own, referenced, st);
-    if (st != 0)
-        return false;
-    latest = own;
-    auto raise = [&](int object) {
-        OM_GET_TIMES(object, own, referenced, st);
-        latest = std::max({latest, own, referenced});
-        return st == 0;
-    };
-    if (rec.coor_sys != 0 && !raise(rec.coor_sys))
-        return false;
+    std::vector<int> templates;
     for (int t : {co_template, cx_template})
         for (const PATTERN_GOAL_ROW& row : rec.tables[static_cast<std::size_t>(t)].rows)
-            if (!raise(row.template_object))
-                return false;
-    return true;
+            templates.push_back(row.template_object);
+    return goal_latest_change(number, rec.coor_sys, templates, latest);
 }
 
 bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status)
@@ -473,18 +461,8 @@ void pattern_goal_set(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& 
     }
     if (ATT_INDEX(tree, "coor_sys")) {
         rec.given[1] = false;
-        double value = 0.0;
-        std::string text;
-        int st = 0;
-        GET_GEN_ATT(tree, "coor_sys", value, text, st);
-        if (st == 0) {
-            KAV_LSI_WRITE_OUT(" Coor_sys : " + std::string(trimmed(text)));
-            OM_GET_NO_CREATE(trimmed(text), rec.coor_sys, st);
-        }
-        if (st != 0) {
-            goal_report(goals.number, kSet, kSetError, status, true);
+        if (!goal_read_coor_sys(tree, goals.number, kSet, kSetError, rec.coor_sys, status))
             return failed();
-        }
         rec.given[1] = true;
     }
     for (int t = 0; t < 9; ++t)
