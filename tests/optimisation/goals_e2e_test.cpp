@@ -1014,6 +1014,16 @@ TEST(GoalRunE2E, TrackingPatternRefusedWhenTheRunStarts)
             EXPECT_TRUE(has(report, l)) << r.screen;
         EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
     }
+    // Direction and phase-centre goals read no reference beam: none need be given.
+    const zoral_test::ScratchDir dir("zoral_goal_tracking_start_ok_");
+    const RunOutput r =
+        run_commands(dir, kTrackingHorn +
+                              "command object g create optimisation_goals_tracking_pattern\n"
+                              "command object g set ( source : ref(horn1), lobe_direction : table(-1 "
+                              "40 20 1 target), goals_phase_centre : table(1 20 0 1 minimise) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(r.screen, "Optimisation initiated")) << r.screen;
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
 }
 
 // A short run on the tracking horn: the summary's rows follow the slot layout (a row at one

@@ -118,6 +118,49 @@ std::string goal_theta_max_refusal(double theta_max_degrees)
     return {};
 }
 
+bool goal_read_table(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                     const std::string& attribute, int items, const GoalTableHead& head, const GoalTableRow& echo,
+                     const GoalTableRow& store, int& status)
+{
+    int n = 0, st = 0;
+    GET_SEQ_SEQ_NEL(tree, attribute, n, st);
+    if (st != 0) {
+        goal_report(number, routine, std::string(error_text), status);
+        return false;
+    }
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(head.count_line + fmt::i_field(n, 4));
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(head.title);
+    KAV_LSI_WRITE_OUT(head.header);
+    KAV_LSI_WRITE_OUT(head.unit_line);
+    std::vector<double> v;
+    std::vector<std::string> x;
+    for (int j = 1; j <= n; ++j) {
+        int count = 0;
+        GET_SEQ_SEQ_UN(tree, attribute, j, v, x, count, st);
+        if (st != 0 || count != items) {
+            goal_report(number, routine, std::string(error_text), status);
+            return false;
+        }
+        KAV_LSI_WRITE_OUT(echo(j, v, x));
+    }
+    KAV_LSI_WRITE_OUT(" ");
+    for (int j = 1; j <= n; ++j) {
+        int count = 0;
+        GET_SEQ_SEQ_ATT(tree, attribute, j, v, x, count, st);
+        if (st != 0 || count != items) {
+            goal_report(number, routine, std::string(error_text), status);
+            return false;
+        }
+        if (const std::string refusal = store(j, v, x); !refusal.empty()) {
+            goal_report(number, routine, refusal, status, refusal == error_text);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string goal_echo_number(double value, int width, int decimals, GoalEchoNumbers numbers)
 {
     return numbers == GoalEchoNumbers::fixed ? fmt::f_field(value, width, decimals)
@@ -215,6 +258,18 @@ std::string goal_source_info(int source, GoalSourceInfo& info)
     return {};
 }
 
+std::string goal_mode_info(int source, GoalModeInfo& mode, bool no_ratio)
+{
+    int st = 0;
+    SOURCE_MODE_INFO(source, 1, mode.m, mode.count, mode.type, mode.polarisation, mode.ratio, mode.rotation,
+                     mode.amplitude, st);
+    if (st != 0)
+        return "Not able to get info about the modes contained in the source.";
+    if (no_ratio && mode.ratio != std::complex<double>{})
+        return "A non-zero polarisation ratio has been specified for the excitation mode.";
+    return {};
+}
+
 std::string pencil_beam_checks(int m, std::complex<double> ratio, int polarisation, int& co)
 {
     if (m != 1) {
@@ -290,15 +345,8 @@ std::string goal_reference_beam_checks(int ref_source, int ref_frequency, int co
         return "The frequency index of the reference beam exceeds the number of frequencies of its source.";
     used.assign(static_cast<std::size_t>(count), false);
     used[static_cast<std::size_t>(ref_frequency) - 1] = true;
-    int m = 0, modes = 0, type = 0, polarisation = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(ref_source, 1, m, modes, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return "Not able to get info about the modes contained in the source.";
-    if (ratio != std::complex<double>{})
-        return "A non-zero polarisation ratio has been specified for the excitation mode.";
-    return {};
+    GoalModeInfo mode;
+    return goal_mode_info(ref_source, mode, true);
 }
 
 bool goal_reference_level(int number, std::string_view routine, int ref_source, int ref_frequency, int coor_sys,
@@ -318,14 +366,10 @@ bool goal_reference_level(int number, std::string_view routine, int ref_source, 
         return failed("Not able to get info about the ref beam source.");
     if (ref.coor_sys != coor_sys)
         return failed("The coordinate system of the ref. beam source must be the same as for the source.");
-    int m = 0, count = 0, type = 0, polarisation = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(ref_source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (ratio != std::complex<double>{})
-        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+    GoalModeInfo mode;
+    if (const std::string refusal = goal_mode_info(ref_source, mode, true); !refusal.empty())
+        return failed(refusal);
+    const int type = mode.type, polarisation = mode.polarisation;
     // Only TM and TE modes have a co-polar component on the axis to read.
     if (type != 1 && type != 2)
         return failed("Illegal mode type of the excitation mode.", true);
@@ -425,6 +469,24 @@ std::string goal_subreflector_refusal(int source, const std::string& pattern, in
     OM_MESSAGE_LINE("analyses including and excluding the subreflector, respectively.");
     return pattern == "horn" ? "A goal has been defined for the pattern radiated by the horn."
                              : "A goal has been defined for the " + pattern + " pattern radiated by the horn.";
+}
+
+std::string goal_field_in_frame(int source, int frequency_object, int f, const std::string& pattern, const Vec3& o,
+                                const Vec3& x, const Vec3& y, const Vec3& z)
+{
+    FIELD_BLOCK& block = goal_field_block();
+    int st = 0;
+    FIELD(source, frequency_object, f, 1, {1.0, 0.0}, block, st);
+    if (st != 0)
+        return "Not able to calculate field.";
+    const std::string sub = goal_subreflector_refusal(source, pattern, st);
+    if (st != 0)
+        return "Not able to check if subreflector is included.";
+    if (!sub.empty())
+        return sub;
+    FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
+    FIELD_ROTATE_TO_DIRECTION(block);
+    return {};
 }
 
 std::string goal_expand_frequency_weights(const std::vector<std::pair<int, double>>& rows, int n,

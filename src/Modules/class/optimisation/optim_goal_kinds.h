@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "class/optimisation/optim_goals.h"
+#include "util/vector3.h"
 
 namespace zoral {
 
@@ -28,6 +29,20 @@ inline int goal_action_slots(int action) { return action == 3 ? 2 : 1; }
 inline double goal_residual(int action, double goal, double value, double weight)
 {
     return action == 2 ? (goal - value) * -weight : (goal - value) * weight;
+}
+
+// Writes the residual of a value v against its goal (over `scale`) and the value at residual q,
+// the negative residual and the value again at q + 1 for a target; q moves past them.
+inline void goal_put_residual(int action, double goal, double v, double weight, double scale, double* r, double* a,
+                              std::size_t& q)
+{
+    a[q] = v;
+    r[q] = goal_residual(action, goal, v, weight) / scale;
+    if (action == 3) {
+        r[q + 1] = -r[q];
+        a[q + 1] = v;
+    }
+    q += static_cast<std::size_t>(goal_action_slots(action));
 }
 
 // A level in dB from a squared magnitude, floored at −1000 dB where the logarithm has no finite value.
@@ -53,6 +68,22 @@ std::string goal_theta_max_refusal(double theta_max_degrees);
 
 // How a goal class writes the numbers of its echo: G (most classes) or F fixed-point fields.
 enum class GoalEchoNumbers { general, fixed };
+
+// The texts that head the echo of a goal table.
+struct GoalTableHead {
+    const char* count_line;
+    const char* title;
+    const char* header;
+    const char* unit_line;
+};
+using GoalTableRow = std::function<std::string(int, const std::vector<double>&, const std::vector<std::string>&)>;
+// A goal table: its rows counted and echoed (the head, one line per row from `echo`, a blank line),
+// then read again and handed to `store` row by row. `echo` returns the row's line, `store` an
+// empty text or the refusal (`error_text` itself marks an internal one). Every row must have
+// `items` items. False after a report.
+bool goal_read_table(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                     const std::string& attribute, int items, const GoalTableHead& head, const GoalTableRow& echo,
+                     const GoalTableRow& store, int& status);
 
 // The super_weight attribute with its echo and its check; false after a report.
 bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
@@ -84,6 +115,15 @@ std::string goal_source_info(int source, GoalSourceInfo& info);
 // one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
 // text, or the refusal (`internal` set where no input can cause it).
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+// The first excitation mode of a source as the goals read it.
+struct GoalModeInfo {
+    int m = 0, count = 0, type = 0, polarisation = 0;  // type 1 TM, 2 TE; polarisation 1..4
+    std::complex<double> ratio, amplitude;
+    double rotation = 0.0;  // rad
+};
+// The mode of `source`; with `no_ratio` a polarisation ratio other than 0 is refused. Returns an
+// empty text, or the refusal.
+std::string goal_mode_info(int source, GoalModeInfo& mode, bool no_ratio);
 // The checks of a goal that needs a pencil beam from the source's first excitation mode (`m` its
 // excitation mode, `ratio` its polarisation ratio, `polarisation` 1..4). Returns an empty text with
 // `co` the co-polar component (1 or 2), or the refusal, whose second line is already reported.
@@ -116,6 +156,12 @@ FIELD_BLOCK& goal_field_block();
 // The block made ready for `points` far-field directions (E only) at wavenumber k, their E cleared;
 // false when it cannot grow.
 bool goal_field_block_points(int points, double k);
+// The far field of `source` at frequency f at the block's points, turned into the goal's frame
+// (origin o, axes x, y, z) and onto each direction's own axes, as the goals judge a pattern named
+// by `pattern` ("beam", "horn", "tracking"). Returns an empty text, or the refusal (a subreflector
+// in the analysis among them).
+std::string goal_field_in_frame(int source, int frequency_object, int f, const std::string& pattern, const Vec3& o,
+                                const Vec3& x, const Vec3& y, const Vec3& z);
 // When the analysis of `source` includes the subreflector, the report a goal on the pattern named
 // by `pattern` ("beam", "tracking") makes, its continuation lines queued; otherwise an empty text.
 // status 1 when the analysis cannot tell.

@@ -114,28 +114,7 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
 {
     const BeamKindText& k = text_of(rec.kind);
     const std::string attribute = "goal_spec", error = std::string("Error in ") + k.set;
-    const int number = goals.number;
-    int n = 0, st = 0;
-    GET_SEQ_SEQ_NEL(goals.tree, attribute, n, st);
-    if (st != 0) {
-        goal_report(number, k.set, error, status);
-        return false;
-    }
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.count_line + fmt::i_field(n, 4));
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.definition_line);
-    KAV_LSI_WRITE_OUT(k.header);
-    KAV_LSI_WRITE_OUT(k.unit_line);
-    std::vector<double> v;
-    std::vector<std::string> t;
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_UN(goals.tree, attribute, j, v, t, count, st);
-        if (st != 0 || count != k.columns) {
-            goal_report(number, k.set, error, status);
-            return false;
-        }
+    auto echo = [&](int j, const std::vector<double>& v, const std::vector<std::string>& t) {
         std::string line = "  " + fmt::i_field(j, 4) + fmt::i_field(std::lround(v[0]), 8);
         if (k.columns == 7)
             line += " " + fmt::g_field(v[1], 10, 4) + " " + fmt::g_field(v[2], 10, 4) + " " +
@@ -147,27 +126,17 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
         else
             line += "    " + std::string(" ") + fmt::g_field(v[1], 10, 4) + " " + fmt::g_field(v[2], 10, 4) + " " +
                     action_text(t[3]);
-        KAV_LSI_WRITE_OUT(line);
-    }
-    KAV_LSI_WRITE_OUT(" ");
+        return line;
+    };
     rec.rows.clear();
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_ATT(goals.tree, attribute, j, v, t, count, st);
-        if (st != 0 || count != k.columns) {
-            goal_report(number, k.set, error, status);
-            return false;
-        }
+    auto store = [&](int, const std::vector<double>& v, const std::vector<std::string>& t) -> std::string {
         BEAM_GOAL_ROW row;
         row.frequency = static_cast<int>(std::lround(v[0]));  // checked by the initialisation
         std::string refusal;
         std::size_t goal_at = 1;
         if (k.columns == 5) {
             const double theta_max = v[1];
-            if (!(theta_max > 0.0))
-                refusal = "Theta-max must be larger than zero.";
-            else if (theta_max > 180.0)
-                refusal = "Theta-max must be less than or equal to 180 degrees.";
+            refusal = goal_theta_max_refusal(theta_max);
             row.theta_max = theta_max * kDegree;
             goal_at = 2;
         } else if (k.columns == 7) {
@@ -204,13 +173,12 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
             refusal = "An illegal, negative weigth has been specified in the attribute " + attribute;
         if (refusal.empty() && row.action == 0)
             refusal = "Wrong valued specified for the optimisation action.";
-        if (!refusal.empty()) {
-            goal_report(number, k.set, refusal, status);
-            return false;
-        }
-        rec.rows.push_back(std::move(row));
-    }
-    return true;
+        if (refusal.empty())
+            rec.rows.push_back(std::move(row));
+        return refusal;
+    };
+    return goal_read_table(goals.tree, goals.number, k.set, error, attribute, k.columns,
+                           {k.count_line, k.definition_line, k.header, k.unit_line}, echo, store, status);
 }
 
 bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
@@ -236,12 +204,12 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         return failed(refusal, internal);
     int st = 0;
     Vec3 o{}, x{}, y{}, z{};
-    int m = 0, count = 0, type = 0, polarisation = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
+    GoalModeInfo mode;
+    if (const std::string refusal = goal_mode_info(rec.source, mode, false); !refusal.empty())
+        return failed(refusal);
+    const int m = mode.m, type = mode.type, polarisation = mode.polarisation;
+    const std::complex<double> ratio = mode.ratio;
+    const double rotation = mode.rotation;
     int cuts = 1;
     double first_phi = 0.0, phi_step = kQuarterPi;
     if (is_tracking_kind(rec.kind)) {
@@ -522,21 +490,13 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             std::copy(row.directions.begin(), row.directions.end(), block.point(at));
             at += row.samples();
         }
-        FIELD(rec.source, rec.frequency_object, f, 1, {1.0, 0.0}, block, st);
-        if (st != 0)
-            return failed("Not able to calculate field.");
         // Each kind names the pattern it judges.
-        const std::string sub = goal_subreflector_refusal(rec.source,
-                                                          rec.kind == beam_phase_centre ? "horn"
-                                                          : is_tracking_kind(rec.kind)  ? "tracking"
-                                                                                        : "beam",
-                                                          st);
-        if (st != 0)
-            return failed("Not able to check if subreflector is included.");
-        if (!sub.empty())
-            return failed(sub);
-        FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-        FIELD_ROTATE_TO_DIRECTION(block);
+        const std::string pattern = rec.kind == beam_phase_centre ? "horn"
+                                    : is_tracking_kind(rec.kind)  ? "tracking"
+                                                                  : "beam";
+        if (const std::string refusal = goal_field_in_frame(rec.source, rec.frequency_object, f, pattern, o, x, y, z);
+            !refusal.empty())
+            return failed(refusal);
         if (is_tracking_kind(rec.kind))
             FIELD_POLARISATION(block, pol_theta_phi, 0, 0.0);
         else if (rec.polarisation >= 3)
@@ -636,15 +596,10 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                 return failed("Illegal data as input to routine.", true);
             }
             s += n;
-            const std::size_t q = static_cast<std::size_t>(rec.residual_end[static_cast<std::size_t>(p)]);
-            const double w = instance_weight(rec, p);
-            a[q] = v;
+            std::size_t q = static_cast<std::size_t>(rec.residual_end[static_cast<std::size_t>(p)]);
             // The phase centre's residual is a length over the wavenumber.
-            r[q] = goal_residual(row.action, row.goal, v, w) / (rec.kind == beam_phase_centre ? k0 : 1.0);
-            if (row.action == 3) {
-                r[q + 1] = -r[q];
-                a[q + 1] = v;
-            }
+            goal_put_residual(row.action, row.goal, v, instance_weight(rec, p),
+                              rec.kind == beam_phase_centre ? k0 : 1.0, r, a, q);
         }
     }
     if (rec.super_weight != 1.0)

@@ -81,67 +81,36 @@ bool read_group(OPTIM_GOALS_RECORD& goals, TrackingGoalGroup& group, int g, int&
 {
     const GroupText& k = kGroups[g];
     const std::string attribute = k.attribute;
-    int n = 0, st = 0;
-    GET_SEQ_SEQ_NEL(goals.tree, attribute, n, st);
-    if (st != 0) {
-        goal_report(goals.number, kSet, kSetError, status);
-        return false;
-    }
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.count_line + fmt::i_field(n, 4));
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.title);
-    KAV_LSI_WRITE_OUT(k.header);
-    KAV_LSI_WRITE_OUT(k.unit_line);
-    std::vector<double> v;
-    std::vector<std::string> x;
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_UN(goals.tree, attribute, j, v, x, count, st);
-        if (st != 0 || count != k.items) {
-            goal_report(goals.number, kSet, kSetError, status);
-            return false;
-        }
-        KAV_LSI_WRITE_OUT(echo_row(g, j, v, x));
-    }
-    KAV_LSI_WRITE_OUT(" ");
     group.goals.clear();
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_ATT(goals.tree, attribute, j, v, x, count, st);
-        if (st != 0 || count != k.items) {
-            goal_report(goals.number, kSet, kSetError, status);
-            return false;
-        }
+    auto store = [&](int, const std::vector<double>& v, const std::vector<std::string>& x) -> std::string {
         TrackingGoalRow row;
         row.frequency = static_cast<int>(std::lround(v[0]));  // checked by the initialisation
-        std::string refusal;
         std::size_t weight_at = 3;
         if (g == lobe_template) {
+            int st = 0;
             OM_GET_NO_CREATE(trimmed(x[1]), row.template_object, st);
-            if (st != 0) {
-                goal_report(goals.number, kSet, kSetError, status, true);
-                return false;
-            }
+            if (st != 0)
+                return kSetError;
             weight_at = 2;
         } else {
-            refusal = goal_theta_max_refusal(v[1]);
+            if (std::string refusal = goal_theta_max_refusal(v[1]); !refusal.empty())
+                return refusal;
             row.theta_max = v[1] * kDegree;
             row.goal = v[2];
         }
         row.weight = v[weight_at];
         row.action = goal_action_code(x[weight_at + 1]);
-        if (refusal.empty() && !(row.weight >= 0.0))
-            refusal = "An illegal, negative weigth has been specified in the attribute " + attribute;
-        if (refusal.empty() && row.action == 0)
-            refusal = "Wrong valued specified for the optimisation action.";
-        if (!refusal.empty()) {
-            goal_report(goals.number, kSet, refusal, status);
-            return false;
-        }
+        if (!(row.weight >= 0.0))
+            return "An illegal, negative weigth has been specified in the attribute " + attribute;
+        if (row.action == 0)
+            return "Wrong valued specified for the optimisation action.";
         group.goals.push_back(std::move(row));
-    }
-    return true;
+        return {};
+    };
+    return goal_read_table(
+        goals.tree, goals.number, kSet, kSetError, attribute, k.items, {k.count_line, k.title, k.header, k.unit_line},
+        [&](int j, const std::vector<double>& v, const std::vector<std::string>& x) { return echo_row(g, j, v, x); },
+        store, status);
 }
 
 // The residuals of one slot of a row of group g.
@@ -173,14 +142,12 @@ bool initialise(OPTIM_GOALS_RECORD& goals, TRACKING_PATTERN_GOALS_RECORD& rec, i
     bool internal = false;
     if (const std::string refusal = goal_source_checks(rec.source, source, internal); !refusal.empty())
         return failed(refusal, internal);
-    int m = 0, count = 0, type = 0, polarisation = 0, st = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (ratio != std::complex<double>{})
-        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+    GoalModeInfo mode;
+    if (const std::string refusal = goal_mode_info(rec.source, mode, true); !refusal.empty())
+        return failed(refusal);
+    const int m = mode.m, type = mode.type;
+    const double rotation = mode.rotation;
+    int st = 0;
     // The tracking lobe is E_theta of a TM mode and E_phi of a TE mode; no other mode type has one.
     if (type != 1 && type != 2)
         return failed("Illegal mode type of the excitation mode.", true);
@@ -482,16 +449,9 @@ void tracking_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, TRACKING_PATTERN
         }
         if (at != points)
             return failed("Illegal number of residuals", true);
-        FIELD(rec.source, rec.frequency, f, 1, {1.0, 0.0}, block, st);
-        if (st != 0)
-            return failed("Not able to calculate field.");
-        const std::string sub = goal_subreflector_refusal(rec.source, "tracking", st);
-        if (st != 0)
-            return failed("Not able to check if subreflector is included.");
-        if (!sub.empty())
-            return failed(sub);
-        FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-        FIELD_ROTATE_TO_DIRECTION(block);
+        if (const std::string refusal = goal_field_in_frame(rec.source, rec.frequency, f, "tracking", o, x, y, z);
+            !refusal.empty())
+            return failed(refusal);
         FIELD_POLARISATION(block, pol_theta_phi, 0, 0.0);
         auto component = [&](int point) { return block.e_at(point)[co - 1]; };
         int p = 0;  // the first field point of the next slot
@@ -505,13 +465,7 @@ void tracking_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, TRACKING_PATTERN
                             static_cast<std::size_t>(group.slot_residual_end[static_cast<std::size_t>(s)]);
             // One residual, and its negative beside it for a target.
             auto put = [&](double goal, double v, double scale) {
-                a[q] = v;
-                r[q] = goal_residual(row.action, goal, v, w) / scale;
-                if (row.action == 3) {
-                    r[q + 1] = -r[q];
-                    a[q + 1] = v;
-                }
-                q += static_cast<std::size_t>(goal_action_slots(row.action));
+                goal_put_residual(row.action, goal, v, w, scale, r, a, q);
             };
             std::vector<double> modulus;
             if (g == lobe_level || g == lobe_direction) {
