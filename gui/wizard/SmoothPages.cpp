@@ -373,6 +373,9 @@ void Page_Corrugated_Dual::showEvent(QShowEvent* event)
         value_Deep_Start->setDisplayValueInBaseUnit(atDesign);
         value_Deep_End->setDisplayValueInBaseUnit(atOutput);
     }
+    // The proposals above are made with the fields' signals blocked; the profile gives the section
+    // its radii and length, so it must follow them before it is drawn or collected.
+    emit notify_SubPages();
     switchProfile();
 }
 

@@ -135,6 +135,41 @@ TEST(WizardEndToEnd, SmoothConicalHornAnalyses)
     session.end();
 }
 
+// A dual-depth horn behind a smooth transition, the taper page routed to the transition page:
+// the analysis program accepts both sections and analyses the horn.
+TEST(WizardEndToEnd, DualDepthHornBehindATransitionAnalyses)
+{
+    gui_test::RealAnalysisSession session;
+    ASSERT_TRUE(session.start());
+    {
+        WizardDriver d;
+        d.setBand(14, 16, 15);
+        d.page<Page_Taper>()->setNextPages({d.page<Page_Transition>(), d.page<Page_Smooth>()});
+        d.toTaper(1);
+        d.next();
+        ASSERT_EQ(d.current(), d.page<Page_Transition>());
+        d.page<Page_Transition>()->checkBox()->setChecked(true);
+        d.next();
+        ASSERT_EQ(d.current(), d.page<Page_Corrugated_Dual>());
+        d.next();  // the summary
+        d.next();  // Finish
+        ASSERT_EQ(d.wizard->result(), QDialog::Accepted);
+        ASSERT_EQ(sectionNames(d.wizard->hornSections()),
+                  (std::vector<std::string>{"smooth_horn_section", "dual_dc_horn_section"}));
+        const zoral_test::ScratchDir dir("zoral_wizard_dual_");
+        const Analysis a = analyse(session, d.wizard->hornSections(), dir);
+        ASSERT_EQ(a.run.exit_status, 0) << a.run.screen;
+        ASSERT_EQ(a.returnLoss.size(), 3u) << a.run.out;
+        for (double rl : a.returnLoss)
+            EXPECT_TRUE(std::isfinite(rl) && rl > 0) << a.run.out;
+        std::cout << "[ wizard ] dual-depth horn: return loss";
+        for (double rl : a.returnLoss)
+            std::cout << " " << rl;
+        std::cout << " dB\n";
+    }
+    session.end();
+}
+
 // Every page the wizard's flows reach, on a real X server.
 TEST(Screenshot, WizardPages)
 {
@@ -171,6 +206,20 @@ TEST(Screenshot, WizardPages)
         d.next();
         d.page<Page_Smooth>()->comboBox_Profile->setCurrentIndex(1);
         shoot(d.wizard.get(), "8_smooth");
+    }
+    {
+        // The transition and dual-depth pages, reached by routing the taper page to the transition.
+        WizardDriver d;
+        d.wizard->resize(1000, 640);
+        d.page<Page_Taper>()->setNextPages({d.page<Page_Transition>(), d.page<Page_Smooth>()});
+        d.toTaper(1);
+        d.next();
+        d.page<Page_Transition>()->checkBox()->setChecked(true);
+        shoot(d.wizard.get(), "9_transition");
+        d.next();
+        shoot(d.wizard.get(), "10_dual_depth");
+        d.next();
+        shoot(d.wizard.get(), "11_summary");
     }
     zoral::ZoralProxy::setObjectFactory(nullptr);
 }

@@ -306,6 +306,109 @@ TEST_F(WizardLogic, ModeConverterPathFinishesWithOneConverterSection)
     EXPECT_EQ(sectionNames(d.wizard->hornSections()), (std::vector<std::string>{"single_dc_horn_section"}));
 }
 
+// The transition and dual-depth pages stand off the wizard's own flow: the test routes the taper
+// page of a dual-depth horn to the transition page, which then leads to the dual-depth page.
+TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
+{
+    WizardDriver d;
+    d.setBand(9.5, 10.5, 10);
+    d.next();
+    type(d.page<Page_Waveguide>()->Waveguide_Radius, 10);
+    d.previous();
+    Page_Transition* t = d.page<Page_Transition>();
+    d.page<Page_Taper>()->setNextPages({t, d.page<Page_Smooth>()});
+    d.toTaper(1);
+    d.next();
+    ASSERT_EQ(d.current(), t);
+    EXPECT_EQ(t->hornType, 1);
+    EXPECT_EQ(d.wizard->titleLabel()->text(), "Transition");
+    EXPECT_EQ(d.wizard->nextButton()->text(), "&Next");
+    auto* framed = qobject_cast<Page_Smooth*>(t->framedPage());
+    ASSERT_TRUE(framed);
+    EXPECT_FALSE(t->checkBox()->isChecked());
+    EXPECT_FALSE(framed->isVisible());
+
+    // Checking the box makes the framed page propose a transition at once: k a = 3 at the design
+    // frequency and a quarter wavelength long, with the flare angle hidden.
+    const double lambda = 299792458 / 10e9;
+    t->checkBox()->setChecked(true);
+    EXPECT_TRUE(framed->isVisible());
+    EXPECT_FALSE(framed->frame_Angle->isVisible());
+    EXPECT_NEAR(mm(framed->inputRadius()), 10, 1e-9);
+    EXPECT_NEAR(mm(framed->outputRadius()), 3 * lambda / (2 * M_PI) * 1000, 1e-6);  // 14.31 mm
+    EXPECT_NEAR(mm(framed->Section_Length), lambda / 4 * 1000, 1e-3);               // 7.49 mm
+    EXPECT_TRUE(d.wizard->descriptionBrowser()->toHtml().contains("transition"));
+
+    // On to the dual-depth page, which starts where the transition ends and proposes a 15 degree
+    // flare to the aperture, a pitch of an eighth wavelength and equal shallow and deep depths.
+    d.next();
+    auto* dual = d.page<Page_Corrugated_Dual>();
+    ASSERT_EQ(d.current(), dual);
+    const double start = mm(framed->outputRadius());
+    const double aperture = mm(d.wizard->apertureRadius());
+    ASSERT_GT(aperture, start);
+    EXPECT_NEAR(mm(dual->inputRadius()), start, 1e-9);
+    EXPECT_NEAR(mm(dual->outputRadius()), aperture, 1e-6);
+    EXPECT_NEAR(mm(dual->Section_Length), (aperture - start) / std::tan(15 * M_PI / 180), 1e-3);
+    EXPECT_NEAR(mm(dual->Corrugation_Pitch), lambda / 8 * 1000, 1e-3);
+    const double endQuarter = 299792458 / d.wizard->outputFrequency().value() / 4 * 1000;
+    for (TUnitLineEdit* start : {dual->value_Shallow_Start, dual->value_Deep_Start})
+        EXPECT_NEAR(mm(start), lambda / 4 * 1000, 1e-3);
+    for (TUnitLineEdit* end : {dual->value_Shallow_End, dual->value_Deep_End})
+        EXPECT_NEAR(mm(end), endQuarter, 1e-3);
+    EXPECT_EQ(dual->spinBox_Corrugations->value(),
+              static_cast<int>(mm(dual->Section_Length) / mm(dual->Corrugation_Pitch) + 0.5));
+    // The profile, which gives the section its length, and the illustration follow the proposal.
+    ProfileSubPage* sub = dual->currentSubPage();
+    ASSERT_TRUE(sub);
+    EXPECT_NEAR(mm(sub->length()), mm(dual->Section_Length), 1e-9);
+    EXPECT_NEAR(sub->zValues()[24], sub->length().value(), 1e-12);
+    EXPECT_NEAR(sub->radiusValues()[24] * 1000, aperture, 1e-6);
+
+    d.next();  // the summary
+    EXPECT_EQ(d.wizard->nextButton()->text(), "&Finish");
+    EXPECT_EQ(sectionNames(d.wizard->hornSections()),
+              (std::vector<std::string>{"smooth_horn_section", "dual_dc_horn_section"}));
+    const auto& sections = *geometry::member(d.wizard->hornSections(), "horn_sections").references;
+    const zoral::ClassBasePtr s = sections[1];
+    EXPECT_EQ(s->type(), "dual_depth_corrugated_section");
+    EXPECT_EQ(geometry::integerOf(s, "number_of_slot_pairs").value(), dual->spinBox_Corrugations->value());
+    EXPECT_NEAR(geometry::unitOf(s, "shallow_start_depth").value(), lambda / 4, 1e-6);
+    EXPECT_NEAR(geometry::unitOf(s, "deep_end_depth").value(), endQuarter / 1000, 1e-6);
+    EXPECT_NEAR(geometry::unitOf(s, "conductivity").value(), 3.3e7, 1);
+    EXPECT_EQ(sections[0]->type(), "smooth_walled_section");
+    const zoral::ClassBasePtr transitionProfile = geometry::referenceOf(sections[0], "profile");
+    ASSERT_TRUE(transitionProfile);
+    EXPECT_NEAR(geometry::unitOf(transitionProfile, "length").value(), lambda / 4, 1e-6);
+    const zoral::ClassBasePtr dualProfile = geometry::referenceOf(s, "profile");
+    ASSERT_TRUE(dualProfile);
+    EXPECT_NEAR(geometry::unitOf(dualProfile, "length").value() * 1000, mm(dual->Section_Length), 1e-6);
+
+    // Without the transition the dual-depth page looks past it to the waveguide. An exit radius
+    // typed by hand changes no proposal until the page is shown again: 20 mm over tan 15 degrees.
+    d.previous();
+    d.previous();
+    ASSERT_EQ(d.current(), t);
+    t->checkBox()->setChecked(false);
+    EXPECT_FALSE(framed->isVisible());
+    d.next();
+    ASSERT_EQ(d.current(), dual);
+    EXPECT_NEAR(mm(dual->inputRadius()), 10, 1e-9);
+    const double proposed = mm(dual->Section_Length);
+    type(dual->Section_Exit_Radius, 30);
+    EXPECT_NEAR(mm(dual->outputRadius()), 30, 1e-6);
+    EXPECT_NEAR(mm(dual->Section_Length), proposed, 1e-9);
+    d.previous();
+    d.next();
+    EXPECT_NEAR(mm(dual->outputRadius()), 30, 1e-6);
+    EXPECT_NEAR(mm(dual->Section_Length), 20 / std::tan(15 * M_PI / 180), 1e-3);  // 74.64 mm
+    EXPECT_NEAR(mm(dual->currentSubPage()->length()), mm(dual->Section_Length), 1e-9);
+    d.next();
+    d.next();  // Finish
+    ASSERT_EQ(d.wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(sectionNames(d.wizard->hornSections()), (std::vector<std::string>{"dual_dc_horn_section"}));
+}
+
 TEST_F(WizardLogic, SmoothHornLengthAndAngleFollowEachOther)
 {
     WizardDriver d;
