@@ -1,8 +1,10 @@
 // HornProject.cpp — the project document and its exchange with the analysis program.
 #include "HornProject.h"
 
+#include "AnalysisListModel.h"
 #include "AppSettings.h"
 #include "Horn.h"
+#include "SimpleModules.h"
 #include "TError.h"
 #include "TabStates.h"
 #include "UserDialogs.h"
@@ -13,7 +15,10 @@
 
 namespace zoral::app {
 
-HornProject::HornProject(QObject* parent) : QObject(parent), m_parentWidget(qobject_cast<QWidget*>(parent))
+HornProject::HornProject(QObject* parent)
+    : QObject(parent),
+      m_parentWidget(qobject_cast<QWidget*>(parent)),
+      m_analysisList(std::make_unique<analysis::AnalysisListModel>())
 {
     connect(&m_undoStack, &QUndoStack::cleanChanged, this, &HornProject::cleanChanged);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &HornProject::undoStackModified);
@@ -63,7 +68,7 @@ void HornProject::clear()
     emit modified(false);
     m_hornObject.reset();
     m_horn.reset();
-    m_analyses.clear();
+    m_analysisList->setAnalyses({});
     m_optimiser.reset();
 }
 
@@ -77,9 +82,18 @@ void HornProject::setHornObject(ClassBasePtr horn)
     emit updateAll();
 }
 
-ClassBasePtr HornProject::analysisAt(int i) const
+int HornProject::analysisCount() const { return m_analysisList->rowCount(); }
+
+ClassBasePtr HornProject::analysisAt(int i) const { return m_analysisList->objectAt(i); }
+
+bool HornProject::hasValidGeometry() const
 {
-    return i >= 0 && i < analysisCount() ? m_analyses[static_cast<std::size_t>(i)] : nullptr;
+    if (!m_horn || m_horn->moduleCount() == 0)
+        return false;
+    for (int i = 0; i < m_horn->moduleCount(); ++i)
+        if (std::dynamic_pointer_cast<HornModuleMismatch>(m_horn->moduleAt(i)))
+            return false;
+    return true;
 }
 
 int HornProject::stage() const
@@ -96,7 +110,7 @@ void HornProject::updateAnalysisModule(ZoralProxy& proxy)
         objects.push_back(m_hornObject);
     if (m_optimiser)
         objects.push_back(m_optimiser);
-    for (const ClassBasePtr& a : m_analyses)
+    for (const ClassBasePtr& a : m_analysisList->analyses())
         objects.push_back(a);
     proxy.writeObjects(std::move(objects));
 }
@@ -118,14 +132,15 @@ void HornProject::writeObjectFile(const QString& path, ZoralProxy& proxy)
 
 void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
 {
-    m_analyses.clear();
+    std::vector<ClassBasePtr> analyses;
     m_hornObject.reset();
     m_optimiser.reset();
     for (const std::string& name : proxy.objectsOfType("corrugated_horn_mode_matching"))
         if (ClassBasePtr analysis = proxy.findObject(name, 1))
-            m_analyses.push_back(analysis);
+            analyses.push_back(analysis);
+    m_analysisList->setAnalyses(analyses);
     // The horn is the geometry the analyses work on; without an analysis, the file's first horn.
-    for (const ClassBasePtr& analysis : m_analyses) {
+    for (const ClassBasePtr& analysis : analyses) {
         for (const ClassBasePtr& r : analysis->references())
             if (r && r->type() == "combined_horn_section") {
                 m_hornObject = r;

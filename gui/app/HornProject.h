@@ -2,6 +2,7 @@
 // design frequency, the analysis objects of the project, the optimisation manager, and the
 // exchange of those objects with zoral-analysis. The editable horn tree joins it as its children.
 #pragma once
+#include "AnalysisProject.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 
@@ -21,7 +22,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject {
+class HornProject : public QObject, public analysis::AnalysisProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.
@@ -34,29 +35,33 @@ public:
     QDir dataDirectory() const;
     QString lengthUnit() const { return m_lengthUnit; }
 
-    kavro::Unit designFrequency() const { return m_designFrequency; }
+    kavro::Unit designFrequency() const override { return m_designFrequency; }
     // Emits designFrequencyChanged only when the number changed (a unit text alone is no change).
     void setDesignFrequency(const kavro::Unit& frequency);
 
-    QUndoStack* undoStack() { return &m_undoStack; }
+    QUndoStack* undoStack() override { return &m_undoStack; }
     bool isClean() const { return m_undoStack.isClean(); }
-    void pushCommand(QUndoCommand* command);
+    void pushCommand(QUndoCommand* command) override;
+    void notifyChanged() override { emit changed(); }
     // Empties the undo history and marks it clean; drops the project's objects.
     void clear();
 
     // The horn geometry: the combined horn section the project's analyses use. The editable horn
     // tree is built over it; until then it is kept as the analysis program's object.
-    ClassBasePtr hornObject() const { return m_hornObject; }
+    ClassBasePtr hornObject() const override { return m_hornObject; }
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
     void setHornObject(ClassBasePtr horn);
     // The editable horn tree over the horn object; null without a horn. Made again whenever the
     // horn object is replaced.
-    std::shared_ptr<Horn> horn() const { return m_horn; }
+    std::shared_ptr<Horn> horn() const override { return m_horn; }
+    bool hasValidGeometry() const override;
 
-    int analysisCount() const { return static_cast<int>(m_analyses.size()); }
+    // The analyses, in the order the analysis set-up lists them.
+    analysis::AnalysisListModel* analysisList() const override { return m_analysisList.get(); }
+    int analysisCount() const;
     ClassBasePtr analysisAt(int i) const;
     ClassBasePtr firstAnalysis() const { return analysisAt(0); }
-    ClassBasePtr optimisationManager() const { return m_optimiser; }
+    ClassBasePtr optimisationManager() const override { return m_optimiser; }
 
     // 100 no consistent horn, 200 a horn, 300 and an analysis; 400 (goals and variables set) is
     // reported by the optimisation set-up's models, which the document does not hold yet.
@@ -64,7 +69,7 @@ public:
 
     // Sends the horn, the optimisation manager and the analyses to the analysis program (its
     // failures are reported through the proxy's transmitError).
-    void updateAnalysisModule(ZoralProxy& proxy);
+    void updateAnalysisModule(ZoralProxy& proxy) override;
     // Marks the history clean, sends the objects and has the analysis program write them all to
     // path; the file name becomes path. A failed write (TError) makes the history dirty again.
     void writeObjectFile(const QString& path, ZoralProxy& proxy);
@@ -93,7 +98,7 @@ private:
     void buildHorn();
     ClassBasePtr m_hornObject;
     std::shared_ptr<Horn> m_horn;
-    std::vector<ClassBasePtr> m_analyses;
+    std::unique_ptr<analysis::AnalysisListModel> m_analysisList;
     ClassBasePtr m_optimiser;
     kavro::Unit m_designFrequency;
 };

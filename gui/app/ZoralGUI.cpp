@@ -121,14 +121,17 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_view3D = new View3DDialog(m_mainWindow);
     m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
-    m_tabWidget->insertTab(kTabAnalysis, page(m_tabWidget, false),
+    QWidget* analysisPage = page(m_tabWidget, false);
+    QWidget* resultsPage = page(m_tabWidget, true);
+    createAnalysisPages(analysisPage, resultsPage);
+    m_tabWidget->insertTab(kTabAnalysis, analysisPage,
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
     m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
                            resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
                            tr("Variables"));
     m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false),
                            resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
-    m_tabWidget->insertTab(kTabResults, page(m_tabWidget, true),
+    m_tabWidget->insertTab(kTabResults, resultsPage,
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
                            tr("Results"));
 

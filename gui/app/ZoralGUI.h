@@ -29,6 +29,11 @@ namespace zoral {
 class ZoralProxy;
 }
 
+namespace zoral::analysis {
+class AnalysisManager;
+class AnalysisTab;
+}  // namespace zoral::analysis
+
 namespace zoral::app {
 
 class DebugConsole;
@@ -61,6 +66,8 @@ public:
     HornDesignerWidget* designer() const { return m_designer; }
     PropertyEditor* propertyEditor() const { return m_propertyEditor; }
     View3DDialog* view3DDialog() const { return m_view3D; }
+    analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
+    analysis::AnalysisManager* resultsTree() const { return m_results; }
 
     // Project files.
     void openProject(const QString& file);
@@ -90,6 +97,8 @@ public slots:
     void showWarning(QString title, QString text);
     void showError(QString title, QString text);
     void onAnalysisCountChanged();
+    // Saves the project, runs the analysis launcher, saves again.
+    void onAnalyseHorn();
     void openHelp();
     void about();
     void preferences();
@@ -127,6 +136,9 @@ private:
     void connectProject(const std::shared_ptr<HornProject>& project);
     bool replaceProject(bool offerStartDialog, bool keepName);
     void selectGeometryTab();
+    void createAnalysisPages(QWidget* setupPage, QWidget* resultsPage);
+    // Hands the current project and its set-up document to the analysis pages.
+    void attachAnalysisPages();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -144,6 +156,8 @@ private:
     PropertyEditor* m_propertyEditor = nullptr;
     QWidget* m_geometryPage = nullptr;
     View3DDialog* m_view3D = nullptr;
+    analysis::AnalysisTab* m_analysisTab = nullptr;
+    analysis::AnalysisManager* m_results = nullptr;
     QAction* m_insertSection = nullptr;
     QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
     QDir m_programDirectory;

@@ -90,6 +90,7 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
         emit closeAllAnalysisWindows();
         emit closeAllEDIFiles();
         m_setup = newSetupDocument();
+        attachAnalysisPages();
         hornChanged();
         if (m_proxy)
             m_proxy->deleteAllObjects();
@@ -156,6 +157,7 @@ void ZoralGUI::openProject(const QString& file)
         m_setup = setup;
         addRecentFile(file);
         m_project->setFileName(file);
+        attachAnalysisPages();
         updateWindowTitle();
         selectGeometryTab();
         hornChanged();

@@ -1,0 +1,236 @@
+// AnalysisStart.cpp — the analysis launcher and its run.
+#include "AnalysisStart.h"
+
+#include "AnalysisListModel.h"
+#include "AnalysisManager.h"
+#include "AnalysisProject.h"
+#include "AnalysisStartModel.h"
+#include "Horn.h"
+#include "ProgressReport.h"
+#include "Renderer.h"
+#include "RunFolders.h"
+#include "SubAnalysisPreparation.h"
+#include "TError.h"
+#include "UserMessage.h"
+#include "ZoralProxy.h"
+#include "base/platform/atomic_file.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zoral::analysis {
+
+namespace {
+
+constexpr const char* kFirstRunName = "Analysis_0001";
+
+bool askOkOrNo(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::No, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+// The command file the analysis program wrote gets the line that reads the run's object file in front,
+// so that running it alone repeats the run. Written whole or not at all; the reason goes to the user.
+void prependObjectFileLine(const QString& kmd)
+{
+    QFile in(kmd);
+    QByteArray text = "files read all geometry.kob\n";
+    if (!in.open(QIODevice::ReadOnly)) {
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        QObject::tr("Cannot read the command file %1: %2").arg(kmd, in.errorString()));
+        return;
+    }
+    text += in.readAll();
+    in.close();
+    std::string error;
+    if (write_file_atomically(kmd.toLocal8Bit().toStdString(),
+                              std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error) != 0)
+        showUserMessage(MessageKind::Warning, "ZORAL", QString::fromLocal8Bit(error.c_str()));
+}
+
+}  // namespace
+
+AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared_ptr<AnalysisProject> project)
+    : QDialog(parent), m_tree(tree), m_project(std::move(project)), m_question(askOkOrNo)
+{
+    if (objectName().isEmpty())
+        setObjectName("AnalysisStartDialog");
+    setWindowTitle(tr("ZORAL - Analysis Launcher"));
+    resize(559, 450);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout");
+    m_name = new QLineEdit(kFirstRunName, this);
+    m_name->setObjectName("lineEditName");
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName("splitter");
+    auto* analyses = new QGroupBox(tr("Analyses"), splitter);
+    analyses->setObjectName("groupBox");
+    auto* analysesLayout = new QHBoxLayout(analyses);
+    analysesLayout->setObjectName("horizontalLayout");
+    m_table = new QTableView(analyses);
+    m_table->setObjectName("tableViewAnalyses");
+    analysesLayout->addWidget(m_table);
+    auto* comment = new QGroupBox(tr("Comment"), splitter);
+    comment->setObjectName("groupBox_2");
+    auto* commentLayout = new QHBoxLayout(comment);
+    commentLayout->setObjectName("horizontalLayout_2");
+    m_comment = new QPlainTextEdit(comment);
+    m_comment->setObjectName("plainTextEditComment");
+    commentLayout->addWidget(m_comment);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttons->setObjectName("buttonBoxExit");
+    layout->addWidget(m_name);
+    layout->addWidget(splitter);
+    layout->addWidget(m_buttons);
+    setTabOrder(m_name, m_table);
+    setTabOrder(m_table, m_comment);
+    setTabOrder(m_comment, m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &AnalysisStart::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &AnalysisStart::reject);
+
+    m_model = new AnalysisStartModel(m_project);
+    m_table->setModel(m_model);
+    m_table->resizeColumnsToContents();
+    m_used.clear();
+    if (m_tree)
+        m_name->setText(m_tree->makeUniqueName(kFirstRunName, &m_used));
+    connect(m_name, &QLineEdit::editingFinished, this, &AnalysisStart::analysisNameEditingFinished);
+}
+
+AnalysisStart::~AnalysisStart()
+{
+    m_table->setModel(nullptr);
+    delete m_model;
+}
+
+void AnalysisStart::analysisNameEditingFinished()
+{
+    QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
+    if (cancel && cancel->hasFocus()) {
+        cancel->click();
+        return;
+    }
+    const QString text = m_name->text();
+    const bool nonEmpty = !text.trimmed().isEmpty();
+    // The name becomes a folder and stands unquoted in the analysis program's commands: one plain
+    // folder name without blanks.
+    const bool fit = isSingleFolderName(text) && !text.contains(QRegExp("\\s"));
+    QString proposal = fit && m_tree ? m_tree->uniqueName(text) : QString();
+    if (proposal.isEmpty() && m_tree)
+        proposal = m_tree->uniqueName(kFirstRunName);
+    bool valid = nonEmpty && fit && !m_used.contains(text, Qt::CaseInsensitive);
+    if (!valid) {
+        QString question;
+        if (!nonEmpty)
+            question =
+                tr("The selected analysis name is empty.\nSelect 'Ok' to use '%1', or 'No' to edit some more...");
+        else if (!fit)
+            question =
+                tr("The selected analysis name cannot be a folder name.\nSelect 'Ok' to use '%1', or 'No' to "
+                   "edit some more...");
+        else
+            question =
+                tr("The selected analysis name is not unique.\nSelect 'Ok' to use '%1', or 'No' to edit some more...");
+        if (m_question(this, tr("Analysis Settings"), question.arg(proposal))) {
+            m_name->setText(proposal);
+            valid = true;
+        } else {
+            m_name->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
+        ok->setEnabled(valid);
+}
+
+void AnalysisStart::undoRun(const QString& name)
+{
+    const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    try {
+        proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_tree->removeAnalysisByName(name);
+        proxy->deleteFunctions();
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, "ZORAL", e.message);
+    }
+    emit m_project->analysisList()->layoutChanged();
+}
+
+bool AnalysisStart::run(const QString& name, std::vector<ClassBasePtr>& created)
+{
+    QSettings settings;
+    m_model->applyFrequencySteps();
+    const std::vector<ClassBasePtr> chosen = m_model->enabledAnalyses();
+    m_tree->addAnalysis(name);
+    m_tree->setComment(name, m_comment->toPlainText());
+    const QDir runDir = m_tree->projectSubDir(name);
+    const QString objectFile = runDir.filePath("geometry.kob");
+    const QString svgFile = runDir.filePath("geometry.svg");
+    const QString kmdFile = runDir.filePath("geometry.kmd");
+    m_tree->registerGeometry(name, objectFile, svgFile);
+    const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    try {
+        proxy->deleteFunctions();
+        proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
+        for (const ClassBasePtr& analysis : chosen)
+            prepareSubAnalysis(name, analysis, *m_tree, *m_project, *proxy, settings, created);
+        proxy->writeKmdFile(kmdFile.toLocal8Bit().toStdString());
+        prependObjectFileLine(kmdFile);
+        m_project->updateAnalysisModule(*proxy);
+        proxy->writeObjects(created);
+        proxy->writeAllFiles(objectFile.toLocal8Bit().toStdString());
+    } catch (const TError& e) {
+        // A run that could not be prepared is not kept half made.
+        showUserMessage(MessageKind::Warning, "ZORAL", e.message);
+        return false;
+    }
+    TRendererSmooth2D style;
+    TRenderer renderer(&style);
+    renderer.setObject(m_project->horn());
+    const QString svgError = renderer.exportSVG(svgFile);
+    if (!svgError.isEmpty())
+        showUserMessage(MessageKind::Warning, "ZORAL", svgError);
+    ProgressReport progress;
+    return m_compute ? m_compute(progress) : progress.execute(false, proxy->channel());
+}
+
+void AnalysisStart::accept()
+{
+    if (!m_tree || !m_project || !ZoralProxy::exists())
+        return;
+    const QString name = m_name->text();
+    bool done = false;
+    // The run's cut objects outlive its function instances: released last, they leave the analysis
+    // program after the instances that use them.
+    std::vector<ClassBasePtr> created;
+    try {
+        done = run(name, created);
+    } catch (const TError& e) {
+        // The run name itself was refused: nothing was recorded.
+        showUserMessage(MessageKind::Warning, "ZORAL", e.message);
+        QDialog::accept();
+        return;
+    }
+    if (!done)
+        undoRun(name);
+    try {
+        ZoralProxy::instance()->deleteFunctions();
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, "ZORAL", e.message);
+    }
+    emit m_project->analysisList()->layoutChanged();
+    QDialog::accept();
+}
+
+}  // namespace zoral::analysis

@@ -1,0 +1,67 @@
+// AnalysisStart.h — the analysis launcher: the user names the run, chooses the analyses and their
+// numbers of frequency steps and writes a comment; Ok prepares the run folder, the command and
+// object files and the geometry drawing, and computes under the progress dialog.
+#pragma once
+#include "MirrorBase.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDialogButtonBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+
+namespace zoral::analysis {
+
+class AnalysisManager;
+class AnalysisProject;
+class AnalysisStartModel;
+class ProgressReport;
+
+class AnalysisStart : public QDialog {
+    Q_OBJECT
+public:
+    // Ok or No to a question of the name check; the program shows a box, tests answer it.
+    using NameQuestion = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+    // Runs the progress dialog of the computation; true when it ended without error or cancel.
+    using Computation = std::function<bool(ProgressReport& progress)>;
+
+    AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared_ptr<AnalysisProject> project);
+    ~AnalysisStart() override;
+
+    void setNameQuestion(NameQuestion question) { m_question = std::move(question); }
+    void setComputation(Computation computation) { m_compute = std::move(computation); }
+
+    AnalysisStartModel* model() const { return m_model; }
+    QLineEdit* nameEdit() const { return m_name; }
+    QTableView* table() const { return m_table; }
+    QPlainTextEdit* commentEdit() const { return m_comment; }
+    QDialogButtonBox* buttonBox() const { return m_buttons; }
+    const QStringList& namesInUse() const { return m_used; }
+
+public slots:
+    void accept() override;
+    void analysisNameEditingFinished();
+
+private:
+    bool run(const QString& name, std::vector<ClassBasePtr>& created);
+    void undoRun(const QString& name);
+
+    AnalysisManager* m_tree;
+    std::shared_ptr<AnalysisProject> m_project;
+    AnalysisStartModel* m_model;
+    QStringList m_used;
+    QLineEdit* m_name;
+    QTableView* m_table;
+    QPlainTextEdit* m_comment;
+    QDialogButtonBox* m_buttons;
+    NameQuestion m_question;
+    Computation m_compute;
+};
+
+}  // namespace zoral::analysis

@@ -1,0 +1,125 @@
+// AnalysisStartModel.cpp — the launcher's analysis table.
+#include "AnalysisStartModel.h"
+
+#include "AnalysisListModel.h"
+#include "AnalysisProject.h"
+#include "AnalysisValues.h"
+
+namespace zoral::analysis {
+
+AnalysisStartModel::AnalysisStartModel(std::shared_ptr<AnalysisProject> project)
+    : QAbstractTableModel(nullptr), m_project(std::move(project))
+{
+    if (!m_project)
+        return;
+    for (const ClassBasePtr& analysis : m_project->analysisList()->analyses()) {
+        m_enabled.push_back(Qt::Checked);
+        const ClassBasePtr range = frequencyRangeOf(analysis);
+        m_steps.push_back(range ? numberOfFrequencies(range) : 0);
+    }
+}
+
+ClassBasePtr AnalysisStartModel::analysisAt(int row) const
+{
+    return m_project ? m_project->analysisList()->objectAt(row) : nullptr;
+}
+
+int AnalysisStartModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_project ? 0 : m_project->analysisList()->rowCount();
+}
+
+int AnalysisStartModel::columnCount(const QModelIndex&) const { return 4; }
+
+QVariant AnalysisStartModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_enabled.size()))
+        return {};
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (column == 1)
+            return m_steps[row];
+        if (column != 2 && column != 3)
+            return {};
+        const ClassBasePtr range = frequencyRangeOf(analysisAt(index.row()));
+        if (column == 2)
+            return range ? "[" + startFrequency(range).toString() + " : " + endFrequency(range).toString() + "]"
+                         : QString("[Unknown frequency object]");
+        return range ? frequencyStepText(startFrequency(range), endFrequency(range), m_steps[row]) : QString("-");
+    }
+    case Qt::EditRole:
+        if (column == 0)
+            return m_enabled[row];
+        if (column == 1)
+            return m_steps[row];
+        return {};
+    case Qt::CheckStateRole:
+        return column == 0 ? QVariant(m_enabled[row]) : QVariant();
+    case Qt::TextAlignmentRole:
+        return static_cast<int>(Qt::AlignHCenter);
+    default:
+        return {};
+    }
+}
+
+bool AnalysisStartModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_steps.size()))
+        return false;
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (index.column() == 0 && role == Qt::CheckStateRole)
+        m_enabled[row] = value.toInt();
+    else if (index.column() == 1 && role == Qt::EditRole)
+        m_steps[row] = std::max(1, value.toInt());
+    else
+        return false;
+    emit dataChanged(index, index);
+    // The step column follows the number of steps.
+    if (index.column() == 1)
+        emit dataChanged(index.siblingAtColumn(3), index.siblingAtColumn(3));
+    return true;
+}
+
+QVariant AnalysisStartModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        static const char* const titles[] = {"Enabled", "No. Freq. Steps", "Freq. Range", "Freq. Step"};
+        return section >= 0 && section < 4 ? QObject::tr(titles[section]) : QString();
+    }
+    const ClassBasePtr analysis = analysisAt(section);
+    return analysis ? QVariant(QString::fromStdString(analysis->name())) : QVariant();
+}
+
+Qt::ItemFlags AnalysisStartModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
+    if (index.column() == 1)
+        return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    return Qt::NoItemFlags;
+}
+
+std::vector<ClassBasePtr> AnalysisStartModel::enabledAnalyses() const
+{
+    std::vector<ClassBasePtr> chosen;
+    for (std::size_t row = 0; row < m_enabled.size(); ++row)
+        if (m_enabled[row] == Qt::Checked)
+            if (ClassBasePtr analysis = analysisAt(static_cast<int>(row)))
+                chosen.push_back(analysis);
+    return chosen;
+}
+
+void AnalysisStartModel::applyFrequencySteps()
+{
+    for (std::size_t row = 0; row < m_steps.size(); ++row)
+        if (const ClassBasePtr range = frequencyRangeOf(analysisAt(static_cast<int>(row))))
+            setIntegerAt(range, "frequency_range:number_of_frequencies", m_steps[row]);
+}
+
+}  // namespace zoral::analysis
