@@ -233,6 +233,15 @@ std::string optimisation(const std::string& goals, const std::string& settings)
            goals + "), " + settings + " )\n";
 }
 
+// A run the goal object g kept from starting: its report holds the lines.
+void expect_refused_at_start(const RunOutput& r, const std::vector<std::string>& lines)
+{
+    const std::string report = error_report(r.screen, "g");
+    for (const std::string& l : lines)
+        EXPECT_TRUE(has(report, l)) << r.screen;
+    EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+}
+
 // What is refused when a run starts, before any analysis.
 TEST(GoalRunE2E, RefusedWhenTheRunStarts)
 {
@@ -276,10 +285,7 @@ TEST(GoalRunE2E, RefusedWhenTheRunStarts)
         const zoral_test::ScratchDir dir("zoral_goal_start_");
         const RunOutput r = run_commands(
             dir, kHorn + c.goal + optimisation("ref(g)", "max_iterations : 3") + "command object om get_optimum\n");
-        const std::string report = error_report(r.screen, "g");
-        for (const std::string& l : c.lines)
-            EXPECT_TRUE(has(report, l)) << r.screen;
-        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+        expect_refused_at_start(r, c.lines);
     }
     // Exchanged goals (maximise 25, minimise 30) can both be met: the run starts.
     const zoral_test::ScratchDir dir("zoral_goal_start_ok_");
@@ -1009,10 +1015,7 @@ TEST(GoalRunE2E, TrackingPatternRefusedWhenTheRunStarts)
                                                   "command object g set ( source : ref(horn1), " +
                                                   c.settings + " )\n" + optimisation("ref(g)", "max_iterations : 1") +
                                                   "command object om get_optimum\n");
-        const std::string report = error_report(r.screen, "g");
-        for (const std::string& l : c.lines)
-            EXPECT_TRUE(has(report, l)) << r.screen;
-        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+        expect_refused_at_start(r, c.lines);
     }
     // Direction and phase-centre goals read no reference beam: none need be given.
     const zoral_test::ScratchDir dir("zoral_goal_tracking_start_ok_");

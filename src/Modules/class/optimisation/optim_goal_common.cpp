@@ -41,19 +41,20 @@ double goal_db_power(double squared)
     return squared < 1e-100 ? -1000.0 : 10.0 * std::log10(squared);
 }
 
-bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
-                      int& source, int& status)
+namespace {
+
+// A reference attribute echoed as `echo` and the name, then resolved (a ghost object when unknown).
+bool read_reference(ATTRIBUTE_TREE& tree, const char* attribute, const char* echo, int number, std::string_view routine,
+                    std::string_view error_text, int& object, int& status)
 {
     double value = 0.0;
     std::string text;
     int st = 0;
-    GET_GEN_ATT(tree, "source", value, text, st);
-    if (st != 0) {
-        goal_report(number, routine, std::string(error_text), status, true);
-        return false;
+    GET_GEN_ATT(tree, attribute, value, text, st);
+    if (st == 0) {
+        KAV_LSI_WRITE_OUT(echo + std::string(trimmed(text)));
+        OM_GET_NO_CREATE(trimmed(text), object, st);
     }
-    KAV_LSI_WRITE_OUT(" Source : " + std::string(trimmed(text)));
-    OM_GET_NO_CREATE(trimmed(text), source, st);
     if (st != 0) {
         goal_report(number, routine, std::string(error_text), status, true);
         return false;
@@ -61,22 +62,18 @@ bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine
     return true;
 }
 
+}  // namespace
+
+bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                      int& source, int& status)
+{
+    return read_reference(tree, "source", " Source : ", number, routine, error_text, source, status);
+}
+
 bool goal_read_coor_sys(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
                         int& coor_sys, int& status)
 {
-    double value = 0.0;
-    std::string text;
-    int st = 0;
-    GET_GEN_ATT(tree, "coor_sys", value, text, st);
-    if (st == 0) {
-        KAV_LSI_WRITE_OUT(" Coor_sys : " + std::string(trimmed(text)));
-        OM_GET_NO_CREATE(trimmed(text), coor_sys, st);
-    }
-    if (st != 0) {
-        goal_report(number, routine, std::string(error_text), status, true);
-        return false;
-    }
-    return true;
+    return read_reference(tree, "coor_sys", " Coor_sys : ", number, routine, error_text, coor_sys, status);
 }
 
 bool goal_read_ref_beam_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
