@@ -50,6 +50,12 @@ int ControlPointSequence::indexOfMarker(const TObject* marker) const
     return -1;
 }
 
+bool ControlPointSequence::isPlaceholder(int index) const
+{
+    return index >= 0 && index < m_points.size() && m_points[index].upper &&
+           m_points[index].upper->kind() == kHiddenPointMarker;
+}
+
 bool ControlPointSequence::isLowerMarker(const TObject* marker) const
 {
     for (const ControlPoint& p : m_points) {
@@ -74,15 +80,11 @@ Outline ControlPointSequence::outline() const
 
 Outline ControlPointSequence::outlineNormals() const
 {
-    Outline out;
-    for (int i = 0; i + 1 < m_points.size(); ++i) {
-        if (!m_points[i].upper || !m_points[i + 1].upper)
-            continue;
-        const QPointF d = m_points[i + 1].upper->point().toPointF() - m_points[i].upper->point().toPointF();
-        const double len = std::hypot(d.x(), d.y());
-        out.push_back(len == 0 ? QPointF(0, 0) : QPointF(-d.y() / len, d.x() / len));
-    }
-    return out;
+    Outline points;
+    for (const ControlPoint& p : m_points)
+        if (p.upper)
+            points.push_back(p.upper->point().toPointF());
+    return segmentNormals(points);
 }
 
 int ControlPointSequence::nearestSegment(const kavro::UnnnnPoint& point) const
@@ -110,6 +112,8 @@ QList<zoral::PropertyDescriptor> ControlPointSequence::pointRows(int first) cons
 {
     QList<zoral::PropertyDescriptor> list;
     for (int i = first; i < m_points.size(); ++i) {
+        if (isPlaceholder(i))  // a point still being drawn is not the user's yet
+            continue;
         const int n = i - first + 1;
         list.append(zoral::PropertyDescriptor("pnt_x", i, QString("z(%1)").arg(n), QString("nodes(%1,1)").arg(n), {}));
         list.append(zoral::PropertyDescriptor("pnt_y", i, QString("r(%1)").arg(n), QString("nodes(%1,2)").arg(n), {}));

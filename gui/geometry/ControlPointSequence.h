@@ -21,8 +21,9 @@ public:
     kavro::UnnnnPoint pointPosition(int index) const { return m_points.at(index).upper->point(); }
     int indexOfMarker(const TObject* marker) const;  // -1 when neither marker of any point
     bool isLowerMarker(const TObject* marker) const;
-    Outline outline() const;         // the upper positions, then the closing point when enabled
-    Outline outlineNormals() const;  // (-dr, dz) / |d| per segment between consecutive points
+    bool isPlaceholder(int index) const;  // a point that follows the cursor while the user draws
+    Outline outline() const;              // the upper positions, then the closing point when enabled
+    Outline outlineNormals() const;       // (-dr, dz) / |d| per segment between consecutive points
     // The segment (from point k to k + 1) with the smallest distance to p among those onto which p
     // projects strictly inside; the lowest index on a tie; -1 when none.
     int nearestSegment(const kavro::UnnnnPoint& p) const;
@@ -30,7 +31,8 @@ public:
     bool closingEnabled() const { return m_closingEnabled; }
 
     // Rows "z(k)" / "r(k)" (groups "pnt_x" / "pnt_y", labels "nodes(k,1)" / "nodes(k,2)") for the
-    // points from `first` on, numbered from 1; the values in each coordinate's display unit.
+    // points from `first` on, numbered from 1, placeholders left out; the values in each
+    // coordinate's display unit.
     QList<zoral::PropertyDescriptor> pointRows(int first) const;
     QVariant pointValue(const zoral::PropertyDescriptor& row) const;  // invalid for other rows
     QString pointValueText(const zoral::PropertyDescriptor& row) const;

@@ -1,7 +1,9 @@
 // GeometryFactory.cpp — the creators of modules and profiles by type name.
 #include "GeometryFactory.h"
 
+#include "Horn.h"
 #include "HornModuleCorrugationList.h"
+#include "HornModuleSubreflector.h"
 #include "MirrorAccess.h"
 #include "ProfileModules.h"
 #include "SimpleModules.h"
@@ -45,6 +47,12 @@ HornModulePtr plain(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
     return finish(makeNode<M>(parent, object));
 }
 
+// The command proxy once zoral-analysis has connected; null before (modules then fetch nothing).
+std::shared_ptr<zoral::ZoralProxy> proxy()
+{
+    return zoral::ZoralProxy::exists() ? zoral::ZoralProxy::instance() : nullptr;
+}
+
 using Creator = std::function<HornModulePtr(const TObjectPtr&, const zoral::ClassBasePtr&)>;
 const std::vector<std::pair<QString, Creator>>& moduleTable()
 {
@@ -60,6 +68,10 @@ const std::vector<std::pair<QString, Creator>>& moduleTable()
         {"section_step", plain<HornModuleStep>},
         {"circular_waveguide_section", plain<HornModuleWaveguide>},
         {"simple_axial_corrugated_section", plain<HornModuleAxialCorrugations>},
+        {"tabulated_circ_sym_reflector",
+         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+             return HornModuleSubreflector::create(parent, o, proxy());
+         }},
         {"piecewise_linear_reflector",
          [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
              return SubreflectorLinear::create(parent, o);
@@ -136,6 +148,22 @@ zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& nam
     if (name.isEmpty())
         return nullptr;
     return zoral::ZoralProxy::createAnalysisObject(type.toStdString(), name.toStdString(), 0);
+}
+
+std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QString& fileName,
+                                                                    const std::shared_ptr<Horn>& horn)
+{
+    if (!horn || !horn->object())
+        return nullptr;
+    const zoral::ClassBasePtr object = createAnalysisObject(
+        "tabulated_circ_sym_reflector", QString::fromStdString(horn->object()->name()) + "_reflector");
+    if (!object)
+        return nullptr;
+    geometry::unitOf(object, "thickness") = kavro::Unit("mm", 5.0);
+    geometry::member(object, "file_name").text = zoral::String(fileName);
+    geometry::member(object, "r_unit").item.setCurrent(QString("mm"));
+    geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
+    return HornModuleSubreflector::create(horn, object, proxy());
 }
 
 zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,

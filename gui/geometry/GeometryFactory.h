@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
+class Horn;
+class HornModuleSubreflector;
+
 namespace GeometryFactory {
 
 // The module for a mirror object; null for a type that has no module (compared exactly).
@@ -16,6 +19,12 @@ SectionProfilePtr createProfile(const zoral::ClassBasePtr& object);
 
 QStringList moduleTypeNames();   // the section types the factory knows, in its table's order
 QStringList profileTypeNames();  // the profile types in the order users choose them
+
+// A new tabulated reflector object with its twin, named after the horn's mirror object with
+// "_reflector" appended (a counter follows when the name is taken), 5 mm thick, reading fileName in
+// mm, and its module under the horn with the outline fetched; null without a horn.
+std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QString& fileName,
+                                                                    const std::shared_ptr<Horn>& horn);
 
 // A mirror object of a type with its twin in zoral-analysis (through the proxy's object factory).
 zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& name);

@@ -5,6 +5,7 @@
 #include "TError.h"
 
 #include <algorithm>
+#include <cmath>
 
 TObject::~TObject() = default;
 
@@ -37,6 +38,13 @@ void TObject::move(const kavro::UnnnnPoint&, const kavro::UnnnnPoint& d, bool) {
 void TObject::childMoved(Marker&, const kavro::UnnnnPoint&, const kavro::UnnnnPoint&) {}
 
 void TObject::addMarker(const MarkerPtr& marker) { m_markers.push_back(marker); }
+
+void TObject::removeMarker(const Marker* marker)
+{
+    m_markers.erase(
+        std::remove_if(m_markers.begin(), m_markers.end(), [marker](const MarkerPtr& m) { return m.get() == marker; }),
+        m_markers.end());
+}
 
 int TObject::markerIndex(const Marker* marker) const
 {
@@ -110,4 +118,15 @@ kavro::UnnnnPoint mirroredPoint(const kavro::UnnnnPoint& p)
     r.setLimits(-maximum, -minimum);
     r.setValue(-p.y().value());
     return kavro::UnnnnPoint(p.x(), r);
+}
+
+Outline segmentNormals(const Outline& points)
+{
+    Outline out;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double len = std::hypot(d.x(), d.y());
+        out.push_back(len == 0 ? QPointF(0, 0) : QPointF(-d.y() / len, d.x() / len));
+    }
+    return out;
 }

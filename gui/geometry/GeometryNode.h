@@ -74,6 +74,7 @@ public:
     const TObjectList& children() const { return m_children; }
     const std::vector<MarkerPtr>& markers() const { return m_markers; }
     void addMarker(const MarkerPtr& marker);
+    void removeMarker(const Marker* marker);      // no longer picked; nothing when not ours
     int markerIndex(const Marker* marker) const;  // -1 when not ours
     void clearMarkers() { m_markers.clear(); }
 
@@ -109,6 +110,10 @@ std::shared_ptr<T> makeNode(Args&&... args)
 
 // (a.z - b.z)^2 + (a.r - b.r)^2 in square metres.
 double squaredDistance(const kavro::UnnnnPoint& a, const kavro::UnnnnPoint& b);
+
+// One unit normal per segment of a polyline, (-dr, dz) / |d|: left of the direction of travel, so
+// a wall run towards larger z has (0, 1). A segment of no length has no direction and gets (0, 0).
+Outline segmentNormals(const Outline& points);
 
 // The point with its radius mirrored about the axis: limits negated and swapped, then the value.
 kavro::UnnnnPoint mirroredPoint(const kavro::UnnnnPoint& p);

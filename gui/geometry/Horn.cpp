@@ -6,6 +6,7 @@
 #include "MirrorAccess.h"
 #include "SimpleModules.h"
 #include "Subreflectors.h"
+#include "TError.h"
 #include "UserMessage.h"
 
 #include <QtDebug>
@@ -34,9 +35,19 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     if (const zoral::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
         if (exterior->type() == "piecewise_linear_exterior")
             horn->setExterior(HornExteriorLinear::create(horn, exterior));
-    if (const zoral::ClassBasePtr reflector = geometry::referenceOf(object, "reflector"))
-        horn->setSubreflector(
-            std::dynamic_pointer_cast<Subreflector>(GeometryFactory::createModuleForObject(horn, reflector)));
+    if (const zoral::ClassBasePtr reflector = geometry::referenceOf(object, "reflector")) {
+        // A reflector the model cannot show (its outline could not be had from zoral-analysis, say
+        // for a data file that has gone) leaves the slot empty but stays the horn's reflector: the
+        // horn is still opened, and nothing is lost when it is saved.
+        std::shared_ptr<Subreflector> module;
+        try {
+            module = std::dynamic_pointer_cast<Subreflector>(GeometryFactory::createModuleForObject(horn, reflector));
+        } catch (const TError& e) {
+            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        }
+        if (module)
+            horn->setSubreflector(module);
+    }
     return horn;
 }
 

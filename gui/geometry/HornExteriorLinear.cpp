@@ -142,13 +142,10 @@ void HornExteriorLinear::moveBy(const kavro::UnnnnPoint& d)
 
 void HornExteriorLinear::updateBoundingRect()
 {
-    double zmax = 2.2250738585072014e-308, rmax = 2.2250738585072014e-308, zmin = 1.7976931348623157e308;
-    for (const QPointF& p : outline()) {
-        zmax = std::max(zmax, p.x());
-        rmax = std::max(rmax, p.y());
-        zmin = std::min(zmin, p.x());
-    }
-    setBoundingRect(QRectF(0, -rmax, zmax - zmin, 2 * rmax));
+    // The rectangle is in the frame of the outline (relative to the module's position), as every
+    // module's is: it starts at the smallest axial coordinate, which for a wall running back from
+    // the aperture lies below 0. Without points there is no extent at all.
+    setBoundingRect(outlineExtent(outline()));
 }
 
 void HornExteriorLinear::setNodeCoordinate(int node, bool axial, double valueInUnit)

@@ -282,3 +282,16 @@ double largestRadius(const Outline& points)
         m = std::max(m, p.y());
     return m;
 }
+
+QRectF outlineExtent(const Outline& points)
+{
+    if (points.empty())
+        return {};
+    double zmin = points.front().x(), zmax = zmin, rmax = points.front().y();
+    for (const QPointF& p : points) {
+        zmin = std::min(zmin, p.x());
+        zmax = std::max(zmax, p.x());
+        rmax = std::max(rmax, p.y());
+    }
+    return QRectF(zmin, -rmax, zmax - zmin, 2 * rmax);
+}

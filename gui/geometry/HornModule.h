@@ -88,3 +88,6 @@ using HornModulePtr = std::shared_ptr<HornModule>;
 
 // Largest radius among outline points.
 double largestRadius(const Outline& points);
+// The rectangle (z_min, -r_max, z_max - z_min, 2 r_max) over the points, in their own frame; the null
+// rectangle for no points, which has no extent to unite with.
+QRectF outlineExtent(const Outline& points);

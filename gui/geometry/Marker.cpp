@@ -55,5 +55,9 @@ MarkerPair createSplinePointMarker(const TObjectPtr& parent, const kavro::UnnnnP
 {
     return pairOf(kSplinePointMarker, parent, p);
 }
+MarkerPair createHiddenPointMarker(const TObjectPtr& parent, const kavro::UnnnnPoint& p)
+{
+    return pairOf(kHiddenPointMarker, parent, p);
+}
 
 }  // namespace MarkerManager

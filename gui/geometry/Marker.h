@@ -48,4 +48,6 @@ MarkerPtr createMismatchMarker(const TObjectPtr& parent, const kavro::UnnnnPoint
 // upper at p, lower at p mirrored (its radius limits negated and swapped, then the value negated).
 MarkerPair createControlPointMarker(const TObjectPtr& parent, const kavro::UnnnnPoint& p);
 MarkerPair createSplinePointMarker(const TObjectPtr& parent, const kavro::UnnnnPoint& p);
+// A placeholder pair while a subreflector is drawn: kind kHiddenPointMarker, placed as above.
+MarkerPair createHiddenPointMarker(const TObjectPtr& parent, const kavro::UnnnnPoint& p);
 }  // namespace MarkerManager

@@ -7,10 +7,12 @@
 #include "UserMessage.h"
 #include "ZoralProxy.h"
 
+#include <QSettings>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // ---- piecewise linear ------------------------------------------------------------------------------
 
@@ -25,24 +27,52 @@ std::shared_ptr<SubreflectorLinear> SubreflectorLinear::create(const TObjectPtr&
     return s;
 }
 
-std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
-                                                                      zoral::ClassBasePtr object)
+namespace {
+
+// A new reflector object with its twin, named "reflector" or with a counter after it; null before
+// zoral-analysis has connected.
+zoral::ClassBasePtr newReflectorObject()
 {
-    if (!object && zoral::ZoralProxy::exists())
-        object = GeometryFactory::createAnalysisObject(
-            "piecewise_linear_reflector",
-            zoral::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
+    if (!zoral::ZoralProxy::exists())
+        return nullptr;
+    return GeometryFactory::createAnalysisObject(
+        "piecewise_linear_reflector",
+        zoral::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
+}
+
+QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit", "mm").toString(); }
+
+// The module on the object (a new one with its twin when none is given). Under a horn the object
+// gets `rows` node rows (z, rho), length unit `unit` and no axial offset, and fill writes the rows
+// from the horn. Null without object.
+std::shared_ptr<SubreflectorLinear> newSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
+                                                    std::size_t rows, const QString& unit,
+                                                    const std::function<void(const Horn&, zoral::RealRows<2>&)>& fill)
+{
+    if (!object)
+        object = newReflectorObject();
     if (!object)
         return nullptr;
     auto s = makeNode<SubreflectorLinear>(parent, object);
     if (const std::shared_ptr<Horn> horn = std::dynamic_pointer_cast<Horn>(parent)) {
         auto& nodes = geometry::rows2Of(object, "nodes");
-        nodes.resize(10);
-        const double R = horn->outputPoint().y().value(), u = R / 1.5;
-        const double c = 4.5 * u, a = 3 * u, w = 3 * u, thickness = 0.1 * u, b2 = c * c - a * a;
+        nodes.resize(rows);
         geometry::member(object, "coor_order").item.setCurrent(QString("z_rho"));
-        geometry::member(object, "length_unit").item.setCurrent(QString("m"));
-        geometry::unitOf(object, "z_offset").setValue(0.0);
+        geometry::member(object, "length_unit").item.setCurrent(unit);
+        geometry::unitOf(object, "z_offset") = geometry::lengthIn(unit, 0.0);
+        fill(*horn, nodes);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
+                                                                      zoral::ClassBasePtr object)
+{
+    const auto s = newSubreflector(parent, std::move(object), 10, "m", [](const Horn& horn, auto& nodes) {
+        const double R = horn.outputPoint().y().value(), u = R / 1.5;
+        const double c = 4.5 * u, a = 3 * u, w = 3 * u, thickness = 0.1 * u, b2 = c * c - a * a;
         for (int k = 0; k < 5; ++k) {
             const double rho = w * k / 4, z = c + a * std::sqrt(1 + rho * rho / b2);
             nodes[static_cast<std::size_t>(k)][0].setValue(z);
@@ -50,7 +80,9 @@ std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObj
             nodes[static_cast<std::size_t>(9 - k)][0].setValue(z + thickness);
             nodes[static_cast<std::size_t>(9 - k)][1].setValue(rho);
         }
-    }
+    });
+    if (!s)
+        return nullptr;
     s->loadPoints();
     s->updateBoundingRect();
     return s;
@@ -98,6 +130,18 @@ void SubreflectorLinear::pointInserted(int index)
     addMarker(m_points[index].lower);
 }
 
+void SubreflectorLinear::pointRemoving(int index)
+{
+    removeMarker(m_points[index].upper.get());
+    removeMarker(m_points[index].lower.get());
+}
+
+void SubreflectorLinear::pointsChanged()
+{
+    updateBoundingRect();
+    notifyParent();
+}
+
 bool SubreflectorLinear::canRemovePoint(const Marker& marker) const
 {
     const int index = indexOfMarker(&marker);
@@ -135,21 +179,113 @@ void SubreflectorLinear::childMoved(Marker& marker, const kavro::UnnnnPoint&, co
     notifyParent();
 }
 
-void SubreflectorLinear::updateBoundingRect()
+std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createForDrawing(const TObjectPtr& parent,
+                                                                         zoral::ClassBasePtr object)
 {
-    const Outline points = outline();
-    if (points.empty()) {
-        setBoundingRect(QRectF());
-        return;
-    }
-    double zmin = points.front().x(), zmax = zmin, rmax = points.front().y();
-    for (const QPointF& p : points) {
-        zmin = std::min(zmin, p.x());
-        zmax = std::max(zmax, p.x());
-        rmax = std::max(rmax, p.y());
-    }
-    setBoundingRect(QRectF(zmin, -rmax, zmax - zmin, 2 * rmax));
+    const auto s =
+        newSubreflector(parent, std::move(object), 3, defaultLengthUnit(), [](const Horn& horn, auto& nodes) {
+            // In metres, until the first store rewrites them from the markers in the length unit.
+            const double z0 = horn.length().value();
+            const double rows[3][2] = {{z0, 0}, {z0 + 0.025, 0.025}, {z0 + 0.05, 0}};
+            for (std::size_t k = 0; k < 3; ++k) {
+                nodes[k][0].assign(rows[k][0]);
+                nodes[k][1].assign(rows[k][1]);
+            }
+        });
+    if (!s)
+        return nullptr;
+    s->loadPlaceholderPoints();
+    s->updateBoundingRect();
+    return s;
 }
+
+void SubreflectorLinear::loadPlaceholderPoints()
+{
+    m_points.clear();
+    clearMarkers();
+    const auto& nodes = geometry::rows2Of(m_object, "nodes");
+    if (nodes.size() != 3)  // only a drawing just begun has its three rows
+        return;
+    const QString U = defaultLengthUnit();
+    for (const auto& row : nodes) {
+        // The rows hold metres until the first store; the first cursor movement places all three.
+        const kavro::UnnnnPoint p(geometry::lengthIn(U, row[0].value()), geometry::lengthIn(U, row[1].value()));
+        const ControlPoint pair = MarkerManager::createHiddenPointMarker(sharedFromThis(), p);
+        addMarker(pair.upper);
+        addMarker(pair.lower);
+        m_points.append(pair);
+    }
+}
+
+void SubreflectorLinear::placeControlPoint(const ControlPoint& point, const kavro::UnnnnPoint& p)
+{
+    point.upper->setPoint(p);
+    point.lower->setPoint(mirroredPoint(p));
+}
+
+namespace {
+// The point on the axis below p, never before z = 0.
+kavro::UnnnnPoint onAxisBelow(const kavro::UnnnnPoint& p)
+{
+    kavro::Unit z = p.x(), r = p.y();
+    if (z.value() < 0)
+        z.setValue(0.0);
+    r.setValue(0.0);
+    return kavro::UnnnnPoint(z, r);
+}
+}  // namespace
+
+void SubreflectorLinear::cursorMoved(const kavro::UnnnnPoint& cursor)
+{
+    const QString U = defaultLengthUnit();
+    const kavro::UnnnnPoint c(geometry::lengthIn(U, cursor.x().value()), geometry::lengthIn(U, cursor.y().value()));
+    const kavro::UnnnnPoint a = onAxisBelow(c);
+    const int n = count();
+    if (n == 3 && isPlaceholder(0)) {
+        placeControlPoint(m_points[0], a);
+        placeControlPoint(m_points[1], c);
+        placeControlPoint(m_points[2], a);
+    } else if (n >= 2 && isPlaceholder(n - 1) && isPlaceholder(n - 2)) {
+        placeControlPoint(m_points[n - 2], c);
+        placeControlPoint(m_points[n - 1], a);
+    }
+    pointsChanged();
+}
+
+int SubreflectorLinear::drawPointIndex(const kavro::UnnnnPoint& clicked)
+{
+    const int n = count();
+    cursorMoved(clicked);
+    return n - 2;
+}
+
+void SubreflectorLinear::finishDrawing(bool closeOnAxis)
+{
+    const int n = count();
+    // Not drawing, or nothing fixed yet (the first point is still a placeholder): an outline of
+    // placeholders alone is no subreflector, so there is nothing to finish.
+    if (n < 3 || isPlaceholder(0) || !isPlaceholder(n - 1) || !isPlaceholder(n - 2))
+        return;
+    if (closeOnAxis) {
+        const ControlPoint closing =
+            MarkerManager::createControlPointMarker(sharedFromThis(), onAxisBelow(pointPosition(n - 2)));
+        replacePoint(n - 1, closing);
+        removePoint(n - 2);
+    } else {
+        removePoint(n - 1);
+        removePoint(n - 2);
+    }
+}
+
+bool SubreflectorLinear::hasFixedPointAboveAxis() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!isPlaceholder(i) && pointPosition(i).y().value() > 0)
+            return true;
+    return false;
+}
+
+void SubreflectorLinear::updateBoundingRect() { setBoundingRect(outlineExtent(outline())); }
 
 // ---- spline ---------------------------------------------------------------------------------------------
 

@@ -15,6 +15,9 @@ public:
     kavro::UnnnnPoint outputPoint() const override { return kavro::UnnnnPoint("mm", 0, 0); }
     UnitQuad inputLimits() const override { return UnitQuad(); }
     UnitQuad outputLimits() const override { return UnitQuad(); }
+    // The cursor of the 2D view while the user draws a subreflector, |r| taken; only the
+    // piecewise-linear subreflector follows it.
+    virtual void cursorMoved(const kavro::UnnnnPoint&) {}
 };
 using SubreflectorPtr = std::shared_ptr<Subreflector>;
 
@@ -50,12 +53,43 @@ public:
     // False, with the warning, for the first or last point or when only three points are left.
     bool canRemovePoint(const Marker& marker) const;
 
+    // Drawing a new subreflector in the 2D view, the model's side. The view's protocol: create the
+    // module with createForDrawing (inside its undo macro), hand every cursor position to
+    // cursorMoved, fix a click with drawPointIndex and the undoable insertion of the clicked point
+    // at the index it returns; a click on the axis ends the drawing with finishDrawing(false) when
+    // hasFixedPointAboveAxis, and Space, Return, Enter or a right click with finishDrawing(true).
+    //
+    // A new subreflector under the horn: three placeholder points in the horn's length from the
+    // aperture (rows in metres until the first point is stored, in the setting
+    // "Model/defaultlengthunit" afterwards). Without an object one is made with its twin under a
+    // name starting with "reflector". Without a horn there are no rows and no points.
+    static std::shared_ptr<SubreflectorLinear> createForDrawing(const TObjectPtr& parent,
+                                                                zoral::ClassBasePtr object = nullptr);
+    // The control points made anew as placeholders, one per node row; none unless there are three.
+    void loadPlaceholderPoints();
+    // Before the first fixed point: the first and last placeholder on the axis below the cursor
+    // (never before z = 0), the middle one at it. Afterwards the follower at the cursor, the closer
+    // on the axis below.
+    void cursorMoved(const kavro::UnnnnPoint& cursor) override;
+    // The placeholders to the click; returns the index at which the clicked point is to be inserted
+    // (in front of the two placeholders).
+    int drawPointIndex(const kavro::UnnnnPoint& clicked);
+    // true: the outline ends with a regular point on the axis below the follower; false: both
+    // placeholders go and the last fixed point ends it. The points are stored in the object. Nothing
+    // happens before the first point is fixed.
+    void finishDrawing(bool closeOnAxis);
+    // Upper marker at p, lower at p mirrored; no hook runs.
+    static void placeControlPoint(const ControlPoint& point, const kavro::UnnnnPoint& p);
+    // Whether a fixed (not placeholder) point stands above the axis: only then may a click on the
+    // axis end the drawing, so the outline leaves the axis before it closes.
+    bool hasFixedPointAboveAxis() const;
+
 protected:
     void pointMoved(int index) override;
     void storePoints() override;
     void pointInserted(int index) override;
-    void pointRemoving(int) override {}
-    void pointsChanged() override { notifyParent(); }
+    void pointRemoving(int index) override;
+    void pointsChanged() override;
 
 private:
     zoral::ClassBasePtr m_object;

@@ -1,6 +1,6 @@
 // plot_channel_test.cpp — the GUI's view of a plot: the real zoral-analysis answers "get_ogl_plot"
 // with all plot records in one reply message and no "ok" record, and a refused plot with an error
-// reply that holds no record.
+// reply that holds no record, also when the plot failed after more than 1 MiB of records.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,6 +57,38 @@ TEST(PlotChannel, RecordsArriveAsOneReply)
     const std::optional<std::string> refused = gui.receive(60000);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->substr(0, 5), "error") << *refused;
+
+    // More than 1 MiB of records leave the staging buffer for the reply before the last object
+    // fails: the reply must still be the error alone, never records followed by the error.
+    // The wall currents of an analysis that has not run yet are refused.
+    for (const char* line :
+         {"command object f1 create frequency", "command object f1 set ( frequency_list : sequence(15 GHz) )",
+          "command object g1 create corrugated_horn_mode_matching",
+          "command object g1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off )",
+          "command object cp create currents_colour_plot",
+          "command object cp set ( current_objects : sequence(ref(g1)) )"}) {
+        gui.send(line);
+        const std::optional<std::string> answer = gui.receive();
+        ASSERT_TRUE(answer);
+        ASSERT_NE(answer->substr(0, 5), "error") << line << ": " << *answer;
+    }
+    const std::size_t repeats = (3u << 19) / reply->size() + 1;  // about 1.5 MiB of records
+    std::string objects;
+    for (std::size_t i = 0; i < repeats; ++i)
+        objects += "ref(hp),";
+    gui.send("command object ps get_ogl_plot  (plot_objects:sequence(" + objects + "ref(cp)))");
+    const std::optional<std::string> late = gui.receive(120000);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->substr(0, 5), "error") << late->substr(0, 64);
+    EXPECT_LT(late->size(), 4096u) << "only the error records";
+    EXPECT_NE(late->find("Mode-matching must be performed prior to plotting currents"), std::string::npos) << *late;
+    EXPECT_FALSE(gui.receive(500));
+
+    // The channel still works: the next plot arrives whole.
+    gui.send("command object ps get_ogl_plot  (plot_objects:sequence(ref(hp)))");
+    const std::optional<std::string> again = gui.receive(60000);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *reply);
     gui.send("quit");
     EXPECT_EQ(gui.wait_exit(), 1);  // an error was reported during the run
 }

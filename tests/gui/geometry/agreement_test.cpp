@@ -5,6 +5,7 @@
 #include "ChannelCom.h"
 #include "GeometryFactory.h"
 #include "HornModuleCorrugationList.h"
+#include "HornModuleSubreflector.h"
 #include "Marker.h"
 #include "SimpleModules.h"
 #include "TError.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -408,6 +410,73 @@ TEST_F(Agreement, ImportedLegacyHornIsAnalysed)
     const std::vector<char> reply = m_connector->channel()->request("command object mm get_modes");
     EXPECT_NE(ChannelCom::kind(reply), "error") << ChannelCom::errorText(reply).toStdString();
     EXPECT_NE(ChannelCom::kind(reply), "fatal") << ChannelCom::errorText(reply).toStdString();
+}
+
+// A tabulated subreflector's outline is what zoral-analysis draws of it. The table is a paraboloid
+// z = a + rho^2 / (4F), which the analysis program's interpolation of equally spaced samples
+// reproduces exactly: every point of the outline lies on it (the front, from the rim to the axis) or
+// on its copy one thickness behind (the rear), to the float32 rounding of the plot records, and the
+// outline reaches the table's rim and the axis.
+TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/dish.dat";
+    constexpr double a = 40, F = 250, rim = 60, step = 5;  // mm; z_factor 2 and a 400 mm offset below
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&f);
+        out << "paraboloid\n" << 13 << " 0 0\n0 " << rim << "\n";
+        for (int i = 0; i <= 12; ++i)
+            out << QString::number(a + (i * step) * (i * step) / (4 * F), 'g', 17) << "\n";
+    }
+    const zoral::ClassBasePtr o = keep(make("tabulated_circ_sym_reflector", "dish", 0));
+    geometry::member(o, "file_name").text = zoral::String(file);
+    setItem(o, "r_unit", "mm");
+    setItem(o, "z_unit", "mm");
+    setItem(o, "tip", "off");
+    setReal(o, "z_factor", 2);
+    setMm(o, "thickness", 3);
+    setMm(o, "z_offset", 400);
+    const zoral::ClassBasePtr h = keep(combined({keep(waveguide(9.5, 20, 0, "wgd"))}, 0, "hd"));
+    geometry::referenceOf(h, "reflector") = o;
+    m_proxy->writeObjects({h});
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto s = std::dynamic_pointer_cast<HornModuleSubreflector>(horn->subreflector());
+    ASSERT_TRUE(s);
+    const Outline points = s->outlinePoints();
+    ASSERT_GT(points.size(), 6u);
+    const auto front = [&](double rho) { return 0.4 + 2 * (a + rho * rho * 1e6 / (4 * F)) / 1000; };  // m
+    constexpr double f32 = 1e-7;  // float32 of values below 0.6 m: half a unit in the last place is 3e-8
+    std::size_t rear = 0;
+    while (rear < points.size() && std::fabs(points[rear].x() - front(points[rear].y()) - 0.003) < f32)
+        ++rear;
+    ASSERT_GT(rear, 2u) << "the outline starts with the rear surface";
+    for (std::size_t i = rear; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(points[i].x(), front(points[i].y()), f32);
+    }
+    EXPECT_NEAR(points.front().y(), 0, f32);
+    EXPECT_NEAR(points.back().y(), 0, f32);
+    EXPECT_NEAR(largestRadius(points), 0.060, f32);
+    const QRectF rect = s->boundingRect();
+    EXPECT_NEAR(rect.left(), front(0), f32);
+    EXPECT_NEAR(rect.right(), front(0.060) + 0.003, f32);
+    EXPECT_NEAR(rect.height(), 0.120, 2 * f32);
+    EXPECT_EQ(s->outlineNormals().size(), points.size() - 1);
+    // The temporaries of the request are gone again; the project's objects are untouched.
+    m_proxy->refreshObjects();
+    for (const char* temporary : {"plotset", "horn_plot1", "horn_sections"})
+        EXPECT_FALSE(m_proxy->objectExists(temporary)) << temporary;
+    EXPECT_TRUE(m_proxy->objectExists("dish"));
+
+    // A thicker dish, typed into the property editor, is drawn anew by the analysis program.
+    const QList<zoral::PropertyDescriptor> rows = s->propertyItems();
+    const auto thickness = std::find_if(rows.begin(), rows.end(),
+                                        [](const zoral::PropertyDescriptor& d) { return d.name == "thickness"; });
+    ASSERT_NE(thickness, rows.end());
+    s->setItemValue(*thickness, QVariant::fromValue(mm(6)));
+    EXPECT_NEAR(s->boundingRect().right(), front(0.060) + 0.006, f32);
 }
 
 }  // namespace

@@ -158,4 +158,44 @@ TEST(HornExterior, WithoutModulesThereAreNoPoints)
     EXPECT_EQ(geometry::rows2Of(horn->exterior()->object(), "nodes").size(), 3u);  // nothing written
 }
 
+// The exterior's rectangle is the extent of its outline, which runs back from the aperture to
+// negative z: fitted views must see the whole horn, not a rectangle from 0 onwards.
+TEST(HornExterior, RectangleIsTheOutlinesExtent)
+{
+    zoral::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    setItem(e, "length_unit", "mm");
+    auto& nodes = geometry::rows2Of(e, "nodes");
+    for (const auto& [z, r] : {std::pair{-20.0, 30.0}, {-60.0, 35.0}, {-100.0, 25.0}})
+        nodes.push_back({kavro::Real(z), kavro::Real(r)});
+    zoral::ClassBasePtr h = combined({waveguide(20, 100)});
+    geometry::referenceOf(h, "horn_exterior") = e;
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto ext = horn->exterior();
+    ASSERT_TRUE(ext);
+    const auto expectRect = [](const QRectF& r, double left, double right, double rmax) {
+        EXPECT_NEAR(r.left(), left, 1e-15);
+        EXPECT_NEAR(r.right(), right, 1e-15);
+        EXPECT_NEAR(r.top(), -rmax, 1e-15);
+        EXPECT_NEAR(r.bottom(), rmax, 1e-15);
+    };
+    const auto containsOutline = [&] {
+        const QRectF r = ext->boundingRect().translated(ext->position().toPointF());
+        for (const QPointF& p : ext->outlinePoints()) {
+            const QPointF a = p + ext->position().toPointF();
+            EXPECT_TRUE(a.x() >= r.left() - 1e-15 && a.x() <= r.right() + 1e-15) << a.x();
+            EXPECT_TRUE(a.y() <= r.bottom() + 1e-15 && -a.y() >= r.top() - 1e-15) << a.y();
+        }
+    };
+    expectRect(ext->boundingRect(), -0.1, 0, 0.035);
+    containsOutline();
+    // The horn's rectangle holds the interior (-0.1 .. 0) and the exterior, and nothing beyond.
+    expectRect(horn->boundingRect(), -0.1, 0, 0.035);
+
+    // A point dragged in front of the aperture and out widens the rectangle there.
+    ext->movePoint(1, kavro::UnnnnPoint(mm(15), mm(45)));
+    expectRect(ext->boundingRect(), -0.1, 0.015, 0.045);
+    containsOutline();
+    expectRect(horn->boundingRect(), -0.1, 0.015, 0.045);
+}
+
 }  // namespace

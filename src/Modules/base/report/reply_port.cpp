@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zoral {
@@ -24,14 +25,24 @@ std::vector<char>& staging()
     return s;
 }
 
+// Where staged bytes went into the reply since the last flush: offset and length of each block.
+std::vector<std::pair<std::size_t, std::size_t>>& passed_on()
+{
+    static std::vector<std::pair<std::size_t, std::size_t>> p;
+    return p;
+}
+
 // Moves the staged bytes into the reply; they stay staged when the write fails.
 void pass_on_staged(int& status)
 {
     std::vector<char>& s = staging();
+    const std::size_t offset = reply_pending();
     reply_mark_written();
     status = reply_write(std::string_view(s.data(), s.size()));
-    if (status == 0)
+    if (status == 0) {
+        passed_on().emplace_back(offset, s.size());
         s.clear();
+    }
 }
 
 }  // namespace
@@ -48,7 +59,11 @@ void reply_mark_written()
         port().mark_written();
 }
 
-int reply_send() { return port().send ? port().send() : 0; }
+int reply_send()
+{
+    passed_on().clear();  // what is sent cannot be taken back
+    return port().send ? port().send() : 0;
+}
 
 bool reply_poll_break() { return port().poll_break && port().poll_break(); }
 
@@ -89,12 +104,20 @@ void CHAN_BUF_FLUSH(int& status)
     status = 0;
     if (!staging().empty())
         pass_on_staged(status);
+    passed_on().clear();
 }
 
 void CHAN_BUF_END(int& status)
 {
     status = 0;
     staging().clear();
+    // Last block first, so the offsets of the earlier ones still hold. A block the reply no
+    // longer holds whole (the port cannot tell, or the reply went out) is left alone.
+    std::vector<std::pair<std::size_t, std::size_t>>& p = passed_on();
+    for (auto it = p.rbegin(); it != p.rend(); ++it)
+        if (port().discard && port().pending && it->first + it->second <= reply_pending())
+            port().discard(it->first, it->second);
+    p.clear();
 }
 
 }  // namespace zoral

@@ -20,6 +20,8 @@ struct ReplyPort {
     std::function<std::size_t()> pending;              // bytes written to the reply and not yet sent
     // The next request the GUI sent while the command runs ("break" included), if one is waiting.
     std::function<std::optional<std::string>()> take_request;
+    // Removes `length` bytes at `offset` from the reply not yet sent (bytes of a failed command).
+    std::function<void(std::size_t offset, std::size_t length)> discard;
 };
 
 // Installs a port; a port without a writer leaves nothing connected.
@@ -41,7 +43,9 @@ int reply_write_record(std::string_view text);
 int reply_write_double(double value);
 
 // Staging buffer for bulk records: passed on to the reply when it would exceed 1 MiB and at
-// CHAN_BUF_FLUSH; CHAN_BUF_END discards what is staged. status 0, or the port's write status.
+// CHAN_BUF_FLUSH; CHAN_BUF_END discards what is staged and takes back out of the reply what was
+// passed on since the last flush, so a failed command's reply holds its reports and no record.
+// status 0, or the port's write status.
 void CHAN_BUF_WRITE(const void* bytes, std::size_t n, int& status);
 void CHAN_BUF_FLUSH(int& status);
 void CHAN_BUF_END(int& status);

@@ -8,6 +8,7 @@
 #include "base/strings/vstr.h"
 #include "class/plot/d3_plot.h"
 #include "class/plot/obj_plot.h"
+#include "class/plot/plot_shapes.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
@@ -153,6 +154,7 @@ struct SinkGuard {
         s.file = nullptr;
         s.dxf_mode = false;
         s.dxf_polyline_open = false;
+        s.scratch_active = false;
         PLOT_LINE_CODES_DEFAULT();
     }
 };
@@ -168,6 +170,7 @@ bool draw_objects(int number, const std::vector<std::string>& names, int& status
             return false;
         }
         current_plot_object() = object;
+        plot_output_state().scratch_active = false;  // a plotter that keeps its lines turns it on
         std::string class_name;
         int instance = 0;
         OM_GET_CLASS(object, class_name, st);
@@ -212,6 +215,8 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
     s.break_flag = 0;
     PLOT_LINE_CODES_DEFAULT();
     SinkGuard guard;
+    if (const std::string error = plot_scratch_open(); !error.empty())
+        return failed(error);
 
     std::vector<std::string> names;
     if (!choose_objects(number, names, status)) {
@@ -285,6 +290,7 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
         CHAN_BUF_FLUSH(st);
         status = st == 0 ? 0 : 1;
     }
+    plot_scratch_swap();  // the lines of this plot are what a replay reads next
 }
 
 }  // namespace zoral

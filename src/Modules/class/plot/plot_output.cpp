@@ -190,21 +190,13 @@ void PLOT_COLOUR_SCALE(int count, const float* values, float minimum, float maxi
         colours[i] = plot_colour_scale(values[i], minimum, maximum);
 }
 
-void COOR_3D_PLOT(int coor_sys, int& status)
+namespace {
+
+// The plot system (origin P, axes X, Y, Z, global) expressed in the system Q, U, V, W (global).
+void set_frame(const Vec3& P, const Vec3& X, const Vec3& Y, const Vec3& Z, const Vec3& Q, const Vec3& U, const Vec3& V,
+               const Vec3& W)
 {
-    status = 0;
     PLOT_OUTPUT_STATE& s = plot_output_state();
-    Vec3 P{}, X{}, Y{}, Z{}, Q{}, U{}, V{}, W{};
-    const int plot_system = s.current ? s.current->coor_sys : 0;
-    int st = 0;
-    COOR_GLOBAL(plot_system, P, X, Y, Z, st);
-    if (st == 0)
-        COOR_GLOBAL(coor_sys, Q, U, V, W, st);
-    if (st != 0) {
-        status = 1;
-        OM_OBJECT_MESSAGE(0, "COOR_3D_PLOT", "FATAL", " ");
-        return;
-    }
     if (!s.current)
         return;
     D3_PLOT_RECORD& f = *s.current;
@@ -212,6 +204,61 @@ void COOR_3D_PLOT(int coor_sys, int& status)
     VEC3_TRANSFORM(Q, U, V, W, 1, X, f.a1);
     VEC3_TRANSFORM(Q, U, V, W, 1, Y, f.a2);
     VEC3_TRANSFORM(Q, U, V, W, 1, Z, f.a3);
+}
+
+// The plot system in global coordinates; false after the report under `routine`.
+bool plot_system_global(std::string_view routine, Vec3& P, Vec3& X, Vec3& Y, Vec3& Z, int& status)
+{
+    const PLOT_OUTPUT_STATE& s = plot_output_state();
+    int st = 0;
+    COOR_GLOBAL(s.current ? s.current->coor_sys : 0, P, X, Y, Z, st);
+    if (st == 0)
+        return true;
+    status = st;
+    OM_OBJECT_MESSAGE(0, routine, "FATAL", " ");
+    return false;
+}
+
+}  // namespace
+
+void COOR_3D_PLOT(int coor_sys, int& status)
+{
+    status = 0;
+    Vec3 P{}, X{}, Y{}, Z{}, Q{}, U{}, V{}, W{};
+    int st = 0;
+    COOR_GLOBAL(plot_output_state().current ? plot_output_state().current->coor_sys : 0, P, X, Y, Z, st);
+    if (st == 0)
+        COOR_GLOBAL(coor_sys, Q, U, V, W, st);
+    if (st != 0) {
+        status = 1;
+        OM_OBJECT_MESSAGE(0, "COOR_3D_PLOT", "FATAL", " ");
+        return;
+    }
+    set_frame(P, X, Y, Z, Q, U, V, W);
+}
+
+void COOR_3D_PLOT_SYS(const Vec3& origin, const Vec3& x_axis, const Vec3& y_axis, const Vec3& z_axis, int& status,
+                      std::string_view routine)
+{
+    status = 0;
+    Vec3 P{}, X{}, Y{}, Z{};
+    if (plot_system_global(routine, P, X, Y, Z, status))
+        set_frame(P, X, Y, Z, origin, x_axis, y_axis, z_axis);
+}
+
+void PLOT_FRAME_GET(Vec3& origin, Vec3& a1, Vec3& a2, Vec3& a3)
+{
+    const D3_PLOT_RECORD* f = plot_output_state().current;
+    const D3_PLOT_RECORD identity;
+    const D3_PLOT_RECORD& r = f ? *f : identity;
+    origin = r.origin, a1 = r.a1, a2 = r.a2, a3 = r.a3;
+}
+
+void PLOT_FRAME_SET(const Vec3& origin, const Vec3& a1, const Vec3& a2, const Vec3& a3)
+{
+    if (D3_PLOT_RECORD* f = plot_output_state().current) {
+        f->origin = origin, f->a1 = a1, f->a2 = a2, f->a3 = a3;
+    }
 }
 
 void plot_frame_reset(int& status)

@@ -58,6 +58,9 @@ struct PLOT_OUTPUT_STATE {
     double dxf_thickness = 0.0;
     std::string dxf_layer = "no_name";
     bool dxf_polyline_open = false;     // a POLYLINE entity awaits its SEQEND
+    double marker_size = 0.01;          // metres: the length of each arm of a cross marker
+    bool scratch_active = false;        // every plot data line also goes to the scratch store
+    bool scratch_written = false;       // a line went to the scratch store during this plot
     D3_PLOT_RECORD* current = nullptr;  // the plot being collected; nullptr: identity frame
 };
 PLOT_OUTPUT_STATE& plot_output_state();
@@ -98,9 +101,17 @@ void PLOT_DATA_WRITE_COLOR(const Vec3& plot_point, const std::array<float, 3>& r
 void DXF_POINT_PLOT(const Vec3& plot_point, std::string_view keyword, int dxf_colour, std::string_view name,
                     std::string_view comment);
 void dxf_close_polyline();
+// One DXF group: the group code line, then the value line.
+void dxf_group(std::string& out, std::string_view group, std::string_view value);
+// A DXF comment or layer: the first 25 characters, trailing blanks removed.
+std::string dxf_text25(std::string_view text);
 
 // One polyline point in the current colour index; name labels it, comment goes to DXF.
 void POINT_3D_PLOT(const Vec3& p, int code, std::string_view name, std::string_view comment, int& status);
+// One polyline point in the given colour index; the label is the name's first 32 characters. A
+// failed channel write is not looked at.
+void LINE_POINT_3D_PLOT(const Vec3& p, int code, int colour_index, std::string_view name = {},
+                        std::string_view comment = {});
 // One point in the current colour index, sent at once.
 void POINT_XYZ_PLOT(const Vec3& p, int code, int& status, std::string_view name = {});
 // Points with their codes, in the current colour index; points become plot coordinates.
@@ -130,6 +141,15 @@ void PLOT_COLOUR_SCALE(int count, const float* values, float minimum, float maxi
 // Frame for points given in coordinate system `coor_sys` (0: global). status 0, or 1 after a
 // report; the frame is then unchanged.
 void COOR_3D_PLOT(int coor_sys, int& status);
+// The same for a system given by its origin and unit axes in global coordinates (not checked for
+// orthonormality); a plot system that cannot be resolved is reported under `routine`, status then
+// non-zero and the frame unchanged.
+void COOR_3D_PLOT_SYS(const Vec3& origin, const Vec3& x_axis, const Vec3& y_axis, const Vec3& z_axis, int& status,
+                      std::string_view routine = "COOR_3D_PLOT_SYS");
+// The frame's origin and axes out and in (a plotter saves the frame before it changes it). Without
+// a plot being collected GET gives the identity and SET does nothing.
+void PLOT_FRAME_GET(Vec3& origin, Vec3& a1, Vec3& a2, Vec3& a3);
+void PLOT_FRAME_SET(const Vec3& origin, const Vec3& a1, const Vec3& a2, const Vec3& a3);
 // Resets the current frame to the plot system's own global placement. status 0 or 1.
 void plot_frame_reset(int& status);
 

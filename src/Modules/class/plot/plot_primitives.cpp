@@ -7,6 +7,7 @@
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/plot/plot_output.h"
+#include "class/plot/plot_shapes.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
 #include "util/fortran_format.h"
@@ -84,25 +85,22 @@ PlotRecord make_record(const Vec3& q, const std::array<float, 3>& rgb, int code,
     return r;
 }
 
+// One plot data line to the scratch store (when active) and the plot data file (when open).
 void write_file_line(std::string_view line)
 {
-    std::string& file = *plot_output_state().file;
-    file += trim_right(line);
-    file += '\n';
+    PLOT_OUTPUT_STATE& s = plot_output_state();
+    if (s.scratch_active)
+        plot_scratch_store(line);
+    if (s.file && !s.dxf_mode) {
+        *s.file += trim_right(line);
+        *s.file += '\n';
+    }
 }
 
 bool data_sink_open()
 {
     const PLOT_OUTPUT_STATE& s = plot_output_state();
-    return s.file && !s.dxf_mode;
-}
-
-void dxf_pair(std::string& out, std::string_view group, std::string_view value)
-{
-    out += group;
-    out += '\n';
-    out += value;
-    out += '\n';
+    return s.scratch_active || (s.file && !s.dxf_mode);
 }
 
 // Emission of one point: DXF, plot data line, then the GUI record. status is set only by the
@@ -133,6 +131,19 @@ void emit_point(std::string_view routine, const Vec3& p, int code, int colour_in
 
 }  // namespace
 
+void dxf_group(std::string& out, std::string_view group, std::string_view value)
+{
+    out += group;
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+
+std::string dxf_text25(std::string_view text)
+{
+    return trim_right(text.substr(0, std::min<std::size_t>(text.size(), 25)));
+}
+
 void PLOT_DATA_WRITE(const Vec3& q, int code, int colour_index, std::string_view name, int flag)
 {
     if (!data_sink_open())
@@ -160,27 +171,27 @@ void DXF_POINT_PLOT(const Vec3& q, std::string_view keyword, int dxf_colour, std
         return;
     std::string& out = *s.file;
     if (!trimmed(name).empty())
-        s.dxf_layer = trim_right(name.substr(0, std::min<std::size_t>(name.size(), 25)));
+        s.dxf_layer = dxf_text25(name);
     const std::string colour = fmt::i_field(dxf_colour, 3);
     if (keyword == "START")
         dxf_close_polyline();
     if (!s.dxf_polyline_open) {
-        dxf_pair(out, "999", trim_right(comment.substr(0, std::min<std::size_t>(comment.size(), 25))));
-        dxf_pair(out, "  0", "POLYLINE");
-        dxf_pair(out, "  8", s.dxf_layer);
-        dxf_pair(out, " 39", fmt::plain(s.dxf_thickness));
-        dxf_pair(out, " 62", colour);
-        dxf_pair(out, " 66", "  1");
-        dxf_pair(out, " 70", "  8");
+        dxf_group(out, "999", dxf_text25(comment));
+        dxf_group(out, "  0", "POLYLINE");
+        dxf_group(out, "  8", s.dxf_layer);
+        dxf_group(out, " 39", fmt::plain(s.dxf_thickness));
+        dxf_group(out, " 62", colour);
+        dxf_group(out, " 66", "  1");
+        dxf_group(out, " 70", "  8");
         s.dxf_polyline_open = true;
     }
-    dxf_pair(out, "  0", "VERTEX");
-    dxf_pair(out, "  8", s.dxf_layer);
-    dxf_pair(out, " 62", colour);
-    dxf_pair(out, " 10", fmt::plain(q[0]));
-    dxf_pair(out, " 20", fmt::plain(q[1]));
-    dxf_pair(out, " 30", fmt::plain(q[2]));
-    dxf_pair(out, " 70", " 32");
+    dxf_group(out, "  0", "VERTEX");
+    dxf_group(out, "  8", s.dxf_layer);
+    dxf_group(out, " 62", colour);
+    dxf_group(out, " 10", fmt::plain(q[0]));
+    dxf_group(out, " 20", fmt::plain(q[1]));
+    dxf_group(out, " 30", fmt::plain(q[2]));
+    dxf_group(out, " 70", " 32");
     if (keyword == "END")
         dxf_close_polyline();
 }
@@ -189,7 +200,7 @@ void dxf_close_polyline()
 {
     PLOT_OUTPUT_STATE& s = plot_output_state();
     if (s.file && s.dxf_polyline_open)
-        dxf_pair(*s.file, "  0", "SEQEND");
+        dxf_group(*s.file, "  0", "SEQEND");
     s.dxf_polyline_open = false;
 }
 
@@ -197,6 +208,13 @@ void POINT_3D_PLOT(const Vec3& p, int code, std::string_view name, std::string_v
 {
     status = 0;
     emit_point("POINT_3D_PLOT", p, code, plot_output_state().colour_index, name, comment, true, status);
+}
+
+void LINE_POINT_3D_PLOT(const Vec3& p, int code, int colour_index, std::string_view name, std::string_view comment)
+{
+    int unchecked = 0;
+    emit_point("LINE_POINT_3D_PLOT", p, code, colour_index, name.substr(0, std::min<std::size_t>(name.size(), 32)),
+               comment, false, unchecked);
 }
 
 void POINT_XYZ_PLOT(const Vec3& p, int code, int& status, std::string_view name)
@@ -292,12 +310,18 @@ void OGL_3DFACES_PLOT(std::vector<Vec3>& corners, int& status, int flag)
         corners[i] = to_plot(corners[i]);
     for (std::size_t i = 0; i < 4 * faces; ++i)
         PLOT_DATA_WRITE(corners[i], i % 4 == 0 ? 33 : 32, s.colour_index, {}, flag >= 0 ? flag : -2);
+    send_face_records("OGL_3DFACES_PLOT", corners, status, flag);
+}
+
+void send_face_records(std::string_view routine, const std::vector<Vec3>& corners, int& status, int flag)
+{
+    const std::size_t faces = corners.size() / 4;
     if (!GUI_MODE_FLAG() || faces == 0)
         return;
-    PlotColour c = plot_colour(s.colour_index, 33);
+    PlotColour c = plot_colour(plot_output_state().colour_index, 33);
     if (flag >= 0)
         c.flag = flag;
-    RecordBlock block("OGL_3DFACES_PLOT", 4 * kFaceBlockFaces);
+    RecordBlock block(routine, 4 * kFaceBlockFaces);
     for (std::size_t i = 0; i < 4 * faces; ++i)
         if (!block.add(make_record(corners[i], c.rgb, i % 4 == 0 ? 33 : 32, c.flag), status))
             return;

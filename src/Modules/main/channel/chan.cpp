@@ -248,6 +248,12 @@ ReplyPort chan_reply_port()
                 CHAN_QUEUE_POP(0, text);
             return text;
         },
+        [](std::size_t offset, std::size_t length) {
+            std::vector<char>& send = channel().send;
+            if (offset + length <= send.size())
+                send.erase(send.begin() + static_cast<std::ptrdiff_t>(offset),
+                           send.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        },
     };
 }
 
