@@ -100,7 +100,16 @@ int HornProject::stage() const
 {
     if (!hasValidHorn())
         return kStageNoHorn;
-    return analysisCount() > 0 ? kStageAnalysis : kStageHorn;
+    if (analysisCount() == 0)
+        return kStageHorn;
+    const bool goals = m_goals && m_goals->rowCount() > 0, variables = m_variables && m_variables->rowCount() > 0;
+    return goals && variables ? kStageOptimise : kStageAnalysis;
+}
+
+void HornProject::setOptimisationModels(QAbstractItemModel* goals, QAbstractItemModel* variables)
+{
+    m_goals = goals;
+    m_variables = variables;
 }
 
 void HornProject::updateAnalysisModule(ZoralProxy& proxy)

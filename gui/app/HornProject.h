@@ -6,8 +6,10 @@
 #include "KavroValues.h"
 #include "MirrorBase.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUndoStack>
 
@@ -63,9 +65,11 @@ public:
     ClassBasePtr firstAnalysis() const { return analysisAt(0); }
     ClassBasePtr optimisationManager() const override { return m_optimiser; }
 
-    // 100 no consistent horn, 200 a horn, 300 and an analysis; 400 (goals and variables set) is
-    // reported by the optimisation set-up's models, which the document does not hold yet.
+    // 100 no consistent horn, 200 a horn, 300 and an analysis, 400 and at least one optimisation
+    // goal and one optimisation variable (rows of the optimisation set-up's two models).
     int stage() const;
+    // The optimisation set-up's goal table and variable models; the document only counts their rows.
+    void setOptimisationModels(QAbstractItemModel* goals, QAbstractItemModel* variables);
 
     // Sends the horn, the optimisation manager and the analyses to the analysis program (its
     // failures are reported through the proxy's transmitError).
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<Horn> m_horn;
     std::unique_ptr<analysis::AnalysisListModel> m_analysisList;
     ClassBasePtr m_optimiser;
+    QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
 };
 

@@ -118,6 +118,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_hornView->setObjectName("hornWidgetGL");
     m_hornView->setGrid(m_grid);
     connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
+    connectEditingView();
     m_view3D = new View3DDialog(m_mainWindow);
     m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
@@ -407,7 +408,8 @@ void ZoralGUI::newProjectDialog()
         return;
     switch (dialog.choice) {
     case StartDialog::Wizard:
-        break;  // the horn wizard joins with the horn geometry model
+        startWizard();
+        break;
     case StartDialog::OpenProject:
         loadProject();
         break;

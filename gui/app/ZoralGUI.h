@@ -2,6 +2,7 @@
 // connects zoral-analysis, owns the current project and keeps tabs, actions, title and status in
 // step with it. Never shown itself; the visible window is its TMainWindow.
 #pragma once
+#include "GeometryNode.h"
 #include "MainWindowForm.h"
 
 #include <QDir>
@@ -40,6 +41,18 @@ class DebugConsole;
 class HelpClient;
 class HornProject;
 class View3DDialog;
+
+// Lengths of a new step or waveguide in metres for a design frequency: a = the wavelength,
+// b = 3a/(2 pi) the step's input radius, c = 2a tan(10 degrees) + b its output radius and the
+// waveguide's radius.
+struct StepSizes {
+    double a, b, c;
+};
+StepSizes stepSizes(const kavro::Unit& designFrequency);
+// A new section_step or circular_waveguide_section of that name (none for an empty name), its walls
+// of 3.3e7 S/m.
+ClassBasePtr newSectionStep(const QString& name);
+ClassBasePtr newCircularWaveguideSection(const QString& name);
 
 class ZoralGUI : public QWidget {
     Q_OBJECT
@@ -125,9 +138,29 @@ public slots:
     void showHorn();
     // The project's geometry changed (an edit, an undo): the views draw it again.
     void geometryChanged();
+    // The 2D view's selection: one object goes to the property editor, anything else is none.
+    void selectionChanged(TObjectList selection);
+    void selectionChanged(TObjectPtr object);
+    void selectionNone();
+    // Runs the horn wizard; its horn becomes the project's horn, or goes where the user clicks.
+    void startWizard();
+    // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
+    void createStepSection();
+    void createWaveGuideSection();
+    // Sections (a combined horn section) become the project's horn when it has none; otherwise the
+    // 2D view's insert mode takes the click that says where they go.
+    void insertGeometry(ClassBasePtr sections, bool insertFlag);
+    // Insert mode ended: back to selecting.
+    void setTriggerSelectMode();
+    // The plot area's window actions become the Window menu and the group the tab states switch.
+    void onAlterAnalysisWindow(QActionGroup* group);
+    void onAlterAnalysisEdit(QActionGroup*) {}
 
 private:
     void connectActions();
+    // Selection, select all/none and zoom to the selection between the 2D view and the window.
+    void connectEditingView();
+    void createSizedSection(bool step);
     void readWindowSettings();
     void writeWindowSettings();
     void updateWindowTitle();

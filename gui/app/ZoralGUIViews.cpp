@@ -10,8 +10,10 @@
 #include "View3DDialog.h"
 #include "ZoralGUI.h"
 
+#include <QActionGroup>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 
 namespace zoral::app {
@@ -19,14 +21,67 @@ namespace zoral::app {
 void ZoralGUI::showHorn()
 {
     const TObjectPtr horn = m_project ? m_project->horn() : nullptr;
-    if (m_hornView)
+    if (m_hornView) {
+        m_hornView->setUndoStack(m_project ? m_project->undoStack() : nullptr);
         m_hornView->setObject(horn);
+    }
     if (m_view3D)
         m_view3D->setObject(horn);
     if (m_propertyEditor) {
         m_propertyEditor->setProject({m_project ? m_project->undoStack() : nullptr, horn});
         m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
     }
+}
+
+void ZoralGUI::connectEditingView()
+{
+    connect(m_hornView, &HornWidgetGL::selectionChanged, this, qOverload<TObjectList>(&ZoralGUI::selectionChanged));
+    connect(m_form.action("actionSelectAll"), &QAction::triggered, m_hornView, &HornWidgetGL::selectAll);
+    connect(m_form.action("actionSelect_none"), &QAction::triggered, m_hornView, &HornWidgetGL::selectNone);
+    connect(m_form.action("actionZoom_selection"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomSelection);
+    connect(m_form.action("action_Create_Horn"), &QAction::triggered, this, &ZoralGUI::startWizard);
+    connect(m_form.action("actionStep_Section"), &QAction::triggered, this, &ZoralGUI::createStepSection);
+    connect(m_form.action("actionWave_Guide"), &QAction::triggered, this, &ZoralGUI::createWaveGuideSection);
+    connect(m_hornView, &HornWidgetGL::leftInsertMode, this, &ZoralGUI::setTriggerSelectMode);
+}
+
+void ZoralGUI::selectionChanged(TObjectList selection)
+{
+    if (selection.size() == 1)
+        selectionChanged(selection.front());
+    else
+        selectionNone();
+}
+
+void ZoralGUI::selectionChanged(TObjectPtr object)
+{
+    m_form.action("actionZoom_selection")->setEnabled(object != nullptr);
+    const auto properties = std::dynamic_pointer_cast<zoral::PropertyObject>(object);
+    if (properties && m_propertyEditor) {
+        m_propertyEditor->setObject(properties);
+        return;
+    }
+    if (m_propertyEditor)
+        m_propertyEditor->setObject(nullptr);
+    selectionNone();
+}
+
+void ZoralGUI::selectionNone()
+{
+    m_form.action("actionZoom_selection")->setEnabled(false);
+    // Nothing picked: the editor shows the horn, the project's one top-level object.
+    if (m_propertyEditor)
+        m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
+}
+
+void ZoralGUI::onAlterAnalysisWindow(QActionGroup* group)
+{
+    if (!group)
+        return;
+    m_form.menuWindow->clear();
+    m_form.menuWindow->addActions(group->actions());
+    m_windowGroup = group;
+    hornChanged();
 }
 
 void ZoralGUI::geometryChanged()

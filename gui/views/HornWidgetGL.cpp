@@ -1,10 +1,21 @@
 // HornWidgetGL.cpp — the 2D horn view.
 #include "HornWidgetGL.h"
 
+#include "Horn.h"
+#include "InsertCommands.h"
+#include "Marker.h"
+#include "MoveCommands.h"
+#include "Picking.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QSurfaceFormat>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
@@ -20,10 +31,16 @@ kavro::UnnnnPoint metresPoint(const QPointF& p)
     return kavro::UnnnnPoint(kavro::Unit("m", p.x()), kavro::Unit("m", p.y()));
 }
 
+// Half the side of the square a press picks in: 10 pixels across.
+constexpr double kPickHalfBoxPixels = 5.0;
+
 }  // namespace
 
-HornWidgetGL::HornWidgetGL(QWidget* parent) : QOpenGLWidget(parent)
+HornWidgetGL::HornWidgetGL(QWidget* parent)
+    : QOpenGLWidget(parent), m_contextMenu(new QMenu(this)), m_contextActions(new QActionGroup(this))
 {
+    qRegisterMetaType<ActionCallback>("ActionCallback");
+    qRegisterMetaType<TObjectList>("TObjectList");
     // Display lists and the fixed-function pipeline: a compatibility context.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -35,6 +52,8 @@ HornWidgetGL::HornWidgetGL(QWidget* parent) : QOpenGLWidget(parent)
     m_view.height = height();
     connect(&m_renderer, &TRenderer::changed, this, &HornWidgetGL::myRepaint);
     connect(&m_renderer, &TRenderer::panView, this, qOverload<kavro::UnnnnPoint>(&HornWidgetGL::pan));
+    connect(m_contextMenu, &QMenu::aboutToHide, this, &HornWidgetGL::onHideContextMenu);
+    connect(m_contextActions, &QActionGroup::triggered, this, &HornWidgetGL::handleContextPress);
 }
 
 HornWidgetGL::~HornWidgetGL()
@@ -49,6 +68,14 @@ HornWidgetGL::~HornWidgetGL()
 
 void HornWidgetGL::setObject(const TObjectPtr& root)
 {
+    // A drag or selection of the tree shown before means nothing in the new one.
+    m_pendingMove.reset();
+    m_selection.clear();
+    m_picked.reset();
+    m_marker.reset();
+    m_current.reset();
+    m_context.reset();
+    m_state = MouseIdle;
     m_root = root;
     m_renderer.follow(root);
     zoomExtendsAll();
@@ -137,6 +164,8 @@ void HornWidgetGL::pan(kavro::UnnnnPoint d)
 
 void HornWidgetGL::setMouseMode(int mode)
 {
+    if (m_state == MouseInsert)
+        unsetCursor();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
     update();
@@ -170,8 +199,12 @@ void HornWidgetGL::paintGL()
     glColor3d(0, 0, 0);
     if (m_grid)
         drawGrid();
-    if (m_root)
+    if (m_root) {
         m_renderer.render();
+        drawSelection();
+        if (m_state == MouseInsert)
+            drawInsertMarker();
+    }
     if (m_zoomActive) {
         glPushMatrix();
         glTranslated(0, 0, -1);
@@ -187,6 +220,68 @@ void HornWidgetGL::paintGL()
         glEnd();
         glPopMatrix();
     }
+}
+
+void HornWidgetGL::drawSelection()
+{
+    // The selected walls in red over the black ones, with the markers that can be dragged.
+    const QPointF origin = m_root->absolutePosition().toPointF();
+    glPushMatrix();
+    glTranslated(0, 0, -3);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(2);
+    glColor3d(0.85, 0, 0);
+    for (const TObjectPtr& node : m_selection) {
+        if (!node || dynamic_cast<const Marker*>(node.get()))
+            continue;
+        const Outline line = drawnOutline(*node);
+        const TObjectPtr parent = node->parent();
+        for (const double sign : {1.0, -1.0}) {
+            if (sign < 0 && !(parent && drawsMirrored(*parent)))
+                break;
+            glBegin(GL_LINE_STRIP);
+            for (const QPointF& p : line)
+                glVertex2d(origin.x() + p.x(), origin.y() + sign * p.y());
+            glEnd();
+        }
+    }
+    const double half = m_markerSize / (2 * m_view.scale);
+    const TObjectPtr current = m_current.lock();
+    for (const MarkerPtr& m : shownMarkers()) {
+        const QPointF p = m->absolutePoint().toPointF();
+        const bool active = current == m || (!m_selection.empty() && m_selection.front() == m);
+        glColor3d(active ? 0.85 : 0.0, 0.0, active ? 0.0 : 0.85);
+        glBegin(GL_QUADS);
+        glVertex2d(p.x() - half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() - half);
+        glVertex2d(p.x() + half, p.y() + half);
+        glVertex2d(p.x() - half, p.y() + half);
+        glEnd();
+    }
+    glLineWidth(1);
+    glColor3d(0, 0, 0);
+    glPopMatrix();
+}
+
+void HornWidgetGL::drawInsertMarker()
+{
+    // A marker on the axis at the joint the next click inserts at, and the joint's line across.
+    const double half = m_markerSize / m_view.scale, reach = m_view.height / (2 * m_view.scale);
+    glPushMatrix();
+    glTranslated(0, 0, -3);
+    glColor3d(0, 0.6, 0);
+    glBegin(GL_QUADS);
+    glVertex2d(m_insertPosition - half, -half);
+    glVertex2d(m_insertPosition + half, -half);
+    glVertex2d(m_insertPosition + half, half);
+    glVertex2d(m_insertPosition - half, half);
+    glEnd();
+    glBegin(GL_LINES);
+    glVertex2d(m_insertPosition, m_view.centreY - reach);
+    glVertex2d(m_insertPosition, m_view.centreY + reach);
+    glEnd();
+    glColor3d(0, 0, 0);
+    glPopMatrix();
 }
 
 void HornWidgetGL::drawGrid()
@@ -222,16 +317,210 @@ void HornWidgetGL::drawGrid()
     glColor3d(0, 0, 0);
 }
 
+// ---- selection and picking ------------------------------------------------------------------------
+
+std::vector<MarkerPtr> HornWidgetGL::shownMarkers() const { return zoral::views::shownMarkers(m_selection); }
+
+void HornWidgetGL::pick(const QPoint& pixel)
+{
+    const QPointF p = modelAt(pixel);
+    const double halfBox = kPickHalfBoxPixels / m_view.scale;
+    const TObjectPtr object = m_root ? zoral::views::pickObject(m_root, p, halfBox) : nullptr;
+    const MarkerPtr marker = m_root ? zoral::views::pickMarker(shownMarkers(), p, halfBox) : nullptr;
+    m_marker = marker;
+    m_picked = marker ? TObjectPtr(marker) : object;  // markers win over the outlines they sit on
+}
+
+void HornWidgetGL::selectAll()
+{
+    m_selection = m_root ? m_root->children() : TObjectList{};
+    emit selectionChanged(m_selection);
+    update();
+}
+
+void HornWidgetGL::selectNone()
+{
+    const bool had = !m_selection.empty();
+    m_selection.clear();
+    m_current.reset();
+    if (had)
+        emit selectionChanged(m_selection);
+    update();
+}
+
+void HornWidgetGL::zoomSelection()
+{
+    QRectF box;
+    for (const TObjectPtr& node : m_selection)
+        if (node)
+            box = box.united(node->boundingRect());
+    fitBox(box.width() * kExtentsMargin, box.height() * kExtentsMargin, box.center().x(), box.center().y());
+    update();
+}
+
+void HornWidgetGL::selectPress()
+{
+    const TObjectPtr picked = m_picked.lock();
+    if (picked && picked != m_root)
+        m_current = picked;
+    else
+        m_current.reset();
+}
+
+void HornWidgetGL::selectRelease()
+{
+    const TObjectPtr picked = m_picked.lock();
+    m_selection.clear();
+    if (picked && picked != m_root)
+        m_selection.push_back(picked);
+    else
+        m_current.reset();
+    update();
+    emit selectionChanged(m_selection);
+}
+
+// ---- dragging -------------------------------------------------------------------------------------
+
+void HornWidgetGL::moveDrag()
+{
+    const TObjectPtr picked = m_picked.lock(), current = m_current.lock();
+    if (!picked || !current || !isMovable(*picked))
+        return;
+    if (!m_pendingMove)
+        m_pendingMove = std::make_unique<CommandMove2>(current, m_pressPoint, m_pressPoint);
+    // The object follows the cursor before the command is on the stack.
+    m_pendingMove->setTarget(m_dragPoint);
+    m_pendingMove->redo();
+    update();
+}
+
+void HornWidgetGL::moveRelease()
+{
+    if (m_pendingMove) {
+        // push() redoes once more with the same target, which leaves the object where it is.
+        CommandMove2* command = m_pendingMove.release();
+        if (m_undoStack)
+            m_undoStack->push(command);
+        else
+            delete command;  // no history to keep it: the move stays, as the user made it
+        m_current.reset();
+    }
+    update();
+}
+
+// ---- context menu ---------------------------------------------------------------------------------
+
+void HornWidgetGL::openContextMenu()
+{
+    const TObjectPtr picked = m_picked.lock();
+    if (!picked)
+        return;
+    m_contextMenu->clear();
+    for (QAction* a : m_contextActions->actions()) {
+        m_contextActions->removeAction(a);
+        a->deleteLater();
+    }
+    if (m_contextSource)
+        m_contextSource(picked, m_contextActions);
+    m_contextMenu->addActions(m_contextActions->actions());
+    m_contextPoint = m_pressPoint;
+    m_context = picked;
+    if (!m_contextMenu->isEmpty())  // an object without actions offers no empty menu
+        m_contextMenu->popup(QCursor::pos());
+}
+
+void HornWidgetGL::handleContextPress(QAction* action)
+{
+    if (!action || !action->data().canConvert<ActionCallback>())
+        return;
+    const ActionCallback callback = action->data().value<ActionCallback>();
+    const TObjectPtr object = m_context.lock();
+    if (!callback || !object)
+        return;
+    QUndoCommand* command = callback(object, m_contextPoint);
+    if (!command)
+        return;
+    if (m_undoStack)
+        m_undoStack->push(command);
+    else
+        delete command;
+    update();
+}
+
+// ---- insert mode ----------------------------------------------------------------------------------
+
+void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry)
+{
+    m_insertFlag = insertFlag;
+    m_insertGeometry = geometry;
+    m_state = MouseInsert;
+    setCursor(Qt::CrossCursor);
+}
+
+void HornWidgetGL::insertMove()
+{
+    if (const auto horn = std::dynamic_pointer_cast<Horn>(m_root))
+        m_insertPosition = horn->nearestJointPosition(m_dragPoint).value();
+    update();
+}
+
+void HornWidgetGL::insertRelease()
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (horn && m_insertGeometry) {
+        CommandInsertSections* command =
+            CommandInsertSections::create(horn, horn->nearestJointIndex(m_releasePoint), m_insertGeometry);
+        if (command) {
+            if (m_undoStack)
+                m_undoStack->push(command);
+            else
+                delete command;
+            m_insertGeometry.reset();
+        }
+    }
+    leaveInsertMode();
+}
+
+void HornWidgetGL::leaveInsertMode()
+{
+    m_state = MouseIdle;
+    unsetCursor();
+    update();
+    emit leftInsertMode();
+}
+
+void HornWidgetGL::keyPressEvent(QKeyEvent* event)
+{
+    // Only insert mode takes keys; otherwise they go on to the parent.
+    if (m_state != MouseInsert) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->key() == Qt::Key_Escape)
+        leaveInsertMode();
+}
+
 // ---- mouse ----------------------------------------------------------------------------------------
 
 void HornWidgetGL::mousePressEvent(QMouseEvent* event)
 {
+    pick(event->pos());
     m_pressPixel = m_currentPixel = event->pos();
+    m_pressPoint = m_dragPoint = metresPoint(modelAt(event->pos()));
     if (m_state == MouseIdle) {
         if (event->button() == Qt::LeftButton)
             m_state = m_leftMode;
         else if (event->button() == Qt::MiddleButton)
             m_state = m_middleMode;
+        else if (event->button() == Qt::RightButton)
+            m_state = m_rightMode;
+    }
+    if (m_state == MouseSelect) {
+        selectPress();
+    } else if (m_state == MouseContext) {
+        openContextMenu();
+        m_state = MouseIdle;
     }
 }
 
@@ -241,7 +530,14 @@ void HornWidgetGL::mouseMoveEvent(QMouseEvent* event)
     m_cursorPoint = metresPoint(p);
     m_previousPixel = m_currentPixel;
     m_currentPixel = event->pos();
-    if (m_state == MouseZoomRectangle)
+    m_dragPoint = m_cursorPoint;
+    if (m_state == MouseSelect && m_current.lock())
+        m_state = MouseMove;
+    if (m_state == MouseMove)
+        moveDrag();
+    else if (m_state == MouseInsert)
+        insertMove();
+    else if (m_state == MouseZoomRectangle)
         m_zoomActive = true;
     else if (m_state == MousePan)
         pan(QPointF(m_currentPixel - m_previousPixel));
@@ -255,13 +551,23 @@ void HornWidgetGL::mouseMoveEvent(QMouseEvent* event)
 void HornWidgetGL::mouseReleaseEvent(QMouseEvent* event)
 {
     m_releasePixel = event->pos();
+    m_releasePoint = metresPoint(modelAt(event->pos()));
     m_zoomActive = false;
-    if (m_state == MouseZoomRectangle) {
+    if (m_state == MouseSelect) {
+        selectRelease();
+    } else if (m_state == MouseMove) {
+        moveRelease();
+    } else if (m_state == MouseInsert) {
+        insertRelease();
+    } else if (m_state == MouseZoomRectangle) {
         const QPointF a = modelAt(m_pressPixel), c = modelAt(m_releasePixel);
         fitBox(c.x() - a.x(), c.y() - a.y(), a.x() + (c.x() - a.x()) / 2, a.y() + (c.y() - a.y()) / 2);
     }
     m_state = MouseIdle;
+    QApplication::restoreOverrideCursor();
     update();
+    m_picked.reset();
+    m_marker.reset();
 }
 
 void HornWidgetGL::wheelEvent(QWheelEvent* event)

@@ -5,9 +5,28 @@
 #include "Renderer.h"
 #include "ViewMath.h"
 
+#include <QMetaType>
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+
+class CommandMove2;
+class QActionGroup;
+class QMenu;
+class QUndoCommand;
+
+// The data of a context-menu action: called with the object and the model point of the click, it
+// returns the command to push, or null for nothing to do.
+using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const kavro::UnnnnPoint&)>;
+Q_DECLARE_METATYPE(ActionCallback)
+Q_DECLARE_METATYPE(TObjectList)
+// Adds the context actions of an object to the group (each carrying an ActionCallback).
+using ContextActionSource = std::function<void(const TObjectPtr&, QActionGroup*)>;
 
 // The view's states: what a pressed button is doing.
 enum MOUSE_MODE {
@@ -38,6 +57,28 @@ public:
     const zoral::views::ViewWindow& window() const { return m_view; }
     double markerSize() const { return m_markerSize; }
 
+    // Where edits go: the project's undo stack (the view never owns it).
+    void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
+    // Who offers the context actions of a picked object; none by default.
+    void setContextActionSource(ContextActionSource source) { m_contextSource = std::move(source); }
+    const TObjectList& selection() const { return m_selection; }
+    TObjectPtr currentObject() const { return m_current.lock(); }
+    TObjectPtr pickedObject() const { return m_picked.lock(); }
+    // The markers drawn (and pickable) for the present selection.
+    std::vector<MarkerPtr> shownMarkers() const;
+    QMenu* contextMenu() const { return m_contextMenu; }
+    QActionGroup* contextActions() const { return m_contextActions; }
+    // Runs both picking passes around a widget pixel: the marker under it wins over the outline.
+    void pick(const QPoint& pixel);
+    // Insert mode: the next click puts the sections of `geometry` (a combined horn section) into the
+    // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
+    // caller (insertFlag).
+    void startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry);
+    zoral::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
+    bool insertFlag() const { return m_insertFlag; }
+    // The joint the insert marker shows, in metres on the axis.
+    double insertPosition() const { return m_insertPosition; }
+
 signals:
     void cursorPositionChanged(QPointF metres);
     void cursorLeft();
@@ -47,6 +88,7 @@ signals:
     void offsetYChanged(double metres);
     void changed();
     void leftInsertMode();
+    void selectionChanged(TObjectList selection);
 
 public slots:
     void zoomExtendsAll();
@@ -63,6 +105,11 @@ public slots:
     void setPanMode() { setMouseMode(MousePan); }
     void setMouseMode(int mode);
     void setZoom(double scale);
+    void zoomSelection();
+    void selectAll();
+    void selectNone();
+    void handleContextPress(QAction* action);
+    void onHideContextMenu() { m_picked.reset(); }
     double getZoom() const { return m_view.scale; }
     void setGrid(bool on) { m_grid = on; }
     bool getGrid() const { return m_grid; }
@@ -79,9 +126,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void selectPress();
+    void selectRelease();
+    void moveDrag();
+    void moveRelease();
+    void openContextMenu();
+    void insertMove();
+    void insertRelease();
+    void leaveInsertMode();
+    void drawSelection();
+    void drawInsertMarker();
     void fitBox(double w, double h, double cx, double cy);
     void emitOffsets();
     void drawGrid();
@@ -98,4 +156,15 @@ private:
     QRect m_zoomRectangle;
     bool m_zoomActive = false;
     double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
+    kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
+    std::weak_ptr<TObject> m_picked, m_marker, m_context, m_current;
+    TObjectList m_selection;
+    std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
+    QPointer<QUndoStack> m_undoStack;
+    QMenu* m_contextMenu;
+    QActionGroup* m_contextActions;
+    ContextActionSource m_contextSource;
+    zoral::ClassBasePtr m_insertGeometry;
+    bool m_insertFlag = false;
+    double m_insertPosition = 0;  // metres
 };

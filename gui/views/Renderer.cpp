@@ -70,6 +70,8 @@ std::vector<Outline> collectOutlines(const TObjectPtr& root)
     return out;
 }
 
+void forEachNode(const TObjectPtr& root, const std::function<void(const TObjectPtr&)>& visit) { walk(root, visit); }
+
 QString svgDocument(const std::vector<Outline>& outlines)
 {
     double minX = DBL_MAX, maxX = -DBL_MAX, maxY = 0;

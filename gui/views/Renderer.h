@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -102,6 +103,8 @@ Outline drawnOutline(const TObject& object);
 // Every node's outline, breadth first from the root, with the mirrored copy after it where the
 // parent draws mirrored.
 std::vector<Outline> collectOutlines(const TObjectPtr& root);
+// Every node of the tree, breadth first from the root.
+void forEachNode(const TObjectPtr& root, const std::function<void(const TObjectPtr&)>& visit);
 // The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY.
 QString svgDocument(const std::vector<Outline>& outlines);
 

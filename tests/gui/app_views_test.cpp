@@ -1,20 +1,28 @@
 // app_views_test.cpp — the horn views in the application against the real zoral-analysis: the
 // example horn reaches the 2D and 3D views, its SVG export is the analysis program's interior mesh,
 // and its STEP export through the GUI reads back in OpenCASCADE. Under Xvfb the main window with the
-// horn in 2D and in 3D is kept as screenshots and the 2D picture is checked against the outline.
+// horn in 2D and in 3D is kept as screenshots and the 2D picture is checked against the outline, as
+// are a selected section and a dragged marker. The horn wizard's action makes or extends the horn.
 #include "AppInfo.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
+#include "FancyTabWidget.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "Marker.h"
 #include "Renderer.h"
+#include "TabStates.h"
 #include "View3DDialog.h"
+#include "Wizard.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
 #include "horn_mesh.h"
+#include "wizard/wizard_fixture.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,9 +30,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
@@ -36,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace zoral::app;
 
@@ -61,6 +74,20 @@ struct ExampleOpen : ::testing::Test {
         gui.openProject(app_test::copyExampleProject(dir.path()));
         ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         ASSERT_TRUE(gui.project()->horn());
+    }
+    // Opens the example in a shown main window of 1000 x 700 with the whole horn in the 2D view.
+    HornWidgetGL* showExample(ZoralGUI& gui)
+    {
+        open(gui);
+        if (HasFatalFailure())
+            return nullptr;
+        gui.mainWindow()->resize(1000, 700);
+        gui.mainWindow()->show();
+        settleEvents();
+        gui.hornView()->zoomExtendsAll();
+        settleEvents();
+        QDir().mkpath(SCREENSHOT_DIR);
+        return gui.hornView();
     }
     app_test::ScriptedUser user;
     QTemporaryDir dir;
@@ -221,14 +248,8 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
     if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
         GTEST_SKIP() << "runs under Xvfb as gui_views_screenshot";
     ZoralGUI gui(ZORAL_BIN_DIR);
-    open(gui);
-    gui.mainWindow()->resize(1000, 700);
-    gui.mainWindow()->show();
-    settleEvents();
-    HornWidgetGL* view = gui.hornView();
-    view->zoomExtendsAll();
-    settleEvents();
-    QDir().mkpath(SCREENSHOT_DIR);
+    HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_horn_2d.png"));
 
     // The horn's pixels lie where its outline says: every dark pixel near the outline, and the
@@ -305,4 +326,282 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
         for (int x = 0; x < bitmap.width(); x += 2)
             bitmapShaded += qGray(bitmap.pixel(x, y)) < 240;
     EXPECT_GT(bitmapShaded, 640 * 480 / 4 / 100);
+}
+
+namespace {
+
+void sendMouse(QWidget* view, QEvent::Type type, QPoint p)
+{
+    QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+}
+
+// Pixels of the picture in a colour that only the selection overlay uses.
+int countPixels(const QImage& picture, const std::function<bool(QRgb)>& wanted)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += wanted(picture.pixel(x, y));
+    return n;
+}
+
+bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool isBlue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; }
+
+}  // namespace
+
+TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_views_screenshot";
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    ASSERT_GE(horn->moduleCount(), 2);
+    const HornModulePtr module = horn->moduleAt(horn->moduleCount() - 1);  // the flare at the aperture
+    const Outline wall = module->outlinePoints();
+    ASSERT_GE(wall.size(), 2u);
+    const QPointF onWall = wall[wall.size() / 2];
+    const QPoint wallPixel = view->window().toPixel(onWall.x(), onWall.y()).toPoint();
+
+    // A click on the wall selects the module: its wall turns red, its end markers appear in blue.
+    sendMouse(view, QEvent::MouseButtonPress, wallPixel);
+    sendMouse(view, QEvent::MouseButtonRelease, wallPixel);
+    ASSERT_EQ(view->selection().size(), 1u);
+    EXPECT_EQ(view->selection().front(), module);
+    settleEvents();
+    const QImage selected = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(selected.save(QString(SCREENSHOT_DIR) + "/horn_2d_selection.png"));
+    ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_selection.png"));
+    EXPECT_TRUE(isRed(selected.pixel(wallPixel)) || isRed(selected.pixel(wallPixel + QPoint(0, 1))) ||
+                isRed(selected.pixel(wallPixel - QPoint(0, 1))));
+    EXPECT_GT(countPixels(selected, isRed), 100);
+    EXPECT_GE(countPixels(selected, isBlue), 4 * 9);  // four markers of at least 3 x 3 pixels
+
+    // The aperture's upper end marker dragged 30 pixels up: one "Move object", the wall follows.
+    const QPointF end = module->markers()[1]->absolutePoint().toPointF();
+    const QPoint endPixel = view->window().toPixel(end.x(), end.y()).toPoint();
+    const double radiusBefore = horn->maxRadius().value();
+    sendMouse(view, QEvent::MouseButtonPress, endPixel);
+    sendMouse(view, QEvent::MouseMove, endPixel + QPoint(0, -15));
+    sendMouse(view, QEvent::MouseMove, endPixel + QPoint(0, -30));
+    sendMouse(view, QEvent::MouseButtonRelease, endPixel + QPoint(0, -30));
+    QUndoStack* stack = gui.project()->undoStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "Move object");
+    EXPECT_NEAR(horn->maxRadius().value(), radiusBefore + 30 / view->getZoom(), 1.5 / view->getZoom());
+    settleEvents();
+    const QImage dragged = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(dragged.save(QString(SCREENSHOT_DIR) + "/horn_2d_marker_drag.png"));
+    const QPoint movedEnd = view->window().toPixel(end.x(), horn->maxRadius().value()).toPoint();
+    bool markerThere = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            markerThere = markerThere || isBlue(dragged.pixel(movedEnd + QPoint(dx, dy)));
+    EXPECT_TRUE(markerThere);
+    EXPECT_FALSE(gui.project()->isClean());
+    stack->undo();
+    EXPECT_DOUBLE_EQ(horn->maxRadius().value(), radiusBefore);
+}
+
+namespace {
+
+// Runs `drive` on the horn wizard once it is the active modal window.
+void whenWizardShows(const std::function<void(Wizard*)>& drive)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, drive] {
+        if (auto* wizard = qobject_cast<Wizard*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            drive(wizard);
+        }
+    });
+    poll->start();
+}
+
+// A smooth conical horn for 14 to 16 GHz, designed at 15 GHz, with the proposals of every page.
+void designSmoothHorn(Wizard* w)
+{
+    Page_Frequency* f = w->page<Page_Frequency>();
+    wizard_test::type(f->frequency_minimum, 14);
+    wizard_test::type(f->frequency_maximum, 16);
+    wizard_test::type(f->frequency_center, 15);
+    w->nextButton()->click();  // waveguide
+    w->nextButton()->click();  // horn type
+    w->page<Page_HornType>()->radioButton_Smooth->setChecked(true);
+    w->nextButton()->click();  // taper
+    w->nextButton()->click();  // smooth section
+    w->nextButton()->click();  // Finish
+}
+
+}  // namespace
+
+// A click at the joint on the axis at z (metres): insert mode puts the waiting sections there.
+void clickJoint(HornWidgetGL* view, double z)
+{
+    const QPoint p = view->window().toPixel(z, 0).toPoint();
+    sendMouse(view, QEvent::MouseMove, p);
+    sendMouse(view, QEvent::MouseButtonPress, p);
+    sendMouse(view, QEvent::MouseButtonRelease, p);
+}
+
+std::size_t sectionCount(const std::shared_ptr<HornProject>& project)
+{
+    return project->hornObject() ? geometry::member(project->hornObject(), "horn_sections").references->size() : 0;
+}
+
+TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    ASSERT_EQ(sectionCount(gui.project()), 0u);
+    QAction* action = gui.mainWindow()->findChild<QAction*>("action_Create_Horn");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), "Horn &Wizard...");
+    QUndoStack* stack = gui.project()->undoStack();
+
+    // Cancelled: the project stays as it was.
+    const Wizard::Question previous =
+        Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+    whenWizardShows([](Wizard* w) { w->on_button_Cancel_clicked(); });
+    gui.startWizard();
+    EXPECT_EQ(stack->count(), 0);
+
+    // Without a horn, the wizard's horn becomes the project's horn in one step.
+    whenWizardShows(designSmoothHorn);
+    action->setEnabled(true);
+    action->trigger();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "create horn");
+    // The first horn brings a first analysis over the wizard's band, in the same undo step.
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+    const zoral::ClassBasePtr tx = gui.project()->analysisAt(0);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->name(), "Tx");
+    EXPECT_EQ(geometry::referenceOf(tx, "horn"), gui.project()->hornObject());
+    const zoral::ClassBasePtr band = geometry::referenceOf(tx, "frequency");
+    ASSERT_TRUE(band);
+    EXPECT_NEAR(band->valueByPath("frequency_range:start_frequency").value<kavro::Unit>().value(), 14e9, 1);
+    EXPECT_NEAR(band->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().value(), 16e9, 1);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    ASSERT_EQ(horn->moduleCount(), 1);
+    EXPECT_EQ(horn->moduleAt(0)->object()->type(), "smooth_walled_section");
+    EXPECT_EQ(gui.hornView()->object(), horn);  // the view shows the new horn
+    const double length = horn->length().value();
+    EXPECT_GT(length, 0);
+
+    // With a horn, the next wizard horn waits in insert mode for the joint the user clicks.
+    whenWizardShows(designSmoothHorn);
+    gui.startWizard();
+    Wizard::setQuestionHandler(previous);
+    EXPECT_EQ(gui.hornView()->state(), MouseInsert);
+    EXPECT_EQ(stack->count(), 1);
+    clickJoint(gui.hornView(), 0);
+    EXPECT_EQ(gui.hornView()->state(), MouseIdle);
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->text(1), "insert section(s)");
+    EXPECT_EQ(sectionCount(gui.project()), 2u);
+    EXPECT_NEAR(gui.project()->horn()->length().value(), 2 * length, 1e-12);
+    stack->undo();
+    EXPECT_EQ(sectionCount(gui.project()), 1u);
+    stack->undo();
+    EXPECT_FALSE(gui.project()->hasValidHorn());
+    EXPECT_EQ(gui.project()->analysisCount(), 0);
+}
+
+// Step and waveguide sized from the design frequency: a = lambda, b = 3 lambda / (2 pi),
+// c = 2 lambda tan(10 degrees) + b; at 10 GHz 29.97925, 14.31404 and 24.88634 mm.
+TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
+{
+    const StepSizes s = stepSizes(kavro::Unit("GHz", 10));
+    EXPECT_NEAR(s.a * 1000, 29.97925, 5e-6);
+    EXPECT_NEAR(s.b * 1000, 14.31404, 5e-6);
+    EXPECT_NEAR(s.c * 1000, 24.88634, 5e-6);
+
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.project()->setDesignFrequency(kavro::Unit("GHz", 10));
+    QAction* stepAction = gui.mainWindow()->findChild<QAction*>("actionStep_Section");
+    QAction* guideAction = gui.mainWindow()->findChild<QAction*>("actionWave_Guide");
+    ASSERT_TRUE(stepAction && guideAction);
+    EXPECT_EQ(stepAction->text(), "Section S&tep");
+    EXPECT_EQ(guideAction->text(), "Wave &Guide");
+    stepAction->setEnabled(true);
+    stepAction->trigger();
+    ASSERT_EQ(sectionCount(gui.project()), 1u);
+    EXPECT_EQ(gui.project()->hornObject()->name(), "step_horn_sections");
+    const zoral::ClassBasePtr step = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[0];
+    EXPECT_EQ(step->type(), "section_step");
+    EXPECT_EQ(step->name(), "step_horn_section");
+    const std::pair<const char*, double> stepValues[] = {
+        {"input_radius", s.b}, {"output_radius", s.c}, {"l1", s.a}, {"l2", s.a}};
+    for (const auto& [name, metres] : stepValues) {
+        EXPECT_NEAR(geometry::unitOf(step, name).value(), metres, 1e-15) << name;
+        EXPECT_EQ(geometry::unitOf(step, name).unit(), "mm") << name;
+    }
+    EXPECT_EQ(geometry::unitOf(step, "conductivity").value(), 3.3e7);
+
+    // The waveguide goes where the user clicks: at the aperture, after the step.
+    guideAction->setEnabled(true);
+    guideAction->trigger();
+    EXPECT_EQ(gui.hornView()->state(), MouseInsert);
+    clickJoint(gui.hornView(), 0);
+    ASSERT_EQ(sectionCount(gui.project()), 2u);
+    const zoral::ClassBasePtr guide = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[1];
+    EXPECT_EQ(guide->type(), "circular_waveguide_section");
+    EXPECT_NEAR(geometry::unitOf(guide, "radius").value(), s.c, 1e-15);
+    EXPECT_NEAR(geometry::unitOf(guide, "length").value(), s.a, 1e-15);
+    EXPECT_EQ(geometry::unitOf(guide, "conductivity").value(), 3.3e7);
+    EXPECT_NEAR(gui.project()->horn()->length().value(), 3 * s.a, 1e-12);
+}
+
+TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAreasGroup)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    const std::shared_ptr<HornProject> project = gui.project();
+    ASSERT_EQ(project->stage(), kStageAnalysis);
+    QStandardItemModel goals, variables;
+    project->setOptimisationModels(&goals, &variables);
+    goals.appendRow(new QStandardItem("goal"));
+    EXPECT_EQ(project->stage(), kStageAnalysis);  // goals without variables
+    variables.appendRow(new QStandardItem("variable"));
+    EXPECT_EQ(project->stage(), kStageOptimise);
+
+    // On the Goals tab: every tab open, analysis and optimisation on, the geometry set off.
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    gui.hornChanged();
+    EXPECT_EQ(gui.tabWidget()->currentIndex(), kTabGoals);
+    for (const char* on : {"actionAnalyse_horn", "actionAnalyse_Tolerances", "actionOptimise"})
+        EXPECT_TRUE(gui.mainWindow()->findChild<QAction*>(on)->isEnabled()) << on;
+    for (const char* off : {"actionStep_Section", "actionWave_Guide", "action_Create_Horn"})
+        EXPECT_FALSE(gui.mainWindow()->findChild<QAction*>(off)->isEnabled()) << off;
+    variables.removeRow(0);
+    EXPECT_EQ(project->stage(), kStageAnalysis);
+
+    // The plot area's window group becomes the Window menu, switched with the tab states.
+    QActionGroup windows(nullptr);
+    windows.setExclusive(false);
+    QAction* first = windows.addAction("Pattern cut 1");
+    QAction* second = windows.addAction("Return loss 1");
+    gui.onAlterAnalysisWindow(&windows);
+    QMenu* menu = gui.mainWindow()->findChild<QMenu*>("menuWindow");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{first, second}));
+    for (int tab : {kTabGeometry, kTabResults}) {
+        gui.tabWidget()->setCurrentIndex(tab);
+        gui.hornChanged();
+        TabStateInput in;
+        in.stage = project->stage();
+        in.tab = tab;
+        EXPECT_EQ(windows.isEnabled(), computeTabState(in).actions.contains("windowGroup")) << tab;
+    }
+    gui.onAlterAnalysisWindow(nullptr);  // no group: the menu stays
+    EXPECT_EQ(menu->actions().size(), 2);
 }

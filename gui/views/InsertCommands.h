@@ -1,0 +1,24 @@
+// InsertCommands.h — the undo command that puts the sections of a combined horn section into a horn
+// at a joint, and takes them out again.
+#pragma once
+#include "Horn.h"
+
+#include <QUndoCommand>
+
+#include <vector>
+
+class CommandInsertSections : public QUndoCommand {
+public:
+    // The sections of `sections` ("horn_sections", in order) before module `index` of the horn (its
+    // module count: at the aperture). Null when the horn is missing, the index is not a joint or no
+    // section makes a module.
+    static CommandInsertSections* create(const HornPtr& horn, int index, const zoral::ClassBasePtr& sections);
+    void redo() override;
+    void undo() override;
+
+private:
+    CommandInsertSections(HornPtr horn, int index, std::vector<HornModulePtr> modules);
+    HornPtr m_horn;
+    int m_index;
+    std::vector<HornModulePtr> m_modules;
+};

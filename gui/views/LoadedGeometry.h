@@ -1,0 +1,88 @@
+// LoadedGeometry.h — the horn geometry of a finished analysis (or of what the analysis program now
+// holds) as mirror objects: the horn, the analyses that use it and its optimisation; the objects it
+// read under a name prefix leave the analysis program with it. Also the dialog that picks one of
+// several geometries or optimisations, and the fill colour of dielectric-loaded sections.
+#pragma once
+#include "KavroValues.h"
+#include "MirrorBase.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zoral {
+class ZoralProxy;
+}
+
+class LoadedGeometry;
+using LoadedGeometryPtr = std::shared_ptr<LoadedGeometry>;
+
+class LoadedGeometry {
+public:
+    // What the analysis program already holds under prefix (empty: all of it); nothing is deleted
+    // when the holder goes. Proxy failures pass as TError, as does a frequency object other than a
+    // frequency_range in a kept analysis.
+    LoadedGeometry(QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy);
+    // Reads the object file under prefix first; the holder deletes every object of that prefix when
+    // it goes.
+    static LoadedGeometryPtr loadFromFile(QWidget* dialogParent, const QString& objectFile, const QString& prefix,
+                                          std::shared_ptr<zoral::ZoralProxy> proxy);
+    ~LoadedGeometry();
+    LoadedGeometry(const LoadedGeometry&) = delete;
+    LoadedGeometry& operator=(const LoadedGeometry&) = delete;
+
+    zoral::ClassBasePtr geometry() const { return m_geometry; }  // combined_horn_section, or none
+    zoral::ClassBasePtr optimisation() const { return m_optimisation; }
+    const std::vector<zoral::ClassBasePtr>& analyses() const { return m_analyses; }
+    QString prefix() const { return m_prefix; }
+    bool loadedWithPrefix() const { return m_loadedWithPrefix; }
+    // The only analysis for an empty name; otherwise the one named prefix + name; none else.
+    zoral::ClassBasePtr findAnalysis(const QString& name) const;
+
+private:
+    struct Deferred {};
+    LoadedGeometry(Deferred, QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy);
+    void load();
+    QString chooseGeometry();
+    QString chooseOptimisation(const QString& geometry);
+
+    bool m_loadedWithPrefix = false;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    QString m_prefix;
+    QWidget* m_dialogParent;
+    zoral::ClassBasePtr m_optimisation;
+    std::vector<zoral::ClassBasePtr> m_analyses;
+    zoral::ClassBasePtr m_geometry;
+};
+
+// "ZORAL - Geometry Selection": one command-link button per name; a click picks that name.
+class ItemSelector : public QDialog {
+    Q_OBJECT
+public:
+    ItemSelector(const QStringList& names, const QString& text, QWidget* parent);
+    QString selection() const { return m_selection; }
+    // Runs the dialog over the names sorted; the picked name, or none. Replaceable so that tests pick.
+    using Chooser = std::function<QString(QWidget* parent, const QStringList& sortedNames, const QString& text)>;
+    static Chooser setChooser(Chooser chooser);
+    static QString choose(QWidget* parent, QStringList names, const QString& text);
+
+private slots:
+    void onClick();
+
+private:
+    QLabel* m_label;
+    QVBoxLayout* m_commands;
+    QString m_selection;
+};
+
+// The fill of a dielectric-loaded section: hue 150, saturation 250, value from the dielectric
+// constant clamped to [1, 6] (1 lightest, 6 darkest).
+void setLevelColor(QColor& colour, const kavro::Real& value);

@@ -1,0 +1,26 @@
+// Picking.h — what lies under the cursor in the 2D view: the marker or the wall outline within the
+// pick box around a model point. Pure geometry on the tree; no GL context needed.
+#pragma once
+#include "GeometryNode.h"
+
+#include <QPointF>
+
+namespace zoral::views {
+
+// The markers the view draws for a selection: those of the selected nodes, and of a selected
+// marker's owner; never the cursor or hidden markers.
+std::vector<MarkerPtr> shownMarkers(const TObjectList& selection);
+
+// The shown marker nearest to p (metres) whose point lies within halfBox of it in both directions;
+// null when none does.
+MarkerPtr pickMarker(const std::vector<MarkerPtr>& markers, QPointF p, double halfBox);
+
+// The node of the tree whose drawn wall (or its mirror image, where the parent draws mirrored)
+// passes nearest to p, within halfBox; null for empty space. The root counts only with a wall of
+// its own.
+TObjectPtr pickObject(const TObjectPtr& root, QPointF p, double halfBox);
+
+// Distance from p to the polyline (a single point counts as one); infinity for an empty one.
+double distanceToPolyline(const Outline& line, QPointF p);
+
+}  // namespace zoral::views
