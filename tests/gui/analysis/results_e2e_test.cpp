@@ -9,7 +9,7 @@
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "analysis_run.h"
-#include "edi_flat.h"
+#include "edi_read_whole.h"
 #include "gui_test_support.h"
 
 #include <QAction>
@@ -35,29 +35,10 @@ using cplx = std::complex<double>;
 template <typename T>
 bool readVariable(const std::string& path, const std::string& var, std::vector<int>& sizes, std::vector<T>& values)
 {
-    int handle = 0;
-    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
-        return false;
-    int rank = 8;
-    sizes.assign(8, 0);
-    bool ok = edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) >= 0;
-    sizes.resize(static_cast<std::size_t>(std::max(rank, 0)));
-    std::size_t n = 1;
-    for (int s : sizes)
-        n *= static_cast<std::size_t>(s);
-    values.resize(n);
-    const std::vector<int> first(sizes.size(), 1);
-    const int component = 1;
-    if (ok) {
-        if constexpr (std::is_same_v<T, cplx>)
-            ok = edi_get_dcomplex_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(),
-                                        values.data(), static_cast<int>(var.size())) == 0;
-        else
-            ok = edi_get_double_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(), values.data(),
-                                      static_cast<int>(var.size())) == 0;
-    }
-    edi_discard_file(&handle);
-    return ok;
+    if constexpr (std::is_same_v<T, cplx>)
+        return gui_test::readWhole(path, var, sizes, &values, nullptr);
+    else
+        return gui_test::readWhole(path, var, sizes, nullptr, &values);
 }
 
 QModelIndex findRow(QAbstractItemModel* model, const QModelIndex& parent, const QString& tag, const QString& i = {})

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "../edi_read_whole.h"
 
 namespace plot_test {
 
@@ -45,9 +46,7 @@ struct PatternFile {
         return values[static_cast<std::size_t>(f + sizes[0] * (t + sizes[1] * (p + sizes[2] * c)))];
     }
 };
-// The whole variable: its sizes and its first component as complex or real values.
-bool readWhole(const std::string& path, const std::string& var, std::vector<int>& sizes,
-               std::vector<std::complex<double>>* complexes, std::vector<double>* reals);
+using gui_test::readWhole;
 
 // Where pictures of the tests are kept: build/tests/gui/plot/shots.
 QString shotPath(const QString& name);
