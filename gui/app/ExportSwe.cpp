@@ -3,6 +3,7 @@
 
 #include "AnalysisManager.h"
 #include "AnalysisValues.h"
+#include "ChannelCom.h"
 #include "ExportFileName.h"
 #include "GeometryFactory.h"
 #include "HornProject.h"
@@ -302,7 +303,7 @@ void ExportSwe::analysisChanged(QString name)
         comboBoxMode->addItems(modes);
     }
     m_choice[1] = modes.isEmpty() ? name : comboBoxMode->currentText();
-    preview();
+    guarded([this] { preview(); });
 }
 
 void ExportSwe::subAnalysisChanged(QString name)
@@ -310,7 +311,7 @@ void ExportSwe::subAnalysisChanged(QString name)
     if (name.isEmpty())
         return;
     m_choice[1] = name;
-    preview();
+    guarded([this] { preview(); });
 }
 
 void ExportSwe::accept()
@@ -318,8 +319,8 @@ void ExportSwe::accept()
     QSettings settings;
     const QString file =
         getExportFileName(settings, {"sph"}, "sph", {}, exportBaseName(m_project ? m_project->fileName() : QString()));
-    if (!file.isEmpty())
-        exportTo(file);
+    if (!file.isEmpty() && !guarded([&] { exportTo(file); }))
+        return;
     QDialog::accept();
 }
 
@@ -346,6 +347,9 @@ void ExportSwe::exportTo(const QString& file)
             const ClassBasePtr dist = createMirror("combined_horn_section", "dist_horn_section", 0);
             if (!dist)
                 throw TError(tr("The analysis program cannot make the preview objects."));
+            // The analysis program places an exterior or a reflector against the horn's sections:
+            // without them it draws nothing and the sphere would miss those outlines.
+            setReferencesAt(dist, "horn_sections", sections);
             if (exterior)
                 setReferenceAt(dist, "horn_exterior", exterior);
             if (reflector)
@@ -384,11 +388,24 @@ void ExportSwe::exportTo(const QString& file)
     m_proxy->customizeDirectory(folder.toLocal8Bit().toStdString());
     m_proxy->deleteFunctions();
     m_proxy->createFunction(swe->name(), "get_swe", "source: ref(" + analysisObject->name() + ")");
-    ProgressReport progress;
+    analysis::ProgressReport progress;
     const bool done = progress.execute(true, m_proxy->channel());
     m_proxy->deleteFunctions();
     if (!done && !progress.errorText().isEmpty())
         throw TError(progress.errorText());
+}
+
+bool ExportSwe::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const TError& e) {
+        // An error may not cross Qt's event loop: the dialog ends and its opener shows the text.
+        m_error = e.message;
+        QDialog::reject();
+        return false;
+    }
 }
 
 void ExportSwe::changeEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QDialogButtonBox;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QLabel;
 class LoadedGeometry;
 class TUnitLineEdit;
 
@@ -57,6 +59,8 @@ public:
     QStringList choice() const { return m_choice; }
     const QPainterPath& outline() const { return m_outline; }
     QGraphicsPathItem* cross() const { return m_cross; }
+    // The analysis program's error that ended the dialog, empty otherwise.
+    QString errorText() const { return m_error; }
 
     QGraphicsView* graphicsViewHorn;
     QComboBox* comboBoxAnalysis;
@@ -84,6 +88,8 @@ private:
     double offset() const;
     std::vector<char> plotRecords(const ClassBasePtr& sections);
     void exportTo(const QString& file);
+    // Runs work; a TError is kept as the error text and ends the dialog (false).
+    bool guarded(const std::function<void()>& work);
 
     std::shared_ptr<HornProject> m_project;
     analysis::AnalysisManager* m_tree;
@@ -94,9 +100,10 @@ private:
     QGraphicsPathItem* m_outlineItem = nullptr;
     QGraphicsScene* m_scene;
     QGraphicsPathItem* m_cross = nullptr;
-    class QLabel* m_labelAnalysis;
-    class QLabel* m_labelMode;
-    class QLabel* m_label;
+    QLabel* m_labelAnalysis;
+    QLabel* m_labelMode;
+    QLabel* m_label;
+    QString m_error;
 };
 
 }  // namespace zoral::app

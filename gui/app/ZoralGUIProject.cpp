@@ -302,6 +302,8 @@ void ZoralGUI::exportSwe(QStringList runPath)
     try {
         ExportSwe dialog(m_results, runPath, m_mainWindow, m_project, m_proxy);
         dialog.exec();
+        if (!dialog.errorText().isEmpty())
+            warn(m_mainWindow, dialog.errorText());
     } catch (const TError& e) {
         warn(m_mainWindow, e.message);
     }
