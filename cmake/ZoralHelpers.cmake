@@ -54,6 +54,8 @@ function(zoral_add_fuzzer)
     add_test(NAME ${F_NAME}_smoke
         COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
                 $<TARGET_FILE:${F_NAME}> -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work} ${seed_args})
+    # The long runs start first, so that the tests built in the same tree fill the other cores.
+    set_tests_properties(${F_NAME}_smoke PROPERTIES COST ${F_SECONDS})
     file(MAKE_DIRECTORY ${work})
 endfunction()
 

@@ -2,6 +2,8 @@
 // the deletion of runs.
 #include "AnalysisManager.h"
 
+#include "ResultSelection.h"
+
 #include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -22,6 +24,12 @@ AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent)
     setItemsExpandable(true);
     // A double click performs the row's default action instead.
     setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ask = [this](const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+                   QMessageBox::StandardButton defaultButton) {
+        return QMessageBox::question(this, title, text, buttons, defaultButton);
+    };
+    createActions();
 }
 
 AnalysisManager::~AnalysisManager()

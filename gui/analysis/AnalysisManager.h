@@ -4,16 +4,43 @@
 #pragma once
 #include "DomModel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QMap>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTreeView>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class PlotHandler;
+class PlotWidget;
+class QMdiSubWindow;
+class QUndoStack;
+struct PlotSelectionParameter;
+
+namespace zoral {
+class ZoralProxy;
+}
 
 namespace zoral::analysis {
+
+class AnalysisViewer;
+class CommentViewer;
+class ResultSelection;
+
+// The selected "frequency" rows of one result file: the run and sub-analysis names, the file's
+// modification time and the rows' "i" values in selection order.
+struct FrequencySelection {
+    QStringList names;
+    QDateTime modified;
+    QList<int> indices;
+};
 
 class AnalysisManager : public QTreeView {
     Q_OBJECT
@@ -86,8 +113,97 @@ public:
 
     void refreshAndExpand();
 
+    // Result windows: the plot handler and window area they open in, the link to zoral-analysis
+    // for recalculations, the undo stack that comment edits go on; none of them is owned.
+    void setPlotHandler(PlotHandler* handler);
+    PlotHandler* plotHandler() const { return m_plotHandler; }
+    void setAnalysisViewer(AnalysisViewer* viewer) { m_viewer = viewer; }
+    AnalysisViewer* analysisViewer() const { return m_viewer; }
+    void setProxy(std::shared_ptr<zoral::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
+    std::shared_ptr<zoral::ZoralProxy> proxy() const { return m_proxy; }
+    void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
+    // The aperture radius of the project's current horn in metres (0 without a horn).
+    void setApertureRadius(std::function<double()> radius) { m_apertureRadius = std::move(radius); }
+    QUndoStack* undoStack() const { return m_undoStack; }
+    // Questions put to the user (deleting runs); tests answer in place of the box.
+    using QuestionHandler = std::function<QMessageBox::StandardButton(const QString& title, const QString& text,
+                                                                      QMessageBox::StandardButtons buttons,
+                                                                      QMessageBox::StandardButton defaultButton)>;
+    void setQuestionHandler(QuestionHandler handler) { m_ask = std::move(handler); }
+
+    // The context menu and the selection it was built for.
+    void analyseSelection(const QModelIndexList& selected);
+    void buildContextMenu();
+    QMenu& contextMenu() { return m_menu; }
+    bool selectionIsUniform() const { return m_uniform; }
+    QString selectionKind() const { return m_kind; }
+    QString contextRunName() const { return m_contextRun; }
+    QAction* findAction(const QString& slot) const;  // by the name of the slot it triggers
+    void expandRecursively(const QModelIndex& index);
+
+    // The two plot roads and the descriptions of the selection.
+    void plotSelected(const QList<PlotSelectionParameter>& setup, const QList<QMap<QString, int>>& presets,
+                      bool amplitude, bool phase, PlotWidget* window);
+    void plotSelectedCombinations(const QList<PlotSelectionParameter>& setup, QStringList presetNames, bool amplitude,
+                                  bool phase, PlotWidget* window);
+    static QList<QList<int>> indexCombinations(const QList<int>& counts);
+    QList<QPair<QString, QString>> selectedResultFiles() const;
+    QMap<QString, FrequencySelection> selectedFrequencyFiles() const;
+    QMultiMap<QString, QPair<QString, QString>> selectedPeakFiles() const;
+    static QList<QPair<QMdiSubWindow*, QStringList>> windowsUsingRunFiles(
+        const QList<QPair<QMdiSubWindow*, QStringList>>& windows, const QList<QDomElement>& runs);
+    static QString inheritedAttribute(const QDomElement& element, const QString& name);
+    static QString outermostAttribute(const QDomElement& element, const QString& name);
+    QDomElement elementOf(const QModelIndex& index) const;
+    ResultSelection& resultSelection() { return *m_selection; }
+    CommentViewer* commentViewer() const { return m_commentViewer; }
+
 public slots:
     bool deleteProjectFilesDir(const QDir& folder, const QDir& projectDir);
+
+    void catchClick(const QModelIndex& index);
+    void expandBelowSelected();
+    void collapseBelowSelected();
+    void performDefaultAction();
+    void performPlotGeometry();
+    void performViewAllComments();
+    void performEditAnalysisComment();
+    void performPlotOriginalGeometry();
+    void performPlotOptimisedGeometry();
+    void performPlotGeometryComparison();
+    void actionPerformPlotGenericSelected();
+    void toggleReflectionCoefficientAmplitude();
+    void toggleReflectionCoefficientPhase();
+    void performPlotReflectionCoefficientSelected();
+    void performPlotRadiationPatternSelected();
+    void performPlotPeakDirectivitySelected();
+    void performPlotPeakDirectionSelected();
+    void performPlotTE11toTM11RflctCoeff();
+    void performPlotRflctCoeffAtThroatSelected();
+    void performPlotTransmissionCoefficientSelectedSlot();
+    void togglePlotOnSameWidget();
+
+    // Maintenance of finished runs.
+    void toggleRadiationPatternAmplitude();
+    void toggleRadiationPatternPhase();
+    void toggleGenericAmplitude();
+    void toggleGenericPhase();
+    void exportSweSlot();
+    void revertToDesign();
+    void revertToDesignBeforeOptim();
+    void revertToDesignAfterOptim();
+    void deleteAnalysis();
+    void showOptimisationSummary();
+    void showSummaryAndComparison();
+    void showToleranceAnalysisSummary();
+    void showOptimisationIterationPlots();
+    void recalculatePlots();
+    void performPlotApertureFieldsSelected();
+
+    // Results computed afterwards from a run's stored analysis, when their file is missing: file is
+    // the run name, "/" and the file's path inside the run folder.
+    void calculateApertureFields(const QString& run, const QString& sub, const QString& file);
+    void calculateUVGrid(const QString& run, const QString& sub, const QString& file);
 
 signals:
     void revertToDesign(QString run);
@@ -96,7 +212,20 @@ signals:
     void exportSwe(QStringList runPath);
     void analysisCountChanged();
 
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    void createActions();
+    QAction* makeAction(const QString& text, const QString& key, const char* member, bool checkable = false,
+                        bool checked = false, const QString& icon = QString());
+    void addEntries(const QList<QAction*>& entries);
+    void showGeometries(const QString& defaultRun, const QString& title);
+    void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
+    void openSummary(const QString& title, const QString& file);
+    QString runFile(const QModelIndex& index, const QString& defaultName) const;
+    void plotPreset(const QList<PlotSelectionParameter>& setup, bool amplitude, bool phase);
     void installModel();
     QDomElement addRun(const QString& tag, const QString& name);
     QString storedPath(const QStringList& runPath, const QString& file) const;
@@ -107,6 +236,23 @@ private:
     QDir m_projectDir;
     DomModel* m_model = nullptr;
     std::function<bool(const QString&)> m_releaseFile;
+
+    PlotHandler* m_plotHandler = nullptr;
+    AnalysisViewer* m_viewer = nullptr;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    QUndoStack* m_undoStack = nullptr;
+    QuestionHandler m_ask;
+    std::function<double()> m_apertureRadius;
+    std::unique_ptr<ResultSelection> m_selection;
+    CommentViewer* m_commentViewer = nullptr;
+    QMap<QString, QAction*> m_actions;  // by slot name
+    QMenu m_menu;
+    bool m_uniform = false;
+    QString m_kind, m_parentKind, m_contextRun;
+    QModelIndex m_clicked;
+    bool m_rightClick = false, m_doubleClick = false;
+    QList<PlotSelectionParameter> m_genericSetup;
+    QString m_genericSelectedText, m_genericSpecifyText;
 };
 
 }  // namespace zoral::analysis

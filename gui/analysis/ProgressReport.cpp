@@ -53,18 +53,7 @@ ProgressReport::ProgressReport() : QDialog(nullptr)
     m_details->setCheckable(true);
     row->addWidget(m_details);
     m_layout->addLayout(row);
-    m_log = new QTextEdit(this);
-    m_log->setObjectName("textLogger");
-    QFont font("Bitstream Vera Sans Mono", 9);
-    font.setKerning(false);
-    font.setStyleHint(QFont::Monospace);
-    m_log->setFont(font);
-    m_log->setUndoRedoEnabled(false);
-    m_log->setLineWrapMode(QTextEdit::NoWrap);
-    m_log->setReadOnly(true);
-    m_log->setAcceptRichText(false);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_log = makeProgressLog(this);
     m_layout->addWidget(m_log);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBox");
@@ -132,9 +121,26 @@ void ProgressReport::run(const QString& command, bool padded, bool closeOnOk, st
     disconnect(c, nullptr, this, nullptr);
 }
 
-void ProgressReport::info(QString text)
+QTextEdit* makeProgressLog(QWidget* parent)
 {
-    QTextCursor cursor(m_log->document());
+    auto* log = new QTextEdit(parent);
+    log->setObjectName("textLogger");
+    QFont font("Bitstream Vera Sans Mono", 9);
+    font.setKerning(false);
+    font.setStyleHint(QFont::Monospace);
+    log->setFont(font);
+    log->setUndoRedoEnabled(false);
+    log->setLineWrapMode(QTextEdit::NoWrap);
+    log->setReadOnly(true);
+    log->setAcceptRichText(false);
+    log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return log;
+}
+
+void appendProgressText(QTextEdit* log, const QString& text)
+{
+    QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
     if (!text.isEmpty() && text.at(0) == QChar(13)) {
         // The text replaces the last line: its carriage return becomes the line break.
@@ -147,19 +153,23 @@ void ProgressReport::info(QString text)
         }
     }
     cursor.insertText(text);
-    m_log->setTextCursor(cursor);
+    log->setTextCursor(cursor);
 }
 
-void ProgressReport::info2(QString text)
+void replaceProgressText(QTextEdit* log, int& anchor, const QString& text)
 {
-    if (m_anchor < 0)
-        m_anchor = 0;
-    QTextCursor cursor(m_log->document());
-    cursor.setPosition(std::min(m_anchor, m_log->document()->characterCount() - 1));
+    if (anchor < 0)
+        anchor = 0;
+    QTextCursor cursor(log->document());
+    cursor.setPosition(std::min(anchor, log->document()->characterCount() - 1));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.insertText(text);
-    m_anchor = cursor.position();
+    anchor = cursor.position();
 }
+
+void ProgressReport::info(QString text) { appendProgressText(m_log, text); }
+
+void ProgressReport::info2(QString text) { replaceProgressText(m_log, m_anchor, text); }
 
 void ProgressReport::error(QString text)
 {

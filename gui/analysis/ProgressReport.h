@@ -20,6 +20,14 @@ class QVBoxLayout;
 
 namespace zoral::analysis {
 
+// The log of a progress dialog: a read-only, unwrapped monospace text view.
+QTextEdit* makeProgressLog(QWidget* parent);
+// Text that starts with a carriage return replaces the last line,
+// other text is appended without a line break.
+void appendProgressText(QTextEdit* log, const QString& text);
+// The second kind of progress text replaces everything from anchor on; anchor moves to the end.
+void replaceProgressText(QTextEdit* log, int& anchor, const QString& text);
+
 class ProgressReport : public QDialog {
     Q_OBJECT
 public:

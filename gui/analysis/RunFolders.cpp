@@ -34,6 +34,31 @@ bool folderInside(const QDir& parent, const QString& name, QDir* folder)
     return true;
 }
 
+bool fileInside(const QDir& folder, const QString& path)
+{
+    const QString base = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    if (base.isEmpty() || path.isEmpty())
+        return false;
+    // The nearest part of the path that exists is resolved (links followed); the rest, free of
+    // "." and ".." after cleaning, is appended as it stands.
+    QFileInfo known(QDir::cleanPath(folder.absoluteFilePath(path)));
+    QString rest;
+    while (!known.exists()) {
+        rest = "/" + known.fileName() + rest;
+        const QFileInfo up(known.absolutePath());
+        if (up.absoluteFilePath() == known.absoluteFilePath())
+            return false;
+        known = up;
+    }
+    return (known.canonicalFilePath() + rest).startsWith(base + '/');
+}
+
+QString fileInRun(const QDir& runDir, const QString& run, const QString& file)
+{
+    const QString rest = file.startsWith(run + "/", Qt::CaseInsensitive) ? file.mid(run.size() + 1) : file;
+    return fileInside(runDir, rest) ? QDir::cleanPath(runDir.absoluteFilePath(rest)) : QString();
+}
+
 const QStringList& knownResultFileNames()
 {
     static const QStringList names = {"cut.edi",

@@ -15,6 +15,15 @@ bool isSingleFolderName(const QString& name);
 // links, when it exists) lies inside parent; false otherwise.
 bool folderInside(const QDir& parent, const QString& name, QDir* folder);
 
+// True when path (absolute, or relative to folder) names a file below folder once "." and ".."
+// are resolved and, for an existing file, links followed: a path read from a project file that
+// would reach elsewhere is refused.
+bool fileInside(const QDir& folder, const QString& path);
+
+// The absolute path of a result file given as "<run>/<path in the run folder>" (one leading run name,
+// in any letter case; without it the whole text is the path), or empty when it leads out of runDir.
+QString fileInRun(const QDir& runDir, const QString& run, const QString& file);
+
 // The fixed names of the files a run writes into its folder and sub-folders, the only files run
 // deletion removes.
 const QStringList& knownResultFileNames();

@@ -1,6 +1,7 @@
 // ZoralGUISections.cpp — new sections from the main window: the step and the waveguide sized from the
 // design frequency, and the horn wizard's horn. Sections become the project's horn when it has none;
 // otherwise the 2D view's insert mode lets the user click the joint where they go.
+#include "AnalysisSetupCommands.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QSettings>
 #include <QUndoCommand>
+#include <QUndoStack>
 
 #include <cmath>
 
@@ -132,7 +134,19 @@ void ZoralGUI::startWizard()
     Wizard wizard(m_mainWindow, Qt::WindowFlags());
     if (wizard.exec() != QDialog::Accepted || !wizard.hornSections())
         return;
+    const std::shared_ptr<Horn> horn = m_project->horn();
+    if (horn && horn->moduleCount() > 0) {
+        insertGeometry(wizard.hornSections(), false);
+        return;
+    }
+    // A first horn comes with a first analysis over the wizard's band, undone together with it.
+    QUndoStack* stack = m_project->undoStack();
+    stack->beginMacro(tr("create horn"));
     insertGeometry(wizard.hornSections(), false);
+    if (m_project->analysisCount() == 0 && m_project->hasValidHorn())
+        m_project->pushCommand(new analysis::CommandAddRemoveAnalysis(
+            tr("Tx"), tr("Fundamental Mode"), nullptr, m_project, wizard.lowerFrequency(), wizard.upperFrequency()));
+    stack->endMacro();
 }
 
 }  // namespace zoral::app

@@ -477,7 +477,17 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     action->setEnabled(true);
     action->trigger();
     ASSERT_EQ(stack->count(), 1);
-    EXPECT_EQ(stack->text(0), "Create horn");
+    EXPECT_EQ(stack->text(0), "create horn");
+    // The first horn brings a first analysis over the wizard's band, in the same undo step.
+    ASSERT_EQ(gui.project()->analysisCount(), 1);
+    const zoral::ClassBasePtr tx = gui.project()->analysisAt(0);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->name(), "Tx");
+    EXPECT_EQ(geometry::referenceOf(tx, "horn"), gui.project()->hornObject());
+    const zoral::ClassBasePtr band = geometry::referenceOf(tx, "frequency");
+    ASSERT_TRUE(band);
+    EXPECT_NEAR(band->valueByPath("frequency_range:start_frequency").value<kavro::Unit>().value(), 14e9, 1);
+    EXPECT_NEAR(band->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().value(), 16e9, 1);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     ASSERT_TRUE(horn);
     ASSERT_EQ(horn->moduleCount(), 1);
@@ -502,6 +512,7 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     EXPECT_EQ(sectionCount(gui.project()), 1u);
     stack->undo();
     EXPECT_FALSE(gui.project()->hasValidHorn());
+    EXPECT_EQ(gui.project()->analysisCount(), 0);
 }
 
 // Step and waveguide sized from the design frequency: a = lambda, b = 3 lambda / (2 pi),

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +95,18 @@ bool has_line(const std::vector<std::string>& got, const std::string& line)
     return std::find(got.begin(), got.end(), line) != got.end();
 }
 
+int exit_status_of(int wait_status, const std::string& program)
+{
+    if (WIFEXITED(wait_status))
+        return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) {
+        const int sig = WTERMSIG(wait_status);
+        if (sig == SIGABRT || sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)
+            ADD_FAILURE() << program << " crashed with signal " << sig << " (" << ::strsignal(sig) << ")";
+    }
+    return -1;
+}
+
 RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args, const RunOptions& options)
 {
     RunResult r;
@@ -152,7 +165,7 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exit_status = exit_status_of(status, options.program);
     return r;
 }
 

@@ -58,6 +58,11 @@ struct RunResult {
     std::string out;       // standard output (with the error stream when merged)
 };
 
+// The exit status in a waitpid status, -1 when the program did not end normally. A program ended by
+// a crash signal fails the running test: under the sanitizers a finding aborts the program, and a
+// test that only expects a failing status must not take that for the failure it looked for.
+int exit_status_of(int wait_status, const std::string& program);
+
 // Runs the program with args in dir and waits for it to end.
 RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string>& args,
                  const RunOptions& options = {});

@@ -1,6 +1,8 @@
 // gui_peer.cpp — a loopback server standing in for the GUI in the channel tests.
 #include "gui_peer.h"
 
+#include "analysis_run.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -79,8 +81,13 @@ GuiPeer::~GuiPeer()
         ::close(conn_);
     ::close(listener_);
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exit_status_of(status, options_.program);
+        } else {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
     }
 }
 
@@ -160,7 +167,7 @@ int GuiPeer::wait_exit(int timeout_ms)
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exit_status_of(status, options_.program);
         }
         ::usleep(20000);
     }

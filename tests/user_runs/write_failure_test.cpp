@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ int hidden_files(const ScratchDir& dir)
 
 constexpr const char* kEarlier = "an earlier file the user keeps\n";
 
+// A size limit that cuts the larger files. It stays above 1 KiB: the OpenMP runtime of the clang
+// sanitizer build sizes a 1 KiB shared-memory file as it starts and stops the program when it cannot.
+constexpr long long kLimit = 1100;
+
 struct WriterCase {
     const char* name;
     std::string commands;  // writes the target
@@ -103,6 +108,18 @@ std::vector<WriterCase> writer_cases(const std::string& target)
         {"files write kmd", objects() + "files write kmd " + target + " g.kob f1 f2 f3 f4 f5 f6 f7 f8 f9\n",
          "Cannot write file " + target},
     };
+}
+
+// The commands write file past the size limit over an earlier file: the run names the file and the
+// reason and fails, the earlier file stays byte for byte and no temporary is left beside it.
+void expect_kept_past_limit(const ScratchDir& dir, const std::string& commands, const std::string& file)
+{
+    dir.write(file, kEarlier);
+    const WriteRun r = run(dir, commands, kLimit);
+    EXPECT_TRUE(has(r.screen, "Cannot write file " + file + ": File too large")) << r.screen;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(dir.read(file), kEarlier);
+    EXPECT_EQ(hidden_files(dir), 0);
 }
 
 }  // namespace
@@ -150,8 +167,8 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
     const WriteRun first = run(dir, horn(true));  // horn1.bin for the cut runs below
     ASSERT_EQ(first.exit_status, 0) << first.screen;
     const std::string bin = dir.read("horn1.bin"), edi = dir.read("horn1.edi");
-    ASSERT_GT(bin.size(), 1000u);
-    ASSERT_GT(edi.size(), 1000u);
+    ASSERT_GT(bin.size(), static_cast<std::size_t>(kLimit));
+    ASSERT_GT(edi.size(), static_cast<std::size_t>(kLimit));
 
     WriteRun r = run(dir, horn(true, "horn1.edi", "/dev/full"));
     EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
@@ -162,7 +179,7 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
 
     dir.write("horn1.bin", bin + "x");  // the kept files must not be the ones just written
     dir.write("horn1.edi", edi + "x");
-    r = run(dir, horn(true), 1000);
+    r = run(dir, horn(true), kLimit);
     EXPECT_TRUE(has(r.screen, "Cannot write file horn1.") && has(r.screen, ": File too large")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("horn1.bin"), bin + "x");
@@ -173,12 +190,7 @@ TEST(WriteFailure, ResultsEdiAndCutFiles)
     r = run(dir, horn(false) + cut("/dev/full"));
     EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
     EXPECT_EQ(r.exit_status, 1);
-    dir.write("cut1.cut", kEarlier);
-    r = run(dir, horn(false) + cut("cut1.cut"), 1000);
-    EXPECT_TRUE(has(r.screen, "Cannot write file cut1.cut: File too large")) << r.screen;
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(dir.read("cut1.cut"), kEarlier);
-    EXPECT_EQ(hidden_files(dir), 0);
+    expect_kept_past_limit(dir, horn(false) + cut("cut1.cut"), "cut1.cut");
 }
 
 // The run's own command file is never an output: neither the object file, nor the out or log file.
@@ -286,11 +298,92 @@ TEST(WriteFailure, CadExportKeepsTheEarlierFile)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has(r.screen, "Error in finalizing STEP/IGES export")) << r.screen;
     dir.write("r.stp", kEarlier);
-    r = run(dir, reflector("r.stp"), 1000);
+    r = run(dir, reflector("r.stp"), kLimit);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(dir.read("r.stp"), kEarlier);
     EXPECT_EQ(hidden_files(dir), 0);
     r = run(dir, reflector("r.stp"));
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_EQ(dir.read("r.stp").rfind("ISO-10303-21;", 0), 0u);
+}
+
+// The remaining writers, each onto a full device and past a size limit: the spherical grid file, the
+// tolerance statistics, the optimisation summary and the class-definition export. Each names the
+// file and the reason, fails the run and keeps the earlier file.
+TEST(WriteFailure, GridStatisticsSummaryAndExportFiles)
+{
+    ScratchDir dir("zoral_write_more_");
+    const WriteRun first = run(dir, horn(true));  // horn1.bin for the grid runs below
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    auto grid = [](const std::string& file) {
+        return "command object g1 create spherical_grid\n"
+               "command object g1 set ( file_name : \"" +
+               file +
+               "\", file_format : kavro, grid_type : uv, near_far : far, polarisation : linear, "
+               "x_range : struct(start: -0.5, end: 0.5, np: 21), y_range : struct(start: -0.5, end: 0.5, np: 21) )\n"
+               "command object g1 get_field ( source : ref(horn1) )\n";
+    };
+    auto tolerance = [](const std::string& file) {
+        return "command object h create combined_horn_section\n"
+               "command object h set ( horn_sections : sequence(ref(wg)) )\n"
+               "command object horn1 set ( horn : ref(h) )\n"
+               "command object ht create horn_tolerance\n"
+               "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
+               "radial_tolerance : 0.1 mm, no_of_samples : 2, random_seed : 7, statistics_file : \"" +
+               file + "\" )\ncommand object ht get_influence ()\n";
+    };
+    auto optimisation = [](const std::string& file) {
+        return "command object vars create optimisation_variables\n"
+               "command object vars set ( explicit_variables : table(\"r\" \"wg\" \"radius\" 9 11) )\n"
+               "command object goal create optimisation_goals_horn_parameters\n"
+               "command object goal set ( source : ref(horn1), "
+               "aperture_radius : struct(status : on, goal : 10.5 mm, weight : 1, action : target) )\n"
+               "command object om create optimisation_manager\n"
+               "command object om set ( variables : ref(vars), goals : sequence(ref(goal)), max_iterations : 2, "
+               "summary : struct(status : on, summary_file : \"" +
+               file + "\") )\ncommand object om get_optimum\n";
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> writer;  // the commands that write the named file
+        const char* kept;
+    };
+    const std::vector<Case> cases = {
+        {"grid", grid, "g1.grd"}, {"statistics", tolerance, "s.txt"}, {"summary", optimisation, "o.osm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRun r = run(dir, horn(false) + c.writer("/dev/full"));
+        EXPECT_TRUE(has(r.screen, "Cannot write file /dev/full: No space left on device")) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        expect_kept_past_limit(dir, horn(false) + c.writer(c.kept), c.kept);
+        // Without the limit the same run writes the file.
+        r = run(dir, horn(false) + c.writer(c.kept));
+        EXPECT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_NE(dir.read(c.kept), kEarlier);
+    }
+
+    // The class-definition export goes to a file named after the class, in the working directory.
+    expect_kept_past_limit(dir, "idl all_classes\n", "zoral.xml");
+}
+
+// The out and log files are written as the run goes: one that stops taking lines is named with the
+// reason, on the screen and in the other file, and the run ends with a failure status.
+TEST(WriteFailure, OutAndLogFiles)
+{
+    ScratchDir dir("zoral_write_streams_");
+    dir.write("t.kmd", objects() + "browse objects\nquit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"t.kmd", "/dev/full", "t.log"}, {"t.kmd", "t.out", "/dev/full"}}) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        const RunResult r = run_in(dir.path(), args, options);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_TRUE(has(r.out, "Cannot write file /dev/full: No space left on device")) << r.out;
+    }
+    options.file_size_limit = kLimit;
+    const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has(r.out, ": File too large")) << r.out;
 }

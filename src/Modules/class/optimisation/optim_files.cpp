@@ -395,7 +395,12 @@ int OPTIM_MANAGER_SUMMARY(bool final)
     summary_goals(out);
     std::string error;
     if (write_file_atomically(name, out.str(), error) != 0) {
+        // The run reports its analysis errors as warnings, but a summary that could not be written
+        // is lost: the run fails.
+        const bool demoted = lsi().demote_errors;
+        lsi().demote_errors = false;
         KAV_LSI_MESSAGE(routine, "FATAL", error);
+        lsi().demote_errors = demoted;
         return 1;
     }
     KAV_LSI_MESSAGE(routine, "INFORMATION", "Optimisation summary in file " + name);

@@ -1,0 +1,51 @@
+// AnalysisViewer.h — the window area of the Results tab: a plot window area that also shows horn
+// drawings (one drawing, or two drawn over each other in their own colours) and saves its windows
+// as "AnalysisWindows".
+#pragma once
+#include "PlotViewer.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+namespace zoral::analysis {
+
+// One drawing of a window: the SVG file, its colour, its pen width.
+struct SVGFileSettings {
+    QString file;
+    QColor colour;
+    double width = 1.0;
+};
+
+// A window that shows SVG drawings fitted to it, each in one colour, the first underneath.
+class SvgWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SvgWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+    void compareFiles(const QList<SVGFileSettings>& files);
+    const QList<SVGFileSettings>& files() const { return m_files; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<SVGFileSettings> m_files;
+};
+
+class AnalysisViewer : public PlotViewer {
+    Q_OBJECT
+public:
+    explicit AnalysisViewer(QWidget* parent = nullptr) : PlotViewer(parent) {}
+    ~AnalysisViewer() override = default;
+
+    // One window per (file, name): the title, " - " and the name behind the window's number.
+    void showSvgFiles(const QList<QPair<QString, QString>>& files, const QString& title);
+    // The first drawing red, the second black over it; nothing unless both are given.
+    void compareSvgFiles(const QString& first, const QString& second);
+
+protected:
+    QString windowListName() const override { return "AnalysisWindows"; }
+};
+
+}  // namespace zoral::analysis

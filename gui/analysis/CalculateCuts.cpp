@@ -1,0 +1,285 @@
+// CalculateCuts.cpp — cut recalculation of a finished run.
+#include "CalculateCuts.h"
+
+#include "AnalysisCommands.h"
+#include "AnalysisManager.h"
+#include "ChannelCom.h"
+#include "ProgressReport.h"
+#include "RunFolders.h"
+#include "TError.h"
+#include "UserMessage.h"
+#include "ZoralProxy.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace zoral::analysis {
+
+namespace {
+
+QDoubleSpinBox* angleBox(QWidget* parent, const char* name, double value)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(-9999.99, 9999.99);
+    box->setValue(value);
+    return box;
+}
+
+QSpinBox* countBox(QWidget* parent, const char* name, int value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(1, 1000000);
+    box->setValue(value);
+    return box;
+}
+
+}  // namespace
+
+CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
+                             std::shared_ptr<zoral::ZoralProxy> proxy)
+    : QDialog(tree),
+      m_tree(tree),
+      m_runNames(runNames),
+      m_run(runNames.value(0)),
+      m_analysis(runNames.value(1).isEmpty() ? runNames.value(0) : runNames.value(1)),
+      m_proxy(std::move(proxy))
+{
+    setObjectName("CalculateCutsDialog");
+    setWindowTitle(tr("Recalculate cuts"));
+    setWindowIcon(QIcon(":/icons/Resources/analysis-redo-calculation.png"));
+    resize(400, 97);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(4);
+    outer->setContentsMargins(9, 9, 9, 9);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QString theta(QChar(0x03B8)), phi(QChar(0x03C6));
+    m_thetaStart = angleBox(this, "thetaStart", 0);
+    m_thetaEnd = angleBox(this, "thetaEnd", 90);
+    m_thetaN = countBox(this, "thetaN", 361);
+    m_phiStart = angleBox(this, "phiStart", 0);
+    m_phiEnd = angleBox(this, "phiEnd", 90);
+    m_phiN = countBox(this, "phiN", 3);
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
+    grid->addWidget(label("label_39", tr("Start ") + theta), 0, 0);
+    grid->addWidget(m_thetaStart, 0, 1);
+    grid->addWidget(label("label_37", tr("End ") + theta), 0, 2);
+    grid->addWidget(m_thetaEnd, 0, 3);
+    grid->addWidget(label("label_34", tr("Number")), 0, 4);
+    grid->addWidget(m_thetaN, 0, 5);
+    grid->addWidget(label("label_36", tr("Start ") + phi), 1, 0);
+    grid->addWidget(m_phiStart, 1, 1);
+    grid->addWidget(label("label_38", tr("End ") + phi), 1, 2);
+    grid->addWidget(m_phiEnd, 1, 3);
+    grid->addWidget(label("label_35", tr("Number")), 1, 4);
+    grid->addWidget(m_phiN, 1, 5);
+    outer->addLayout(grid);
+    outer->addItem(new QSpacerItem(20, 71, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttons->setObjectName("buttonBox");
+    outer->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CalculateCuts::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CalculateCuts::reject);
+    setTabOrder(m_thetaStart, m_thetaEnd);
+    setTabOrder(m_thetaEnd, m_thetaN);
+    setTabOrder(m_thetaN, m_phiStart);
+    setTabOrder(m_phiStart, m_phiEnd);
+    setTabOrder(m_phiEnd, m_phiN);
+    setTabOrder(m_phiN, buttons);
+
+    if (!m_proxy || !m_tree)
+        return;
+    const QString geometry = m_tree->childPath(m_run, "Geometry");
+    const QString cutsPath = m_tree->cutPath(m_runNames);
+    // The run's object file is read and, after a finished recalculation, written back: a path from
+    // the project file that leads out of the run folder is refused.
+    if (!fileInside(m_tree->projectSubDir(m_run), geometry) ||
+        m_tree->projectSubDir(m_run) == m_tree->projectDirectory()) {
+        warn(tr("The stored objects of run \"%1\" are not in its folder.").arg(m_run));
+        return;
+    }
+    try {
+        m_proxy->readFilesWithPrefix(geometry.toStdString(), kPrefix);
+        m_loaded = true;
+        m_proxy->refreshObjects();
+        const std::set<std::string> analyses =
+            m_proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", kPrefix);
+        const std::string wanted = kPrefix + runNames.value(1).toStdString();
+        for (const std::string& name : analyses) {
+            if (zoral::ClassBasePtr a = m_proxy->findObject(name, 1)) {
+                if (name == wanted)
+                    m_selectedAnalysis = static_cast<int>(m_analyses.size());
+                m_analyses.push_back(a);
+            }
+            if (runNames.value(1).isEmpty())
+                break;  // the run itself: its first analysis object
+        }
+    } catch (const TError& e) {
+        warn(e.message);
+        return;
+    }
+    const std::set<std::string> cuts = m_proxy->objectsOfTypeWithPrefix("spherical_cut", kPrefix);
+    if (cuts.empty()) {
+        warn(tr("Missing spherical_cut object in .kob file %1").arg(geometry));
+        cleanUp(false);
+        return;
+    }
+    try {
+        for (const std::string& name : cuts) {
+            zoral::ClassBasePtr cut = m_proxy->findObject(name, 1);
+            if (!cut)
+                throw TError(QString("The cut %1 could not be read.").arg(QString::fromStdString(name)));
+            if (cut->valueByPath("file_name")
+                    .value<zoral::String>()
+                    .textQString()
+                    .compare(cutsPath, Qt::CaseInsensitive) == 0)
+                m_selectedCut = static_cast<int>(m_cuts.size());
+            m_cuts.push_back(cut);
+        }
+    } catch (const TError& e) {
+        warn(e.message);
+        cleanUp(false);
+        return;
+    }
+    const zoral::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
+    m_thetaStart->setValue(mirrorNumber(cut, "theta_range:start"));
+    m_thetaEnd->setValue(mirrorNumber(cut, "theta_range:end"));
+    m_thetaN->setValue(static_cast<int>(mirrorNumber(cut, "theta_range:np")));
+    m_phiStart->setValue(mirrorNumber(cut, "phi_range:start"));
+    m_phiEnd->setValue(mirrorNumber(cut, "phi_range:end"));
+    m_phiN->setValue(static_cast<int>(mirrorNumber(cut, "phi_range:np")));
+    connect(m_thetaN, QOverload<int>::of(&QSpinBox::valueChanged), this, &CalculateCuts::onThetaNValueChanged);
+    connect(m_phiN, QOverload<int>::of(&QSpinBox::valueChanged), this, &CalculateCuts::onPhiNValueChanged);
+    m_ready = true;
+}
+
+CalculateCuts::~CalculateCuts()
+{
+    // Objects still loaded (a dialog never shown) go with the dialog.
+    if (m_loaded && m_proxy)
+        try {
+            m_proxy->deleteObjectsWithPrefix(kPrefix);
+        } catch (const TError&) {  // the link is gone: the program's objects went with it
+        }
+}
+
+namespace {
+QStringList objectNames(const std::vector<zoral::ClassBasePtr>& objects)
+{
+    QStringList names;
+    for (const auto& o : objects)
+        names << QString::fromStdString(o->name());
+    return names;
+}
+}  // namespace
+
+QStringList CalculateCuts::analysisObjects() const { return objectNames(m_analyses); }
+
+QString CalculateCuts::selectedAnalysis() const { return analysisObjects().value(m_selectedAnalysis); }
+
+QStringList CalculateCuts::cutNames() const { return objectNames(m_cuts); }
+
+QString CalculateCuts::selectedCut() const { return cutNames().value(m_selectedCut); }
+
+void CalculateCuts::warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+
+int CalculateCuts::exec()
+{
+    if (!m_analyses.empty() && m_ready)
+        return QDialog::exec();
+    warn(tr("The analysis object could not be determined.\n\nField cut recalculation canceled for: '") + m_run + "/" +
+         m_analysis + "'");
+    reject();
+    return QDialog::Rejected;
+}
+
+void CalculateCuts::accept()
+{
+    zoral::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
+    const QString cutName = QString::fromStdString(cut.name());
+    const QString source = selectedAnalysis();
+    std::shared_ptr<ChannelCom> channel = m_proxy->channel();
+    const QDir runDir = m_tree->projectSubDir(m_run);
+    try {
+        // The new sampling, each value kept inside the cut's own limits.
+        auto range = [&](const char* member, QDoubleSpinBox* start, QDoubleSpinBox* end, QSpinBox* n) {
+            const QString m(member);
+            return QString("%1 : struct( start : %2, end : %3, np : %4 )")
+                .arg(m, commandNumber(clampedToMember(cut, m + ":start", start->value())),
+                     commandNumber(clampedToMember(cut, m + ":end", end->value())),
+                     commandNumber(clampedToMember(cut, m + ":np", n->value())));
+        };
+        sendAnalysisCommand(*channel, QString("command object %1 set ( %2, %3 )")
+                                          .arg(cutName, range("theta_range", m_thetaStart, m_thetaEnd, m_thetaN),
+                                               range("phi_range", m_phiStart, m_phiEnd, m_phiN)));
+        m_proxy->deleteFunctions();
+        m_proxy->createFunction(cutName.toStdString(), "get_field", "source: ref(" + source.toStdString() + ")");
+        const QSettings settings("KAVRO", "ZORAL");
+        if (settings.value("Analysis/ProduceLegacyCuts", false).toBool()) {
+            const QString copy = m_proxy->uniqueName(QString("legacyCut"), QString("spherical_cut"));
+            m_proxy->copyObject(cutName, copy);
+            const QString file = m_analysis + "/" + settings.value("Analysis/LegacyCutsName", "kavro.cut").toString();
+            zoral::requireCommandPath(file.toStdString());
+            sendAnalysisCommand(*channel, QString("command object %1 set ( file_name : \"%2\", file_format : %3 )")
+                                              .arg(copy, file, QString("KAVRO")));
+            channel->createFunction(copy.toStdString(), "get_field", "source: ref(" + source.toStdString() + ")");
+        }
+        m_proxy->customizeDirectory(runDir.absolutePath().toStdString());
+    } catch (const TError& e) {
+        warn(e.message);
+        cleanUp(false);
+        QDialog::reject();
+        return;
+    }
+    ProgressReport progress;
+    const bool finished = progress.execute(false, channel);
+    try {
+        if (finished) {
+            cleanUp(true);
+            m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toStdString());
+            QDialog::reject();
+        } else {
+            reject();
+            m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toStdString());
+            cleanUp(false);
+        }
+    } catch (const TError& e) {
+        warn(e.message);
+    }
+}
+
+void CalculateCuts::reject()
+{
+    cleanUp(false);
+    QDialog::reject();
+}
+
+void CalculateCuts::cleanUp(bool save)
+{
+    if (!m_proxy)
+        return;
+    try {
+        if (save)
+            m_proxy->writeFilesWithPrefix(m_tree->childPath(m_run, "Geometry").toStdString(), kPrefix);
+        m_proxy->deleteObjectsWithPrefix(kPrefix);
+        m_loaded = false;
+        m_proxy->deleteFunctions();
+    } catch (const TError& e) {
+        warn(e.message);
+    }
+}
+
+}  // namespace zoral::analysis

@@ -1,0 +1,63 @@
+// CalculateCuts.h — the "Recalculate cuts" dialog: the stored objects of a finished run are loaded
+// into zoral-analysis under a temporary prefix, the run's spherical cut is shown with its θ and φ
+// sampling, and OK evaluates the cut again from the stored analysis into the run folder, saves the
+// new sampling into the run's object file and removes the temporary objects.
+#pragma once
+#include "MirrorBase.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QDoubleSpinBox;
+class QSpinBox;
+namespace zoral {
+class ZoralProxy;
+}
+
+namespace zoral::analysis {
+
+class AnalysisManager;
+
+class CalculateCuts : public QDialog {
+    Q_OBJECT
+public:
+    // runNames: the run name and the sub-analysis name (empty for the run itself).
+    CalculateCuts(AnalysisManager* tree, const QStringList& runNames, std::shared_ptr<zoral::ZoralProxy> proxy);
+    ~CalculateCuts() override;
+
+    bool isReady() const { return m_ready; }
+    QStringList analysisObjects() const;
+    QString selectedAnalysis() const;
+    QStringList cutNames() const;
+    QString selectedCut() const;
+    static constexpr const char* kPrefix = "CalculateCuts1234__";
+
+public slots:
+    int exec() override;
+    void accept() override;
+    void reject() override;
+    void onThetaNValueChanged(int) {}
+    void onPhiNValueChanged(int) {}
+
+private:
+    void cleanUp(bool save);
+    void warn(const QString& text);
+
+    AnalysisManager* m_tree;
+    QStringList m_runNames;
+    QString m_run, m_analysis;
+    bool m_ready = false;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::vector<zoral::ClassBasePtr> m_analyses;
+    int m_selectedAnalysis = 0;
+    std::vector<zoral::ClassBasePtr> m_cuts;
+    int m_selectedCut = 0;
+    bool m_loaded = false;  // objects under the prefix are in the analysis program
+    QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;
+    QSpinBox *m_thetaN, *m_phiN;
+};
+
+}  // namespace zoral::analysis

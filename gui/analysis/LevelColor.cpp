@@ -1,0 +1,15 @@
+// LevelColor.cpp — the dielectric fill colour.
+#include "LevelColor.h"
+
+#include "LoadedGeometry.h"
+
+namespace zoral::analysis {
+
+QColor levelColor(kavro::Real value)
+{
+    QColor colour;
+    ::setLevelColor(colour, value);
+    return colour;
+}
+
+}  // namespace zoral::analysis

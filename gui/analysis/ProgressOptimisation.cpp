@@ -1,0 +1,329 @@
+// ProgressOptimisation.cpp — the optimisation progress dialog.
+#include "ProgressOptimisation.h"
+
+#include "ChannelCom.h"
+#include "FixedScaleEngine.h"
+#include "ProgressReport.h"
+#include "SummaryPlot.h"
+#include "TError.h"
+#include "UserMessage.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDomDocument>
+#include <QErrorMessage>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace zoral::analysis {
+
+namespace {
+// A request record is 132 characters; "save_best_solution " leaves this much for the file name.
+constexpr int kMaxSaveName = 132 - 19;
+}  // namespace
+
+ProgressOptimisation::ProgressOptimisation(const QString& plotFile, QWidget* parent)
+    : QDialog(parent), m_plotFile(plotFile)
+{
+    setObjectName("ProgressOptimisationClass");
+    setWindowModality(Qt::ApplicationModal);
+    resize(561, 505);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setWindowIcon(QIcon(":/icons/Resources/optimisation.png"));
+    setWindowTitle(tr("ZORAL - Optimisation progress"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout");
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName("tabWidget");
+    auto* variablesTab = new QWidget;
+    variablesTab->setObjectName("tab_Variables");
+    auto* residualsTab = new QWidget;
+    residualsTab->setObjectName("tab_Residuals");
+    auto* logTab = new QWidget;
+    logTab->setObjectName("tab");
+    m_tabs->addTab(variablesTab, tr("Variables"));
+    m_tabs->addTab(residualsTab, tr("Residuals"));
+    m_tabs->addTab(logTab, tr("Log"));  // the geometry page of the form is not offered
+    auto* logLayout = new QVBoxLayout(logTab);
+    logLayout->setObjectName("verticalLayout_2");
+    logLayout->setSpacing(6);
+    logLayout->setContentsMargins(11, 11, 11, 11);
+    m_log = makeProgressLog(logTab);
+    m_log->setMinimumSize(415, 100);
+    logLayout->addWidget(m_log);
+    layout->addWidget(m_tabs);
+    m_tabs->setCurrentWidget(logTab);
+
+    auto* barLayout = new QHBoxLayout;
+    barLayout->setObjectName("horizontalLayout");
+    m_label = new QLabel(tr("Iterations completed:"), this);
+    m_label->setObjectName("labelProgressBar");
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName("progressBar_Iteration");
+    m_bar->setMaximum(30);
+    m_bar->reset();
+    m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    barLayout->addWidget(m_label);
+    barLayout->addWidget(m_bar);
+    layout->addLayout(barLayout);
+
+    auto* buttonLayout = new QHBoxLayout;
+    buttonLayout->setObjectName("horizontalLayout_3");
+    m_save = new QPushButton(tr("&Save"), this);
+    m_save->setObjectName("pushButtonSave");
+    m_save->setToolTip(tr("Save the currently best solution"));
+    m_stopButton = new QPushButton(tr("S&top"), this);
+    m_stopButton->setObjectName("pushButtonStop");
+    m_stopButton->setToolTip(tr("Stops the optimisation and loads the currently best design into the designer."));
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttons->setObjectName("buttonBox");
+    buttonLayout->addWidget(m_save);
+    buttonLayout->addWidget(m_stopButton);
+    buttonLayout->addWidget(m_buttons);
+    layout->addLayout(buttonLayout);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &ProgressOptimisation::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &ProgressOptimisation::reject);
+    connect(m_buttons, &QDialogButtonBox::clicked, this, &ProgressOptimisation::onButtonClicked);
+
+    m_warnings = new QErrorMessage(this);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    m_variables = new SummaryPlot(variablesTab);
+    m_residuals = new SummaryPlot(residualsTab);
+    (new QGridLayout(variablesTab))->addWidget(m_variables);
+    (new QGridLayout(residualsTab))->addWidget(m_residuals);
+    connect(m_variables, &SummaryPlot::legendChecked, this, &ProgressOptimisation::showCurveVariables);
+    connect(m_residuals, &SummaryPlot::legendChecked, this, &ProgressOptimisation::showCurveResiduals);
+    connect(m_save, &QPushButton::clicked, this, &ProgressOptimisation::saveCurrentDesign);
+    connect(m_stopButton, &QPushButton::clicked, this, &ProgressOptimisation::stop);
+    m_chooseFile = [] {
+        const QString folder = QSettings("KAVRO", "ZORAL").value("currentExportPath").toString();
+        return QFileDialog::getSaveFileName(nullptr, QString(), folder, "*.kob");
+    };
+}
+
+ProgressOptimisation::~ProgressOptimisation() = default;
+
+void ProgressOptimisation::setStatusText(const QString& text) { m_label->setText(text); }
+
+bool ProgressOptimisation::attachChannel(std::shared_ptr<ChannelCom> channel)
+{
+    m_channel = std::move(channel);
+    if (!m_channel || !m_channel->isConnected()) {
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Lost connection to analysis engine");
+        return false;
+    }
+    ChannelCom* c = m_channel.get();
+    connect(c, &ChannelCom::okMessage, this, &ProgressOptimisation::ok);
+    connect(c, &ChannelCom::errorMessage, this, &ProgressOptimisation::error);
+    connect(c, &ChannelCom::warningMessage, this, &ProgressOptimisation::warning);
+    connect(c, &ChannelCom::progressMessage, this, &ProgressOptimisation::info);
+    connect(c, &ChannelCom::progressMessage2, this, &ProgressOptimisation::info2);
+    connect(c, &ChannelCom::progressNamesResiduals, this, &ProgressOptimisation::receiveNamesResiduals);
+    connect(c, &ChannelCom::progressNamesVariables, this, &ProgressOptimisation::receiveNamesVariables);
+    connect(c, &ChannelCom::progressResiduals, this, &ProgressOptimisation::receiveResiduals);
+    connect(c, &ChannelCom::progressVariables, this, &ProgressOptimisation::receiveVariables);
+    connect(c, &ChannelCom::okSave, this, &ProgressOptimisation::ok_save_best_solutionReceived);
+    // A lost link sends no final reply: the dialog ends with the link's error instead of waiting.
+    connect(c, &ChannelCom::connectionClosed, this, &ProgressOptimisation::connectionClosed);
+    c->clearBuffer();
+    c->appendText("compute");
+    c->sendBufferAsync();
+    const int result = m_lost ? QDialog::Rejected : exec();
+    disconnect(c, nullptr, this, nullptr);
+    return result == QDialog::Accepted;
+}
+
+void ProgressOptimisation::info(QString text)
+{
+    m_received = true;
+    appendProgressText(m_log, text);
+}
+
+void ProgressOptimisation::info2(QString text)
+{
+    m_received = true;
+    replaceProgressText(m_log, m_anchor, text);
+}
+
+void ProgressOptimisation::error(QString text)
+{
+    m_received = true;
+    if (m_cancel) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (m_stop) {  // ended by Stop: the best design so far stays valid
+        ok({});
+        return;
+    }
+    hide();
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    done(QDialog::Rejected);
+}
+
+void ProgressOptimisation::warning(QString text)
+{
+    m_received = true;
+    if (m_cancel) {
+        accept();
+        return;
+    }
+    m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
+    m_warnings->showMessage(text.simplified());
+}
+
+void ProgressOptimisation::ok(std::vector<char>)
+{
+    m_log->moveCursor(QTextCursor::End);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+    m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
+    m_save->setEnabled(false);
+    m_stopButton->setEnabled(false);
+    m_bar->setRange(0, 1);
+    m_bar->setValue(1);
+    m_received = true;
+}
+
+void ProgressOptimisation::receiveNamesResiduals(QStringList names)
+{
+    m_residualCurves = m_residuals->setCurves(names);
+}
+
+void ProgressOptimisation::receiveNamesVariables(QStringList names)
+{
+    m_variableCurves = m_variables->setCurves(names);
+}
+
+void ProgressOptimisation::receiveValues(SummaryPlot* plot, QList<CompositeCurve*>& curves, double iteration,
+                                         const QList<double>& values)
+{
+    m_bar->setValue(static_cast<int>(iteration));  // the bar ignores values outside its range
+    if (iteration > 16.0)
+        plot->iterationScale()->setUseFixedStep(false);
+    for (int i = 0; i < curves.size(); ++i)
+        curves[i]->appendPoint(iteration, i < values.size() ? values[i] : 0.0);
+    plot->replot();
+}
+
+void ProgressOptimisation::receiveResiduals(double iteration, QList<double> values)
+{
+    receiveValues(m_residuals, m_residualCurves, iteration, values);
+}
+
+void ProgressOptimisation::receiveVariables(double iteration, QList<double> values)
+{
+    receiveValues(m_variables, m_variableCurves, iteration, values);
+}
+
+void ProgressOptimisation::showCurveVariables(QwtPlotItem* item, bool on) { m_variables->showCurve(item, on); }
+
+void ProgressOptimisation::showCurveResiduals(QwtPlotItem* item, bool on) { m_residuals->showCurve(item, on); }
+
+void ProgressOptimisation::sendBreak()
+{
+    if (!m_channel)
+        return;
+    m_channel->clearBuffer();
+    m_channel->appendText("break");
+    m_channel->sendBufferAsync();
+}
+
+void ProgressOptimisation::onButtonClicked(QAbstractButton* button)
+{
+    QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
+    if (cancel->isEnabled() && button == cancel) {
+        sendBreak();
+        m_cancel = true;
+        if (!m_received)
+            done(QDialog::Rejected);
+        return;
+    }
+    if (button == m_buttons->button(QDialogButtonBox::Ok)) {
+        if (m_savePlots && !m_plotFile.isEmpty())
+            writePlotsFile();
+        done(QDialog::Accepted);
+    }
+}
+
+void ProgressOptimisation::reject() { onButtonClicked(m_buttons->button(QDialogButtonBox::Cancel)); }
+
+void ProgressOptimisation::accept()
+{
+    m_savePlots = true;
+    onButtonClicked(m_buttons->button(QDialogButtonBox::Ok));
+}
+
+void ProgressOptimisation::stop()
+{
+    m_stop = true;
+    sendBreak();
+}
+
+void ProgressOptimisation::connectionClosed(QString text)
+{
+    m_lost = true;
+    hide();
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    done(QDialog::Rejected);
+}
+
+void ProgressOptimisation::saveCurrentDesign()
+{
+    const QString name = m_chooseFile ? m_chooseFile() : QString();
+    if (name.isEmpty())
+        return;
+    // The request is one record: a longer name would be cut short and save somewhere else.
+    if (name.size() > kMaxSaveName) {
+        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
+                               QString("The file name is too long to be sent to the analysis module "
+                                       "(at most %1 characters):\n%2")
+                                   .arg(kMaxSaveName)
+                                   .arg(name));
+        return;
+    }
+    if (!m_channel || !m_channel->isConnected()) {
+        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Optimisation finished before saving...");
+        return;
+    }
+    m_channel->clearBuffer();
+    m_channel->appendRecord(QString("save_best_solution %1").arg(name));
+    m_channel->sendBufferAsync();
+}
+
+void ProgressOptimisation::ok_save_best_solutionReceived()
+{
+    zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Best solution saved!");
+}
+
+void ProgressOptimisation::writePlotsFile()
+{
+    QDomDocument document("OptimisationPlots");
+    QDomElement root = document.createElement("OptimisationPlots");
+    document.appendChild(root);
+    root.appendChild(m_variables->toXml(document, "OptimisationVariables", "Optimisation Variables"));
+    root.appendChild(m_residuals->toXml(document, "OptimisationResiduals", "Optimisation Residuals"));
+    // Written whole or not at all: an interrupted write leaves the earlier file.
+    QSaveFile file(m_plotFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Could not open file: " + m_plotFile);
+        return;
+    }
+    file.write(document.toString(1).toUtf8());
+    if (!file.commit())
+        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
+                               "An error occurred writing to file: " + m_plotFile);
+}
+
+}  // namespace zoral::analysis

@@ -1,0 +1,250 @@
+// ResultSelection.cpp — fitting a plot set-up list to a result file and building its curves.
+#include "ResultSelection.h"
+
+#include "EdiResultFile.h"
+#include "KavroValues.h"
+#include "PlotCurveParametric.h"
+#include "PlotHandler.h"
+
+namespace zoral::analysis {
+
+namespace {
+
+// The text of one domain value in the entry's unit ("noUnit" and unknown units: the plain number).
+QString valueText(double value, const QString& unit)
+{
+    if (unit.compare("noUnit", Qt::CaseInsensitive) != 0 && unit != "N/A") {
+        try {
+            kavro::Unit u(unit, 0.0);
+            u.setValue(value);
+            return u.toString();
+        } catch (...) {  // a unit the value types do not know: the number alone
+        }
+    }
+    return QString::number(value);
+}
+
+QStringList domainTexts(const QString& path, const EDIVariable& variable, int count, const QString& unit)
+{
+    QStringList texts;
+    int handle = 0;
+    EDIData data;
+    bool read = false;
+    if (edifile::open(path, handle) == 0) {
+        QVector<int> first(variable.domainSizes.size(), 1);
+        read = edifile::read(handle, variable, first, variable.domainSizes, data) == 0;
+        edifile::close(handle);
+    }
+    for (int i = 0; i < count; ++i) {
+        // Values the reader cannot give as numbers (text domains) are named by their position.
+        if (read && data.elementType != edifile::kComplex && data.elementType != edifile::kDcomplex &&
+            static_cast<std::size_t>(i) < data.reals.size())
+            texts << valueText(data.reals[static_cast<std::size_t>(i)], unit);
+        else
+            texts << QString::number(i + 1);
+    }
+    return texts;
+}
+
+double unitStep(const QString& unit, bool major)
+{
+    const bool angle =
+        unit.compare(QString(QChar(0x00B0)), Qt::CaseInsensitive) == 0 || unit.compare("deg", Qt::CaseInsensitive) == 0;
+    return angle ? (major ? 45.0 : 5.0) : 0.0;
+}
+
+AxisSetup axisOf(const QString& title, const QString& unit)
+{
+    return {title, unit, unitStep(unit, false), unitStep(unit, true)};
+}
+
+}  // namespace
+
+bool ResultSelection::setFile(const QString& file, const QStringList& titlePrefixes)
+{
+    if (file.compare(m_fileName, Qt::CaseInsensitive) != 0)
+        m_fileName = file;
+    if (!titlePrefixes.isEmpty())
+        m_prefixes = titlePrefixes;
+    m_expected = false;
+    if (m_fileName.isEmpty() || m_parameters.size() != 5)
+        return false;
+    m_loaded = m_handler->loadEdiFile(m_fileName);
+    if (!m_loaded)
+        return false;
+    QDateTime time;
+    const EDIVariableList variables = m_handler->fileVariables(m_fileName, &time);
+    m_fileTime = time;
+    const PlotSelectionParameter& resultEntry = m_parameters[4];
+    std::shared_ptr<EDIVariable> resultVariable;
+    for (const auto& v : variables)
+        if (v->variableClass == resultEntry.name) {
+            resultVariable = v;
+            break;
+        }
+    m_resolved.clear();
+    int hidden = 0;
+    const QString path = m_handler->resolvePath(m_fileName);
+    for (int k = 0; k < 4; ++k) {
+        PlotSelectionParameter entry = m_parameters[k];
+        const QStringList alternatives = entry.name.split(',');
+        std::shared_ptr<EDIVariable> domain;
+        for (const QString& alternative : alternatives) {
+            entry.name = alternative;
+            if (resultVariable && resultVariable->domainIndexOfClass(alternative) >= 0)
+                domain = edifile::findDomainVariable(resultEntry.name, alternative, variables);
+            if (domain)
+                break;
+        }
+        m_groups[k] = Group();
+        m_groups[k].found = static_cast<bool>(domain);
+        if (domain) {
+            const int count = resultVariable->domainSizes[resultVariable->domainIndexOfClass(entry.name)];
+            m_groups[k].texts = domainTexts(path, *domain, count, entry.unit);
+        } else {
+            ++hidden;
+        }
+        m_resolved << entry;
+    }
+    m_resolved << resultEntry;
+    if (resultVariable && !resultVariable->components.isEmpty()) {
+        const int type = resultVariable->components.first()->elementType;
+        m_complex = type == edifile::kComplex || type == edifile::kDcomplex;
+    }
+    int expectedGroups = 0;
+    for (int k = 0; k < 4; ++k)
+        if (!m_parameters[k].unit.isEmpty())
+            ++expectedGroups;
+    m_expected = resultVariable && 4 - hidden == expectedGroups;
+    // A group the set-up list does not use must also be missing from the file.
+    for (int k = 0; k < 4 && m_expected; ++k)
+        m_expected = m_groups[k].found == !m_parameters[k].unit.isEmpty();
+    return m_expected;
+}
+
+QStringList ResultSelection::parameterNames() const
+{
+    QStringList names;
+    for (const PlotSelectionParameter& p : m_resolved)
+        names << p.name;
+    return names;
+}
+
+int ResultSelection::itemCount(const QString& name) const { return static_cast<int>(itemNames(name).size()); }
+
+QStringList ResultSelection::itemNames(const QString& name) const
+{
+    for (int k = 0; k < 3 && k < m_resolved.size(); ++k)
+        if (m_groups[k].found && m_resolved[k].name.compare(name, Qt::CaseInsensitive) == 0)
+            return m_groups[k].texts;
+    return {};
+}
+
+QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMap<QString, int>& presetRows,
+                                                                       const QStringList& titlePrefixes, bool amplitude,
+                                                                       bool phase, QMap<int, AxisSetup>& axes,
+                                                                       QPair<QString, QString>& typeTitle)
+{
+    m_prefixes = titlePrefixes;
+    QList<std::shared_ptr<PlotCurveParametric>> curves;
+    typeTitle = {"NotSpecified", ""};
+    if (m_resolved.size() != 5 || !m_loaded)
+        return curves;
+    // The rows of each list group: a preset's row (row 0 when it lies beyond the group), else all
+    // rows or the first.
+    QList<int> rows[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!m_groups[k].found || m_groups[k].texts.isEmpty())
+            continue;
+        bool preset = false;
+        for (auto it = presetRows.begin(); it != presetRows.end(); ++it)
+            if (it.key().compare(m_resolved[k].name, Qt::CaseInsensitive) == 0) {
+                rows[k] = {it.value() < m_groups[k].texts.size() && it.value() >= 0 ? it.value() : 0};
+                preset = true;
+            }
+        if (!preset) {
+            if (m_resolved[k].selectAll)
+                for (int r = 0; r < m_groups[k].texts.size(); ++r)
+                    rows[k] << r;
+            else
+                rows[k] = {0};
+        }
+    }
+    const PlotSelectionParameter& range = m_resolved[3];
+    const PlotSelectionParameter& result = m_resolved[4];
+    const int rangeCount = m_groups[3].found ? static_cast<int>(m_groups[3].texts.size()) : 0;
+    axes.clear();
+    axes[2] = axisOf(range.label, range.unit);  // the abscissa
+    const QString amplitudeUnit = result.unit == "dB" ? QString("dB") : result.unit;
+
+    auto makeCurve = [&](const QList<int>& chosen) {
+        auto curve = std::make_shared<PlotCurveParametric>();
+        curve->setFileName(m_fileName);
+        curve->setFileTime(m_fileTime);
+        curve->setVariableClass(result.name);
+        QStringList parts;
+        for (int j = 0; j < chosen.size(); ++j) {
+            curve->parameters()[m_resolved[j].name] = {chosen[j], 0};
+            parts << m_groups[j].texts.value(chosen[j]);
+        }
+        if (m_groups[3].found)
+            curve->parameters()[range.name] = {0, rangeCount};
+        curve->setDefaultTitle(result.label);
+        curve->setType(result.name);
+        if (!m_complex) {
+            curve->setTitleText(curve->composeTitle(parts));
+            axes[0] = axisOf(result.label, result.unit);
+            curves << curve;
+            return;
+        }
+        const QDomElement prototype = curve->toXml(true, nullptr);
+        const int representation = amplitude && phase ? 2 : (phase ? 1 : 0);
+        if (representation != 1) {
+            auto a = std::make_shared<PlotCurveParametric>();
+            a->fromXml(prototype, nullptr);
+            a->setYAxis(QwtPlot::yLeft);
+            a->setFormat(PlotCurveParametric::AmplitudeDb);
+            a->setTitleText(a->composeTitle(parts));
+            curves << a;
+            axes[0] = axisOf("Amplitude", amplitudeUnit);
+        }
+        if (representation != 0) {
+            auto p = std::make_shared<PlotCurveParametric>();
+            p->fromXml(prototype, nullptr);
+            p->setYAxis(QwtPlot::yRight);
+            p->setFormat(PlotCurveParametric::PhaseDegrees);
+            p->setTitleText(p->composeTitle(parts));
+            curves << p;
+            axes[1] = {"Phase", QString(QChar(0x00B0)), 5, 45};
+        }
+    };
+    // A selection in a later group counts only when the earlier ones have one.
+    if (rows[0].isEmpty()) {
+        makeCurve({});
+    } else {
+        for (int a : rows[0]) {
+            if (rows[1].isEmpty()) {
+                makeCurve({a});
+                continue;
+            }
+            for (int b : rows[1]) {
+                if (rows[2].isEmpty()) {
+                    makeCurve({a, b});
+                    continue;
+                }
+                for (int c : rows[2])
+                    makeCurve({a, b, c});
+            }
+        }
+    }
+    if (!curves.isEmpty()) {
+        QString prefix;
+        for (const QString& p : m_prefixes)
+            if (!p.isEmpty())
+                prefix += p + " - ";
+        typeTitle = {result.name, prefix + result.title};
+    }
+    return curves;
+}
+
+}  // namespace zoral::analysis

@@ -1,0 +1,147 @@
+// optimisation_progress_test.cpp — the optimisation progress dialog fed as the channel feeds it:
+// curves made from names and grown by values (missing values 0, extra ones dropped), the iteration
+// axis stepping by 1 until iteration 16, Stop, errors and Cancel, the guarded save request, and the
+// plots file written on OK and shown again by the results tree.
+#include "AnalysisManager.h"
+#include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "FixedScaleEngine.h"
+#include "PlotHandler.h"
+#include "ProgressOptimisation.h"
+#include "SummaryPlot.h"
+#include "gui_test_support.h"
+
+#include <qwt_plot_curve.h>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zoral::analysis;
+
+TEST(OptimisationProgress, CurvesGrowAndThePlotsFileIsShownAgainFromTheTree)
+{
+    gui_test::userMessages().clear();
+    QTemporaryDir dir;
+    QDir data(dir.path());
+    data.mkpath("O");
+    ProgressOptimisation dialog(data.filePath("O/optim_iteration.opd"));
+    dialog.receiveNamesVariables({"radius", "length"});
+    dialog.receiveVariables(1, {1.5});  // length: no value, 0
+    dialog.receiveVariables(2, {2.5, 3.5, 99});
+    EXPECT_EQ(dialog.progressBar()->value(), 2);
+    const QList<CompositeCurve*> variables = dialog.variablesPlot()->curveRecords();
+    ASSERT_EQ(variables.size(), 2);
+    EXPECT_EQ(variables[0]->y, (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(variables[1]->y, (std::vector<double>{0.0, 3.5}));
+    EXPECT_TRUE(dialog.variablesPlot()->iterationScale()->useFixedStep());
+    dialog.receiveVariables(40, {1, 1});  // beyond the bar's 30: the bar stays
+    EXPECT_EQ(dialog.progressBar()->value(), 2);
+    EXPECT_FALSE(dialog.variablesPlot()->iterationScale()->useFixedStep());
+    dialog.receiveNamesResiduals({"return loss"});
+    dialog.receiveResiduals(1, {-20});
+
+    // A second list of names starts the curves over.
+    dialog.receiveNamesResiduals({"return loss", "beam width"});
+    dialog.receiveResiduals(1, {-21, 3});
+    ASSERT_EQ(dialog.residualsPlot()->curveRecords().size(), 2);
+    EXPECT_EQ(dialog.residualsPlot()->curveRecords()[0]->y, std::vector<double>{-21});
+
+    dialog.ok({});
+    EXPECT_TRUE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_FALSE(dialog.buttonBox()->button(QDialogButtonBox::Cancel)->isEnabled());
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    EXPECT_FALSE(dialog.stopButton()->isEnabled());
+    EXPECT_EQ(dialog.progressBar()->maximum(), 1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(data.exists("O/optim_iteration.opd"));
+
+    AnalysisViewer viewer;
+    PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
+    AnalysisManager tree;
+    tree.setProjectDirectory(data);
+    tree.setPlotHandler(&handler);
+    tree.setAnalysisViewer(&viewer);
+    tree.addOptimisation("O");
+    QDomElement iteration = tree.document().createElement("OptimIteration");
+    iteration.setAttribute("path", "optim_iteration.opd");
+    tree.findElement("O").appendChild(iteration);
+    tree.domModel()->refresh();
+    const QModelIndex run = tree.model()->index(0, 0);
+    tree.selectionModel()->setCurrentIndex(run, QItemSelectionModel::ClearAndSelect);
+    tree.findAction("showOptimisationIterationPlots")->trigger();
+    const QList<QMdiSubWindow*> windows = viewer.subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto* shown = qobject_cast<SummaryPlot*>(windows[0]->widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->title().text(), "Optimisation Variables");
+    ASSERT_EQ(shown->curveRecords().size(), 2);
+    EXPECT_EQ(shown->curveRecords()[1]->curve->title().text(), "length");
+    EXPECT_EQ(shown->curveRecords()[1]->x, (std::vector<double>{1, 2, 40}));
+    EXPECT_EQ(shown->curveRecords()[1]->y, (std::vector<double>{0, 3.5, 1}));
+    EXPECT_TRUE(gui_test::userMessages().empty());
+
+    // A run without the file: said so.
+    data.remove("O/optim_iteration.opd");
+    tree.findAction("showOptimisationIterationPlots")->trigger();
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_TRUE(
+        gui_test::userMessages()[0].text.startsWith("The iteration data file could not be found.\n\nExpected: "));
+}
+
+TEST(OptimisationProgress, StopErrorsCancelAndSaving)
+{
+    gui_test::userMessages().clear();
+    {
+        // Stop, then the program's error: the run counts as finished.
+        ProgressOptimisation dialog("");
+        dialog.stop();
+        dialog.error("Optimisation stopped");
+        EXPECT_TRUE(gui_test::userMessages().empty());
+        EXPECT_TRUE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+    }
+    {
+        ProgressOptimisation dialog("");
+        dialog.error("goal not reached");
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
+        EXPECT_EQ(gui_test::userMessages()[0].text, "goal not reached");
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        // Cancel before any text came: closed at once; names and values do not count as text.
+        ProgressOptimisation dialog("");
+        dialog.receiveNamesVariables({"a"});
+        dialog.receiveVariables(1, {1});
+        dialog.open();
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        // A lost link ends the wait with the link's error.
+        gui_test::userMessages().clear();
+        ProgressOptimisation dialog("");
+        dialog.open();
+        dialog.connectionClosed("Lost connection to analysis engine");
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_EQ(gui_test::userMessages()[0].text, "Lost connection to analysis engine");
+    }
+    {
+        // A name longer than the request record holds is refused, not cut short.
+        gui_test::userMessages().clear();
+        ProgressOptimisation dialog("");
+        dialog.setFileChooser([] { return QString(120, 'a') + ".kob"; });
+        dialog.saveCurrentDesign();
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_TRUE(gui_test::userMessages()[0].text.startsWith("The file name is too long"));
+    }
+}
