@@ -156,43 +156,6 @@ TEST(SweRules, ChoiceIsCompletedFromTheResultsTree)
 
 namespace {
 
-void typeValue(TUnitLineEdit* field, const QString& text)
-{
-    QLineEdit* line = field->findChild<QLineEdit*>();
-    line->setText(text);
-    emit line->editingFinished();
-}
-
-// Acts on whichever of the launcher, the export dialog and the progress dialog is the active modal
-// window, from the event loop.
-class Answers {
-public:
-    std::function<void(analysis::AnalysisStart&)> launcher;
-    std::function<void(ExportSwe&)> exporter;
-    std::function<void(analysis::ProgressReport&)> progress;
-    Answers()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* l = qobject_cast<analysis::AnalysisStart*>(modal); l && launcher) {
-                auto answer = std::move(launcher);
-                launcher = nullptr;
-                QTimer::singleShot(0, l, [answer, l] { answer(*l); });
-            } else if (auto* e = qobject_cast<ExportSwe*>(modal); e && exporter) {
-                auto answer = std::move(exporter);
-                exporter = nullptr;
-                QTimer::singleShot(0, e, [answer, e] { answer(*e); });
-            } else if (auto* p = qobject_cast<analysis::ProgressReport*>(modal); p && progress) {
-                progress(*p);
-            }
-        });
-        m_timer.start(100);
-    }
-
-private:
-    QTimer m_timer;
-};
-
 void clickOkWhenDone(analysis::ProgressReport& p, QString& log)
 {
     QPushButton* ok = p.buttonBox()->button(QDialogButtonBox::Ok);
@@ -277,19 +240,19 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     });
     tab->findChild<QPushButton*>("pushButtonAddAnalysis")->click();
     ASSERT_EQ(tab->currentAnalysis()->name(), "Tx");
-    typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditStartFreq"), "16");
-    typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditEndFreq"), "16");
+    app_test::typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditStartFreq"), "16");
+    app_test::typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditEndFreq"), "16");
     tab->findChild<QSpinBox*>("spinBoxNoFreqs")->setValue(1);
     if (analysis::itemAt(tab->currentAnalysis(), "detailed_analysis_data") == "on")
         tab->findChild<QCheckBox*>("checkBoxDetailedAnalysis")->click();
 
-    Answers answers;
-    answers.launcher = [](analysis::AnalysisStart& launcher) {
+    app_test::ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>([](analysis::AnalysisStart& launcher) {
         launcher.model()->setData(launcher.model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
         launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    };
+    });
     QString log;
-    answers.progress = [&](analysis::ProgressReport& p) { clickOkWhenDone(p, log); };
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& p) { clickOkWhenDone(p, log); });
     gui.onAnalyseHorn();
     ASSERT_TRUE(log.contains("Performing mode matching")) << log.toStdString();
     ASSERT_EQ(gui.resultsTree()->analysisNames(), QStringList{"Analysis_0001"});
@@ -301,11 +264,11 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     user.files.push_back(sph);
     QStringList shown;
     QRectF outline;
-    answers.exporter = [&](ExportSwe& d) {
+    answers.once<ExportSwe>([&](ExportSwe& d) {
         shown = QStringList{d.comboBoxAnalysis->currentText(), d.comboBoxMode->currentText(), d.windowTitle()};
         outline = d.outline().boundingRect();
         d.buttonBox->button(QDialogButtonBox::Ok)->click();
-    };
+    });
     log.clear();
     gui.form().action("actionExport_SWE")->trigger();
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
@@ -347,7 +310,7 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     // A name the analysis command cannot hold is refused with a message; no file appears.
     const QString bad = dir.filePath("bad\"name.sph");
     user.files.push_back(bad);
-    answers.exporter = [](ExportSwe& d) { d.buttonBox->button(QDialogButtonBox::Ok)->click(); };
+    answers.once<ExportSwe>([](ExportSwe& d) { d.buttonBox->button(QDialogButtonBox::Ok)->click(); });
     gui.exportSwe({"Analysis_0001", "Tx"});
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_TRUE(user.questions[0].text.contains("bad\"name.sph")) << user.questions[0].text.toStdString();
