@@ -17,7 +17,9 @@ class QErrorMessage;
 class QLabel;
 class HornDesignerWidget;
 class HornWidgetGL;
+class PlotHandler;
 class PropertyEditor;
+class QSplitter;
 class TUnitLineEdit;
 class ZoralConnector;
 
@@ -33,6 +35,7 @@ class ZoralProxy;
 namespace zoral::analysis {
 class AnalysisManager;
 class AnalysisTab;
+class AnalysisViewer;
 }  // namespace zoral::analysis
 
 namespace zoral::app {
@@ -174,6 +177,9 @@ private:
     void createAnalysisPages(QWidget* setupPage, QWidget* resultsPage);
     // Hands the current project and its set-up document to the analysis pages.
     void attachAnalysisPages();
+    // The window area beside the results tree and the plot handler behind its plots.
+    void createPlotArea(QSplitter* splitter);
+    void attachPlotArea(const QDir& dataFolder);
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -193,6 +199,8 @@ private:
     View3DDialog* m_view3D = nullptr;
     analysis::AnalysisTab* m_analysisTab = nullptr;
     analysis::AnalysisManager* m_results = nullptr;
+    analysis::AnalysisViewer* m_plotViewer = nullptr;
+    PlotHandler* m_plotHandler = nullptr;
     QAction* m_insertSection = nullptr;
     QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
     QDir m_programDirectory;

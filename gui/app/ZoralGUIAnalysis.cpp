@@ -37,6 +37,7 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ZoralGUI::exportSwe);
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
+    createPlotArea(splitter);
 }
 
 void ZoralGUI::attachAnalysisPages()
@@ -46,7 +47,9 @@ void ZoralGUI::attachAnalysisPages()
     // The tree works on the set-up document itself (a shared DOM), so saving writes what it shows.
     m_results->setDocument(m_setup);
     const QString file = m_project ? m_project->fileName() : QString();
-    m_results->setProjectDirectory(QDir(file.isEmpty() || file == kUntitled ? QString() : dataFolderOf(file)));
+    const QDir dataFolder(file.isEmpty() || file == kUntitled ? QString() : dataFolderOf(file));
+    m_results->setProjectDirectory(dataFolder);
+    attachPlotArea(dataFolder);
     if (m_project) {
         m_analysisTab->setProject(m_project);
         connect(m_project.get(), &HornProject::changed, m_analysisTab, &analysis::AnalysisTab::projectChanged,

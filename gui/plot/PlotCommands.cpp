@@ -3,6 +3,7 @@
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
+#include <QUndoStack>
 
 #include "PlotCurve.h"
 #include "PlotHandler.h"
@@ -15,9 +16,23 @@ QwtLegendLabel* legendLabel(PlotWidget& window, PlotCurve* curve)
 }
 }  // namespace
 
+void pushPlotCommand(PlotWidget* window, QUndoCommand* command)
+{
+    PlotHandler* handler = window ? window->handler() : nullptr;
+    if (handler && handler->undoStack()) {
+        handler->undoStack()->push(command);
+        return;
+    }
+    command->redo();
+    delete command;
+}
+
 PlotCommand::PlotCommand(PlotWidget* window, const QString& text) : m_window(window) { setText(text); }
 
-bool PlotCommand::windowOpen() const { return m_window && m_window->handler()->isPlotWindowOpen(m_window); }
+bool PlotCommand::windowOpen() const
+{
+    return m_window && m_window->handler() && m_window->handler()->isPlotWindowOpen(m_window);
+}
 
 void PlotCommand::refresh()
 {

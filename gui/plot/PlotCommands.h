@@ -10,6 +10,10 @@
 class PlotCurve;
 class PlotWidget;
 
+// Pushes a plot command on the window's project undo stack (the push applies it); a window
+// without a project applies it at once.
+void pushPlotCommand(PlotWidget* window, QUndoCommand* command);
+
 // Shared by the four commands: the window, and whether it is still shown in the viewer.
 class PlotCommand : public QUndoCommand {
 public:

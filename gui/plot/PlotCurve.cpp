@@ -7,10 +7,6 @@
 
 using namespace plotxml;
 
-namespace {
-constexpr const char* kTimeFormat = "yyyy-MM-ddTHH:mm:ss";
-}
-
 QDomDocument& curveScratchDocument()
 {
     static QDomDocument doc("base");

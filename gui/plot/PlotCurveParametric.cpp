@@ -23,13 +23,7 @@ QDomElement PlotCurveParametric::toXml(bool full, const QDir* base) const
 {
     QDomElement root = PlotCurve::toXml(full, base);
     QDomDocument& doc = curveScratchDocument();
-    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
-        QDomElement p = doc.createElement("Parameter");
-        p.setAttribute("class", it.key());
-        p.setAttribute("begin", QString::number(it->begin));
-        p.setAttribute("length", QString::number(it->length));
-        root.appendChild(p);
-    }
+    appendParameterElements(doc, root, m_parameters);
     QDomElement f = doc.createElement("Format");
     f.setAttribute("to", QString::number(m_format));
     root.appendChild(f);
@@ -40,6 +34,22 @@ QDomElement PlotCurveParametric::toXml(bool full, const QDir* base) const
         root.appendChild(s);
     }
     return root;
+}
+
+void appendParameterElements(QDomDocument& doc, QDomElement& parent, const ParameterMap& parameters)
+{
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        QDomElement p = doc.createElement("Parameter");
+        p.setAttribute("class", it.key());
+        p.setAttribute("begin", QString::number(it->begin));
+        p.setAttribute("length", QString::number(it->length));
+        parent.appendChild(p);
+    }
+}
+
+void readParameterElement(const QDomElement& e, ParameterMap& parameters)
+{
+    parameters[e.attribute("class", "empty")] = {intAttribute(e, "begin", "0"), intAttribute(e, "length", "0")};
 }
 
 int countParameterElements(const QDomNode& node)
@@ -57,8 +67,7 @@ bool PlotCurveParametric::fromXml(const QDomNode& node, const QDir* base)
         m_parameters.clear();
     for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == "Parameter") {
-            m_parameters[e.attribute("class", "empty")] = {intAttribute(e, "begin", "0"),
-                                                           intAttribute(e, "length", "0")};
+            readParameterElement(e, m_parameters);
         } else if (e.tagName() == "Format") {
             m_format = intAttribute(e, "to", "4");
         } else if (e.tagName() == "FullSerializationParameters") {

@@ -2,6 +2,7 @@
 // variable's class, a selection per domain (keyed by the domain variable's class) and the way
 // complex values become reals.
 #pragma once
+#include <QDomDocument>
 #include <QMap>
 #include <complex>
 #include <vector>
@@ -11,7 +12,13 @@
 struct ParameterRange {
     int begin = 0;   // first sample along the axis, from 0
     int length = 0;  // 0: the one sample begin; > 0: that many; < 0: to the end of the axis
+    bool operator==(const ParameterRange& o) const { return begin == o.begin && length == o.length; }
 };
+using ParameterMap = QMap<QString, ParameterRange>;
+
+// "Parameter" children (class, begin, length) in key order, and one read back into a map.
+void appendParameterElements(QDomDocument& doc, QDomElement& parent, const ParameterMap& parameters);
+void readParameterElement(const QDomElement& e, ParameterMap& parameters);
 
 class PlotCurveParametric : public PlotCurve {
 public:

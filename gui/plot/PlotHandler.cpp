@@ -12,11 +12,20 @@
 #include <QVBoxLayout>
 
 #include "PlotCurveParametric.h"
+#include "PlotSpectrogram.h"
 #include "PlotViewer.h"
+#include "SpectrogramWidget.h"
 #include "UserMessage.h"
 
 namespace {
 QString folded(const QString& text) { return text.simplified(); }
+
+QString domainMissingText(const QString& domain, const EDIVariable& variable)
+{
+    return "Error: Could not find variable domain:\n\n\t\"" + domain + "\"\n\nIn composite EDI variable:\n\n\t\"" +
+           variable.name + "\"\nOf class:\t\"" + variable.variableClass +
+           "\"\n\nThe data could not be loaded for processing.";
+}
 
 void inform(const QString& title, const QString& text)
 {
@@ -50,6 +59,20 @@ const QStringList& curvePlotTypes()
                                       "PeakDirectivity",
                                       "PeakDirection"};
     return types;
+}
+// First positions and counts of every domain of the variable from the selections; the error text
+// when a selection names no domain of it.
+QString domainBox(const EDIVariable& variable, const ParameterMap& params, QVector<int>& firsts, QVector<int>& counts)
+{
+    firsts.fill(1, variable.domainSizes.size());
+    counts.fill(1, variable.domainSizes.size());
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int d = variable.domainIndexOfClass(it.key());
+        if (d < 0 || d >= variable.domainSizes.size())
+            return domainMissingText(it.key(), variable);
+        PlotHandler::selectionToBox(it->begin, it->length, variable.domainSizes[d], firsts[d], counts[d]);
+    }
+    return {};
 }
 }  // namespace
 
@@ -182,8 +205,14 @@ void PlotHandler::releaseAllEdiFiles()
 PlotWidget* PlotHandler::loadPlot(const QDomElement& element)
 {
     const QString type = element.attribute("type", "Undefined");
+    if (type == "Spectrogram") {
+        auto* window = new SpectrogramWidget(this);
+        if (m_viewer)
+            m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
+        window->fromXml(element);
+        return isPlotWindowOpen(window) || !m_viewer ? window : nullptr;  // closed when its data failed
+    }
     if (!curvePlotTypes().contains(type)) {
-        // Spectrogram windows are not built here yet, so they take this path too.
         inform(m_applicationName + " - Load plots.",
                "Found unknown plot type:\n\n\"" + type +
                    "\"\n\nThis may be due to version differences. Do not save this\n"
@@ -357,18 +386,9 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                 edifile::read(entry.handle, *domain, {first}, {count}, x);
             }
         }
-        QVector<int> firsts(variable->domainSizes.size(), 1), counts(variable->domainSizes.size(), 1);
+        QVector<int> firsts, counts;
         if (error.isEmpty())
-            for (auto it = params.cbegin(); it != params.cend(); ++it) {
-                const int d = variable->domainIndexOfClass(it.key());
-                if (d < 0 || d >= variable->domainSizes.size()) {
-                    error = "Error: Could not find variable domain:\n\n\t\"" + it.key() +
-                            "\"\n\nIn composite EDI variable:\n\n\t\"" + variable->name + "\"\nOf class:\t\"" +
-                            variable->variableClass + "\"\n\nThe data could not be loaded for processing.";
-                    break;
-                }
-                selectionToBox(it->begin, it->length, variable->domainSizes[d], firsts[d], counts[d]);
-            }
+            error = domainBox(*variable, params, firsts, counts);
         if (!reference.isEmpty())
             curve->setTitleText(curve->title().text().isEmpty() ? QString("Title not defined") : curve->title().text());
         if (!error.isEmpty()) {
@@ -383,6 +403,103 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
         else
             curve->setCurveData(x.reals, y.reals);
     }
+}
+
+SpectrogramWidget* PlotHandler::plotSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window)
+{
+    const bool created = window == nullptr;
+    if (created) {
+        window = new SpectrogramWidget(this);
+        if (m_viewer)
+            m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
+    }
+    QList<PlotSpectrogram*> items;
+    for (const QDomElement& e : elements) {
+        auto* item = new PlotSpectrogram;
+        item->fromXml(e);
+        items.append(item);
+    }
+    if (loadSpectrogramData(items)) {
+        qDeleteAll(items);
+        if (QWidget* frame = window->parentWidget(); frame && isPlotWindowOpen(window))
+            frame->close();
+        else
+            window->close();
+        return nullptr;
+    }
+    for (PlotSpectrogram* item : items) {
+        item->attach(window);
+        item->setColorMap(window->colorMap());
+        item->setDisplayMode(QwtPlotSpectrogram::ImageMode, true);
+        if (created)
+            window->setAxesFromItem(*item);
+    }
+    if (created) {
+        window->fitAxis(QwtPlot::xBottom, 0, 0);
+        window->fitAxis(QwtPlot::yLeft, 0, 0);
+        if (PlotSpectrogram* first = window->spectrogram())
+            window->setColorRange(first->raster().valueRange);
+    } else if (window->spectrogram()) {
+        window->replot();
+        const QwtScaleDiv& div = window->axisScaleDiv(QwtPlot::yRight);
+        window->setColorRange(QwtInterval(div.lowerBound(), div.upperBound()));
+    }
+    return window;
+}
+
+bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
+{
+    bool failed = false;
+    for (PlotSpectrogram* item : items) {
+        if (!loadEdiFile(item->fileName())) {
+            failed = true;
+            continue;
+        }
+        const CacheEntry& entry = m_cache[item->fileName()];
+        std::shared_ptr<EDIVariable> variable;
+        for (const auto& v : entry.variables)
+            if (v->variableClass == item->variableClass()) {
+                variable = v;
+                break;
+            }
+        if (!variable)
+            continue;
+        item->setDomainClasses(variable->domainClasses);
+        const auto params = item->parameters();
+        QString error;
+        const QPair<QString, QString> axes = item->axes();
+        for (int k = 0; k < 2 && error.isEmpty(); ++k) {
+            const QString domainClass = k == 0 ? axes.first : axes.second;
+            const auto domain = edifile::findDomainVariable(item->variableClass(), domainClass, entry.variables);
+            const int d = variable->domainIndexOfClass(domainClass);
+            if (!domain || d < 0) {
+                error = "Error: The file holds no values of the variable domain \"" + domainClass +
+                        "\".\n\nThe data could not be loaded for processing.";
+                break;
+            }
+            const ParameterRange selection = params.value(domainClass);
+            int first = 1, count = 1;
+            selectionToBox(selection.begin, selection.length, variable->domainSizes[d], first, count);
+            EDIData values;
+            edifile::read(entry.handle, *domain, {first}, {count}, values);
+            if (k == 0)
+                item->setXData(values);
+            else
+                item->setYData(values);
+        }
+        QVector<int> firsts, counts;
+        if (error.isEmpty())
+            error = domainBox(*variable, params, firsts, counts);
+        if (!error.isEmpty()) {
+            inform(m_applicationName + " Analysis", error);
+            continue;
+        }
+        EDIData z;
+        if (edifile::read(entry.handle, *variable, firsts, counts, z) < 0)
+            continue;  // a failed read leaves the item without values
+        item->setZData(z, counts);
+    }
+    return failed;
 }
 
 bool PlotHandler::isPlotWindowOpen(const PlotWidget* window) const

@@ -21,6 +21,8 @@
 
 class PlotCurve;
 class PlotCurveParametric;
+class PlotSpectrogram;
+class SpectrogramWidget;
 class QDialog;
 class QUndoStack;
 
@@ -61,6 +63,11 @@ public:
     PlotWidget* plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
     PlotWidget* addCurves(const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
     void loadCurveData(const QList<PlotCurveParametric*>& curves);
+    // A spectrogram window with one item per "SpectrogramData" element (a new one when none is
+    // given); none when a data file could not be loaded, and the window is then closed.
+    SpectrogramWidget* plotSpectrograms(const QList<QDomElement>& elements, SpectrogramWidget* window);
+    // True when at least one item's data file could not be loaded.
+    bool loadSpectrogramData(const QList<PlotSpectrogram*>& items);
     bool isPlotWindowOpen(const PlotWidget* window) const;
 
     // Curve colours: 15 named colours, then random ones from a fixed start.

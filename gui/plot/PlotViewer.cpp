@@ -31,9 +31,18 @@ QString kindName(int kind)
 }
 }  // namespace
 
+static void registerPlotIcons() { Q_INIT_RESOURCE(plot_icons); }
+
+void initPlotIcons()
+{
+    static const bool done = (registerPlotIcons(), true);
+    (void)done;
+}
+
 PlotViewer::PlotViewer(QWidget* parent)
     : QMdiArea(parent), m_windowActions(new QActionGroup(this)), m_contextMenu(new QMenu(this))
 {
+    initPlotIcons();
     m_windowActions->setExclusive(false);
     auto make = [this](const QString& text, const char* icon) {
         return new QAction(QIcon(QString(":/plotIcons/Resources/%1.png").arg(icon)), text, this);

@@ -9,6 +9,10 @@
 
 class QMdiSubWindow;
 
+// Registers the plot windows' compiled-in icons (once; a static library's resources are not
+// registered by themselves).
+void initPlotIcons();
+
 class PlotViewer : public QMdiArea {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@
 #include "FixedScaleEngine.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
+#include "PlotSpectrogram.h"
 #include "PlotViewer.h"
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
@@ -32,6 +33,7 @@ const int kAxes[] = {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom, QwtPlot:
 PlotWidget::PlotWidget(PlotHandler* handler)
     : QwtPlot(handler ? handler->viewer() : nullptr), m_handler(handler), m_legend(new QwtLegend)
 {
+    initPlotIcons();
     canvas()->setToolTip(tr("Right-click for options."));
     titleLabel()->setToolTip(tr("Double-click for properties."));
     for (int axis : kAxes)
@@ -55,6 +57,13 @@ PlotWidget::PlotWidget(PlotHandler* handler)
     m_picker->setStateMachine(new QwtPickerClickPointMachine);
     m_picker->setMousePattern(QwtEventPattern::MouseSelect2, Qt::RightButton);
     m_picker->UpdateAxisProperties();
+
+    createActions();
+    canvas()->installEventFilter(this);
+    titleLabel()->installEventFilter(this);
+    for (int axis : kAxes)
+        axisWidget(axis)->installEventFilter(this);
+    m_legend->installEventFilter(this);
 }
 
 PlotWidget::~PlotWidget()
@@ -156,8 +165,12 @@ QStringList PlotWidget::dataFileNames() const
 {
     QStringList names;
     QSet<QString> seen;
-    for (const PlotCurve* c : curves()) {
-        const QString name = c->fileName();
+    for (const QwtPlotItem* item : itemList()) {
+        QString name;
+        if (const auto* c = dynamic_cast<const PlotCurve*>(item))
+            name = c->fileName();
+        else if (const auto* s = dynamic_cast<const PlotSpectrogram*>(item))
+            name = s->fileName();
         if (!name.isEmpty() && !seen.contains(name.toLower())) {
             seen.insert(name.toLower());
             names.append(name);
@@ -189,7 +202,7 @@ void PlotWidget::updateAxes()
     }
 }
 
-void PlotWidget::dataRange(int axis, double& low, double& high, bool /*withSpectrograms*/) const
+void PlotWidget::dataRange(int axis, double& low, double& high, bool withSpectrograms) const
 {
     // The range starts empty: an old scale that the data no longer reach must not stay in it.
     low = std::numeric_limits<double>::max();
@@ -205,6 +218,21 @@ void PlotWidget::dataRange(int axis, double& low, double& high, bool /*withSpect
         if (c->yAxis() == axis) {
             low = std::min(low, r.top());
             high = std::max(high, r.top() + r.height());
+        }
+    }
+    if (!withSpectrograms)
+        return;
+    for (const QwtPlotItem* item : itemList(QwtPlotItem::Rtti_PlotSpectrogram)) {
+        const auto* s = dynamic_cast<const PlotSpectrogram*>(item);
+        if (!s)
+            continue;
+        if (s->xAxis() == axis) {
+            low = s->raster().x.minimum;
+            high = s->raster().x.maximum;
+        }
+        if (s->yAxis() == axis) {
+            low = s->raster().y.minimum;
+            high = s->raster().y.maximum;
         }
     }
 }
@@ -278,8 +306,16 @@ void PlotWidget::makeLegendCheckable()
 
 void PlotWidget::action_curves_ShowAll()
 {
-    for (PlotCurve* c : curves())
-        showCurve(c, true);
+    const bool checkable = m_legend->defaultItemMode() == QwtLegendData::Checkable;
+    for (QwtPlotItem* item : itemList()) {
+        item->setVisible(true);
+        if (!checkable)
+            continue;
+        if (auto* label = qobject_cast<QwtLegendLabel*>(m_legend->legendWidget(itemToInfo(item)))) {
+            label->setItemMode(QwtLegendData::Checkable);
+            label->setChecked(true);
+        }
+    }
     replot();
 }
 

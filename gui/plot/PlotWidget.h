@@ -8,14 +8,18 @@
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <functional>
 
 #include "XmlSerializable.h"
 
 class PlotCurve;
 class PlotHandler;
+class QAction;
+class QMenu;
 class QPrinter;
 class QwtLegend;
 class QwtPlotGrid;
+class QwtScaleWidget;
 class UnitPlotPicker;
 
 // One axis of a plot set-up: title, unit text and the two fixed steps (0: off).
@@ -57,9 +61,25 @@ public:
     void fitAxis(int axis, double margin, double span);
     void checkFixedStep(int axis);
 
-    // Shows every curve and ticks its legend entry; the legend becomes checkable.
-    void action_curves_ShowAll();
     void makeLegendCheckable();
+
+    // Picking: the curve nearest to a canvas position (within 10 pixels) and its point index, or
+    // none; closestPoint leaves distance as it was for a curve without points.
+    PlotCurve* curveAt(const QPoint& position, int* index = nullptr) const;
+    int closestPoint(const PlotCurve& curve, const QPoint& position, double tolerance, double& distance) const;
+    const QList<PlotCurve*>& selection() const { return m_selection; }
+    void clearSelection();  // unmarks every selected curve
+    PlotCurve* legendHitCurve() const { return m_legendHitCurve; }
+    void hitLegend(const QPoint& legendPosition);
+    QMenu* contextMenu() const { return m_menu; }
+    // The actions of the context menus by their menu text ("Paste", "Canvas Properties", ...).
+    QAction* action(const QString& text) const;
+    // Switches off the curve actions of a window that holds no curves of its own.
+    void disableCurveActions();
+
+    // Opens the data export dialog on curves (preview: its data view at once); installed by the
+    // program, without it the data export actions stay disabled.
+    static std::function<void(PlotWidget* window, const QList<PlotCurve*>& curves, bool preview)>& dataExporter();
 
     // Renders the plot onto the printer (the print dialog's accepted choice, or a test's PDF file).
     void printTo(QPrinter& printer);
@@ -79,10 +99,34 @@ signals:
 
 public slots:
     void showCurve(QwtPlotItem* item, bool on);
+    void action_Undo();
+    void action_Redo();
+    void action_curves_Properties();
+    void action_curves_Hide();
+    // Shows every item and ticks its legend entry when the legend is checkable.
+    void action_curves_ShowAll();
+    void action_curves_Copy();
+    void action_curves_Paste();
+    void action_curves_Cut();
+    void action_curves_Delete();
+    void action_curves_ExportSelectedToFile();
+    void action_curves_PreviewCurveData();
+    void action_curves_ExportAllToFile();
+    void action_curve_PropertiesFromLegend();
+    void action_canvas_Properties();
+    void action_axis_Properties();
+    void action_title_Properties();
+    void action_legend_Properties();
+    void action_print_Plot();
+    void action_save_Bitmap();
+    void action_export_SVG();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     void legendChecked(const QVariant& info, bool on, int index);
@@ -95,9 +139,27 @@ private:
     void readAxis(const QDomElement& e);
     void readGrid(const QDomElement& e);
     QwtPlotGrid* createGrid();
+    void createActions();
+    void canvasPress(QMouseEvent* event);
+    void flashPoint(PlotCurve* curve, int index);
+    void markSelection();
+    void popup(const QList<QAction*>& group, const QList<int>& separatorsBefore);
+    void openCurvePage(const QList<PlotCurve*>& curves);
+    void openAxisPage(QwtScaleWidget* axisWidget);
+    int axisIdOf(const QWidget* axisWidget) const;
+    void prepareTitle();
 
     PlotHandler* m_handler;
     QwtLegend* m_legend;
     QString m_plotType = "NotSpecified";
     UnitPlotPicker* m_picker = nullptr;
+
+    QList<PlotCurve*> m_selection;
+    QWidget* m_legendHitItem = nullptr;
+    PlotCurve* m_legendHitCurve = nullptr;
+    QwtScaleWidget* m_axisUnderMenu = nullptr;
+    QMenu* m_menu = nullptr;
+    QList<QAction*> m_curveGroup, m_canvasGroup, m_axisGroup, m_titleGroup, m_legendGroup;
+    QMap<QString, QAction*> m_actions;
+    QAction* m_legendCurveAction = nullptr;
 };

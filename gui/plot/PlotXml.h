@@ -9,6 +9,9 @@
 
 namespace plotxml {
 
+// File times in the elements, to the second.
+constexpr const char* kTimeFormat = "yyyy-MM-ddTHH:mm:ss";
+
 // Reals in general notation with 6 significant digits and "." whatever the locale (1.23457e+06).
 QString realText(double value);
 // Decimal integers and reals with "."; text that does not parse reads as 0.

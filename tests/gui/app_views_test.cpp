@@ -3,6 +3,7 @@
 // and its STEP export through the GUI reads back in OpenCASCADE. Under Xvfb the main window with the
 // horn in 2D and in 3D is kept as screenshots and the 2D picture is checked against the outline, as
 // are a selected section and a dragged marker. The horn wizard's action makes or extends the horn.
+#include "AnalysisManager.h"
 #include "AppInfo.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
@@ -559,6 +560,23 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     EXPECT_NEAR(geometry::unitOf(guide, "length").value(), s.a, 1e-15);
     EXPECT_EQ(geometry::unitOf(guide, "conductivity").value(), 3.3e7);
     EXPECT_NEAR(gui.project()->horn()->length().value(), 3 * s.a, 1e-12);
+}
+
+// The Results page: the window area for result plots beside the results tree, and the tree set up
+// with the plot handler, the link, the undo stack and the horn's aperture radius.
+TEST_F(ExampleOpen, ResultsTreeOpensItsPlotsInTheAreaBesideIt)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    zoral::analysis::AnalysisManager* tree = gui.resultsTree();
+    ASSERT_TRUE(tree);
+    auto* area = gui.mainWindow()->findChild<QWidget*>("plotArea");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->parentWidget(), tree->parentWidget());
+    EXPECT_TRUE(tree->analysisViewer());
+    EXPECT_TRUE(tree->plotHandler());
+    EXPECT_EQ(tree->proxy(), gui.proxy());
+    EXPECT_EQ(tree->undoStack(), gui.project()->undoStack());
 }
 
 TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAreasGroup)

@@ -208,7 +208,30 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
             "command object full set ( file_name : \"full.edi\", polarisation : linear, near_far : far, "
             "theta_range : struct( start : 0.0, end : 180.0, np : 721 ), phi_range : struct( start : 0.0, "
             "end : 90.0, np : 3 ) )\n"
-            "command object full get_field ( source : ref(horn1) )\n",
+            "command object full get_field ( source : ref(horn1) )\n"
+            // The tracking patterns of the horn's interior: in TE21 turned by 30 degrees, its three
+            // cuts 22.5 degrees apart from there; in TM01, its cut at 0 degrees; every half degree
+            // out to 40 degrees.
+            "command object trk create corrugated_horn_mode_matching\n"
+            "command object trk set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+            "excitation : tracking_mode, tracking_mode : struct(mode : TE21, rotation : 30.0), "
+            "output_file_name : \"trk.edi\", coef_file_name : \"trk.bin\" )\n"
+            "command object trk get_modes\n"
+            "command object tcut create spherical_cut\n"
+            "command object tcut set ( file_name : \"tcut.edi\", polarisation : theta_phi, near_far : far, "
+            "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 30.0, "
+            "end : 75.0, np : 3 ) )\n"
+            "command object tcut get_field ( source : ref(trk) )\n"
+            "command object tm create corrugated_horn_mode_matching\n"
+            "command object tm set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : off, "
+            "excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0.0), "
+            "output_file_name : \"tm.edi\", coef_file_name : \"tm.bin\" )\n"
+            "command object tm get_modes\n"
+            "command object tmcut create spherical_cut\n"
+            "command object tmcut set ( file_name : \"tmcut.edi\", polarisation : theta_phi, near_far : far, "
+            "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+            "end : 0.0, np : 1 ) )\n"
+            "command object tmcut get_field ( source : ref(tm) )\n",
         zoral_test::Stderr::merge);
     ASSERT_EQ(fine.exit_status, 0) << fine.screen;
 
@@ -434,6 +457,113 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
                        std::to_string(1000 * (high - low)));
     }
     expect_agree("pcv", pcv);
+
+    // The tracking patterns, levels over the on-axis co-polar level of horn1 at frequency 2. TE21
+    // (its lobe in E_phi) on three cuts, searched as one sequence; the direction is half a degree per
+    // sample position from the axis (position 1); the phase centre is the mean over the cuts that
+    // carry the lobe (E_phi vanishes on the third, 45 degrees from the first), in metres, its
+    // residual over the wavenumber (a cut 60 dB below the strongest counts as the null). TM01 (E_theta) on one cut
+    // against a mask. Frequency 2 weighs 0.5, everything 1.5.
+    get_modes_test::EdiReader tcut_edi((run.path() / "tcut.edi").string()),
+        tmcut_edi((run.path() / "tmcut.edi").string());
+    const std::vector<cplx> tcut = pattern_of(tcut_edi), tmcut = pattern_of(tmcut_edi);
+    ASSERT_EQ(tcut.size(), 3u * 81u * 3u * 2u);
+    ASSERT_EQ(tmcut.size(), 3u * 81u * 2u);
+    auto e_phi = [&](int f, int i, int cut) {
+        return tcut[static_cast<std::size_t>(f + 3 * (i + 81 * (cut + 3 * 1)))];
+    };
+    auto e_theta = [&](int f, int i) { return tmcut[static_cast<std::size_t>(f + 3 * i)]; };
+    auto analysis = [&](const std::string& name, const std::string& mode) {
+        return name + " corrugated_horn_mode_matching ( frequency : ref(f15), horn : ref(horn), " +
+               "exterior_analysis : off, excitation : tracking_mode, tracking_mode : struct(mode : " + mode +
+               "), output_file_name : \"" + at + name + ".edi\", coef_file_name : \"" + at + name + ".bin\" )\n";
+    };
+    read_objects(analysis("trk", "TE21, rotation : 30.0") + analysis("tm", "TM01, rotation : 0.0") +
+                 "tmask pattern_template ( template : table(2 -20 10 -3 20 -10) )\n"
+                 "tp optimisation_goals_tracking_pattern ( source : ref(trk), "
+                 "ref_beam_source : struct(source : ref(horn1), frequency_index : 2), "
+                 "lobe_level : table(-1 40 -5 1 maximise), lobe_direction : table(1 40 20 1 target), "
+                 "goals_phase_centre : table(2 20 -0.01 2 target), frequency_weights : table(2 0.5), "
+                 "super_weight : 1.5 )\n"
+                 "tp0 optimisation_goals_tracking_pattern ( source : ref(tm), "
+                 "ref_beam_source : struct(source : ref(horn1), frequency_index : 2), "
+                 "lobe_template : table(3 \"tmask\" 0.5 minimise), goals_phase_centre : table(-1 20 0.02 1 maximise) "
+                 ")\n");
+    ASSERT_TRUE(complete("tp"));
+    ASSERT_TRUE(complete("tp0"));
+    const double reference = axis[1], tw[3] = {1.0, 0.5, 1.0};
+    std::vector<double> tp, tp_resolution;
+    double tsw = 1.5;
+    auto put = [&](int action, double goal, double v, double w, double scale = 1.0, double resolution = 0.0) {
+        tp.push_back(tsw * residual(action, goal, v, w) / scale);
+        tp_resolution.push_back(resolution);
+        if (action == 3) {
+            tp.push_back(-tp.back());
+            tp_resolution.push_back(resolution);
+        }
+    };
+    std::vector<double> lobe[3];
+    for (int f = 0; f < 3; ++f)
+        for (int cut = 0; cut < 3; ++cut)
+            for (int i = 0; i < 81; ++i)
+                lobe[f].push_back(std::abs(e_phi(f, i, cut)));
+    for (int f = 0; f < 3; ++f) {
+        const std::vector<double>& y = lobe[f];
+        const Extremum peak = interpolated_extremum(y, 1, true);
+        const double a = std::max(peak.value, *std::max_element(y.begin(), y.end()));
+        put(1, -5, 20 * std::log10(a) - reference, tw[f], 1.0, 1.5 * tw[f] * resolution_db(y, peak, 20));
+        RecordProperty("tracking_lobe_level_dB_" + std::to_string(f + 1),
+                       std::to_string(20 * std::log10(a) - reference));
+    }
+    {
+        const std::vector<double>& y = lobe[0];
+        const Extremum peak = interpolated_extremum(y, 1, true);
+        const int top = static_cast<int>(std::max_element(y.begin(), y.end()) - y.begin()) + 1;
+        const double at_max = peak.value > y[static_cast<std::size_t>(top) - 1] ? peak.at : top;
+        // The position is resolved to the search's tolerance (1e-6 of a step and the relative
+        // square root of the machine epsilon).
+        put(3, 20, 0.5 * at_max, 1.0, 1.0, 1.5 * 0.5 * 2 * (1.0536712127723509e-8 * at_max + 1e-6 / 3));
+        RecordProperty("tracking_lobe_direction_deg", std::to_string(0.5 * at_max));
+    }
+    auto k_of = [](int f) { return 2 * kPi * (14e9 + 1e9 * f) / 299792458.0; };
+    {
+        double sum = 0, strongest = 0;
+        double peaks[3] = {0, 0, 0};
+        for (int cut = 0; cut < 3; ++cut)
+            for (int i = 0; i < 41; ++i)
+                peaks[cut] = std::max(peaks[cut], std::abs(e_phi(1, i, cut)));
+        strongest = std::max({peaks[0], peaks[1], peaks[2]});
+        int fitted = 0;
+        for (int cut = 0; cut < 3; ++cut) {
+            if (peaks[cut] <= 1e-3 * strongest)
+                continue;
+            std::vector<cplx> v(41);
+            for (int i = 0; i < 41; ++i)
+                v[static_cast<std::size_t>(i)] = e_phi(1, i, cut);
+            sum += phase_centre(v, k_of(1));
+            ++fitted;
+        }
+        EXPECT_EQ(fitted, 2) << "the third cut of TE21 lies on the null of E_phi";
+        put(3, -0.01, sum / fitted, 2 * tw[1], k_of(1));
+        RecordProperty("tracking_phase_centre_mm", std::to_string(1000 * sum / fitted));
+    }
+    expect_agree("tp", tp, tp_resolution);
+
+    // TM01 against the mask from 2 to 20 degrees, every half degree, at frequency 3; its phase centre
+    // on its one cut at every frequency.
+    tp.clear();
+    tp_resolution.clear();
+    tsw = 1.0;
+    auto tmask = [](int i) { return i <= 20 ? -20.0 + 17.0 * (i - 4) / 16 : -3.0 - 7.0 * (i - 20) / 20; };
+    for (int i = 4; i <= 40; ++i)
+        put(2, tmask(i), std::max(10 * std::log10(std::norm(e_theta(2, i))) - reference, -1000.0), 0.5);
+    for (int f = 0; f < 3; ++f) {
+        std::vector<cplx> v(41);
+        for (int i = 0; i < 41; ++i)
+            v[static_cast<std::size_t>(i)] = e_theta(f, i);
+        put(1, 0.02, phase_centre(v, k_of(f)), 1.0, k_of(f));
+    }
+    expect_agree("tp0", tp, tp_resolution);
 }
 
 }  // namespace

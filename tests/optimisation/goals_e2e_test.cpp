@@ -233,6 +233,15 @@ std::string optimisation(const std::string& goals, const std::string& settings)
            goals + "), " + settings + " )\n";
 }
 
+// A run the goal object g kept from starting: its report holds the lines.
+void expect_refused_at_start(const RunOutput& r, const std::vector<std::string>& lines)
+{
+    const std::string report = error_report(r.screen, "g");
+    for (const std::string& l : lines)
+        EXPECT_TRUE(has(report, l)) << r.screen;
+    EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+}
+
 // What is refused when a run starts, before any analysis.
 TEST(GoalRunE2E, RefusedWhenTheRunStarts)
 {
@@ -276,10 +285,7 @@ TEST(GoalRunE2E, RefusedWhenTheRunStarts)
         const zoral_test::ScratchDir dir("zoral_goal_start_");
         const RunOutput r = run_commands(
             dir, kHorn + c.goal + optimisation("ref(g)", "max_iterations : 3") + "command object om get_optimum\n");
-        const std::string report = error_report(r.screen, "g");
-        for (const std::string& l : c.lines)
-            EXPECT_TRUE(has(report, l)) << r.screen;
-        EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
+        expect_refused_at_start(r, c.lines);
     }
     // Exchanged goals (maximise 25, minimise 30) can both be met: the run starts.
     const zoral_test::ScratchDir dir("zoral_goal_start_ok_");
@@ -794,6 +800,314 @@ TEST(GoalSetE2E, PhaseCentreVariationEchoAndTaper)
                                                      "command object g set ( source : sequence(ref(horn1)), "
                                                      "goal_spec : table(0 0.002 1 minimise) )\n");
     EXPECT_TRUE(has(error_report(refused.screen, "g"), "The taper must be negative.")) << refused.screen;
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of `wanted` one after another somewhere in `got`.
+::testing::AssertionResult has_block(const std::vector<std::string>& got, const std::vector<std::string>& wanted)
+{
+    for (std::size_t i = 0; i + wanted.size() <= got.size(); ++i)
+        if (std::equal(wanted.begin(), wanted.end(), got.begin() + static_cast<std::ptrdiff_t>(i)))
+            return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& l : got)
+        all += l + "\n";
+    return ::testing::AssertionFailure() << "missing block starting [" << wanted.front() << "] in:\n" << all;
+}
+
+// The tracking-pattern goal echoes its tables in fixed-point fields, the action as entered (the
+// lobe level without a blank before it), the template's name after its action, the frequency
+// weights and the super-weight.
+TEST(GoalEchoE2E, TrackingPatternBlocks)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_tracking_echo_");
+    const RunOutput r =
+        run_commands(dir, kTrackingHorn +
+                              "command object mask create pattern_template\n"
+                              "command object mask set ( template : table(2 -20 10 -3 20 -10) )\n"
+                              "command object tp create optimisation_goals_tracking_pattern\n"
+                              "command object tp set ( source : ref(horn1), ref_beam_source : struct(source : "
+                              "ref(href), frequency_index : 1), lobe_level : table(-1 10.0 -20.0 1.0 minimise), "
+                              "lobe_direction : table(-1 10.0 12.0 1.0 target), super_weight : 1.0 )\n"
+                              "command object tp set ( lobe_template : table(2 \"mask\" 0.5 Maximise), "
+                              "goals_phase_centre : table(1 20 -0.0125 2 target), "
+                              "frequency_weights : table(1 2.0 2 0.25), super_weight : 123456.5 )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+    const std::vector<std::string> out = out_lines(r);
+    EXPECT_TRUE(has_block(out, {" Source : horn1",
+                                " Source for reference beam: href",
+                                " Frequency index for reference beam: 1",
+                                "",
+                                " Number of goals defined to the maximum cross-polar-level:    1",
+                                "",
+                                " Definition of goals to the maximum cx-polar level:",
+                                "    No.   freq_index  theta_max     goal     weight   action",
+                                "                        [deg]       [dB]",
+                                "     1      -1        10.0000   -20.0000     1.0000minimise",
+                                "",
+                                "",
+                                " Number of goals defined to the direction of the lobe maximum:    1",
+                                "",
+                                " Definition of goals to the direction of the lobe maximum:",
+                                "    No.   freq_index  theta_max     goal     weight  action",
+                                "                        [deg]       [dB]",
+                                "     1      -1        10.0000    12.0000     1.0000 target",
+                                "",
+                                "",
+                                " Super-weight :       1.000000"}));
+    EXPECT_TRUE(has_block(out, {"",
+                                " Number of lobe-templates defined:    1",
+                                "",
+                                " Definition of lobe-templates :",
+                                "    No.   freq_index   weight  action   template-name",
+                                "",
+                                "     1       2         0.5000 Maximise mask",
+                                "",
+                                "",
+                                " Number of goals defined to the phase centre location:    1",
+                                "",
+                                " Definition of goals to the phase centre location:",
+                                "    No.   freq_index  theta_max     goal     weight  action",
+                                "                        [deg]       [dB]",
+                                "     1       1        20.0000    -0.0125     2.0000 target",
+                                "",
+                                "",
+                                " Number of frequency-weights defined:    2",
+                                "",
+                                " Definition of frequency-weights :",
+                                "    No.     freq-index     weight",
+                                "     1       1         2.0000",
+                                "     2       2         0.2500",
+                                "",
+                                "",
+                                " Super-weight :  123456.500000"}));
+}
+
+// Each refusal of a tracking-pattern set names what was wrong; the edges that pass do not.
+TEST(GoalSetE2E, TrackingPatternRefusals)
+{
+    struct Case {
+        const char* settings;
+        std::vector<std::string> lines;  // in the report
+    };
+    const Case cases[] = {
+        {"lobe_level : table(-1 180.0001 -20 1 minimise)", {"Theta-max must be less than or equal to 180 degrees."}},
+        {"lobe_direction : table(-1 0 12 1 target)", {"Theta-max must be larger than zero."}},
+        {"lobe_level : table(-1 10 -20 1 targets)", {"Wrong valued specified for the optimisation action."}},
+        {"goals_phase_centre : table(-1 10 0.01 -1 target)",
+         {"An illegal, negative weigth has been specified in the attribute goals_phase_centre"}},
+        {"lobe_template : table(-1 \"mask\" -0.5 minimise)",
+         {"An illegal, negative weigth has been specified in the attribute lobe_template"}},
+        {"lobe_level : table(-1 10 -20 1 minimise), frequency_weights : table(2 1.0 2 3.0)",
+         {"The same frequency-index is specified more than once in the attribute frequency_weights"}},
+        {"lobe_level : table(-1 10 -20 1 minimise), frequency_weights : table(-1 2.0 1 1.0)",
+         {"The frequency-index -1 must not be combined with other specifications in the attribute "
+          "frequency_weights"}},
+        {"lobe_level : table(-1 10 -20 1 minimise), frequency_weights : table(0.4 1.0)",
+         {"A non-zero frequency-index must be specified in the attribute frequency_weights"}},
+        {"lobe_level : table(-1 10 -20 1 minimise), super_weight : -1", {"The super-weight must be non-negative."}},
+        {"ref_beam_source : struct(source : ref(href), frequency_index : 0)",
+         {"The frequency index must be positive in the attribute ref_beam_source."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const zoral_test::ScratchDir dir("zoral_goal_tracking_refusal_");
+        const RunOutput r = run_commands(dir, kTrackingHorn +
+                                                  "command object mask create pattern_template\n"
+                                                  "command object mask set ( template : table(2 -20 10 -3) )\n"
+                                                  "command object g create optimisation_goals_tracking_pattern\n"
+                                                  "command object g set ( source : ref(horn1), " +
+                                                  c.settings + " )\n");
+        const std::string report = error_report(r.screen, "g");
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has(report, l)) << r.screen;
+    }
+    // The reference index 0 is refused after both its lines; the super-weight is echoed before it is
+    // refused. A refusal ends the command file: one run each.
+    const zoral_test::ScratchDir dir("zoral_goal_tracking_echo_refused_");
+    const RunOutput index =
+        run_commands(dir, kTrackingHorn +
+                              "command object g create optimisation_goals_tracking_pattern\n"
+                              "command object g set ( source : ref(horn1), ref_beam_source : struct(source : "
+                              "ref(href), frequency_index : 0) )\n");
+    EXPECT_TRUE(
+        has_block(out_lines(index), {" Source for reference beam: href", " Frequency index for reference beam: 0"}));
+    const RunOutput super = run_commands(dir, kTrackingHorn +
+                                                  "command object h create optimisation_goals_tracking_pattern\n"
+                                                  "command object h set ( source : ref(horn1), super_weight : -1 )\n");
+    EXPECT_TRUE(has_block(out_lines(super), {"", " Super-weight :      -1.000000"}));
+    EXPECT_TRUE(has(error_report(super.screen, "h"), "The super-weight must be non-negative.")) << super.screen;
+    // A source and no goal rows: the warning, and the object stays incomplete, so a run refuses it.
+    const zoral_test::ScratchDir dir2("zoral_goal_tracking_empty_");
+    const RunOutput empty =
+        run_commands(dir2, kTrackingHorn +
+                               "command object g create optimisation_goals_tracking_pattern\n"
+                               "command object g set ( source : ref(horn1) )\n" +
+                               optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(empty.screen, "No goals have been specified in the optimisation-goal object.")) << empty.screen;
+    EXPECT_FALSE(has(empty.screen, "Optimisation initiated")) << empty.screen;
+    // The edges that pass: 180 degrees, an action in capitals.
+    const zoral_test::ScratchDir dir3("zoral_goal_tracking_accepted_");
+    const RunOutput ok = run_commands(dir3, kTrackingHorn +
+                                                "command object g create optimisation_goals_tracking_pattern\n"
+                                                "command object g set ( source : ref(horn1), lobe_direction : "
+                                                "table(-1 180 90 1 TARGET) )\n");
+    EXPECT_FALSE(has(ok.screen, "ERROR:")) << ok.screen;
+    EXPECT_FALSE(has(ok.screen, "No goals have been specified")) << ok.screen;
+}
+
+// What the tracking-pattern goal refuses when a run starts, before any analysis.
+TEST(GoalRunE2E, TrackingPatternRefusedWhenTheRunStarts)
+{
+    const std::string ref = "ref_beam_source : struct(source : ref(href), frequency_index : 1)";
+    struct Case {
+        const char* what;
+        std::string prefix;  // the horn: kTrackingHorn unless the case needs another
+        std::string settings;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a level goal without a reference beam",
+         kTrackingHorn,
+         "lobe_level : table(1 40 -3 1 maximise)",
+         {"A ref-beam-source must be specified in the tracking-pattern-goal object."}},
+        {"a template goal without a reference beam",
+         kTrackingHorn,
+         "lobe_template : table(1 \"mask\" 1 minimise)",
+         {"A ref-beam-source must be specified in the tracking-pattern-goal object."}},
+        {"a fundamental mode has no tracking pattern",
+         kHorn + "command object href create corrugated_horn_mode_matching\n"
+                 "command object href set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off )\n",
+         "lobe_direction : table(-1 40 20 1 target)",
+         {"The excitation mode defined in the analysis specification does not produce",
+          "a tracking pattern. Change the analysis specification used by the goal."}},
+        {"a reference beam in another coordinate system",
+         kTrackingHorn,
+         "lobe_level : table(1 40 -3 1 maximise), coor_sys : ref(cs), " + ref,
+         {"The coordinate system of the ref. beam source must be the same as for the source."}},
+        {"a row index beyond the frequencies",
+         kTrackingHorn,
+         "lobe_level : table(3 40 -3 1 maximise), " + ref,
+         {"An index specified in the goal object exceeds the number of frequencies."}},
+        {"a reference frequency the source does not have",
+         kTrackingHorn,
+         "lobe_level : table(1 40 -3 1 maximise), ref_beam_source : struct(source : ref(href), frequency_index : 3)",
+         {"The frequency index of the reference beam exceeds the number of frequencies of its source."}},
+        {"a frequency weight beyond the frequencies",
+         kTrackingHorn,
+         "lobe_direction : table(1 40 20 1 target), frequency_weights : table(4 2.0)",
+         {"An index specified in the frequency-weight attribute exceeds the number of frequencies."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_tracking_start_");
+        const RunOutput r = run_commands(dir, c.prefix +
+                                                  "command object cs create coor_sys\n"
+                                                  "command object cs set ( origin : struct(x : 0 m, y : 0 m, z : "
+                                                  "0.1 m) )\n"
+                                                  "command object mask create pattern_template\n"
+                                                  "command object mask set ( template : table(2 -20 10 -3) )\n"
+                                                  "command object g create optimisation_goals_tracking_pattern\n"
+                                                  "command object g set ( source : ref(horn1), " +
+                                                  c.settings + " )\n" + optimisation("ref(g)", "max_iterations : 1") +
+                                                  "command object om get_optimum\n");
+        expect_refused_at_start(r, c.lines);
+    }
+    // Direction and phase-centre goals read no reference beam: none need be given.
+    const zoral_test::ScratchDir dir("zoral_goal_tracking_start_ok_");
+    const RunOutput r =
+        run_commands(dir, kTrackingHorn +
+                              "command object g create optimisation_goals_tracking_pattern\n"
+                              "command object g set ( source : ref(horn1), lobe_direction : table(-1 "
+                              "40 20 1 target), goals_phase_centre : table(1 20 0 1 minimise) )\n" +
+                              optimisation("ref(g)", "max_iterations : 1") + "command object om get_optimum\n");
+    EXPECT_TRUE(has(r.screen, "Optimisation initiated")) << r.screen;
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+}
+
+// A short run on the tracking horn: the summary's rows follow the slot layout (a row at one
+// frequency, then a row at both frequencies as target pairs, frequency after frequency; the
+// template's points as target-free rows; the direction; the phase centre), each with its goal type
+// and signed weight; the run lowers the objective; the best geometry, read again, gives the lobe
+// level the summary reported, recomputed from its cuts.
+TEST(GoalRunE2E, TrackingPatternRunAndItsOptimumAgree)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_tracking_run_");
+    const RunOutput r = run_commands(
+        dir, kTrackingHorn +
+                 "command object mask create pattern_template\n"
+                 "command object mask set ( template : table(2 -20 10 -3) )\n"
+                 "command object tp create optimisation_goals_tracking_pattern\n"
+                 "command object tp set ( source : ref(horn1), ref_beam_source : struct(source : ref(href), "
+                 "frequency_index : 1), lobe_level : table(2 40 10 1 maximise -1 40 10 2 target), "
+                 "lobe_template : table(1 \"mask\" 0.1 minimise), lobe_direction : table(1 40 15 1 target), "
+                 "goals_phase_centre : table(2 20 0.0 1 minimise), super_weight : 1.5 )\n" +
+                 optimisation("ref(tp)", "max_iterations : 4") + "command object om get_optimum\n" +
+                 "files write all best.kob\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has(r.screen, "Optimisation initiated")) << r.screen;
+    const std::string summary = dir.read("optim_summary.osm");
+    const std::vector<SummaryRow> rows = residual_table(summary);
+    // 5 level residuals, 17 template points (2, 2.5, ..., 10 degrees), a direction pair, one phase centre.
+    ASSERT_EQ(rows.size(), 5u + 17u + 2u + 1u) << summary;
+    const double level_weights[5] = {1.5, 3, -3, 3, -3};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i].type.substr(0, 28), "Max. level of Tracking Lobe.") << i;
+        EXPECT_NEAR(rows[i].weight, level_weights[i], 1e-6) << i;
+    }
+    for (std::size_t i = 5; i < 22; ++i) {
+        EXPECT_EQ(rows[i].type.substr(0, 16), "Tracking Pattern") << i;
+        EXPECT_NEAR(rows[i].weight, -0.15, 1e-6) << i;
+        const double theta = 2 + 0.5 * static_cast<double>(i - 5);
+        EXPECT_NEAR(rows[i].goal, -20 + 17 * (theta - 2) / 8, 0.006) << i;
+    }
+    EXPECT_EQ(rows[22].type.substr(0, 27), "Direction of Tracking Lobe.");
+    EXPECT_EQ(rows[24].type.substr(0, 25), "Position of Phase Centre.");
+    EXPECT_EQ(rows[23].residual, -rows[22].residual);
+    EXPECT_EQ(rows[2].residual, -rows[1].residual);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Initial objective value: +([-0-9.E+]+)"))) << summary;
+    const double initial = std::stod(m[1].str());
+    ASSERT_TRUE(std::regex_search(summary, m, std::regex("Final objective value: +([-0-9.E+]+)"))) << summary;
+    EXPECT_LE(std::stod(m[1].str()), initial) << summary;
+
+    // The optimum again: the lobe level at frequency 2 over the reference's on-axis level at 1.
+    const RunOutput again =
+        run_commands(dir,
+                     "files read all best.kob\ncommand object horn1 get_modes\ncommand object href get_modes\n"
+                     "command object c create spherical_cut\n"
+                     "command object c set ( file_name : \"lobe.edi\", polarisation : theta_phi, near_far : far, "
+                     "theta_range : struct( start : 0.0, end : 40.0, np : 81 ), phi_range : struct( start : 0.0, "
+                     "end : 0.0, np : 1 ) )\n"
+                     "command object c get_field ( source : ref(horn1) )\n"
+                     "command object r create spherical_cut\n"
+                     "command object r set ( file_name : \"ref.edi\", polarisation : linear, near_far : far, "
+                     "theta_range : struct( start : 0.0, end : 0.0, np : 1 ), phi_range : struct( start : 0.0, "
+                     "end : 0.0, np : 1 ) )\n"
+                     "command object r get_field ( source : ref(href) )\n");
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    auto pattern = [&](const std::string& file) {
+        get_modes_test::EdiReader edi((dir.path() / file).string());
+        for (const std::string& v : edi.variables())
+            if (edi.class_of(v) == "Field:RadiationPattern")
+                return edi.complexes(v);
+        return std::vector<std::complex<double>>{};
+    };
+    const std::vector<std::complex<double>> lobe = pattern("lobe.edi"), reference = pattern("ref.edi");
+    ASSERT_EQ(lobe.size(), 2u * 81u * 2u);
+    ASSERT_EQ(reference.size(), 2u * 2u);
+    std::vector<double> e_theta(81);
+    for (int i = 0; i < 81; ++i)
+        e_theta[static_cast<std::size_t>(i)] = std::abs(lobe[static_cast<std::size_t>(2 * i + 1)]);  // frequency 2
+    const double level = 20 * std::log10(lobe_peak(e_theta)) - 10 * std::log10(std::norm(reference[0]));
+    EXPECT_NEAR(rows[0].achieved, level, 0.006);
+    EXPECT_NEAR(rows[0].residual, 1.5 * (10 - level), 0.01);
+    RecordProperty("tracking_pattern_lobe_level_initial_dB", std::to_string(rows[0].initial));
+    RecordProperty("tracking_pattern_lobe_level_best_dB", std::to_string(level));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The goal classes' pure parts: Brent's minimiser, the cone samples, the searches between samples
-// of a pattern, the conflict rule of goals at one frequency, the expanded frequency weights and the
-// reflection-coefficient and return-loss residuals.
+// of a pattern, the conflict rule of goals at one frequency, the expanded frequency weights, the
+// reflection-coefficient and return-loss residuals, and the tracking-pattern goal's template
+// angles and slot tables.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "class/optimisation/optim_goal_kinds.h"
 #include "class/optimisation/optim_goals_beam.h"
 #include "class/optimisation/optim_goals_pattern.h"
+#include "class/optimisation/optim_goals_tracking.h"
 #include "util/fmin_brent.h"
 
 namespace {
@@ -294,6 +296,65 @@ TEST(ReflCoefResiduals, SignsTargetsWeightsAndTheFloor)
         EXPECT_EQ(r[1], -r[0]);
         EXPECT_NEAR(r[2], 0.5 * -(-20.0 - (-20.0)), 1e-12) << "minimise -20 dB at |Gamma| = 0.1";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Degrees of a list of angles in radians.
+std::vector<double> degrees(const std::vector<double>& rad)
+{
+    std::vector<double> d;
+    for (double r : rad)
+        d.push_back(r / 0.017453292519943295);
+    return d;
+}
+
+// The template's ends and the half-degree angles between them; a grid angle within 0.001 rad of
+// either end is left out so that no two samples nearly coincide.
+TEST(TrackingTemplateAngles, EndsAndTheHalfDegreeGridBetween)
+{
+    constexpr double deg = 0.017453292519943295;
+    const std::vector<double> a = degrees(tracking_template_angles(2 * deg, 20 * deg));
+    ASSERT_EQ(a.size(), 37u);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], 2.0 + 0.5 * static_cast<double>(i), 1e-12) << i;
+    const std::vector<double> b = degrees(tracking_template_angles(1.98 * deg, 5 * deg));
+    const std::vector<double> want{1.98, 2.5, 3, 3.5, 4, 4.5, 5};
+    ASSERT_EQ(b.size(), want.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_NEAR(b[i], want[i], 1e-12) << i;
+    // No grid angle inside: the two ends alone.
+    EXPECT_EQ(tracking_template_angles(2.1 * deg, 2.3 * deg).size(), 2u);
+    // The last grid angle 0.05 degrees (below 0.001 rad) under the end is dropped.
+    const std::vector<double> c = degrees(tracking_template_angles(0.0, 3.05 * deg));
+    ASSERT_EQ(c.size(), 7u);  // 0, 0.5, ..., 2.5, 3.05
+    EXPECT_NEAR(c[5], 2.5, 1e-12);
+}
+
+// Slots row by row (a row for every frequency gives one per frequency), residual ends running on,
+// and the slots grouped by frequency.
+TEST(TrackingGroupSlots, RowsFrequenciesAndResidualPositions)
+{
+    TrackingGoalGroup g;
+    g.goals.resize(2);
+    g.goals[0].frequency = 2;   // maximise: one residual
+    g.goals[1].frequency = -1;  // target: two
+    tracking_group_slots(g, 2, {1, 2});
+    EXPECT_EQ(g.n_slots, 3);
+    EXPECT_EQ(g.n_residuals, 5);
+    EXPECT_EQ(g.slot_goal, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(g.slot_residual_end, (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(g.freq_slots, (std::vector<int>{1, 0, 2}));     // slots 2, 1, 3 counted from 1
+    EXPECT_EQ(g.freq_slot_end, (std::vector<int>{0, 1, 3}));  // 1, 3 after the leading 0
+    // A template target row of 7 points at three frequencies: 14 residuals per slot.
+    TrackingGoalGroup t;
+    t.goals.resize(1);
+    t.goals[0].frequency = -1;
+    tracking_group_slots(t, 3, {14});
+    EXPECT_EQ(t.slot_residual_end, (std::vector<int>{0, 14, 28, 42}));
+    EXPECT_EQ(t.freq_slot_end, (std::vector<int>{0, 1, 2, 3}));
 }
 
 }  // namespace

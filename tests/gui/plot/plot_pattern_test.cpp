@@ -41,46 +41,9 @@ namespace {
 
 using plot_test::CurveSpec;
 using plot_test::exampleRun;
+using plot_test::PatternFile;
+using plot_test::readWhole;
 using cplx = std::complex<double>;
-
-// The pattern file read straight through the EDI library: every value, first index fastest.
-struct PatternFile {
-    std::vector<int> sizes;
-    std::vector<cplx> values;
-    std::vector<double> theta;
-    cplx at(int f, int t, int p, int c) const
-    {
-        return values[static_cast<std::size_t>(f + sizes[0] * (t + sizes[1] * (p + sizes[2] * c)))];
-    }
-};
-
-bool readWhole(const std::string& path, const std::string& var, std::vector<int>& sizes, std::vector<cplx>* complexes,
-               std::vector<double>* reals)
-{
-    int handle = 0;
-    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
-        return false;
-    int rank = 8;
-    sizes.assign(8, 0);
-    bool ok = edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) >= 0;
-    sizes.resize(static_cast<std::size_t>(std::max(rank, 0)));
-    std::size_t n = 1;
-    for (int s : sizes)
-        n *= static_cast<std::size_t>(s);
-    const std::vector<int> first(sizes.size(), 1);
-    const int component = 1;
-    if (ok && complexes) {
-        complexes->resize(n);
-        ok = edi_get_dcomplex_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(),
-                                    complexes->data(), static_cast<int>(var.size())) == 0;
-    } else if (ok && reals) {
-        reals->resize(n);
-        ok = edi_get_double_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(), reals->data(),
-                                  static_cast<int>(var.size())) == 0;
-    }
-    edi_discard_file(&handle);
-    return ok;
-}
 
 // Levels below -250 dB (the cross-polar of the symmetry plane is zero up to rounding) show at
 // -250 dB, so that a log of zero stays on the plot.

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "analysis_run.h"
+#include "edi_flat.h"
 
 namespace plot_test {
 
@@ -26,6 +27,34 @@ const std::filesystem::path& exampleRun()
         return run.exit_status == 0 ? scratch.path() : std::filesystem::path();
     }();
     return dir;
+}
+
+bool readWhole(const std::string& path, const std::string& var, std::vector<int>& sizes,
+               std::vector<std::complex<double>>* complexes, std::vector<double>* reals)
+{
+    int handle = 0;
+    if (edi_open_file(&handle, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        return false;
+    int rank = 8;
+    sizes.assign(8, 0);
+    bool ok = edi_get_sizes(&handle, var.data(), &rank, sizes.data(), static_cast<int>(var.size())) >= 0;
+    sizes.resize(static_cast<std::size_t>(std::max(rank, 0)));
+    std::size_t n = 1;
+    for (int s : sizes)
+        n *= static_cast<std::size_t>(s);
+    const std::vector<int> first(sizes.size(), 1);
+    const int component = 1;
+    if (ok && complexes) {
+        complexes->resize(n);
+        ok = edi_get_dcomplex_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(),
+                                    complexes->data(), static_cast<int>(var.size())) == 0;
+    } else if (ok && reals) {
+        reals->resize(n);
+        ok = edi_get_double_array(&handle, var.data(), &component, &rank, first.data(), sizes.data(), reals->data(),
+                                  static_cast<int>(var.size())) == 0;
+    }
+    edi_discard_file(&handle);
+    return ok;
 }
 
 QDomElement curveElement(QDomDocument& doc, const CurveSpec& spec)

@@ -8,7 +8,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <complex>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace plot_test {
@@ -32,6 +34,20 @@ struct CurveSpec {
     int format = 4;
 };
 QDomElement curveElement(QDomDocument& doc, const CurveSpec& spec);
+
+// The pattern file read straight through the EDI library: every value, first index fastest.
+struct PatternFile {
+    std::vector<int> sizes;
+    std::vector<std::complex<double>> values;
+    std::vector<double> theta;
+    std::complex<double> at(int f, int t, int p, int c) const
+    {
+        return values[static_cast<std::size_t>(f + sizes[0] * (t + sizes[1] * (p + sizes[2] * c)))];
+    }
+};
+// The whole variable: its sizes and its first component as complex or real values.
+bool readWhole(const std::string& path, const std::string& var, std::vector<int>& sizes,
+               std::vector<std::complex<double>>* complexes, std::vector<double>* reals);
 
 // Where pictures of the tests are kept: build/tests/gui/plot/shots.
 QString shotPath(const QString& name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "class/optimisation/optim_goals.h"
+#include "util/vector3.h"
 
 namespace zoral {
 
@@ -30,6 +31,20 @@ inline double goal_residual(int action, double goal, double value, double weight
     return action == 2 ? (goal - value) * -weight : (goal - value) * weight;
 }
 
+// Writes the residual of a value v against its goal (over `scale`) and the value at residual q,
+// the negative residual and the value again at q + 1 for a target; q moves past them.
+inline void goal_put_residual(int action, double goal, double v, double weight, double scale, double* r, double* a,
+                              std::size_t& q)
+{
+    a[q] = v;
+    r[q] = goal_residual(action, goal, v, weight) / scale;
+    if (action == 3) {
+        r[q + 1] = -r[q];
+        a[q + 1] = v;
+    }
+    q += static_cast<std::size_t>(goal_action_slots(action));
+}
+
 // A level in dB from a squared magnitude, floored at −1000 dB where the logarithm has no finite value.
 double goal_db_power(double squared);
 
@@ -38,15 +53,50 @@ double goal_db_power(double squared);
 bool goal_read_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
                       int& source, int& status);
 
+// The coor_sys attribute: " Coor_sys : name" echoed, the name resolved. False after an internal
+// report under `routine` with `error_text`.
+bool goal_read_coor_sys(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                        int& coor_sys, int& status);
+
+// The ref_beam_source attribute (a source and one of its frequency indices, the index rounded
+// halves away from zero) with its two echo lines. False after a report.
+bool goal_read_ref_beam_source(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                               int& ref_source, int& ref_frequency, int& status);
+
+// The refusal of a cone's edge in degrees (0 < theta_max <= 180), or an empty text.
+std::string goal_theta_max_refusal(double theta_max_degrees);
+
+// How a goal class writes the numbers of its echo: G (most classes) or F fixed-point fields.
+enum class GoalEchoNumbers { general, fixed };
+
+// The texts that head the echo of a goal table.
+struct GoalTableHead {
+    const char* count_line;
+    const char* title;
+    const char* header;
+    const char* unit_line;
+};
+using GoalTableRow = std::function<std::string(int, const std::vector<double>&, const std::vector<std::string>&)>;
+// A goal table: its rows counted and echoed (the head, one line per row from `echo`, a blank line),
+// then read again and handed to `store` row by row. `echo` returns the row's line, `store` an
+// empty text or the refusal (`error_text` itself marks an internal one). Every row must have
+// `items` items. False after a report.
+bool goal_read_table(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
+                     const std::string& attribute, int items, const GoalTableHead& head, const GoalTableRow& echo,
+                     const GoalTableRow& store, int& status);
+
 // The super_weight attribute with its echo and its check; false after a report.
 bool goal_read_super_weight(ATTRIBUTE_TREE& tree, int number, std::string_view routine, std::string_view error_text,
-                            double& super_weight, int& status);
+                            double& super_weight, int& status, GoalEchoNumbers numbers = GoalEchoNumbers::general);
 
 // The frequency_weights attribute: echo (the beam goals leave four blanks before the weight), then
 // every row checked. Rows as (index, weight). False after a report.
 bool goal_read_frequency_weights(ATTRIBUTE_TREE& tree, int number, std::string_view routine,
                                  std::string_view error_text, bool beam_layout,
-                                 std::vector<std::pair<int, double>>& rows, int& status);
+                                 std::vector<std::pair<int, double>>& rows, int& status,
+                                 GoalEchoNumbers numbers = GoalEchoNumbers::general);
+// The number of an echo line: G10.4 or F10.4 (G14.6 or F14.6 for the super-weight).
+std::string goal_echo_number(double value, int width, int decimals, GoalEchoNumbers numbers);
 
 // The per-frequency weights of a source with n frequencies: 1.0 unless a frequency-weight row
 // says otherwise. Returns an empty text, or the refusal.
@@ -65,6 +115,15 @@ std::string goal_source_info(int source, GoalSourceInfo& info);
 // one excitation mode, a frequency object and a coordinate system that resolves. Returns an empty
 // text, or the refusal (`internal` set where no input can cause it).
 std::string goal_source_checks(int source, const GoalSourceInfo& info, bool& internal);
+// The first excitation mode of a source as the goals read it.
+struct GoalModeInfo {
+    int m = 0, count = 0, type = 0, polarisation = 0;  // type 1 TM, 2 TE; polarisation 1..4
+    std::complex<double> ratio, amplitude;
+    double rotation = 0.0;  // rad
+};
+// The mode of `source`; with `no_ratio` a polarisation ratio other than 0 is refused. Returns an
+// empty text, or the refusal.
+std::string goal_mode_info(int source, GoalModeInfo& mode, bool no_ratio);
 // The checks of a goal that needs a pencil beam from the source's first excitation mode (`m` its
 // excitation mode, `ratio` its polarisation ratio, `polarisation` 1..4). Returns an empty text with
 // `co` the co-polar component (1 or 2), or the refusal, whose second line is already reported.
@@ -76,11 +135,33 @@ std::string pencil_beam_checks(int m, std::complex<double> ratio, int polarisati
 bool goal_bring_up_to_date(int number, int& residual_time, const std::function<bool(int&)>& initialise,
                            std::string_view routine, int& status);
 
+// The checks of a reference beam when a goal is initialised: a source in the goal's coordinate
+// system whose frequency `ref_frequency` exists and whose mode has no polarisation ratio. `used`
+// gets the source's frequency flags with only `ref_frequency` set. Returns an empty text, or the
+// refusal.
+std::string goal_reference_beam_checks(int ref_source, int ref_frequency, int coor_sys, std::vector<bool>& used);
+// The on-axis level (dB) of the reference beam's co-polar component at its frequency, in the
+// goal's coordinate system; −1000 dB with a warning when it vanishes. False after a report under
+// `routine` on behalf of goals object `number`.
+bool goal_reference_level(int number, std::string_view routine, int ref_source, int ref_frequency, int coor_sys,
+                          double& level, int& status);
+
+// The latest change (object clock) of goals object `number`, its coordinate system (0: the global
+// one) and the templates it reads, each with the objects they reference; false when a stamp
+// cannot be read.
+bool goal_latest_change(int number, int coor_sys, const std::vector<int>& templates, int& latest);
+
 // The goals' shared far-field block: grown, never shrunk, while the program runs.
 FIELD_BLOCK& goal_field_block();
 // The block made ready for `points` far-field directions (E only) at wavenumber k, their E cleared;
 // false when it cannot grow.
 bool goal_field_block_points(int points, double k);
+// The far field of `source` at frequency f at the block's points, turned into the goal's frame
+// (origin o, axes x, y, z) and onto each direction's own axes, as the goals judge a pattern named
+// by `pattern` ("beam", "horn", "tracking"). Returns an empty text, or the refusal (a subreflector
+// in the analysis among them).
+std::string goal_field_in_frame(int source, int frequency_object, int f, const std::string& pattern, const Vec3& o,
+                                const Vec3& x, const Vec3& y, const Vec3& z);
 // When the analysis of `source` includes the subreflector, the report a goal on the pattern named
 // by `pattern` ("beam", "tracking") makes, its continuation lines queued; otherwise an empty text.
 // status 1 when the analysis cannot tell.

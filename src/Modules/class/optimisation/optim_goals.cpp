@@ -7,6 +7,7 @@
 #include "class/optimisation/optim_goals.h"
 #include "class/optimisation/optim_goals_beam.h"
 #include "class/optimisation/optim_goals_pattern.h"
+#include "class/optimisation/optim_goals_tracking.h"
 #include "class/optimisation/optim_variables.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kRadiationPattern = 1;
 constexpr int kReflectionCoefficient = 2;
+constexpr int kTrackingPattern = 3;
 constexpr int kHornParameters = 4;
 constexpr int kGoals2Beams = 5;
 constexpr int kGoals2Sources = 15;
@@ -214,6 +216,9 @@ constexpr MessageRoute kRoutes[] = {
              } else if (level2 == "optimisation_goals_radiation_pattern") {
                  rec.kind_codes[0] = kRadiationPattern;
                  rec.radiation_pattern = new PATTERN_GOAL_RECORD();
+             } else if (level2 == "optimisation_goals_tracking_pattern") {
+                 rec.kind_codes[0] = kTrackingPattern;
+                 rec.tracking_pattern = new TRACKING_PATTERN_GOALS_RECORD();
              } else if (level2 == "optimisation_goals_reflection_coefficient") {
                  rec.kind_codes[0] = kReflectionCoefficient;
                  rec.refl_coef = new REFL_COEF_GOAL_RECORD();
@@ -288,6 +293,8 @@ constexpr MessageRoute kRoutes[] = {
              refl_coef_set(*rec, *rec->refl_coef, st);
          else if (rec->radiation_pattern)
              pattern_goal_set(*rec, *rec->radiation_pattern, st);
+         else if (rec->tracking_pattern)
+             tracking_goal_set(*rec, *rec->tracking_pattern, st);
          else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
              refl_coef_set(*rec, *rl, st);
              if (st != 0)
@@ -324,6 +331,7 @@ OPTIM_GOALS_RECORD::~OPTIM_GOALS_RECORD()
     delete goals_2_sources;
     delete goals_2_beams;
     delete radiation_pattern;
+    delete tracking_pattern;
 }
 
 OPTIM_GOALS_RECORD* optim_goals_record(int number) { return table().record_of(number); }
@@ -353,6 +361,8 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
         n = horn_parameters_prepare(*rec, "OPTIM_GOALS_HORN_PARAMETERS_N_RESIDUALS", status);
     } else if (rec->radiation_pattern) {
         n = pattern_goal_n_residuals(*rec, *rec->radiation_pattern, status);
+    } else if (rec->tracking_pattern) {
+        n = tracking_goal_n_residuals(*rec, *rec->tracking_pattern, status);
     } else if (rec->refl_coef) {
         n = refl_coef_n_residuals(*rec, *rec->refl_coef, status);
     } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
@@ -381,6 +391,8 @@ int OPTIM_GOALS_N_SOURCES(int number, int& status)
         return static_cast<int>(pcv->sources.size());
     if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
         return static_cast<int>(beam_goal_sources(*beam).size());
+    if (rec && rec->tracking_pattern)
+        return static_cast<int>(tracking_goal_sources(*rec->tracking_pattern).size());
     return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
 }
 
@@ -396,6 +408,9 @@ void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
         sources.push_back(rec->refl_coef->source);
     else if (rec->radiation_pattern)
         sources.push_back(rec->radiation_pattern->source);
+    else if (rec->tracking_pattern)
+        for (int source : tracking_goal_sources(*rec->tracking_pattern))
+            sources.push_back(source);
     else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec))
         sources.push_back(rl->source);
     else if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec))
@@ -414,6 +429,8 @@ void OPTIM_GOALS_FREQ_SUB_SET(int number, int& status)
     // Horn-parameter goals need no frequencies.
     if (rec->radiation_pattern) {
         pattern_goal_freq_sub_set(*rec, *rec->radiation_pattern, status);
+    } else if (rec->tracking_pattern) {
+        tracking_goal_freq_sub_set(*rec, *rec->tracking_pattern, status);
     } else if (rec->refl_coef) {
         refl_coef_freq_sub_set(*rec, *rec->refl_coef, status);
     } else if (REFL_COEF_GOAL_RECORD* rl = return_loss_of(*rec)) {
@@ -483,6 +500,12 @@ void OPTIM_GOALS_GET_ALL_RESIDUALS(int number, int first, int last, std::vector<
             report(number, routine, "Not able to calculate the residuals.", status);
         return;
     }
+    if (rec && rec->tracking_pattern) {
+        tracking_goal_get_all_residuals(*rec, *rec->tracking_pattern, first, last, residuals, achieved, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
     if (rec && rec->refl_coef) {
         refl_coef_get_all_residuals(*rec, *rec->refl_coef, first, last, residuals, achieved, status);
         if (status != 0)
@@ -548,6 +571,12 @@ void info_by_kind(int number, int first, int last, std::vector<GoalInfo>& info, 
     OPTIM_GOALS_RECORD* rec = goals_or_report(number, routine, status, "Illegal class name");
     if (rec && rec->radiation_pattern) {
         pattern_goal_info(*rec, *rec->radiation_pattern, first, last, info, status);
+        if (status != 0)
+            report(number, routine, "Not able to calculate the residuals.", status);
+        return;
+    }
+    if (rec && rec->tracking_pattern) {
+        tracking_goal_info(*rec, *rec->tracking_pattern, first, last, info, status);
         if (status != 0)
             report(number, routine, "Not able to calculate the residuals.", status);
         return;

@@ -35,13 +35,15 @@ struct REFL_COEF_GOAL_RECORD;
 struct GOALS_2_SOURCES_RECORD;
 struct GOALS_2_BEAMS_RECORD;
 struct PATTERN_GOAL_RECORD;
+struct TRACKING_PATTERN_GOALS_RECORD;
 
 struct OPTIM_GOALS_RECORD {
-    HORN_PARAM_GOAL_RECORD* horn_parameters = nullptr;  // owned; set for kind 4 only
-    REFL_COEF_GOAL_RECORD* refl_coef = nullptr;         // owned; set for kind 2 only
-    GOALS_2_SOURCES_RECORD* goals_2_sources = nullptr;  // owned; set for kind 15 only
-    GOALS_2_BEAMS_RECORD* goals_2_beams = nullptr;      // owned; set for kind 5 only
-    PATTERN_GOAL_RECORD* radiation_pattern = nullptr;   // owned; set for kind 1 only
+    HORN_PARAM_GOAL_RECORD* horn_parameters = nullptr;          // owned; set for kind 4 only
+    REFL_COEF_GOAL_RECORD* refl_coef = nullptr;                 // owned; set for kind 2 only
+    GOALS_2_SOURCES_RECORD* goals_2_sources = nullptr;          // owned; set for kind 15 only
+    GOALS_2_BEAMS_RECORD* goals_2_beams = nullptr;              // owned; set for kind 5 only
+    PATTERN_GOAL_RECORD* radiation_pattern = nullptr;           // owned; set for kind 1 only
+    TRACKING_PATTERN_GOALS_RECORD* tracking_pattern = nullptr;  // owned; set for kind 3 only
     bool complete = false;
     int number = 0;
     std::vector<std::string> class_path;  // from optimisation_goals down to the object's class

@@ -114,28 +114,7 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
 {
     const BeamKindText& k = text_of(rec.kind);
     const std::string attribute = "goal_spec", error = std::string("Error in ") + k.set;
-    const int number = goals.number;
-    int n = 0, st = 0;
-    GET_SEQ_SEQ_NEL(goals.tree, attribute, n, st);
-    if (st != 0) {
-        goal_report(number, k.set, error, status);
-        return false;
-    }
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.count_line + fmt::i_field(n, 4));
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.definition_line);
-    KAV_LSI_WRITE_OUT(k.header);
-    KAV_LSI_WRITE_OUT(k.unit_line);
-    std::vector<double> v;
-    std::vector<std::string> t;
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_UN(goals.tree, attribute, j, v, t, count, st);
-        if (st != 0 || count != k.columns) {
-            goal_report(number, k.set, error, status);
-            return false;
-        }
+    auto echo = [&](int j, const std::vector<double>& v, const std::vector<std::string>& t) {
         std::string line = "  " + fmt::i_field(j, 4) + fmt::i_field(std::lround(v[0]), 8);
         if (k.columns == 7)
             line += " " + fmt::g_field(v[1], 10, 4) + " " + fmt::g_field(v[2], 10, 4) + " " +
@@ -147,27 +126,17 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
         else
             line += "    " + std::string(" ") + fmt::g_field(v[1], 10, 4) + " " + fmt::g_field(v[2], 10, 4) + " " +
                     action_text(t[3]);
-        KAV_LSI_WRITE_OUT(line);
-    }
-    KAV_LSI_WRITE_OUT(" ");
+        return line;
+    };
     rec.rows.clear();
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_ATT(goals.tree, attribute, j, v, t, count, st);
-        if (st != 0 || count != k.columns) {
-            goal_report(number, k.set, error, status);
-            return false;
-        }
+    auto store = [&](int, const std::vector<double>& v, const std::vector<std::string>& t) -> std::string {
         BEAM_GOAL_ROW row;
         row.frequency = static_cast<int>(std::lround(v[0]));  // checked by the initialisation
         std::string refusal;
         std::size_t goal_at = 1;
         if (k.columns == 5) {
             const double theta_max = v[1];
-            if (!(theta_max > 0.0))
-                refusal = "Theta-max must be larger than zero.";
-            else if (theta_max > 180.0)
-                refusal = "Theta-max must be less than or equal to 180 degrees.";
+            refusal = goal_theta_max_refusal(theta_max);
             row.theta_max = theta_max * kDegree;
             goal_at = 2;
         } else if (k.columns == 7) {
@@ -204,144 +173,12 @@ bool read_goal_spec(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& statu
             refusal = "An illegal, negative weigth has been specified in the attribute " + attribute;
         if (refusal.empty() && row.action == 0)
             refusal = "Wrong valued specified for the optimisation action.";
-        if (!refusal.empty()) {
-            goal_report(number, k.set, refusal, status);
-            return false;
-        }
-        rec.rows.push_back(std::move(row));
-    }
-    return true;
-}
-
-// The coordinate system attribute, as the source attribute.
-bool read_coor_sys(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
-{
-    const BeamKindText& k = text_of(rec.kind);
-    double value = 0.0;
-    std::string text;
-    int st = 0;
-    GET_GEN_ATT(goals.tree, "coor_sys", value, text, st);
-    if (st == 0) {
-        KAV_LSI_WRITE_OUT(" Coor_sys : " + std::string(trimmed(text)));
-        OM_GET_NO_CREATE(trimmed(text), rec.coor_sys, st);
-    }
-    if (st != 0) {
-        goal_report(goals.number, k.set, std::string("Error in ") + k.set, status, true);
-        return false;
-    }
-    return true;
-}
-
-// The reference beam of the tracking-lobe maximum: a source and one of its frequency indices.
-bool read_ref_beam_source(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
-{
-    const BeamKindText& k = text_of(rec.kind);
-    const std::string error = std::string("Error in ") + k.set;
-    std::vector<double> values;
-    std::vector<std::string> texts;
-    int n = 0, st = 0;
-    GET_SEQ_ATT(goals.tree, "ref_beam_source", values, texts, n, st);
-    if (st != 0 || n != 2) {
-        goal_report(goals.number, k.set, error, status);
-        return false;
-    }
-    const std::string name(trimmed(texts[0]));
-    const long index = std::lround(values[1]);
-    KAV_LSI_WRITE_OUT(" Source for reference beam: " + name);
-    KAV_LSI_WRITE_OUT(" Frequency index for reference beam: " + (std::to_string(index) + "    ").substr(0, 4));
-    int number = 0;
-    OM_GET_NO_CREATE(name, number, st);
-    if (st != 0) {
-        goal_report(goals.number, k.set, error, status, true);
-        return false;
-    }
-    if (index < 1) {
-        goal_report(goals.number, k.set, "The frequency index must be positive in the attribute ref_beam_source.",
-                    status);
-        return false;
-    }
-    rec.ref_source = number;
-    rec.ref_frequency = static_cast<int>(index);
-    return true;
-}
-
-// The on-axis co-polar level (dB) of the tracking-lobe maximum's reference beam at its frequency.
-bool reference_level(const BEAM_GOAL_RECORD& rec, const BeamKindText& k, int number, double& level, int& status)
-{
-    auto failed = [&](const std::string& text, bool internal = false) {
-        goal_report(number, k.residuals, text, status, internal);
-        return false;
+        if (refusal.empty())
+            rec.rows.push_back(std::move(row));
+        return refusal;
     };
-    level = 0.0;
-    if (rec.rows.empty())
-        return true;
-    if (rec.ref_source < 1)
-        return failed("A ref-beam-source must be specified in the tracking-pattern-goal object.");
-    GoalSourceInfo ref;
-    int st = 0;
-    SOURCE_INFO(rec.ref_source, ref.frequency_object, ref.beams, ref.rays, ref.coor_sys, st);
-    if (st != 0)
-        return failed("Not able to get info about the ref beam source.");
-    if (ref.coor_sys != rec.coor_sys)
-        return failed("The coordinate system of the ref. beam source must be the same as for the source.");
-    int m = 0, count = 0, type = 0, polarisation = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(rec.ref_source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (ratio != std::complex<double>{})
-        return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
-    // The co-polar component on the axis: along x for an x-polarised TE beam, along y for a TM one.
-    const bool first_code = polarisation == 1 || polarisation == 3;
-    const int c = (type == 2) == first_code ? 1 : 2;
-    FIELD_BLOCK& block = goal_field_block();
-    const double k0 = WAVENUM_VAL(ref.frequency_object, rec.ref_frequency, st);
-    if (st != 0)
-        return failed("Not able to get wavenumber.", true);
-    Vec3 o{}, x{}, y{}, z{};
-    COOR_GLOBAL(ref.coor_sys, o, x, y, z, st);
-    if (st != 0)
-        return failed("Invalid coordinate system", true);
-    if (!goal_field_block_points(1, k0))
-        return failed("Not able to allocate storage for the field-calculation.");
-    std::copy(z.begin(), z.end(), block.point(0));
-    FIELD(rec.ref_source, ref.frequency_object, rec.ref_frequency, 1, {1.0, 0.0}, block, st);
-    if (st != 0)
-        return failed("Not able to calculate field.");
-    FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-    FIELD_ROTATE_TO_DIRECTION(block);
-    if (polarisation == 3 || polarisation == 4)
-        FIELD_POLARISATION(block, pol_circular, 0, 0.0);
-    else if (polarisation != 1 && polarisation != 2)
-        return failed("Illegal polarisation of source.");
-    const std::complex<double> e = block.e_at(0)[c - 1];
-    const double p = e.real() * e.real() + e.imag() * e.imag();
-    if (p < 1e-100) {
-        OM_OBJECT_MESSAGE(number, k.residuals, "WARNING", "The on-axis directivity of the reference beam is zero.");
-        level = -1000.0;
-    } else {
-        level = 10.0 * std::log10(p);
-    }
-    return true;
-}
-
-// The latest modification stamp of the goal object and its coordinate system; false when one of
-// them cannot be read.
-bool latest_time(const BEAM_GOAL_RECORD& rec, int number, int& t)
-{
-    int own = 0, referenced = 0, st = 0;
-    OM_GET_TIMES(number, own, referenced, st);
-    if (st != 0)
-        return false;
-    t = own;
-    if (rec.coor_sys != 0) {
-        OM_GET_TIMES(rec.coor_sys, own, referenced, st);
-        if (st != 0)
-            return false;
-        t = std::max({t, own, referenced});
-    }
-    return true;
+    return goal_read_table(goals.tree, goals.number, k.set, error, attribute, k.columns,
+                           {k.count_line, k.definition_line, k.header, k.unit_line}, echo, store, status);
 }
 
 bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
@@ -354,7 +191,7 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         return false;
     };
     int t = 0;
-    if (!latest_time(rec, number, t))
+    if (!goal_latest_change(number, rec.coor_sys, {}, t))
         return failed("Object times not available", true);
     GoalSourceInfo source;
     if (const std::string refusal = goal_source_info(rec.source, source); !refusal.empty())
@@ -367,12 +204,12 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
         return failed(refusal, internal);
     int st = 0;
     Vec3 o{}, x{}, y{}, z{};
-    int m = 0, count = 0, type = 0, polarisation = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
+    GoalModeInfo mode;
+    if (const std::string refusal = goal_mode_info(rec.source, mode, false); !refusal.empty())
+        return failed(refusal);
+    const int m = mode.m, type = mode.type, polarisation = mode.polarisation;
+    const std::complex<double> ratio = mode.ratio;
+    const double rotation = mode.rotation;
     int cuts = 1;
     double first_phi = 0.0, phi_step = kQuarterPi;
     if (is_tracking_kind(rec.kind)) {
@@ -457,31 +294,11 @@ bool initialise(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status)
     if (!refusal.empty())
         return failed(refusal);
     if (rec.kind == beam_tracking_lobe_max && !rec.rows.empty()) {
-        if (rec.ref_source < 1)
-            return failed("A ref-beam-source must be specified in the tracking-pattern-goal object.");
-        GoalSourceInfo ref;
-        SOURCE_INFO(rec.ref_source, ref.frequency_object, ref.beams, ref.rays, ref.coor_sys, st);
-        if (st != 0)
-            return failed("Not able to get info about the ref beam source.");
-        if (ref.coor_sys != rec.coor_sys)
-            return failed("The coordinate system of the ref. beam source must be the same as for the source.");
-        rec.ref_frequency_count = FREQ_N(ref.frequency_object, st);
-        if (st != 0)
-            return failed("Not able to get the number of frequencies.");
-        // The flag of the reference frequency is written below: an index beyond the source's
-        // frequencies would write outside them.
-        if (rec.ref_frequency > rec.ref_frequency_count)
-            return failed("The frequency index of the reference beam exceeds the number of frequencies of its source.");
-        rec.ref_frequency_used.assign(static_cast<std::size_t>(rec.ref_frequency_count), false);
-        rec.ref_frequency_used[static_cast<std::size_t>(rec.ref_frequency) - 1] = true;
-        int rm = 0, rcount = 0, rtype = 0, rpol = 0;
-        std::complex<double> rratio, ramplitude;
-        double rrotation = 0.0;
-        SOURCE_MODE_INFO(rec.ref_source, 1, rm, rcount, rtype, rpol, rratio, rrotation, ramplitude, st);
-        if (st != 0)
-            return failed("Not able to get info about the modes contained in the source.");
-        if (rratio != std::complex<double>{})
-            return failed("A non-zero polarisation ratio has been specified for the excitation mode.");
+        const std::string ref =
+            goal_reference_beam_checks(rec.ref_source, rec.ref_frequency, rec.coor_sys, rec.ref_frequency_used);
+        if (!ref.empty())
+            return failed(ref);
+        rec.ref_frequency_count = static_cast<int>(rec.ref_frequency_used.size());
     }
     rec.init_time = OM_GET_CLOCK();
     return true;
@@ -555,13 +372,13 @@ void beam_goal_set(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int& status
     }
     if (rec.kind == beam_tracking_lobe_max && ATT_INDEX(tree, "ref_beam_source")) {
         rec.ref_beam_given = false;
-        if (!read_ref_beam_source(goals, rec, status))
+        if (!goal_read_ref_beam_source(tree, goals.number, k.set, error, rec.ref_source, rec.ref_frequency, status))
             return failed();
         rec.ref_beam_given = true;
     }
     if (ATT_INDEX(tree, "coor_sys")) {
         rec.coor_sys_given = false;
-        if (!read_coor_sys(goals, rec, status))
+        if (!goal_read_coor_sys(tree, goals.number, k.set, error, rec.coor_sys, status))
             return failed();
         rec.coor_sys_given = true;
     }
@@ -641,7 +458,9 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
         aperture_radius = summary[2];
     }
     double reference_db = 0.0;
-    if (rec.kind == beam_tracking_lobe_max && !reference_level(rec, k, number, reference_db, status))
+    if (rec.kind == beam_tracking_lobe_max && !rec.rows.empty() &&
+        !goal_reference_level(number, k.residuals, rec.ref_source, rec.ref_frequency, rec.coor_sys, reference_db,
+                              status))
         return;
     Vec3 o{}, x{}, y{}, z{};
     COOR_GLOBAL(rec.coor_sys, o, x, y, z, st);
@@ -671,21 +490,13 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
             std::copy(row.directions.begin(), row.directions.end(), block.point(at));
             at += row.samples();
         }
-        FIELD(rec.source, rec.frequency_object, f, 1, {1.0, 0.0}, block, st);
-        if (st != 0)
-            return failed("Not able to calculate field.");
         // Each kind names the pattern it judges.
-        const std::string sub = goal_subreflector_refusal(rec.source,
-                                                          rec.kind == beam_phase_centre ? "horn"
-                                                          : is_tracking_kind(rec.kind)  ? "tracking"
-                                                                                        : "beam",
-                                                          st);
-        if (st != 0)
-            return failed("Not able to check if subreflector is included.");
-        if (!sub.empty())
-            return failed(sub);
-        FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-        FIELD_ROTATE_TO_DIRECTION(block);
+        const std::string pattern = rec.kind == beam_phase_centre ? "horn"
+                                    : is_tracking_kind(rec.kind)  ? "tracking"
+                                                                  : "beam";
+        if (const std::string refusal = goal_field_in_frame(rec.source, rec.frequency_object, f, pattern, o, x, y, z);
+            !refusal.empty())
+            return failed(refusal);
         if (is_tracking_kind(rec.kind))
             FIELD_POLARISATION(block, pol_theta_phi, 0, 0.0);
         else if (rec.polarisation >= 3)
@@ -785,15 +596,10 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                 return failed("Illegal data as input to routine.", true);
             }
             s += n;
-            const std::size_t q = static_cast<std::size_t>(rec.residual_end[static_cast<std::size_t>(p)]);
-            const double w = instance_weight(rec, p);
-            a[q] = v;
+            std::size_t q = static_cast<std::size_t>(rec.residual_end[static_cast<std::size_t>(p)]);
             // The phase centre's residual is a length over the wavenumber.
-            r[q] = goal_residual(row.action, row.goal, v, w) / (rec.kind == beam_phase_centre ? k0 : 1.0);
-            if (row.action == 3) {
-                r[q + 1] = -r[q];
-                a[q + 1] = v;
-            }
+            goal_put_residual(row.action, row.goal, v, instance_weight(rec, p),
+                              rec.kind == beam_phase_centre ? k0 : 1.0, r, a, q);
         }
     }
     if (rec.super_weight != 1.0)

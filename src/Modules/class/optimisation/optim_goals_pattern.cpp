@@ -163,10 +163,8 @@ std::string check_row(int t, const std::vector<double>& v, const std::vector<std
             return "Theta-min must be larger than or equal to zero.";
         if (v[1] >= 180.0)
             return "Theta-min must be less than 180 degrees.";
-        if (!(v[2] > 0.0))
-            return "Theta-max must be larger than zero.";
-        if (v[2] > 180.0)
-            return "Theta-max must be less than or equal to 180 degrees.";
+        if (std::string refusal = goal_theta_max_refusal(v[2]); !refusal.empty())
+            return refusal;
         if (!(v[2] > v[1]))
             return "Theta-max must be larger than theta-min.";
         row.theta_min = v[1] * kDegree;
@@ -204,81 +202,38 @@ bool read_table(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int t, int&
 {
     const TableText& k = kTables[t];
     const std::string attribute = k.attribute;
-    int n = 0, st = 0;
-    GET_SEQ_SEQ_NEL(goals.tree, attribute, n, st);
-    if (st != 0) {
-        goal_report(goals.number, kSet, kSetError, status);
-        return false;
-    }
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.count_line + fmt::i_field(n, 4));
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(k.title);
-    KAV_LSI_WRITE_OUT(k.header);
-    KAV_LSI_WRITE_OUT(k.unit_line);
-    std::vector<double> v;
-    std::vector<std::string> x;
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_UN(goals.tree, attribute, j, v, x, count, st);
-        if (st != 0 || count != k.items) {
-            goal_report(goals.number, kSet, kSetError, status);
-            return false;
-        }
-        KAV_LSI_WRITE_OUT(echo_row(t, j, v, x));
-    }
-    KAV_LSI_WRITE_OUT(" ");
     PatternTable& table = rec.tables[static_cast<std::size_t>(t)];
     table.rows.clear();
-    for (int j = 1; j <= n; ++j) {
-        int count = 0;
-        GET_SEQ_SEQ_ATT(goals.tree, attribute, j, v, x, count, st);
-        if (st != 0 || count != k.items) {
-            goal_report(goals.number, kSet, kSetError, status);
-            return false;
-        }
+    auto store = [&](int, const std::vector<double>& v, const std::vector<std::string>& x) -> std::string {
         PATTERN_GOAL_ROW row;
         row.frequency = static_cast<int>(std::lround(v[0]));  // checked by the initialisation
         int weight_at = 0;
-        std::string refusal = check_row(t, v, x, row, weight_at);
-        if (refusal.empty()) {
-            row.weight = v[static_cast<std::size_t>(weight_at)];
-            row.action = goal_action_code(x[static_cast<std::size_t>(weight_at) + 1]);
-            if (!(row.weight >= 0.0))
-                refusal = "An illegal, negative weigth has been specified in the attribute " + attribute;
-            else if (row.action == 0)
-                refusal = "Wrong valued specified for the optimisation action.";
-        }
-        if (!refusal.empty()) {
-            goal_report(goals.number, kSet, refusal, status, refusal == kSetError);
-            return false;
-        }
+        if (std::string refusal = check_row(t, v, x, row, weight_at); !refusal.empty())
+            return refusal;
+        row.weight = v[static_cast<std::size_t>(weight_at)];
+        row.action = goal_action_code(x[static_cast<std::size_t>(weight_at) + 1]);
+        if (!(row.weight >= 0.0))
+            return "An illegal, negative weigth has been specified in the attribute " + attribute;
+        if (row.action == 0)
+            return "Wrong valued specified for the optimisation action.";
         table.rows.push_back(std::move(row));
-    }
-    return true;
+        return {};
+    };
+    return goal_read_table(
+        goals.tree, goals.number, kSet, kSetError, attribute, k.items, {k.count_line, k.title, k.header, k.unit_line},
+        [&](int j, const std::vector<double>& v, const std::vector<std::string>& x) { return echo_row(t, j, v, x); },
+        store, status);
 }
 
 // The latest change of the object, its coordinate system and its templates; false when a stamp
 // cannot be read.
 bool latest_change(const PATTERN_GOAL_RECORD& rec, int number, int& latest)
 {
-    int own = 0, referenced = 0, st = 0;
-    OM_GET_TIMES(number, own, referenced, st);
-    if (st != 0)
-        return false;
-    latest = own;
-    auto raise = [&](int object) {
-        OM_GET_TIMES(object, own, referenced, st);
-        latest = std::max({latest, own, referenced});
-        return st == 0;
-    };
-    if (rec.coor_sys != 0 && !raise(rec.coor_sys))
-        return false;
+    std::vector<int> templates;
     for (int t : {co_template, cx_template})
         for (const PATTERN_GOAL_ROW& row : rec.tables[static_cast<std::size_t>(t)].rows)
-            if (!raise(row.template_object))
-                return false;
-    return true;
+            templates.push_back(row.template_object);
+    return goal_latest_change(number, rec.coor_sys, templates, latest);
 }
 
 bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status)
@@ -301,14 +256,13 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
     bool internal = false;
     if (const std::string refusal = goal_source_checks(rec.source, source, internal); !refusal.empty())
         return failed(refusal, internal);
-    int m = 0, count = 0, type = 0, polarisation = 0, st = 0;
-    std::complex<double> ratio, amplitude;
-    double rotation = 0.0;
-    SOURCE_MODE_INFO(rec.source, 1, m, count, type, polarisation, ratio, rotation, amplitude, st);
-    if (st != 0)
-        return failed("Not able to get info about the modes contained in the source.");
-    if (const std::string refusal = pencil_beam_checks(m, ratio, polarisation, rec.co); !refusal.empty())
+    GoalModeInfo mode;
+    if (const std::string refusal = goal_mode_info(rec.source, mode, false); !refusal.empty())
         return failed(refusal);
+    if (const std::string refusal = pencil_beam_checks(mode.m, mode.ratio, mode.polarisation, rec.co); !refusal.empty())
+        return failed(refusal);
+    const int polarisation = mode.polarisation;
+    int st = 0;
     rec.polarisation = polarisation;
     rec.cx = 3 - rec.co;
     // A linear beam: co-polar cuts at 0°, 45° and 90°, the cross-polar cut at 45° where its lobes
@@ -473,18 +427,8 @@ void pattern_goal_set(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& 
     }
     if (ATT_INDEX(tree, "coor_sys")) {
         rec.given[1] = false;
-        double value = 0.0;
-        std::string text;
-        int st = 0;
-        GET_GEN_ATT(tree, "coor_sys", value, text, st);
-        if (st == 0) {
-            KAV_LSI_WRITE_OUT(" Coor_sys : " + std::string(trimmed(text)));
-            OM_GET_NO_CREATE(trimmed(text), rec.coor_sys, st);
-        }
-        if (st != 0) {
-            goal_report(goals.number, kSet, kSetError, status, true);
+        if (!goal_read_coor_sys(tree, goals.number, kSet, kSetError, rec.coor_sys, status))
             return failed();
-        }
         rec.given[1] = true;
     }
     for (int t = 0; t < 9; ++t)
@@ -594,16 +538,9 @@ void pattern_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECO
                 std::copy(row.directions.begin(), row.directions.end(), block.point(at));
                 at += row.samples();
             }
-        FIELD(rec.source, rec.frequency_object, f, 1, {1.0, 0.0}, block, st);
-        if (st != 0)
-            return failed("Not able to calculate field.");
-        const std::string sub = goal_subreflector_refusal(rec.source, "beam", st);
-        if (st != 0)
-            return failed("Not able to check if subreflector is included.");
-        if (!sub.empty())
-            return failed(sub);
-        FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-        FIELD_ROTATE_TO_DIRECTION(block);
+        if (const std::string refusal = goal_field_in_frame(rec.source, rec.frequency_object, f, "beam", o, x, y, z);
+            !refusal.empty())
+            return failed(refusal);
         if (rec.polarisation >= 3)
             FIELD_POLARISATION(block, pol_circular, 0, 0.0);
         auto component = [&](int point, int c) { return block.e_at(point)[c - 1]; };
@@ -623,13 +560,7 @@ void pattern_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECO
                                 static_cast<std::size_t>(table.slot_end[static_cast<std::size_t>(p)]);
                 // One group of slots: the residual, and its negative beside it for a target.
                 auto put = [&](double goal, double v, double scale) {
-                    a[q] = v;
-                    r[q] = goal_residual(row.action, goal, v, w) / scale;
-                    if (row.action == 3) {
-                        r[q + 1] = -r[q];
-                        a[q + 1] = v;
-                    }
-                    q += static_cast<std::size_t>(goal_action_slots(row.action));
+                    goal_put_residual(row.action, goal, v, w, scale, r, a, q);
                 };
                 const int c = row.component == 1 ? rec.co : rec.cx;
                 switch (t) {

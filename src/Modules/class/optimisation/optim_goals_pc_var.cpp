@@ -142,20 +142,18 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int& st
         Vec3 o{}, x{}, y{}, z{};
         int st = 0;
         COOR_GLOBAL(info.coor_sys, o, x, y, z, st);
-        int m = 0, modes = 0, type = 0, polarisation = 0;
-        std::complex<double> ratio, amplitude;
-        double rotation = 0.0;
-        SOURCE_MODE_INFO(s.source, 1, m, modes, type, polarisation, ratio, rotation, amplitude, st);
-        if (st != 0)
-            return failed("Not able to get info about the modes contained in the source.");
-        if (const std::string refusal = pencil_beam_checks(m, ratio, polarisation, s.co); !refusal.empty())
+        GoalModeInfo mode;
+        if (const std::string refusal = goal_mode_info(s.source, mode, false); !refusal.empty())
             return failed(refusal);
-        s.polarisation = polarisation;
+        if (const std::string refusal = pencil_beam_checks(mode.m, mode.ratio, mode.polarisation, s.co);
+            !refusal.empty())
+            return failed(refusal);
+        s.polarisation = mode.polarisation;
         s.frequency_object = info.frequency_object;
         s.frequency_count = info.frequency_count;
         // The co-polar cuts: 0, 45 and 90 degrees of a linear beam, 0 degrees of a circular one, in
         // the source's own frame.
-        s.cuts = polarisation <= 2 ? 3 : 1;
+        s.cuts = s.polarisation <= 2 ? 3 : 1;
         s.directions.clear();
         for (int c = 0; c < s.cuts; ++c) {
             const double phi = c * kQuarterPi;
@@ -196,18 +194,8 @@ void pc_var_set(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int& st
     }
     if (ATT_INDEX(tree, "coor_sys")) {
         rec.coor_sys_given = false;
-        double value = 0.0;
-        std::string text;
-        int st = 0;
-        GET_GEN_ATT(tree, "coor_sys", value, text, st);
-        if (st == 0) {
-            KAV_LSI_WRITE_OUT(" Coor_sys : " + std::string(trimmed(text)));
-            OM_GET_NO_CREATE(trimmed(text), rec.coor_sys, st);
-        }
-        if (st != 0) {
-            goal_report(goals.number, kSet, kSetError, status, true);
+        if (!goal_read_coor_sys(tree, goals.number, kSet, kSetError, rec.coor_sys, status))
             return failed();
-        }
         rec.coor_sys_given = true;
     }
     if (ATT_INDEX(tree, "goal_spec")) {
@@ -284,16 +272,9 @@ void pc_var_get_all_residuals(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD
             if (!goal_field_block_points(points, k0))
                 return failed("Not able to allocate storage for the field-calculation.");
             std::copy(s.directions.begin(), s.directions.end(), block.points.begin());
-            FIELD(s.source, s.frequency_object, f, 1, {1.0, 0.0}, block, st);
-            if (st != 0)
-                return failed("Not able to calculate field.");
-            const std::string sub = goal_subreflector_refusal(s.source, "horn", st);
-            if (st != 0)
-                return failed("Not able to check if subreflector is included.");
-            if (!sub.empty())
-                return failed(sub);
-            FIELD_CHANGE_COOR_SYS(block, o, x, y, z, 2, 1);
-            FIELD_ROTATE_TO_DIRECTION(block);
+            if (const std::string refusal = goal_field_in_frame(s.source, s.frequency_object, f, "horn", o, x, y, z);
+                !refusal.empty())
+                return failed(refusal);
             if (s.polarisation >= 3)
                 FIELD_POLARISATION(block, pol_circular, 0, 0.0);
             std::vector<std::complex<double>> e(kSamples);
