@@ -127,6 +127,8 @@ public slots:
     bool saveProjectAs();
 
     void exportCad();
+    // The SWE export dialog for a run and mode (empty: the last analysis); its errors are shown here.
+    void exportSwe(QStringList runPath);
     void exportSVG();
     // Writes the 2D drawing of the horn as SVG; false, with a warning, when the file was not written.
     bool exportSVG(const QString& file);

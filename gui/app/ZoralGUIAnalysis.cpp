@@ -34,6 +34,8 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     m_results = new analysis::AnalysisManager(splitter);
     m_results->setObjectName("analysisManager");
     connect(m_results, &analysis::AnalysisManager::analysisCountChanged, this, &ZoralGUI::onAnalysisCountChanged);
+    connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ZoralGUI::exportSwe);
+    connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
     createPlotArea(splitter);
 }

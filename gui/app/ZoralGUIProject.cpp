@@ -5,6 +5,7 @@
 #include "CadExport.h"
 #include "ChannelCom.h"
 #include "ExportFileName.h"
+#include "ExportSwe.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
@@ -289,6 +290,20 @@ void ZoralGUI::exportCad()
         m_proxy->channel()->appendText(
             cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
         m_proxy->channel()->sendBuffer();
+    } catch (const TError& e) {
+        warn(m_mainWindow, e.message);
+    }
+}
+
+void ZoralGUI::exportSwe(QStringList runPath)
+{
+    if (!m_project || !m_proxy || !m_results)
+        return;
+    try {
+        ExportSwe dialog(m_results, runPath, m_mainWindow, m_project, m_proxy);
+        dialog.exec();
+        if (!dialog.errorText().isEmpty())
+            warn(m_mainWindow, dialog.errorText());
     } catch (const TError& e) {
         warn(m_mainWindow, e.message);
     }

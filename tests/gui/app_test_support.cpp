@@ -1,8 +1,11 @@
 // app_test_support.cpp — scripted answers and the modal closer.
 #include "app_test_support.h"
 
+#include "ValueLineEdits.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -73,6 +76,23 @@ QString copyExampleProject(const QString& folder)
     fs::copy(examples / "horn.zoral", to / "horn.zoral");
     fs::copy(examples / "horn.zoral_data", to / "horn.zoral_data", fs::copy_options::recursive);
     return QString::fromStdString((to / "horn.zoral").string());
+}
+
+void typeValue(TUnitLineEdit* field, const QString& text)
+{
+    QLineEdit* line = field->findChild<QLineEdit*>();
+    line->setText(text);
+    emit line->editingFinished();
+}
+
+ModalAnswers::ModalAnswers()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        for (std::size_t i = 0; i < m_answers.size(); ++i)
+            m_answers[i](modal);
+    });
+    m_timer.start(100);
 }
 
 }  // namespace app_test

@@ -6,9 +6,14 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class TUnitLineEdit;
 
 namespace app_test {
 
@@ -44,6 +49,42 @@ public:
 private:
     struct Impl;
     Impl* m_impl;
+};
+
+// Types text into a unit field as a user would, ending the edit.
+void typeValue(TUnitLineEdit* field, const QString& text);
+
+// Acts on whichever window is the active modal one, looked at every 100 ms. A once-answer runs
+// from the event loop, not from the timer's slot (so that a modal loop it starts leaves the timer
+// free), and is then spent; an every-answer runs each time its window is the active one.
+class ModalAnswers {
+public:
+    ModalAnswers();
+    template <class Window>
+    void once(std::function<void(Window&)> answer)
+    {
+        auto pending = std::make_shared<std::function<void(Window&)>>(std::move(answer));
+        m_answers.push_back([pending](QWidget* modal) {
+            auto* window = qobject_cast<Window*>(modal);
+            if (!window || !*pending)
+                return;
+            auto run = std::move(*pending);
+            *pending = nullptr;
+            QTimer::singleShot(0, window, [run, window] { run(*window); });
+        });
+    }
+    template <class Window>
+    void every(std::function<void(Window&)> answer)
+    {
+        m_answers.push_back([answer](QWidget* modal) {
+            if (auto* window = qobject_cast<Window*>(modal))
+                answer(*window);
+        });
+    }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_answers;
+    QTimer m_timer;
 };
 
 }  // namespace app_test

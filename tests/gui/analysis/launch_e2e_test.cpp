@@ -64,40 +64,6 @@ QStringList childTexts(QAbstractItemModel* model, const QModelIndex& parent)
     return texts;
 }
 
-void typeValue(TUnitLineEdit* field, const QString& text)
-{
-    QLineEdit* line = field->findChild<QLineEdit*>();
-    line->setText(text);
-    emit line->editingFinished();
-}
-
-// Answers the launcher (through answerLauncher) and the progress dialog (through answerProgress)
-// whenever they are the active modal window.
-class ModalAnswers {
-public:
-    std::function<void(analysis::AnalysisStart&)> answerLauncher;
-    std::function<void(analysis::ProgressReport&)> answerProgress;
-    ModalAnswers()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* launcher = qobject_cast<analysis::AnalysisStart*>(modal); launcher && answerLauncher) {
-                auto answer = std::move(answerLauncher);
-                answerLauncher = nullptr;
-                // Answered from the event loop, not from this slot: the run's own modal loop must
-                // leave this timer free to fire again.
-                QTimer::singleShot(0, launcher, [answer, launcher] { answer(*launcher); });
-            } else if (auto* progress = qobject_cast<analysis::ProgressReport*>(modal); progress && answerProgress) {
-                answerProgress(*progress);
-            }
-        });
-        m_timer.start(100);
-    }
-
-private:
-    QTimer m_timer;
-};
-
 struct Launch : ::testing::Test {
     Launch()
     {
@@ -129,8 +95,8 @@ struct Launch : ::testing::Test {
         tab->findChild<QPushButton*>("pushButtonAddAnalysis")->click();
         ASSERT_EQ(gui.project()->analysisCount(), 2);
         ASSERT_EQ(tab->currentAnalysis()->name(), "Tx");
-        typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditStartFreq"), "14");
-        typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditEndFreq"), "16");
+        app_test::typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditStartFreq"), "14");
+        app_test::typeValue(tab->findChild<TUnitLineEdit*>("tUnitLineEditEndFreq"), "16");
         const ClassBasePtr range = analysis::frequencyRangeOf(tab->currentAnalysis());
         ASSERT_TRUE(range);
         EXPECT_EQ(analysis::frequencyTexts(range), QStringList({"14.0 GHz", "15.0 GHz", "16.0 GHz"}));
@@ -187,17 +153,17 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
     gui.analysisTab()->findChild<QPushButton*>("pushButtonPreviewSegmentation")->click();
     EXPECT_TRUE(previewed);
 
-    ModalAnswers answers;
-    answers.answerLauncher = onlyTx;
+    app_test::ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>(onlyTx);
     QString log;
-    answers.answerProgress = [&](analysis::ProgressReport& progress) {
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
         QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
         if (!ok->isEnabled())
             return;
         log = progress.log()->toPlainText();
         progress.grab().save(screenshots + "/analysis_progress.png");
         ok->click();
-    };
+    });
     gui.onAnalyseHorn();
     ASSERT_TRUE(log.contains("Computing field")) << log.toStdString();
     for (const char* line : {"Performing mode matching", " #1/3     14.000 GHz      72/72+ext", " #3/3     16.000 GHz"})
@@ -254,13 +220,13 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     setUpTx(gui);
-    ModalAnswers answers;
-    answers.answerLauncher = [](analysis::AnalysisStart& launcher) {
+    app_test::ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>([](analysis::AnalysisStart& launcher) {
         launcher.model()->setData(launcher.model()->index(1, 1), 2, Qt::EditRole);
         onlyTx(launcher);
-    };
+    });
     bool cancelled = false;
-    answers.answerProgress = [&](analysis::ProgressReport& progress) {
+    answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
         if (!cancelled) {
             cancelled = true;
             progress.buttonBox()->button(QDialogButtonBox::Cancel)->click();
@@ -268,7 +234,7 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
         }
         if (QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok); ok && ok->isEnabled())
             ok->click();
-    };
+    });
     gui.onAnalyseHorn();
     EXPECT_TRUE(cancelled);
     const QDir data(dir.filePath("horn.zoral_data"));
