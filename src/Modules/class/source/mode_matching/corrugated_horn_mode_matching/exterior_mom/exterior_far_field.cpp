@@ -22,8 +22,9 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
     status = 0;
     const int nb = run.ext_n_basis;
     const int n_half = run.ext_n_nodes - 1;
-    if (f < 1 || (nb > 0 && (f > run.ext_current_a.cols || run.ext_current_a.rows != 2 * nb ||
-                             run.ext_current_b.rows != 2 * nb || f > run.ext_current_b.cols)) ||
+    if (f < 1 ||
+        (nb > 0 && (f > run.ext_current_a.cols || run.ext_current_a.rows != 2 * nb ||
+                    run.ext_current_b.rows != 2 * nb || f > run.ext_current_b.cols)) ||
         static_cast<int>(run.ext_node_rho.size()) < run.ext_n_nodes ||
         static_cast<int>(run.ext_node_z.size()) < run.ext_n_nodes ||
         // Counts loaded from a results file must describe one discretisation, or the geometry

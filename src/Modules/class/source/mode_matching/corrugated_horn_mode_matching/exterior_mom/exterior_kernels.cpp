@@ -62,8 +62,7 @@ void EXTERIOR_APERTURE_COUPLING(double one, double ka, int n_ap, int g, cplx* co
     }
 }
 
-void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const cplx* b, cplx* x,
-                           int mode)
+void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const cplx* b, cplx* x, int mode)
 {
     const EXTERIOR_STATE& s = exterior_state();
     const double* P = s.EXT_BASIS_INT.data();
@@ -91,8 +90,7 @@ void EXTERIOR_GRAM_TRIDIAG(int n, double* off, double* mult, double* diag, const
     EXTERIOR_TRIDIAG_SOLVE(n, off, mult, diag, b, x);
 }
 
-void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const double* diag,
-                            const cplx* b, cplx* x)
+void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const double* diag, const cplx* b, cplx* x)
 {
     if (n < 1)
         return;

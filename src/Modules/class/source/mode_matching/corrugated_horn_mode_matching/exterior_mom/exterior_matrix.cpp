@@ -6,11 +6,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "util/constants.h"
 
 namespace zoral {
+
+namespace {
+
+// The rule tables for these nodes (2e + 1 of them), or null when there is no memory for them.
+std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, const double* z, int nodes)
+{
+    const std::size_t nh = static_cast<std::size_t>(nodes > 0 ? nodes - 1 : 0);
+    try {
+        auto t = std::make_shared<ExteriorRuleTables>();
+        t->node_rho.assign(rho, rho + nodes);
+        t->node_z.assign(z, z + nodes);
+        std::vector<double> mid_rho(nh), mid_z(nh), dl(nh);
+        for (std::size_t h = 0; h < nh; ++h) {
+            const double dr = rho[h + 1] - rho[h], dz = z[h + 1] - z[h];
+            mid_rho[h] = 0.5 * (rho[h] + rho[h + 1]);
+            mid_z[h] = 0.5 * (z[h] + z[h + 1]);
+            dl[h] = std::sqrt(dz * dz + dr * dr);
+        }
+        const std::size_t pairs = nh * (nh + 1) / 2;
+        t->shape.resize(pairs);
+        t->span.resize(pairs);
+        std::size_t i = 0;
+        for (std::size_t m = 0; m < nh; ++m)
+            for (std::size_t n = 0; n <= m; ++n, ++i) {
+                const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
+                const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
+                const double rr = mid_rho[m] * mid_rho[n];
+                t->shape[i] = static_cast<float>(exterior_phi_shape_term(d2, rr));
+                t->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+            }
+        return t;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool tables_match(const ExteriorRuleTables* t, const double* rho, const double* z, int nodes)
+{
+    return t != nullptr && static_cast<int>(t->node_rho.size()) == nodes &&
+           std::equal(rho, rho + nodes, t->node_rho.begin()) && std::equal(z, z + nodes, t->node_z.begin());
+}
+
+}  // namespace
 
 void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k)
 {
@@ -18,6 +62,9 @@ void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k)
     const int nodes = run.ext_n_nodes;
     const int e = (nodes - 1) / 2;
     const int n_basis = run.ext_n_basis;
+    s.EXT_WAVENUMBER = k;
+    if (!tables_match(s.EXT_RULE_TABLES.get(), run.ext_node_rho.data(), run.ext_node_z.data(), nodes))
+        s.EXT_RULE_TABLES.reset();
     for (int i = 0; i < nodes; ++i) {
         s.EXT_KRHO[static_cast<std::size_t>(i)] = k * run.ext_node_rho[static_cast<std::size_t>(i)];
         s.EXT_KZ[static_cast<std::size_t>(i)] = k * run.ext_node_z[static_cast<std::size_t>(i)];
@@ -54,6 +101,17 @@ void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k)
     }
 }
 
+void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nodes = run.ext_n_nodes;
+    if (nodes < 1 || static_cast<int>(run.ext_node_rho.size()) < nodes ||
+        static_cast<int>(run.ext_node_z.size()) < nodes)
+        return;
+    if (!tables_match(s.EXT_RULE_TABLES.get(), run.ext_node_rho.data(), run.ext_node_z.data(), nodes))
+        s.EXT_RULE_TABLES = make_rule_tables(run.ext_node_rho.data(), run.ext_node_z.data(), nodes);
+}
+
 namespace {
 
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
@@ -62,7 +120,8 @@ constexpr int kRowBlock = 64;   // observation half-elements whose pairs are hel
 // The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
 // combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
-void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, cplx* out)
+// phi_order > 0 takes that rule; else the rule tables choose when there are any, else the distance.
+void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out)
 {
     const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
     const double drho = rm - rn;
@@ -74,7 +133,14 @@ void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, cplx* out
         d2 = 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)];
         f = 0.25;
     }
-    const ExteriorPhiIntegrals q = exterior_phi_integrals(d2, rm * rn, phi_order);
+    ExteriorPhiIntegrals q;
+    if (phi_order <= 0 && tables != nullptr) {
+        const std::size_t i = static_cast<std::size_t>(m) * static_cast<std::size_t>(m + 1) / 2 + n;
+        const double span = s.EXT_WAVENUMBER * static_cast<double>(tables->span[i]);
+        q = exterior_phi_integrals_of(d2, rm * rn, exterior_phi_wanted_order(tables->shape[i], span));
+    } else {
+        q = exterior_phi_integrals(d2, rm * rn, phi_order);
+    }
     const cplx ic = f * q.ic, icc = f * q.icc, iss = f * q.iss;
     const cplx jh = f * q.jh, jcc = f * q.jcc, jss = f * q.jss;
     out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;             // K_tt
@@ -117,6 +183,8 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     std::fill_n(s.EXT_MATRIX_Z.begin(), entries, cplx{});
     if (nb < 1)
         return;
+    // The geometry keeps only tables of its own nodes.
+    const ExteriorRuleTables* tables = phi_order <= 0 ? s.EXT_RULE_TABLES.get() : nullptr;
 
     auto K = [&](int r, int c) -> cplx& {
         return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
@@ -162,7 +230,7 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         cplx v[kPairValues];
         for (int m = 0; m < nh; ++m)
             for (int n = 0; n <= m; ++n) {
-                pair_values(s, m, n, phi_order, v);
+                pair_values(s, m, n, phi_order, tables, v);
                 add_pair(m, n, v);
             }
     } else {
@@ -176,7 +244,7 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
 #pragma omp parallel for schedule(dynamic, 1)
             for (int m = m0; m < m1; ++m)
                 for (int n = 0; n <= m; ++n)
-                    pair_values(s, m, n, phi_order,
+                    pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
             for (int m = m0; m < m1; ++m)
                 for (int n = 0; n <= m; ++n)

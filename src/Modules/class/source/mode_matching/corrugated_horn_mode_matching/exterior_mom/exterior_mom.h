@@ -5,12 +5,21 @@
 // "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #pragma once
 #include <complex>
+#include <memory>
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 #include "util/thread_state.h"
 
 namespace zoral {
+
+// Per half-element pair (m, n <= m, at m (m + 1) / 2 + n): the shape term of its azimuthal rule
+// (exterior_phi_shape_term) and its phase span per unit wavenumber. Made from the node positions
+// in metres, not from k-units, so that every frequency and every thread chooses alike.
+struct ExteriorRuleTables {
+    std::vector<double> node_rho, node_z;  // what they were made for
+    std::vector<float> shape, span;
+};
 
 // Process-wide state of the exterior discretisation. Sizes follow the total element count e:
 // n_basis = e - 1 rooftops per current component, 2e + 1 nodes, 2e half-elements, 4(e - 1) pieces.
@@ -30,6 +39,11 @@ struct EXTERIOR_STATE {
     std::vector<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major
     std::vector<double> EXT_KRHO_MID, EXT_KZ_MID, EXT_TAN_RHO, EXT_TAN_Z, EXT_KDL, EXT_SELF_COEF;
     std::vector<double> EXT_BASIS_INT, EXT_BASIS_STEP;  // 4 pieces per rooftop
+
+    // The fill's choice of azimuthal rule per half-element pair, unchanged from one frequency to
+    // the next; read-only once made, so that the threads of a sweep share one.
+    std::shared_ptr<const ExteriorRuleTables> EXT_RULE_TABLES;
+    double EXT_WAVENUMBER = 0.0;  // k of the current geometry, rad/m
 
     // Pair values of the matrix fill (eight complex numbers per half-element pair), kept so the
     // kernel integrals can run in parallel and be distributed afterwards in one fixed order.
@@ -58,6 +72,11 @@ void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces,
 // The discretisation at free-space wavenumber k (rad/m), from the run record's node positions.
 void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k);
 
+// Makes the fill's rule tables for the run's nodes unless the state holds them already: the fill
+// makes them when it first needs them, this makes them once for the copies a sweep's threads take.
+// Without memory for them the fill chooses pair by pair.
+void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run);
+
 // Zeroes and fills EXT_MATRIX_Z (potential kernel) and EXT_MATRIX_K (gradient kernel with its
 // Gram correction) for the current geometry. Row = expansion rooftop, column = testing rooftop.
 // The kernel integrals are spread over the OpenMP team; the result does not depend on it.
@@ -74,7 +93,14 @@ struct ExteriorPhiIntegrals {
 };
 // The Gauss-Legendre order the fill uses for a pair: from 4 for far pairs up to
 // EXT_GL_ORDER for the nearest ones; the error stays below 1e-12 of the integrand's magnitude.
+// It is the smallest order of at least exterior_phi_wanted_order(shape term, phase span), the
+// shape term depending on d2 / rr alone (-infinity on the axis, +infinity for d2 = 0) and the
+// phase span being sqrt(d2 + 4 rr) - sqrt(d2).
 int exterior_phi_order(double d2, double rr);
+double exterior_phi_shape_term(double d2, double rr);
+double exterior_phi_wanted_order(double shape_term, double span);
+// The integrals with the rule exterior_phi_order would choose for this wanted order.
+ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double wanted);
 // The integrals with an order-point rule; order <= 0 takes exterior_phi_order.
 ExteriorPhiIntegrals exterior_phi_integrals(double d2, double rr, int order = 0);
 

@@ -6,7 +6,9 @@
 // than Clenshaw-Curtis?", SIAM Review 50 (2008) 67-87, theorem 4.5.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GLIBC__)
@@ -81,54 +83,81 @@ const std::vector<PhiRule>& phi_rules()
     return rules;
 }
 
-#ifdef ZORAL_VECTOR_MATH
-[[gnu::target("avx2")]] void sin_cos_avx2(const double* x, double* s, double* c, int n)
+// r = sqrt(d2 + e rr) (e, rr, d2 >= 0), s = sin r, c = cos r at n points: the roots, sines and
+// cosines take most of the fill's time.
+void scalar_root_sin_cos(double d2, double rr, const double* e, double* r, double* s, double* c, int i, int n)
 {
+    for (; i < n; ++i) {
+        r[i] = std::sqrt(d2 + e[i] * rr);
+        s[i] = std::sin(r[i]);
+        c[i] = std::cos(r[i]);
+    }
+}
+
+#ifdef ZORAL_VECTOR_MATH
+[[gnu::target("avx2")]] void root_sin_cos_avx2(double d2, double rr, const double* e, double* r, double* s, double* c,
+                                               int n)
+{
+    const __m256d vd2 = _mm256_set1_pd(d2), vrr = _mm256_set1_pd(rr);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_loadu_pd(x + i);
+        const __m256d v = _mm256_sqrt_pd(_mm256_add_pd(vd2, _mm256_mul_pd(_mm256_loadu_pd(e + i), vrr)));
+        _mm256_storeu_pd(r + i, v);
         _mm256_storeu_pd(s + i, _ZGVdN4v_sin(v));
         _mm256_storeu_pd(c + i, _ZGVdN4v_cos(v));
     }
-    for (; i < n; ++i) {
-        s[i] = std::sin(x[i]);
-        c[i] = std::cos(x[i]);
-    }
+    scalar_root_sin_cos(d2, rr, e, r, s, c, i, n);
 }
 
-void sin_cos_sse2(const double* x, double* s, double* c, int n)
+void root_sin_cos_sse2(double d2, double rr, const double* e, double* r, double* s, double* c, int n)
 {
+    const __m128d vd2 = _mm_set1_pd(d2), vrr = _mm_set1_pd(rr);
     int i = 0;
     for (; i + 2 <= n; i += 2) {
-        const __m128d v = _mm_loadu_pd(x + i);
+        const __m128d v = _mm_sqrt_pd(_mm_add_pd(vd2, _mm_mul_pd(_mm_loadu_pd(e + i), vrr)));
+        _mm_storeu_pd(r + i, v);
         _mm_storeu_pd(s + i, _ZGVbN2v_sin(v));
         _mm_storeu_pd(c + i, _ZGVbN2v_cos(v));
     }
-    for (; i < n; ++i) {
-        s[i] = std::sin(x[i]);
-        c[i] = std::cos(x[i]);
-    }
+    scalar_root_sin_cos(d2, rr, e, r, s, c, i, n);
 }
 #endif
 
-// s = sin x, c = cos x for n arguments: the sines and cosines take most of the fill's time.
-void sin_cos(const double* x, double* s, double* c, int n)
+void root_sin_cos(double d2, double rr, const double* e, double* r, double* s, double* c, int n)
 {
 #ifdef ZORAL_VECTOR_MATH
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return sin_cos_avx2(x, s, c, n);
-    return sin_cos_sse2(x, s, c, n);
+        return root_sin_cos_avx2(d2, rr, e, r, s, c, n);
+    return root_sin_cos_sse2(d2, rr, e, r, s, c, n);
 #else
-    for (int i = 0; i < n; ++i) {
-        s[i] = std::sin(x[i]);
-        c[i] = std::cos(x[i]);
-    }
+    scalar_root_sin_cos(d2, rr, e, r, s, c, 0, n);
 #endif
 }
 
-// Four lanes of partial sums, added in a fixed order at the end: the same on every processor,
-// and a loop the compiler turns into vector instructions (AVX2 where the processor has it).
+// The vectors below never cross a call that is not inlined, and the work arrays are written in
+// full by root_sin_cos before they are read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Four doubles handled as one value: one AVX2 register, or two SSE2 ones in the baseline build.
+// GCC and clang both lower the arithmetic of such vectors to the widest instructions the
+// function's target has.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+static_assert(PhiRule::kLanes == 4, "one Lanes value per step of the rule");
+
+[[gnu::always_inline]] inline Lanes load_lanes(const double* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline double lane_sum(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+// Four lanes of partial sums, added in a fixed order at the end: the same on every processor.
+// The twelve sums stay in registers; the loops are written on whole lanes so that they run as
+// vector instructions (AVX2 where the processor has it) without the compiler having to prove it.
 [[gnu::target_clones("avx2", "default")]] ExteriorPhiIntegrals integrate(const PhiRule& w, double d2, double rr)
 {
     constexpr int kLanes = PhiRule::kLanes;
@@ -136,7 +165,7 @@ void sin_cos(const double* x, double* s, double* c, int n)
     const double *A = w.A.data(), *B = w.B.data(), *C = w.C.data(), *D = w.D.data(), *E = w.E.data();
     // R at every node first, then its sines and cosines in one vector sweep.
     constexpr int kStack = EXTERIOR_STATE::EXT_GL_ORDER + kLanes;
-    double stack[3 * kStack];
+    alignas(32) double stack[3 * kStack];
     std::vector<double> heap;
     double* rv = stack;
     if (n > kStack) {
@@ -145,45 +174,59 @@ void sin_cos(const double* x, double* s, double* c, int n)
     }
     double* sv = rv + n;
     double* cv = sv + n;
-    for (int q = 0; q < n; ++q)
-        rv[q] = std::sqrt(d2 + E[q] * rr);
-    sin_cos(rv, sv, cv, n);
-    double acc[12][kLanes] = {};
-    for (int q0 = 0; q0 < n; q0 += kLanes)
-        for (int l = 0; l < kLanes; ++l) {
-            const int q = q0 + l;
-            const double r2 = d2 + E[q] * rr;
-            const double r = rv[q];
-            const double inv_r2 = 1.0 / r2;
-            const double inv_r = r * inv_r2;
-            const double g_r = sv[q] * inv_r, g_i = cv[q] * inv_r;  // G = (sin R + j cos R)/R
-            // H = G (1/R - j/R^2)
-            const double h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
-            acc[0][l] += D[q] * g_r, acc[1][l] += D[q] * g_i;
-            acc[2][l] += B[q] * g_r, acc[3][l] += B[q] * g_i;
-            acc[4][l] += C[q] * g_r, acc[5][l] += C[q] * g_i;
-            acc[6][l] += A[q] * h_r, acc[7][l] += A[q] * h_i;
-            acc[8][l] += B[q] * h_r, acc[9][l] += B[q] * h_i;
-            acc[10][l] += C[q] * h_r, acc[11][l] += C[q] * h_i;
-        }
-    double v[12];
-    for (int i = 0; i < 12; ++i)
-        v[i] = (acc[i][0] + acc[i][1]) + (acc[i][2] + acc[i][3]);
-    return {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}};
+    root_sin_cos(d2, rr, E, rv, sv, cv, n);
+    Lanes g_cos_r{}, g_cos_i{}, g_cc_r{}, g_cc_i{}, g_ss_r{}, g_ss_i{};
+    Lanes h_a_r{}, h_a_i{}, h_cc_r{}, h_cc_i{}, h_ss_r{}, h_ss_i{};
+    for (int q = 0; q < n; q += kLanes) {
+        const Lanes r = load_lanes(rv + q), e = load_lanes(E + q);
+        const Lanes inv_r2 = 1.0 / (d2 + e * rr);
+        const Lanes inv_r = r * inv_r2;
+        const Lanes g_r = load_lanes(sv + q) * inv_r, g_i = load_lanes(cv + q) * inv_r;  // G = (sin R + j cos R)/R
+        // H = G (1/R - j/R^2)
+        const Lanes h_r = g_r * inv_r + g_i * inv_r2, h_i = g_i * inv_r - g_r * inv_r2;
+        const Lanes a = load_lanes(A + q), b = load_lanes(B + q), c = load_lanes(C + q), d = load_lanes(D + q);
+        g_cos_r += d * g_r, g_cos_i += d * g_i;
+        g_cc_r += b * g_r, g_cc_i += b * g_i;
+        g_ss_r += c * g_r, g_ss_i += c * g_i;
+        h_a_r += a * h_r, h_a_i += a * h_i;
+        h_cc_r += b * h_r, h_cc_i += b * h_i;
+        h_ss_r += c * h_r, h_ss_i += c * h_i;
+    }
+    return {{lane_sum(g_cos_r), lane_sum(g_cos_i)}, {lane_sum(g_cc_r), lane_sum(g_cc_i)},
+            {lane_sum(g_ss_r), lane_sum(g_ss_i)},   {lane_sum(h_a_r), lane_sum(h_a_i)},
+            {lane_sum(h_cc_r), lane_sum(h_cc_i)},   {lane_sum(h_ss_r), lane_sum(h_ss_i)}};
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
 namespace {
 
-// The index in kPhiOrders of the rule for a pair: its distance d (d2 = d^2) and rr = rho_m rho_n.
-int phi_rule_index(double d2, double rr)
+// The index in kPhiOrders of the smallest rule of at least `wanted` points; the smallest for a
+// NaN, the full rule beyond the others.
+int phi_rule_index(double wanted)
 {
     constexpr int full = static_cast<int>(std::size(kPhiOrders)) - 1;
+    if (!(wanted > kPhiOrders[0]))
+        return 0;
+    for (int i = 1; i < full; ++i)
+        if (kPhiOrders[i] >= wanted)
+            return i;
+    return full;
+}
+
+// e^{-jR} turns by R(pi) - R(0) radians over the interval.
+double phase_span(double d2, double rr) { return std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2); }
+
+}  // namespace
+
+double exterior_phi_shape_term(double d2, double rr)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
     if (!(rr > 0.0) || !(d2 >= 0.0))
-        return 0;  // on the axis R does not depend on phi
+        return -infinity;  // on the axis R does not depend on phi
     if (d2 == 0.0)
-        return full;
+        return infinity;
     // R^2 = d^2 + 2 rm rn (1 - cos phi) vanishes at phi = +-i acosh(1 + d^2 / (2 rm rn)), which
     // lies at t0 = -1 + i beta, beta = (2/pi) acosh(...), in the rule's variable t = 2 phi / pi - 1.
     // The error falls like rho^(-2n), rho the Bernstein ellipse through t0, whose semi-major axis
@@ -193,25 +236,32 @@ int phi_rule_index(double d2, double rr)
     const double beta = 2.0 / pi * std::log1p(x + std::sqrt(x * (x + 2.0)));
     const double a = 0.5 * (beta + std::sqrt(4.0 + beta * beta));
     const double log_rho = std::min(std::log(a + std::sqrt(a * a - 1.0)), 2.5);
-    // e^{-jR} turns by dR = R(pi) - R(0) radians over the interval: 0.8 points per radian. The
-    // constants keep the error below 3e-13 of the integral of the integrand's magnitude for
-    // rm, rn from 0.002 to 120 and d from 1e-4 to 300 (k-units), against a 1200-point rule.
-    const double phase_span = std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2);
-    const double wanted = 18.0 / log_rho + 0.8 * phase_span + 6.0;
-    for (int i = 0; i < full; ++i)
-        if (kPhiOrders[i] >= wanted)
-            return i;
-    return full;
+    return 18.0 / log_rho + 6.0;
 }
 
-}  // namespace
+double exterior_phi_wanted_order(double shape_term, double span)
+{
+    // 0.8 points per radian of the phase's turn. With the shape term this keeps the error below
+    // 3e-13 of the integral of the integrand's magnitude for rm, rn from 0.002 to 120 and d from
+    // 1e-4 to 300 (k-units), against a 1200-point rule.
+    return shape_term + 0.8 * span;
+}
 
-int exterior_phi_order(double d2, double rr) { return kPhiOrders[phi_rule_index(d2, rr)]; }
+int exterior_phi_order(double d2, double rr)
+{
+    return kPhiOrders[phi_rule_index(exterior_phi_wanted_order(exterior_phi_shape_term(d2, rr), phase_span(d2, rr)))];
+}
+
+ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double wanted)
+{
+    return integrate(phi_rules()[static_cast<std::size_t>(phi_rule_index(wanted))], d2, rr);
+}
 
 ExteriorPhiIntegrals exterior_phi_integrals(double d2, double rr, int order)
 {
     if (order <= 0)
-        return integrate(phi_rules()[static_cast<std::size_t>(phi_rule_index(d2, rr))], d2, rr);
+        return exterior_phi_integrals_of(
+            d2, rr, exterior_phi_wanted_order(exterior_phi_shape_term(d2, rr), phase_span(d2, rr)));
     for (const PhiRule& w : phi_rules())
         if (w.n == order)
             return integrate(w, d2, rr);

@@ -235,6 +235,8 @@ void EXTERIOR_MOM_INIT(int object, COR_HORN_MM_RUN& run, int n_freq, const HORN_
             ++i0;
         }
     });
+    // Made here, before a sweep's threads copy the state, so that they share one set.
+    EXTERIOR_MOM_RULE_TABLES(run);
 }
 
 }  // namespace zoral

@@ -108,6 +108,7 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
     cplx* xv = fv + n2;
     const std::string solve_failure = "Could not solve linear system of equations";
 
+    EXTERIOR_MOM_RULE_TABLES(run);
     EXTERIOR_MOM_GEOMETRY(run, k);
     EXTERIOR_MOM_MATRIX();
 
