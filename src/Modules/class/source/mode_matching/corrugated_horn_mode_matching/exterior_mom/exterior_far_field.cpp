@@ -4,7 +4,9 @@
 // "Radiation and scattering from bodies of revolution", Appl. Sci. Res. 20 (1969) 405-435.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -35,12 +37,13 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
     EXTERIOR_MOM_WORK_ALLOC(run.ext_n_nodes, nb, n_half, run.ext_n_pieces, st);
     if (st != 0)
         return mm_fail(status, routine, "Insufficient memory");
-    // One slice of 4N per thread, sized from the team this call will run, not from a count taken
+    // Two slices of 4N per thread, sized from the team this call will run, not from a count taken
     // at start-up (the team size may have changed since).
     const int threads = omp_get_max_threads();
+    const std::size_t slice = 4 * static_cast<std::size_t>(nb > 0 ? nb : 0);
     std::vector<cplx> slices;
     try {
-        slices.assign(static_cast<std::size_t>(threads) * 4 * static_cast<std::size_t>(nb > 0 ? nb : 0), cplx{});
+        slices.assign(static_cast<std::size_t>(threads) * 2 * slice, cplx{});
     } catch (const std::bad_alloc&) {
         return mm_fail(status, routine, "Insufficient memory");
     }
@@ -51,10 +54,35 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
     const cplx* b = nb > 0 ? run.ext_current_b.column(f - 1) : nullptr;
     const cplx j(0.0, 1.0);
 
-#pragma omp parallel for schedule(static) num_threads(threads)
+    // Angle m - 1 - i mirrors angle i about the equator when their sines agree and their cosines
+    // are opposite to within rounding, as on the symmetric grids the callers use: the Bessel
+    // functions of the pair are then evaluated once, at angle i, and the phase factors of the
+    // mirror are their conjugates.
+    constexpr double rounding = 8.0 * std::numeric_limits<double>::epsilon();
+    const auto mirrored = [&](int i) {
+        const int p = m - 1 - i;
+        return p > i && std::abs(sin_theta[i] - sin_theta[p]) <= rounding * std::abs(sin_theta[i]) &&
+               std::abs(cos_theta[i] + cos_theta[p]) <= rounding;
+    };
+    const auto pattern_of = [&](const cplx* w, int i) {
+        cplx A{}, Bp{};
+        for (int n = 0; n < 2 * nb; ++n) {
+            A += b[n] * w[n] - a[n] * w[2 * nb + n];
+            Bp += -a[n] * w[n] + b[n] * w[2 * nb + n];
+        }
+        pattern[3 * static_cast<std::size_t>(i)] += -j * eta0_4 * A;
+        pattern[3 * static_cast<std::size_t>(i) + 1] += -j * eta0_4 * Bp;
+    };
+
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
     for (int i = 0; i < m; ++i) {
-        cplx* w = slices.data() + static_cast<std::size_t>(omp_get_thread_num()) * 4 * nb;
-        std::fill_n(w, 4 * nb, cplx{});
+        const int mirror = m - 1 - i;
+        if (mirror < i && mirrored(mirror))
+            continue;  // done with its mirror
+        const bool pair = mirrored(i);
+        cplx* w = slices.data() + static_cast<std::size_t>(omp_get_thread_num()) * 2 * slice;
+        cplx* w2 = w + slice;
+        std::fill_n(w, 2 * slice, cplx{});
         const double sn = sin_theta[i], c = cos_theta[i];
         for (int h = 0; h < n_half && nb > 0; ++h) {
             const double x = s.EXT_KRHO_MID[static_cast<std::size_t>(h)] * sn;
@@ -65,6 +93,10 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
             const double Q = qv - 2.0 * bj0;
             const cplx p1 = (tr * c * Q + j * (2.0 * bj1 * tz * sn)) * ph;
             const cplx p2 = -c * qv * ph, p3 = -tr * qv * ph, p4 = Q * ph;
+            // The mirror: cos theta and the phase's angle change sign.
+            const cplx phm = std::conj(ph);
+            const cplx m1 = (-tr * c * Q + j * (2.0 * bj1 * tz * sn)) * phm;
+            const cplx m2 = c * qv * phm, m3 = -tr * qv * phm, m4 = Q * phm;
             // Rooftops overlapping half-element h (1-based h + 1): floor(h/2) and floor(h/2) + 1.
             for (int bb = h / 2; bb <= h / 2 + 1; ++bb) {
                 if (bb < 1 || bb > nb)
@@ -74,15 +106,17 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
                 w[nb + bb - 1] += B * p2;
                 w[2 * nb + bb - 1] += B * p3;
                 w[3 * nb + bb - 1] += B * p4;
+                if (pair) {
+                    w2[bb - 1] += B * m1;
+                    w2[nb + bb - 1] += B * m2;
+                    w2[2 * nb + bb - 1] += B * m3;
+                    w2[3 * nb + bb - 1] += B * m4;
+                }
             }
         }
-        cplx A{}, Bp{};
-        for (int n = 0; n < 2 * nb; ++n) {
-            A += b[n] * w[n] - a[n] * w[2 * nb + n];
-            Bp += -a[n] * w[n] + b[n] * w[2 * nb + n];
-        }
-        pattern[3 * static_cast<std::size_t>(i)] += -j * eta0_4 * A;
-        pattern[3 * static_cast<std::size_t>(i) + 1] += -j * eta0_4 * Bp;
+        pattern_of(w, i);
+        if (pair)
+            pattern_of(w2, mirror);
     }
 }
 
