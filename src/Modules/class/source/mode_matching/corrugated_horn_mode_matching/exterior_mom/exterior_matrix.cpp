@@ -195,14 +195,28 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     const double* P = s.EXT_BASIS_INT.data();
     const double* S = s.EXT_BASIS_STEP.data();
 
+    // The rooftops covering each half-element with their pieces, and the inverse radii, made once
+    // per fill rather than once per pair.
+    struct Cover {
+        int count, basis[2], piece[2];
+        double inv_rho;
+    };
+    std::vector<Cover> cover(static_cast<std::size_t>(nh));
+    for (int h = 0; h < nh; ++h) {
+        Cover& cv = cover[static_cast<std::size_t>(h)];
+        cv.count = covering(h, e, cv.basis, cv.piece);
+        cv.inv_rho = 1.0 / s.EXT_KRHO_MID[static_cast<std::size_t>(h)];
+    }
+
     // Pair (m, n) added into the matrices through the rooftops covering its two half-elements.
     const auto add_pair = [&](int m, int n, const cplx* v) {
-        int bm[2], pm[2], bn[2], pn[2];
-        const int cm = covering(m, e, bm, pm);
-        const int cn = covering(n, e, bn, pn);
-        const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
-        const double rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)], trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
-        const cplx ic_rn = v[7] / rn, ic_rm = v[7] / rm;
+        const Cover& cvm = cover[static_cast<std::size_t>(m)];
+        const Cover& cvn = cover[static_cast<std::size_t>(n)];
+        const int cm = cvm.count, cn = cvn.count;
+        const int *bm = cvm.basis, *pm = cvm.piece, *bn = cvn.basis, *pn = cvn.piece;
+        const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+        const double trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
+        const cplx ic_rn = v[7] * cvn.inv_rho, ic_rm = v[7] * cvm.inv_rho;
         for (int a = 0; a < cm; ++a) {
             const int c = bm[a];
             const double Pm = P[pm[a]], Sm = S[pm[a]];
