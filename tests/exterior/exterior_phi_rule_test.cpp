@@ -139,5 +139,46 @@ TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
     }
 }
 
+// The rule each pair takes is kept per outline and shared by copies of the state: a new outline
+// must bring its own choice (the same as a state that never saw the old one), and the kept
+// choice must agree with the one made pair by pair from the distances.
+TEST(ExteriorPhiRule, KeptRuleChoiceFollowsTheOutline)
+{
+    test::GuideRun g(0.01, 12e9);
+    ASSERT_EQ(g.status, 0);
+    const auto fill = [&](const std::vector<int>& counts, bool drop_kept_choice) {
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(0.01, 0.002, 0.05, counts), err);
+        EXPECT_EQ(err, 0);
+        EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+        EXTERIOR_STATE& s = exterior_state();
+        if (drop_kept_choice)
+            s.EXT_RULE_TABLES.reset();
+        EXTERIOR_MOM_MATRIX();
+        const std::size_t n = static_cast<std::size_t>(4) * s.EXT_N_BASIS * s.EXT_N_BASIS;
+        std::vector<cplx> values(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + n);
+        values.insert(values.end(), s.EXT_MATRIX_Z.begin(), s.EXT_MATRIX_Z.begin() + n);
+        return values;
+    };
+    const std::vector<int> first = {10, 4, 30, 8}, second = {14, 6, 50, 10};
+    fill(first, false);
+    const std::vector<cplx> after_first = fill(second, false);
+    std::vector<cplx> fresh, pair_by_pair;
+    {
+        EXTERIOR_STATE own;
+        const ExteriorStateThreadScope scope(own);
+        fresh = fill(second, false);
+        pair_by_pair = fill(second, true);
+    }
+    EXPECT_EQ(after_first, fresh);
+    ASSERT_EQ(fresh.size(), pair_by_pair.size());
+    double largest = 0, err = 0;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        largest = std::max(largest, std::abs(pair_by_pair[i]));
+        err = std::max(err, std::abs(fresh[i] - pair_by_pair[i]));
+    }
+    EXPECT_LE(err, 1e-10 * largest);
+}
+
 }  // namespace
 }  // namespace zoral

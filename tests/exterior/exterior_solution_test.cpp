@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "exterior_test_support.h"
@@ -126,6 +127,34 @@ TEST(ExteriorFarField, SameForAnyTeamAndEmptyWithoutRooftops)
     EXPECT_EQ(status, 1);
     for (const cplx& v : p.p)
         EXPECT_EQ(v, cplx{});
+}
+
+// On a grid symmetric about the equator the angles below it share their Bessel functions with
+// their mirrors above it; each angle computed alone must give the same pattern to rounding.
+TEST(ExteriorFarField, MirroredAnglesAgreeWithAnglesComputedAlone)
+{
+    GuideRun g(0.012, 12e9);
+    ASSERT_EQ(g.with_exterior(body()), 0);
+    for (const int m : {181, 90}) {  // with and without an angle on the equator
+        SCOPED_TRACE(m);
+        test::Pattern grid(m);
+        int status = -1;
+        EXTERIOR_MOM_FF(g.run, 1, g.k, grid.m(), grid.s.data(), grid.c.data(), grid.p.data(), status);
+        ASSERT_EQ(status, 0);
+        double largest = 0.0;
+        for (const cplx& v : grid.p)
+            largest = std::max(largest, std::abs(v));
+        ASSERT_GT(largest, 0.0);
+        for (int i = 0; i < m; ++i) {
+            cplx alone[3] = {};
+            EXTERIOR_MOM_FF(g.run, 1, g.k, 1, &grid.s[static_cast<std::size_t>(i)],
+                            &grid.c[static_cast<std::size_t>(i)], alone, status);
+            ASSERT_EQ(status, 0);
+            for (int r = 0; r < 3; ++r)
+                EXPECT_LE(std::abs(grid.p[3 * static_cast<std::size_t>(i) + r] - alone[r]), 1e-12 * largest)
+                    << "angle " << i << ", row " << r;
+        }
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
         const double sn = sin_theta[i], c = cos_theta[i];
         for (int h = 0; h < n_half && nb > 0; ++h) {
             const double x = s.EXT_KRHO_MID[static_cast<std::size_t>(h)] * sn;
-            const cplx ph = std::exp(j * (s.EXT_KZ_MID[static_cast<std::size_t>(h)] * c));
+            const cplx ph = std::polar(1.0, s.EXT_KZ_MID[static_cast<std::size_t>(h)] * c);  // e^{j kz cos theta}
             const double tr = s.EXT_TAN_RHO[static_cast<std::size_t>(h)], tz = s.EXT_TAN_Z[static_cast<std::size_t>(h)];
             const double bj1 = j1(x), bj0 = j0(x);
             const double qv = x > 0 ? 2.0 * bj1 / x : 1.0;  // 2 J1(x)/x -> 1 on the axis
