@@ -112,13 +112,17 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
     EXTERIOR_MOM_GEOMETRY(run, k);
     EXTERIOR_MOM_MATRIX();
 
-    // Z: rows = testing, columns = expansion rooftop; kept unfactorised for W = Z Y.
-    for (int c = 0; c < n2; ++c)
-        for (int i = 0; i < n2; ++i) {
-            const std::size_t src = static_cast<std::size_t>(c) + static_cast<std::size_t>(i) * n2;
-            z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] =
-                st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
-        }
+    // Z: rows = testing, columns = expansion rooftop; kept unfactorised for W = Z Y. Transposed in
+    // tiles, so that the reads as well as the writes stay within a few cache lines.
+    constexpr int tile = 32;
+    for (int c0 = 0; c0 < n2; c0 += tile)
+        for (int i0 = 0; i0 < n2; i0 += tile)
+            for (int c = c0; c < std::min(c0 + tile, n2); ++c)
+                for (int i = i0; i < std::min(i0 + tile, n2); ++i) {
+                    const std::size_t src = static_cast<std::size_t>(c) + static_cast<std::size_t>(i) * n2;
+                    z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] =
+                        st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
+                }
     std::copy_n(z, zz, zlu);
 
     // Right-hand sides: the aperture rows of the Gram matrix, including the coupling of the last
