@@ -183,8 +183,11 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     std::fill_n(s.EXT_MATRIX_Z.begin(), entries, cplx{});
     if (nb < 1)
         return;
-    // The geometry keeps only tables of its own nodes.
+    // The geometry keeps only tables of its own nodes; tables too short for this many
+    // half-elements would not be its own, and the pairs then choose by their distances.
     const ExteriorRuleTables* tables = phi_order <= 0 ? s.EXT_RULE_TABLES.get() : nullptr;
+    if (tables != nullptr && tables->shape.size() < static_cast<std::size_t>(nh) * static_cast<std::size_t>(nh + 1) / 2)
+        tables = nullptr;
 
     auto K = [&](int r, int c) -> cplx& {
         return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
