@@ -8,6 +8,7 @@
 #include "AppInfo.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ResultPlotServices.h"
 #include "TError.h"
 #include "UserDialogs.h"
 #include "ZoralGUI.h"
@@ -38,6 +39,7 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
     createPlotArea(splitter);
+    installResultPlotServices(m_help);
 }
 
 void ZoralGUI::attachAnalysisPages()
