@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace zoral::analysis;
@@ -141,16 +142,21 @@ TEST(CurrentPlotPicture, BitmapsHaveTheAskedSize)
 
 namespace {
 
-// Where the view draws a point of the analysis program's frame, with the arcball untouched and no
-// pan: the same camera, worked out here by hand (eye at the distance d on the view axis).
+// Where the view draws a point of the analysis program's frame with no pan: the same camera and
+// arcball, worked out here by hand (eye at the distance d on the view axis).
 QPointF pixelOf(CurrentPlotWidget& view, double x, double y, double z)
 {
     const PlotBounds& b = view.bounds();
     const double aspect = static_cast<double>(view.width()) / view.height();
     const PlotCamera cam = plotCamera(b.radius, view.zoom(), aspect);
-    // Drawing order (z, y, x), centred; the eye looks down its -z axis from d.
-    const double ex = z - b.centre[2], ey = y - b.centre[1], ez = (x - b.centre[0]) - cam.distance;
-    const double sx = cam.nearPlane * ex / -ez, sy = cam.nearPlane * ey / -ez;
+    // Drawing order (z, y, x), centred, turned by the arcball's matrix (column-major).
+    const double p[3] = {z - b.centre[2], y - b.centre[1], x - b.centre[0]};
+    const std::array<double, 16>& m = view.trackball().rotationMatrix();
+    double e[3];
+    for (int i = 0; i < 3; ++i)
+        e[i] = m[i] * p[0] + m[4 + i] * p[1] + m[8 + i] * p[2];
+    e[2] -= cam.distance;
+    const double sx = cam.nearPlane * e[0] / -e[2], sy = cam.nearPlane * e[1] / -e[2];
     const double nx = (sx - cam.left) / (cam.right - cam.left), ny = (sy - cam.bottom) / (cam.top - cam.bottom);
     return {nx * view.width(), (1 - ny) * view.height()};
 }
@@ -200,6 +206,36 @@ protected:
 QTemporaryDir* ExampleHornPicture::s_dir = nullptr;
 int ExampleHornPicture::s_status = -1;
 
+// The inside wall's radius, metres: the 9.5 mm feed, the converter's taper to 10.5 mm, the flare
+// out to 25 mm at the aperture z = 0 (examples/horn_analysis.kmd).
+double innerRadius(double z)
+{
+    if (z < -0.120)
+        return 0.0095;
+    if (z < -0.100)
+        return 0.0095 + (z + 0.120) / 0.020 * 0.001;
+    return 0.0105 + (z + 0.100) / 0.100 * 0.0145;
+}
+
+// Along the horn from z0 to z1: the points at +-inside(z) in the plane of the axis are drawn on,
+// those at +-outside(z) are background. Returns the points that are not, for the failure text.
+QStringList silhouetteMisses(CurrentPlotWidget& view, const QImage& shot, double z0, double z1,
+                             double (*inside)(double), double (*outside)(double))
+{
+    QStringList misses;
+    for (int k = 0; k <= 40; ++k) {
+        const double z = z0 + (z1 - z0) * k / 40;
+        for (double sign : {-1.0, 1.0}) {
+            const QPointF in = pixelOf(view, 0, sign * inside(z), z), out = pixelOf(view, 0, sign * outside(z), z);
+            if (!shot.rect().contains(in.toPoint()) || isWhite(shot.pixel(in.toPoint())))
+                misses << QString("inside z=%1 at (%2, %3)").arg(z).arg(in.x()).arg(in.y());
+            if (!shot.rect().contains(out.toPoint()) || !isWhite(shot.pixel(out.toPoint())))
+                misses << QString("outside z=%1 at (%2, %3)").arg(z).arg(out.x()).arg(out.y());
+        }
+    }
+    return misses;
+}
+
 }  // namespace
 
 TEST_F(ExampleHornPicture, RadiationPatternWithTheHorn)
@@ -214,6 +250,19 @@ TEST_F(ExampleHornPicture, RadiationPatternWithTheHorn)
     shot.save(shotPath("result3d_radiation_pattern"));
     dialog.grab().save(shotPath("result3d_radiation_pattern_window"));
     ASSERT_FALSE(view.stippledRecords().empty() && view.opaqueRecords().empty());
+
+    // The whole horn is drawn as a body: seen from the side its silhouette is the outside wall,
+    // behind the pattern that starts at the aperture.
+    const QStringList misses = silhouetteMisses(
+        view, shot, -0.135, -0.015, [](double z) { return 0.7 * outerRadius(z); },
+        [](double z) { return 1.2 * outerRadius(z) + 0.004; });
+    EXPECT_TRUE(misses.isEmpty()) << misses.join("\n").toStdString();
+    // Nothing behind the horn's back end; the pattern lies in front of the aperture, reaching out
+    // to about its largest radius on the axis.
+    EXPECT_TRUE(isWhite(shot.pixel(pixelOf(view, 0, 0, -0.160).toPoint())));
+    EXPECT_FALSE(isWhite(shot.pixel(pixelOf(view, 0, 0, 0.05).toPoint())));
+    EXPECT_TRUE(isWhite(shot.pixel(pixelOf(view, 0, 0, 0.13).toPoint())));
+    EXPECT_TRUE(isWhite(shot.pixel(2, 2)));
 }
 
 TEST_F(ExampleHornPicture, WallCurrentsFillTheHornsOutline)
@@ -226,6 +275,23 @@ TEST_F(ExampleHornPicture, WallCurrentsFillTheHornsOutline)
     const QImage shot = picture(view);
     shot.save(shotPath("result3d_wall_currents"));
     ASSERT_FALSE(view.opaqueRecords().empty());
-    (void)pixelOf;
-    (void)outerRadius;
+    // The inside wall is coloured all along the horn and never reaches beyond the outside wall.
+    const QStringList misses = silhouetteMisses(
+        view, shot, -0.138, -0.002, [](double z) { return 0.5 * innerRadius(z); },
+        [](double z) { return 1.2 * outerRadius(z) + 0.004; });
+    EXPECT_TRUE(misses.isEmpty()) << misses.join("\n").toStdString();
+
+    // A quarter turn about the vertical axis looks into the throat: through the feed's opening,
+    // the wall around it coloured, nothing beyond the outside wall.
+    view.trackball().setRotationAngles(0, M_PI / 2, 0);
+    view.update();
+    const QImage endOn = picture(view);
+    endOn.save(shotPath("result3d_wall_currents_end_on"));
+    for (double angle : {0.0, M_PI / 2, M_PI, 1.5 * M_PI}) {
+        SCOPED_TRACE(angle);
+        const double c = std::cos(angle), s = std::sin(angle);
+        EXPECT_TRUE(isWhite(endOn.pixel(pixelOf(view, 0.5 * 0.0095 * c, 0.5 * 0.0095 * s, -0.14).toPoint())));
+        EXPECT_FALSE(isWhite(endOn.pixel(pixelOf(view, 0.013 * c, 0.013 * s, -0.14).toPoint())));
+        EXPECT_TRUE(isWhite(endOn.pixel(pixelOf(view, 0.03 * c, 0.03 * s, -0.145).toPoint())));
+    }
 }
