@@ -47,7 +47,7 @@ bool isWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250
 
 std::vector<char> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// The square face at x = 0 of probe size: corners (y, z) = (-1, -1), (1, -1), (1, 1), (-1, 1).
+// A red square face at x = 0, corners (y, z) = (-1, -1), (1, -1), (1, 1), (-1, 1).
 std::string square(int style, int extraCorners = 0, bool lastCorner = true)
 {
     std::string b =
