@@ -6,6 +6,7 @@
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
 #include "AppInfo.h"
+#include "HelpClient.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
 #include "ResultPlotServices.h"
