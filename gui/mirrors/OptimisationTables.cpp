@@ -347,8 +347,10 @@ StructSpec hornParameter(std::string attribute, MemberSpec goalMember)
 }
 const StructSpec kTotalLength = hornParameter("total_length", unit("goal", ""));
 const StructSpec kApertureRadius = hornParameter("aperture_radius", unit("goal", ""));
-const StructSpec kWidthToDepth = hornParameter("width_to_depth_ratio", goal(0));
-const StructSpec kDepthToDiameter = hornParameter("depth_to_diameter_ratio", goal(0));
+// The analysis program takes only positive ratios, also for a goal switched off: a new object
+// starts from its own default of 1, so that it can be written as it is.
+const StructSpec kWidthToDepth = hornParameter("width_to_depth_ratio", goal(1));
+const StructSpec kDepthToDiameter = hornParameter("depth_to_diameter_ratio", goal(1));
 const ClassSpec kHornParameters{
     "optimisation_goals_horn_parameters",
     "",

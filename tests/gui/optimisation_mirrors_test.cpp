@@ -43,7 +43,7 @@ double realAt(const zoral::ClassBasePtr& o, const char* path)
     return o->valueByPath(path).value<kavro::Real>().value();
 }
 
-QStringList propertyNames(const zoral::ClassBase& o)
+QStringList propertyNames(zoral::ClassBase& o)
 {
     QStringList names;
     for (int i = 0; i < o.propertyCount(); ++i)
@@ -154,8 +154,9 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
 
     ASSERT_TRUE(v->insertRow("independent_variables", 1));
     EXPECT_EQ(realAt(v, "independent_variables(1):initial_value"), 0);
-    v->setValueByPath("independent_variables(1):min", real(-5, 0, 1));
+    v->setValueByPath("independent_variables(1):min", real(-5, -6, -4));
     EXPECT_EQ(realAt(v, "independent_variables(1):min"), -5);
+    EXPECT_EQ(v->valueByPath("independent_variables(1):min").value<kavro::Real>().maximum(), kavro::kRealMax);
     ASSERT_TRUE(v->insertRow("dependent_parameters", 1));
     v->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("2*radius")));
 
@@ -428,7 +429,7 @@ TEST(OptimisationMirrors, GoalClassesMembersTitlesAndDescriptors)
     EXPECT_EQ(h->propertyCount(), 17);
     EXPECT_EQ(h->propertyItem(4).name, "aperture_radius_.status");
     EXPECT_EQ(h->itemValueText(h->propertyItem(1)), "0.0 m");
-    EXPECT_EQ(h->itemValueText(h->propertyItem(9)), "0.0");
+    EXPECT_EQ(h->itemValueText(h->propertyItem(9)), "1.0");  // a ratio the analysis program takes
     EXPECT_EQ(h->itemValueText(h->propertyItem(16)), "1.0");
     EXPECT_FALSE(
         h->itemValue(zoral::PropertyDescriptor("optimisation_goals_horn_parameters", 17, "", "", "")).isValid());
@@ -538,18 +539,22 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
         tmpl->member("template")->rows2.push_back({kavro::Real(theta), kavro::Real(level)});
     for (const zoral::ClassSpec* spec : zoral::optimisationMirrorClasses()) {
         if (spec->type == "optimisation_variables" || spec->type == "pattern_template")
-            continue;  // variables need real targets; the template is written above
+            continue;  // written below, and above
         SCOPED_TRACE(spec->type);
         auto o = create(spec->type);
+        if (spec->type == "horn_tolerance")  // the analysis program wants tolerances above zero
+            for (const char* tolerance : {"longitudinal_tolerance", "radial_tolerance"})
+                o->setValueByPath(tolerance, QVariant::fromValue(kavro::Unit("mm", 0.2)));
         for (const zoral::MemberSpec& m : spec->members) {
             if (m.kind != zoral::MemberKind::Rows)
                 continue;
             for (int row = 1; row <= 2; ++row) {
                 ASSERT_TRUE(o->insertRow(m.name, row));
                 // Frequency weights name each frequency once; goals weigh something.
+                const QString cell = QString::fromStdString(m.name) + "(" + QString::number(row) + "):";
                 if (m.name == "frequency_weights")
-                    o->setValueByPath(m.name + "(" + std::to_string(row) + "):frequency_index", real(row));
-                o->setValueByPath(m.name + "(" + std::to_string(row) + "):weight", real(row * 0.5));
+                    o->setValueByPath(cell + "frequency_index", real(row));
+                o->setValueByPath(cell + "weight", real(row * 0.5));
                 if (zoral::MemberValue* t = o->rowMember(m.name, row, "template"))
                     t->reference = tmpl;
             }
@@ -566,6 +571,39 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
             if (refs[r])
                 EXPECT_EQ(refs[r]->name(), tmpl->name()) << "reference " << r;
     }
+
+    // Variables name an attribute of a real object; a dependent one computes it from the others.
+    auto profile = create("linear_profile");
+    for (const char* dimension : {"input_radius", "output_radius", "length"})
+        profile->setValueByPath(dimension, QVariant::fromValue(kavro::Unit("mm", 20)));
+    auto v = create("optimisation_variables");
+    for (const char* list : {"explicit_variables", "independent_variables", "dependent_parameters"})
+        ASSERT_TRUE(v->insertRow(list, 1));
+    const auto text = [](const char* t) { return QVariant::fromValue(zoral::String(t)); };
+    v->setValueByPath("explicit_variables(1):id", text("r_out"));
+    v->rowMember("explicit_variables", 1, "target_object")->reference = profile;
+    v->setValueByPath("explicit_variables(1):parameter", text("output_radius"));
+    v->setValueByPath("explicit_variables(1):min", real(0.01));
+    v->setValueByPath("explicit_variables(1):max", real(0.03));
+    v->setValueByPath("independent_variables(1):id", text("x"));
+    v->setValueByPath("independent_variables(1):initial_value", real(0.5));
+    v->setValueByPath("independent_variables(1):min", real(0));
+    v->setValueByPath("independent_variables(1):max", real(1));
+    v->rowMember("dependent_parameters", 1, "target_object")->reference = profile;
+    v->setValueByPath("dependent_parameters(1):parameter", text("length"));
+    v->setValueByPath("dependent_parameters(1):transform", text("0.1*x+0.05"));
+    QSignalSpy errors(proxy.get(), &zoral::ZoralProxy::transmitError);
+    proxy->writeObjects({v});
+    ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
+    auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(v->type(), v->name(), 2));
+    proxy->readObjectAttributes(copy, 2);
+    for (int i = 0; i < v->memberCount(); ++i)
+        EXPECT_EQ(bytes(*copy, v->memberName(i)), bytes(*v, v->memberName(i))) << v->memberName(i);
+    const auto refs = copy->references();
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0] ? refs[0]->name() : "", profile->name());
+    EXPECT_EQ(refs[1] ? refs[1]->name() : "", profile->name());
+
     keep.clear();
     proxy.reset();
     session.end();
