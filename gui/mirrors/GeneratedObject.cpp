@@ -360,6 +360,22 @@ MemberValue* GeneratedObject::rowMember(const std::string& list, int row, const 
     return nullptr;
 }
 
+QList<PropertyDescriptor> GeneratedObject::rowProperties(const std::string& list) const
+{
+    QList<PropertyDescriptor> out;
+    const MemberValue* m = member(list);
+    if (!m || m->spec->kind != MemberKind::Rows)
+        return out;
+    const QString group = QString::fromStdString(m->spec->structure->attribute);
+    for (const MemberSpec& field : m->spec->structure->members)
+        if (field.shown()) {
+            const QString name = QString::fromStdString(field.name);
+            out << PropertyDescriptor(group, out.size(), name, name,
+                                      QCoreApplication::translate("zoral", field.toolTip.c_str()));
+        }
+    return out;
+}
+
 const MemberValue* GeneratedObject::byPath(const AttributePath& path) const
 {
     const MemberValue* m = member(path.attribute.toStdString());

@@ -59,6 +59,9 @@ public:
     bool insertRow(const std::string& list, int before);
     bool removeRow(const std::string& list, int row);
     MemberValue* rowMember(const std::string& list, int row, const std::string& name);
+    // The property list of a row of that list: its editable members in order, numbered from 0 (a
+    // row's references have none), for the tables that edit rows. Empty for any other name.
+    QList<PropertyDescriptor> rowProperties(const std::string& list) const;
 
 private:
     const MemberValue* byPath(const AttributePath& path) const;

@@ -124,6 +124,13 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
 {
     auto v = make("optimisation_variables");
     EXPECT_EQ(v->title(), "Optimisation Variables");
+    QStringList columns;
+    for (const zoral::PropertyDescriptor& d : v->rowProperties("explicit_variables"))
+        columns << d.name;
+    EXPECT_EQ(columns, QStringList({"id", "parameter", "min", "max"}));
+    EXPECT_EQ(v->rowProperties("independent_variables").value(1).toolTip,
+              "The initial value of the independent optimisation variable, i.e. the value used as the start value "
+              "in the optimisation.");
     EXPECT_EQ(v->memberCount(), 3);
     EXPECT_EQ(v->propertyCount(), 0);
     EXPECT_TRUE(v->references().empty());
@@ -460,6 +467,12 @@ TEST(OptimisationMirrors, TemplatesAreReferencedByRowAndTravelAsPointTables)
     EXPECT_EQ(refs[2], co);
     EXPECT_EQ(refs[3], cx);
     EXPECT_EQ(bytes(*p, "co_polar_template"), dbl(4) + dbl(-1) + text("co") + dbl(0) + text("maximise"));
+    // A template row's reference has no property: weight is its property 1, its member 2.
+    const QList<zoral::PropertyDescriptor> columns = p->rowProperties("co_polar_template");
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_EQ(columns[1].name, "weight");
+    EXPECT_EQ(columns[1].group, "co_polar_template");
+    EXPECT_TRUE(p->rowProperties("super_weight").isEmpty());
 
     // Two lobe-template rows naming one template: it is listed twice, once per row.
     auto t = make("optimisation_goals_tracking_pattern");
