@@ -160,7 +160,10 @@ void CommandCreateRemoveExterior::refresh() const
     if (m_exterior)
         m_exterior->backObjectChanged();
     if (const EditingProjectPtr project = m_project.lock()) {
-        sendProjectToAnalysis(*project);
+        // A wall still to be drawn has no node, which the analysis program refuses: it receives the
+        // wall when the drawing ends.
+        if (!m_exterior || !geometry::rows2Of(m_exterior->object(), "nodes").empty())
+            sendProjectToAnalysis(*project);
         project->notifyChanged();
     }
 }

@@ -281,7 +281,8 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     // The example's wall goes; a new one is drawn: three clicks, then a right click ends it.
     gui.removeExterior();
     view->zoomExtendsAll();
-    view->zoom(0.6);
+    view->zoom(1.8);
+    view->panTo(QPointF(-0.05, 0));
     settleEvents();
     const int before = stack->count();
     gui.form().action("actionCreate_Exterior")->trigger();
