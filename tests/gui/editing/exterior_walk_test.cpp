@@ -183,12 +183,7 @@ TEST_F(ExampleProject, EditsKeepBothProgramsInStepAndUndoGivesBackTheObjectFile)
     EXPECT_FALSE(horn->subreflector());
     expectInStep(gui);
     const QString surface = dir.filePath("dish.dat");
-    {
-        QFile f(surface);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream out(&f);
-        out << "dish\n5 0 0\n0 40\n60\n60.5\n62\n64.5\n68\n";
-    }
+    editing_test::writeSurfaceFile(surface, "dish", 40, {60, 60.5, 62, 64.5, 68});
     ImportSubreflector dialog;
     dialog.fileNameEdit()->setText(surface);
     dialog.unitBox()->setCurrentText("mm");

@@ -184,12 +184,7 @@ TEST_F(SplineConversion, ImportedSubreflectorAsChosen)
 {
     smoothHorn();
     const QString file = m_dir.filePath("dish.dat");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream out(&f);
-        out << "flat\n3 0 0\n0 30\n40\n40\n40\n";
-    }
+    editing_test::writeSurfaceFile(file, "flat", 30, {40, 40, 40});
     ImportSubreflector dialog;
     dialog.fileNameEdit()->setText(file);
     dialog.unitBox()->setCurrentText("mm");
