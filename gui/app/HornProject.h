@@ -3,6 +3,7 @@
 // exchange of those objects with zoral-analysis. The editable horn tree joins it as its children.
 #pragma once
 #include "AnalysisProject.h"
+#include "EditingProject.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 
@@ -24,7 +25,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject {
+class HornProject : public QObject, public analysis::AnalysisProject, public editing::EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.
@@ -62,6 +63,7 @@ public:
     analysis::AnalysisListModel* analysisList() const override { return m_analysisList.get(); }
     int analysisCount() const;
     ClassBasePtr analysisAt(int i) const;
+    std::vector<ClassBasePtr> analysisObjects() const override;
     ClassBasePtr firstAnalysis() const { return analysisAt(0); }
     ClassBasePtr optimisationManager() const override { return m_optimiser; }
 

@@ -163,10 +163,24 @@ public slots:
     void onAlterAnalysisWindow(QActionGroup* group);
     void onAlterAnalysisEdit(QActionGroup*) {}
 
+    // The exterior and the subreflector (ZoralGUIExterior.cpp): the default wall, a wall or a
+    // subreflector drawn in the 2D view point by point, their removal, and a subreflector read from
+    // a surface file.
+    void addExterior();
+    void createExterior();
+    void removeExterior();
+    void addSubreflector();
+    void createSubreflector();
+    void removeSubreflector();
+    void importSubreflector();
+
 private:
     void connectActions();
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
+    // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
+    // outlines drawn through points and of profiled sections.
+    void connectExteriorActions();
     void createSizedSection(bool step);
     void readWindowSettings();
     void writeWindowSettings();
