@@ -3,6 +3,7 @@
 // exchange of those objects with zoral-analysis. The editable horn tree joins it as its children.
 #pragma once
 #include "AnalysisProject.h"
+#include "EditingProject.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 
@@ -24,7 +25,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject {
+class HornProject : public QObject, public analysis::AnalysisProject, public EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.

@@ -16,6 +16,7 @@ class QActionGroup;
 class QErrorMessage;
 class QLabel;
 class HornDesignerWidget;
+class HornModule;
 class HornWidgetGL;
 class PlotHandler;
 class PropertyEditor;
@@ -161,10 +162,19 @@ public slots:
     void onAlterAnalysisWindow(QActionGroup* group);
     void onAlterAnalysisEdit(QActionGroup*) {}
 
+    // Geometry import and corrugation lists.
+    // Asks for a project or object file and imports a horn or a section of it.
+    void importGeometry();
+    // Puts a corrugation list of the section's mesh in its place, as one undo step.
+    void convertToCorrugationList(const std::shared_ptr<HornModule>& section);
+    // The context action "Convert to corrugation list" of a section the analysis program can mesh.
+    void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
+
 private:
     void connectActions();
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
+    void connectGeometryImport();
     void createSizedSection(bool step);
     void readWindowSettings();
     void writeWindowSettings();
