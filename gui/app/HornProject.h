@@ -25,7 +25,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject, public EditingProject {
+class HornProject : public QObject, public analysis::AnalysisProject, public editing::EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.

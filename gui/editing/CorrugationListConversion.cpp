@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 
+using zoral::editing::EditingProject;
+
 static_assert(sizeof(double) == 8, "the mesh reply holds 8-byte doubles");
 
 bool parseMeshReply(const std::vector<char>& reply, std::vector<MeshModule>& modules, QString* error)

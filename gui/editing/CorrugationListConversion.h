@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
-class EditingProject;
-
 namespace zoral {
 class ZoralProxy;
+}
+namespace zoral::editing {
+class EditingProject;
 }
 
 // One module of the analysis program's interior mesh: a1, a1s, a2, d, del1, del2 (in the unit the
@@ -37,15 +38,16 @@ class CommandConvertToMesh : public QUndoCommand {
 public:
     // The undo step that puts a corrugation list in place of section, or null when the section is
     // not in the project's horn or the mesh could not be had (the user was told why).
-    static QUndoCommand* create(EditingProject& project, const HornModulePtr& section, zoral::ZoralProxy& proxy);
+    static QUndoCommand* create(zoral::editing::EditingProject& project, const HornModulePtr& section,
+                                zoral::ZoralProxy& proxy);
 
-    CommandConvertToMesh(EditingProject& project, HornModulePtr oldModule, QUndoCommand* parent);
+    CommandConvertToMesh(zoral::editing::EditingProject& project, HornModulePtr oldModule, QUndoCommand* parent);
     void redo() override;
     void undo() override;
     HornModulePtr newModule() const { return m_newModule; }
 
 private:
     void swap(const HornModulePtr& out, const HornModulePtr& in);
-    EditingProject* m_project;
+    zoral::editing::EditingProject* m_project;
     HornModulePtr m_oldModule, m_newModule;
 };

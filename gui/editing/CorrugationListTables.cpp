@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using zoral::editing::EditingProject;
+
 int corrugationListVariablesTableDataType()
 {
     static const int id = qRegisterMetaType<CorrugationListVariablesTableData>("CorrugationListVariablesTableData");

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zoral::editing {
+
 namespace {
 std::vector<EditingProject*>& liveProjects()
 {
@@ -29,3 +31,5 @@ EditingProject* EditingProject::of(const TObject& node)
             return p;
     return nullptr;
 }
+
+}  // namespace zoral::editing

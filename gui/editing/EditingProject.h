@@ -11,6 +11,8 @@ namespace zoral {
 class ZoralProxy;
 }
 
+namespace zoral::editing {
+
 class EditingProject {
 public:
     EditingProject();
@@ -30,3 +32,5 @@ public:
     // The live project whose horn is the root of node's tree; null when none holds it.
     static EditingProject* of(const TObject& node);
 };
+
+}  // namespace zoral::editing

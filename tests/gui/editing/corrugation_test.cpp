@@ -6,6 +6,7 @@
 #include "EditingDialogs.h"
 #include "KavroDelegate.h"
 #include "MirrorAccess.h"
+#include "MirrorFactory.h"
 #include "ZoralProxy.h"
 #include "example_project.h"
 #include "geometry/geometry_fixtures.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -164,30 +166,15 @@ TEST_F(ConvertExample, FailedMeshRequestBuildsNoCommand)
 
 // ---- the table editors, on a detached list of four rows ----------------------------------------------
 
-class TableProject : public EditingProject {
+// A project over a horn of detached objects (no twins), with its own history.
+class DetachedProject : public zoral::editing::EditingProject {
 public:
-    TableProject()
-    {
-        list = geometry_test::make("corrugation_list", "cl");
-        geometry::member(list, "length_unit").item.setCurrent(QString("mm"));
-        for (int i = 0; i < 4; ++i) {
-            CorrugationRowVector::appendDefault(list);
-            auto& row = geometry::rows9Of(list, "corrugations").back();
-            const double values[] = {10.0 + i, 0, 11.0 + i, 0, 2, 2, 1, 1, 1};
-            for (int k = 0; k < 9; ++k)
-                row[static_cast<std::size_t>(k)].setValue(values[k]);
-        }
-        m_horn = Horn::create(nullptr, geometry_test::combined({list}));
-        module = std::dynamic_pointer_cast<HornModuleCorrugationList>(m_horn->moduleAt(0));
-    }
+    explicit DetachedProject(const zoral::ClassBasePtr& combined) : m_horn(Horn::create(nullptr, combined)) {}
     QUndoStack* undoStack() override { return &stack; }
     void pushCommand(QUndoCommand* command) override { stack.push(command); }
     void notifyChanged() override { ++changes; }
     std::shared_ptr<Horn> horn() const override { return m_horn; }
     void updateAnalysisModule(zoral::ZoralProxy&) override {}
-
-    zoral::ClassBasePtr list;
-    std::shared_ptr<HornModuleCorrugationList> module;
     QUndoStack stack;
     int changes = 0;
 
@@ -195,11 +182,97 @@ private:
     std::shared_ptr<Horn> m_horn;
 };
 
+zoral::ClassBasePtr fourRowList()
+{
+    zoral::ClassBasePtr list = geometry_test::make("corrugation_list", "cl");
+    geometry::member(list, "length_unit").item.setCurrent(QString("mm"));
+    for (int i = 0; i < 4; ++i) {
+        CorrugationRowVector::appendDefault(list);
+        auto& row = geometry::rows9Of(list, "corrugations").back();
+        const double values[] = {10.0 + i, 0, 11.0 + i, 0, 2, 2, 1, 1, 1};
+        for (int k = 0; k < 9; ++k)
+            row[static_cast<std::size_t>(k)].setValue(values[k]);
+    }
+    return list;
+}
+
+// The table editors' project: a horn of one list of four rows.
+class TableProject : public DetachedProject {
+public:
+    TableProject() : DetachedProject(geometry_test::combined({fourRowList()}))
+    {
+        module = std::dynamic_pointer_cast<HornModuleCorrugationList>(horn()->moduleAt(0));
+        list = module ? module->object() : nullptr;
+    }
+    zoral::ClassBasePtr list;
+    std::shared_ptr<HornModuleCorrugationList> module;
+};
+
+// The exact request and the list made of a scripted reply: three modules in cm, then a reply one
+// byte shorter than its count says.
+TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
+{
+    const zoral::ClassBasePtr s1 = geometry_test::section(
+        "single_depth_corrugated_section", geometry_test::profile("linear_profile", 10, 20, 50), 2, "s1");
+    const zoral::ClassBasePtr s2 = geometry_test::section(
+        "single_depth_corrugated_section", geometry_test::profile("linear_profile", 20, 30, 50), 2, "s2");
+    DetachedProject project(geometry_test::combined({s1, s2}));
+    std::vector<char> three = meshReply(3, 3), shortReply = meshReply(3, 3);
+    three.pop_back();
+    shortReply.resize(shortReply.size() - 2);
+    gui_test::FakeAnalysis fake;
+    fake.script("command object s1 get_horn_section_mesh ( unit:cm )",
+                gui_test::frame(std::string(three.begin(), three.end())));
+    fake.script("command object s2 get_horn_section_mesh ( unit:mm )",
+                gui_test::frame(std::string(shortReply.begin(), shortReply.end())));
+    zoral::installMirrorFactory();
+    zoral::ZoralProxy::create(fake.channel());
+    {
+        zoral::ZoralProxy& proxy = *zoral::ZoralProxy::instance();
+        QSettings().setValue("Model/defaultlengthunit", "cm");
+        const HornModulePtr first = project.horn()->moduleAt(0);
+        QUndoCommand* command = CommandConvertToMesh::create(project, first, proxy);
+        ASSERT_TRUE(command);
+        project.pushCommand(command);
+        const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(project.horn()->moduleAt(0));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->object()->name(), "s1mesh");
+        EXPECT_EQ(geometry::itemText(list->object(), "length_unit"), "cm");
+        const auto& rows = geometry::rows9Of(list->object(), "corrugations");
+        ASSERT_EQ(rows.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t k = 0; k < 9; ++k)
+                EXPECT_EQ(rows[i][k].value(), 10.0 * i + k + 1);
+        EXPECT_EQ(geometry::unitOf(list->object(), "conductivity").value(), 30.0);
+        project.stack.undo();
+        EXPECT_EQ(project.horn()->moduleAt(0), first);
+
+        QSettings().setValue("Model/defaultlengthunit", "mm");
+        gui_test::userMessages().clear();
+        const HornModulePtr second = project.horn()->moduleAt(project.horn()->moduleCount() - 1);
+        EXPECT_EQ(CommandConvertToMesh::create(project, second, proxy), nullptr);
+        ASSERT_EQ(gui_test::userMessages().size(), 1u);
+        EXPECT_EQ(gui_test::userMessages()[0].text,
+                  "The mesh reply announces 3 modules but holds 247 bytes, room for 2.");
+        QSettings().remove("Model/defaultlengthunit");
+        project.stack.clear();
+    }
+    zoral::ZoralProxy::destroy();
+    fake.endSession();
+    const std::vector<std::string> sent = fake.messages();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "command object s1 get_horn_section_mesh ( unit:cm )"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "command object s2 get_horn_section_mesh ( unit:mm )"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "command object s1mesh create corrugation_list"), 1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string& m) { return m.find("s2mesh") != std::string::npos; }),
+              0);
+}
+
 TEST(CorrugationTable, NineTitledColumnsAndUndoableCells)
 {
     TableProject project;
     ASSERT_TRUE(project.module);
-    EXPECT_EQ(EditingProject::of(*project.module), &project);
+    EXPECT_EQ(zoral::editing::EditingProject::of(*project.module), &project);
     CorrugationListTablePropertyModel model(project.module);
     ASSERT_EQ(model.rowCount(), 4);
     ASSERT_EQ(model.columnCount(), 9);

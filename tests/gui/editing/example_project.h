@@ -13,7 +13,7 @@
 
 namespace editing_test {
 
-class ExampleProject : public EditingProject {
+class ExampleProject : public zoral::editing::EditingProject {
 public:
     // Copies examples/horn.zoral with its data folder into a scratch folder and loads the objects.
     bool open();
