@@ -105,6 +105,24 @@ TEST_F(Import, PickedSectionComesAloneInANewHornUnderAFreePrefix)
     EXPECT_TRUE(gui_test::userMessages().empty());
 }
 
+TEST_F(Import, PickedHornKeepsWhatItReachesAndNothingElse)
+{
+    setEditingDialogRunner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
+        tree->topLevelItem(0)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    zoral::ClassBasePtr inserted;
+    ZoralGeometryImporter importer(
+        project, [&](const zoral::ClassBasePtr& horn, bool) { inserted = horn; }, session.proxy);
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->name(), "imported1_horn");
+    // The analysis, its frequency and the cut are not part of the horn: they go.
+    EXPECT_EQ(imported(),
+              QSet<QString>({"imported1_horn", "imported1_feed", "imported1_converter", "imported1_mc_profile",
+                             "imported1_flare", "imported1_flare_profile", "imported1_outside"}));
+}
+
 TEST_F(Import, CancelAndAnEmptyChoiceLeaveNothingBehind)
 {
     for (const int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
