@@ -86,6 +86,8 @@ int HornProject::analysisCount() const { return m_analysisList->rowCount(); }
 
 ClassBasePtr HornProject::analysisAt(int i) const { return m_analysisList->objectAt(i); }
 
+std::vector<ClassBasePtr> HornProject::analysisObjects() const { return m_analysisList->analyses(); }
+
 bool HornProject::hasValidGeometry() const
 {
     if (!m_horn || m_horn->moduleCount() == 0)

@@ -63,6 +63,7 @@ public:
     analysis::AnalysisListModel* analysisList() const override { return m_analysisList.get(); }
     int analysisCount() const;
     ClassBasePtr analysisAt(int i) const;
+    std::vector<ClassBasePtr> analysisObjects() const override;
     ClassBasePtr firstAnalysis() const { return analysisAt(0); }
     ClassBasePtr optimisationManager() const override { return m_optimiser; }
 

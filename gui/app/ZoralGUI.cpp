@@ -8,6 +8,7 @@
 #include "CorrugationListTables.h"
 #include "FancyTabWidget.h"
 #include "HelpClient.h"
+#include "Horn.h"
 #include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
@@ -183,6 +184,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_insertSection = new QAction(tr("Insert section(s)"), this);
     m_insertSection->setCheckable(true);
     connectActions();
+    connectExteriorActions();
 
     QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));
     const std::pair<QToolBar*, const char*> bars[] = {
@@ -345,6 +347,12 @@ void ZoralGUI::hornChanged()
     TabStateInput in;
     in.stage = m_project ? m_project->stage() : kStageNoHorn;
     in.tab = m_tabWidget->currentIndex();
+    if (const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr) {
+        in.hasExterior = horn->exterior() != nullptr;
+        in.hasSubreflector = horn->subreflector() != nullptr;
+    }
+    in.placing =
+        m_hornView && (m_hornView->state() == MouseCreateExterior || m_hornView->state() == MouseCreateSubreflector);
     const TabState state = computeTabState(in);
     m_tabWidget->blockSignals(true);
     for (const QString& name : managedActions()) {

@@ -170,11 +170,25 @@ public slots:
     // The context action "Convert to corrugation list" of a section the analysis program can mesh.
     void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
 
+    // The exterior and the subreflector (ZoralGUIExterior.cpp): the default wall, a wall or a
+    // subreflector drawn in the 2D view point by point, their removal, and a subreflector read from
+    // a surface file.
+    void addExterior();
+    void createExterior();
+    void removeExterior();
+    void addSubreflector();
+    void createSubreflector();
+    void removeSubreflector();
+    void importSubreflector();
+
 private:
     void connectActions();
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
     void connectGeometryImport();
+    // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
+    // outlines drawn through points and of profiled sections.
+    void connectExteriorActions();
     void createSizedSection(bool step);
     void readWindowSettings();
     void writeWindowSettings();

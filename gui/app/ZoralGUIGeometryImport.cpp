@@ -33,7 +33,7 @@ bool convertibleToCorrugationList(const TObjectPtr& node)
 void ZoralGUI::connectGeometryImport()
 {
     connect(m_form.action("actionImport_geometry"), &QAction::triggered, this, &ZoralGUI::importGeometry);
-    m_hornView->setContextActionSource(
+    m_hornView->addContextActionSource(
         [this](const TObjectPtr& node, QActionGroup* group) { addCorrugationListActions(node, group); });
 }
 

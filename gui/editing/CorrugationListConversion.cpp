@@ -4,6 +4,7 @@
 #include "ChannelCom.h"
 #include "EditingProject.h"
 #include "GeometryFactory.h"
+#include "Horn.h"
 #include "MirrorAccess.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -127,13 +128,11 @@ void CommandConvertToMesh::swap(const HornModulePtr& out, const HornModulePtr& i
     horn->insertModule(in, index, true);
     horn->layoutModules();
     horn->notifyParent();
-    if (!zoral::ZoralProxy::exists())
-        return;
     // The incoming objects exist and the horn names them before the outgoing twins go, so the
     // analysis program never holds a horn with an undefined section.
-    in->object()->recreateInBackground();
-    zoral::ZoralProxy::instance()->writeObjects({horn->object()});
-    out->object()->deleteInBackground();
+    zoral::editing::bringBackTwins(in->object());
+    zoral::editing::sendProjectToAnalysis(*m_project);
+    zoral::editing::dropTwins(out->object());
 }
 
 void CommandConvertToMesh::redo() { swap(m_oldModule, m_newModule); }

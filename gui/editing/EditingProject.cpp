@@ -1,8 +1,11 @@
-// EditingProject.cpp — every live project is listed, so that a module can find the project of its horn.
+// EditingProject.cpp — the live projects, so that a module can find the project of its horn; the
+// project's objects sent to the analysis program after an edit.
 #include "EditingProject.h"
 
+#include "Horn.h"
+#include "ZoralProxy.h"
+
 #include <algorithm>
-#include <vector>
 
 namespace zoral::editing {
 
@@ -30,6 +33,29 @@ EditingProject* EditingProject::of(const TObject& node)
         if (const std::shared_ptr<Horn> h = p->horn(); h && h.get() == top)
             return p;
     return nullptr;
+}
+
+void sendProjectToAnalysis(EditingProject& project)
+{
+    if (ZoralProxy::exists())
+        project.updateAnalysisModule(*ZoralProxy::instance());
+}
+
+void dropTwins(const ClassBasePtr& object)
+{
+    if (object && ZoralProxy::exists())
+        object->deleteInBackground();
+}
+
+void bringBackTwins(const ClassBasePtr& object)
+{
+    if (!object || !ZoralProxy::exists())
+        return;
+    object->recreateInBackground();
+    const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    proxy->registerObject(object->name(), object);
+    for (const ClassBasePtr& o : object->allReferences())
+        proxy->registerObject(o->name(), o);
 }
 
 }  // namespace zoral::editing

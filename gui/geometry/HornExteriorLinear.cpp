@@ -1,6 +1,7 @@
 // HornExteriorLinear.cpp — control points of the exterior wall and their storage in "nodes".
 #include "HornExteriorLinear.h"
 
+#include "ControlPointCommands.h"
 #include "Horn.h"
 #include "MirrorAccess.h"
 
@@ -99,6 +100,13 @@ void HornExteriorLinear::pointInserted(int index)
     addMarker(m_points[index].lower);
 }
 
+void HornExteriorLinear::pointRemoving(int index)
+{
+    // A removed pair is no longer drawn or picked; the command that took it out keeps it.
+    removeMarker(m_points[index].upper.get());
+    removeMarker(m_points[index].lower.get());
+}
+
 void HornExteriorLinear::pointsChanged()
 {
     updateBoundingRect();
@@ -166,4 +174,38 @@ void HornExteriorLinear::setFirstPointRadius(const kavro::Unit& r)
     radius.setValue(r.value());
     radius.setUnit(r.unit());
     movePoint(0, kavro::UnnnnPoint(pointPosition(0).x(), radius));
+}
+
+QUndoCommand* HornExteriorLinear::insertPointCommand(kavro::UnnnnPoint p)
+{
+    return insertOnNearestSegment(std::dynamic_pointer_cast<HornExteriorLinear>(sharedFromThis()), p);
+}
+
+QUndoCommand* HornExteriorLinear::removePointCommand(const TObjectPtr& picked)
+{
+    if (count() <= 2)
+        return nullptr;
+    const int k = indexOfMarker(picked.get());
+    if (k <= 0)  // not ours, or the aperture point, which is the horn's
+        return nullptr;
+    return CommandInsertRemoveControlPoint::createRemove(
+        k, std::dynamic_pointer_cast<HornExteriorLinear>(sharedFromThis()));
+}
+
+QUndoCommand* HornExteriorLinear::appendPointCommand(const kavro::UnnnnPoint& p)
+{
+    return CommandInsertRemoveControlPoint::createInsert(
+        count(), std::dynamic_pointer_cast<HornExteriorLinear>(sharedFromThis()), p);
+}
+
+void HornExteriorLinear::setCursorVisible(bool visible)
+{
+    m_closingEnabled = visible;
+    pointsChanged();
+}
+
+void HornExteriorLinear::setCursorPoint(const kavro::UnnnnPoint& p)
+{
+    if (m_closingEnabled)
+        setClosingPoint(p);
 }

@@ -5,6 +5,8 @@
 #include "ControlPointSequence.h"
 #include "HornModule.h"
 
+class QUndoCommand;
+
 class HornExteriorLinear : public HornModule, public ControlPointSequence {
 public:
     HornExteriorLinear(const TObjectPtr& parent, zoral::ClassBasePtr object)
@@ -43,11 +45,22 @@ public:
     void setNodeCoordinate(int node, bool axial, double valueInUnit);
     void setFirstPointRadius(const kavro::Unit& r);
 
+    // The undoable point edits the 2D view pushes (null: nothing to do). Insertion splits the segment
+    // nearest to p among those p projects onto (r taken as |r|); removal takes the point of a picked
+    // marker, never the aperture point, and only while another node remains (removing the last node
+    // is removing the exterior, which is the editing layer's command); appending adds p at the end.
+    QUndoCommand* insertPointCommand(kavro::UnnnnPoint p);
+    QUndoCommand* removePointCommand(const TObjectPtr& picked);
+    QUndoCommand* appendPointCommand(const kavro::UnnnnPoint& p);
+    // While the wall is drawn, its outline runs on to the cursor.
+    void setCursorVisible(bool visible);
+    void setCursorPoint(const kavro::UnnnnPoint& p);
+
 protected:
     void pointMoved(int index) override { writeRow(index); }
     void storePoints() override;
     void pointInserted(int index) override;
-    void pointRemoving(int) override {}
+    void pointRemoving(int index) override;
     void pointsChanged() override;
 
 private:

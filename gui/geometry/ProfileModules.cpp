@@ -147,6 +147,26 @@ void HornModuleProfiled::setItemValue(const zoral::PropertyDescriptor& row, cons
         setProfile(GeometryFactory::createProfile(object));
 }
 
+namespace {
+HornModuleProfiled::ProfileTypeEdit& profileTypeEdit()
+{
+    static HornModuleProfiled::ProfileTypeEdit edit;
+    return edit;
+}
+}  // namespace
+
+void HornModuleProfiled::setProfileTypeEdit(ProfileTypeEdit edit) { profileTypeEdit() = std::move(edit); }
+
+bool HornModuleProfiled::setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    if (!sameRow(row, profileTypeRow()) || !profileTypeEdit() || !profile() || !value.canConvert<kavro::Item>())
+        return HornModule::setValueUndoable(row, value);
+    const QString type = value.value<kavro::Item>().currentQString();
+    if (type == QString::fromStdString(profile()->object()->type()))
+        return true;  // the same type: nothing to change, and nothing for the history
+    return profileTypeEdit()(std::dynamic_pointer_cast<HornModuleProfiled>(sharedFromThis()), type);
+}
+
 kavro::Real HornModuleProfiled::dielectricConstant() const
 {
     return m_section ? realOf(m_section, "dielectric_constant") : kavro::Real(1.0);

@@ -3,6 +3,8 @@
 #pragma once
 #include "HornModule.h"
 
+#include <functional>
+
 // What the four share: the mirror object, its profile, the ends, their limits and moves.
 class HornModuleProfiled : public HornModule {
 public:
@@ -29,7 +31,13 @@ public:
     QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
     QString itemValueText(const zoral::PropertyDescriptor& row) const override;
     void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    // The profile type row as an undoable edit, when the program has installed who makes it.
+    bool setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value) override;
     virtual zoral::PropertyDescriptor profileTypeRow() const = 0;
+    // Makes (and pushes) the undoable change of a section's profile to another type; returns false
+    // when it made none. Installed by the program, which knows the undo history.
+    using ProfileTypeEdit = std::function<bool(const std::shared_ptr<HornModuleProfiled>&, const QString& type)>;
+    static void setProfileTypeEdit(ProfileTypeEdit edit);
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;
     bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override

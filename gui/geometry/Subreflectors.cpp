@@ -1,6 +1,7 @@
 // Subreflectors.cpp — loading, drawing and editing of the subreflector modules.
 #include "Subreflectors.h"
 
+#include "ControlPointCommands.h"
 #include "GeometryFactory.h"
 #include "Horn.h"
 #include "MirrorAccess.h"
@@ -275,6 +276,28 @@ void SubreflectorLinear::finishDrawing(bool closeOnAxis)
         removePoint(n - 1);
         removePoint(n - 2);
     }
+}
+
+QUndoCommand* SubreflectorLinear::drawPointCommand(const std::shared_ptr<SubreflectorLinear>& module,
+                                                   const kavro::UnnnnPoint& clicked)
+{
+    if (!module)
+        return nullptr;
+    return CommandInsertRemoveControlPoint::createInsert(module->drawPointIndex(clicked), module, clicked);
+}
+
+QUndoCommand* SubreflectorLinear::insertPointCommand(kavro::UnnnnPoint p)
+{
+    return insertOnNearestSegment(std::dynamic_pointer_cast<SubreflectorLinear>(sharedFromThis()), p);
+}
+
+QUndoCommand* SubreflectorLinear::removePointCommand(const TObjectPtr& picked)
+{
+    const auto* marker = dynamic_cast<const Marker*>(picked.get());
+    if (!marker || count() < 2 || indexOfMarker(marker) < 0 || !canRemovePoint(*marker))
+        return nullptr;
+    return CommandInsertRemoveControlPoint::createRemove(
+        indexOfMarker(marker), std::dynamic_pointer_cast<SubreflectorLinear>(sharedFromThis()));
 }
 
 bool SubreflectorLinear::hasFixedPointAboveAxis() const

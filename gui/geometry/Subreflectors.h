@@ -6,6 +6,8 @@
 #include "CubicSpline.h"
 #include "HornModule.h"
 
+class QUndoCommand;
+
 class Subreflector : public HornModule {
 public:
     using HornModule::HornModule;
@@ -78,6 +80,15 @@ public:
     // placeholders go and the last fixed point ends it. The points are stored in the object. Nothing
     // happens before the first point is fixed.
     void finishDrawing(bool closeOnAxis);
+    // The undoable insertion that fixes a click of the drawing: the placeholders moved to the click,
+    // the point inserted in front of them (the first click also fixes the first point).
+    static QUndoCommand* drawPointCommand(const std::shared_ptr<SubreflectorLinear>& module,
+                                          const kavro::UnnnnPoint& clicked);
+    // The undoable point edits of the context menu (null: nothing to do). Insertion splits the
+    // segment nearest to p (r taken as |r|); removal takes the point of a picked marker, refused with
+    // the warning of canRemovePoint.
+    QUndoCommand* insertPointCommand(kavro::UnnnnPoint p);
+    QUndoCommand* removePointCommand(const TObjectPtr& picked);
     // Upper marker at p, lower at p mirrored; no hook runs.
     static void placeControlPoint(const ControlPoint& point, const kavro::UnnnnPoint& p);
     // Whether a fixed (not placeholder) point stands above the axis: only then may a click on the

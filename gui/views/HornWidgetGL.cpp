@@ -2,10 +2,12 @@
 #include "HornWidgetGL.h"
 
 #include "Horn.h"
+#include "HornExteriorLinear.h"
 #include "InsertCommands.h"
 #include "Marker.h"
 #include "MoveCommands.h"
 #include "Picking.h"
+#include "Subreflectors.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -75,6 +77,7 @@ void HornWidgetGL::setObject(const TObjectPtr& root)
     m_marker.reset();
     m_current.reset();
     m_context.reset();
+    leaveCreation();
     m_state = MouseIdle;
     m_root = root;
     m_renderer.follow(root);
@@ -166,9 +169,14 @@ void HornWidgetGL::setMouseMode(int mode)
 {
     if (m_state == MouseInsert)
         unsetCursor();
+    const bool leftCreation = closeCreationMacro();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
+    if (mode == MouseCreateExterior || mode == MouseCreateSubreflector)
+        startCreation(mode);
     update();
+    if (leftCreation)
+        emit leftInsertMode();
 }
 
 // ---- painting -------------------------------------------------------------------------------------
@@ -422,6 +430,8 @@ void HornWidgetGL::openContextMenu()
     }
     if (m_contextSource)
         m_contextSource(picked, m_contextActions);
+    for (const ContextActionSource& source : m_extraSources)
+        source(picked, m_contextActions);
     m_contextMenu->addActions(m_contextActions->actions());
     m_contextPoint = m_pressPoint;
     m_context = picked;
@@ -481,6 +491,126 @@ void HornWidgetGL::insertRelease()
     leaveInsertMode();
 }
 
+// ---- drawing an exterior or a subreflector --------------------------------------------------------
+
+void HornWidgetGL::pushCommand(QUndoCommand* command)
+{
+    if (!command)
+        return;
+    if (m_undoStack)
+        m_undoStack->push(command);
+    else
+        delete command;
+}
+
+void HornWidgetGL::startCreation(int mode)
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (!horn || !m_undoStack)
+        return;
+    m_state = mode;
+    if (mode == MouseCreateExterior) {
+        m_undoStack->beginMacro(tr("Create exterior"));
+        if (!horn->exterior() && m_createExterior)
+            pushCommand(m_createExterior());
+        if (const auto exterior = horn->exterior())
+            exterior->setCursorVisible(true);
+    } else {
+        m_undoStack->beginMacro(tr("Create subreflector"));
+        if (m_createSubreflector)
+            pushCommand(m_createSubreflector());
+    }
+    setCursor(Qt::CrossCursor);
+}
+
+bool HornWidgetGL::closeCreationMacro()
+{
+    if (m_state != MouseCreateExterior && m_state != MouseCreateSubreflector)
+        return false;
+    if (m_state == MouseCreateExterior)
+        if (const auto horn = std::dynamic_pointer_cast<Horn>(m_root); horn && horn->exterior())
+            horn->exterior()->setCursorVisible(false);
+    if (m_undoStack)
+        m_undoStack->endMacro();
+    m_state = MouseIdle;
+    unsetCursor();
+    return true;
+}
+
+void HornWidgetGL::leaveCreation()
+{
+    if (closeCreationMacro())
+        emit leftInsertMode();
+}
+
+void HornWidgetGL::exteriorRelease(Qt::MouseButton button)
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    const auto exterior = horn ? horn->exterior() : nullptr;
+    if (!exterior)
+        return;
+    if (button == Qt::RightButton) {
+        // A wall needs a node besides its aperture point before the drawing may end.
+        if (exterior->count() != 1)
+            setMouseMode(MouseIdle);
+        return;
+    }
+    const int n = exterior->count();
+    const kavro::UnnnnPoint p = metresPoint(QPointF(m_pressPoint.x().value(), std::fabs(m_pressPoint.y().value())));
+    pushCommand(exterior->appendPointCommand(p));
+    if (n == 1)
+        exterior->setCursorVisible(true);
+}
+
+void HornWidgetGL::subreflectorRelease(Qt::MouseButton button)
+{
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    const auto subreflector = horn ? std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()) : nullptr;
+    if (button == Qt::RightButton) {
+        if (subreflector)
+            subreflector->finishDrawing(true);
+        setMouseMode(MouseIdle);
+        return;
+    }
+    // A click close above the axis (or anywhere below it) lands on the axis.
+    const double snap = QSettings().value("MainWindow/snapdistance", 4.0).toDouble();
+    const double r = m_releasePoint.y().value();
+    const kavro::UnnnnPoint p = metresPoint(QPointF(m_releasePoint.x().value(), r * m_view.scale < snap ? 0.0 : r));
+    if (!subreflector)
+        return;
+    pushCommand(SubreflectorLinear::drawPointCommand(subreflector, p));
+    if (p.y().value() == 0 && subreflector->hasFixedPointAboveAxis()) {
+        subreflector->finishDrawing(false);
+        setMouseMode(MouseIdle);
+    }
+}
+
+void HornWidgetGL::creationKey(QKeyEvent* event)
+{
+    event->accept();
+    const int key = event->key();
+    const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
+    if (key == Qt::Key_Escape) {
+        // The whole drawing is one macro: undoing it takes back everything drawn.
+        const bool opened = m_state == MouseCreateExterior || m_state == MouseCreateSubreflector;
+        setMouseMode(MouseIdle);
+        if (opened && m_undoStack)
+            m_undoStack->undo();
+        return;
+    }
+    if (m_state == MouseCreateExterior) {
+        if (!horn || !horn->exterior() || horn->exterior()->count() != 1)
+            setMouseMode(MouseIdle);
+        return;
+    }
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (const auto subreflector =
+                horn ? std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()) : nullptr)
+            subreflector->finishDrawing(true);
+        setMouseMode(MouseIdle);
+    }
+}
+
 void HornWidgetGL::leaveInsertMode()
 {
     m_state = MouseIdle;
@@ -491,6 +621,10 @@ void HornWidgetGL::leaveInsertMode()
 
 void HornWidgetGL::keyPressEvent(QKeyEvent* event)
 {
+    if (m_state == MouseCreateExterior || m_state == MouseCreateSubreflector) {
+        creationKey(event);
+        return;
+    }
     // Only insert mode takes keys; otherwise they go on to the parent.
     if (m_state != MouseInsert) {
         event->ignore();
@@ -546,6 +680,16 @@ void HornWidgetGL::mouseMoveEvent(QMouseEvent* event)
         update();
     }
     emit cursorPositionChanged(p);
+    // An outline being drawn runs on to the cursor, taken above the axis.
+    if (const auto horn = std::dynamic_pointer_cast<Horn>(m_root)) {
+        const kavro::UnnnnPoint q = metresPoint(QPointF(p.x(), std::fabs(p.y())));
+        if (const auto exterior = horn->exterior())
+            exterior->setCursorPoint(q);
+        if (const auto subreflector = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+            subreflector && m_state == MouseCreateSubreflector)
+            subreflector->cursorMoved(q);
+        update();
+    }
 }
 
 void HornWidgetGL::mouseReleaseEvent(QMouseEvent* event)
@@ -563,7 +707,12 @@ void HornWidgetGL::mouseReleaseEvent(QMouseEvent* event)
         const QPointF a = modelAt(m_pressPixel), c = modelAt(m_releasePixel);
         fitBox(c.x() - a.x(), c.y() - a.y(), a.x() + (c.x() - a.x()) / 2, a.y() + (c.y() - a.y()) / 2);
     }
-    m_state = MouseIdle;
+    if (m_state == MouseCreateExterior)
+        exteriorRelease(event->button());
+    else if (m_state == MouseCreateSubreflector)
+        subreflectorRelease(event->button());
+    else
+        m_state = MouseIdle;
     QApplication::restoreOverrideCursor();
     update();
     m_picked.reset();

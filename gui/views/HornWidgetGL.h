@@ -27,6 +27,9 @@ Q_DECLARE_METATYPE(ActionCallback)
 Q_DECLARE_METATYPE(TObjectList)
 // Adds the context actions of an object to the group (each carrying an ActionCallback).
 using ContextActionSource = std::function<void(const TObjectPtr&, QActionGroup*)>;
+// Builds the command that starts the creation of an outline by points (an exterior without nodes,
+// a subreflector of placeholders); null when there is nothing to create.
+using CreationCommand = std::function<QUndoCommand*()>;
 
 // The view's states: what a pressed button is doing.
 enum MOUSE_MODE {
@@ -61,6 +64,14 @@ public:
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     // Who offers the context actions of a picked object; none by default.
     void setContextActionSource(ContextActionSource source) { m_contextSource = std::move(source); }
+    // Further sources, asked after the one above, each adding its own actions.
+    void addContextActionSource(ContextActionSource source) { m_extraSources.push_back(std::move(source)); }
+    // What modes 9 (exterior) and 10 (subreflector) push when they start, inside their undo macro.
+    void setCreationCommands(CreationCommand exterior, CreationCommand subreflector)
+    {
+        m_createExterior = std::move(exterior);
+        m_createSubreflector = std::move(subreflector);
+    }
     const TObjectList& selection() const { return m_selection; }
     TObjectPtr currentObject() const { return m_current.lock(); }
     TObjectPtr pickedObject() const { return m_picked.lock(); }
@@ -138,6 +149,14 @@ private:
     void insertMove();
     void insertRelease();
     void leaveInsertMode();
+    // Modes 9 and 10: drawing an exterior or a subreflector point by point, each one undo macro.
+    void startCreation(int mode);
+    void leaveCreation();
+    bool closeCreationMacro();  // false when no creation was under way; emits nothing
+    void exteriorRelease(Qt::MouseButton button);
+    void subreflectorRelease(Qt::MouseButton button);
+    void creationKey(QKeyEvent* event);
+    void pushCommand(QUndoCommand* command);
     void drawSelection();
     void drawInsertMarker();
     void fitBox(double w, double h, double cx, double cy);
@@ -164,6 +183,8 @@ private:
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;
     ContextActionSource m_contextSource;
+    std::vector<ContextActionSource> m_extraSources;
+    CreationCommand m_createExterior, m_createSubreflector;
     zoral::ClassBasePtr m_insertGeometry;
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres

@@ -171,8 +171,9 @@ class DetachedProject : public zoral::editing::EditingProject {
 public:
     explicit DetachedProject(const zoral::ClassBasePtr& combined) : m_horn(Horn::create(nullptr, combined)) {}
     QUndoStack* undoStack() override { return &stack; }
-    void pushCommand(QUndoCommand* command) override { stack.push(command); }
+    void pushCommand(QUndoCommand* command) { stack.push(command); }
     void notifyChanged() override { ++changes; }
+    std::vector<zoral::ClassBasePtr> analysisObjects() const override { return {}; }
     std::shared_ptr<Horn> horn() const override { return m_horn; }
     void updateAnalysisModule(zoral::ZoralProxy&) override {}
     QUndoStack stack;

@@ -3,6 +3,7 @@
 // analysis program's object file and horn mesh read back for comparison.
 #pragma once
 #include "EditingProject.h"
+#include "Horn.h"
 #include "gui_test_support.h"
 #include "horn_mesh.h"
 
@@ -18,8 +19,9 @@ public:
     // Copies examples/horn.zoral with its data folder into a scratch folder and loads the objects.
     bool open();
     QUndoStack* undoStack() override { return &m_stack; }
-    void pushCommand(QUndoCommand* command) override { m_stack.push(command); }
+    void pushCommand(QUndoCommand* command) { m_stack.push(command); }
     void notifyChanged() override { ++changes; }
+    std::vector<zoral::ClassBasePtr> analysisObjects() const override { return {}; }
     std::shared_ptr<Horn> horn() const override { return m_horn; }
     void updateAnalysisModule(zoral::ZoralProxy& proxy) override;
 

@@ -1,0 +1,194 @@
+// ZoralGUIExterior.cpp — the main window's side of the exterior wall and the subreflector: the menu
+// actions, the 2D view's modes that draw them point by point, and the context actions of outlines
+// drawn through points and of profiled sections (insert and remove a point, convert to a spline).
+#include "ExteriorCommands.h"
+#include "Horn.h"
+#include "HornExteriorLinear.h"
+#include "HornModuleSubreflector.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "ImportSubreflector.h"
+#include "ProfileModules.h"
+#include "SplineConversion.h"
+#include "SplineProfile.h"
+#include "SubreflectorCommands.h"
+#include "Subreflectors.h"
+#include "TError.h"
+#include "UserDialogs.h"
+#include "ZoralGUI.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QPointer>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace zoral::app {
+
+namespace {
+
+// An action of the context menu that calls back with the picked object and the menu's point.
+void addContextAction(QActionGroup* group, const QString& text, ActionCallback callback)
+{
+    auto* action = new QAction(text, group);
+    action->setData(QVariant::fromValue(std::move(callback)));
+    group->addAction(action);
+}
+
+// The point sequence a picked outline or marker belongs to, as the exterior or the subreflector.
+template <class Module>
+std::shared_ptr<Module> pickedModule(const TObjectPtr& object, bool& isMarker)
+{
+    isMarker = dynamic_cast<const Marker*>(object.get()) != nullptr;
+    return std::dynamic_pointer_cast<Module>(isMarker ? object->parent() : object);
+}
+
+}  // namespace
+
+void ZoralGUI::connectExteriorActions()
+{
+    connect(m_form.action("actionAdd_exterior"), &QAction::triggered, this, &ZoralGUI::addExterior);
+    connect(m_form.action("actionCreate_Exterior"), &QAction::triggered, this, &ZoralGUI::createExterior);
+    connect(m_form.action("actionRemove_exterior"), &QAction::triggered, this, &ZoralGUI::removeExterior);
+    connect(m_form.action("actionAdd_Subreflector"), &QAction::triggered, this, &ZoralGUI::addSubreflector);
+    connect(m_form.action("actionCreate_Subreflector"), &QAction::triggered, this, &ZoralGUI::createSubreflector);
+    connect(m_form.action("actionRemove_Subreflector"), &QAction::triggered, this, &ZoralGUI::removeSubreflector);
+    connect(m_form.action("actionImport_Subreflector"), &QAction::triggered, this, &ZoralGUI::importSubreflector);
+    m_hornView->setCreationCommands(
+        [this]() -> QUndoCommand* {
+            return m_project ? editing::CommandCreateRemoveExterior::createForProject(m_project) : nullptr;
+        },
+        [this]() -> QUndoCommand* {
+            return m_project ? editing::CommandInsertRemoveSubreflector::createAddAtAperture(m_project) : nullptr;
+        });
+    // The profile type row of a section's properties becomes one undo step in both programs.
+    QPointer<ZoralGUI> self(this);
+    HornModuleProfiled::setProfileTypeEdit([self](const std::shared_ptr<HornModuleProfiled>& section,
+                                                  const QString& type) {
+        if (!self || !self->m_project || !section)
+            return false;
+        try {
+            QUndoCommand* change =
+                editing::CommandConvertToSpline::createForSection(self->m_project, section, section->profile(), type);
+            self->m_project->pushCommand(change);
+            return change != nullptr;
+        } catch (const TError& e) {
+            ask(self->m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+            return true;  // reported; the section keeps its profile
+        }
+    });
+    m_hornView->addContextActionSource([this](const TObjectPtr& object, QActionGroup* group) {
+        if (!object || !m_project)
+            return;
+        bool marker = false;
+        if (const auto exterior = pickedModule<HornExteriorLinear>(object, marker)) {
+            if (!marker) {
+                addContextAction(group, tr("Insert point"), [exterior](const TObjectPtr&, const kavro::UnnnnPoint& p) {
+                    return exterior->insertPointCommand(p);
+                });
+            } else if (exterior->indexOfMarker(object.get()) > 0) {
+                addContextAction(
+                    group, tr("Remove point"), [this, exterior](const TObjectPtr& picked, const kavro::UnnnnPoint&) {
+                        // The last node goes with the whole wall.
+                        if (exterior->count() == 2)
+                            return editing::CommandCreateRemoveExterior::createRemove(m_project, exterior->parent());
+                        return exterior->removePointCommand(picked);
+                    });
+            }
+            return;
+        }
+        if (const auto reflector = pickedModule<SubreflectorLinear>(object, marker)) {
+            if (!marker)
+                addContextAction(group, tr("Insert point"), [reflector](const TObjectPtr&, const kavro::UnnnnPoint& p) {
+                    return reflector->insertPointCommand(p);
+                });
+            else if (!reflector->isPlaceholder(reflector->indexOfMarker(object.get())))
+                addContextAction(group, tr("Remove point"),
+                                 [reflector](const TObjectPtr& picked, const kavro::UnnnnPoint&) {
+                                     return reflector->removePointCommand(picked);
+                                 });
+            return;
+        }
+        const auto section = std::dynamic_pointer_cast<HornModuleProfiled>(object);
+        if (!section || !section->profile())
+            return;
+        const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(section->profile());
+        addContextAction(group, spline ? tr("Change number of control points") : tr("Convert to spline profile"),
+                         [this, section, spline](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
+                             editing::ConvertToSpline dialog(m_mainWindow);
+                             if (spline)
+                                 dialog.spinBox()->setValue(std::clamp(spline->controlPointCount(), 4, 99));
+                             if (dialog.exec() != QDialog::Accepted)
+                                 return nullptr;
+                             return editing::CommandConvertToSpline::create(dialog.pointCount(), m_project, section,
+                                                                            section->profile());
+                         });
+    });
+}
+
+void ZoralGUI::addExterior()
+{
+    if (m_project && m_project->horn())
+        m_project->pushCommand(editing::CommandCreateRemoveExterior::createAdd(m_project, m_project->horn()));
+    hornChanged();
+}
+
+void ZoralGUI::createExterior()
+{
+    m_hornView->setMouseMode(MouseCreateExterior);
+    m_hornView->setFocus();
+    setStatusText(tr("Press space to finish, press escape to cancel"));
+    hornChanged();
+}
+
+void ZoralGUI::removeExterior()
+{
+    if (m_project && m_project->horn() && m_project->horn()->exterior())
+        m_project->pushCommand(editing::CommandCreateRemoveExterior::createRemove(m_project, m_project->horn()));
+    hornChanged();
+}
+
+void ZoralGUI::addSubreflector()
+{
+    if (m_project && m_project->horn())
+        m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createAdd(m_project));
+    hornChanged();
+}
+
+void ZoralGUI::createSubreflector()
+{
+    m_hornView->setMouseMode(MouseCreateSubreflector);
+    m_hornView->setFocus();
+    setStatusText(tr("Press space to finish, press escape to cancel"));
+    hornChanged();
+}
+
+void ZoralGUI::removeSubreflector()
+{
+    if (m_project)
+        m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createRemove(m_project));
+    hornChanged();
+}
+
+void ZoralGUI::importSubreflector()
+{
+    if (!m_project || !m_project->horn())
+        return;
+    editing::ImportSubreflector dialog(
+        m_mainWindow, [](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+            return chooseFile(FileDialogKind::Open, caption, start, filter);
+        });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        m_project->updateAnalysisModule(*m_proxy);
+        if (const std::shared_ptr<HornModuleSubreflector> module = dialog.createSubreflector(m_project))
+            m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createImport(m_project, module));
+    } catch (const TError& e) {
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+    }
+    hornChanged();
+}
+
+}  // namespace zoral::app

@@ -1,0 +1,58 @@
+// ExteriorCommands.h — attaching an outer wall to the horn and taking it away, as one undo step that
+// also switches the exterior analysis of the project's mode-matching analyses.
+#pragma once
+#include "EditingProject.h"
+#include "GeometryNode.h"
+
+#include <QString>
+#include <QUndoCommand>
+
+class HornExteriorLinear;
+
+namespace zoral::editing {
+
+// A new piecewise-linear exterior object with its twin, snapped to the aperture; null for an empty
+// name. The name is made unique by the analysis link.
+ClassBasePtr createExteriorObject(const QString& name);
+
+class CommandCreateRemoveExterior : public QUndoCommand {
+public:
+    // "Delete horn exterior": a step whose last child takes the horn's exterior away ("Remove
+    // exterior"). Null when the user refused to lose the optimisation variables on the exterior.
+    static QUndoCommand* createRemove(const EditingProjectPtr& project, const TObjectPtr& horn);
+    // "Create exterior": a straight wall at 1.5 times the interior's largest radius from the
+    // aperture plane back over the interior's length, in the default length unit.
+    static CommandCreateRemoveExterior* createAdd(const EditingProjectPtr& project, const TObjectPtr& horn);
+    // "Create exterior" for the project's horn: an exterior without nodes, its first point at the
+    // aperture, for the user to draw.
+    static CommandCreateRemoveExterior* createForProject(const EditingProjectPtr& project);
+    // Attaches an exterior made by the caller (an imported one); no text.
+    static CommandCreateRemoveExterior* createForObject(const std::shared_ptr<HornExteriorLinear>& exterior,
+                                                        const EditingProjectPtr& project, const TObjectPtr& horn);
+
+    void redo() override { m_create ? attach() : detach(); }
+    void undo() override { m_create ? detach() : attach(); }
+
+    // The exterior the command attaches or took away; null before a removal's first redo.
+    std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
+
+private:
+    CommandCreateRemoveExterior(TObjectPtr horn, const EditingProjectPtr& project, bool create,
+                                QUndoCommand* parent = nullptr);
+    void buildDefaultExterior();
+    void buildDrawnExterior();
+    ClassBasePtr newExteriorObject() const;  // "<horn object>_exterior" in the default length unit
+    void attach();
+    void detach();
+    // Exterior analysis on (attach: only for a fundamental-mode excitation) or off, in every
+    // mode-matching analysis of the project.
+    void switchExteriorAnalysis(bool attached) const;
+    void refresh() const;
+
+    TObjectPtr m_horn;
+    std::shared_ptr<HornExteriorLinear> m_exterior;
+    std::weak_ptr<EditingProject> m_project;
+    bool m_create;
+};
+
+}  // namespace zoral::editing

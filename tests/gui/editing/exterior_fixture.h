@@ -1,0 +1,72 @@
+// exterior_fixture.h — a small project for the exterior, subreflector and spline commands: a horn
+// and its analyses as mirror objects with twins in the real zoral-analysis, an undo stack, and the
+// analysis program's view of the objects (object file blocks, the interior mesh).
+#pragma once
+#include "EditingProject.h"
+#include "Horn.h"
+#include "MirrorAccess.h"
+#include "MirrorFactory.h"
+#include "ZoralProxy.h"
+#include "gui_test_support.h"
+
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace editing_test {
+
+// The object file zoral-analysis writes of everything it holds (to path), as blocks keyed by
+// object name: the order of the objects in the file is free.
+std::map<std::string, std::string> objectFileBlocks(zoral::ZoralProxy& proxy, const QString& path);
+// The numbers of a table attribute in an object's block, row by row.
+std::vector<std::vector<double>> tableIn(const std::string& block, const std::string& attribute);
+
+class TestProject : public zoral::editing::EditingProject {
+public:
+    std::shared_ptr<Horn> horn() const override { return hornModel; }
+    QUndoStack* undoStack() override { return &stack; }
+    void notifyChanged() override { ++changes; }
+    std::vector<zoral::ClassBasePtr> analysisObjects() const override { return analyses; }
+    void updateAnalysisModule(zoral::ZoralProxy& proxy) override
+    {
+        std::vector<zoral::ClassBasePtr> objects{hornObject};
+        objects.insert(objects.end(), analyses.begin(), analyses.end());
+        proxy.writeObjects(objects);
+    }
+
+    QUndoStack stack;
+    zoral::ClassBasePtr hornObject;
+    std::shared_ptr<Horn> hornModel;
+    std::vector<zoral::ClassBasePtr> analyses;
+    int changes = 0;
+};
+
+// A session with the real zoral-analysis and a project in it.
+class EditingSession : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A new mirror object with its twin (the name made unique by the link).
+    static zoral::ClassBasePtr twin(const std::string& type, const std::string& name);
+    // The project's horn: one waveguide of the radius and length in mm, copper walls.
+    void makeWaveguideHorn(double radiusMm, double lengthMm);
+    // The object file the analysis program writes of everything it holds, as blocks (one per
+    // object, keyed by name); the order of the objects in the file is free.
+    std::map<std::string, std::string> objectFile();
+    std::string objectBlock(const std::string& name) { return objectFile()[name]; }
+    // The numbers of a table attribute in an object's block, row by row.
+    std::vector<std::vector<double>> tableOf(const std::string& name, const std::string& attribute);
+
+    gui_test::RealAnalysisSession m_session;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<TestProject> m_project;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+}  // namespace editing_test
