@@ -3,11 +3,13 @@
 #include "AppInfo.h"
 #include "CorrugationListConversion.h"
 #include "GeometryImporter.h"
+#include "Horn.h"
 #include "HornModuleCorrugationList.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "TError.h"
 #include "UserDialogs.h"
+#include "UserMessage.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 
@@ -52,7 +54,7 @@ void ZoralGUI::importGeometry()
             file, [this](const ClassBasePtr& horn, bool insertFlag) { insertGeometry(horn, insertFlag); }, m_proxy,
             m_mainWindow);
     } catch (const TError& e) {
-        showUserMessage(MessageKind::Warning, "ZORAL", e.message);
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
     }
 }
 

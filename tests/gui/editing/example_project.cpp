@@ -6,6 +6,7 @@
 #include "ZoralProxy.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -43,27 +44,52 @@ QByteArray ExampleProject::objectFile(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<gui_test::MeshModule> ExampleProject::mesh() { return gui_test::hornMesh(*session.channel(), "horn"); }
-
-QMap<QString, QString> objectsOf(const QByteArray& file)
+std::map<std::string, std::string> objectsOf(const QByteArray& file)
 {
-    QMap<QString, QString> objects;
+    std::map<std::string, std::string> objects;
+    // An attribute holding an empty reference reads back as one without a value (the analysis
+    // program writes "ref()" once a reference was set and cleared): both are left out, and with
+    // them the comma that separates attributes.
+    static const QRegularExpression emptyReference(R"(^\s*\w+\s*:\s*ref\(\s*\)\s*,?\s*$)");
     for (const QString& block : QString::fromUtf8(file).split("\n \n", Qt::SkipEmptyParts)) {
         const QString heading = block.trimmed().section('\n', 0, 0).simplified();
-        if (!heading.isEmpty())
-            objects.insert(heading, block.trimmed());
+        if (heading.isEmpty())
+            continue;
+        QStringList lines;
+        for (QString line : block.trimmed().split('\n'))
+            if (!emptyReference.match(line).hasMatch()) {
+                if (line.endsWith(','))
+                    line.chop(1);
+                lines << line;
+            }
+        objects[heading.toStdString()] = lines.join('\n').toStdString();
     }
     return objects;
 }
 
-void expectMeshIsOutline(ExampleProject& project, const char* step)
+std::string objectDifferences(const QByteArray& expected, const QByteArray& actual)
+{
+    const auto a = objectsOf(expected), b = objectsOf(actual);
+    std::map<std::string, std::string> all = a;
+    all.insert(b.begin(), b.end());
+    std::string out;
+    for (const auto& [name, text] : all) {
+        const auto i = a.find(name), j = b.find(name);
+        const std::string x = i == a.end() ? "-" : i->second, y = j == b.end() ? "-" : j->second;
+        if (x != y)
+            out += "expected:\n" + x + "\nactual:\n" + y + "\n";
+    }
+    return out;
+}
+
+void expectMeshIsOutline(const Horn& horn, ChannelCom& channel, const char* step)
 {
     SCOPED_TRACE(step);
     constexpr double tolerance = 1e-12;
-    const std::shared_ptr<Horn> horn = project.horn();
-    const gui_test::Wall gui = gui_test::simplifiedWall(horn->outlinePoints(), tolerance);
+    const gui_test::Wall gui = gui_test::simplifiedWall(horn.outlinePoints(), tolerance);
+    const std::vector<gui_test::MeshModule> mesh = gui_test::hornMesh(channel, horn.object()->name());
     const gui_test::Wall analysis =
-        gui_test::simplifiedWall(gui_test::meshWall(project.mesh(), -horn->length().value()), tolerance);
+        gui_test::simplifiedWall(gui_test::meshWall(mesh, -horn.length().value()), tolerance);
     ASSERT_EQ(gui.size(), analysis.size());
     for (std::size_t i = 0; i < gui.size(); ++i) {
         ASSERT_NEAR(gui[i].x(), analysis[i].x(), tolerance) << "point " << i;

@@ -8,9 +8,11 @@
 #include "horn_mesh.h"
 
 #include <QDir>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QUndoStack>
+
+#include <map>
+#include <string>
 
 namespace editing_test {
 
@@ -29,8 +31,6 @@ public:
     QDir dir() const { return QDir(m_dir.path()); }
     // The analysis program's object file as it writes it now.
     QByteArray objectFile(const QString& name);
-    // The mesh of the horn object from the analysis program, in metres.
-    std::vector<gui_test::MeshModule> mesh();
 
     gui_test::RealAnalysisSession session;
     int changes = 0;
@@ -42,12 +42,19 @@ private:
     std::shared_ptr<Horn> m_horn;
 };
 
-// An object file as a map from each object's heading line to its whole text: the same objects with
-// the same attributes, whatever their order in the file.
-QMap<QString, QString> objectsOf(const QByteArray& file);
+// An object file as a map from each object's heading line to its text: the same objects with the
+// same attributes, whatever their order in the file (and whether an empty reference is written).
+std::map<std::string, std::string> objectsOf(const QByteArray& file);
+// The objects in which two object files differ, each with its text in both ("-" for none): empty
+// when they hold the same objects with the same attributes.
+std::string objectDifferences(const QByteArray& expected, const QByteArray& actual);
 
-// The GUI horn's wall and the wall of the analysis program's mesh of it agree to 1e-12 m; a
-// test failure names the first point that differs.
-void expectMeshIsOutline(ExampleProject& project, const char* step);
+// The GUI horn's wall and the wall of the analysis program's mesh of its object agree to 1e-12 m;
+// a test failure names the first point that differs.
+void expectMeshIsOutline(const Horn& horn, ChannelCom& channel, const char* step);
+inline void expectMeshIsOutline(ExampleProject& project, const char* step)
+{
+    expectMeshIsOutline(*project.horn(), *project.session.channel(), step);
+}
 
 }  // namespace editing_test
