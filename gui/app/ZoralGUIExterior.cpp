@@ -55,6 +55,12 @@ void ZoralGUI::connectExteriorActions()
     connect(m_form.action("actionCreate_Subreflector"), &QAction::triggered, this, &ZoralGUI::createSubreflector);
     connect(m_form.action("actionRemove_Subreflector"), &QAction::triggered, this, &ZoralGUI::removeSubreflector);
     connect(m_form.action("actionImport_Subreflector"), &QAction::triggered, this, &ZoralGUI::importSubreflector);
+    // A drawing's points are edits of the GUI's model only: the analysis program receives the
+    // outline when the drawing ends.
+    connect(m_hornView, &HornWidgetGL::leftInsertMode, this, [this] {
+        if (m_project && m_proxy)
+            m_project->updateAnalysisModule(*m_proxy);
+    });
     m_hornView->setCreationCommands(
         [this]() -> QUndoCommand* {
             return m_project ? editing::CommandCreateRemoveExterior::createForProject(m_project) : nullptr;

@@ -114,8 +114,29 @@ void CommandCreateRemoveExterior::buildDrawnExterior()
     m_exterior->setFirstPointRadius(std::dynamic_pointer_cast<Horn>(m_horn)->outputPoint().y());
 }
 
-void CommandCreateRemoveExterior::switchExteriorAnalysis(bool attached) const
+void CommandCreateRemoveExterior::redo() { m_create ? attach() : detach(); }
+
+void CommandCreateRemoveExterior::undo()
 {
+    // Undo puts back what each analysis had, not a setting derived from the wall: a switch the
+    // user had set by hand survives an edit that was taken back.
+    m_create ? detach() : attach();
+}
+
+void CommandCreateRemoveExterior::restoreExteriorAnalysis()
+{
+    for (const auto& [analysis, setting] : m_savedAnalysis)
+        geometry::member(analysis, "exterior_analysis").item.setCurrent(setting);
+    m_savedAnalysis.clear();
+}
+
+void CommandCreateRemoveExterior::switchExteriorAnalysis(bool attached)
+{
+    // The forward step of the command records; its reverse restores.
+    if (attached != m_create) {
+        restoreExteriorAnalysis();
+        return;
+    }
     const EditingProjectPtr project = m_project.lock();
     if (!project)
         return;
@@ -125,9 +146,11 @@ void CommandCreateRemoveExterior::switchExteriorAnalysis(bool attached) const
         if (!analysis || analysis->type() != "corrugated_horn_mode_matching" ||
             geometry::referenceOf(analysis, "horn") != horn->object())
             continue;
+        m_savedAnalysis.emplace_back(analysis, geometry::itemText(analysis, "exterior_analysis"));
         if (!attached)
             geometry::member(analysis, "exterior_analysis").item.setCurrent(offValueText());
-        else if (geometry::itemText(analysis, "excitation") == fundamentalModeText())
+        else if (const QString excitation = geometry::itemText(analysis, "excitation");
+                 excitation.isEmpty() || excitation == fundamentalModeText())  // none given: the default
             geometry::member(analysis, "exterior_analysis").item.setCurrent(onValueText());
     }
 }
@@ -137,7 +160,10 @@ void CommandCreateRemoveExterior::refresh() const
     if (m_exterior)
         m_exterior->backObjectChanged();
     if (const EditingProjectPtr project = m_project.lock()) {
-        sendProjectToAnalysis(*project);
+        // A wall still to be drawn has no node, which the analysis program refuses: it receives the
+        // wall when the drawing ends.
+        if (!m_exterior || !geometry::rows2Of(m_exterior->object(), "nodes").empty())
+            sendProjectToAnalysis(*project);
         project->notifyChanged();
     }
 }

@@ -30,8 +30,8 @@ public:
     static CommandCreateRemoveExterior* createForObject(const std::shared_ptr<HornExteriorLinear>& exterior,
                                                         const EditingProjectPtr& project, const TObjectPtr& horn);
 
-    void redo() override { m_create ? attach() : detach(); }
-    void undo() override { m_create ? detach() : attach(); }
+    void redo() override;
+    void undo() override;
 
     // The exterior the command attaches or took away; null before a removal's first redo.
     std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
@@ -44,15 +44,18 @@ private:
     ClassBasePtr newExteriorObject() const;  // "<horn object>_exterior" in the default length unit
     void attach();
     void detach();
-    // Exterior analysis on (attach: only for a fundamental-mode excitation) or off, in every
-    // mode-matching analysis of the project.
-    void switchExteriorAnalysis(bool attached) const;
+    // Exterior analysis on (attach: only for a fundamental-mode excitation, which is also what an
+    // analysis without an excitation runs) or off, in every
+    // mode-matching analysis of the horn; the settings it found are kept for undo.
+    void switchExteriorAnalysis(bool attached);
+    void restoreExteriorAnalysis();
     void refresh() const;
 
     TObjectPtr m_horn;
     std::shared_ptr<HornExteriorLinear> m_exterior;
     std::weak_ptr<EditingProject> m_project;
     bool m_create;
+    std::vector<std::pair<ClassBasePtr, QString>> m_savedAnalysis;  // each analysis's setting before redo
 };
 
 }  // namespace zoral::editing

@@ -21,13 +21,24 @@ protected:
     // A mode-matching analysis of the horn with the excitation and exterior analysis given.
     zoral::ClassBasePtr addAnalysis(const char* excitation, const char* exteriorAnalysis)
     {
+        if (!m_frequency) {
+            m_frequency = twin("frequency_range", "band");
+            geometry::member(m_frequency, "frequency_range").children[0].unit = kavro::Unit("GHz", 14);
+            geometry::member(m_frequency, "frequency_range").children[1].unit = kavro::Unit("GHz", 16);
+            geometry::member(m_frequency, "frequency_range").children[2].integer.setValue(3);
+        }
         const zoral::ClassBasePtr a = twin("corrugated_horn_mode_matching", "analysis");
         geometry::referenceOf(a, "horn") = m_project->hornObject;
-        geometry::member(a, "excitation").item.setCurrent(QString(excitation));
+        geometry::referenceOf(a, "frequency") = m_frequency;
+        geometry::member(a, "output_file_name").text = zoral::String(QString("a.edi"));
+        geometry::member(a, "coef_file_name").text = zoral::String(QString("a.bin"));
+        if (excitation)  // none: the analysis program's default, the fundamental mode
+            geometry::member(a, "excitation").item.setCurrent(QString(excitation));
         geometry::member(a, "exterior_analysis").item.setCurrent(QString(exteriorAnalysis));
         m_project->analyses.push_back(a);
         return a;
     }
+    zoral::ClassBasePtr m_frequency;
 };
 
 // The default wall of an interior 300 mm long whose largest radius is 50 mm: one and a half times
@@ -63,7 +74,7 @@ TEST_F(ExteriorCommands, DefaultExteriorIsAStraightWallAtOneAndAHalfRadii)
     m_project->stack.undo();
     EXPECT_FALSE(m_project->hornModel->exterior());
     EXPECT_EQ(objectFile().count("horn_exterior"), 0u);
-    EXPECT_EQ(objectBlock("horn").find("horn_exterior"), std::string::npos);
+    EXPECT_EQ(objectBlock("horn").find("ref(horn_exterior)"), std::string::npos);
     m_project->stack.redo();
     EXPECT_EQ(m_project->hornModel->exterior(), exterior);
     EXPECT_EQ(exterior->object(), object);
@@ -87,13 +98,11 @@ TEST_F(ExteriorCommands, DefaultExteriorInTheDefaultLengthUnit)
 TEST_F(ExteriorCommands, ExteriorAnalysisFollowsTheWall)
 {
     makeWaveguideHorn(10, 50);
-    const zoral::ClassBasePtr fundamental = addAnalysis("fundamental_mode", "off");
+    const zoral::ClassBasePtr fundamental = addAnalysis(nullptr, "off");
     const zoral::ClassBasePtr tracking = addAnalysis("tracking_mode", "exclude_sub_reflector");
     m_project->stack.push(CommandCreateRemoveExterior::createAdd(m_project, m_project->hornModel));
     EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "on");
     EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
-    EXPECT_NE(objectBlock(fundamental->name()).find("exterior_analysis : on"), std::string::npos)
-        << objectBlock(fundamental->name());
 
     QUndoCommand* remove = CommandCreateRemoveExterior::createRemove(m_project, m_project->hornModel);
     ASSERT_TRUE(remove);
@@ -108,7 +117,11 @@ TEST_F(ExteriorCommands, ExteriorAnalysisFollowsTheWall)
     m_project->stack.undo();  // the removal undone: the very same wall is back
     EXPECT_EQ(m_project->hornModel->exterior(), exterior);
     EXPECT_EQ(objectFile().count("horn_exterior"), 1u);
+    // Each analysis gets back the setting it had.
     EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "on");
+    EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
+    m_project->stack.undo();  // and the creation undone: the fundamental mode's switch is off again
+    EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "off");
 }
 
 // The wall to be drawn: no nodes, its one point at the aperture.

@@ -84,6 +84,19 @@ std::map<std::string, std::string> objectFileBlocks(zoral::ZoralProxy& proxy, co
     return blocks;
 }
 
+void writeSurfaceFile(const QString& path, const char* title, double rim, const std::vector<double>& z)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return;
+    }
+    QTextStream out(&f);
+    out << title << "\n" << z.size() << " 0 0\n0 " << rim << "\n";
+    for (double v : z)
+        out << v << "\n";
+}
+
 std::vector<std::vector<double>> tableIn(const std::string& block, const std::string& attribute)
 {
     std::vector<std::vector<double>> rows;

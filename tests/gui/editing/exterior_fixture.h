@@ -23,6 +23,9 @@ namespace editing_test {
 // The object file zoral-analysis writes of everything it holds (to path), as blocks keyed by
 // object name: the order of the objects in the file is free.
 std::map<std::string, std::string> objectFileBlocks(zoral::ZoralProxy& proxy, const QString& path);
+// A rotationally symmetric surface file: a title line, the count of z values, the radius range from
+// the axis to rim (in the file's unit), then z at equal radius steps. A test failure when not written.
+void writeSurfaceFile(const QString& path, const char* title, double rim, const std::vector<double>& z);
 // The numbers of a table attribute in an object's block, row by row.
 std::vector<std::vector<double>> tableIn(const std::string& block, const std::string& attribute);
 

@@ -1,6 +1,7 @@
 // spline_subreflector_test.cpp — a section's profile converted to a spline that zoral-analysis fits,
 // or to another profile type, with undo restoring the old profile in both programs; the point-count
 // dialog; the subreflector import dialog and the tabulated reflector it builds.
+#include "GeometryFactory.h"
 #include "HornModuleSubreflector.h"
 #include "ImportSubreflector.h"
 #include "ProfileModules.h"
@@ -114,15 +115,21 @@ TEST_F(SplineConversion, RefusedFitWarnsAndChangesNothing)
 {
     const auto section = smoothHorn();
     const SectionProfilePtr old = section->profile();
-    m_profile->deleteTwin();
+    // A profile whose name the analysis program gives to a waveguide: the fit has no profile to
+    // fit to.
+    const zoral::ClassBasePtr namesake = twin("circular_waveguide_section", "stranger");
+    const zoral::ClassBasePtr stranger = zoral::createMirror("linear_profile", "stranger", 2);
+    geometry::unitOf(stranger, "input_radius") = kavro::Unit("mm", 10);
+    geometry::unitOf(stranger, "output_radius") = kavro::Unit("mm", 20);
+    geometry::unitOf(stranger, "length") = kavro::Unit("mm", 60);
     gui_test::userMessages().clear();
-    EXPECT_FALSE(CommandConvertToSpline::create(6, m_project, section, old));
+    EXPECT_FALSE(CommandConvertToSpline::create(6, m_project, section, GeometryFactory::createProfile(stranger)));
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
     EXPECT_TRUE(gui_test::userMessages()[0].text.startsWith("Failed for perform operation...\n"))
         << gui_test::userMessages()[0].text.toStdString();
     EXPECT_EQ(section->profile(), old);
-    EXPECT_EQ(objectFile().count("cone_0001"), 0u);
+    EXPECT_EQ(objectFile().count("stranger_0001"), 0u);
 }
 
 TEST(ConvertToSplineDialog, FormAndLimits)
@@ -148,7 +155,8 @@ TEST(ImportSubreflectorDialog, UnitChoiceAndFileChooser)
         ImportSubreflector dialog;
         EXPECT_EQ(dialog.windowTitle(), "Import Subreflector");
         EXPECT_EQ(dialog.unitBox()->currentText(), "cm");
-        EXPECT_EQ(dialog.unitBox()->itemText(0), "um");
+        EXPECT_EQ(dialog.unitBox()->count(), kavro::Unit("m", 0).availableUnits().size());
+        EXPECT_GE(dialog.unitBox()->findText("in"), 0);
         EXPECT_EQ(dialog.offsetBox()->minimum(), -9999.99);
         EXPECT_EQ(dialog.offsetBox()->maximum(), 9999.99);
     }
@@ -176,12 +184,7 @@ TEST_F(SplineConversion, ImportedSubreflectorAsChosen)
 {
     smoothHorn();
     const QString file = m_dir.filePath("dish.dat");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream out(&f);
-        out << "flat\n3 0 0\n0 30\n40\n40\n40\n";
-    }
+    editing_test::writeSurfaceFile(file, "flat", 30, {40, 40, 40});
     ImportSubreflector dialog;
     dialog.fileNameEdit()->setText(file);
     dialog.unitBox()->setCurrentText("mm");

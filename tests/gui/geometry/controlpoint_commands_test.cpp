@@ -88,7 +88,12 @@ TEST_F(PointCommands, InsertionSplitsTheNearestSegmentAndRemovalKeepsTheAperture
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->index(), 2);
     m_stack.push(command);
-    EXPECT_EQ(nodeRows(), (std::vector<std::pair<double, double>>{{0, 20}, {-50, 20.1}, {-100, 20}}));
+    const std::vector<std::pair<double, double>> expected{{0, 20}, {-50, 20.1}, {-100, 20}};
+    ASSERT_EQ(nodeRows().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(nodeRows()[i].first, expected[i].first, 1e-12);
+        EXPECT_NEAR(nodeRows()[i].second, expected[i].second, 1e-12);
+    }
     EXPECT_FALSE(e->insertPointCommand(metres(-0.3, 0.02)));        // beside every segment: nothing
     EXPECT_FALSE(e->removePointCommand(e->controlPoint(0).upper));  // the aperture point is the horn's
     EXPECT_FALSE(e->removePointCommand(MarkerManager::createControlPointMarker(nullptr, metres(0, 0)).upper));
