@@ -3,6 +3,7 @@
 // exchange of those objects with zoral-analysis. The editable horn tree joins it as its children.
 #pragma once
 #include "AnalysisProject.h"
+#include "EditingProject.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 
@@ -24,7 +25,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject {
+class HornProject : public QObject, public analysis::AnalysisProject, public editing::EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.
@@ -53,6 +54,8 @@ public:
     ClassBasePtr hornObject() const override { return m_hornObject; }
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
     void setHornObject(ClassBasePtr horn);
+    // An editing command's horn tree (over its own object) becomes the project's horn, or none.
+    void setHorn(const std::shared_ptr<Horn>& horn) override;
     // The editable horn tree over the horn object; null without a horn. Made again whenever the
     // horn object is replaced.
     std::shared_ptr<Horn> horn() const override { return m_horn; }

@@ -119,6 +119,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_hornView->setGrid(m_grid);
     connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
     connectEditingView();
+    connectSectionActions();
     m_view3D = new View3DDialog(m_mainWindow);
     m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
