@@ -72,6 +72,20 @@ void setLength(const ClassBasePtr& object, const char* name, double metres, cons
     u.setUnit(unit);
 }
 
+// Slots at a width-to-pitch ratio of 0.8, count of them.
+void setSlots(const ClassBasePtr& s, const char* countName, int count)
+{
+    geometry::realOf(s, "width_to_pitch_ratio").setValue(0.8);
+    geometry::integerOf(s, countName).setValue(count);
+}
+
+// Slots as deep at the end as at the start.
+void setDepths(const ClassBasePtr& s, const char* start, const char* end, double metres, const QString& unit)
+{
+    setLength(s, start, metres, unit);
+    setLength(s, end, metres, unit);
+}
+
 // A new section object of a type with its conductivity; null for an empty name.
 ClassBasePtr newSection(const char* type, const QString& name)
 {
@@ -298,10 +312,8 @@ ClassBasePtr CreateSingleDepthSection::createSectionObject(const QString& name)
 
 void CreateSingleDepthSection::setAttributes(const ClassBasePtr& s, double lambda, const QString& unit) const
 {
-    geometry::realOf(s, "width_to_pitch_ratio").setValue(0.8);
-    geometry::integerOf(s, "number_of_slots").setValue(10);
-    setLength(s, "start_depth", kDepthInWavelengths * lambda, unit);
-    setLength(s, "end_depth", kDepthInWavelengths * lambda, unit);
+    setSlots(s, "number_of_slots", 10);
+    setDepths(s, "start_depth", "end_depth", kDepthInWavelengths * lambda, unit);
 }
 
 CreateDualDepthSection::CreateDualDepthSection(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project)
@@ -316,12 +328,9 @@ ClassBasePtr CreateDualDepthSection::createSectionObject(const QString& name)
 
 void CreateDualDepthSection::setAttributes(const ClassBasePtr& s, double lambda, const QString& unit) const
 {
-    geometry::realOf(s, "width_to_pitch_ratio").setValue(0.8);
-    geometry::integerOf(s, "number_of_slot_pairs").setValue(5);
-    setLength(s, "deep_start_depth", kDepthInWavelengths * lambda, unit);
-    setLength(s, "deep_end_depth", kDepthInWavelengths * lambda, unit);
-    setLength(s, "shallow_start_depth", kDepthInWavelengths * lambda / 1.5, unit);
-    setLength(s, "shallow_end_depth", kDepthInWavelengths * lambda / 1.5, unit);
+    setSlots(s, "number_of_slot_pairs", 5);
+    setDepths(s, "deep_start_depth", "deep_end_depth", kDepthInWavelengths * lambda, unit);
+    setDepths(s, "shallow_start_depth", "shallow_end_depth", kDepthInWavelengths * lambda / 1.5, unit);
 }
 
 CreateSingleDepthModeConverter::CreateSingleDepthModeConverter(QWidget* parent, Qt::WindowFlags flags,
@@ -359,8 +368,7 @@ ClassBasePtr CreateSingleDepthModeConverter::createSectionObject(const QString& 
 
 void CreateSingleDepthModeConverter::setAttributes(const ClassBasePtr& s, double, const QString&) const
 {
-    geometry::realOf(s, "width_to_pitch_ratio").setValue(0.8);
-    geometry::integerOf(s, "number_of_slots").setValue(87);
+    setSlots(s, "number_of_slots", 87);
     geometry::integerOf(s, "number_of_slots_mode_converter").setValue(6);
     const kavro::Unit f = project() ? project()->designFrequency() : kavro::Unit("Hz", 0);
     geometry::unitOf(s, "design_frequency") = f;

@@ -320,7 +320,18 @@ TEST_F(Sections, MatchRadiusAtAMismatchInEitherDirection)
         EXPECT_NEAR(outMm("a"), direction == 1 ? 20 : 25, 1e-9);
         EXPECT_NEAR(inMm("b"), direction == 1 ? 20 : 25, 1e-9);
         EXPECT_EQ(sectionList(), (Layout{"a", "b"}));  // a mismatch is never a section of the horn
+        // The undo reports the change it makes: the new point first, then the old one.
+        static QStringList debugLines;
+        debugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { debugLines << text; });
         project->stack.undo();
+        qInstallMessageHandler(previous);
+        ASSERT_FALSE(debugLines.isEmpty());
+        EXPECT_EQ(debugLines[0], QString("Changing %1 radius from %2 to %3")
+                                     .arg(direction == 1 ? "input" : "output", command->newPoint().toString(),
+                                          command->oldPoint().toString()));
+        EXPECT_NEAR(command->newPoint().y().value(), direction == 1 ? 0.020 : 0.025, 1e-15);
         EXPECT_EQ(layout(), (Layout{"a", "|", "b"}));
         EXPECT_EQ(project->hornTree->moduleAt(1), mismatch);
         EXPECT_NEAR(outMm("a"), 20, 1e-9);
