@@ -123,6 +123,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     connectEditingView();
     connectGeometryImport();
     registerCorrugationListEditors();
+    connectSectionActions();
     m_view3D = new View3DDialog(m_mainWindow);
     m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));

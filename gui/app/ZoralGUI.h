@@ -153,6 +153,13 @@ public slots:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
     void createStepSection();
     void createWaveGuideSection();
+    // The section dialogs; their sections are inserted as below, fitted to their neighbours (the
+    // mode converter keeps its own radii).
+    void createSmoothSection();
+    void createSingleDepthSection();
+    void createDualDepthSection();
+    void createSingleDepthModeConverter();
+    void createAxialCorrugationsSection();
     // Sections (a combined horn section) become the project's horn when it has none; otherwise the
     // 2D view's insert mode takes the click that says where they go.
     void insertGeometry(ClassBasePtr sections, bool insertFlag);
@@ -190,6 +197,9 @@ private:
     // outlines drawn through points and of profiled sections.
     void connectExteriorActions();
     void createSizedSection(bool step);
+    // The section actions, the insert mode's command and the 2D view's context actions of sections.
+    void connectSectionActions();
+    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     void readWindowSettings();
     void writeWindowSettings();
     void updateWindowTitle();

@@ -8,6 +8,7 @@
 #include "MirrorAccess.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "VariableGuard.h"
 #include "ZoralProxy.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,11 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
     const std::shared_ptr<Horn> horn = project.horn();
     if (!horn || !section || !section->object() || horn->indexOf(section) < 0)
         return nullptr;
-    auto composite = std::make_unique<QUndoCommand>(translated("Convert section to corrugation list"));
+    std::unique_ptr<QUndoCommand> composite(
+        zoral::editing::newCompositeCommand(translated("Convert section to corrugation list")));
+    // The variables on the section and its profile go in the same step, when the user agrees.
+    if (!zoral::editing::guardObject(&project, composite.get(), section->object()))
+        return nullptr;
     auto* command = new CommandConvertToMesh(project, section, composite.get());
     command->setText("Convert section to corrugation list.");
 

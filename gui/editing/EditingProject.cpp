@@ -35,6 +35,20 @@ EditingProject* EditingProject::of(const TObject& node)
     return nullptr;
 }
 
+ClassBasePtr EditingProject::hornObject() const
+{
+    const std::shared_ptr<Horn> h = horn();
+    return h ? h->object() : nullptr;
+}
+
+void EditingProject::updateAnalysisModule(ZoralProxy& proxy)
+{
+    std::vector<ClassBasePtr> objects = analysisObjects();
+    if (const ClassBasePtr h = hornObject())
+        objects.insert(objects.begin(), h);
+    proxy.writeObjects(std::move(objects));
+}
+
 void sendProjectToAnalysis(EditingProject& project)
 {
     if (ZoralProxy::exists())

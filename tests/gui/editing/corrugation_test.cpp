@@ -173,7 +173,8 @@ public:
     QUndoStack* undoStack() override { return &stack; }
     void pushCommand(QUndoCommand* command) { stack.push(command); }
     void notifyChanged() override { ++changes; }
-    std::vector<zoral::ClassBasePtr> analysisObjects() const override { return {}; }
+    kavro::Unit designFrequency() const override { return kavro::Unit("GHz", 15); }
+    void setHorn(const std::shared_ptr<Horn>& horn) override { m_horn = horn; }
     std::shared_ptr<Horn> horn() const override { return m_horn; }
     void updateAnalysisModule(zoral::ZoralProxy&) override {}
     QUndoStack stack;

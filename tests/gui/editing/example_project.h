@@ -23,7 +23,8 @@ public:
     QUndoStack* undoStack() override { return &m_stack; }
     void pushCommand(QUndoCommand* command) { m_stack.push(command); }
     void notifyChanged() override { ++changes; }
-    std::vector<zoral::ClassBasePtr> analysisObjects() const override { return {}; }
+    kavro::Unit designFrequency() const override { return kavro::Unit("GHz", 15); }
+    void setHorn(const std::shared_ptr<Horn>& horn) override { m_horn = horn; }
     std::shared_ptr<Horn> horn() const override { return m_horn; }
     void updateAnalysisModule(zoral::ZoralProxy& proxy) override;
 
