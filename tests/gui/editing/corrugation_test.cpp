@@ -8,8 +8,9 @@
 #include "MirrorAccess.h"
 #include "MirrorFactory.h"
 #include "ZoralProxy.h"
-#include "example_project.h"
+#include "editing_session.h"
 #include "geometry/geometry_fixtures.h"
+#include "horn_mesh.h"
 
 #include <QDir>
 #include <QSettings>
@@ -85,35 +86,37 @@ class ConvertExample : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(project.open());
+        ASSERT_TRUE(session.openExample());
         QSettings().setValue("Model/defaultlengthunit", "cm");
     }
-    void TearDown() override
+    void TearDown() override { QSettings().remove("Model/defaultlengthunit"); }
+    bool exists(const char* name) { return zoral::ZoralProxy::instance()->objectExists(name); }
+    zoral::ZoralProxy& proxy() { return *zoral::ZoralProxy::instance(); }
+    bool sameObjects(const editing_test::ObjectFile& a, const editing_test::ObjectFile& b)
     {
-        QSettings().remove("Model/defaultlengthunit");
-        project.undoStack()->clear();
+        return editing_test::differingObjects(a, b).empty();
     }
-    bool exists(const char* name) { return project.session.proxy->objectExists(name); }
-    ExampleProject project;
+    editing_test::EditingSession session;
 };
 
 TEST_F(ConvertExample, FlareBecomesItsMeshAndComesBack)
 {
-    const QByteArray original = project.objectFile("original.kob");
-    const std::shared_ptr<Horn> horn = project.horn();
+    editing_test::TestProject& project = *session.project;
+    const editing_test::ObjectFile original = session.objectFile();
+    const std::shared_ptr<Horn> horn = project.hornTree;
     const HornModulePtr flare = horn->moduleAt(horn->moduleCount() - 1);
     ASSERT_EQ(flare->object()->name(), "flare");
     const int index = horn->indexOf(flare);
     // The solver's own mesh of the section, in metres, is what the rows must hold (in cm).
-    const std::vector<gui_test::MeshModule> reference = gui_test::hornMesh(*project.session.channel(), "flare");
+    const std::vector<gui_test::MeshModule> reference = gui_test::hornMesh(*session.channel(), "flare");
     ASSERT_GT(reference.size(), 30u);
 
-    QUndoCommand* command = CommandConvertToMesh::create(project, flare, *project.session.proxy);
+    QUndoCommand* command = CommandConvertToMesh::create(project, flare, proxy());
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), "Convert section to corrugation list");
     ASSERT_EQ(command->childCount(), 1);
     EXPECT_EQ(command->child(0)->text(), "Convert section to corrugation list.");
-    project.pushCommand(command);
+    project.stack.push(command);
 
     const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(horn->moduleAt(index));
     ASSERT_TRUE(list);
@@ -126,63 +129,54 @@ TEST_F(ConvertExample, FlareBecomesItsMeshAndComesBack)
         for (std::size_t k = 0; k < 9; ++k)
             ASSERT_NEAR(rows[i][k].value() * (k < 6 ? 0.01 : 1.0), reference[i][k], 1e-15) << i << "," << k;
     EXPECT_DOUBLE_EQ(geometry::unitOf(object, "conductivity").value(), reference.back()[9]);
-    // The analysis program holds the list in the horn and no longer the section and its profile.
+    // The analysis program holds the list in the horn and no longer the section and its profile:
+    // its mesh is the outline before anything else is sent.
     EXPECT_TRUE(exists("flaremesh"));
     EXPECT_FALSE(exists("flare"));
     EXPECT_FALSE(exists("flare_profile"));
-    expectMeshIsOutline(project, "converted");
-    const QByteArray converted = project.objectFile("converted.kob");
+    session.expectMeshIsOutline();
+    const editing_test::ObjectFile converted = session.objectFile();
 
-    project.undoStack()->undo();
+    project.stack.undo();
     EXPECT_EQ(horn->moduleAt(index), flare);
     EXPECT_TRUE(exists("flare"));
     EXPECT_TRUE(exists("flare_profile"));
     EXPECT_FALSE(exists("flaremesh"));
-    expectMeshIsOutline(project, "undone");
-    EXPECT_EQ(objectsOf(project.objectFile("undone.kob")), objectsOf(original));
+    session.expectMeshIsOutline();
+    EXPECT_TRUE(sameObjects(session.objectFile(), original));
 
-    project.undoStack()->redo();
+    project.stack.redo();
     EXPECT_EQ(horn->moduleAt(index), list);  // the same list and module, not a copy
     EXPECT_EQ(list->object(), object);
-    expectMeshIsOutline(project, "redone");
-    EXPECT_EQ(objectsOf(project.objectFile("redone.kob")), objectsOf(converted));
+    session.expectMeshIsOutline();
+    EXPECT_TRUE(sameObjects(session.objectFile(), converted));
 }
 
 TEST_F(ConvertExample, FailedMeshRequestBuildsNoCommand)
 {
-    const std::shared_ptr<Horn> horn = project.horn();
+    const std::shared_ptr<Horn> horn = session.project->hornTree;
     const HornModulePtr flare = horn->moduleAt(horn->moduleCount() - 1);
     // The analysis program refuses a unit it does not know: the user is told, nothing changes.
     QSettings().setValue("Model/defaultlengthunit", "furlong");
     gui_test::userMessages().clear();
-    EXPECT_EQ(CommandConvertToMesh::create(project, flare, *project.session.proxy), nullptr);
+    EXPECT_EQ(CommandConvertToMesh::create(*session.project, flare, proxy()), nullptr);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
     EXPECT_FALSE(gui_test::userMessages()[0].text.isEmpty());
     EXPECT_EQ(horn->moduleAt(horn->moduleCount() - 1), flare);
     EXPECT_FALSE(exists("flaremesh"));
-    EXPECT_EQ(project.undoStack()->count(), 0);
+    EXPECT_EQ(session.project->stack.count(), 0);
 }
 
 // ---- the table editors, on a detached list of four rows ----------------------------------------------
 
 // A project over a horn of detached objects (no twins), with its own history.
-class DetachedProject : public zoral::editing::EditingProject {
-public:
-    explicit DetachedProject(const zoral::ClassBasePtr& combined) : m_horn(Horn::create(nullptr, combined)) {}
-    QUndoStack* undoStack() override { return &stack; }
-    void pushCommand(QUndoCommand* command) { stack.push(command); }
-    void notifyChanged() override { ++changes; }
-    kavro::Unit designFrequency() const override { return kavro::Unit("GHz", 15); }
-    void setHorn(const std::shared_ptr<Horn>& horn) override { m_horn = horn; }
-    std::shared_ptr<Horn> horn() const override { return m_horn; }
-    void updateAnalysisModule(zoral::ZoralProxy&) override {}
-    QUndoStack stack;
-    int changes = 0;
-
-private:
-    std::shared_ptr<Horn> m_horn;
-};
+std::shared_ptr<editing_test::TestProject> detachedProject(const zoral::ClassBasePtr& combined)
+{
+    auto project = std::make_shared<editing_test::TestProject>();
+    project->hornTree = Horn::create(nullptr, combined);
+    return project;
+}
 
 zoral::ClassBasePtr fourRowList()
 {
@@ -199,15 +193,16 @@ zoral::ClassBasePtr fourRowList()
 }
 
 // The table editors' project: a horn of one list of four rows.
-class TableProject : public DetachedProject {
-public:
-    TableProject() : DetachedProject(geometry_test::combined({fourRowList()}))
+struct TableProject {
+    TableProject()
+        : project(detachedProject(geometry_test::combined({fourRowList()}))),
+          module(std::dynamic_pointer_cast<HornModuleCorrugationList>(project->hornTree->moduleAt(0)))
     {
-        module = std::dynamic_pointer_cast<HornModuleCorrugationList>(horn()->moduleAt(0));
-        list = module ? module->object() : nullptr;
     }
-    zoral::ClassBasePtr list;
+    std::shared_ptr<editing_test::TestProject> project;
     std::shared_ptr<HornModuleCorrugationList> module;
+    QUndoStack& stack() { return project->stack; }
+    std::shared_ptr<Horn> horn() const { return project->hornTree; }
 };
 
 // The exact request and the list made of a scripted reply: three modules in cm, then a reply one
@@ -218,7 +213,8 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
         "single_depth_corrugated_section", geometry_test::profile("linear_profile", 10, 20, 50), 2, "s1");
     const zoral::ClassBasePtr s2 = geometry_test::section(
         "single_depth_corrugated_section", geometry_test::profile("linear_profile", 20, 30, 50), 2, "s2");
-    DetachedProject project(geometry_test::combined({s1, s2}));
+    const auto shared = detachedProject(geometry_test::combined({s1, s2}));
+    editing_test::TestProject& project = *shared;
     std::vector<char> three = meshReply(3, 3), shortReply = meshReply(3, 3);
     three.pop_back();
     shortReply.resize(shortReply.size() - 2);
@@ -232,11 +228,11 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
     {
         zoral::ZoralProxy& proxy = *zoral::ZoralProxy::instance();
         QSettings().setValue("Model/defaultlengthunit", "cm");
-        const HornModulePtr first = project.horn()->moduleAt(0);
+        const HornModulePtr first = project.hornTree->moduleAt(0);
         QUndoCommand* command = CommandConvertToMesh::create(project, first, proxy);
         ASSERT_TRUE(command);
-        project.pushCommand(command);
-        const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(project.horn()->moduleAt(0));
+        project.stack.push(command);
+        const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(project.hornTree->moduleAt(0));
         ASSERT_TRUE(list);
         EXPECT_EQ(list->object()->name(), "s1mesh");
         EXPECT_EQ(geometry::itemText(list->object(), "length_unit"), "cm");
@@ -247,11 +243,11 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
                 EXPECT_EQ(rows[i][k].value(), 10.0 * i + k + 1);
         EXPECT_EQ(geometry::unitOf(list->object(), "conductivity").value(), 30.0);
         project.stack.undo();
-        EXPECT_EQ(project.horn()->moduleAt(0), first);
+        EXPECT_EQ(project.hornTree->moduleAt(0), first);
 
         QSettings().setValue("Model/defaultlengthunit", "mm");
         gui_test::userMessages().clear();
-        const HornModulePtr second = project.horn()->moduleAt(project.horn()->moduleCount() - 1);
+        const HornModulePtr second = project.hornTree->moduleAt(project.hornTree->moduleCount() - 1);
         EXPECT_EQ(CommandConvertToMesh::create(project, second, proxy), nullptr);
         ASSERT_EQ(gui_test::userMessages().size(), 1u);
         EXPECT_EQ(gui_test::userMessages()[0].text,
@@ -274,7 +270,7 @@ TEST(CorrugationTable, NineTitledColumnsAndUndoableCells)
 {
     TableProject project;
     ASSERT_TRUE(project.module);
-    EXPECT_EQ(zoral::editing::EditingProject::of(*project.module), &project);
+    EXPECT_EQ(zoral::editing::EditingProject::of(*project.module), project.project.get());
     CorrugationListTablePropertyModel model(project.module);
     ASSERT_EQ(model.rowCount(), 4);
     ASSERT_EQ(model.columnCount(), 9);
@@ -292,14 +288,14 @@ TEST(CorrugationTable, NineTitledColumnsAndUndoableCells)
     // del1 of row 2: one command; the horn grows by the change; undo and redo move the value.
     const double length = project.horn()->length().value();
     ASSERT_TRUE(model.setData(model.index(1, 4), QVariant::fromValue(kavro::Real(1.5)), Qt::EditRole));
-    EXPECT_EQ(project.stack.count(), 1);
-    EXPECT_EQ(project.changes, 1);
+    EXPECT_EQ(project.stack().count(), 1);
+    EXPECT_EQ(project.project->changes, 1);
     EXPECT_EQ(model.data(model.index(1, 4), Qt::EditRole).value<kavro::Real>().value(), 1.5);
     EXPECT_NEAR(project.horn()->length().value(), length - 0.0005, 1e-15);
-    project.stack.undo();
+    project.stack().undo();
     EXPECT_EQ(model.data(model.index(1, 4), Qt::EditRole).value<kavro::Real>().value(), 2.0);
     EXPECT_NEAR(project.horn()->length().value(), length, 1e-15);
-    project.stack.redo();
+    project.stack().redo();
     EXPECT_EQ(model.data(model.index(1, 4), Qt::EditRole).value<kavro::Real>().value(), 1.5);
     // The list's own rules hold in the table: a permittivity below 1 is not taken.
     ASSERT_TRUE(model.setData(model.index(0, 6), 0.5, Qt::EditRole));

@@ -129,20 +129,25 @@ ObjectFile EditingSession::objectFile()
 
 void EditingSession::keepState() { m_states.push_back(objectFile()); }
 
-void EditingSession::expectMeshIsOutline()
+void expectMeshIsOutline(const Horn& horn, ChannelCom& channel)
 {
-    const std::shared_ptr<Horn> horn = project->hornTree;
-    if (!horn || horn->moduleCount() == 0 || hasMismatch(*horn))
+    if (horn.moduleCount() == 0 || hasMismatch(horn))
         return;  // the analysis program meshes only a horn whose radii agree
-    const std::vector<gui_test::MeshModule> modules = gui_test::hornMesh(*channel(), horn->object()->name());
-    const gui_test::Wall gui = gui_test::simplifiedWall(horn->outlinePoints(), kTolerance);
+    const std::vector<gui_test::MeshModule> modules = gui_test::hornMesh(channel, horn.object()->name());
+    const gui_test::Wall gui = gui_test::simplifiedWall(horn.outlinePoints(), kTolerance);
     const gui_test::Wall analysis =
-        gui_test::simplifiedWall(gui_test::meshWall(modules, -horn->length().value()), kTolerance);
+        gui_test::simplifiedWall(gui_test::meshWall(modules, -horn.length().value()), kTolerance);
     ASSERT_EQ(gui.size(), analysis.size());
     for (std::size_t i = 0; i < gui.size(); ++i) {
         EXPECT_NEAR(gui[i].x(), analysis[i].x(), kTolerance) << "point " << i;
         EXPECT_NEAR(gui[i].y(), analysis[i].y(), kTolerance) << "point " << i;
     }
+}
+
+void EditingSession::expectMeshIsOutline()
+{
+    if (project->hornTree)
+        editing_test::expectMeshIsOutline(*project->hornTree, *channel());
 }
 
 void EditingSession::step(QUndoCommand* command)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class ChannelCom;
+
 namespace editing_test {
 
 // A project document for the commands: an undo stack, a design frequency and a horn.
@@ -40,6 +42,10 @@ using ObjectFile = std::map<std::string, std::string>;
 ObjectFile parseObjectFile(const std::string& text);
 // The names of the objects that differ between two files (missing on either side included).
 std::vector<std::string> differingObjects(const ObjectFile& a, const ObjectFile& b);
+
+// The analysis program's mesh of the horn's object is the horn's outline (to 1e-12 m); nothing is
+// checked for a horn with a mismatch, which the analysis program does not mesh.
+void expectMeshIsOutline(const Horn& horn, ChannelCom& channel);
 
 class EditingSession {
 public:

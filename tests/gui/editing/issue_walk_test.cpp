@@ -1,9 +1,10 @@
 // issue_walk_test.cpp — the example project edited through the main window against the real
-// zoral-analysis with every kind of geometry edit in turn: the exterior taken away, added and
-// edited, the flare's profile made a spline and the flare then a corrugation list, a value of that
-// list edited in its table, a subreflector added and one imported. After each step the analysis
-// program's mesh of the horn is the GUI's outline; undoing every step gives back the original
-// object file, redoing them the one of the last step.
+// zoral-analysis with every kind of geometry edit in turn: a smooth section inserted and its radius
+// matched, the exterior taken away, added and edited, the flare's profile made a spline and the flare then a
+// corrugation list, a value of that list edited in its table, a subreflector added and one imported. After each step
+// the analysis program's mesh of the horn is the GUI's outline; undoing every step gives back the original object file,
+// redoing them the one of the last step.
+#include "AdjustRadiusCommand.h"
 #include "AppInfo.h"
 #include "CorrugationListConversion.h"
 #include "CorrugationListTables.h"
@@ -14,16 +15,20 @@
 #include "HornProject.h"
 #include "ImportSubreflector.h"
 #include "ProfileModules.h"
+#include "SectionCommands.h"
+#include "SectionDialogs.h"
+#include "SimpleModules.h"
 #include "SplineConversion.h"
 #include "SubreflectorCommands.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
-#include "example_project.h"
+#include "editing_session.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -68,23 +73,37 @@ protected:
     int files = 0;
 };
 
-// The differences of two object files, attributes at their class defaults read as absent: the
-// exterior commands put back an analysis's exterior switch explicitly "on" where it was left unset,
-// and a re-created imported subreflector leaves its zero offset unset where it was written. Both
-// read back the same.
+// The objects in which two object files differ, with their texts. Attributes read back the same
+// whether written or not are left out: an empty reference (the analysis program writes "ref()"
+// once a reference was set and cleared), an analysis's exterior switch at its default "on" (the
+// exterior commands put it back explicitly where it was unset) and a zero subreflector offset (a
+// re-created imported subreflector leaves it unset where it was written).
 std::string differences(const QByteArray& expected, const QByteArray& actual)
 {
-    auto strip = [](QByteArray file) {
-        QByteArray out;
-        for (const QByteArray& line : file.split('\n')) {
-            const QByteArray plain = line.simplified();
-            if (plain != "exterior_analysis : on," && plain != "exterior_analysis : on" &&
-                plain != "z_offset : 0.0 mm," && plain != "z_offset : 0.0 mm")
-                out += line + '\n';
+    static const QRegularExpression implicit(
+        R"(^\s*(\w+\s*:\s*ref\(\s*\)|exterior_analysis\s*:\s*on|z_offset\s*:\s*0\.0 mm)\s*,?\s*$)");
+    const auto objects = [](const QByteArray& file) {
+        editing_test::ObjectFile parsed = editing_test::parseObjectFile(file.toStdString());
+        for (auto& [name, text] : parsed) {
+            QStringList lines;
+            for (QString line : QString::fromStdString(text).split('\n'))
+                if (!implicit.match(line).hasMatch()) {
+                    if (line.endsWith(','))  // the separator before an attribute left out
+                        line.chop(1);
+                    lines << line;
+                }
+            text = lines.join('\n').toStdString();
         }
-        return out;
+        return parsed;
     };
-    return editing_test::objectDifferences(strip(expected), strip(actual));
+    const editing_test::ObjectFile a = objects(expected), b = objects(actual);
+    std::string out;
+    for (const std::string& name : editing_test::differingObjects(a, b)) {
+        const auto i = a.find(name), j = b.find(name);
+        out += "expected:\n" + (i == a.end() ? std::string("-") : i->second) + "\nactual:\n" +
+               (j == b.end() ? std::string("-") : j->second) + "\n";
+    }
+    return out;
 }
 
 struct Step {
@@ -113,6 +132,18 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
         project->pushCommand(command);
     };
     const std::vector<Step> steps = {
+        {"insert a smooth section after the feed, as its dialog makes it",
+         [&] {
+             CreateSmoothSection dialog(nullptr, Qt::WindowFlags(), project);
+             dialog.accept();
+             push(CommandInsertRemoveSection::createInsert(1, false, project, dialog.section()));
+             ASSERT_TRUE(std::dynamic_pointer_cast<HornModuleMismatch>(horn->moduleAt(1)));
+         }},
+        {"match its input radius to the feed",
+         [&] {
+             push(CommandAdjustRadius::create(project, horn->moduleAt(1), 1));
+             EXPECT_NEAR(horn->moduleAt(1)->inputPoint().y().value(), 0.0095, 1e-15);
+         }},
         {"remove the exterior", [&] { gui.removeExterior(); }},
         {"add the default exterior", [&] { gui.addExterior(); }},
         {"edit the exterior: a point inserted",
@@ -159,8 +190,8 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(stack->count(), before + 1);
         states.push_back(objectFile(gui));
-        editing_test::expectMeshIsOutline(*horn, *proxy->channel(), s.name);
-        EXPECT_NE(editing_test::objectsOf(states.back()), editing_test::objectsOf(states[states.size() - 2]));
+        editing_test::expectMeshIsOutline(*horn, *proxy->channel());
+        EXPECT_NE(differences(states[states.size() - 2], states.back()), "");
     }
     ASSERT_TRUE(moduleNamed(*horn, "flaremesh"));
     ASSERT_TRUE(horn->subreflector());
@@ -170,7 +201,7 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
         SCOPED_TRACE(std::string("undone: ") + steps[k].name);
         stack->undo();
         const QByteArray now = objectFile(gui);
-        editing_test::expectMeshIsOutline(*horn, *proxy->channel(), "undo");
+        editing_test::expectMeshIsOutline(*horn, *proxy->channel());
         EXPECT_EQ(differences(states[k], now), "");
     }
     const QByteArray undone = objectFile(gui);
@@ -180,7 +211,7 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
               << "\n";
     while (stack->canRedo())
         stack->redo();
-    editing_test::expectMeshIsOutline(*horn, *proxy->channel(), "redone");
+    editing_test::expectMeshIsOutline(*horn, *proxy->channel());
     EXPECT_EQ(differences(states.back(), objectFile(gui)), "");
 }
 
