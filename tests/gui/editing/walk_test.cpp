@@ -27,6 +27,7 @@ TEST(CorrugationListWalk, ConversionsAndACellEditUndoneAndRedone)
     QSettings().setValue("Model/defaultlengthunit", "mm");
     zoral::ZoralProxy& proxy = *zoral::ZoralProxy::instance();
     const std::shared_ptr<Horn> horn = session.project->hornTree;
+    session.keepState();  // before the first builder makes the list's object
 
     session.step(CommandConvertToMesh::create(*session.project, moduleNamed(*horn, "converter"), proxy));
     const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(moduleNamed(*horn, "convertermesh"));
