@@ -156,6 +156,7 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
 
     // The mismatch's marker on the axis offers the adjustments and the step.
     const double joint = horn->moduleAt(1)->position().x().value();
+    view->selectAll();  // markers are shown, and picked, on selected modules only
     actions = contextMenuAt(view, joint, 0);
     EXPECT_EQ(texts(actions), (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
     ASSERT_TRUE(find(actions, "Adjust Right Section"));
