@@ -6,8 +6,10 @@
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
 #include "AppInfo.h"
+#include "HelpClient.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ResultPlotServices.h"
 #include "TError.h"
 #include "UserDialogs.h"
 #include "ZoralGUI.h"
@@ -37,7 +39,9 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ZoralGUI::exportSwe);
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
+    connect(m_form.action("actionAnalyse_Tolerances"), &QAction::triggered, this, &ZoralGUI::doToleranceCalculations);
     createPlotArea(splitter);
+    installResultPlotServices(m_help);
 }
 
 void ZoralGUI::attachAnalysisPages()
