@@ -82,6 +82,14 @@ void HornProject::setHornObject(ClassBasePtr horn)
     emit updateAll();
 }
 
+void HornProject::setHorn(const std::shared_ptr<Horn>& horn)
+{
+    m_horn = horn;
+    m_hornObject = horn ? horn->object() : nullptr;
+    emit changed();
+    emit updateAll();
+}
+
 int HornProject::analysisCount() const { return m_analysisList->rowCount(); }
 
 ClassBasePtr HornProject::analysisAt(int i) const { return m_analysisList->objectAt(i); }

@@ -54,6 +54,8 @@ public:
     ClassBasePtr hornObject() const override { return m_hornObject; }
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
     void setHornObject(ClassBasePtr horn);
+    // An editing command's horn tree (over its own object) becomes the project's horn, or none.
+    void setHorn(const std::shared_ptr<Horn>& horn) override;
     // The editable horn tree over the horn object; null without a horn. Made again whenever the
     // horn object is replaced.
     std::shared_ptr<Horn> horn() const override { return m_horn; }

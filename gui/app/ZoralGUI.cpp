@@ -5,6 +5,7 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "ChannelCom.h"
+#include "CorrugationListTables.h"
 #include "FancyTabWidget.h"
 #include "HelpClient.h"
 #include "Horn.h"
@@ -120,6 +121,9 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_hornView->setGrid(m_grid);
     connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
     connectEditingView();
+    connectGeometryImport();
+    registerCorrugationListEditors();
+    connectSectionActions();
     m_view3D = new View3DDialog(m_mainWindow);
     m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));

@@ -16,6 +16,7 @@ class QActionGroup;
 class QErrorMessage;
 class QLabel;
 class HornDesignerWidget;
+class HornModule;
 class HornWidgetGL;
 class PlotHandler;
 class PropertyEditor;
@@ -154,6 +155,13 @@ public slots:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
     void createStepSection();
     void createWaveGuideSection();
+    // The section dialogs; their sections are inserted as below, fitted to their neighbours (the
+    // mode converter keeps its own radii).
+    void createSmoothSection();
+    void createSingleDepthSection();
+    void createDualDepthSection();
+    void createSingleDepthModeConverter();
+    void createAxialCorrugationsSection();
     // Sections (a combined horn section) become the project's horn when it has none; otherwise the
     // 2D view's insert mode takes the click that says where they go.
     void insertGeometry(ClassBasePtr sections, bool insertFlag);
@@ -162,6 +170,14 @@ public slots:
     // The plot area's window actions become the Window menu and the group the tab states switch.
     void onAlterAnalysisWindow(QActionGroup* group);
     void onAlterAnalysisEdit(QActionGroup*) {}
+
+    // Geometry import and corrugation lists.
+    // Asks for a project or object file and imports a horn or a section of it.
+    void importGeometry();
+    // Puts a corrugation list of the section's mesh in its place, as one undo step.
+    void convertToCorrugationList(const std::shared_ptr<HornModule>& section);
+    // The context action "Convert to corrugation list" of a section the analysis program can mesh.
+    void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
 
     // The exterior and the subreflector (ZoralGUIExterior.cpp): the default wall, a wall or a
     // subreflector drawn in the 2D view point by point, their removal, and a subreflector read from
@@ -178,10 +194,14 @@ private:
     void connectActions();
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
+    void connectGeometryImport();
     // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
     // outlines drawn through points and of profiled sections.
     void connectExteriorActions();
     void createSizedSection(bool step);
+    // The section actions, the insert mode's command and the 2D view's context actions of sections.
+    void connectSectionActions();
+    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     void readWindowSettings();
     void writeWindowSettings();
     void updateWindowTitle();

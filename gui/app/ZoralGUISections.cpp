@@ -1,16 +1,24 @@
-// ZoralGUISections.cpp — new sections from the main window: the step and the waveguide sized from the
-// design frequency, and the horn wizard's horn. Sections become the project's horn when it has none;
-// otherwise the 2D view's insert mode lets the user click the joint where they go.
+// ZoralGUISections.cpp — new sections from the main window: the five section dialogs, the step and
+// the waveguide sized from the design frequency, and the horn wizard's horn. Sections go into a new
+// horn when the project has none with sections; otherwise the 2D view's insert mode lets the user
+// click the joint where they go. The 2D view's context actions of sections and mismatches.
+#include "AdjustRadiusCommand.h"
 #include "AnalysisSetupCommands.h"
+#include "CreateHornCommand.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "Marker.h"
 #include "MirrorAccess.h"
 #include "ObjectFactory.h"
+#include "SectionCommands.h"
+#include "SectionDialogs.h"
+#include "SimpleModules.h"
 #include "Wizard.h"
 #include "ZoralGUI.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QSettings>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -20,22 +28,6 @@
 namespace zoral::app {
 
 namespace {
-
-// A combined horn section becomes the project's horn; undo leaves the project as it was.
-class CommandCreateHorn : public QUndoCommand {
-public:
-    CommandCreateHorn(HornProject& project, ClassBasePtr horn)
-        : m_project(project), m_horn(std::move(horn)), m_before(project.hornObject())
-    {
-        setText("Create horn");
-    }
-    void redo() override { m_project.setHornObject(m_horn); }
-    void undo() override { m_project.setHornObject(m_before); }
-
-private:
-    HornProject& m_project;
-    ClassBasePtr m_horn, m_before;
-};
 
 // Sets a length or conductivity in metres (or S/m), shown in `unit`.
 void setShown(const ClassBasePtr& object, const char* name, double baseValue, const QString& unit)
@@ -113,10 +105,152 @@ void ZoralGUI::insertGeometry(ClassBasePtr sections, bool insertFlag)
         setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
         return;
     }
-    m_project->pushCommand(new CommandCreateHorn(*m_project, sections));
+    // A first horn: the one the project's first analysis works on, or a new one; the sections go
+    // into it in the same undo step.
+    ClassBasePtr hornObject = m_project->hornObject();
+    if (const ClassBasePtr analysis = m_project->firstAnalysis())
+        if (const ClassBasePtr analysed = geometry::referenceOf(analysis, "horn"))
+            hornObject = analysed;
+    if (!hornObject)
+        hornObject = createAnalysisObjectAs("combined_horn_section", "horn");
+    if (!hornObject)
+        return;
+    QUndoStack* stack = m_project->undoStack();
+    stack->beginMacro(tr("Create horn"));
+    m_project->pushCommand(editing::CommandCreateHorn::createCreate(m_project, hornObject));
+    if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, insertFlag, m_project, sections))
+        m_project->pushCommand(insert);
+    stack->endMacro();
     m_hornView->zoomExtendsAll();
     selectionChanged(TObjectPtr(m_project->horn()));
     hornChanged();
+}
+
+namespace {
+
+// Runs a section dialog; its combined section when the user created one.
+template <class Dialog>
+ClassBasePtr runSectionDialog(QWidget* parent, const std::shared_ptr<HornProject>& project)
+{
+    Dialog dialog(parent, Qt::WindowFlags(), project);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return dialog.section();
+}
+
+}  // namespace
+
+void ZoralGUI::createSmoothSection()
+{
+    if (m_project)
+        insertGeometry(runSectionDialog<editing::CreateSmoothSection>(m_mainWindow, m_project), true);
+}
+
+void ZoralGUI::createSingleDepthSection()
+{
+    if (m_project)
+        insertGeometry(runSectionDialog<editing::CreateSingleDepthSection>(m_mainWindow, m_project), true);
+}
+
+void ZoralGUI::createDualDepthSection()
+{
+    if (m_project)
+        insertGeometry(runSectionDialog<editing::CreateDualDepthSection>(m_mainWindow, m_project), true);
+}
+
+void ZoralGUI::createSingleDepthModeConverter()
+{
+    if (m_project)
+        insertGeometry(runSectionDialog<editing::CreateSingleDepthModeConverter>(m_mainWindow, m_project), false);
+}
+
+void ZoralGUI::createAxialCorrugationsSection()
+{
+    if (m_project)
+        insertGeometry(runSectionDialog<editing::CreateAxialCorrugations>(m_mainWindow, m_project), true);
+}
+
+void ZoralGUI::connectSectionActions()
+{
+    connect(m_form.action("actionSmooth_section"), &QAction::triggered, this, &ZoralGUI::createSmoothSection);
+    connect(m_form.action("actionSingle_depth_section"), &QAction::triggered, this,
+            &ZoralGUI::createSingleDepthSection);
+    connect(m_form.action("actionDual_depth_section"), &QAction::triggered, this, &ZoralGUI::createDualDepthSection);
+    connect(m_form.action("actionMode_converter"), &QAction::triggered, this,
+            &ZoralGUI::createSingleDepthModeConverter);
+    connect(m_form.action("actionAxial_Corrugations"), &QAction::triggered, this,
+            &ZoralGUI::createAxialCorrugationsSection);
+    // Sections placed in insert mode go in through the insertion command of the project's horn.
+    m_hornView->setInsertCommandBuilder(
+        [this](const HornPtr& horn, int index, const ClassBasePtr& sections, bool matchRadii) -> QUndoCommand* {
+            if (!m_project || m_project->horn() != horn)
+                return nullptr;
+            return editing::CommandInsertRemoveSection::createInsert(index, matchRadii, m_project, sections);
+        });
+    m_hornView->setContextActionSource(
+        [this](const TObjectPtr& picked, QActionGroup* group) { addSectionContextActions(picked, group); });
+}
+
+void ZoralGUI::addSectionContextActions(const TObjectPtr& picked, QActionGroup* group)
+{
+    // A marker stands for the module it belongs to.
+    TObjectPtr object = picked;
+    if (std::dynamic_pointer_cast<Marker>(picked))
+        object = picked->parent();
+    const HornModulePtr module = std::dynamic_pointer_cast<HornModule>(object);
+    const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
+    if (!module || !horn || horn->indexOf(module) < 0)
+        return;
+    const std::weak_ptr<HornModule> weak = module;
+    const auto add = [group](const QString& text, ActionCallback callback) {
+        auto* action = new QAction(text, group);
+        action->setData(QVariant::fromValue(callback));
+    };
+    if (std::dynamic_pointer_cast<HornModuleMismatch>(module)) {
+        const auto adjust = [this, weak](int direction) -> QUndoCommand* {
+            const HornModulePtr m = weak.lock();
+            return m && m_project ? editing::CommandAdjustRadius::create(m_project, m, direction) : nullptr;
+        };
+        add(tr("Adjust Left Section"), [adjust](const TObjectPtr&, const kavro::UnnnnPoint&) { return adjust(2); });
+        add(tr("Adjust Right Section"), [adjust](const TObjectPtr&, const kavro::UnnnnPoint&) { return adjust(1); });
+        add(tr("Insert Step"), [this, weak](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
+            const HornModulePtr m = weak.lock();
+            const std::shared_ptr<Horn> h = m_project ? m_project->horn() : nullptr;
+            if (!m || !h || h->indexOf(m) < 0)
+                return nullptr;
+            // A step of zero length in the mismatch's place, fitted to the radii on both sides.
+            const ClassBasePtr step = newSectionStep("step_horn_section");
+            const ClassBasePtr sections = createAnalysisObjectAs("combined_horn_section", "step_horn_sections");
+            if (!step || !sections)
+                return nullptr;
+            for (const char* length : {"l1", "l2"})
+                geometry::unitOf(step, length) = kavro::Unit("mm", 0);
+            geometry::unitOf(step, "input_radius") = kavro::Unit("mm", 50);
+            geometry::unitOf(step, "output_radius") = kavro::Unit("mm", 60);
+            geometry::member(sections, "horn_sections").references->push_back(step);
+            return editing::CommandInsertRemoveSection::createInsert(h->indexOf(m), true, m_project, sections);
+        });
+        return;
+    }
+    const auto insertAt = [this, weak](int offset) -> QUndoCommand* {
+        const HornModulePtr m = weak.lock();
+        const std::shared_ptr<Horn> h = m_project ? m_project->horn() : nullptr;
+        if (!m || !h || h->indexOf(m) < 0)
+            return nullptr;
+        const ClassBasePtr sections = runSectionDialog<editing::CreateSmoothSection>(m_mainWindow, m_project);
+        // The dialog ran modally: the module may have gone meanwhile.
+        if (!sections || h->indexOf(m) < 0)
+            return nullptr;
+        return editing::CommandInsertRemoveSection::createInsert(h->indexOf(m) + offset, true, m_project, sections);
+    };
+    add(tr("Insert Smooth Section Before..."),
+        [insertAt](const TObjectPtr&, const kavro::UnnnnPoint&) { return insertAt(0); });
+    add(tr("Insert Smooth Section After..."),
+        [insertAt](const TObjectPtr&, const kavro::UnnnnPoint&) { return insertAt(1); });
+    add(tr("Delete Section"), [this, weak](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
+        const HornModulePtr m = weak.lock();
+        return m && m_project ? editing::CommandInsertRemoveSection::createRemove(m_project, m) : nullptr;
+    });
 }
 
 void ZoralGUI::setTriggerSelectMode()

@@ -1,13 +1,18 @@
 // EditingProject.h — what the editing commands need of the open project: its horn, its undo
-// history, its listeners, its analyses and the exchange of its objects with the analysis program.
-// The application's project document provides it.
+// history and design frequency, its listeners, its analyses, the exchange of its objects with the
+// analysis program, and the optimisation variables that point at the horn's objects; and the way
+// from any node of a horn to the project that holds that horn. The application's project document
+// provides it; tests provide small ones of their own.
 #pragma once
-#include "MirrorBase.h"
+#include "Horn.h"
+
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class Horn;
+class QUndoCommand;
 class QUndoStack;
 
 namespace zoral {
@@ -16,22 +21,53 @@ class ZoralProxy;
 
 namespace zoral::editing {
 
+// The optimisation variables of the project as the edits see them: which variables an object or an
+// attribute carries, and their removal as child commands of an edit's own command.
+class OptimisationVariables {
+public:
+    virtual ~OptimisationVariables() = default;
+    // The texts of the variables on the object and on every object below it (a section's profile),
+    // the object's own first.
+    virtual QStringList variablesReferringTo(const ClassBasePtr& object) const = 0;
+    // One removal command per variable of variablesReferringTo, each a child of parent.
+    virtual void removeVariablesReferringTo(QUndoCommand* parent, const ClassBasePtr& object) = 0;
+    virtual bool hasVariable(const AttributeReference& reference) const = 0;
+    virtual QString variableText(const AttributeReference& reference) const = 0;
+    // The removal command of the variable on that attribute, as a child of parent.
+    virtual void removeVariable(const QString& path, QUndoCommand* parent, const ClassBasePtr& object) = 0;
+};
+
 class EditingProject {
 public:
-    virtual ~EditingProject() = default;
+    EditingProject();
+    virtual ~EditingProject();
+    EditingProject(const EditingProject&) = delete;
+    EditingProject& operator=(const EditingProject&) = delete;
 
+    virtual QUndoStack* undoStack() = 0;
+    virtual kavro::Unit designFrequency() const = 0;
     // The editable horn; null without a horn.
     virtual std::shared_ptr<Horn> horn() const = 0;
-    virtual QUndoStack* undoStack() = 0;
+    // The combined horn section the project's horn is built over; null without a horn.
+    virtual ClassBasePtr hornObject() const;
+    // Makes horn (built over its own object) the project's horn, or leaves the project without one.
+    // The tree itself is kept, so that an undone edit brings back the very modules it took away.
+    virtual void setHorn(const std::shared_ptr<Horn>& horn) = 0;
+    // The project's optimisation variables; none when the project has no optimisation set-up.
+    virtual OptimisationVariables* optimisationVariables() const { return nullptr; }
     // Tells the project's listeners that its objects changed.
     virtual void notifyChanged() = 0;
-    // The project's analyses, in the order of the analysis set-up.
-    virtual std::vector<ClassBasePtr> analysisObjects() const = 0;
+    // The project's analyses, in the order of the analysis set-up; none by default.
+    virtual std::vector<ClassBasePtr> analysisObjects() const { return {}; }
     // Sends the horn and the analyses (with everything they refer to) to the analysis program.
-    virtual void updateAnalysisModule(ZoralProxy& proxy) = 0;
+    virtual void updateAnalysisModule(ZoralProxy& proxy);
+
+    // The live project whose horn is the root of node's tree; null when none holds it.
+    static EditingProject* of(const TObject& node);
 };
 
 using EditingProjectPtr = std::shared_ptr<EditingProject>;
+using EditingProjectWeak = std::weak_ptr<EditingProject>;
 
 // Sends the project's objects to the analysis program when it is connected; a command calls it
 // after it changed the objects, so that the analysis program's twins follow every step.

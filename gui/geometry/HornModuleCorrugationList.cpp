@@ -224,6 +224,21 @@ QString HornModuleCorrugationList::itemValueText(const zoral::PropertyDescriptor
     return row.group == "data" ? QString("...") : HornModule::itemValueText(row);
 }
 
+QVariant HornModuleCorrugationList::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    if (row.group != "data")
+        return HornModule::itemValue(row);
+    corrugationListTableDataType();
+    return QVariant::fromValue(
+        CorrugationListTableData{std::dynamic_pointer_cast<HornModuleCorrugationList>(sharedFromThis())});
+}
+
+int corrugationListTableDataType()
+{
+    static const int id = qRegisterMetaType<CorrugationListTableData>("CorrugationListTableData");
+    return id;
+}
+
 QVariant HornModuleCorrugationList::tableValue(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column > 8)

@@ -4,6 +4,7 @@
 #pragma once
 #include "HornModule.h"
 
+#include <QMetaType>
 #include <QStringList>
 
 #include <array>
@@ -46,6 +47,8 @@ public:
     }
     QList<zoral::PropertyDescriptor> propertyItems() const override;
     QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    // The data row's value is the table itself (CorrugationListTableData), for the table editor.
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
 
     int rowCount() const;
     QVariant tableValue(int row, int column) const;  // invalid outside the table
@@ -68,6 +71,14 @@ private:
     zoral::ClassBasePtr m_list;
     kavro::Unit m_length{"m", 0}, m_maxRadius{"m", 0};
 };
+
+// The value of a list's table in the property editor: the module, whose rows the table editor edits.
+struct CorrugationListTableData {
+    std::shared_ptr<HornModuleCorrugationList> module;
+};
+Q_DECLARE_METATYPE(CorrugationListTableData)
+// The type's id, registered under the name "CorrugationListTableData" on the first call.
+int corrugationListTableDataType();
 
 // The object name the import gives a file: its complete base name with every character outside
 // A-Z, a-z, 0-9 and "_" made "_", and "imp_" before a name that does not start with a letter.

@@ -187,10 +187,12 @@ QString ZoralProxy::uniqueName(const QString& name, const QString& type)
 
 QString ZoralProxy::uniquePrefix(const QString& base)
 {
+    // A prefix is free only when no object's name begins with it: a loaded set under it would
+    // otherwise meet, and later be deleted with, objects of an earlier load.
     const QSet<QString> names = browseRealObjects("", "");
     for (int n = 1;; ++n) {
         const QString candidate = base + QString("%1_").arg(n);
-        if (!names.contains(candidate))
+        if (std::none_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(candidate); }))
             return candidate;
     }
 }
@@ -477,7 +479,7 @@ void ZoralProxy::readFilesWithPrefix(const std::string& file, const std::string&
 {
     requirePrefix(prefix);
     requireCommandPath(file);
-    command(fmt("files read prefixall %1% %2%", {prefix, file}).toStdString());
+    command(fmt("files read prefixall %1% \"%2%\"", {prefix, file}).toStdString());
     refreshObjects();
 }
 

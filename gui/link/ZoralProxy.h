@@ -56,6 +56,7 @@ public:
     void unregisterObject(const std::string& name);
     std::string uniqueName(const std::string& name, const std::string& type);
     QString uniqueName(const QString& name, const QString& type);
+    // base, a counter from 1 and "_": the first such prefix that begins no object's name.
     QString uniquePrefix(const QString& base);
     const std::map<std::string, std::string>& listedObjects() const { return m_types; }
 

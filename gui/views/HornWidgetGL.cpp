@@ -478,8 +478,9 @@ void HornWidgetGL::insertRelease()
 {
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
     if (horn && m_insertGeometry) {
-        CommandInsertSections* command =
-            CommandInsertSections::create(horn, horn->nearestJointIndex(m_releasePoint), m_insertGeometry);
+        const int index = horn->nearestJointIndex(m_releasePoint);
+        QUndoCommand* command = m_insertBuilder ? m_insertBuilder(horn, index, m_insertGeometry, m_insertFlag)
+                                                : CommandInsertSections::create(horn, index, m_insertGeometry);
         if (command) {
             if (m_undoStack)
                 m_undoStack->push(command);

@@ -2,6 +2,7 @@
 // position across, radius up, the axis at y = 0), with zoom, pan, a zoom rectangle and a grid.
 #pragma once
 #include "GeometryNode.h"
+#include "InsertCommands.h"
 #include "Renderer.h"
 #include "ViewMath.h"
 
@@ -86,6 +87,8 @@ public:
     // caller (insertFlag).
     void startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry);
     zoral::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
+    // Who makes the insertion's command; without one the sections go in as they are.
+    void setInsertCommandBuilder(InsertCommandBuilder builder) { m_insertBuilder = std::move(builder); }
     bool insertFlag() const { return m_insertFlag; }
     // The joint the insert marker shows, in metres on the axis.
     double insertPosition() const { return m_insertPosition; }
@@ -186,6 +189,7 @@ private:
     std::vector<ContextActionSource> m_extraSources;
     CreationCommand m_createExterior, m_createSubreflector;
     zoral::ClassBasePtr m_insertGeometry;
+    InsertCommandBuilder m_insertBuilder;
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres
 };

@@ -5,7 +5,14 @@
 
 #include <QUndoCommand>
 
+#include <functional>
 #include <vector>
+
+// Makes the command of an insertion the user placed in the 2D view: the sections of `sections` at
+// interior index `index` of the horn, fitted to the neighbours' radii when matchRadii is set (the
+// insert mode's flag). Null for nothing to do (the user refused, or nothing to insert).
+using InsertCommandBuilder =
+    std::function<QUndoCommand*(const HornPtr& horn, int index, const zoral::ClassBasePtr& sections, bool matchRadii)>;
 
 class CommandInsertSections : public QUndoCommand {
 public:

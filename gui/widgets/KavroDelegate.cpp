@@ -3,6 +3,22 @@
 
 #include "ValueLineEdits.h"
 
+#include <map>
+#include <utility>
+
+namespace {
+std::map<int, std::pair<KavroDelegate::EditorMaker, KavroDelegate::EditorFiller>>& registeredEditors()
+{
+    static std::map<int, std::pair<KavroDelegate::EditorMaker, KavroDelegate::EditorFiller>> editors;
+    return editors;
+}
+}  // namespace
+
+void KavroDelegate::registerEditor(int userType, EditorMaker make, EditorFiller fill)
+{
+    registeredEditors()[userType] = {std::move(make), std::move(fill)};
+}
+
 QWidget* KavroDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int type = index.data(Qt::EditRole).userType();
@@ -14,6 +30,8 @@ QWidget* KavroDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         return new TIntegerLineEdit(parent);
     if (type == qMetaTypeId<kavro::Item>())
         return new TItemLineEdit(parent);
+    if (const auto it = registeredEditors().find(type); it != registeredEditors().end() && it->second.first)
+        return it->second.first(parent);
     return nullptr;  // texts, flags and unknown types are not edited here
 }
 
@@ -30,6 +48,9 @@ void KavroDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         i->setInteger(v.value<kavro::Integer>());
     else if (auto* c = qobject_cast<TItemLineEdit*>(editor); c && v.userType() == qMetaTypeId<kavro::Item>())
         c->setItem(v.value<kavro::Item>());
+    else if (const auto it = registeredEditors().find(v.userType());
+             it != registeredEditors().end() && it->second.second)
+        it->second.second(editor, v);
 }
 
 void KavroDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

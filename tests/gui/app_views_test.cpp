@@ -536,7 +536,8 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     stepAction->setEnabled(true);
     stepAction->trigger();
     ASSERT_EQ(sectionCount(gui.project()), 1u);
-    EXPECT_EQ(gui.project()->hornObject()->name(), "step_horn_sections");
+    // The first sections go into a new horn of their own.
+    EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
     const zoral::ClassBasePtr step = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[0];
     EXPECT_EQ(step->type(), "section_step");
     EXPECT_EQ(step->name(), "step_horn_section");

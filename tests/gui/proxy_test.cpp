@@ -120,7 +120,7 @@ TEST(Proxy, SendsExactCommandTexts)
                                                "files listall horn file.kob",
                                                "files read all \"horn file.kob\"",
                                                "browse real objects",
-                                               "files read prefixall p1_ f.kob",
+                                               "files read prefixall p1_ \"f.kob\"",
                                                "browse real objects",
                                                "files write prefixall p1_ f.kob",
                                                "files write all all.kob",

@@ -1,0 +1,86 @@
+// ZoralGUIGeometryImport.cpp — the main window's geometry import and the conversion of a section
+// to a corrugation list, and the context action that offers it.
+#include "AppInfo.h"
+#include "CorrugationListConversion.h"
+#include "GeometryImporter.h"
+#include "Horn.h"
+#include "HornModuleCorrugationList.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "TError.h"
+#include "UserDialogs.h"
+#include "UserMessage.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QSettings>
+
+namespace zoral::app {
+
+namespace {
+// The section kinds whose interior the analysis program can mesh into a list.
+bool convertibleToCorrugationList(const TObjectPtr& node)
+{
+    const auto module = std::dynamic_pointer_cast<HornModule>(node);
+    if (!module || !module->object() || !std::dynamic_pointer_cast<Horn>(module->parent()))
+        return false;
+    static const QStringList types = {"single_depth_corrugated_section", "dual_depth_corrugated_section",
+                                      "single_depth_mode_converter", "simple_axial_corrugated_section"};
+    return types.contains(QString::fromStdString(module->object()->type()));
+}
+}  // namespace
+
+void ZoralGUI::connectGeometryImport()
+{
+    connect(m_form.action("actionImport_geometry"), &QAction::triggered, this, &ZoralGUI::importGeometry);
+    m_hornView->addContextActionSource(
+        [this](const TObjectPtr& node, QActionGroup* group) { addCorrugationListActions(node, group); });
+}
+
+void ZoralGUI::importGeometry()
+{
+    if (!m_project || !m_proxy)
+        return;
+    const QString file = chooseFile(FileDialogKind::Open, tr("Import Geometry"),
+                                    QSettings().value(key::currentPath, QDir::homePath()).toString(),
+                                    tr("ZORAL Project (*.zoral);;ZORAL Geometry (*.kob)"));
+    if (file.isEmpty())
+        return;
+    try {
+        m_project->updateAnalysisModule(*m_proxy);
+        ZoralGeometryImporter importer(
+            file, [this](const ClassBasePtr& horn, bool insertFlag) { insertGeometry(horn, insertFlag); }, m_proxy,
+            m_mainWindow);
+    } catch (const TError& e) {
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+    }
+}
+
+void ZoralGUI::convertToCorrugationList(const std::shared_ptr<HornModule>& section)
+{
+    if (!m_project || !m_proxy || !section)
+        return;
+    if (QUndoCommand* command = CommandConvertToMesh::create(*m_project, section, *m_proxy)) {
+        m_project->pushCommand(command);
+        geometryChanged();
+    }
+}
+
+void ZoralGUI::addCorrugationListActions(const TObjectPtr& node, QActionGroup* group)
+{
+    if (!convertibleToCorrugationList(node))
+        return;
+    QAction* action = group->addAction(tr("Convert to corrugation list"));
+    // The view pushes the command it returns on the project's history.
+    const ActionCallback convert = [this](const TObjectPtr& picked, const kavro::UnnnnPoint&) -> QUndoCommand* {
+        const auto section = std::dynamic_pointer_cast<HornModule>(picked);
+        if (!m_project || !m_proxy || !section)
+            return nullptr;
+        return CommandConvertToMesh::create(*m_project, section, *m_proxy);
+    };
+    action->setData(QVariant::fromValue(convert));
+}
+
+}  // namespace zoral::app

@@ -1,0 +1,51 @@
+// GeometryImporter.h — a horn, or one section of a horn, taken from another project or object file:
+// its objects loaded under a fresh name prefix, checked for completeness, one of them picked from a
+// tree, the rest deleted, and the pick handed on as a combined horn section.
+#pragma once
+#include "MirrorBase.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zoral {
+class ZoralProxy;
+}
+
+class ZoralGeometryImporter : public QDialog {
+    Q_OBJECT
+public:
+    // Receives the combined horn section to insert and whether insert mode asks for a place.
+    using InsertGeometry = std::function<void(const zoral::ClassBasePtr& horn, bool insertFlag)>;
+
+    // Runs the whole import of fileName (a ".zoral" project or a ".kob" object file). Throws TError
+    // for a project file that cannot be read and for failures of the analysis program.
+    ZoralGeometryImporter(const QString& fileName, InsertGeometry insertGeometry,
+                          std::shared_ptr<zoral::ZoralProxy> proxy, QWidget* parent = nullptr);
+    ~ZoralGeometryImporter() override;
+
+    QString objectFilePath() const { return m_objectFilePath; }
+    QString prefix() const { return m_prefix; }
+    QTreeWidget* treeWidget() const { return m_tree; }
+
+    // The object file a project file names: the project's data folder and the file name that follows
+    // the "[KOB file]" line. Throws TError when the file cannot be opened, when no object file is
+    // named, or when the named one is not a plain file name in that folder.
+    static QString readProjectFile(const QString& fileName);
+
+private:
+    void loadObjects();
+    void chooseAndInsert();
+    QTreeWidgetItem* item(const QString& name, const QString& type) const;
+
+    QTreeWidget* m_tree = nullptr;
+    QString m_fileName, m_objectFilePath, m_prefix;
+    InsertGeometry m_insertGeometry;
+    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    QList<QTreeWidgetItem*> m_topItems;
+};
