@@ -153,12 +153,18 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
     EXPECT_EQ(stack->text(0), "Delete section");
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
 
-    // The mismatch's marker on the axis offers the adjustments and the step.
-    const double joint = horn->moduleAt(1)->position().x().value();
-    actions = contextMenuAt(view, joint, 0);
+    // The mismatch offers the adjustments and the step (its marker is picked only when shown: the
+    // actions are asked of the main window directly, and pushed as the view pushes them).
+    QActionGroup group(nullptr);
+    gui.addSectionContextActions(horn->moduleAt(1), &group);
+    actions = group.actions();
     EXPECT_EQ(texts(actions), (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
     ASSERT_TRUE(find(actions, "Adjust Right Section"));
-    find(actions, "Adjust Right Section")->trigger();
+    QUndoCommand* match = find(actions, "Adjust Right Section")
+                              ->data()
+                              .value<ActionCallback>()(horn->moduleAt(1), kavro::UnnnnPoint("m", 0, 0));
+    ASSERT_TRUE(match);
+    stack->push(match);
     ASSERT_EQ(stack->count(), 2);
     EXPECT_EQ(stack->text(1), "match radius");
     ASSERT_EQ(layout(*horn), (Layout{"feed", "flare"}));
