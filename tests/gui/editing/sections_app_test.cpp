@@ -11,6 +11,7 @@
 #include "SimpleModules.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
+#include "editing/editing_session.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,14 +76,7 @@ QAction* find(const QList<QAction*>& actions, const QString& text)
     return nullptr;
 }
 
-std::vector<std::string> layout(const Horn& horn)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < horn.moduleCount(); ++i)
-        out.push_back(dynamic_cast<HornModuleMismatch*>(horn.moduleAt(i).get()) ? "|"
-                                                                                : horn.moduleAt(i)->object()->name());
-    return out;
-}
+std::vector<std::string> layout(const Horn& horn) { return editing_test::moduleNames(horn); }
 using Layout = std::vector<std::string>;
 
 // The middle of a module's wall in horn coordinates.
