@@ -165,6 +165,8 @@ public slots:
     // Sections (a combined horn section) become the project's horn when it has none; otherwise the
     // 2D view's insert mode takes the click that says where they go.
     void insertGeometry(ClassBasePtr sections, bool insertFlag);
+    // The 2D view's context actions of a picked section or mismatch (or one of its markers).
+    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     // Insert mode ended: back to selecting.
     void setTriggerSelectMode();
     // The plot area's window actions become the Window menu and the group the tab states switch.
@@ -199,9 +201,8 @@ private:
     // outlines drawn through points and of profiled sections.
     void connectExteriorActions();
     void createSizedSection(bool step);
-    // The section actions, the insert mode's command and the 2D view's context actions of sections.
+    // The section actions, the insert mode's command and the 2D view's context actions.
     void connectSectionActions();
-    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     void readWindowSettings();
     void writeWindowSettings();
     void updateWindowTitle();

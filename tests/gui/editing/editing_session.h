@@ -4,6 +4,7 @@
 // the walk of undo back to the start and redo to the end, comparing the object file at every step.
 #pragma once
 #include "EditingProject.h"
+#include "SimpleModules.h"
 #include "gui_test_support.h"
 
 #include <QTemporaryDir>
@@ -35,6 +36,16 @@ public:
     zoral::editing::OptimisationVariables* variables = nullptr;
     int changes = 0;
 };
+
+// The interior of a horn as its modules' object names, "|" for a mismatch.
+inline std::vector<std::string> moduleNames(const Horn& horn)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < horn.moduleCount(); ++i)
+        out.push_back(dynamic_cast<HornModuleMismatch*>(horn.moduleAt(i).get()) ? "|"
+                                                                                : horn.moduleAt(i)->object()->name());
+    return out;
+}
 
 // An object file as the analysis program writes it: each object's text by its name (the order of
 // the objects in the file is free: objects re-created by an undo come at its end).

@@ -53,12 +53,7 @@ struct Sections : ::testing::Test {
     // The interior as names, "|" for a mismatch.
     std::vector<std::string> layout() const
     {
-        std::vector<std::string> out;
-        const HornPtr horn = project->hornTree;
-        for (int i = 0; horn && i < horn->moduleCount(); ++i)
-            out.push_back(
-                dynamic_cast<HornModuleMismatch*>(horn->moduleAt(i).get()) ? "|" : horn->moduleAt(i)->object()->name());
-        return out;
+        return project->hornTree ? editing_test::moduleNames(*project->hornTree) : std::vector<std::string>{};
     }
     std::vector<HornModule*> modules() const
     {

@@ -2,6 +2,7 @@
 // their forms, the spline row, the sizes from the design frequency, the names of the new objects,
 // the length unit of the settings, and Cancel leaving the analysis program as it was.
 #include "MirrorAccess.h"
+#include "MirrorFactory.h"
 #include "SectionDialogs.h"
 #include "ZoralProxy.h"
 #include "editing/editing_session.h"
@@ -261,4 +262,30 @@ TEST_F(Dialogs, SplinePointsUnitsAndCancel)
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_FALSE(cancelled.section());
     EXPECT_EQ(objects(), before);
+}
+
+// The commands the smooth dialog sends, as a scripted analysis program receives them: the three
+// objects are created in the order combined section, section, profile.
+TEST(DialogCommands, SmoothDialogCreatesItsThreeObjects)
+{
+    gui_test::FakeAnalysis fake;
+    zoral::installMirrorFactory();
+    zoral::ZoralProxy::create(fake.channel());
+    auto project = std::make_shared<editing_test::TestProject>();
+    project->frequency = kavro::Unit("GHz", 10);
+    {
+        CreateSmoothSection dialog(nullptr, {}, project);
+        dialog.accept();
+        ASSERT_TRUE(dialog.section());
+        EXPECT_EQ(dialog.section()->name(), "smooth_horn_sections");
+    }
+    zoral::ZoralProxy::destroy();
+    fake.endSession();
+    std::vector<std::string> creates;
+    for (const std::string& m : fake.messages())
+        if (m.find(" create ") != std::string::npos)
+            creates.push_back(m);
+    EXPECT_EQ(creates, (std::vector<std::string>{"command object smooth_horn_sections create combined_horn_section",
+                                                 "command object smooth_horn_section create smooth_walled_section",
+                                                 "command object smooth_horn_section_profile create linear_profile"}));
 }

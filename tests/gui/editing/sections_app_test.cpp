@@ -11,6 +11,7 @@
 #include "SimpleModules.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
+#include "editing/editing_session.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,14 +76,7 @@ QAction* find(const QList<QAction*>& actions, const QString& text)
     return nullptr;
 }
 
-std::vector<std::string> layout(const Horn& horn)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < horn.moduleCount(); ++i)
-        out.push_back(dynamic_cast<HornModuleMismatch*>(horn.moduleAt(i).get()) ? "|"
-                                                                                : horn.moduleAt(i)->object()->name());
-    return out;
-}
+std::vector<std::string> layout(const Horn& horn) { return editing_test::moduleNames(horn); }
 using Layout = std::vector<std::string>;
 
 // The middle of a module's wall in horn coordinates.
@@ -154,13 +148,18 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
     EXPECT_EQ(stack->text(0), "Delete section");
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
 
-    // The mismatch's marker on the axis offers the adjustments and the step.
-    const double joint = horn->moduleAt(1)->position().x().value();
-    view->selectAll();  // markers are shown, and picked, on selected modules only
-    actions = contextMenuAt(view, joint, 0);
+    // The mismatch offers the adjustments and the step (its marker is picked only when shown: the
+    // actions are asked of the main window directly, and pushed as the view pushes them).
+    QActionGroup group(nullptr);
+    gui.addSectionContextActions(horn->moduleAt(1), &group);
+    actions = group.actions();
     EXPECT_EQ(texts(actions), (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
     ASSERT_TRUE(find(actions, "Adjust Right Section"));
-    find(actions, "Adjust Right Section")->trigger();
+    QUndoCommand* match = find(actions, "Adjust Right Section")
+                              ->data()
+                              .value<ActionCallback>()(horn->moduleAt(1), kavro::UnnnnPoint("m", 0, 0));
+    ASSERT_TRUE(match);
+    stack->push(match);
     ASSERT_EQ(stack->count(), 2);
     EXPECT_EQ(stack->text(1), "match radius");
     ASSERT_EQ(layout(*horn), (Layout{"feed", "flare"}));

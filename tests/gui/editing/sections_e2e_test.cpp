@@ -32,14 +32,7 @@ ClassBasePtr newSmoothSection(const EditingProjectPtr& project)
     return dialog.section();
 }
 
-std::vector<std::string> layout(const Horn& horn)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < horn.moduleCount(); ++i)
-        out.push_back(dynamic_cast<HornModuleMismatch*>(horn.moduleAt(i).get()) ? "|"
-                                                                                : horn.moduleAt(i)->object()->name());
-    return out;
-}
+std::vector<std::string> layout(const Horn& horn) { return editing_test::moduleNames(horn); }
 
 using Layout = std::vector<std::string>;
 
