@@ -2,7 +2,10 @@
 // sizes, lengths, layers, zoom, panning and the example horn's drawing as a run writes it), the
 // optimisation summary plot and its XML, the segmentation preview (path, fit, zoom, image files)
 // and the export file-name chooser.
+#include "AnalysisManager.h"
 #include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "EDIDualRange.h"
 #include "ExportFileName.h"
 #include "FixedScaleEngine.h"
 #include "Horn.h"
@@ -16,6 +19,7 @@
 #include "SummaryPlot.h"
 #include "SvgWindow.h"
 #include "ZoralProxy.h"
+#include "analysis_run.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
@@ -23,10 +27,12 @@
 #include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QFile>
 #include <QGraphicsPathItem>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -295,6 +301,61 @@ TEST_F(ExampleDrawing, TheRunsHornDrawingIsShownFittedInItsWindow)
     ASSERT_EQ(area.subWindowList().size(), 2);
     EXPECT_EQ(area.subWindowList()[1]->widget()->windowTitle(),
               "SVG viewer [2] - Comparison of: geometry.svg (red)  and geometry.svg (black)");
+}
+
+// The results tree of a run of the example horn: "Specify field spectrogram..." on its pattern cuts
+// opens the spectrogram selection dialog on the run's cut file, and OK draws the spectrogram.
+TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCuts)
+{
+    gui_test::userMessages().clear();
+    QTemporaryDir dir;
+    const QDir data(dir.path());
+    data.mkpath("Analysis_0001");
+    zoral_test::RunOptions options;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    options.feed_stdin = true;
+    options.err = zoral_test::Stderr::merge;
+    const std::string kmd = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+    ASSERT_EQ(zoral_test::run_in(std::filesystem::path(data.filePath("Analysis_0001").toStdString()),
+                                 {kmd, "e.out", "e.log"}, options)
+                  .exit_status,
+              0);
+    AnalysisViewer viewer;
+    PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
+    handler.setDataFolder(data);
+    AnalysisManager tree;
+    tree.setProjectDirectory(data);
+    tree.setPlotHandler(&handler);
+    tree.setAnalysisViewer(&viewer);
+    tree.addAnalysis("Analysis_0001");
+    tree.registerCuts({"Analysis_0001"}, data.filePath("Analysis_0001/pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
+    QModelIndex cuts;
+    const QModelIndex run = tree.model()->index(0, 0);
+    for (int r = 0; r < tree.model()->rowCount(run); ++r)
+        if (DomModel::nodeFromIndex(tree.model()->index(r, 0, run)).toElement().tagName() == "Cuts")
+            cuts = tree.model()->index(r, 0, run);
+    ASSERT_TRUE(cuts.isValid());
+    tree.selectionModel()->setCurrentIndex(cuts, QItemSelectionModel::ClearAndSelect);
+    QAction* specify = tree.findAction("performPlotRadiationPatternSpectrogram");
+    ASSERT_NE(specify, nullptr);
+    EXPECT_EQ(specify->text(), "Specify field spectrogram...");
+    ASSERT_TRUE(specify->isEnabled());
+    specify->trigger();
+    EDIDualRange* selector = tree.spectrogramSelector();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->fileName(), "Analysis_0001/pattern.edi");
+    EXPECT_EQ(selector->titleParts(), QStringList({"Analysis_0001", ""}));
+    EXPECT_EQ(selector->findChild<QListWidget*>("listWidget_Parameter_P0")->count(), 3);
+    selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    ASSERT_EQ(viewer.subWindowList().size(), 1);
+    auto* window = qobject_cast<PlotWidget*>(viewer.subWindowList()[0]->widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->plotType(), "Spectrogram");
+    EXPECT_TRUE(window->title().text().startsWith("Analysis_0001 - Field spectrogram "))
+        << window->title().text().toStdString();
+    EXPECT_TRUE(window->title().text().endsWith(" @ 14 GHz")) << window->title().text().toStdString();
 }
 
 TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
