@@ -79,6 +79,29 @@ TEST(PlotCurveParametric, StickStyleDrawsSticksWithSmallEllipses)
     EXPECT_EQ(c.symbol()->size(), QSize(5, 5));
 }
 
+TEST(PlotSpectrogram, AConstantFieldHasOneDecibelValueAndAWidenedColourRange)
+{
+    PlotSpectrogram s;
+    s.setDomainClasses({"Phi", "Theta"});
+    s.setAxes("Phi", "Theta");
+    EDIData axis;
+    axis.elementType = edifile::kDouble;
+    axis.reals = {0, 45, 90};
+    s.setXData(axis);
+    axis.reals = {0, 1};
+    s.setYData(axis);
+    EDIData z;
+    z.elementType = edifile::kDcomplex;
+    z.complexes.assign(6, std::polar(0.1, 1.0));
+    s.setFormat(0);
+    s.setZData(z, {3, 2});
+    EXPECT_NEAR(s.raster().valueRange.minValue(), -20, 1e-12);
+    EXPECT_NEAR(s.raster().valueRange.maxValue(), -20, 1e-12);
+    // The colours need a span: a tenth of the value on either side.
+    EXPECT_NEAR(s.data()->interval(Qt::ZAxis).minValue(), -22, 1e-12);
+    EXPECT_NEAR(s.data()->interval(Qt::ZAxis).maxValue(), -18, 1e-12);
+}
+
 // A range group over the given samples, outside any dialog.
 struct RangeFixture {
     TUnitLineEdit minimum, maximum;
