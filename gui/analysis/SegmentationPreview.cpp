@@ -115,6 +115,9 @@ SegmentationPreview::SegmentationPreview(QWidget* parent) : QGraphicsView(parent
     setScene(&m_scene);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setDragMode(QGraphicsView::ScrollHandDrag);
+    // Panned by dragging: scroll bars that come and go would change the area a fit fills.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHint(QPainter::Antialiasing);
     // The drawing's y grows upwards.
     scale(1, -1);

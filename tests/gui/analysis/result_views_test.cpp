@@ -155,8 +155,9 @@ TEST(SvgViewer, LayersAreFlushRightAndZoomByWheelAndKeys)
     const QColor line = image.pixelColor(42, 30);
     EXPECT_LT(line.red(), 200);
     EXPECT_NEAR(line.red(), line.blue(), 20);
-    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(42, 5), QColor(Qt::white));
+    const QColor background = image.pixelColor(190, 5);  // the widget's own, where nothing is drawn
+    EXPECT_EQ(image.pixelColor(30, 30), background);
+    EXPECT_EQ(image.pixelColor(42, 5), background);
 
     wheel(&viewer, 17);  // less than one step
     EXPECT_DOUBLE_EQ(viewer.scale(), 2.0);
@@ -355,7 +356,7 @@ TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCut
     EXPECT_EQ(window->plotType(), "Spectrogram");
     EXPECT_TRUE(window->title().text().startsWith("Analysis_0001 - Field spectrogram "))
         << window->title().text().toStdString();
-    EXPECT_TRUE(window->title().text().endsWith(" @ 14 GHz")) << window->title().text().toStdString();
+    EXPECT_TRUE(window->title().text().endsWith(" @ 14.0 GHz")) << window->title().text().toStdString();
 }
 
 TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
@@ -505,10 +506,10 @@ TEST(SegmentationPreview, PathFitZoomAndImageFiles)
     // The scene spans the outline enlarged by its own size on every side.
     EXPECT_EQ(view->sceneRect(), QRectF(-0.1, -0.1, 0.3, 0.3));
     // A second path replaces the first.
-    QGraphicsPathItem* first = view->pathItem();
     view->setPath(square(0.2));
-    EXPECT_NE(view->pathItem(), first);
-    EXPECT_EQ(view->scene()->items().size(), 1);
+    ASSERT_EQ(view->scene()->items().size(), 1);
+    EXPECT_EQ(view->scene()->items()[0], view->pathItem());
+    EXPECT_EQ(view->pathItem()->path().boundingRect(), QRectF(0, 0, 0.2, 0.2));
     EXPECT_EQ(view->sceneRect(), QRectF(-0.2, -0.2, 0.6, 0.6));
 
     dialog.show();

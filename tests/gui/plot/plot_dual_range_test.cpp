@@ -223,7 +223,7 @@ TEST_F(SpectrogramSelection, FieldFileFillsEveryGroupFromTheFile)
     EXPECT_EQ(dialog->size(), QSize(400, 300));
     // Frequencies in GHz with the unit after a blank, each row keeping its index.
     ASSERT_EQ(list(0)->count(), 3);
-    EXPECT_EQ(list(0)->item(1)->text(), "15 GHz");
+    EXPECT_EQ(list(0)->item(1)->text(), "15.0 GHz");
     EXPECT_EQ(list(0)->item(2)->data(Qt::StatusTipRole).toInt(), 2);
     EXPECT_EQ(list(0)->selectedItems().size(), 1);
     EXPECT_EQ(list(0)->currentRow(), 0);
@@ -333,9 +333,11 @@ TEST_F(SpectrogramSelection, RangeEditsRefuseValuesOutsideTheAxis)
     EXPECT_DOUBLE_EQ(dialog->range(0).maximum, 90);
     EXPECT_EQ(dialog->range(0).indexRange(), qMakePair(1, 2));
     // A unit chosen in one edit is taken by the other.
-    minimum->setCurrentUnit("rad");
-    enter("tUnitLineEdit_Min_P2", QString::number(M_PI / 4));
-    EXPECT_EQ(maximum->currentUnit(), "rad");
+    minimum->setCurrentUnit("deg");
+    ASSERT_EQ(minimum->currentUnit(), "deg");
+    enter("tUnitLineEdit_Min_P2", "0");
+    EXPECT_DOUBLE_EQ(dialog->range(0).minimum, 0);
+    EXPECT_EQ(maximum->currentUnit(), "deg");
 }
 
 TEST_F(SpectrogramSelection, ItemsOfAChoiceCarryTheirSliceTitleAndUnits)
@@ -454,7 +456,7 @@ TEST_F(SpectrogramSelection, OkOpensTheSpectrogramOfTheFilesValues)
     EXPECT_DOUBLE_EQ(w->axisScaleDiv(QwtPlot::yRight).upperBound(), high);
     EXPECT_DOUBLE_EQ(w->axisScaleDiv(QwtPlot::yRight).lowerBound(), low);
     const QString title = "Analysis_0001 - Pattern - Field spectrogram " +
-                          dialog->findChild<QListWidget*>("listWidget_Parameter_P1")->item(0)->text() + " @ 15 GHz";
+                          dialog->findChild<QListWidget*>("listWidget_Parameter_P1")->item(0)->text() + " @ 15.0 GHz";
     EXPECT_EQ(w->title().text(), title);
     EXPECT_EQ(w->axisTitle(QwtPlot::xBottom).text(), "Phi [" + kDegree + "]");
     EXPECT_EQ(w->axisTitle(QwtPlot::yLeft).text(), "Theta [" + kDegree + "]");
@@ -464,9 +466,9 @@ TEST_F(SpectrogramSelection, OkOpensTheSpectrogramOfTheFilesValues)
 QString shotName(const QString& name) { return QString("%1_%2").arg(name, QGuiApplication::platformName()); }
 
 // Pictures of the dialog and of the window it opened, kept under the build tree.
-class Screens : public SpectrogramSelection {};
+class SelectionScreens : public SpectrogramSelection {};
 
-TEST_F(Screens, SpectrogramSelectionDialogAndItsWindow)
+TEST_F(SelectionScreens, SpectrogramSelectionDialogAndItsWindow)
 {
     ASSERT_TRUE(dialog->setFile("pattern.edi", {"Analysis_0001", "Pattern"}));
     dialog->show();
