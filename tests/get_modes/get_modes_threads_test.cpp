@@ -13,10 +13,11 @@ namespace {
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// A text without the lines that carry a clock time, the run's duration or its core count.
+// A text without the lines that carry a clock time, the run's duration or its core count. Hours
+// before ten are written with one digit (" 1:08:42").
 std::string without_times(const std::string& text)
 {
-    static const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+    static const std::regex clock("[0-9]:[0-9][0-9]:[0-9][0-9]");
     std::string kept;
     for (const std::string& line : zoral_test::lines(text))
         if (!has(line, "<DateTime>") && !has(line, " CPU core") && !has(line, " sec") &&
