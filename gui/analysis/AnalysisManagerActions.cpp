@@ -84,7 +84,7 @@ QAction* AnalysisManager::makeAction(const QString& text, const QString& key, co
     if (member)
         connect(action, SIGNAL(triggered()), this, member);
     else
-        // The data selection dialogs, the 3D result views, the summaries and the plots of files
+        // The data selection dialogs, the summaries and the plots of files
         // outside a run are not part of this program yet: their entries are shown but disabled.
         action->setEnabled(false);
     m_actions.insert(key, action);
@@ -175,6 +175,7 @@ void AnalysisManager::createActions()
     makeAction(tr("Plot radiation patterns"), "performPlotRadiationPatterns3D", nullptr);
     makeAction(tr("Plot &Return Loss From File..."), "plotReturnLossFromFile", nullptr);
     makeAction(tr("Plot &Pattern Cut From File..."), "plotRadiationPatternFromFile", nullptr);
+    connect3DPlotActions();
 }
 
 QDomElement AnalysisManager::elementOf(const QModelIndex& index) const
