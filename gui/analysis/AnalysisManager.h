@@ -24,6 +24,7 @@ class QMdiSubWindow;
 class QUndoStack;
 struct PlotSelectionParameter;
 
+class EDIDualRange;
 namespace zoral {
 class ZoralProxy;
 }
@@ -156,6 +157,7 @@ public:
     static QString outermostAttribute(const QDomElement& element, const QString& name);
     QDomElement elementOf(const QModelIndex& index) const;
     ResultSelection& resultSelection() { return *m_selection; }
+    EDIDualRange* spectrogramSelector() const { return m_spectrogramSelector; }  // made on first use
     CommentViewer* commentViewer() const { return m_commentViewer; }
 
 public slots:
@@ -199,6 +201,7 @@ public slots:
     void showOptimisationIterationPlots();
     void recalculatePlots();
     void performPlotApertureFieldsSelected();
+    void performPlotRadiationPatternSpectrogram();
 
     // Results computed afterwards from a run's stored analysis, when their file is missing: file is
     // the run name, "/" and the file's path inside the run folder.
@@ -251,6 +254,7 @@ private:
     QuestionHandler m_ask;
     std::function<double()> m_apertureRadius;
     std::unique_ptr<ResultSelection> m_selection;
+    EDIDualRange* m_spectrogramSelector = nullptr;  // a child dialog, kept between uses
     CommentViewer* m_commentViewer = nullptr;
     QMap<QString, QAction*> m_actions;  // by slot name
     QMenu m_menu;

@@ -141,7 +141,8 @@ void AnalysisManager::createActions()
     makeAction(tr("Plot amplitude"), "toggleRadiationPatternAmplitude", SLOT(toggleRadiationPatternAmplitude()), true,
                true);
     makeAction(tr("Plot phase"), "toggleRadiationPatternPhase", SLOT(toggleRadiationPatternPhase()), true, false);
-    makeAction(tr("Specify field spectrogram..."), "performPlotRadiationPatternSpectrogram", nullptr);
+    makeAction(tr("Specify field spectrogram..."), "performPlotRadiationPatternSpectrogram",
+               SLOT(performPlotRadiationPatternSpectrogram()));
     makeAction(tr("Plot peak directivity"), "performPlotPeakDirectivitySelected",
                SLOT(performPlotPeakDirectivitySelected()));
     makeAction(tr("Specify peak directivity range..."), "performPlotPeakDirectivitySpecified", nullptr);

@@ -131,7 +131,7 @@ void AnalysisManager::showOptimisationIterationPlots()
             if (e.tagName() != "SummaryPlot")
                 continue;
             auto* plot = new SummaryPlot(m_viewer);
-            plot->readXml(e);
+            plot->fromXml(e);
             m_viewer->addPlotWindow(plot, PlotViewer::PlotWindow);
         }
     }

@@ -3,6 +3,7 @@
 #include "AnalysisManager.h"
 
 #include "AnalysisViewer.h"
+#include "EDIDualRange.h"
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
 #include "PlotSetupLists.h"
@@ -25,6 +26,9 @@ void AnalysisManager::setPlotHandler(PlotHandler* handler)
 {
     m_plotHandler = handler;
     m_selection = std::make_unique<ResultSelection>(handler);
+    // The spectrogram selector reads through the handler it was made with.
+    delete m_spectrogramSelector;
+    m_spectrogramSelector = nullptr;
 }
 
 void AnalysisManager::plotSelected(const QList<PlotSelectionParameter>& setup, const QList<QMap<QString, int>>& presets,

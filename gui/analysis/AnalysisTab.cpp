@@ -551,7 +551,11 @@ void AnalysisTab::on_pushButtonPreviewSegmentation_clicked()
         const SegmentationOutline outline = ChannelCom::kind(reply) == "ok" && size <= 132
                                                 ? SegmentationOutline{}
                                                 : segmentationOutline(reply.data(), size);
-        SegmentationPreviewDialog dialog(outline.path, this);
+        const auto curves = segmentationCurves(outline);
+        QList<PlotCurve*> parts;
+        for (const auto& curve : curves)
+            parts << curve.get();
+        SegmentationPreviewDialog dialog(outline.path, parts, this);
         m_previewShow(dialog, outline);
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message + "AnalysisWizard::previewSegmentation()");

@@ -3,35 +3,12 @@
 // as "AnalysisWindows".
 #pragma once
 #include "PlotViewer.h"
+#include "SvgWindow.h"
 
-#include <QColor>
 #include <QList>
 #include <QPair>
-#include <QWidget>
 
 namespace zoral::analysis {
-
-// One drawing of a window: the SVG file, its colour, its pen width.
-struct SVGFileSettings {
-    QString file;
-    QColor colour;
-    double width = 1.0;
-};
-
-// A window that shows SVG drawings fitted to it, each in one colour, the first underneath.
-class SvgWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit SvgWindow(QWidget* parent = nullptr) : QWidget(parent) {}
-    void compareFiles(const QList<SVGFileSettings>& files);
-    const QList<SVGFileSettings>& files() const { return m_files; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QList<SVGFileSettings> m_files;
-};
 
 class AnalysisViewer : public PlotViewer {
     Q_OBJECT

@@ -312,8 +312,8 @@ void ProgressOptimisation::writePlotsFile()
     QDomDocument document("OptimisationPlots");
     QDomElement root = document.createElement("OptimisationPlots");
     document.appendChild(root);
-    root.appendChild(m_variables->toXml(document, "OptimisationVariables", "Optimisation Variables"));
-    root.appendChild(m_residuals->toXml(document, "OptimisationResiduals", "Optimisation Residuals"));
+    root.appendChild(m_variables->toXml(&document, "OptimisationVariables", "Optimisation Variables"));
+    root.appendChild(m_residuals->toXml(&document, "OptimisationResiduals", "Optimisation Residuals"));
     // Written whole or not at all: an interrupted write leaves the earlier file.
     QSaveFile file(m_plotFile);
     if (!file.open(QIODevice::WriteOnly)) {

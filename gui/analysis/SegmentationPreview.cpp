@@ -2,10 +2,19 @@
 #include "SegmentationPreview.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGraphicsPathItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
-#include <QVBoxLayout>
+#include <QGridLayout>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "PlotCurve.h"
+#include "PlotWidget.h"
+#include "UserMessage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,35 +98,195 @@ SegmentationOutline segmentationOutline(const char* payload, std::size_t size)
     return outline;
 }
 
-SegmentationPreviewDialog::SegmentationPreviewDialog(const QPainterPath& outline, QWidget* parent) : QDialog(parent)
+std::vector<std::shared_ptr<PlotCurve>> segmentationCurves(const SegmentationOutline& outline)
+{
+    std::vector<std::shared_ptr<PlotCurve>> curves;
+    for (const SegmentationPart& part : outline.parts) {
+        auto curve = std::make_shared<PlotCurve>();
+        curve->setTitleText(part.title);
+        curve->setSamples(part.z.data(), part.y.data(), static_cast<int>(std::min(part.z.size(), part.y.size())));
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+SegmentationPreview::SegmentationPreview(QWidget* parent) : QGraphicsView(parent)
+{
+    setScene(&m_scene);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    // Panned by dragging: scroll bars that come and go would change the area a fit fills.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHint(QPainter::Antialiasing);
+    // The drawing's y grows upwards.
+    scale(1, -1);
+}
+
+SegmentationPreview::~SegmentationPreview()
+{
+    setScene(nullptr);  // the scene goes before the view: nothing must draw it then
+}
+
+void SegmentationPreview::setPath(const QPainterPath& path)
+{
+    if (m_pathItem) {
+        m_scene.removeItem(m_pathItem);
+        delete m_pathItem;
+    }
+    // The outline is in metres: a cosmetic pen is one pixel wide at any zoom and adds nothing to
+    // the item's bounds.
+    m_pathItem = m_scene.addPath(path, QPen(Qt::black, 0), QBrush(Qt::NoBrush));
+    fitRect(path.boundingRect());
+}
+
+void SegmentationPreview::fitRect(const QRectF& r)
+{
+    const QRectF around(r.x() - r.width(), r.y() - r.height(), 3 * r.width(), 3 * r.height());
+    setSceneRect(around);
+    fitInView(around, Qt::KeepAspectRatioByExpanding);
+}
+
+bool SegmentationPreview::saveImageFile(const QString& fileName, QString* error)
+{
+    // The background decision looks at everything after the first dot ("seg.final.png" is no
+    // "png"); the format itself comes from the last suffix.
+    const bool png = QFileInfo(fileName).completeSuffix().compare("png", Qt::CaseInsensitive) == 0;
+    const QBrush background = m_scene.backgroundBrush();
+    m_scene.setBackgroundBrush(png ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
+    QImage image(viewport()->size(), png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(png ? Qt::transparent : Qt::white);
+    {
+        QPainter painter(&image);
+        render(&painter, QRectF(image.rect()), viewport()->rect(), Qt::KeepAspectRatio);
+    }
+    m_scene.setBackgroundBrush(background);
+    QString reason;
+    const bool written = plotexport::writeImage(image, fileName, reason);
+    if (error)
+        *error = reason;
+    return written;
+}
+
+void SegmentationPreview::wheelEvent(QWheelEvent* event)
+{
+    const double factor = std::pow(2.0, -event->angleDelta().y() / 480.0);
+    scale(factor, factor);
+    event->accept();
+}
+
+void SegmentationPreview::keyPressEvent(QKeyEvent* event)
+{
+    QGraphicsView::keyPressEvent(event);
+    if (event->isAccepted())
+        return;
+    if (event->key() == Qt::Key_Plus)
+        scale(1.2, 1.2);
+    else if (event->key() == Qt::Key_Minus)
+        scale(0.8, 0.8);
+    else
+        return;
+    event->accept();
+}
+
+SegmentationPreviewDialog::SegmentationPreviewDialog(const QPainterPath& outline, const QList<PlotCurve*>& curves,
+                                                     QWidget* parent)
+    : QDialog(parent), m_curves(curves)
 {
     setObjectName("DialogSegmentationPreview");
     setWindowTitle(tr("Segmentation Preview"));
-    resize(800, 500);
-    auto* layout = new QVBoxLayout(this);
-    m_view = new QGraphicsView(new QGraphicsScene(this), this);
-    m_view->setObjectName("SegmentationPreview");
-    m_view->setRenderHint(QPainter::Antialiasing);
-    // The outline is in metres: a zero-width pen is one pixel wide at any zoom and adds nothing to
-    // the item's bounds (a width of 1 would add half a metre on each side).
-    const QPen pen(Qt::black, 0);
-    m_view->scene()->addPath(outline, pen);
-    // The drawing's y grows upwards.
-    m_view->scale(1, -1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    resize(640, 481);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(6);
+    grid->setContentsMargins(9, 9, 9, 9);
+    m_view = new SegmentationPreview(this);
+    m_view->setObjectName("previewWidget");
+    m_view->setMinimumSize(622, 431);
+    grid->addWidget(m_view, 0, 0, 1, 8);
+    auto button = [this](const char* name, const QString& text, const char* icon) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        if (icon)
+            b->setIcon(QIcon(icon));
+        return b;
+    };
+    QPushButton* save = button("pushButtonSave", tr("Save bitmap"), nullptr);
+    QPushButton* data = button("pushButtonData", tr("Save data"), nullptr);
+    QPushButton* zoomInButton = button("pushZoomIn", QString(), ":/icons/Resources/zoom-in.png");
+    QPushButton* reset = button("pushResetZoom", tr("Reset zoom"), nullptr);
+    QPushButton* zoomOutButton = button("pushZoomOut", QString(), ":/icons/Resources/zoom-out.png");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, this);
+    buttons->setObjectName("buttonBox");
+    grid->addWidget(save, 1, 0);
+    grid->addWidget(data, 1, 1);
+    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
+    grid->addWidget(zoomInButton, 1, 3);
+    grid->addWidget(reset, 1, 4);
+    grid->addWidget(zoomOutButton, 1, 5);
+    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 6);
+    grid->addWidget(buttons, 1, 7);
+    setTabOrder(save, data);
+    setTabOrder(data, zoomInButton);
+    setTabOrder(zoomInButton, reset);
+    setTabOrder(reset, zoomOutButton);
+    setTabOrder(zoomOutButton, buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(m_view);
-    layout->addWidget(buttons);
-    const QRectF items = m_view->scene()->itemsBoundingRect();
-    const QRectF around = items.adjusted(-items.width(), -items.height(), items.width(), items.height());
-    m_view->setSceneRect(around);
+
+    m_view->setPath(outline);
+    // Without curves (or without the data export of the plot windows) there is nothing to save.
+    data->setHidden(m_curves.isEmpty() || !PlotWidget::dataExporter());
+    connect(data, &QPushButton::clicked, this, &SegmentationPreviewDialog::saveData);
+    connect(save, &QPushButton::clicked, this, &SegmentationPreviewDialog::saveImage);
+    connect(reset, &QPushButton::clicked, this, &SegmentationPreviewDialog::resetZoom);
+    connect(zoomInButton, &QPushButton::clicked, this, &SegmentationPreviewDialog::zoomIn);
+    connect(zoomOutButton, &QPushButton::clicked, this, &SegmentationPreviewDialog::zoomOut);
+    const QPair<QWidget*, const char*> help[] = {{data, "Push to save segmentation preview data file."},
+                                                 {save, "Push to save segmentation preview image file."},
+                                                 {reset, "Push to reset the zoom of segmentation preview."},
+                                                 {zoomInButton, "Push to zoom in."},
+                                                 {zoomOutButton, "Push to zoom out."}};
+    for (const auto& [widget, text] : help) {
+        widget->setToolTip(text);
+        widget->setWhatsThis(text);
+    }
+    m_view->setToolTip("Use +/- or mouse scroll to zoom.");
+    m_view->setWhatsThis("The segmentation preview.");
 }
 
 void SegmentationPreviewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Fitted once the view has its size.
-    m_view->fitInView(m_view->sceneRect(), Qt::KeepAspectRatioByExpanding);
+    // Fitted again once the view has its size.
+    resetZoom();
 }
+
+void SegmentationPreviewDialog::saveImage()
+{
+    QSettings settings;
+    QStringList formats;
+    for (const QByteArray& f : QImageWriter::supportedImageFormats())
+        formats << QString::fromLatin1(f);
+    const QString name = plotexport::chooseExportFileName(settings, formats, "png", "FileFormats/bitmap_format", "*",
+                                                          QString(), askName);
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!m_view->saveImageFile(name, &error))
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+}
+
+void SegmentationPreviewDialog::saveData()
+{
+    if (!m_curves.isEmpty() && PlotWidget::dataExporter())
+        PlotWidget::dataExporter()(nullptr, m_curves, false);
+}
+
+void SegmentationPreviewDialog::resetZoom() { m_view->fitRect(m_view->scene()->itemsBoundingRect()); }
+
+void SegmentationPreviewDialog::zoomIn() { m_view->scale(1.2, 1.2); }
+
+void SegmentationPreviewDialog::zoomOut() { m_view->scale(0.8, 0.8); }
 
 }  // namespace zoral::analysis

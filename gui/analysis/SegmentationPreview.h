@@ -3,13 +3,20 @@
 // into the polylines of the wall parts, and the dialog that shows the outline.
 #pragma once
 #include <QDialog>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QList>
 #include <QPainterPath>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-class QGraphicsView;
+#include "PlotExport.h"
+
+class PlotCurve;
+class QGraphicsPathItem;
 
 namespace zoral::analysis {
 
@@ -32,18 +39,58 @@ std::string segmentationRequest(const std::string& plotSet, const std::string& h
 // record are ignored. Polylines of fewer than two points add no part.
 SegmentationOutline segmentationOutline(const char* payload, std::size_t size);
 
-// Shows the outline; the view's scene spans three times the drawing in each direction.
+// The wall parts as curves for the data export (titles and coordinates as received); the caller
+// keeps them while a dialog uses them.
+std::vector<std::shared_ptr<PlotCurve>> segmentationCurves(const SegmentationOutline& outline);
+
+// A zoomable, pannable view of one outline.
+class SegmentationPreview : public QGraphicsView {
+public:
+    explicit SegmentationPreview(QWidget* parent = nullptr);
+    ~SegmentationPreview() override;
+
+    // Shows path in place of the earlier one and fits the view to it.
+    void setPath(const QPainterPath& path);
+    // The scene spans the rectangle enlarged by its own width and height on every side, filling
+    // the view in one direction.
+    void fitRect(const QRectF& rect);
+    // The visible view as an image file ("png": transparent background, others white); false, with
+    // the file and the reason in error, when it cannot be written.
+    bool saveImageFile(const QString& fileName, QString* error = nullptr);
+    QGraphicsPathItem* pathItem() const { return m_pathItem; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QGraphicsScene m_scene;
+    QGraphicsPathItem* m_pathItem = nullptr;  // belongs to the scene
+};
+
+// Shows the outline with zoom buttons; saves it as an image and hands the curves to the data export.
 class SegmentationPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    SegmentationPreviewDialog(const QPainterPath& outline, QWidget* parent);
-    QGraphicsView* view() const { return m_view; }
+    SegmentationPreviewDialog(const QPainterPath& outline, const QList<PlotCurve*>& curves, QWidget* parent);
+    SegmentationPreview* view() const { return m_view; }
+    const QList<PlotCurve*>& curves() const { return m_curves; }
+    // Asks for the image file's name (the toolkit's save dialog; tests answer themselves).
+    plotexport::SaveNameAsker askName = plotexport::fileDialogAsker();
+
+public slots:
+    void saveImage();
+    void saveData();
+    void resetZoom();
+    void zoomIn();
+    void zoomOut();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGraphicsView* m_view;
+    SegmentationPreview* m_view;
+    QList<PlotCurve*> m_curves;  // the caller's
 };
 
 }  // namespace zoral::analysis

@@ -1,28 +1,36 @@
-// SummaryPlot.cpp — the optimisation summary plot.
+// SummaryPlot.cpp — the optimisation summary plot and its XML.
 #include "SummaryPlot.h"
 
 #include "FixedScaleEngine.h"
 #include "PlotHandler.h"
 
 #include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_scale_engine.h>
+#include <QCloseEvent>
+#include <QRegularExpression>
 
 namespace zoral::analysis {
 
 namespace {
 
+// Qt's default number form (6 significant digits), one blank between values.
 QString valuesText(const std::vector<double>& values)
 {
-    QStringList parts;
+    QString text;
     for (double v : values)
-        parts << QString::number(v, 'g', 17);
-    return parts.join(' ');
+        text += QString::number(v) + " ";
+    return text.trimmed();
 }
 
-std::vector<double> valuesFrom(const QString& text)
+// A value that does not convert, an empty part among them, reads as 0.
+std::vector<double> valuesFrom(const QDomElement& list)
 {
     std::vector<double> values;
-    for (const QString& part : text.split(' ', Qt::SkipEmptyParts))
+    const QString text = list.firstChildElement("Double").attribute("values", "0");
+    for (const QString& part : text.split(QRegularExpression("\\s+"), Qt::KeepEmptyParts))
         values.push_back(part.toDouble());
     return values;
 }
@@ -31,18 +39,27 @@ std::vector<double> valuesFrom(const QString& text)
 
 SummaryPlot::SummaryPlot(QWidget* parent) : QwtPlot(parent)
 {
-    setCanvasBackground(Qt::white);
-    m_scale = new FixedScaleEngine(1, 1, 0);  // whole iterations until the run grows long
-    setAxisScaleEngine(QwtPlot::xBottom, m_scale);
-    setAxisTitle(QwtPlot::xBottom, tr("Iteration"));
+    setAutoReplot(false);
+    setCanvasBackground(QColor(250, 250, 250, 255));
     m_legend = new QwtLegend;
+    m_legend->setFrameStyle(QFrame::StyledPanel);
     m_legend->setDefaultItemMode(QwtLegendData::Checkable);
     insertLegend(m_legend, QwtPlot::RightLegend);
     connect(m_legend, &QwtLegend::checked, this, [this](const QVariant& info, bool on, int) {
         if (QwtPlotItem* item = infoToItem(info))
             emit legendChecked(item, on);
     });
-    setAutoReplot(false);
+    auto* grid = new QwtPlotGrid;
+    grid->enableXMin(true);
+    grid->enableYMin(true);
+    grid->setMajorPen(QPen(Qt::gray, 0, Qt::DashLine));
+    grid->setMinorPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+    grid->attach(this);
+    setAxisScaleEngine(QwtPlot::yLeft, new QwtLinearScaleEngine);
+    m_scale = new FixedScaleEngine(1, 1, 0);  // whole iterations until the run grows long
+    setAxisScaleEngine(QwtPlot::xBottom, m_scale);
+    setAxisTitle(QwtPlot::xBottom, tr("Iteration"));
+    setAutoReplot(true);
 }
 
 SummaryPlot::~SummaryPlot()
@@ -50,14 +67,14 @@ SummaryPlot::~SummaryPlot()
     m_records.clear();  // each record deletes its curve, which leaves the plot
 }
 
-CompositeCurve* SummaryPlot::addCurve(const QString& title)
+CompositeCurve* SummaryPlot::addCurve(const QString& name)
 {
     auto record = std::make_unique<CompositeCurve>();
-    record->curve = new QwtPlotCurve(title);
+    record->curve = new QwtPlotCurve(name);
     record->curve->setPen(PlotHandler::nextCurveColor(), 2);
     record->curve->attach(this);
-    if (auto* label = m_legend->legendWidget(itemToInfo(record->curve)))
-        label->setProperty("checked", true);
+    if (auto* label = qobject_cast<QwtLegendLabel*>(m_legend->legendWidget(itemToInfo(record->curve))))
+        label->setChecked(true);
     m_records.push_back(std::move(record));
     return m_records.back().get();
 }
@@ -84,51 +101,86 @@ QList<CompositeCurve*> SummaryPlot::curveRecords() const
 void SummaryPlot::showCurve(QwtPlotItem* item, bool on)
 {
     item->setVisible(on);
+    if (auto* label = qobject_cast<QwtLegendLabel*>(m_legend->legendWidget(itemToInfo(item))))
+        label->setChecked(on);
     replot();
 }
 
-QDomElement SummaryPlot::toXml(QDomDocument& document, const QString& defaultType, const QString& title) const
+void SummaryPlot::closeEvent(QCloseEvent* event)
 {
-    QDomElement e = document.createElement("SummaryPlot");
-    e.setAttribute("type", defaultType);
-    QDomElement t = document.createElement("Title");
+    emit removeFromWindowList(this);
+    QwtPlot::closeEvent(event);
+}
+
+QDomElement SummaryPlot::toXml(QDomDocument* document, const QString& defaultType, const QString& title) const
+{
+    if (!document)
+        return {};
+    QDomElement e = document->createElement("SummaryPlot");
+    e.setAttribute("type", m_type.isEmpty() ? defaultType : m_type);
+    QDomElement t = document->createElement("Title");
     t.setAttribute("text", title);
     e.appendChild(t);
-    QDomElement curves = document.createElement("Curves");
+    QDomElement curves = document->createElement("Curves");
+    auto valueList = [document](const char* tag, const std::vector<double>& values) {
+        QDomElement list = document->createElement(tag);
+        QDomElement d = document->createElement("Double");
+        d.setAttribute("values", valuesText(values));
+        list.appendChild(d);
+        return list;
+    };
     for (const auto& r : m_records) {
-        QDomElement c = document.createElement("CompositeCurve");
-        QDomElement legend = document.createElement("Legend");
+        QDomElement c = document->createElement("CompositeCurve");
+        QDomElement legend = document->createElement("Legend");
         legend.setAttribute("text", r->curve ? r->curve->title().text() : QString());
         c.appendChild(legend);
-        QDomElement xs = document.createElement("XValues");
-        xs.appendChild(document.createTextNode(valuesText(r->x)));
-        QDomElement ys = document.createElement("YValues");
-        ys.appendChild(document.createTextNode(valuesText(r->y)));
-        c.appendChild(xs);
-        c.appendChild(ys);
+        c.appendChild(valueList("XValues", r->x));
+        c.appendChild(valueList("YValues", r->y));
         curves.appendChild(c);
     }
     e.appendChild(curves);
     return e;
 }
 
-void SummaryPlot::readXml(const QDomElement& element)
+bool SummaryPlot::fromXml(const QDomElement& element)
 {
-    setTitle(element.firstChildElement("Title").attribute("text"));
-    setWindowTitle(title().text());
-    m_records.clear();
-    PlotHandler::restartCurveColors();
-    const QDomElement curves = element.firstChildElement("Curves");
-    for (QDomElement c = curves.firstChildElement("CompositeCurve"); !c.isNull();
-         c = c.nextSiblingElement("CompositeCurve")) {
-        CompositeCurve* record = addCurve(c.firstChildElement("Legend").attribute("text"));
-        record->setValues(valuesFrom(c.firstChildElement("XValues").text()),
-                          valuesFrom(c.firstChildElement("YValues").text()));
+    m_type = element.attribute("type", m_type);
+    // A stored run is looked at, not steered: its legend only names the curves.
+    m_legend->setDefaultItemMode(QwtLegendData::ReadOnly);
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() == "Title") {
+            setTitle(child.attribute("text", title().text()));
+            setWindowTitle(title().text());
+        } else if (child.tagName() == "Curves") {
+            PlotHandler::restartCurveColors();
+            for (QDomElement c = child.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                if (c.tagName().compare("CompositeCurve", Qt::CaseInsensitive) != 0)
+                    continue;
+                CompositeCurve* record = addCurve("Undefined");
+                std::vector<double> xs, ys;
+                bool haveX = false, haveY = false;
+                for (QDomElement part = c.firstChildElement(); !part.isNull(); part = part.nextSiblingElement()) {
+                    if (part.tagName() == "Legend") {
+                        record->curve->setTitle(part.attribute("text", record->curve->title().text()));
+                    } else if (part.tagName() == "XValues") {
+                        xs = valuesFrom(part);
+                        haveX = true;
+                    } else if (part.tagName() == "YValues") {
+                        ys = valuesFrom(part);
+                        haveY = true;
+                    }
+                }
+                if (!haveX || !haveY)
+                    continue;
+                // A long run: the iteration axis chooses its own steps.
+                if (xs.size() > 16)
+                    m_scale->setUseFixedStep(false);
+                record->setValues(std::move(xs), std::move(ys));
+            }
+        }
     }
-    // A stored run may be long: its iteration axis chooses its own steps.
-    if (!m_records.empty() && m_records.front()->x.size() > 16)
-        m_scale->setUseFixedStep(false);
     replot();
+    return true;
 }
 
 }  // namespace zoral::analysis

@@ -23,23 +23,35 @@ public:
     explicit SummaryPlot(QWidget* parent = nullptr);
     ~SummaryPlot() override;
 
-    CompositeCurve* addCurve(const QString& title);
-    // Replaces every curve by one per name, the colours starting over.
+    // A curve of the next colour with empty values; the plot owns the record.
+    CompositeCurve* addCurve(const QString& name);
+    // Replaces every curve by one per name, the colours starting over (so every plot given the same
+    // names gets the same colours).
     QList<CompositeCurve*> setCurves(const QStringList& names);
     QList<CompositeCurve*> curveRecords() const;
     FixedScaleEngine* iterationScale() const { return m_scale; }
     QwtLegend* legendWidget() const { return m_legend; }
+    QString type() const { return m_type; }
+    void setType(const QString& type) { m_type = type; }
 
-    QDomElement toXml(QDomDocument& document, const QString& defaultType, const QString& title) const;
-    void readXml(const QDomElement& element);
+    // The plot as a "SummaryPlot" element of document (a null element without one); the type is
+    // defaultType while the plot has none.
+    QDomElement toXml(QDomDocument* document, const QString& defaultType, const QString& title) const;
+    // Reads type, title and curves; the legend then only shows the curves. Always true.
+    bool fromXml(const QDomElement& element);
 
 public slots:
     void showCurve(QwtPlotItem* item, bool on);
 
 signals:
     void legendChecked(QwtPlotItem* item, bool on);
+    void removeFromWindowList(QWidget* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QString m_type;
     std::vector<std::unique_ptr<CompositeCurve>> m_records;
     FixedScaleEngine* m_scale;
     QwtLegend* m_legend;

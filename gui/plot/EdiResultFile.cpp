@@ -2,6 +2,7 @@
 #include "EdiResultFile.h"
 
 #include <QFileInfo>
+#include <cstdint>
 
 #include "PlotRecords.h"
 #include "edi_file.h"
@@ -157,6 +158,34 @@ int read(int handle, const EDIVariable& variable, const QVector<int>& first, con
     if (status < 0)
         data = EDIData();
     return status;
+}
+
+QStringList readTexts(int handle, const EDIVariable& variable)
+{
+    constexpr int kString = 3;
+    // Sizes come from the file: a list of texts beyond this many is no list for a dialog.
+    constexpr std::int64_t kMostTexts = 1 << 16;
+    if (variable.components.isEmpty() || variable.components.first()->elementType != kString)
+        return {};
+    std::int64_t n = 1;
+    for (int size : variable.domainSizes) {
+        if (size < 0)
+            return {};
+        n *= size;
+        if (n > kMostTexts)
+            return {};
+    }
+    const QByteArray var = variable.name.toUtf8();
+    const int rank = variable.domainSizes.size(), component = 1;
+    const QVector<int> first(rank, 1);
+    std::vector<char> rows(static_cast<std::size_t>(std::max<std::int64_t>(n, 1)) * kWidth);
+    std::vector<int> lengths(static_cast<std::size_t>(std::max<std::int64_t>(n, 1)));
+    int longest = 0;
+    if (edi_get_string_array(&handle, var.constData(), &component, &rank, first.constData(),
+                             variable.domainSizes.constData(), rows.data(), lengths.data(), &longest, var.size(),
+                             kWidth) < 0)
+        return {};
+    return textList(rows, lengths, static_cast<int>(n));
 }
 
 }  // namespace edifile

@@ -52,4 +52,8 @@ std::shared_ptr<EDIVariable> findDomainVariable(const QString& variableClass, co
 // component; status 0 or the EDI library's code.
 int read(int handle, const EDIVariable& variable, const QVector<int>& first, const QVector<int>& count, EDIData& data);
 
+// The texts of a string variable's first component over its whole extent (the first index
+// fastest); empty when the variable holds no texts, is larger than a list can show or cannot be read.
+QStringList readTexts(int handle, const EDIVariable& variable);
+
 }  // namespace edifile

@@ -1,6 +1,8 @@
 // PlotCurveParametric.cpp — selection, conversion and XML of curves read from EDI variables.
 #include "PlotCurveParametric.h"
 
+#include <qwt_symbol.h>
+
 #include <cmath>
 
 #include "PlotXml.h"
@@ -124,4 +126,10 @@ void PlotCurveParametric::setCurveData(const std::vector<double>& x, const std::
     for (std::size_t i = 0; i < y.size(); ++i)
         real[i] = convert(y[i], m_format, static_cast<int>(i));
     setCurveData(x, real);
+}
+
+void PlotCurveParametric::applyStickStyle(QwtPlotCurve& curve)
+{
+    curve.setStyle(QwtPlotCurve::Sticks);
+    curve.setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(), QPen(), QSize(5, 5)));
 }

@@ -45,6 +45,8 @@ public:
     void setCurveData(const std::vector<double>& x, const std::vector<std::complex<double>>& y);
 
     static double convert(std::complex<double> z, int format, int index);
+    // Vertical sticks with 5 x 5 ellipse symbols (a spectrum of modes rather than a line).
+    static void applyStickStyle(QwtPlotCurve& curve);
 
 private:
     QString m_variableClass;

@@ -185,6 +185,14 @@ EDIVariableList PlotHandler::fileVariables(const QString& name, QDateTime* time)
     return {};
 }
 
+std::optional<int> PlotHandler::fileHandle(const QString& name) const
+{
+    const auto it = m_cache.constFind(name);
+    if (it == m_cache.cend())
+        return std::nullopt;
+    return it->handle;
+}
+
 bool PlotHandler::releaseEdiFile(const QString& name)
 {
     auto it = m_cache.find(name);
@@ -458,7 +466,7 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
         const CacheEntry& entry = m_cache[item->fileName()];
         std::shared_ptr<EDIVariable> variable;
         for (const auto& v : entry.variables)
-            if (v->variableClass == item->variableClass()) {
+            if (v->variableClass == item->className()) {
                 variable = v;
                 break;
             }
@@ -470,7 +478,7 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
         const QPair<QString, QString> axes = item->axes();
         for (int k = 0; k < 2 && error.isEmpty(); ++k) {
             const QString domainClass = k == 0 ? axes.first : axes.second;
-            const auto domain = edifile::findDomainVariable(item->variableClass(), domainClass, entry.variables);
+            const auto domain = edifile::findDomainVariable(item->className(), domainClass, entry.variables);
             const int d = variable->domainIndexOfClass(domainClass);
             if (!domain || d < 0) {
                 error = "Error: The file holds no values of the variable domain \"" + domainClass +

@@ -42,6 +42,7 @@ public:
     ~PlotHandler() override;
 
     PlotViewer* viewer() const { return m_viewer; }
+    QString applicationName() const { return m_applicationName; }
     void setViewer(PlotViewer* viewer) { m_viewer = viewer; }
     QPrinter& printer() { return m_printer; }
     QUndoStack* undoStack() const { return m_undoStack; }
@@ -57,6 +58,8 @@ public:
     void releaseAllEdiFiles();
     int cachedFileCount() const { return m_cache.size(); }
     int fileOpenCount() const { return m_opens; }  // opens sent to the worker so far
+    // The handle of a file in the table of indexed files (by the name it was loaded under).
+    std::optional<int> fileHandle(const QString& name) const;
 
     PlotWidget* loadPlot(const QDomElement& element);
     // A new window (none given) is set up from setup when there is one, and fitted.

@@ -28,7 +28,7 @@ public:
     void setFileName(const QString& name) { m_fileName = name; }
     QDateTime time() const { return m_time; }
     void setTime(const QDateTime& time) { m_time = time; }
-    QString variableClass() const { return m_className; }
+    QString className() const { return m_className; }
     void setClassName(const QString& name) { m_className = name; }
     // Per domain class: begin (from 0) and length (0: begin alone, > 0: that many, < 0: all).
     ParameterMap parameters() const { return m_parameters; }

@@ -126,7 +126,7 @@ TEST(PlotSpectrogram, TitleAndXmlRoundTrip)
     EXPECT_TRUE(back.fromXml(detailed));
     EXPECT_EQ(back.fileName(), "Run/Tx/cut.edi");
     EXPECT_EQ(back.time(), s.time());
-    EXPECT_EQ(back.variableClass(), "Field:RadiationPattern");
+    EXPECT_EQ(back.className(), "Field:RadiationPattern");
     EXPECT_EQ(back.parameters(), s.parameters());
     EXPECT_EQ(back.axes(), s.axes());
     EXPECT_EQ(back.zUnit(), "dB");
