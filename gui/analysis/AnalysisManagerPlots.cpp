@@ -25,6 +25,7 @@ void AnalysisManager::setPlotHandler(PlotHandler* handler)
 {
     m_plotHandler = handler;
     m_selection = std::make_unique<ResultSelection>(handler);
+    createSelectionDialogs();
 }
 
 void AnalysisManager::plotSelected(const QList<PlotSelectionParameter>& setup, const QList<QMap<QString, int>>& presets,
