@@ -55,12 +55,15 @@ bool ResultSelection::fillGroup(int group, const EDIVariable& domain, int count,
         return false;
     }
     const bool numbers = status == 0 && data.elementType != edifile::kComplex &&
-                         data.elementType != edifile::kDcomplex && data.elementType != 0;
+                         data.elementType != edifile::kDcomplex && data.elementType != edifile::kString &&
+                         data.elementType != 0;
     if (numbers)
         g.values = QVector<double>(data.reals.begin(), data.reals.end());
     for (int i = 0; i < count; ++i) {
-        // Values the reader cannot give as numbers (text domains) are named by their position.
-        if (numbers && i < g.values.size())
+        // Values the reader cannot give as numbers or texts are named by their position.
+        if (status == 0 && data.elementType == edifile::kString && i < data.strings.size())
+            g.texts << data.strings[i];
+        else if (numbers && i < g.values.size())
             g.texts << (data.elementType == edifile::kInt ? QString::number(static_cast<qint64>(g.values[i]))
                                                           : valueText(g.values[i], unit));
         else

@@ -133,7 +133,8 @@ int open(const QString& path, int& handle)
 {
     handle = 0;
     const QFileInfo info(path);
-    if (path.isEmpty() || info.isDir())
+    // A missing file is reported as such, not as the reader's failure to parse nothing.
+    if (path.isEmpty() || info.isDir() || !info.exists())
         return -2;
     const QByteArray name = path.toUtf8();
     const int status = edi_open_file(&handle, name.constData(), "old", name.size(), 3);
@@ -278,6 +279,25 @@ int read(int handle, const EDIVariable& variable, const QVector<int>& first, con
         status = edi_get_dcomplex_array(&handle, var.constData(), &component, &rank, first.constData(),
                                         count.constData(), data.complexes.data(), var.size());
         break;
+    case kString: {
+        // Probe for the longest text, then read with exactly that width.
+        std::vector<int> lengths(n);
+        int longest = 0;
+        status = edi_get_string_array(&handle, var.constData(), &component, &rank, first.constData(), count.constData(),
+                                      nullptr, lengths.data(), &longest, var.size(), 0);
+        std::vector<char> rows;
+        if (status == 1) {
+            rows.assign(n * static_cast<std::size_t>(longest), '\0');
+            status =
+                edi_get_string_array(&handle, var.constData(), &component, &rank, first.constData(), count.constData(),
+                                     rows.data(), lengths.data(), &longest, var.size(), longest);
+        }
+        const int width = rows.empty() ? 0 : static_cast<int>(rows.size() / std::max<std::size_t>(n, 1));
+        for (std::size_t i = 0; status == 0 && i < n; ++i)
+            data.strings << QString::fromUtf8(rows.data() + i * static_cast<std::size_t>(width),
+                                              std::clamp(lengths[i], 0, width));
+        break;
+    }
     case kInt: {
         std::vector<std::int32_t> ints(n);
         status = edi_get_int_array(&handle, var.constData(), &component, &rank, first.constData(), count.constData(),

@@ -31,8 +31,14 @@ struct EDIData {
     int elementType = 0;
     std::vector<double> reals;
     std::vector<std::complex<double>> complexes;
+    QStringList strings;  // for the string type
     std::vector<int> dimensions;
-    std::size_t size() const { return elementType == 9 || elementType == 10 ? complexes.size() : reals.size(); }
+    std::size_t size() const
+    {
+        if (elementType == 3)
+            return static_cast<std::size_t>(strings.size());
+        return elementType == 9 || elementType == 10 ? complexes.size() : reals.size();
+    }
     // The element at the 0-based index vector (first fastest); null when the vector does not name
     // an element of the box or the data are of the other kind.
     const double* doubleAt(const std::vector<int>& index) const;

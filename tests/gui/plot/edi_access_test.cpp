@@ -94,6 +94,8 @@ protected:
             edi_fixture::axis("phi", "Phi", {0, 90}),
             Variable{"grid", "Grid", {10, 5}, {}, 8, grid, {}},
             Variable{"modes", "Generic", {3}, {}, 5, {7, 8, 9}, {}},
+            Variable{"pol", "ProjectionComponents:Ludwig3", {2}, {}, 3, {}, {}, {"Co", "Cross-polar"}},
+            Variable{"blank", "Labels", {3}, {}, 3, {}, {}, {"", "", ""}},
         };
         path = dir.filePath("fixture.edi");
         ASSERT_TRUE(edi_fixture::write(path.toStdString(), variables));
@@ -120,7 +122,7 @@ TEST_F(EdiFile, IndexHoldsNamesClassesSizesDomainsAndComponents)
     QStringList names;
     for (const auto& v : variables_)
         names << v->name;
-    EXPECT_EQ(names, QStringList({"a_first", "b_second", "freq", "grid", "modes", "phi", "rl"}));
+    EXPECT_EQ(names, QStringList({"a_first", "b_second", "blank", "freq", "grid", "modes", "phi", "pol", "rl"}));
     const auto rl = find("rl");
     ASSERT_TRUE(rl);
     EXPECT_EQ(rl->variableClass, "ReturnLoss");
@@ -155,6 +157,11 @@ TEST_F(EdiFile, BoxReadsHoldTheSelectedValuesFirstIndexFastest)
 
     ASSERT_EQ(edifile::read(handle, *find("modes"), {1}, {3}, data), 0);
     EXPECT_EQ(data.reals, std::vector<double>({7, 8, 9}));
+    ASSERT_EQ(edifile::read(handle, *find("pol"), {1}, {2}, data), 0);
+    EXPECT_EQ(data.strings, QStringList({"Co", "Cross-polar"}));
+    EXPECT_EQ(data.size(), 2u);
+    ASSERT_EQ(edifile::read(handle, *find("blank"), {1}, {3}, data), 0);
+    EXPECT_EQ(data.strings, QStringList({"", "", ""}));
     // A box outside the variable fails and leaves the empty data set.
     EXPECT_LT(edifile::read(handle, *find("rl"), {4}, {3}, data), 0);
     EXPECT_EQ(data.elementType, 0);

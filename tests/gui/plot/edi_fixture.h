@@ -14,9 +14,10 @@ struct Variable {
     std::string name, cls;
     std::vector<int> sizes;
     std::vector<std::string> domains;  // one per size, or none
-    int type = 8;                      // 5 int, 8 double, 10 dcomplex
+    int type = 8;                      // 3 string, 5 int, 8 double, 10 dcomplex
     std::vector<double> reals;
     std::vector<std::complex<double>> complexes;
+    std::vector<std::string> strings;
 };
 
 // A real domain variable of its own name.
@@ -49,7 +50,19 @@ inline bool write(const std::string& path, const std::vector<Variable>& variable
         const int one = 1, len = 5;
         ok = ok && edi_set_components(&h, v.name.data(), &one, "value", &len, &v.type, n, 5) == 0;
         const std::vector<int> first(v.sizes.size(), 1);
-        if (v.type == 10)
+        if (v.type == 3) {
+            int textWidth = 1;
+            for (const std::string& t : v.strings)
+                textWidth = std::max(textWidth, static_cast<int>(t.size()));
+            std::string texts;
+            std::vector<int> textLengths;
+            for (const std::string& t : v.strings) {
+                texts += t + std::string(static_cast<std::size_t>(textWidth) - t.size(), ' ');
+                textLengths.push_back(static_cast<int>(t.size()));
+            }
+            ok = ok && edi_put_string_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(), texts.data(),
+                                            textLengths.data(), n, textWidth) == 0;
+        } else if (v.type == 10)
             ok = ok && edi_put_dcomplex_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(),
                                               v.complexes.data(), n) == 0;
         else if (v.type == 5) {

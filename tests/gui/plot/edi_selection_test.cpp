@@ -194,6 +194,9 @@ TEST_F(ExampleSelection, FieldCutCurvesFollowTheSelectionOrderAndTheFile)
     EXPECT_EQ(used[3], "Theta");
     EXPECT_EQ(list(dialog, 0)->count(), 3);
     EXPECT_EQ(list(dialog, 1)->count(), 3);
+    ASSERT_EQ(list(dialog, 2)->count(), 2);
+    EXPECT_NE(list(dialog, 2)->item(0)->text(), "1");  // the components are named by the file's texts
+    EXPECT_FALSE(list(dialog, 2)->item(0)->text().isEmpty());
     EXPECT_EQ(selectedRows(list(dialog, 1)), QList<int>({0, 1, 2}));  // every value to start with
     auto* combined = dialog.findChild<QComboBox*>("comboBox_PlotCombined");
     EXPECT_FALSE(dialog.findChild<QFrame*>("frame_Plot")->isHidden());
@@ -279,10 +282,10 @@ TEST_F(FixtureSelection, LevelListStartsWithItsFirstValueAndPresetsPickOneRow)
     std::vector<double> widths(3 * 2 * 5);
     for (std::size_t i = 0; i < widths.size(); ++i)
         widths[i] = static_cast<double>(i);
-    ASSERT_TRUE(edi_fixture::write(
-        file("beam.edi"), {axis("levels", "BeamWidthLevels", {-3, -10, -15}), axis("phi", "Phi", {0, M_PI / 2}),
-                           axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10, 1.3e10, 1.4e10}),
-                           Variable{"bw", "BeamWidth", {3, 2, 5}, {"levels", "phi", "freq"}, 8, widths, {}}}));
+    ASSERT_TRUE(edi_fixture::write(file("beam.edi"),
+                                   {axis("levels", "BeamWidthLevels", {-3, -10, -15}), axis("phi", "Phi", {0, 90}),
+                                    axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10, 1.3e10, 1.4e10}),
+                                    Variable{"bw", "BeamWidth", {3, 2, 5}, {"levels", "phi", "freq"}, 8, widths, {}}}));
     EDIQuadSelector dialog(handler.get(), halfBeamWidthPlotSetup());
     ASSERT_TRUE(dialog.setFile("beam.edi", {"R"}));
     EXPECT_TRUE(dialog.classesAsExpected());
