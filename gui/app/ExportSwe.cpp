@@ -1,6 +1,7 @@
 // ExportSwe.cpp — the SWE export dialog and its sizing rules.
 #include "ExportSwe.h"
 
+#include "AnalysisGeometry.h"
 #include "AnalysisManager.h"
 #include "AnalysisValues.h"
 #include "ChannelCom.h"
@@ -255,9 +256,8 @@ std::vector<char> ExportSwe::plotRecords(const ClassBasePtr& sections)
 void ExportSwe::preview()
 {
     const QString prefix = m_proxy->uniquePrefix("exportSwe");
-    const QString objectFile = m_tree->childPath(m_choice[0], "Geometry");
     m_geometry.reset();
-    m_geometry = LoadedGeometry::loadFromFile(this, objectFile, prefix, m_proxy);
+    m_geometry = analysis::loadGeometryFromAnalysis(this, *m_tree, m_choice, prefix, m_proxy);
     m_outline = QPainterPath();
     if (const ClassBasePtr horn = m_geometry->geometry()) {
         const std::vector<char> records = plotRecords(horn);

@@ -57,6 +57,11 @@ public:
     virtual void moveBy(const kavro::UnnnnPoint& d) { m_position += d; }
     // A marker of this node was dragged by d from `from`.
     virtual void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d);
+    // Whether a drag of the node changes its parent's length while the layout keeps the node in
+    // place (the aperture stays at z = 0): undo then has to move it back by that change.
+    virtual bool changesParentLength() const { return false; }
+    // Asked by a marker of this node for changesParentLength.
+    virtual bool markerChangesLength(const Marker&) const { return false; }
 
     virtual Outline outlinePoints() const { return {}; }
     virtual Outline outlineNormals() const { return {}; }

@@ -48,6 +48,12 @@ void HornModule::childMoved(Marker& marker, const kavro::UnnnnPoint&, const kavr
         moveOutput(shift);
 }
 
+bool HornModule::markerChangesLength(const Marker& marker) const
+{
+    const int index = markerIndex(&marker);
+    return (index == 1 || index == 3) && horn() && !nextModule();
+}
+
 std::shared_ptr<Horn> HornModule::horn() const { return std::dynamic_pointer_cast<Horn>(parent()); }
 
 std::shared_ptr<HornModule> HornModule::nextModule() const

@@ -38,6 +38,8 @@ public:
     void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag) override;
     void moveBy(const kavro::UnnnnPoint& d) override;  // axial part only; the rectangle follows
     void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    // The output end of the last module is the aperture, which the layout keeps at z = 0.
+    bool markerChangesLength(const Marker& marker) const override;
     QRectF boundingRect() const override { return m_boundingRect; }
     zoral::ClassBasePtr object() const override = 0;
 

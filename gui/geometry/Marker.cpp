@@ -25,6 +25,12 @@ void Marker::moveTo(const kavro::UnnnnPoint& target)
     move(a, target - a, false);
 }
 
+bool Marker::changesParentLength() const
+{
+    const TObjectPtr owner = parent();
+    return owner && owner->markerChangesLength(*this);
+}
+
 namespace MarkerManager {
 
 MarkerPtr createEndMarker(const TObjectPtr& parent) { return Marker::create(kEndMarker, parent); }

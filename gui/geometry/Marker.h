@@ -29,6 +29,7 @@ public:
     void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag) override;
     void moveBy(const kavro::UnnnnPoint& d) override { move(d, d, false); }
     void moveTo(const kavro::UnnnnPoint& target);
+    bool changesParentLength() const override;
 
 private:
     int m_kind;

@@ -97,16 +97,43 @@ CommandMove2::CommandMove2(const TObjectPtr& object, const kavro::UnnnnPoint& pr
 
 void CommandMove2::setTarget(const kavro::UnnnnPoint& target) { m_target = inUnitsOf(target, m_start); }
 
+namespace {
+
+double parentLength(const TObject& object)
+{
+    const TObjectPtr parent = object.parent();
+    return parent ? parent->length().value() : 0.0;
+}
+
+}  // namespace
+
 void CommandMove2::redo()
 {
-    if (m_object)
-        moveObjectTo(*m_object, m_target);
+    if (!m_object)
+        return;
+    const bool inPlace = m_object->changesParentLength();
+    if (inPlace && m_firstRedo) {
+        m_lengthBefore = parentLength(*m_object);
+        m_firstRedo = false;
+    }
+    moveObjectTo(*m_object, m_target);
+    if (inPlace)
+        m_lengthAfter = parentLength(*m_object);
 }
 
 void CommandMove2::undo()
 {
-    if (m_object)
-        moveObjectTo(*m_object, m_start);
+    if (!m_object)
+        return;
+    if (m_object->changesParentLength()) {
+        // The node stayed where the layout keeps it while its parent grew by delta: taking the
+        // growth back means moving it by -delta from where it is now, and redo by +delta.
+        const double delta = m_lengthAfter - m_lengthBefore;
+        const kavro::UnnnnPoint now = dragPosition(*m_object);
+        m_start = inUnitsOf(kavro::UnnnnPoint(kavro::Unit("m", now.x().value() - delta), m_start.y()), m_start);
+        m_target = inUnitsOf(kavro::UnnnnPoint(kavro::Unit("m", now.x().value() + delta), m_target.y()), m_target);
+    }
+    moveObjectTo(*m_object, m_start);
 }
 
 // ---- CommandGroup ---------------------------------------------------------------------------------

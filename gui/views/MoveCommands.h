@@ -50,6 +50,10 @@ public:
 private:
     TObjectPtr m_object;
     kavro::UnnnnPoint m_start, m_target;
+    // For a node whose drag changes its parent's length in place: that length before the first
+    // redo and after the last one.
+    double m_lengthBefore = 0, m_lengthAfter = 0;
+    bool m_firstRedo = true;
 };
 
 // Sub-commands done in order and undone in reverse order; the group owns them.

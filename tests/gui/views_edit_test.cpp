@@ -178,6 +178,39 @@ TEST(MoveCommands, MoveToTargetOfMarkersAndOfWhatCannotMove)
     EXPECT_NEAR(joint->absolutePoint().x().value(), -0.1, 1e-15);
 }
 
+// Drags that lengthen or shorten a module move the modules behind it along the axis; the drag
+// positions are horn coordinates, so undo and redo of every marker's drag give the dimensions back
+// exactly, whichever module's length it changed.
+TEST(MoveCommands, EveryMarkerDragUndoesExactlyWhateverLengthItChanges)
+{
+    TwoSections f;
+    const auto original = f.dimensions();
+    for (int m = 0; m < 2; ++m) {
+        const std::vector<MarkerPtr> markers = f.horn->moduleAt(m)->markers();
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            if (!isMovable(*markers[i]))
+                continue;
+            SCOPED_TRACE("module " + std::to_string(m) + " marker " + std::to_string(i));
+            const kavro::UnnnnPoint from = dragPosition(*markers[i]);
+            CommandMove2 move(markers[i], from, from);
+            const double z = from.x().value() * 1000, r = from.y().value() * 1000;
+            for (const double dz : {-7.0, 3.0}) {
+                move.setTarget(at(z + dz, r + (r >= 0 ? 1.5 : -1.5)));
+                move.redo();  // as while dragging: several targets before the last
+            }
+            const auto dragged = f.dimensions();
+            EXPECT_NE(dragged, original);
+            move.undo();
+            for (const auto& [name, value] : f.dimensions())
+                EXPECT_DOUBLE_EQ(value, original.at(name)) << name;
+            move.redo();
+            for (const auto& [name, value] : f.dimensions())
+                EXPECT_DOUBLE_EQ(value, dragged.at(name)) << name;
+            move.undo();
+        }
+    }
+}
+
 TEST(Picking, OutlinesAndTheirMirrorImagesAndMarkersOfTheSelection)
 {
     TwoSections f;

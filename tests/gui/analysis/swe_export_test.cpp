@@ -1,6 +1,7 @@
 // swe_export_test.cpp — the SWE export dialog: its sizing and preview rules offscreen, and the
 // export of a real run of the example horn through zoral-analysis, whose coefficient file is read
 // back and checked against the sphere the horn needs and the power its coefficients carry.
+#include "AnalysisGeometry.h"
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
@@ -150,6 +151,22 @@ TEST(SweRules, ChoiceIsCompletedFromTheResultsTree)
     EXPECT_EQ(sweChoice({"A"}, tree), QStringList({"A", "A"}));
     EXPECT_EQ(sweChoice({"A", ""}, tree), QStringList({"A", "A"}));
     EXPECT_EQ(sweChoice({"A", "S2"}, tree), QStringList({"A", "S2"}));
+}
+
+TEST(SweRules, StoredGeometryIsLoadedOnlyForAnAnalysisAndItsMode)
+{
+    QTemporaryDir dir;
+    analysis::AnalysisManager tree;
+    tree.setProjectDirectory(QDir(dir.path()));
+    tree.addAnalysis("A");
+    for (const QStringList& names : {QStringList{}, QStringList{"A"}, QStringList{"A", "A", "A"}}) {
+        try {
+            analysis::loadGeometryFromAnalysis(nullptr, tree, names, "p1_", nullptr);
+            ADD_FAILURE() << names.size() << " names accepted";
+        } catch (const TError& e) {
+            EXPECT_EQ(e.message, "Internal error, failed to perform operation!");
+        }
+    }
 }
 
 // ---- end to end with the real zoral-analysis ------------------------------------------------------
