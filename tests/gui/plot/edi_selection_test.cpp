@@ -291,7 +291,7 @@ TEST_F(FixtureSelection, LevelListStartsWithItsFirstValueAndPresetsPickOneRow)
     EXPECT_TRUE(dialog.classesAsExpected());
     EXPECT_EQ(selectedRows(list(dialog, 0)), QList<int>({0}));
     EXPECT_EQ(selectedRows(list(dialog, 1)), QList<int>({0, 1}));
-    EXPECT_EQ(list(dialog, 1)->item(1)->text(), QString("90 %1").arg(QChar(0x00B0)));
+    EXPECT_EQ(list(dialog, 1)->item(1)->text(), QString("90.0 %1").arg(QChar(0x00B0)));
     EXPECT_EQ(dialog.listValueCount("beam.edi", "phi"), 2);
     EXPECT_EQ(dialog.listValueTexts("beam.edi", "Frequency"), QStringList());  // the range is no list
 
