@@ -206,6 +206,11 @@ public slots:
     void calculateApertureFields(const QString& run, const QString& sub, const QString& file);
     void calculateUVGrid(const QString& run, const QString& sub, const QString& file);
 
+    // The 3D result windows, one per selected "frequency" row (AnalysisManager3DPlots.cpp).
+    void performPlotSurfaceCurrents();
+    void performPlotFieldInsideHorn();
+    void performPlotRadiationPatterns3D();
+
 signals:
     void revertToDesign(QString run);
     void analysisWindowsStatesChanged(bool changed);
@@ -219,6 +224,8 @@ protected:
 
 private:
     void createActions();
+    void connect3DPlotActions();
+    void open3DPlots(int kind, const QString& titleStart);
     QAction* makeAction(const QString& text, const QString& key, const char* member, bool checkable = false,
                         bool checked = false, const QString& icon = QString());
     void addEntries(const QList<QAction*>& entries);

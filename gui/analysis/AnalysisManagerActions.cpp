@@ -174,6 +174,7 @@ void AnalysisManager::createActions()
     makeAction(tr("Plot radiation patterns"), "performPlotRadiationPatterns3D", nullptr);
     makeAction(tr("Plot &Return Loss From File..."), "plotReturnLossFromFile", nullptr);
     makeAction(tr("Plot &Pattern Cut From File..."), "plotRadiationPatternFromFile", nullptr);
+    connect3DPlotActions();
 }
 
 QDomElement AnalysisManager::elementOf(const QModelIndex& index) const

@@ -6,8 +6,10 @@
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
 #include "AppInfo.h"
+#include "HelpClient.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ResultPlotServices.h"
 #include "TError.h"
 #include "UserDialogs.h"
 #include "ZoralGUI.h"
@@ -38,6 +40,7 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
     createPlotArea(splitter);
+    installResultPlotServices(m_help);
 }
 
 void ZoralGUI::attachAnalysisPages()

@@ -44,6 +44,24 @@ public:
     void move(double x, double y) override;
     void release(double x, double y) override { move(x, y); }
     Quaternion rotationBetween(const Vector3& from, const Vector3& to) const override;
+
+    // The orientation as z-y-z Euler angles (radians): qz(alpha) qy(beta) qz(gamma), that is a turn
+    // by gamma about the scene's own z axis, a tilt by beta about y, then a turn by alpha about the
+    // view's z axis. Setting starts a new base orientation with no drag in progress; the angles are
+    // taken as they are. Reading gives alpha and gamma in [0, 2 pi), beta in [0, pi]; where beta is
+    // 0 or pi only the sum (or difference) of the two z turns is fixed, and gamma is reported as 0.
+    void setRotationAngles(double alpha, double beta, double gamma);
+    std::array<double, 3> rotationAngles() const;
+    // The same orientation as a view: tilt (angle between the scene's z axis and the direction to
+    // the viewer), spin (turn of the scene about its own z axis, clockwise seen from its tip) and
+    // screen angle (where the z axis points on the screen, counter-clockwise from straight up).
+    // At tilt 0 or pi the spin cannot be told from the screen angle: the last spin set is used.
+    void setViewAngles(double tilt, double spin, double screenAngle);
+    std::array<double, 3> viewAngles() const;
+    double savedSpin() const { return m_savedSpin; }
+
+private:
+    double m_savedSpin = 0;  // the spin of the last setViewAngles; 0 after reset
 };
 
 }  // namespace TrackBall

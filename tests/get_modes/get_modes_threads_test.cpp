@@ -16,7 +16,8 @@ bool has(const std::string& text, const std::string& piece) { return text.find(p
 // A text without the lines that carry a clock time, the run's duration or its core count.
 std::string without_times(const std::string& text)
 {
-    static const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+    // Hours before ten are written with one digit (" 1:12:03").
+    static const std::regex clock("[0-9]:[0-9][0-9]:[0-9][0-9]");
     std::string kept;
     for (const std::string& line : zoral_test::lines(text))
         if (!has(line, "<DateTime>") && !has(line, " CPU core") && !has(line, " sec") &&

@@ -1,0 +1,79 @@
+// CurrentPlotDialog.h — the window of one 3D result plot ("CurrentView3D"): the plot view, the
+// bitmap export whose size follows the view's aspect ratio, the settings of the plot kind and how
+// to use the mouse. It writes itself as a "Plot3d" element for the project's list of windows.
+#pragma once
+#include "CurrentPlotWidget.h"
+#include "XmlSerializable.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace zoral::analysis {
+
+class CurrentPlotDialog : public QDialog, public XmlSerializable {
+    Q_OBJECT
+public:
+    explicit CurrentPlotDialog(QWidget* parent = nullptr);
+
+    // Builds the window for the kind (0 surface currents, 1 3D radiation pattern, 2 field inside
+    // the horn; any other kind has no settings) and hands the plot to the view, which asks for it.
+    void loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
+                  std::shared_ptr<zoral::ZoralProxy> proxy);
+    void loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree, double maxRadius,
+                  std::shared_ptr<zoral::ZoralProxy> proxy);
+    void setTitle(const QString& title);
+    QString title() const { return m_title; }
+    CurrentPlotWidget* plotWidget() const { return m_widget; }
+    QSpinBox* exportWidthBox() const { return m_width; }
+    QSpinBox* exportHeightBox() const { return m_height; }
+
+    // A "Plot3d" element with the title, the plot kind and the frequency.
+    QDomElement toXml() override;
+    // Passes the element to the view, which asks for the plot again; always false (the title is
+    // not read back).
+    bool fromXml(const QDomElement& element) override;
+
+    // Where the program's own services come in: the export file chooser (given the parent, it
+    // answers a file name or nothing) and the filter that opens the manual on F1.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static void setExportFileChooser(FileChooser chooser);
+    static void setHelpFilter(QObject* filter);
+    // Whether bitmaps can be rendered off screen; replaceable so that tests can take it away.
+    static void setOffscreenCheck(std::function<bool(CurrentPlotWidget*)> check);
+
+public slots:
+    void exportBitmap();
+    void calculateExportWidth();
+    void calculateExportHeight();
+    void viewerResized();
+
+protected:
+    // Every key goes to the plot view, so that '+' and '-' zoom while the dialog has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildForm(int kind);
+    void buildSurfaceCurrentsSettings();
+    void buildRadiationPatternSettings();
+    void buildFieldsInsideHornSettings();
+    QGroupBox* scaleChoice(QWidget* parent);
+
+    CurrentPlotWidget* m_widget = nullptr;
+    QSpinBox *m_width = nullptr, *m_height = nullptr;
+    QWidget* m_settingsPlaceHolder = nullptr;
+    QComboBox* m_components = nullptr;
+    QCheckBox *m_lines = nullptr, *m_transparency = nullptr;
+    QRadioButton *m_log = nullptr, *m_lin = nullptr;
+    QString m_title;
+};
+
+}  // namespace zoral::analysis

@@ -1,0 +1,22 @@
+// ResultPlotServices.cpp — the 3D result windows' export chooser and help filter.
+#include "ResultPlotServices.h"
+
+#include "CurrentPlotDialog.h"
+#include "ExportFileName.h"
+
+#include <QImageWriter>
+#include <QSettings>
+
+namespace zoral::app {
+
+void installResultPlotServices(QObject* helpFilter)
+{
+    analysis::CurrentPlotDialog::setHelpFilter(helpFilter);
+    analysis::CurrentPlotDialog::setExportFileChooser([](QWidget*) {
+        QSettings settings;
+        return getExportFileName(settings, QImageWriter::supportedImageFormats(), "png", "FileFormats/bitmap_format",
+                                 "*");
+    });
+}
+
+}  // namespace zoral::app
