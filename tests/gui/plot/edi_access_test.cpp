@@ -44,7 +44,13 @@ TEST(EdiAccess, WorkerAnswersOncePerRequestAndFailedOpensLeaveNoFile)
     QTemporaryDir dir;
     const QString good = dir.filePath("good.edi");
     ASSERT_TRUE(edi_fixture::write(good.toStdString(), {edi_fixture::axis("f", "Frequency", {1, 2})}));
-    QThread thread;
+    struct Thread : QThread {
+        ~Thread() override
+        {
+            quit();
+            wait();
+        }
+    } thread;
     auto* worker = new EDIHandler;
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -58,7 +64,8 @@ TEST(EdiAccess, WorkerAnswersOncePerRequestAndFailedOpensLeaveNoFile)
     for (const auto& c : cases) {
         spy.clear();
         QMetaObject::invokeMethod(worker, "FileOpen", Qt::QueuedConnection, Q_ARG(QString, c.path), Q_ARG(int, 2));
-        ASSERT_TRUE(spy.wait(20000)) << c.path.toStdString();
+        // The spy records in the worker's thread: the answer may be in before the wait starts.
+        ASSERT_TRUE(spy.count() > 0 || spy.wait(20000)) << c.path.toStdString();
         QCoreApplication::processEvents();
         ASSERT_EQ(spy.count(), 1) << c.path.toStdString();
         EXPECT_EQ(spy[0][0].toInt(), c.status) << c.path.toStdString();
@@ -68,8 +75,6 @@ TEST(EdiAccess, WorkerAnswersOncePerRequestAndFailedOpensLeaveNoFile)
         else
             EXPECT_EQ(handle, 0) << c.path.toStdString();
     }
-    thread.quit();
-    thread.wait();
     EXPECT_EQ(edifile::close(12345), -6);
 }
 
