@@ -35,31 +35,6 @@ namespace {
 
 constexpr const char* kFirstRunName = "Analysis_0001";
 
-bool askOkOrNo(QWidget* parent, const QString& title, const QString& text)
-{
-    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::No, QMessageBox::Ok) ==
-           QMessageBox::Ok;
-}
-
-// The command file the analysis program wrote gets the line that reads the run's object file in front,
-// so that running it alone repeats the run. Written whole or not at all; the reason goes to the user.
-void prependObjectFileLine(const QString& kmd)
-{
-    QFile in(kmd);
-    QByteArray text = "files read all geometry.kob\n";
-    if (!in.open(QIODevice::ReadOnly)) {
-        showUserMessage(MessageKind::Warning, "ZORAL",
-                        QObject::tr("Cannot read the command file %1: %2").arg(kmd, in.errorString()));
-        return;
-    }
-    text += in.readAll();
-    in.close();
-    std::string error;
-    if (write_file_atomically(kmd.toLocal8Bit().toStdString(),
-                              std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error) != 0)
-        showUserMessage(MessageKind::Warning, "ZORAL", QString::fromLocal8Bit(error.c_str()));
-}
-
 }  // namespace
 
 AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared_ptr<AnalysisProject> project)
@@ -117,41 +92,8 @@ AnalysisStart::~AnalysisStart()
 
 void AnalysisStart::analysisNameEditingFinished()
 {
-    QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
-    if (cancel && cancel->hasFocus()) {
-        cancel->click();
-        return;
-    }
-    const QString text = m_name->text();
-    const bool nonEmpty = !text.trimmed().isEmpty();
-    // The name becomes a folder and stands unquoted in the analysis program's commands: one plain
-    // folder name without blanks.
-    const bool fit = isSingleFolderName(text) && !text.contains(QRegExp("\\s"));
-    QString proposal = fit && m_tree ? m_tree->uniqueName(text) : QString();
-    if (proposal.isEmpty() && m_tree)
-        proposal = m_tree->uniqueName(kFirstRunName);
-    bool valid = nonEmpty && fit && !m_used.contains(text, Qt::CaseInsensitive);
-    if (!valid) {
-        QString question;
-        if (!nonEmpty)
-            question =
-                tr("The selected analysis name is empty.\nSelect 'Ok' to use '%1', or 'No' to edit some more...");
-        else if (!fit)
-            question =
-                tr("The selected analysis name cannot be a folder name.\nSelect 'Ok' to use '%1', or 'No' to "
-                   "edit some more...");
-        else
-            question =
-                tr("The selected analysis name is not unique.\nSelect 'Ok' to use '%1', or 'No' to edit some more...");
-        if (m_question(this, tr("Analysis Settings"), question.arg(proposal))) {
-            m_name->setText(proposal);
-            valid = true;
-        } else {
-            m_name->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
-        ok->setEnabled(valid);
+    checkRunNameField(m_name, m_buttons, m_tree, m_used, kFirstRunName, "analysis", tr("Analysis Settings"),
+                      m_question);
 }
 
 void AnalysisStart::undoRun(const QString& name)
@@ -231,6 +173,70 @@ void AnalysisStart::accept()
     }
     emit m_project->analysisList()->layoutChanged();
     QDialog::accept();
+}
+
+bool askOkOrNo(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::No, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const AnalysisManager* tree, const QStringList& used,
+                       const QString& firstName, const QString& kind, const QString& title,
+                       const AnalysisStart::NameQuestion& question)
+{
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    if (cancel && cancel->hasFocus()) {
+        cancel->click();
+        return;
+    }
+    const QString text = name->text();
+    const bool nonEmpty = !text.trimmed().isEmpty();
+    // The name becomes a folder and stands unquoted in the analysis program's commands: one plain
+    // folder name without blanks.
+    const bool fit = isSingleFolderName(text) && !text.contains(QRegExp("\\s"));
+    QString proposal = fit && tree ? tree->uniqueName(text) : QString();
+    if (proposal.isEmpty() && tree)
+        proposal = tree->uniqueName(firstName);
+    bool valid = nonEmpty && fit && !used.contains(text, Qt::CaseInsensitive);
+    if (!valid) {
+        QString message;
+        if (!nonEmpty)
+            message =
+                QObject::tr("The selected %1 name is empty.\nSelect 'Ok' to use '%2', or 'No' to edit some more...");
+        else if (!fit)
+            message = QObject::tr(
+                "The selected %1 name cannot be a folder name.\nSelect 'Ok' to use '%2', or 'No' to edit some "
+                "more...");
+        else
+            message = QObject::tr(
+                "The selected %1 name is not unique.\nSelect 'Ok' to use '%2', or 'No' to edit some more...");
+        if (question(name->window(), title, message.arg(kind, proposal))) {
+            name->setText(proposal);
+            valid = true;
+        } else {
+            name->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setEnabled(valid);
+}
+
+void prependObjectFileLine(const QString& kmd)
+{
+    QFile in(kmd);
+    QByteArray text = "files read all geometry.kob\n";
+    if (!in.open(QIODevice::ReadOnly)) {
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        QObject::tr("Cannot read the command file %1: %2").arg(kmd, in.errorString()));
+        return;
+    }
+    text += in.readAll();
+    in.close();
+    std::string error;
+    if (write_file_atomically(kmd.toLocal8Bit().toStdString(),
+                              std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error) != 0)
+        showUserMessage(MessageKind::Warning, "ZORAL", QString::fromLocal8Bit(error.c_str()));
 }
 
 }  // namespace zoral::analysis

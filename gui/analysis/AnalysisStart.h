@@ -64,4 +64,21 @@ private:
     Computation m_compute;
 };
 
+// A question box with Ok and No (Ok the default); true for Ok.
+bool askOkOrNo(QWidget* parent, const QString& title, const QString& text);
+
+// The check of a run name when its field loses the focus: a name must be one plain folder name
+// without blanks and not yet in used (letter case aside). Otherwise question offers the first free
+// name for it (or for firstName) under title; Ok takes it, No returns the focus to the field. Ok of
+// buttons is enabled exactly when the name ends valid. Leaving the field for Cancel just cancels.
+// kind names the run in the texts ("analysis", "tolerance").
+void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const AnalysisManager* tree, const QStringList& used,
+                       const QString& firstName, const QString& kind, const QString& title,
+                       const AnalysisStart::NameQuestion& question);
+
+// Puts the line that reads the run's object file in front of the command file the analysis program
+// wrote, so that running it alone repeats the run. Written whole or not at all; the reason of a
+// failure goes to the user.
+void prependObjectFileLine(const QString& kmd);
+
 }  // namespace zoral::analysis

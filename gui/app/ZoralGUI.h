@@ -115,6 +115,8 @@ public slots:
     void onAnalysisCountChanged();
     // Saves the project, runs the analysis launcher, saves again.
     void onAnalyseHorn();
+    // The tolerance study of an analysis: its set-up dialog, then the results tab.
+    void doToleranceCalculations();
     void openHelp();
     void about();
     void preferences();

@@ -39,6 +39,7 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ZoralGUI::exportSwe);
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
+    connect(m_form.action("actionAnalyse_Tolerances"), &QAction::triggered, this, &ZoralGUI::doToleranceCalculations);
     createPlotArea(splitter);
     installResultPlotServices(m_help);
 }

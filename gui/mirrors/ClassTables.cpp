@@ -1,61 +1,14 @@
 // ClassTables.cpp — the member tables of the mirror classes. Member order is the analysis class's
 // attribute order (a test compares it with the class-definition file that zoral-analysis loads).
 #include "MirrorSpec.h"
+#include "TableBuilders.h"
 
 #include <map>
 
 namespace zoral {
 namespace {
 
-constexpr double kMax = kavro::kRealMax;
-
-MemberSpec base(std::string name, MemberKind kind, std::string tip = {})
-{
-    MemberSpec m;
-    m.name = std::move(name);
-    m.kind = kind;
-    m.toolTip = std::move(tip);
-    return m;
-}
-MemberSpec unit(std::string name, std::string tip, double minimum = -kMax)
-{
-    MemberSpec m = base(std::move(name), MemberKind::Unit, std::move(tip));
-    m.minimum = minimum;
-    return m;
-}
-MemberSpec real(std::string name, std::string tip, double value, double minimum = -kMax, double maximum = kMax)
-{
-    MemberSpec m = base(std::move(name), MemberKind::Real, std::move(tip));
-    m.value = value;
-    m.minimum = minimum;
-    m.maximum = maximum;
-    return m;
-}
-MemberSpec integer(std::string name, std::string tip, double minimum = kavro::kIntegerMin)
-{
-    MemberSpec m = base(std::move(name), MemberKind::Integer, std::move(tip));
-    m.minimum = minimum;
-    m.maximum = kavro::kIntegerMax;
-    return m;
-}
-MemberSpec item(std::string name, std::string tip, std::vector<std::string> choices, std::string current = {})
-{
-    MemberSpec m = base(std::move(name), MemberKind::Item, std::move(tip));
-    m.choices = std::move(choices);
-    m.current = std::move(current);
-    return m;
-}
-MemberSpec lengthUnit(std::string name, std::string tip)
-{
-    return item(std::move(name), std::move(tip), {"m", "mm", "cm", "km", "in", "ft"}, "m");
-}
-MemberSpec of(std::string name, MemberKind kind) { return base(std::move(name), kind); }
-MemberSpec structure(std::string name, const StructSpec& s)
-{
-    MemberSpec m = base(std::move(name), MemberKind::Struct);
-    m.structure = &s;
-    return m;
-}
+using namespace tables;
 
 // ---- coordinate systems, frequencies and wavelengths ----------------------------------------------
 
@@ -619,46 +572,51 @@ const ClassSpec kHornSectionPlot{
 
 const std::vector<const ClassSpec*>& mirrorClasses()
 {
-    static const std::vector<const ClassSpec*> all = {&kCoorSys,
-                                                      &kWavelength,
-                                                      &kWavelengthRangeClass,
-                                                      &kFrequency,
-                                                      &kFrequencyRangeClass,
-                                                      &kLinear,
-                                                      &kExponential,
-                                                      &kHyperbolic,
-                                                      &kSinusoidal,
-                                                      &kTangential,
-                                                      &kSimplePolynomial,
-                                                      &kPolynomial,
-                                                      &kAsymmetric,
-                                                      &kSpline,
-                                                      &kCombined,
-                                                      &kWaveguide,
-                                                      &kSmooth,
-                                                      &kCorrugationList,
-                                                      &kStep,
-                                                      &kSingleDepth,
-                                                      &kModeConverter,
-                                                      &kDualDepth,
-                                                      &kAxial,
-                                                      &kExterior,
-                                                      &kPwlReflector,
-                                                      &kSplineReflector,
-                                                      &kTabulatedReflector,
-                                                      &kModeMatching,
-                                                      &kSphericalCut,
-                                                      &kPlanarCut,
-                                                      &kSphericalGrid,
-                                                      &kSwe,
-                                                      &kPlotSettings,
-                                                      &kPlotWindow,
-                                                      &kGaussianBeamTube,
-                                                      &kCurrentsColourPlot,
-                                                      &kModeMatchingFieldPlot,
-                                                      &kHornModeMatchingPlot,
-                                                      &kRadiationPattern3d,
-                                                      &kHornSectionPlot};
+    static const std::vector<const ClassSpec*> all = [] {
+        std::vector<const ClassSpec*> list = {&kCoorSys,
+                                              &kWavelength,
+                                              &kWavelengthRangeClass,
+                                              &kFrequency,
+                                              &kFrequencyRangeClass,
+                                              &kLinear,
+                                              &kExponential,
+                                              &kHyperbolic,
+                                              &kSinusoidal,
+                                              &kTangential,
+                                              &kSimplePolynomial,
+                                              &kPolynomial,
+                                              &kAsymmetric,
+                                              &kSpline,
+                                              &kCombined,
+                                              &kWaveguide,
+                                              &kSmooth,
+                                              &kCorrugationList,
+                                              &kStep,
+                                              &kSingleDepth,
+                                              &kModeConverter,
+                                              &kDualDepth,
+                                              &kAxial,
+                                              &kExterior,
+                                              &kPwlReflector,
+                                              &kSplineReflector,
+                                              &kTabulatedReflector,
+                                              &kModeMatching,
+                                              &kSphericalCut,
+                                              &kPlanarCut,
+                                              &kSphericalGrid,
+                                              &kSwe,
+                                              &kPlotSettings,
+                                              &kPlotWindow,
+                                              &kGaussianBeamTube,
+                                              &kCurrentsColourPlot,
+                                              &kModeMatchingFieldPlot,
+                                              &kHornModeMatchingPlot,
+                                              &kRadiationPattern3d,
+                                              &kHornSectionPlot};
+        const std::vector<const ClassSpec*>& optimisation = optimisationMirrorClasses();
+        list.insert(list.end(), optimisation.begin(), optimisation.end());
+        return list;
+    }();
     return all;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <string>
 
 namespace zoral {
 namespace {
@@ -121,6 +122,51 @@ void assign(MemberValue& v, const QVariant& value)
     }
 }
 
+std::vector<MemberValue> newRow(const StructSpec& row)
+{
+    std::vector<MemberValue> fields;
+    for (const MemberSpec& m : row.members)
+        fields.push_back(makeValue(m));
+    return fields;
+}
+
+// The key under which a reference in a row waits for its target: "<list>(<row>):<member>".
+std::string rowKey(const std::string& list, std::size_t row, const std::string& member)
+{
+    return list + "(" + std::to_string(row + 1) + "):" + member;
+}
+
+const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingReferences& pending,
+                        const DecodeContext& context);
+
+// A list of structures crosses as a table: the number of cells (rows x columns), then the cells row
+// by row, the way the analysis program keeps such attributes.
+const char* decodeRows(MemberValue& v, const char* p, const char* end, PendingReferences& pending,
+                       const DecodeContext& context)
+{
+    const char* start = p;
+    int cells = 0;
+    p = decodeCount(cells, p, end);
+    const std::size_t columns = v.spec->structure->members.size();
+    // Every cell takes at least 8 bytes: a count beyond what is left is a broken reply.
+    if (cells < 0 || columns == 0 || static_cast<std::size_t>(cells) * 8 > static_cast<std::size_t>(end - p))
+        throwDecodeError(start, start);
+    std::vector<std::vector<MemberValue>> rows(static_cast<std::size_t>(cells) / columns);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = newRow(*v.spec->structure);
+        for (MemberValue& cell : rows[r]) {
+            DecodeContext cellContext;
+            if (cell.spec->kind == MemberKind::Reference) {
+                cellContext = context;
+                cellContext.attributeName = rowKey(context.attributeName, r, cell.spec->name);
+            }
+            p = decodeValue(cell, p, end, pending, cellContext);
+        }
+    }
+    v.rows = std::move(rows);
+    return p;
+}
+
 const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingReferences& pending,
                         const DecodeContext& context)
 {
@@ -156,6 +202,8 @@ const char* decodeValue(MemberValue& v, const char* p, const char* end, PendingR
         return decodeRealTable(v.rows2, p, end);
     case MemberKind::Table9:
         return decodeRealTable9(v.rows9, p, end);
+    case MemberKind::Rows:
+        return decodeRows(v, p, end, pending, context);
     }
     return p;
 }
@@ -196,6 +244,12 @@ void encodeValue(const MemberValue& v, Buffer& out)
         break;
     case MemberKind::Table9:
         encodeRealTable9(v.rows9, out);
+        break;
+    case MemberKind::Rows:
+        encodeDouble(static_cast<double>(v.rows.size() * v.spec->structure->members.size()), out);
+        for (const std::vector<MemberValue>& row : v.rows)
+            for (const MemberValue& cell : row)
+                encodeValue(cell, out);
         break;
     }
 }
@@ -265,11 +319,76 @@ const MemberValue* GeneratedObject::member(const std::string& name) const
     return const_cast<GeneratedObject*>(this)->member(name);
 }
 
+std::vector<std::vector<MemberValue>>* GeneratedObject::rowsOf(const std::string& list)
+{
+    MemberValue* m = member(list);
+    return m && m->spec->kind == MemberKind::Rows ? &m->rows : nullptr;
+}
+
+int GeneratedObject::rowCount(const std::string& list) const
+{
+    const auto* rows = const_cast<GeneratedObject*>(this)->rowsOf(list);
+    return rows ? static_cast<int>(rows->size()) : -1;
+}
+
+bool GeneratedObject::insertRow(const std::string& list, int before)
+{
+    auto* rows = rowsOf(list);
+    if (!rows || before < 1 || static_cast<std::size_t>(before) > rows->size() + 1)
+        return false;
+    rows->insert(rows->begin() + (before - 1), newRow(*member(list)->spec->structure));
+    return true;
+}
+
+bool GeneratedObject::removeRow(const std::string& list, int row)
+{
+    auto* rows = rowsOf(list);
+    if (!rows || row < 1 || static_cast<std::size_t>(row) > rows->size())
+        return false;
+    rows->erase(rows->begin() + (row - 1));
+    return true;
+}
+
+MemberValue* GeneratedObject::rowMember(const std::string& list, int row, const std::string& name)
+{
+    auto* rows = rowsOf(list);
+    if (!rows || row < 1 || static_cast<std::size_t>(row) > rows->size())
+        return nullptr;
+    for (MemberValue& cell : (*rows)[static_cast<std::size_t>(row - 1)])
+        if (cell.spec->name == name)
+            return &cell;
+    return nullptr;
+}
+
+QList<PropertyDescriptor> GeneratedObject::rowProperties(const std::string& list) const
+{
+    QList<PropertyDescriptor> out;
+    const MemberValue* m = member(list);
+    if (!m || m->spec->kind != MemberKind::Rows)
+        return out;
+    const QString group = QString::fromStdString(m->spec->structure->attribute);
+    for (const MemberSpec& field : m->spec->structure->members)
+        if (field.shown()) {
+            const QString name = QString::fromStdString(field.name);
+            out << PropertyDescriptor(group, out.size(), name, name,
+                                      QCoreApplication::translate("zoral", field.toolTip.c_str()));
+        }
+    return out;
+}
+
 const MemberValue* GeneratedObject::byPath(const AttributePath& path) const
 {
     const MemberValue* m = member(path.attribute.toStdString());
     if (!m)
         return nullptr;
+    if (m->spec->kind == MemberKind::Rows) {
+        // A cell of an existing row; references in rows are not values.
+        if (path.firstIndexAll)
+            return nullptr;
+        const MemberValue* cell =
+            const_cast<GeneratedObject*>(this)->rowMember(m->spec->name, path.firstIndex, path.member.toStdString());
+        return cell && cell->spec->shown() ? cell : nullptr;
+    }
     if (m->spec->kind != MemberKind::Struct)
         return m->spec->shown() ? m : nullptr;
     for (const MemberValue& c : m->children)
@@ -395,16 +514,34 @@ std::vector<ClassBasePtr> GeneratedObject::references() const
             out.push_back(m.reference);
         else if (m.spec->kind == MemberKind::RefSequence)
             m.references->appendTo(out);
-        else if (m.spec->kind == MemberKind::Struct)
+        else if (m.spec->kind == MemberKind::Struct) {
             for (const MemberValue& c : m.children)
                 if (c.spec->kind == MemberKind::Reference)
                     out.push_back(c.reference);
+        } else if (m.spec->kind == MemberKind::Rows) {
+            for (const std::vector<MemberValue>& row : m.rows)
+                for (const MemberValue& c : row)
+                    if (c.spec->kind == MemberKind::Reference)
+                        out.push_back(c.reference);
+        }
     }
     return out;
 }
 
 void GeneratedObject::resolveReference(const DecodeContext& context)
 {
+    // A reference in a row: "<list>(<row>):<member>".
+    const std::size_t open = context.attributeName.find('(');
+    const std::size_t close = context.attributeName.find("):");
+    if (open != std::string::npos && close != std::string::npos && close > open + 1) {
+        const std::string digits = context.attributeName.substr(open + 1, close - open - 1);
+        if (digits.size() < 10 && digits.find_first_not_of("0123456789") == std::string::npos)
+            if (MemberValue* c = rowMember(context.attributeName.substr(0, open), std::stoi(digits),
+                                           context.attributeName.substr(close + 2)))
+                if (c->spec->kind == MemberKind::Reference)
+                    c->reference = context.target;
+        return;
+    }
     const std::size_t colon = context.attributeName.find(':');
     MemberValue* m = member(context.attributeName.substr(0, colon));
     if (m && colon != std::string::npos && m->spec->kind == MemberKind::Struct) {

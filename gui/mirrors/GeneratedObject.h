@@ -20,7 +20,8 @@ struct MemberValue {
     ClassBasePtr reference;
     std::shared_ptr<RefSequence> references;
     std::shared_ptr<UnitSequence> units;
-    std::vector<MemberValue> children;  // a structure's members
+    std::vector<MemberValue> children;           // a structure's members
+    std::vector<std::vector<MemberValue>> rows;  // a list of structures: each row's members
     RealRows<2> rows2;
     RealRows<9> rows9;
 };
@@ -51,8 +52,20 @@ public:
     MemberValue* member(const std::string& name);
     const MemberValue* member(const std::string& name) const;
 
+    // Lists of structures, rows counted from 1 as in attribute paths. rowCount is -1 for a name
+    // that is no such list; insertRow puts a new row with the initial values before row `before`
+    // (rowCount()+1 appends) and tells whether it could; rowMember is null outside the table.
+    int rowCount(const std::string& list) const;
+    bool insertRow(const std::string& list, int before);
+    bool removeRow(const std::string& list, int row);
+    MemberValue* rowMember(const std::string& list, int row, const std::string& name);
+    // The property list of a row of that list: its editable members in order, numbered from 0 (a
+    // row's references have none), for the tables that edit rows. Empty for any other name.
+    QList<PropertyDescriptor> rowProperties(const std::string& list) const;
+
 private:
     const MemberValue* byPath(const AttributePath& path) const;
+    std::vector<std::vector<MemberValue>>* rowsOf(const std::string& list);
     const MemberValue* byDescriptor(int index) const;
     const ClassSpec& m_spec;
     std::vector<MemberValue> m_members;

@@ -22,6 +22,8 @@ enum class MemberKind {
     Struct,        // a nested structure; its value members are shown as "<name>_.<member>"
     Table2,        // rows of 2 reals, reached by path only
     Table9,        // rows of 9 reals, reached by path only
+    Rows,          // a list of structures (a table whose columns are the structure's members); its
+                   // cells are reached by "<name>(<row>):<member>"
 };
 
 struct StructSpec;
@@ -46,7 +48,7 @@ struct MemberSpec {
 
 struct StructSpec {
     std::string attribute;  // e.g. "origin"; the structure object is named "origin_"
-    std::string title;
+    std::string title;      // of the structure (of one row, for a list of structures)
     std::vector<MemberSpec> members;
 };
 
@@ -61,6 +63,9 @@ struct ClassSpec {
 
 // Every class that has a mirror, in the factory's order.
 const std::vector<const ClassSpec*>& mirrorClasses();
+// The optimisation manager, its variables, the tolerance study, the pattern template and every
+// goal class (part of mirrorClasses()).
+const std::vector<const ClassSpec*>& optimisationMirrorClasses();
 const ClassSpec* findClassSpec(const std::string& type);
 
 }  // namespace zoral

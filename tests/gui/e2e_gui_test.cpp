@@ -86,7 +86,8 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
         EXPECT_EQ(ra[i] ? ra[i]->name() : "", rb[i] ? rb[i]->name() : "") << "reference " << i;
     for (int i = 0; i < a.memberCount(); ++i) {
         const zoral::MemberKind k = a.spec().members[static_cast<std::size_t>(i)].kind;
-        if (k != zoral::MemberKind::Text && k != zoral::MemberKind::Table2 && k != zoral::MemberKind::Table9)
+        if (k != zoral::MemberKind::Text && k != zoral::MemberKind::Table2 && k != zoral::MemberKind::Table9 &&
+            k != zoral::MemberKind::Rows)
             continue;
         zoral::Buffer ea, eb;
         a.encodeMember(i, ea);
@@ -195,6 +196,9 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         // The spherical-wave expansion samples an even number of azimuths, at least 4.
         if (spec->type == "swe")
             set(o, "sphere_sample:n_phi", integer(4));
+        // The genetic algorithm codes each variable in 8 to 64 bits.
+        if (spec->type == "optimisation_manager")
+            set(o, "ga_number_bits", integer(16));
         // Tables get a few rising rows (z, rho); a piecewise-linear reflector's contour starts and
         // ends on the axis, a spline reflector's rises from it.
         if (o->member("coor_order"))
@@ -203,6 +207,10 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         const bool fromAxis = spec->type == "spline_circ_sym_reflector";
         for (int i = 0; i < o->memberCount(); ++i) {
             zoral::MemberValue* m = o->member(o->memberName(i));
+            // A goal table gets one new row: goals objects without goals are refused. (Variables name
+            // real targets; they travel in the optimisation mirrors' own test.)
+            if (m->spec->kind == zoral::MemberKind::Rows && spec->type != "optimisation_variables")
+                ASSERT_TRUE(o->insertRow(m->spec->name, 1));
             for (int r = 0; r < 4; ++r) {
                 if (m->spec->kind == zoral::MemberKind::Table2)
                     m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20)

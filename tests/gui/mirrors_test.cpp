@@ -93,7 +93,7 @@ private:
                 const int columns = std::stoi(m_lines[m_at++]);
                 ++m_at;  // "*"
                 for (int c = 0; c < columns; ++c)
-                    readType();
+                    m.children.push_back({"column " + std::to_string(c + 1), readType(), {}});
                 m.kind = "table of " + std::to_string(columns);
             }
             members.push_back(m);
@@ -139,8 +139,23 @@ std::string wireForm(zoral::MemberKind k)
         return "table of 2";
     case K::Table9:
         return "table of 9";
+    case K::Rows:
+        return "table";
     }
     return "?";
+}
+
+// A column of a table as it travels: numbers as doubles, texts (and a row's references, by name)
+// as texts.
+std::string cellForm(const std::string& idlKind)
+{
+    return idlKind == "real" || idlKind == "integer" ? "number" : wireForm(idlKind);
+}
+
+std::string cellForm(zoral::MemberKind k)
+{
+    using K = zoral::MemberKind;
+    return k == K::Real || k == K::Integer ? "number" : k == K::Reference ? "text" : wireForm(k);
 }
 
 }  // namespace
@@ -164,6 +179,15 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
             SCOPED_TRACE(name);
             EXPECT_EQ(members[i].name, name) << "member " << i;
             const zoral::MemberSpec& m = *mirror->member(name)->spec;
+            if (m.kind == zoral::MemberKind::Rows) {
+                // A list of structures is a table whose columns are the row's members, in order.
+                const std::vector<zoral::MemberSpec>& columns = m.structure->members;
+                EXPECT_EQ(members[i].kind, "table of " + std::to_string(columns.size()));
+                ASSERT_EQ(members[i].children.size(), columns.size());
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    EXPECT_EQ(cellForm(members[i].children[c].kind), cellForm(columns[c].kind)) << columns[c].name;
+                continue;
+            }
             EXPECT_EQ(wireForm(members[i].kind), wireForm(m.kind));
             if (m.kind != zoral::MemberKind::Struct)
                 continue;

@@ -1,0 +1,225 @@
+// ToleranceDialog.cpp — the tolerance study's set-up and its run.
+#include "ToleranceDialog.h"
+
+#include "AnalysisListModel.h"
+#include "AnalysisManager.h"
+#include "AnalysisProject.h"
+#include "AnalysisSelector.h"
+#include "AnalysisValues.h"
+#include "EditingTexts.h"
+#include "GeneratedObject.h"
+#include "MirrorFactory.h"
+#include "ProgressReport.h"
+#include "TError.h"
+#include "UserMessage.h"
+#include "ValueLineEdits.h"
+#include "ZoralProxy.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QUndoStack>
+
+namespace zoral::analysis {
+
+namespace {
+
+constexpr const char* kFirstToleranceName = "Tolerance_0001";
+constexpr const char* kStatisticsFile = "tolerance_statistics.txt";
+
+bool askOkOrCancel(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+QLabel* label(const char* name, const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace
+
+ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWidget* parent,
+                                 std::shared_ptr<AnalysisProject> project, std::shared_ptr<ZoralProxy> proxy)
+    : QDialog(parent),
+      m_tree(tree),
+      m_mainWindow(mainWindow),
+      m_project(std::move(project)),
+      m_proxy(std::move(proxy)),
+      m_nameQuestion(askOkOrNo),
+      m_saveQuestion(askOkOrCancel)
+{
+    setObjectName("ToleranceDialog");
+    setWindowTitle(tr("ZORAL - Tolerance Analysis Setup"));
+    resize(296, 233);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout");
+    m_name = new QLineEdit(this);
+    m_name->setObjectName("lineEditName");
+    m_longitudinal = new TUnitLineEdit(this);
+    m_longitudinal->setObjectName("tUnitLineEditLongTol");
+    m_radial = new TUnitLineEdit(this);
+    m_radial->setObjectName("tUnitLineEditRadTol");
+    m_samples = new TIntegerLineEdit(this);
+    m_samples->setObjectName("tIntegerLineEditNoSamples");
+    grid->addWidget(label("label_4", tr("Tolerance name"), m_name, this), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(label("label", tr("Longitudinal tolerance"), m_longitudinal, this), 1, 0);
+    grid->addWidget(m_longitudinal, 1, 1);
+    grid->addWidget(label("label_2", tr("Radial tolerance"), m_radial, this), 2, 0);
+    grid->addWidget(m_radial, 2, 1);
+    grid->addWidget(label("label_3", tr("Number of samples"), m_samples, this), 3, 0);
+    grid->addWidget(m_samples, 3, 1);
+    auto* group = new QGroupBox(tr("Select Analysis"), this);
+    group->setObjectName("groupBox");
+    auto* groupLayout = new QHBoxLayout(group);
+    groupLayout->setObjectName("horizontalLayout");
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    m_selector = new AnalysisSelector(group);
+    m_selector->setObjectName("widget");
+    groupLayout->addWidget(m_selector);
+    grid->addWidget(group, 4, 0, 1, 2);
+    grid->addItem(new QSpacerItem(20, 246, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttons->setObjectName("buttonBox");
+    grid->addWidget(m_buttons, 6, 1);
+    setTabOrder(m_name, m_longitudinal);
+    setTabOrder(m_longitudinal, m_radial);
+    setTabOrder(m_radial, m_samples);
+    setTabOrder(m_samples, m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &ToleranceDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &ToleranceDialog::reject);
+
+    // The study is named after the project's first analysis; the analysis program makes the name
+    // unique and deletes the object when the dialog goes.
+    if (m_project) {
+        if (const ClassBasePtr first = m_project->analysisList()->objectAt(0)) {
+            m_tolerance = std::dynamic_pointer_cast<GeneratedObject>(
+                createMirror("horn_tolerance", first->name() + "_tolerance", 0));
+            for (const char* tolerance : {"longitudinal_tolerance", "radial_tolerance"})
+                m_tolerance->setValueByPath(tolerance, QVariant::fromValue(kavro::Unit("mm", 0.1)));
+        }
+        m_selector->setProject(m_project);
+    }
+    if (m_tolerance) {
+        m_longitudinal->setUnit(m_tolerance->valueByPath("longitudinal_tolerance").value<kavro::Unit>());
+        m_radial->setUnit(m_tolerance->valueByPath("radial_tolerance").value<kavro::Unit>());
+        m_samples->setInteger(m_tolerance->valueByPath("no_of_samples").value<kavro::Integer>());
+    }
+    m_used.clear();
+    if (m_tree)
+        m_name->setText(m_tree->makeUniqueName(kFirstToleranceName, &m_used));
+    connect(m_longitudinal, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceLongChanged);
+    connect(m_radial, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceRadChanged);
+    connect(m_samples, &TIntegerLineEdit::valueChanged, this, &ToleranceDialog::noSamplesChanged);
+    connect(m_name, &QLineEdit::editingFinished, this, &ToleranceDialog::toleranceNameEditingFinished);
+}
+
+ToleranceDialog::~ToleranceDialog() = default;
+
+void ToleranceDialog::toleranceLongChanged()
+{
+    if (m_tolerance)
+        m_tolerance->setValueByPath("longitudinal_tolerance", QVariant::fromValue(m_longitudinal->unit()));
+}
+
+void ToleranceDialog::toleranceRadChanged()
+{
+    if (m_tolerance)
+        m_tolerance->setValueByPath("radial_tolerance", QVariant::fromValue(m_radial->unit()));
+}
+
+void ToleranceDialog::noSamplesChanged()
+{
+    if (m_tolerance)
+        m_tolerance->setValueByPath("no_of_samples", QVariant::fromValue(m_samples->integer()));
+}
+
+void ToleranceDialog::toleranceNameEditingFinished()
+{
+    checkRunNameField(m_name, m_buttons, m_tree, m_used, kFirstToleranceName, "tolerance", tr("Tolerance Settings"),
+                      m_nameQuestion);
+}
+
+void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior)
+{
+    m_tree->addTolerance(name);
+    m_tree->setToleranceStatistics(name, kStatisticsFile);
+    const QDir runDir = m_tree->projectSubDir(name);
+    const QString kmdFile = runDir.filePath("geometry.kmd");
+    m_proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
+    m_proxy->deleteFunctions();
+    m_proxy->createFunction(m_tolerance->name(), "get_influence", "");
+    m_project->updateAnalysisModule(*m_proxy);
+    m_proxy->writeObjects({m_tolerance});
+    m_proxy->writeAllFiles(runDir.filePath("geometry.kob").toLocal8Bit().toStdString());
+    m_proxy->writeKmdFile(kmdFile.toLocal8Bit().toStdString());
+    prependObjectFileLine(kmdFile);
+    ProgressReport progress;
+    const bool done = m_compute ? m_compute(progress) : progress.execute(false, m_proxy->channel());
+    if (done) {
+        // The project is saved with the run and with the analysis as it was.
+        analysis->setValueByPath("exterior_analysis", exterior);
+        if (m_save)
+            m_save();
+    } else {
+        // A failed study leaves no run behind, and the analysis program back in the data folder.
+        m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_tree->removeAnalysisByName(name);
+    }
+    m_proxy->deleteFunctions();
+}
+
+void ToleranceDialog::accept()
+{
+    const ClassBasePtr analysis = m_selector->selectedAnalysis();
+    if (!analysis) {
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        tr("No analysis selected or the selected analysis is not working."));
+        return;
+    }
+    const QVariant exterior = analysis->valueByPath("exterior_analysis");
+    if (m_tolerance && m_proxy && m_tree && m_project) {
+        // The run lives in the project's data folder: unsaved changes are saved first.
+        if (m_project->undoStack() && !m_project->undoStack()->isClean()) {
+            if (!m_saveQuestion(m_mainWindow, "ZORAL",
+                                tr("The project must be saved before starting the tolerance analysis.\nSave project "
+                                   "now?")))
+                return;
+            try {
+                if (!m_save || !m_save())
+                    return;
+            } catch (...) {
+                return;
+            }
+        }
+        // The perturbed horns are analysed without the exterior; the study writes its own file.
+        setItemAt(analysis, "exterior_analysis", offValueText());
+        setReferenceAt(m_tolerance, "source", analysis);
+        setIntegerAt(m_tolerance, "random_seed", 0);
+        setTextAt(m_tolerance, "statistics_file", kStatisticsFile);
+        for (const char* file : {"output_file_name", "coef_file_name"})
+            setTextAt(analysis, file, " ");
+        const QString name = m_name->text();
+        try {
+            run(name, analysis, exterior);
+        } catch (const TError& e) {
+            showUserMessage(MessageKind::Warning, tr("Tolerance analysis failed"),
+                            tr("An error occurred during the tolerance analysis!\n") + e.message);
+        }
+    }
+    analysis->setValueByPath("exterior_analysis", exterior);
+    QDialog::accept();
+}
+
+}  // namespace zoral::analysis

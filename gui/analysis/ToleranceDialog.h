@@ -1,0 +1,89 @@
+// ToleranceDialog.h — the set-up of a tolerance study of one of the project's analyses: the
+// longitudinal and radial tolerances of the horn mesh, the number of perturbed samples and the name
+// of the run. Ok registers the run, hands the study to the analysis program as the function
+// "get_influence" of a horn_tolerance object and computes it under the progress dialog.
+#pragma once
+#include "AnalysisStart.h"
+#include "MirrorBase.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QDialogButtonBox;
+class QLineEdit;
+class TIntegerLineEdit;
+class TUnitLineEdit;
+
+namespace zoral {
+class GeneratedObject;
+class ZoralProxy;
+}  // namespace zoral
+
+namespace zoral::analysis {
+
+class AnalysisManager;
+class AnalysisProject;
+class AnalysisSelector;
+class ProgressReport;
+
+class ToleranceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // An Ok-or-other question; the program shows a box, tests answer it.
+    using Question = AnalysisStart::NameQuestion;
+    using Computation = AnalysisStart::Computation;
+
+    ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWidget* parent,
+                    std::shared_ptr<AnalysisProject> project, std::shared_ptr<ZoralProxy> proxy);
+    ~ToleranceDialog() override;
+
+    void setNameQuestion(Question question) { m_nameQuestion = std::move(question); }
+    // Asked (Ok or Cancel) before a project with unsaved changes is saved for the run.
+    void setSaveQuestion(Question question) { m_saveQuestion = std::move(question); }
+    // Saves the project; false when it was not saved.
+    void setProjectSaver(std::function<bool()> save) { m_save = std::move(save); }
+    void setComputation(Computation computation) { m_compute = std::move(computation); }
+
+    // The study's object in the analysis program; null without a project analysis to name it after.
+    std::shared_ptr<GeneratedObject> toleranceObject() const { return m_tolerance; }
+    QLineEdit* nameEdit() const { return m_name; }
+    TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
+    TUnitLineEdit* radialEdit() const { return m_radial; }
+    TIntegerLineEdit* samplesEdit() const { return m_samples; }
+    AnalysisSelector* selector() const { return m_selector; }
+    QDialogButtonBox* buttonBox() const { return m_buttons; }
+    const QStringList& namesInUse() const { return m_used; }
+
+public slots:
+    void toleranceLongChanged();
+    void toleranceRadChanged();
+    void noSamplesChanged();
+    void toleranceNameEditingFinished();
+    void accept() override;
+
+private:
+    // Registers the run, computes it, and keeps it (saving the project) or removes it again.
+    void run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior);
+
+    AnalysisManager* m_tree;
+    QWidget* m_mainWindow;
+    std::shared_ptr<AnalysisProject> m_project;
+    std::shared_ptr<ZoralProxy> m_proxy;
+    std::shared_ptr<GeneratedObject> m_tolerance;
+    QStringList m_used;
+    QLineEdit* m_name;
+    TUnitLineEdit* m_longitudinal;
+    TUnitLineEdit* m_radial;
+    TIntegerLineEdit* m_samples;
+    AnalysisSelector* m_selector;
+    QDialogButtonBox* m_buttons;
+    Question m_nameQuestion;
+    Question m_saveQuestion;
+    std::function<bool()> m_save;
+    Computation m_compute;
+};
+
+}  // namespace zoral::analysis

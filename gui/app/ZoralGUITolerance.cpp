@@ -1,0 +1,44 @@
+// ZoralGUITolerance.cpp — the main window's tolerance study: the set-up dialog over the project's
+// analyses, run modally; afterwards the analysis program works in the project's data folder again
+// and the results tab shows the new run.
+#include "AnalysisManager.h"
+#include "FancyTabWidget.h"
+#include "HornProject.h"
+#include "TError.h"
+#include "TabStates.h"
+#include "ToleranceDialog.h"
+#include "UserDialogs.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+
+namespace zoral::app {
+
+void ZoralGUI::doToleranceCalculations()
+{
+    if (!m_project || !m_proxy || !m_results)
+        return;
+    attachAnalysisPages();
+    bool accepted = false;
+    {
+        analysis::ToleranceDialog dialog(m_results, m_mainWindow, m_mainWindow, m_project, m_proxy);
+        const auto question = [](QMessageBox::StandardButtons buttons) {
+            return [buttons](QWidget* parent, const QString& title, const QString& text) {
+                return ask(parent, {QMessageBox::Question, title, text, buttons, QMessageBox::Ok}) == QMessageBox::Ok;
+            };
+        };
+        dialog.setNameQuestion(question(QMessageBox::Ok | QMessageBox::No));
+        dialog.setSaveQuestion(question(QMessageBox::Ok | QMessageBox::Cancel));
+        dialog.setProjectSaver([this] { return saveProject(); });
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    // A study leaves the analysis program in its run folder.
+    try {
+        m_proxy->customizeDirectory(m_results->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+    } catch (const TError& e) {
+        showWarning("ZORAL", e.message);
+    }
+    if (accepted)
+        m_tabWidget->setCurrentIndex(kTabResults);
+}
+
+}  // namespace zoral::app
