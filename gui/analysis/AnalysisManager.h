@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class EDIQuadSelector;
 class PlotHandler;
 class PlotWidget;
 class QMdiSubWindow;
@@ -264,6 +265,13 @@ private:
     bool m_rightClick = false, m_doubleClick = false;
     QList<PlotSelectionParameter> m_genericSetup;
     QString m_genericSelectedText, m_genericSpecifyText;
+
+    // The plot data selection dialogs behind the "Specify ..." entries: one for field cuts (with
+    // "Recalculate Cuts"), one for every other result kind. Made with the plot handler.
+    void createSelectionDialogs();
+    void specifyPlot(const QList<PlotSelectionParameter>& setup, bool fieldCut, bool amplitude, bool phase);
+    EDIQuadSelector* m_fieldCutSelector = nullptr;
+    EDIQuadSelector* m_generalSelector = nullptr;
 };
 
 }  // namespace zoral::analysis

@@ -84,8 +84,8 @@ QAction* AnalysisManager::makeAction(const QString& text, const QString& key, co
     if (member)
         connect(action, SIGNAL(triggered()), this, member);
     else
-        // The data selection dialogs, the summaries and the plots of files
-        // outside a run are not part of this program yet: their entries are shown but disabled.
+        // Entries whose window is not part of this program yet are shown but disabled (the data
+        // selection entries are enabled once the plot handler is there).
         action->setEnabled(false);
     m_actions.insert(key, action);
     return action;

@@ -29,6 +29,7 @@ void AnalysisManager::setPlotHandler(PlotHandler* handler)
     // The spectrogram selector reads through the handler it was made with.
     delete m_spectrogramSelector;
     m_spectrogramSelector = nullptr;
+    createSelectionDialogs();
 }
 
 void AnalysisManager::plotSelected(const QList<PlotSelectionParameter>& setup, const QList<QMap<QString, int>>& presets,

@@ -1,10 +1,13 @@
 // ResultSelection.cpp — fitting a plot set-up list to a result file and building its curves.
 #include "ResultSelection.h"
 
+#include <QCoreApplication>
+
 #include "EdiResultFile.h"
 #include "KavroValues.h"
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
+#include "UserMessage.h"
 
 namespace zoral::analysis {
 
@@ -24,28 +27,6 @@ QString valueText(double value, const QString& unit)
     return QString::number(value);
 }
 
-QStringList domainTexts(const QString& path, const EDIVariable& variable, int count, const QString& unit)
-{
-    QStringList texts;
-    int handle = 0;
-    EDIData data;
-    bool read = false;
-    if (edifile::open(path, handle) == 0) {
-        QVector<int> first(variable.domainSizes.size(), 1);
-        read = edifile::read(handle, variable, first, variable.domainSizes, data) == 0;
-        edifile::close(handle);
-    }
-    for (int i = 0; i < count; ++i) {
-        // Values the reader cannot give as numbers (text domains) are named by their position.
-        if (read && data.elementType != edifile::kComplex && data.elementType != edifile::kDcomplex &&
-            static_cast<std::size_t>(i) < data.reals.size())
-            texts << valueText(data.reals[static_cast<std::size_t>(i)], unit);
-        else
-            texts << QString::number(i + 1);
-    }
-    return texts;
-}
-
 double unitStep(const QString& unit, bool major)
 {
     const bool angle =
@@ -60,9 +41,41 @@ AxisSetup axisOf(const QString& title, const QString& unit)
 
 }  // namespace
 
+bool ResultSelection::fillGroup(int group, const EDIVariable& domain, int count, const QString& unit)
+{
+    Group& g = m_groups[group];
+    EDIData data;
+    const QVector<int> first(domain.domainSizes.size(), 1);
+    const int status = edifile::read(m_handler->fileHandle(m_fileName), domain, first, domain.domainSizes, data);
+    if (status == edifile::kTooManyValues || count < 0 || count > edifile::kMaxValues) {
+        // Sizes beyond what can be read come from a damaged or crafted file: refuse it.
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        QCoreApplication::translate("EDIQuadSelector", "File: %1\n\n").arg(m_fileName) +
+                            edifile::statusText(edifile::kTooManyValues));
+        return false;
+    }
+    const bool numbers = status == 0 && data.elementType != edifile::kComplex &&
+                         data.elementType != edifile::kDcomplex && data.elementType != edifile::kString &&
+                         data.elementType != 0;
+    if (numbers)
+        g.values = QVector<double>(data.reals.begin(), data.reals.end());
+    for (int i = 0; i < count; ++i) {
+        // Values the reader cannot give as numbers or texts are named by their position.
+        if (status == 0 && data.elementType == edifile::kString && i < data.strings.size())
+            g.texts << data.strings[i];
+        else if (numbers && i < g.values.size())
+            g.texts << (data.elementType == edifile::kInt ? QString::number(static_cast<qint64>(g.values[i]))
+                                                          : valueText(g.values[i], unit));
+        else
+            g.texts << QString::number(i + 1);
+    }
+    return true;
+}
+
 bool ResultSelection::setFile(const QString& file, const QStringList& titlePrefixes)
 {
-    if (file.compare(m_fileName, Qt::CaseInsensitive) != 0)
+    // Names are compared exactly: two files whose names differ in case are two files.
+    if (file != m_fileName)
         m_fileName = file;
     if (!titlePrefixes.isEmpty())
         m_prefixes = titlePrefixes;
@@ -84,23 +97,25 @@ bool ResultSelection::setFile(const QString& file, const QStringList& titlePrefi
         }
     m_resolved.clear();
     int hidden = 0;
-    const QString path = m_handler->resolvePath(m_fileName);
     for (int k = 0; k < 4; ++k) {
         PlotSelectionParameter entry = m_parameters[k];
         const QStringList alternatives = entry.name.split(',');
         std::shared_ptr<EDIVariable> domain;
         for (const QString& alternative : alternatives) {
             entry.name = alternative;
-            if (resultVariable && resultVariable->domainIndexOfClass(alternative) >= 0)
-                domain = edifile::findDomainVariable(resultEntry.name, alternative, variables);
+            domain = edifile::findDomainVariable(resultEntry.name, alternative, variables);
             if (domain)
                 break;
         }
         m_groups[k] = Group();
-        m_groups[k].found = static_cast<bool>(domain);
-        if (domain) {
-            const int count = resultVariable->domainSizes[resultVariable->domainIndexOfClass(entry.name)];
-            m_groups[k].texts = domainTexts(path, *domain, count, entry.unit);
+        const int at = resultVariable ? resultVariable->domainIndexOfClass(entry.name) : -1;
+        m_groups[k].found = domain && at >= 0 && at < resultVariable->domainSizes.size();
+        if (m_groups[k].found) {
+            if (!fillGroup(k, *domain, resultVariable->domainSizes[at], entry.unit)) {
+                m_loaded = false;
+                m_groups[k] = Group();
+                return false;
+            }
         } else {
             ++hidden;
         }
@@ -140,16 +155,26 @@ QStringList ResultSelection::itemNames(const QString& name) const
     return {};
 }
 
+QPair<QString, QString> ResultSelection::typeTitle(bool anyCurve) const
+{
+    if (!anyCurve || m_resolved.size() != 5)
+        return {"NotSpecified", ""};
+    QString prefix;
+    for (const QString& p : m_prefixes)
+        if (!p.isEmpty())
+            prefix += p + " - ";
+    return {m_resolved[4].name, prefix + m_resolved[4].title};
+}
+
 QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMap<QString, int>& presetRows,
                                                                        const QStringList& titlePrefixes, bool amplitude,
                                                                        bool phase, QMap<int, AxisSetup>& axes,
                                                                        QPair<QString, QString>& typeTitle)
 {
     m_prefixes = titlePrefixes;
-    QList<std::shared_ptr<PlotCurveParametric>> curves;
     typeTitle = {"NotSpecified", ""};
     if (m_resolved.size() != 5 || !m_loaded)
-        return curves;
+        return {};
     // The rows of each list group: a preset's row (row 0 when it lies beyond the group), else all
     // rows or the first.
     QList<int> rows[3];
@@ -170,12 +195,27 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMa
                 rows[k] = {0};
         }
     }
+    const int rangeCount = m_groups[3].found ? static_cast<int>(m_groups[3].texts.size()) : 0;
+    const int representation = amplitude && phase ? 2 : (phase ? 1 : 0);
+    const auto curves = buildCurves(rows, 0, rangeCount - 1, representation, axes);
+    typeTitle = this->typeTitle(!curves.isEmpty());
+    return curves;
+}
+
+QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::buildCurves(const QList<int> (&rows)[3], int first,
+                                                                         int last, int representation,
+                                                                         QMap<int, AxisSetup>& axes)
+{
+    QList<std::shared_ptr<PlotCurveParametric>> curves;
+    axes.clear();
+    if (m_resolved.size() != 5 || !m_loaded)
+        return curves;
     const PlotSelectionParameter& range = m_resolved[3];
     const PlotSelectionParameter& result = m_resolved[4];
-    const int rangeCount = m_groups[3].found ? static_cast<int>(m_groups[3].texts.size()) : 0;
-    axes.clear();
     axes[2] = axisOf(range.label, range.unit);  // the abscissa
     const QString amplitudeUnit = result.unit == "dB" ? QString("dB") : result.unit;
+    // A range over one sample starts at that sample.
+    const int begin = std::max(first, 0), length = std::max(last - begin + 1, 1);
 
     auto makeCurve = [&](const QList<int>& chosen) {
         auto curve = std::make_shared<PlotCurveParametric>();
@@ -188,7 +228,7 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMa
             parts << m_groups[j].texts.value(chosen[j]);
         }
         if (m_groups[3].found)
-            curve->parameters()[range.name] = {0, rangeCount};
+            curve->parameters()[range.name] = {begin, length};
         curve->setDefaultTitle(result.label);
         curve->setType(result.name);
         if (!m_complex) {
@@ -198,8 +238,7 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMa
             return;
         }
         const QDomElement prototype = curve->toXml(true, nullptr);
-        const int representation = amplitude && phase ? 2 : (phase ? 1 : 0);
-        if (representation != 1) {
+        if (representation == 0 || representation == 2) {
             auto a = std::make_shared<PlotCurveParametric>();
             a->fromXml(prototype, nullptr);
             a->setYAxis(QwtPlot::yLeft);
@@ -208,7 +247,7 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMa
             curves << a;
             axes[0] = axisOf("Amplitude", amplitudeUnit);
         }
-        if (representation != 0) {
+        if (representation == 1 || representation == 2) {
             auto p = std::make_shared<PlotCurveParametric>();
             p->fromXml(prototype, nullptr);
             p->setYAxis(QwtPlot::yRight);
@@ -236,13 +275,6 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::configure(const QMa
                     makeCurve({a, b, c});
             }
         }
-    }
-    if (!curves.isEmpty()) {
-        QString prefix;
-        for (const QString& p : m_prefixes)
-            if (!p.isEmpty())
-                prefix += p + " - ";
-        typeTitle = {result.name, prefix + result.title};
     }
     return curves;
 }

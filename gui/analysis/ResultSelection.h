@@ -9,12 +9,14 @@
 #include <QMap>
 #include <QPair>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
 class PlotCurveParametric;
 class PlotHandler;
 struct AxisSetup;
+struct EDIVariable;
 
 namespace zoral::analysis {
 
@@ -28,7 +30,9 @@ public:
     // it was opened and holds exactly the groups the set-up list expects.
     bool setFile(const QString& file, const QStringList& titlePrefixes);
     QString fileName() const { return m_fileName; }
+    QDateTime fileTime() const { return m_fileTime; }
     QStringList runNames() const { return m_prefixes; }
+    void setRunNames(const QStringList& names) { m_prefixes = names; }
     bool classesAsExpected() const { return m_expected; }
 
     // The class looked up for each entry of the set-up list (after the last fit), result last.
@@ -45,11 +49,32 @@ public:
                                                           QMap<int, AxisSetup>& axes,
                                                           QPair<QString, QString>& typeTitle);
 
+    // What the last fit found of each group (0-2 the lists, 3 the range).
+    bool groupFound(int group) const { return group >= 0 && group < 4 && m_groups[group].found; }
+    QStringList groupTexts(int group) const { return groupFound(group) ? m_groups[group].texts : QStringList(); }
+    // The range domain's values in the base unit of its entry; empty when they are not numbers.
+    const QVector<double>& rangeValues() const { return m_groups[3].values; }
+    // The set-up list's entries with the class found for each, after the last fit.
+    const PlotSetupList& resolvedParameters() const { return m_resolved; }
+    bool isComplex() const { return m_complex; }
+    bool isLoaded() const { return m_loaded; }
+
+    // Plot type and title as the plot window shows them: the result's class and title behind the
+    // non-empty prefixes, ("NotSpecified", "") when nothing was made.
+    QPair<QString, QString> typeTitle(bool anyCurve) const;
+    // The curves of the chosen rows of the three list groups (a later group counts only when the
+    // earlier ones have a row) over range positions first..last (0-based); representation 0
+    // amplitude, 1 phase, 2 both for a complex result.
+    QList<std::shared_ptr<PlotCurveParametric>> buildCurves(const QList<int> (&rows)[3], int first, int last,
+                                                            int representation, QMap<int, AxisSetup>& axes);
+
 private:
     struct Group {
         bool found = false;
-        QStringList texts;  // one per value of the domain
+        QStringList texts;       // one per value of the domain
+        QVector<double> values;  // the values when they are numbers
     };
+    bool fillGroup(int group, const EDIVariable& domain, int count, const QString& unit);
     PlotHandler* m_handler;
     PlotSetupList m_parameters;
     PlotSetupList m_resolved;

@@ -6,6 +6,7 @@
 #include "AppInfo.h"
 #include "Horn.h"
 #include "HornProject.h"
+#include "PlotDataExporter.h"
 #include "PlotHandler.h"
 #include "ZoralGUI.h"
 
@@ -22,6 +23,8 @@ void ZoralGUI::createPlotArea(QSplitter* splitter)
     m_plotHandler = new PlotHandler(m_mainWindow, m_mainWindow, m_plotViewer, kApplicationName);
     m_results->setPlotHandler(m_plotHandler);
     m_results->setAnalysisViewer(m_plotViewer);
+    // The plot windows' "View and export" entries open the data export dialog.
+    PlotDataExporter::installForPlotWindows();
     connect(m_plotViewer, &PlotViewer::alterWindowContents, this, &ZoralGUI::onAlterAnalysisWindow);
     // The aperture radius of the horn on the screen sizes the aperture-field calculations.
     m_results->setApertureRadius([this]() {

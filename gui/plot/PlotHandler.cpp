@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "EdiStatusWindows.h"
 #include "PlotCurveParametric.h"
 #include "PlotSpectrogram.h"
 #include "PlotViewer.h"
@@ -76,31 +77,21 @@ QString domainBox(const EDIVariable& variable, const ParameterMap& params, QVect
 }
 }  // namespace
 
-void EdiOpenWorker::FileOpen(const QString& path, int /*mode: the whole file is always read*/)
-{
-    int handle = 0;
-    const int status = edifile::open(path, handle);
-    emit fileOpened(status, handle);
-}
-
 PlotHandler::PlotHandler(QObject* parent, QWidget* parentWidget, PlotViewer* viewer, const QString& applicationName)
     : QObject(parent),
       m_parentWidget(parentWidget),
       m_viewer(viewer),
-      m_worker(new EdiOpenWorker),
-      m_statusDialog(new QDialog(parentWidget)),
+      m_worker(new EDIHandler),
+      m_statusDialog(new EDIIndexStatus(parentWidget)),
       m_applicationName(applicationName)
 {
-    connect(this, &PlotHandler::openFile, m_worker, &EdiOpenWorker::FileOpen, Qt::QueuedConnection);
-    connect(m_worker, &EdiOpenWorker::fileOpened, this, &PlotHandler::fileOpenFinished, Qt::QueuedConnection);
+    connect(this, &PlotHandler::openFile, m_worker, &EDIHandler::FileOpen, Qt::QueuedConnection);
+    connect(m_worker, &EDIHandler::fileOpened, this, &PlotHandler::fileOpenFinished, Qt::QueuedConnection);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_worker->moveToThread(&m_thread);
     m_thread.start(QThread::InheritPriority);
 
-    m_statusDialog->setWindowTitle(applicationName);
-    auto* layout = new QVBoxLayout(m_statusDialog);
-    layout->addWidget(new QLabel(tr("Reading data file..."), m_statusDialog));
-    connect(this, &PlotHandler::fileOpenCallReturned, m_statusDialog, &QDialog::accept);
+    connect(this, &PlotHandler::fileOpenCallReturned, m_statusDialog, &EDIIndexStatus::receiveCloseSignal);
 }
 
 PlotHandler::~PlotHandler()
@@ -377,6 +368,7 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                 break;
             }
         EDIData x;
+        int status = 0;
         if (reference.isEmpty()) {
             error =
                 "Error: Could not determine reference variable.\n\nA data retrieval parameter was incorrect.\n"
@@ -391,7 +383,7 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                 int first = 1, count = 1;
                 selectionToBox(params[reference].begin, params[reference].length, variable->domainSizes[d], first,
                                count);
-                edifile::read(entry.handle, *domain, {first}, {count}, x);
+                status = edifile::read(entry.handle, *domain, {first}, {count}, x);
             }
         }
         QVector<int> firsts, counts;
@@ -404,8 +396,17 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
             continue;
         }
         EDIData y;
-        if (edifile::read(entry.handle, *variable, firsts, counts, y) < 0 || y.size() != x.reals.size())
-            continue;  // a failed read leaves the curve without values
+        if (status >= 0)
+            status = edifile::read(entry.handle, *variable, firsts, counts, y);
+        if (status < 0) {
+            // The curve stays without values; the user learns why.
+            inform(m_applicationName + " EDI access", tr("Could not read the values of class '") +
+                                                          curve->variableClass() + "'\nIn file: " + curve->fileName() +
+                                                          "\n\nEDI description:\n" + edifile::statusText(status));
+            continue;
+        }
+        if (y.size() != x.reals.size())
+            continue;
         if (y.elementType == edifile::kComplex || y.elementType == edifile::kDcomplex)
             curve->setCurveData(x.reals, y.complexes);
         else

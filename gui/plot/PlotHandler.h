@@ -23,17 +23,8 @@ class PlotCurve;
 class PlotCurveParametric;
 class PlotSpectrogram;
 class SpectrogramWidget;
-class QDialog;
+class EDIIndexStatus;
 class QUndoStack;
-
-// Opens EDI files on its own thread and answers through a queued signal.
-class EdiOpenWorker : public QObject {
-    Q_OBJECT
-public slots:
-    void FileOpen(const QString& path, int mode);
-signals:
-    void fileOpened(int status, int handle);
-};
 
 class PlotHandler : public QObject {
     Q_OBJECT
@@ -54,6 +45,8 @@ public:
     bool loadEdiFile(const QString& name);
     bool isFileChanged(const QString& name, const QFileInfo& cached) const;
     EDIVariableList fileVariables(const QString& name, QDateTime* time = nullptr);
+    // The EDI handle of a loaded file; 0 when it is not loaded.
+    int fileHandle(const QString& name) const { return m_cache.value(name).handle; }
     bool releaseEdiFile(const QString& name);
     void releaseAllEdiFiles();
     int cachedFileCount() const { return m_cache.size(); }
@@ -110,11 +103,11 @@ private:
     QWidget* m_parentWidget;
     QPointer<PlotViewer> m_viewer;
     QThread m_thread;
-    EdiOpenWorker* m_worker;
+    EDIHandler* m_worker;
     int m_openStatus = -1;
     int m_openHandle = 0;
     int m_opens = 0;
-    QDialog* m_statusDialog;
+    EDIIndexStatus* m_statusDialog;
     QString m_applicationName;
     QMap<QString, CacheEntry> m_cache;
     std::optional<QDir> m_dataFolder;

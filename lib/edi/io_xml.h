@@ -73,7 +73,13 @@ private:
     void writeValueElement(const Component& component, bool inlineForm);
     static bool valuesInData(const Variable& variable);
 
-    std::ifstream m_stream;    // the file being read
+    // False (and the parse stopped) when the values declared so far, added to those already
+    // declared, could not all be held by a file of this size: each stored value takes at least one
+    // byte, so a larger declaration comes from a damaged or crafted file and is refused before
+    // memory for it is taken.
+    bool declareValues(unsigned long long count);
+    std::ifstream m_stream;  // the file being read
+    unsigned long long m_fileBytes = 0, m_declaredValues = 0;
     std::ostringstream m_out;  // the document being written, put on disk whole at its end
     XML_Parser m_parser = nullptr;
     bool m_dataSection = false;

@@ -1,4 +1,5 @@
 // io_xml_read.cpp — the event-driven reader of EDI XML documents (a state machine over Expat).
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -34,23 +35,51 @@ std::vector<unsigned> parse_sizes(const std::string& text)
     std::vector<unsigned> sizes;
     const char* p = text.c_str();
     while (true) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-        if (*p == '-' || *p == '\0') break;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (*p == '-' || *p == '\0')
+            break;
         char* end = nullptr;
         const unsigned long long v = std::strtoull(p, &end, 0);
-        if (end == p || v > UINT_MAX) break;
+        if (end == p || v > UINT_MAX)
+            break;
         sizes.push_back(static_cast<unsigned>(v));
         p = end;
     }
     return sizes;
 }
 
+// The product of the sizes and a start value, saturated at the largest unsigned long long.
+unsigned long long product_of(const std::vector<unsigned>& sizes, unsigned long long start)
+{
+    unsigned long long n = start;
+    for (unsigned s : sizes) {
+        if (s != 0 && n > ULLONG_MAX / s)
+            return ULLONG_MAX;
+        n *= s;
+    }
+    return n;
+}
+
+// Small files may declare a little more than they hold (values of void and structure components
+// take no bytes).
+constexpr unsigned long long kDeclaredSlack = 1ull << 16;
+
 }  // namespace
 
-bool EDI::IOXML::is(const char* element) const
+bool EDI::IOXML::declareValues(unsigned long long count)
 {
-    return m_element == element;
+    const unsigned long long limit = std::max(m_fileBytes, kDeclaredSlack);
+    if (count <= limit && m_declaredValues <= limit - count) {
+        m_declaredValues += count;
+        return true;
+    }
+    m_errorState = 6;
+    XML_StopParser(m_parser, XML_FALSE);
+    return false;
 }
+
+bool EDI::IOXML::is(const char* element) const { return m_element == element; }
 
 void EDI::IOXML::readAttributes()
 {
@@ -63,15 +92,22 @@ void EDI::IOXML::readAttributes()
     m_attId = 0;
     for (const XML_Char** a = m_atts; a && a[0]; a += 2) {
         const std::string_view key = a[0];
-        if (key == "Name") m_attName = a[1];
-        else if (key == "Reference") m_attReference = a[1];
-        else if (key == "Class") m_attClass = a[1];
-        else if (key == "Type") m_attType = a[1];
-        else if (key == "Unit") m_attUnit = a[1];
-        else if (key == "Association") m_attAssociation = a[1];
+        if (key == "Name")
+            m_attName = a[1];
+        else if (key == "Reference")
+            m_attReference = a[1];
+        else if (key == "Class")
+            m_attClass = a[1];
+        else if (key == "Type")
+            m_attType = a[1];
+        else if (key == "Unit")
+            m_attUnit = a[1];
+        else if (key == "Association")
+            m_attAssociation = a[1];
         else if (key == "ID" || key == "RefID") {
             const char* text = a[1];
-            while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+            while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+                ++text;
             // A number no handle could address is kept out of range, so it is refused.
             m_attId = *text == '-' ? ULLONG_MAX : std::strtoull(text, nullptr, 0);
         }
@@ -86,33 +122,30 @@ void EDI::IOXML::readAttributes()
 
 bool EDI::IOXML::numberEntry(FolderEntry& entry)
 {
-    if (m_attId > static_cast<unsigned long long>(maxEntryId)) return false;
+    if (m_attId > static_cast<unsigned long long>(maxEntryId))
+        return false;
     return m_file->setEntryId(entry, static_cast<int>(m_attId));
 }
 
-void EDI::IOXML::push(int state, Group group, FolderEntry* entry)
-{
-    m_stack.push_back({state, group, entry, nullptr});
-}
+void EDI::IOXML::push(int state, Group group, FolderEntry* entry) { m_stack.push_back({state, group, entry, nullptr}); }
 
 void EDI::IOXML::pushComponent(int state, Component* component)
 {
     m_stack.push_back({state, groupComponent, nullptr, component});
 }
 
-bool EDI::IOXML::tooDeep() const
-{
-    return m_stack.size() >= kMaxDepth;
-}
+bool EDI::IOXML::tooDeep() const { return m_stack.size() >= kMaxDepth; }
 
 void EDI::IOXML::pop()
 {
-    if (m_stack.size() > 1) m_stack.pop_back();  // the file stays at the bottom
+    if (m_stack.size() > 1)
+        m_stack.pop_back();  // the file stays at the bottom
 }
 
 void EDI::IOXML::fillComponent(Component& c)
 {
-    if (const Type* t = Type::byName(m_attType)) c.setType(t);
+    if (const Type* t = Type::byName(m_attType))
+        c.setType(t);
     c.name = m_attName;
     c.unit = m_attUnit;
     c.association = m_attAssociation;
@@ -121,7 +154,8 @@ void EDI::IOXML::fillComponent(Component& c)
 
 void EDI::IOXML::flushUserText(File& f)
 {
-    if (!m_text.empty()) f.userText.push_back({xmlUnescape(m_text), false});
+    if (!m_text.empty())
+        f.userText.push_back({xmlUnescape(m_text), false});
     m_text.clear();
 }
 
@@ -146,14 +180,15 @@ void EDI::IOXML::parseValueText(bool all)
     for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
         type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
         m_text.erase(0, static_cast<std::size_t>(pos));
-        if (m_text.empty() || m_values->atEnd()) break;
+        if (m_text.empty() || m_values->atEnd())
+            break;
     }
 }
 
-void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text,
-                             int length)
+void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length)
 {
-    if (m_errorState != 0) return;  // the parser may report a last event after it was stopped
+    if (m_errorState != 0)
+        return;  // the parser may report a last event after it was stopped
     try {
         m_kind = kind;
         if (kind == startTag) {
@@ -165,28 +200,37 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
         const StackItem top = m_stack.back();
         switch (top.group) {
         case groupFile:
-            if (m_dataSection) readFileData(*m_file);
-            else readFileDeclaration(*m_file);
+            if (m_dataSection)
+                readFileData(*m_file);
+            else
+                readFileDeclaration(*m_file);
             break;
         case groupFolder: {
             auto* folder = dynamic_cast<Folder*>(top.entry);
-            if (m_dataSection) readFolderData(*folder);
-            else readFolderDeclaration(*folder);
+            if (m_dataSection)
+                readFolderData(*folder);
+            else
+                readFolderDeclaration(*folder);
             break;
         }
         case groupVariable: {
             auto* variable = dynamic_cast<Variable*>(top.entry);
-            if (m_dataSection) readVariableData(*variable);
-            else readVariableDeclaration(*variable);
+            if (m_dataSection)
+                readVariableData(*variable);
+            else
+                readVariableDeclaration(*variable);
             break;
         }
         case groupComponent:
-            if (m_dataSection) readComponentData(*top.component);
-            else readComponentDeclaration(*top.component);
+            if (m_dataSection)
+                readComponentData(*top.component);
+            else
+                readComponentDeclaration(*top.component);
             break;
         }
         m_atts = nullptr;
-        if (kind != characters) m_text.clear();
+        if (kind != characters)
+            m_text.clear();
         if (m_state == 0) {
             m_errorState = kind + 1;
             XML_StopParser(m_parser, XML_FALSE);
@@ -200,7 +244,8 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
 int EDI::IOXML::parseDocument(File& f)
 {
     m_parser = XML_ParserCreate("UTF-8");
-    if (!m_parser) return errFormat;
+    if (!m_parser)
+        return errFormat;
     m_errorState = 0;
     m_dataSection = false;
     m_state = 1;
@@ -213,6 +258,10 @@ int EDI::IOXML::parseDocument(File& f)
     XML_SetElementHandler(m_parser, on_start, on_end);
     XML_SetCharacterDataHandler(m_parser, on_text);
     m_stream.clear();
+    m_stream.seekg(0, std::ios::end);
+    const std::streamoff bytes = m_stream.tellg();
+    m_fileBytes = bytes > 0 ? static_cast<unsigned long long>(bytes) : 0;
+    m_declaredValues = 0;
     m_stream.seekg(0);
     m_parsing = true;
     int result = success;
@@ -231,11 +280,13 @@ int EDI::IOXML::parseDocument(File& f)
         // The end of the file always ends the document, so a cut-short file never passes.
         const bool last = n == 0;
         if (XML_ParseBuffer(m_parser, static_cast<int>(n), last) == XML_STATUS_ERROR) {
-            if (m_errorState == 0) m_errorState = 5;
+            if (m_errorState == 0)
+                m_errorState = 5;
             result = errFormat;
             break;
         }
-        if (last) break;
+        if (last)
+            break;
     }
     m_parsing = false;
     m_values.reset();
@@ -246,43 +297,69 @@ int EDI::IOXML::parseDocument(File& f)
 
 int EDI::IOXML::readFileDeclaration(File& f)
 {
-    if (!m_parsing) return m_parser ? errInternal : parseDocument(f);  // a format object reads once
+    if (!m_parsing)
+        return m_parser ? errInternal : parseDocument(f);  // a format object reads once
     const int s = m_state;
-    if (m_kind == characters) return success;  // user text waits for the next tag
+    if (m_kind == characters)
+        return success;  // user text waits for the next tag
     m_state = 0;
     if (m_kind == startTag) {
         switch (s) {
-        case 1: if (is("EDIFile")) m_state = 2; break;
+        case 1:
+            if (is("EDIFile"))
+                m_state = 2;
+            break;
         case 2:
-            if (is("Header")) m_state = 3;
-            else if (is("Declarations")) m_state = 18;
-            else if (is("Data")) { m_state = 29; m_dataSection = true; }
+            if (is("Header"))
+                m_state = 3;
+            else if (is("Declarations"))
+                m_state = 18;
+            else if (is("Data")) {
+                m_state = 29;
+                m_dataSection = true;
+            }
             break;
         case 3:
-            if (is("Stamps")) m_state = 4;
-            else if (is("UserText")) m_state = 8;
-            else if (is("Origin")) m_state = 10;
+            if (is("Stamps"))
+                m_state = 4;
+            else if (is("UserText"))
+                m_state = 8;
+            else if (is("Origin"))
+                m_state = 10;
             break;
         case 4:
-            if (is("Version")) m_state = 5;
-            else if (is("Format")) m_state = 6;
-            else if (is("DateTime")) m_state = 7;
+            if (is("Version"))
+                m_state = 5;
+            else if (is("Format"))
+                m_state = 6;
+            else if (is("DateTime"))
+                m_state = 7;
             break;
         case 8:
-            if (is("Line")) { flushUserText(f); m_state = 9; }
+            if (is("Line")) {
+                flushUserText(f);
+                m_state = 9;
+            }
             break;
         case 10:
-            if (is("Tool")) m_state = 11;
-            else if (is("Project")) m_state = 14;
-            else if (is("User")) m_state = 15;
+            if (is("Tool"))
+                m_state = 11;
+            else if (is("Project"))
+                m_state = 14;
+            else if (is("User"))
+                m_state = 15;
             break;
         case 11:
-            if (is("Name")) m_state = 12;
-            else if (is("Version")) m_state = 13;
+            if (is("Name"))
+                m_state = 12;
+            else if (is("Version"))
+                m_state = 13;
             break;
         case 15:
-            if (is("Name")) m_state = 16;
-            else if (is("Affiliation")) m_state = 17;
+            if (is("Name"))
+                m_state = 16;
+            else if (is("Affiliation"))
+                m_state = 17;
             break;
         case 18:
             if (is("Folder")) {
@@ -293,26 +370,68 @@ int EDI::IOXML::readFileDeclaration(File& f)
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
     } else {
         switch (s) {
-        case 1: case 2: m_state = 1; break;
-        case 3: m_state = 2; break;
-        case 4: m_state = 3; break;
-        case 5: case 6: case 7: m_state = 4; break;  // the file keeps the stamps it was made with
-        case 8: flushUserText(f); m_state = 3; break;
-        case 9: f.userText.push_back({xmlUnescape(m_text), true}); m_state = 8; break;
-        case 10: m_state = 3; break;
-        case 11: m_state = 10; break;
-        case 12: f.toolName = xmlUnescape(m_text); m_state = 11; break;
-        case 13: f.toolVersion = xmlUnescape(m_text); m_state = 11; break;
-        case 14: f.project = xmlUnescape(m_text); m_state = 10; break;
-        case 15: m_state = 10; break;
-        case 16: f.userName = xmlUnescape(m_text); m_state = 15; break;
-        case 17: f.affiliation = xmlUnescape(m_text); m_state = 15; break;
-        case 18: m_state = 2; break;
-        default: break;
+        case 1:
+        case 2:
+            m_state = 1;
+            break;
+        case 3:
+            m_state = 2;
+            break;
+        case 4:
+            m_state = 3;
+            break;
+        case 5:
+        case 6:
+        case 7:
+            m_state = 4;
+            break;  // the file keeps the stamps it was made with
+        case 8:
+            flushUserText(f);
+            m_state = 3;
+            break;
+        case 9:
+            f.userText.push_back({xmlUnescape(m_text), true});
+            m_state = 8;
+            break;
+        case 10:
+            m_state = 3;
+            break;
+        case 11:
+            m_state = 10;
+            break;
+        case 12:
+            f.toolName = xmlUnescape(m_text);
+            m_state = 11;
+            break;
+        case 13:
+            f.toolVersion = xmlUnescape(m_text);
+            m_state = 11;
+            break;
+        case 14:
+            f.project = xmlUnescape(m_text);
+            m_state = 10;
+            break;
+        case 15:
+            m_state = 10;
+            break;
+        case 16:
+            f.userName = xmlUnescape(m_text);
+            m_state = 15;
+            break;
+        case 17:
+            f.affiliation = xmlUnescape(m_text);
+            m_state = 15;
+            break;
+        case 18:
+            m_state = 2;
+            break;
+        default:
+            break;
         }
     }
     return m_state == 0 ? errInternal : success;
@@ -320,25 +439,30 @@ int EDI::IOXML::readFileDeclaration(File& f)
 
 int EDI::IOXML::readFolderDeclaration(Folder& folder)
 {
-    if (m_kind == characters) return success;
+    if (m_kind == characters)
+        return success;
     m_state = 0;
     if (m_kind == endTag) {
         pop();
         m_state = m_stack.size() == 1 ? 18 : 19;
         return success;
     }
-    if (tooDeep()) return errInternal;
+    if (tooDeep())
+        return errInternal;
     if (is("Folder")) {
         readAttributes();
         Folder* child = folder.createFolder(m_attName);
-        if (!child || !numberEntry(*child)) return errInternal;
+        if (!child || !numberEntry(*child))
+            return errInternal;
         push(19, groupFolder, child);
         m_state = 19;
     } else if (is("Variable")) {
         readAttributes();
         Variable* v = folder.createVariable(m_attName);
-        if (!v || !numberEntry(*v)) return errInternal;  // a name used twice in one folder
-        if (!m_attClass.empty()) v->className = m_attClass;
+        if (!v || !numberEntry(*v))
+            return errInternal;  // a name used twice in one folder
+        if (!m_attClass.empty())
+            v->className = m_attClass;
         m_currentVariable = v;
         m_counters.push_back(0);
         push(20, groupVariable, v);
@@ -356,18 +480,25 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
 int EDI::IOXML::readVariableDeclaration(Variable& v)
 {
     const int s = m_state;
-    if (m_kind == characters) return success;
+    if (m_kind == characters)
+        return success;
     m_state = 0;
     if (m_kind == startTag) {
-        if (s != 20) return errInternal;
+        if (s != 20)
+            return errInternal;
         readAttributes();
-        if (is("Sizes")) m_state = 21;
-        else if (is("Domain")) m_state = 22;
-        else if (is("Structure")) m_state = 23;
-        else if (is("Attribute")) m_state = 24;
+        if (is("Sizes"))
+            m_state = 21;
+        else if (is("Domain"))
+            m_state = 22;
+        else if (is("Structure"))
+            m_state = 23;
+        else if (is("Attribute"))
+            m_state = 24;
         else if (is("Component")) {
             const auto n = static_cast<std::size_t>(m_counters.back());
-            if (v.topLevelCount() < n + 1) v.setComponentCount(n + 1, -1);
+            if (v.topLevelCount() < n + 1)
+                v.setComponentCount(n + 1, -1);
             m_counters.push_back(0);
             Component& c = *v.topLevel[n];
             fillComponent(c);
@@ -385,19 +516,30 @@ int EDI::IOXML::readVariableDeclaration(Variable& v)
         break;
     case 21: {
         const std::vector<unsigned> sizes = parse_sizes(m_text);
+        if (!declareValues(product_of(sizes, 1)))
+            return success;
         v.setRank(sizes.size());
-        for (std::size_t d = 0; d < sizes.size(); ++d) v.setSize(d, sizes[d]);
+        for (std::size_t d = 0; d < sizes.size(); ++d)
+            v.setSize(d, sizes[d]);
         m_state = 20;
         break;
     }
     case 22:
-        if (v.domainReferences.size() < m_domainCounter + 1) v.domainReferences.resize(m_domainCounter + 1);
+        if (v.domainReferences.size() < m_domainCounter + 1)
+            v.domainReferences.resize(m_domainCounter + 1);
         v.domainReferences[m_domainCounter++] = m_attReference;
         m_state = 20;
         break;
-    case 23: v.structure = xmlUnescape(m_text); m_state = 20; break;
-    case 24: v.attributes[m_attName] = xmlUnescape(m_text); m_state = 20; break;
-    default: break;
+    case 23:
+        v.structure = xmlUnescape(m_text);
+        m_state = 20;
+        break;
+    case 24:
+        v.attributes[m_attName] = xmlUnescape(m_text);
+        m_state = 20;
+        break;
+    default:
+        break;
     }
     return m_state == 0 ? errInternal : success;
 }
@@ -406,19 +548,27 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
 {
     const int s = m_state;
     if (m_kind == characters) {
-        if (s == 28) parseValueText(false);
+        if (s == 28)
+            parseValueText(false);
         return success;
     }
     m_state = 0;
     if (m_kind == startTag) {
-        if (s != 25) return errInternal;
-        if (is("Sizes")) m_state = 26;
-        else if (is("Structure")) { readAttributes(); m_state = 27; }
-        else if (is("Value")) { startValue(c); m_state = 28; }
-        else if (is("Component") && !tooDeep()) {
+        if (s != 25)
+            return errInternal;
+        if (is("Sizes"))
+            m_state = 26;
+        else if (is("Structure")) {
+            readAttributes();
+            m_state = 27;
+        } else if (is("Value")) {
+            startValue(c);
+            m_state = 28;
+        } else if (is("Component") && !tooDeep()) {
             readAttributes();
             const auto n = static_cast<std::size_t>(m_counters.back());
-            if (c.members.size() < n + 1) c.setMemberCount(n + 1);
+            if (c.members.size() < n + 1)
+                c.setMemberCount(n + 1);
             m_counters.push_back(0);
             Component& member = *c.members[n];
             fillComponent(member);
@@ -436,14 +586,25 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         break;
     case 26: {
         const std::vector<unsigned> sizes = parse_sizes(m_text);
+        if (!declareValues(product_of(sizes, product_of(c.owner->sizes, 1))))
+            return success;
         c.setInnerRank(sizes.size());
-        for (std::size_t d = 0; d < sizes.size(); ++d) c.setInnerSize(d, sizes[d]);
+        for (std::size_t d = 0; d < sizes.size(); ++d)
+            c.setInnerSize(d, sizes[d]);
         m_state = 25;
         break;
     }
-    case 27: c.structureReference = m_attReference; m_state = 25; break;
-    case 28: parseValueText(true); m_values.reset(); m_state = 25; break;
-    default: break;
+    case 27:
+        c.structureReference = m_attReference;
+        m_state = 25;
+        break;
+    case 28:
+        parseValueText(true);
+        m_values.reset();
+        m_state = 25;
+        break;
+    default:
+        break;
     }
     return m_state == 0 ? errInternal : success;
 }
@@ -451,20 +612,24 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
 int EDI::IOXML::readFileData(File& f)
 {
     const int s = m_state;
-    if (m_kind == characters) return success;
+    if (m_kind == characters)
+        return success;
     m_state = 0;
     if (m_kind == startTag) {
         switch (s) {
         case 2:
-            if (is("Data")) m_state = 29;
-            else if (is("ApplicationData")) m_state = 33;
+            if (is("Data"))
+                m_state = 29;
+            else if (is("ApplicationData"))
+                m_state = 33;
             break;
         case 29:
             if (is("Variable")) {
                 readAttributes();
                 const int id = m_attId > static_cast<unsigned long long>(maxEntryId) ? -1 : static_cast<int>(m_attId);
                 auto* v = dynamic_cast<Variable*>(f.entryAt(id));
-                if (!v) break;  // the RefID names no variable
+                if (!v)
+                    break;  // the RefID names no variable
                 m_currentVariable = v;
                 m_counters.push_back(0);
                 m_domainCounter = 0;
@@ -479,18 +644,27 @@ int EDI::IOXML::readFileData(File& f)
                 m_state = 34;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     } else {
         switch (s) {
-        case 1: case 2: m_state = 1; break;
-        case 29: case 33: m_state = 2; break;
+        case 1:
+        case 2:
+            m_state = 1;
+            break;
+        case 29:
+        case 33:
+            m_state = 2;
+            break;
         case 34:
-            if (m_applicationText) m_applicationText->append(xmlUnescape(m_text));
+            if (m_applicationText)
+                m_applicationText->append(xmlUnescape(m_text));
             m_applicationText = nullptr;
             m_state = 33;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return m_state == 0 ? errInternal : success;
@@ -504,7 +678,8 @@ int EDI::IOXML::readFolderData(Folder&)
 
 int EDI::IOXML::readVariableData(Variable& v)
 {
-    if (m_kind == characters) return success;
+    if (m_kind == characters)
+        return success;
     m_state = 0;
     if (m_kind == startTag) {
         if (is("Component")) {
@@ -528,12 +703,14 @@ int EDI::IOXML::readComponentData(Component& c)
 {
     const int s = m_state;
     if (m_kind == characters) {
-        if (s == 32) parseValueText(false);
+        if (s == 32)
+            parseValueText(false);
         return success;
     }
     m_state = 0;
     if (m_kind == startTag) {
-        if (s != 31) return errInternal;
+        if (s != 31)
+            return errInternal;
         if (is("Value")) {
             startValue(c);
             m_state = 32;

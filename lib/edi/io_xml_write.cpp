@@ -107,10 +107,15 @@ const std::string& EDI::IOXML::errorText(int code)
         m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
         return m_errorText;
     }
-    static const char* const kStates[] = {"success", "unexpect start tag", "unexpect text", "unexpect end tag",
-                                          "out of memory!"};
+    static const char* const kStates[] = {"success",
+                                          "unexpect start tag",
+                                          "unexpect text",
+                                          "unexpect end tag",
+                                          "out of memory!",
+                                          "",
+                                          "the sizes declare more values than the file can hold"};
     m_errorText = "XML I/O error at " + where +
-                  (m_errorState >= 0 && m_errorState <= 4 ? kStates[m_errorState] : "unknown error");
+                  (m_errorState >= 0 && m_errorState <= 6 ? kStates[m_errorState] : "unknown error");
     return m_errorText;
 }
 

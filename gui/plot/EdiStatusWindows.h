@@ -1,0 +1,68 @@
+// EdiStatusWindows.h — three small windows of the plotting side: the busy dialog shown while the
+// worker thread reads an EDI file, the progress of a data export, and the fixed-pitch preview of
+// exported data.
+#pragma once
+#include <QDialog>
+#include <QFont>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class SummaryTextBrowser;
+
+// Window-modal while a file is read; only receiveCloseSignal takes it away (Escape and the
+// window's close button are swallowed), so the user cannot leave the wait half-way.
+class EDIIndexStatus : public QDialog {
+    Q_OBJECT
+public:
+    explicit EDIIndexStatus(QWidget* parent = nullptr);
+    QProgressBar* progressBar() const { return m_bar; }
+
+public slots:
+    void receiveCloseSignal();
+    void closeButtonClicked() {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QProgressBar* m_bar;
+    bool m_closing = false;
+};
+
+// Hides itself when its bar reaches the maximum or Close is pressed.
+class PlotExportProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit PlotExportProgress(QWidget* parent = nullptr);
+    QProgressBar* progressBar() const { return m_bar; }
+
+public slots:
+    void closeButtonClicked() { hide(); }
+    void barValueChanged(int value);
+
+private:
+    QProgressBar* m_bar;
+};
+
+// A free-standing text window with keyboard zoom; deletes itself when closed and remembers its
+// geometry ("Plotting/DataPreviewGeometry") for the next one.
+class DataExportPreview : public QWidget {
+    Q_OBJECT
+public:
+    DataExportPreview();
+    void setText(const QString& text);
+    SummaryTextBrowser* textView() const { return m_text; }
+    int fontPointSize() const { return m_font.pointSize(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFont m_font;
+    QVBoxLayout* m_layout;
+    SummaryTextBrowser* m_text;
+};

@@ -1,0 +1,135 @@
+// edi_results_tree_test.cpp — the results tree's "Specify ..." entries open the plot data
+// selection dialog on the clicked result's file, with the run and sub-analysis as title prefixes;
+// OK there plots into a new window.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "AnalysisManager.h"
+#include "AnalysisViewer.h"
+#include "DomModel.h"
+#include "EDIQuadSelector.h"
+#include "PlotCurve.h"
+#include "PlotHandler.h"
+#include "edi_fixture.h"
+#include "plot_test_support.h"
+
+namespace {
+
+using namespace zoral::analysis;
+using edi_fixture::axis;
+using edi_fixture::Variable;
+
+const char* kDocument = R"(<!DOCTYPE Project>
+<Project application="ZORAL" version="2.1.0">
+ <Analysis name="A" path="A">
+  <SubAnalysis name="s1" subpath="s1">
+   <Return_Loss path="s1/rl.edi"/>
+   <Cuts path="s1/cut.edi"><frequency f="14 GHz" i="0"/></Cuts>
+  </SubAnalysis>
+ </Analysis>
+</Project>)";
+
+class SpecifyEntries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plot_test::messages().clear();
+        ASSERT_TRUE(QDir(dir.path()).mkpath("A/s1"));
+        ASSERT_TRUE(edi_fixture::write(dir.filePath("A/s1/rl.edi").toStdString(),
+                                       {axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10}),
+                                        Variable{"rl", "ReturnLoss", {3}, {"freq"}, 8, {-20, -25, -30}, {}}}));
+        const std::vector<std::complex<double>> field(2 * 3 * 2 * 2, {0.5, 0.5});
+        ASSERT_TRUE(edi_fixture::write(
+            dir.filePath("A/s1/cut.edi").toStdString(),
+            {axis("f", "Frequency", {1.4e10, 1.5e10}), axis("t", "Theta", {0, 1, 2}), axis("p", "Phi", {0, 90}),
+             Variable{"c", "ProjectionComponents:Circular", {2}, {}, 3, {}, {}, {"RHC", "LHC"}},
+             Variable{"field", "Field:RadiationPattern", {2, 3, 2, 2}, {"f", "t", "p", "c"}, 10, {}, field}}));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString(kDocument)));
+        tree.setProjectDirectory(QDir(dir.path()));
+        tree.setDocument(doc);
+        tree.setPlotHandler(&handler);
+        tree.setAnalysisViewer(&viewer);
+        handler.setDataFolder(QDir(dir.path()));
+    }
+    void select(const QStringList& path)
+    {
+        QModelIndex parent;
+        for (const QString& tag : path) {
+            QModelIndex found;
+            for (int r = 0; r < tree.model()->rowCount(parent) && !found.isValid(); ++r) {
+                const QModelIndex c = tree.model()->index(r, 0, parent);
+                if (DomModel::nodeFromIndex(c).toElement().tagName() == tag)
+                    found = c;
+            }
+            ASSERT_TRUE(found.isValid()) << tag.toStdString();
+            parent = found;
+        }
+        tree.selectionModel()->clearSelection();
+        tree.selectionModel()->select(parent, QItemSelectionModel::Select);
+        tree.selectionModel()->setCurrentIndex(parent, QItemSelectionModel::NoUpdate);
+        tree.analyseSelection(tree.selectionModel()->selectedIndexes());
+        tree.buildContextMenu();
+    }
+    EDIQuadSelector* visibleSelector() const
+    {
+        for (EDIQuadSelector* d : tree.findChildren<EDIQuadSelector*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    AnalysisViewer viewer;
+    PlotHandler handler{nullptr, nullptr, &viewer, "ZORAL"};
+    AnalysisManager tree;
+};
+
+TEST_F(SpecifyEntries, ReturnLossRangeOpensTheDialogAndOkPlots)
+{
+    select({"Analysis", "SubAnalysis", "Return_Loss"});
+    QAction* specify = tree.findAction("actionPerformPlotGenericSpecified");
+    ASSERT_TRUE(specify);
+    EXPECT_EQ(specify->text(), "Specify return loss range...");
+    ASSERT_TRUE(specify->isEnabled());
+    specify->trigger();
+    EDIQuadSelector* dialog = visibleSelector();
+    ASSERT_TRUE(dialog) << (plot_test::messages().empty() ? "" : plot_test::messages()[0].text.toStdString());
+    EXPECT_EQ(dialog->windowTitle(), "Return loss plot set-up");
+    EXPECT_EQ(dialog->fileName(), "A/s1/rl.edi");
+    EXPECT_EQ(dialog->titlePrefixes(), QStringList({"A", "s1"}));
+    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(viewer.subWindowList().size(), 1);
+    auto* window = qobject_cast<PlotWidget*>(viewer.subWindowList()[0]->widget());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title().text(), "A - s1 - Return Loss");
+    ASSERT_EQ(window->curves().size(), 1);
+    EXPECT_EQ(window->curves()[0]->dataSize(), 3u);
+    EXPECT_EQ(window->curves()[0]->sample(2), QPointF(1.2e10, -30));
+}
+
+TEST_F(SpecifyEntries, PatternCutsOpenTheFieldCutDialogWithRecalculation)
+{
+    select({"Analysis", "SubAnalysis", "Cuts"});
+    tree.findAction("toggleRadiationPatternPhase")->setChecked(true);
+    tree.findAction("performPlotRadiationPatternSpecified")->trigger();
+    EDIQuadSelector* dialog = visibleSelector();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Field cut plot set-up");
+    EXPECT_EQ(dialog->findChild<QComboBox*>("comboBox_PlotCombined")->currentIndex(), 2);  // amplitude and phase
+    EXPECT_EQ(dialog->usedParameterClasses("A/s1/cut.edi"),
+              QStringList({"Phi", "Frequency", "ProjectionComponents:Circular", "Theta", "Field:RadiationPattern"}));
+    auto* special = dialog->findChild<QPushButton*>("pushButton_Special");
+    EXPECT_FALSE(special->isHidden());
+    EXPECT_EQ(special->text(), "Recalculate Cuts");
+    dialog->hide();
+}
+
+}  // namespace
