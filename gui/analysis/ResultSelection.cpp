@@ -46,7 +46,8 @@ bool ResultSelection::fillGroup(int group, const EDIVariable& domain, int count,
     Group& g = m_groups[group];
     EDIData data;
     const QVector<int> first(domain.domainSizes.size(), 1);
-    const int status = edifile::read(m_handler->fileHandle(m_fileName), domain, first, domain.domainSizes, data);
+    const int status =
+        edifile::read(m_handler->fileHandle(m_fileName).value_or(0), domain, first, domain.domainSizes, data);
     if (status == edifile::kTooManyValues || count < 0 || count > edifile::kMaxValues) {
         // Sizes beyond what can be read come from a damaged or crafted file: refuse it.
         showUserMessage(MessageKind::Warning, "ZORAL",

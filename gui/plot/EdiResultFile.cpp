@@ -335,17 +335,10 @@ QStringList readTexts(int handle, const EDIVariable& variable)
         if (n > kMostTexts)
             return {};
     }
-    const QByteArray var = variable.name.toUtf8();
-    const int rank = variable.domainSizes.size(), component = 1;
-    const QVector<int> first(rank, 1);
-    std::vector<char> rows(static_cast<std::size_t>(std::max<std::int64_t>(n, 1)) * kWidth);
-    std::vector<int> lengths(static_cast<std::size_t>(std::max<std::int64_t>(n, 1)));
-    int longest = 0;
-    if (edi_get_string_array(&handle, var.constData(), &component, &rank, first.constData(),
-                             variable.domainSizes.constData(), rows.data(), lengths.data(), &longest, var.size(),
-                             kWidth) < 0)
+    EDIData data;
+    if (read(handle, variable, QVector<int>(variable.domainSizes.size(), 1), variable.domainSizes, data) < 0)
         return {};
-    return textList(rows, lengths, static_cast<int>(n));
+    return data.strings;
 }
 
 }  // namespace edifile

@@ -45,8 +45,6 @@ public:
     bool loadEdiFile(const QString& name);
     bool isFileChanged(const QString& name, const QFileInfo& cached) const;
     EDIVariableList fileVariables(const QString& name, QDateTime* time = nullptr);
-    // The EDI handle of a loaded file; 0 when it is not loaded.
-    int fileHandle(const QString& name) const { return m_cache.value(name).handle; }
     bool releaseEdiFile(const QString& name);
     void releaseAllEdiFiles();
     int cachedFileCount() const { return m_cache.size(); }

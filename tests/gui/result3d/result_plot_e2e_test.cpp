@@ -92,7 +92,7 @@ TEST_F(ExampleRun3D, SurfaceCurrentsRequestInOrder)
                        [&](const QString& c) { return c.startsWith("command object " + p) && c.endsWith(" delete"); }),
         commands.end());
     const QStringList expected = {
-        "files read prefixall " + p + " " + QDir::cleanPath(run.absoluteFilePath("geometry.kob")),
+        "files read prefixall " + p + " \"" + QDir::cleanPath(run.absoluteFilePath("geometry.kob")) + "\"",
         "command object " + p + "_plotsettings create plot_settings",
         "command object " + p + "_currents_colour_plot create currents_colour_plot",
         "command object " + p + "_geometry_plot create horn_section_plot",
