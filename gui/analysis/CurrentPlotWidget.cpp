@@ -187,7 +187,7 @@ void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, An
 
 void CurrentPlotWidget::resetView()
 {
-    m_panX = m_panY = 0;
+    m_drag.panX = m_drag.panY = 0;
     m_zoom = 1;
     update();
 }
@@ -441,7 +441,7 @@ void CurrentPlotWidget::drawScene()
     glLoadIdentity();
     glPushMatrix();
     const double shift = c.distance * std::tan(kHalfAngle);  // a pan of 1 moves by half the view
-    glTranslated(m_panX * shift, m_panY * shift, -c.distance);
+    glTranslated(m_drag.panX * shift, m_drag.panY * shift, -c.distance);
     glMultMatrixd(m_trackball.rotationMatrix().data());
     glTranslated(-m_bounds.centre[2], -m_bounds.centre[1], -m_bounds.centre[0]);
     glCallList(m_displayList);
@@ -553,50 +553,21 @@ bool CurrentPlotWidget::saveBitmap(const QString& file, const QSize& size)
     return true;
 }
 
-QPointF CurrentPlotWidget::normalised(const QPoint& p) const
-{
-    return {2.0 * p.x() / width() - 1, 1 - 2.0 * p.y() / height()};
-}
-
-void CurrentPlotWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_mouseMode = 2;
-        const QPointF n = normalised(event->pos());
-        m_trackball.press(n.x(), n.y());
-    } else if (event->button() == Qt::RightButton) {
-        m_mouseMode = 1;
-        m_last = event->pos();
-    } else {
-        m_mouseMode = 0;
-    }
-}
+void CurrentPlotWidget::mousePressEvent(QMouseEvent* event) { m_drag.press(*event, size(), m_trackball); }
 
 void CurrentPlotWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_mouseMode == 1) {
-        m_panX += (event->pos().x() - m_last.x()) * kPanStep * m_zoom;
-        m_panY -= (event->pos().y() - m_last.y()) * kPanStep * m_zoom;
-        m_panX = std::clamp(m_panX, -1.0, 1.0);
-        m_panY = std::clamp(m_panY, -1.0, 1.0);
-        m_last = event->pos();
-    } else if (m_mouseMode == 2) {
-        const QPointF n = normalised(event->pos());
-        m_trackball.move(n.x(), n.y());
-    }
+    m_drag.move(*event, size(), m_trackball, kPanStep, m_zoom);
     update();
 }
 
 void CurrentPlotWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_mouseMode == 2) {
-        const QPointF n = normalised(event->pos());
-        m_trackball.release(n.x(), n.y());
+    if (m_drag.release(*event, size(), m_trackball)) {
         // The angles of a view the user turned, in the order setViewAngles takes them.
         const auto [tilt, spin, screen] = m_trackball.viewAngles();
         qDebug() << "A" << tilt << spin << screen;
     }
-    m_mouseMode = 0;
     update();
 }
 

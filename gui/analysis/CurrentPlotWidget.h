@@ -4,6 +4,7 @@
 // lets the user turn (arcball), pan and zoom; it also saves the picture as a bitmap.
 #pragma once
 #include "TrackBall.h"
+#include "ViewDrag.h"
 
 #include <QOpenGLWidget>
 #include <QSize>
@@ -90,8 +91,8 @@ public:
     int frequencyIndex() const { return m_frequencyIndex; }
     double maxRadius() const { return m_maxRadius; }
     double zoom() const { return m_zoom; }
-    double panX() const { return m_panX; }
-    double panY() const { return m_panY; }
+    double panX() const { return m_drag.panX; }
+    double panY() const { return m_drag.panY; }
     const PlotBounds& bounds() const { return m_bounds; }
     const std::vector<PlotRecord>& opaqueRecords() const { return m_opaque; }
     const std::vector<PlotRecord>& stippledRecords() const { return m_stippled; }
@@ -139,7 +140,6 @@ private:
     void drawRecords(const std::vector<PlotRecord>& records, bool seeThrough);
     void drawScene();
     void resetView();
-    QPointF normalised(const QPoint& p) const;
 
     QStringList m_names;
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
@@ -148,9 +148,8 @@ private:
     int m_frequencyIndex = 1;
     std::vector<PlotRecord> m_opaque, m_stippled;
     TrackBall::Shoemake m_trackball;
-    double m_panX = 0, m_panY = 0, m_zoom = 1, m_aspect = 1;
-    int m_mouseMode = 0;  // 0 idle, 1 panning, 2 rotating
-    QPoint m_last;
+    double m_zoom = 1, m_aspect = 1;
+    ViewDrag m_drag;
     bool m_linesEnabled = true, m_transparencyEnabled = true, m_logarithmicScale = true;
     QString m_component;
     bool m_needsRebuild = true;

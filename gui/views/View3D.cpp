@@ -38,7 +38,7 @@ void View3D::setObject(const TObjectPtr& root)
 {
     m_root = root;
     m_renderer.follow(root);
-    m_panX = m_panY = 0;
+    m_drag.panX = m_drag.panY = 0;
     m_zoom = 1;
     update();
 }
@@ -83,7 +83,7 @@ void View3D::setRenderMode(RenderMode mode)
 
 void View3D::zoomAll()
 {
-    m_panX = m_panY = 0;
+    m_drag.panX = m_drag.panY = 0;
     m_zoom = 1;
     update();
 }
@@ -142,7 +142,7 @@ void View3D::drawScene(int, int)
         glFrustum(-L, L, -L / m_aspect, L / m_aspect, D - R, D + R);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslated(m_panX * T * D, m_panY * T * D, -D);
+    glTranslated(m_drag.panX * T * D, m_drag.panY * T * D, -D);
     glMultMatrixd(m_trackball.rotationMatrix().data());
     glTranslated(-(box.x() + box.width() / 2), 0, 0);
     switch (m_renderMode) {
@@ -246,44 +246,17 @@ QString View3D::saveBitmap(const QString& file, int width, int height)
     return {};
 }
 
-QPointF View3D::normalised(const QPoint& p) const { return {2.0 * p.x() / width() - 1, -(2.0 * p.y() / height() - 1)}; }
-
-void View3D::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_mouseMode = 2;
-        const QPointF n = normalised(event->pos());
-        m_trackball.press(n.x(), n.y());
-    } else if (event->button() == Qt::RightButton) {
-        m_mouseMode = 1;
-        m_last = event->pos();
-    } else {
-        m_mouseMode = 0;
-    }
-}
+void View3D::mousePressEvent(QMouseEvent* event) { m_drag.press(*event, size(), m_trackball); }
 
 void View3D::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_mouseMode == 1) {
-        m_panX += (event->pos().x() - m_last.x()) * kPanSpeed * m_zoom;
-        m_panY -= m_zoom * kPanSpeed * (event->pos().y() - m_last.y());
-        m_panX = std::clamp(m_panX, -1.0, 1.0);
-        m_panY = std::clamp(m_panY, -1.0, 1.0);
-        m_last = event->pos();
-    } else if (m_mouseMode == 2) {
-        const QPointF n = normalised(event->pos());
-        m_trackball.move(n.x(), n.y());
-    }
+    m_drag.move(*event, size(), m_trackball, kPanSpeed, m_zoom);
     update();
 }
 
 void View3D::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_mouseMode == 2) {
-        const QPointF n = normalised(event->pos());
-        m_trackball.release(n.x(), n.y());
-    }
-    m_mouseMode = 0;
+    m_drag.release(*event, size(), m_trackball);
     update();
 }
 

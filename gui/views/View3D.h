@@ -4,6 +4,7 @@
 #include "GeometryNode.h"
 #include "Renderer.h"
 #include "TrackBall.h"
+#include "ViewDrag.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -24,8 +25,8 @@ public:
     QString saveBitmap(const QString& file, int width, int height);
 
     double zoomFactor() const { return m_zoom; }
-    double panX() const { return m_panX; }
-    double panY() const { return m_panY; }
+    double panX() const { return m_drag.panX; }
+    double panY() const { return m_drag.panY; }
     RenderMode renderMode() const { return m_renderMode; }
     const TRendererSolid3D& solidRenderer() const { return m_solid; }
     TrackBall::Shoemake& trackball() { return m_trackball; }
@@ -59,7 +60,6 @@ private:
     void anglesChanged();
     void drawBoundingBoxMarkers(const QRectF& r);
     void drawScene(int width, int height);
-    QPointF normalised(const QPoint& p) const;
 
     TObjectPtr m_root;
     TRendererSolid3D m_solid;
@@ -67,7 +67,6 @@ private:
     TrackBall::Shoemake m_trackball;
     RenderMode m_renderMode = RenderSolid;
     bool m_showBoundingBox = false;
-    int m_mouseMode = 0;  // 0 idle, 1 panning, 2 rotating
-    QPoint m_last;
-    double m_zoom = 1, m_aspect = 1, m_panX = 0, m_panY = 0;
+    ViewDrag m_drag;
+    double m_zoom = 1, m_aspect = 1;
 };
