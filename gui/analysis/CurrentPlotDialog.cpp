@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zoral::analysis {
@@ -183,6 +184,12 @@ void CurrentPlotDialog::buildForm(int kind)
         buildRadiationPatternSettings();
     else if (kind == FieldInsideHorn)
         buildFieldsInsideHornSettings();
+    // The settings form keeps its size unless its texts need more in this font, and the place
+    // holder gives it that width, so that no label is cut.
+    for (QWidget* form : m_settingsPlaceHolder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        form->resize(form->sizeHint().expandedTo(form->size()));
+        m_settingsPlaceHolder->setMinimumWidth(std::max(m_settingsPlaceHolder->minimumWidth(), form->width()));
+    }
 }
 
 QGroupBox* CurrentPlotDialog::scaleChoice(QWidget* parent)
