@@ -139,21 +139,26 @@ void root_sin_cos(double d2, double rr, const double* e, double* r, double* s, d
 // full by root_sin_cos before they are read.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Four doubles handled as one value: one AVX2 register, or two SSE2 ones in the baseline build.
 // GCC and clang both lower the arithmetic of such vectors to the widest instructions the
 // function's target has.
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 static_assert(PhiRule::kLanes == 4, "one Lanes value per step of the rule");
 
-[[gnu::always_inline]] inline Lanes load_lanes(const double* p)
+// Four doubles read in place: a view with the alignment of a double that may alias them. Loads
+// and sums take and give references, so that no vector value crosses a call in the build without
+// AVX, whose calling convention clang refuses for them.
+using LanesView = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
+
+[[gnu::always_inline]] inline const LanesView& load_lanes(const double* p)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const LanesView*>(p);
 }
 
-[[gnu::always_inline]] inline double lane_sum(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+[[gnu::always_inline]] inline double lane_sum(const Lanes& v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 // Four lanes of partial sums, added in a fixed order at the end: the same on every processor.
 // The twelve sums stay in registers; the loops are written on whole lanes so that they run as
