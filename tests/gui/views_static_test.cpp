@@ -30,8 +30,8 @@ TEST(HornWidgetStatic, OutlineFitsTheViewAndMarkersKeepTheirPixelSize)
     auto horn = makeNode<Line>();
     horn->points = {{0, 0.01}, {0.1, 0.05}};  // 100 mm long, 40 mm of radius change
     renderer.setObject(horn);
-    const MarkerPtr marker = MarkerManager::createMismatchMarker(
-        horn, kavro::UnnnnPoint(kavro::Unit("mm", 100), kavro::Unit("mm", 50)));
+    const MarkerPtr marker =
+        MarkerManager::createMismatchMarker(horn, kavro::UnnnnPoint(kavro::Unit("mm", 100), kavro::Unit("mm", 50)));
     horn->addMarker(marker);
 
     HornWidgetStatic view;

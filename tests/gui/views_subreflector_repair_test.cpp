@@ -50,9 +50,8 @@ protected:
                             .arg(m_surface));
         m_objectFile = m_dir.filePath("with_reflector.kob");
         ASSERT_TRUE(writeAll(m_objectFile, objects));
-        m_previousQuestion =
-            SubreflectorRepair::setQuestion([this](QWidget*, const QString& title, const QString& text,
-                                                   const QStringList& buttons) {
+        m_previousQuestion = SubreflectorRepair::setQuestion(
+            [this](QWidget*, const QString& title, const QString& text, const QStringList& buttons) {
                 ++m_questions;
                 m_title = title;
                 m_text = text;
@@ -125,9 +124,9 @@ TEST_F(MissingReflectorFile, NoChoiceOrRemovalDropsTheReflectorAndAClosedBoxKeep
         int choices;
     };
     const Case cases[] = {
-        {"srn_", 0, true, true, 1},   // Select File, chooser cancelled
-        {"srr_", 1, true, false, 0},  // Remove Subreflector
-        {"src_", -1, false, false, 0} // the box closed
+        {"srn_", 0, true, true, 1},    // Select File, chooser cancelled
+        {"srr_", 1, true, false, 0},   // Remove Subreflector
+        {"src_", -1, false, false, 0}  // the box closed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
@@ -151,7 +150,8 @@ TEST_F(MissingReflectorFile, NoChoiceOrRemovalDropsTheReflectorAndAClosedBoxKeep
             EXPECT_TRUE(gui_test::userMessages().empty());
         }
         // The analysis program's horn is left alone: it still has its reflector.
-        EXPECT_TRUE(m_session.proxy->browseReferencesFrom(QString(c.prefix) + "horn").contains(QString(c.prefix) + "sub"));
+        EXPECT_TRUE(
+            m_session.proxy->browseReferencesFrom(QString(c.prefix) + "horn").contains(QString(c.prefix) + "sub"));
     }
     // A data file that is there asks nothing.
     m_questions = 0;
@@ -182,8 +182,8 @@ TEST(SubreflectorRepairBox, DefaultIsSelectFileAndEscapeDoesNotClose)
             if (b->text() == "Remove Subreflector")
                 b->click();
     });
-    const int answer =
-        SubreflectorRepair::ask(nullptr, "ZORAL", "Could not find subreflector file!\n/x\n", {"Select File", "Remove Subreflector"});
+    const int answer = SubreflectorRepair::ask(nullptr, "ZORAL", "Could not find subreflector file!\n/x\n",
+                                               {"Select File", "Remove Subreflector"});
     SubreflectorRepair::setQuestion(previous);
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(defaultText, "Select File");
