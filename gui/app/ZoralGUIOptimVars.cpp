@@ -1,11 +1,14 @@
 // ZoralGUIOptimVars.cpp — the "Variables" tab: the still horn picture above the variable table, the
 // property table of the selected object beside them; and the repair of a missing subreflector data
 // file through the import dialog's file chooser.
+#include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "HornWidgetStatic.h"
 #include "ImportSubreflector.h"
 #include "LoadedGeometry.h"
+#include "OptimPropertyModel.h"
+#include "PropertyEditor.h"
 #include "ZoralGUI.h"
 
 #include <QAbstractItemView>
@@ -67,6 +70,24 @@ void ZoralGUI::attachOptimVarsPage()
     if (!m_hornPreview)
         return;
     m_hornPreview->setProject(m_project ? m_project->horn() : nullptr);
+    if (!m_project) {
+        m_optimPropertyView->setModel(nullptr);
+        m_opatabView->setModel(nullptr);
+        return;
+    }
+    // The page lists the object the geometry page selected; it is only ever chosen there, so
+    // following it on every change of tab or horn is enough.
+    DataModel* properties = m_project->optimPropertyData();
+    const auto selected = m_propertyEditor ? m_propertyEditor->model()->object() : nullptr;
+    if (properties->object() != selected)
+        properties->setObject(selected);
+    // One delegate for the view's life: a new one while an editor is open would orphan it.
+    if (!dynamic_cast<optimisation::OptimPropertyDelegate*>(m_optimPropertyView->itemDelegate()))
+        m_optimPropertyView->setItemDelegate(new optimisation::OptimPropertyDelegate(m_optimPropertyView));
+    if (m_optimPropertyView->model() != m_project->optimPropertyModel())
+        m_optimPropertyView->setModel(m_project->optimPropertyModel());
+    if (m_opatabView->model() != m_project->opatabModel())
+        m_opatabView->setModel(m_project->opatabModel());
 }
 
 }  // namespace zoral::app

@@ -57,6 +57,8 @@ TEST(HornWidgetStatic, OutlineFitsTheViewAndMarkersKeepTheirPixelSize)
             rects.append(r);
     }
     ASSERT_EQ(paths.size(), 1);
+    // A hairline: the scene is in metres.
+    EXPECT_TRUE(paths[0]->pen().isCosmetic());
     const QRectF outline = paths[0]->path().boundingRect();
     EXPECT_NEAR(outline.left(), 0, 1e-12);
     EXPECT_NEAR(outline.right(), 0.1, 1e-12);
