@@ -271,4 +271,18 @@ void CommandRenameVariable::undo()
     m_model->addEntry(m_oldEntry);
 }
 
+// ---- a cell of the table edited --------------------------------------------------------------------
+
+CommandChangeVariableValue::CommandChangeVariableValue(const QString& path, VariableModel* model,
+                                                       VariableEntryPtr entry, int column, QVariant value)
+    : m_model(model), m_entry(std::move(entry)), m_column(column), m_newValue(std::move(value))
+{
+    setText(QString("Changed %1").arg(path));
+    m_oldValue = m_model->entryValue(*m_entry, m_column);
+}
+
+void CommandChangeVariableValue::redo() { m_model->setEntryValue(m_entry, m_column, m_newValue); }
+
+void CommandChangeVariableValue::undo() { m_model->setEntryValue(m_entry, m_column, m_oldValue); }
+
 }  // namespace zoral::optimisation

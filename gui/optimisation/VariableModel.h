@@ -122,7 +122,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Pushes an attribute command for the bounds, the start value of an independent variable and the
+    // Pushes a command for the bounds, the start value of an independent variable and the
     // transform of a dependent parameter; false always (the command's signal refreshes the cell).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -167,6 +167,10 @@ public:
     void addEntry(const VariableEntryPtr& entry);
     void removeEntry(const VariableEntryPtr& entry);
     void rebuildReferenceMap();
+    // The value of an entry's editable cell (a kavro::Real or the transform text), and its change
+    // with the row refreshed (the table's edit commands).
+    QVariant entryValue(const VariableEntry& entry, int column) const;
+    void setEntryValue(const VariableEntryPtr& entry, int column, const QVariant& value);
 
     // ---- the user's edits of a binding, as undo commands on the project's stack
     // A new name makes the attribute an explicit variable, any other text a dependent parameter with

@@ -167,8 +167,11 @@ void VariableModel::changeVariable(QString text, const QString& parameter, const
     const bool both = link.linked && link.object && !link.parameter.isEmpty();
     Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
     changeOne(text, isNew, parameter, object);
+    // The neighbour follows what the first change made: a name that it just introduced is no longer
+    // new, so a following dependent parameter gets it as its transform (rather than being turned
+    // into a second variable that takes the name back from the edited attribute).
     if (both)
-        changeOne(text, isNew, link.parameter, link.object);
+        changeOne(text, isNewName(text), link.parameter, link.object);
 }
 
 // ---- geometry edits' questions ------------------------------------------------------------------------
