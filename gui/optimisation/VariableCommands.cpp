@@ -109,7 +109,9 @@ void CommandAddRemoveExplicitVariable::redo()
     if (m_firstRedo) {
         m_firstRedo = false;
         const QString id = m_entry->id();
-        if (m_model->isReferenced(id)) {
+        // A variable that an earlier step of the same edit already took away leaves nothing behind.
+        const bool gone = m_removing && !m_entry->inTable();
+        if (!gone && m_model->isReferenced(id)) {
             // Transforms still use the name: an independent variable stands in for it, starting
             // from the value the table shows for the name now.
             m_substitute = newIndependent(id);

@@ -125,45 +125,31 @@ kavro::Real VariableEntry::initialValue() const { return values().initialValue; 
 
 void VariableEntry::setId(const QString& id)
 {
-    Values v = values();
-    v.id = id;
-    setValues(v);
+    update([&](Values& v) { v.id = id; });
 }
 void VariableEntry::setTarget(const ClassBasePtr& target)
 {
-    Values v = values();
-    v.target = target;
-    setValues(v);
+    update([&](Values& v) { v.target = target; });
 }
 void VariableEntry::setParameter(const QString& path)
 {
-    Values v = values();
-    v.parameter = path;
-    setValues(v);
+    update([&](Values& v) { v.parameter = path; });
 }
 void VariableEntry::setTransform(const QString& transform)
 {
-    Values v = values();
-    v.transform = transform;
-    setValues(v);
+    update([&](Values& v) { v.transform = transform; });
 }
 void VariableEntry::setMinimum(const kavro::Real& value)
 {
-    Values v = values();
-    v.minimum = value;
-    setValues(v);
+    update([&](Values& v) { v.minimum = value; });
 }
 void VariableEntry::setMaximum(const kavro::Real& value)
 {
-    Values v = values();
-    v.maximum = value;
-    setValues(v);
+    update([&](Values& v) { v.maximum = value; });
 }
 void VariableEntry::setInitialValue(const kavro::Real& value)
 {
-    Values v = values();
-    v.initialValue = value;
-    setValues(v);
+    update([&](Values& v) { v.initialValue = value; });
 }
 
 // ---- the model ----------------------------------------------------------------------------------------

@@ -90,6 +90,13 @@ private:
     friend class VariableModel;
     Values values() const;
     void setValues(const Values& values);
+    template <class Change>
+    void update(Change change)
+    {
+        Values v = values();
+        change(v);
+        setValues(v);
+    }
 
     VariableKind m_kind;
     Values m_own;
@@ -252,6 +259,7 @@ struct LinkedAttribute {
     bool linked = false;
     ClassBasePtr object;
     QString parameter;
+    bool resolved() const { return linked && object && !parameter.isEmpty(); }
 };
 LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,
                                   const QString& parameter);

@@ -286,6 +286,15 @@ TEST(VariableEditing, GeometryEditsAskAboutTheVariablesOfWhatTheyRemove)
     f.stack().undo();
     EXPECT_EQ(m.rowCount(), 3);
     EXPECT_EQ(kinds(m), "E:r D:r D:r/2+1");
+
+    // The whole horn reaches both radii of the junction: each binding goes once, nothing is left.
+    auto* all = zoral::editing::newCompositeCommand("Delete horn");
+    m.removeVariablesReferringTo(all, f.project->hornObject());
+    EXPECT_EQ(all->childCount(), 3);
+    f.stack().push(all);
+    EXPECT_EQ(m.rowCount(), 0);
+    f.stack().undo();
+    EXPECT_EQ(m.rowCount(), 3);
 }
 
 TEST(VariableEditing, LongUndoRedoWalksGiveBackTheSameVariables)
