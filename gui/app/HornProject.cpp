@@ -208,14 +208,21 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
 void HornProject::ensureOptimiser()
 {
     // Twins in the analysis program when it is connected; detached objects before that.
-    const int mode = ZoralProxy::exists() ? 0 : 2;
+    const bool connected = ZoralProxy::exists();
+    const auto make = [connected](const char* type) {
+        ClassBasePtr object = createAnalysisObject(connected ? 0 : 2, type, "optimiser");
+        // Known to the link by name, so that replies naming it find this object.
+        if (object && connected)
+            ZoralProxy::instance()->registerObject(object->name(), object);
+        return object;
+    };
     if (!m_optimiser)
-        m_optimiser = createAnalysisObject(mode, "optimisation_manager", "optimiser");
+        m_optimiser = make("optimisation_manager");
     auto* manager = dynamic_cast<GeneratedObject*>(m_optimiser.get());
     MemberValue* variables = manager ? manager->member("variables") : nullptr;
     if (variables && !variables->reference)
-        variables->reference = createAnalysisObject(mode, "optimisation_variables", "optimiser");
-    if (ZoralProxy::exists())
+        variables->reference = make("optimisation_variables");
+    if (connected)
         updateAnalysisModule(*ZoralProxy::instance());
     emit changed();
     attachOptimisationModels();

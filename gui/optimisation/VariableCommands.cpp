@@ -109,7 +109,9 @@ void CommandAddRemoveExplicitVariable::redo()
     if (m_firstRedo) {
         m_firstRedo = false;
         const QString id = m_entry->id();
-        if (m_model->isReferenced(id)) {
+        // A variable that an earlier step of the same edit already took away leaves nothing behind.
+        const bool gone = m_removing && !m_entry->inTable();
+        if (!gone && m_model->isReferenced(id)) {
             // Transforms still use the name: an independent variable stands in for it, starting
             // from the value the table shows for the name now.
             m_substitute = newIndependent(id);
@@ -270,5 +272,19 @@ void CommandRenameVariable::undo()
     m_model->removeEntry(m_newEntry);
     m_model->addEntry(m_oldEntry);
 }
+
+// ---- a cell of the table edited --------------------------------------------------------------------
+
+CommandChangeVariableValue::CommandChangeVariableValue(const QString& path, VariableModel* model,
+                                                       VariableEntryPtr entry, int column, QVariant value)
+    : m_model(model), m_entry(std::move(entry)), m_column(column), m_newValue(std::move(value))
+{
+    setText(QString("Changed %1").arg(path));
+    m_oldValue = m_model->entryValue(*m_entry, m_column);
+}
+
+void CommandChangeVariableValue::redo() { m_model->setEntryValue(m_entry, m_column, m_newValue); }
+
+void CommandChangeVariableValue::undo() { m_model->setEntryValue(m_entry, m_column, m_oldValue); }
 
 }  // namespace zoral::optimisation

@@ -96,4 +96,22 @@ private:
     std::vector<VariableEntryPtr> m_orphaned;
 };
 
+// A bound, a start value or a transform edited in the variable table ("Changed <path>", the path of
+// the cell when it was edited). It holds the entry itself rather than its row number: entries move to
+// the end of their block when an undo puts them back, so a row number taken earlier may by then name
+// another entry.
+class CommandChangeVariableValue : public QUndoCommand {
+public:
+    CommandChangeVariableValue(const QString& path, VariableModel* model, VariableEntryPtr entry, int column,
+                               QVariant value);
+    void redo() override;
+    void undo() override;
+
+private:
+    VariableModel* m_model;
+    VariableEntryPtr m_entry;
+    int m_column;
+    QVariant m_newValue, m_oldValue;
+};
+
 }  // namespace zoral::optimisation

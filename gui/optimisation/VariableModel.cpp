@@ -5,9 +5,9 @@
 #include "ChannelCom.h"
 #include "GeneratedObject.h"
 #include "MirrorFactory.h"
-#include "PropertyEditor.h"
 #include "TError.h"
 #include "TransformGrammar.h"
+#include "VariableCommands.h"
 #include "ZoralProxy.h"
 
 #include <QDebug>
@@ -125,45 +125,31 @@ kavro::Real VariableEntry::initialValue() const { return values().initialValue; 
 
 void VariableEntry::setId(const QString& id)
 {
-    Values v = values();
-    v.id = id;
-    setValues(v);
+    update([&](Values& v) { v.id = id; });
 }
 void VariableEntry::setTarget(const ClassBasePtr& target)
 {
-    Values v = values();
-    v.target = target;
-    setValues(v);
+    update([&](Values& v) { v.target = target; });
 }
 void VariableEntry::setParameter(const QString& path)
 {
-    Values v = values();
-    v.parameter = path;
-    setValues(v);
+    update([&](Values& v) { v.parameter = path; });
 }
 void VariableEntry::setTransform(const QString& transform)
 {
-    Values v = values();
-    v.transform = transform;
-    setValues(v);
+    update([&](Values& v) { v.transform = transform; });
 }
 void VariableEntry::setMinimum(const kavro::Real& value)
 {
-    Values v = values();
-    v.minimum = value;
-    setValues(v);
+    update([&](Values& v) { v.minimum = value; });
 }
 void VariableEntry::setMaximum(const kavro::Real& value)
 {
-    Values v = values();
-    v.maximum = value;
-    setValues(v);
+    update([&](Values& v) { v.maximum = value; });
 }
 void VariableEntry::setInitialValue(const kavro::Real& value)
 {
-    Values v = values();
-    v.initialValue = value;
-    setValues(v);
+    update([&](Values& v) { v.initialValue = value; });
 }
 
 // ---- the model ----------------------------------------------------------------------------------------
@@ -392,8 +378,63 @@ bool VariableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (path.isEmpty())
         return false;
     if (const std::shared_ptr<OptimisationProject> project = m_project.lock())
-        project->pushCommand(new CommandPropertyPath(path, QString(), nullptr, m_variables, value));
+        project->pushCommand(new CommandChangeVariableValue(
+            path, this, m_entries[static_cast<int>(p.kind)][static_cast<std::size_t>(p.index)], index.column(), value));
     return false;
+}
+
+QVariant VariableModel::entryValue(const VariableEntry& entry, int column) const
+{
+    const VariableEntry::Values v = entry.values();
+    switch (column) {
+    case kTransform:
+        return v.transform;
+    case kInitialValue:
+        return QVariant::fromValue(v.initialValue);
+    case kLowerBound:
+        return QVariant::fromValue(v.minimum);
+    case kUpperBound:
+        return QVariant::fromValue(v.maximum);
+    default:
+        return {};
+    }
+}
+
+void VariableModel::setEntryValue(const VariableEntryPtr& entry, int column, const QVariant& value)
+{
+    if (!entry)
+        return;
+    VariableEntry::Values v = entry->values();
+    // A number typed as text keeps the limits of the value it replaces.
+    auto real = [&value](kavro::Real r) {
+        if (value.userType() == qMetaTypeId<kavro::Real>() || value.userType() == qMetaTypeId<kavro::Unit>())
+            r = value.value<kavro::Real>();
+        else if (value.canConvert<double>())
+            r.setValue(value.toDouble());
+        return r;
+    };
+    switch (column) {
+    case kTransform:
+        v.transform = value.toString();
+        break;
+    case kInitialValue:
+        v.initialValue = real(v.initialValue);
+        break;
+    case kLowerBound:
+        v.minimum = real(v.minimum);
+        break;
+    case kUpperBound:
+        v.maximum = real(v.maximum);
+        break;
+    default:
+        return;
+    }
+    entry->setValues(v);
+    if (entry->kind() == VariableKind::Dependent)
+        rebuildReferenceMap();
+    const int row = rowOf(*entry);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
 Qt::ItemFlags VariableModel::flags(const QModelIndex& index) const

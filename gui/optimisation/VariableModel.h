@@ -90,6 +90,13 @@ private:
     friend class VariableModel;
     Values values() const;
     void setValues(const Values& values);
+    template <class Change>
+    void update(Change change)
+    {
+        Values v = values();
+        change(v);
+        setValues(v);
+    }
 
     VariableKind m_kind;
     Values m_own;
@@ -122,7 +129,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Pushes an attribute command for the bounds, the start value of an independent variable and the
+    // Pushes a command for the bounds, the start value of an independent variable and the
     // transform of a dependent parameter; false always (the command's signal refreshes the cell).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -167,6 +174,10 @@ public:
     void addEntry(const VariableEntryPtr& entry);
     void removeEntry(const VariableEntryPtr& entry);
     void rebuildReferenceMap();
+    // The value of an entry's editable cell (a kavro::Real or the transform text), and its change
+    // with the row refreshed (the table's edit commands).
+    QVariant entryValue(const VariableEntry& entry, int column) const;
+    void setEntryValue(const VariableEntryPtr& entry, int column, const QVariant& value);
 
     // ---- the user's edits of a binding, as undo commands on the project's stack
     // A new name makes the attribute an explicit variable, any other text a dependent parameter with
@@ -248,6 +259,7 @@ struct LinkedAttribute {
     bool linked = false;
     ClassBasePtr object;
     QString parameter;
+    bool resolved() const { return linked && object && !parameter.isEmpty(); }
 };
 LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,
                                   const QString& parameter);

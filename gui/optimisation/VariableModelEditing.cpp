@@ -80,7 +80,7 @@ void VariableModel::createVariable(QString text, const QString& parameter, const
         showUserMessage(MessageKind::Warning, "ZORAL",
                         tr("This variable has an insolvable dependency in another section!\n"
                            "This must be created manually."));
-    const bool both = link.linked && !link.parameter.isEmpty() && link.object;
+    const bool both = link.resolved();
     Macro macro(project->undoStack(), tr("Creating variables in two places!"), both);
     if (isNewName(text))
         project->pushCommand(CommandAddRemoveExplicitVariable::createAdd(text, parameter, this, object));
@@ -112,7 +112,7 @@ void VariableModel::deleteVariable(const QString& parameter, const ClassBasePtr&
     if (!project)
         return;
     const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
-    const bool both = link.linked && link.object && !link.parameter.isEmpty();
+    const bool both = link.resolved();
     Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
     if (both)
         deleteOne(link.parameter, link.object, nullptr);
@@ -125,7 +125,7 @@ void VariableModel::deleteVariable(const QString& parameter, QUndoCommand* paren
     if (!project)
         return;
     const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
-    if (link.linked && link.object && !link.parameter.isEmpty())
+    if (link.resolved())
         deleteOne(link.parameter, link.object, parent);
     deleteOne(parameter, object, parent);
 }
@@ -164,11 +164,14 @@ void VariableModel::changeVariable(QString text, const QString& parameter, const
     if (!project)
         return;
     const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
-    const bool both = link.linked && link.object && !link.parameter.isEmpty();
+    const bool both = link.resolved();
     Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
     changeOne(text, isNew, parameter, object);
+    // The neighbour follows what the first change made: a name that it just introduced is no longer
+    // new, so a following dependent parameter gets it as its transform (rather than being turned
+    // into a second variable that takes the name back from the edited attribute).
     if (both)
-        changeOne(text, isNew, link.parameter, link.object);
+        changeOne(text, isNewName(text), link.parameter, link.object);
 }
 
 // ---- geometry edits' questions ------------------------------------------------------------------------
@@ -202,10 +205,20 @@ QStringList VariableModel::variablesReferringTo(const ClassBasePtr& object) cons
 
 void VariableModel::removeVariablesReferringTo(QUndoCommand* parent, const ClassBasePtr& object)
 {
+    // A removal takes the linked radius with it: when the walk reaches that radius too (both sections
+    // of a junction), it is not removed a second time.
+    std::set<std::pair<std::string, QString>> removed;
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
     for (const ClassBasePtr& o : reachedObjects(object)) {
         const QMap<QString, QString> bindings = bindingsOfObject(QString::fromStdString(o->name()));
-        for (auto it = bindings.constBegin(); it != bindings.constEnd(); ++it)
+        for (auto it = bindings.constBegin(); it != bindings.constEnd(); ++it) {
+            if (!removed.insert({o->name(), it.key()}).second)
+                continue;
+            const LinkedAttribute link = linkedAttributeOf(project ? project->horn() : nullptr, o, it.key());
+            if (link.resolved() && !removed.insert({link.object->name(), link.parameter}).second)
+                continue;  // its partner went already, and it with it
             deleteVariable(it.key(), parent, o);
+        }
     }
 }
 
