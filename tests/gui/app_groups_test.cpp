@@ -78,7 +78,7 @@ TEST_F(ExampleGroups, EditOpenAndCloseActOnTheHornOfTheSelectionWhenTheyCan)
     // Sections selected in the closed horn: only open is offered, and it opens the horn.
     closeAction->trigger();
     gui.form().action("actionSelectAll")->trigger();
-    ASSERT_EQ(view->selection().size(), static_cast<std::size_t>(horn->moduleCount()));
+    ASSERT_EQ(view->selection(), horn->TObject::children());  // the sections and the exterior
     EXPECT_EQ(states(), std::pair(true, false));
     openAction->trigger();
     EXPECT_TRUE(horn->isOpen());
@@ -138,7 +138,8 @@ TEST_F(ExampleGroups, ScreenshotsOfTheOpenedHornsMarkersTheClosedHornAndTheHornS
     ASSERT_EQ(view->selection().front(), horn);
     const QImage selected = grab("horn_2d_horn_selected.png");
     const Outline first = horn->moduleAt(0)->outlinePoints();
-    const QPointF onFirst = first.at(first.size() / 2);
+    ASSERT_GE(first.size(), 2u);
+    const QPointF onFirst = (first[0] + first[1]) / 2;  // away from the markers at the ends
     EXPECT_TRUE(nearPixel(selected, view->window().toPixel(onFirst.x(), onFirst.y()).toPoint(), isRed));
     EXPECT_TRUE(nearPixel(selected, view->window().toPixel(onFirst.x(), -onFirst.y()).toPoint(), isRed));
     EXPECT_TRUE(nearPixel(selected, wall, isRed));
