@@ -142,14 +142,19 @@ TEST(VariableEditing, AnExplicitVariableThatTransformsUseLeavesAnIndependentOne)
 
     f.stack().undo();
     f.stack().undo();
-    EXPECT_EQ(kinds(m), "E:a E:plain D:2*a");
+    EXPECT_EQ(kinds(m), "E:plain E:a D:2*a");  // a came back at the end of its block
 
-    // An explicit variable made under the name of that independent variable replaces it; undo brings
-    // the independent one back with its start value and the explicit variable's bounds.
+    // Typing the name of that independent variable binds a dependent parameter to it.
     f.stack().redo();
+    m.createVariable("A", "input_radius", f.p1);
+    EXPECT_EQ(kinds(m), "E:plain I:a D:2*a D:a");
+    f.stack().undo();
+
+    // An explicit variable made under its name replaces it; undo brings the independent one back
+    // with its start value and the explicit variable's bounds.
     m.independentVariable("a")->setInitialValue(kavro::Real(42));
     geometry::unitOf(f.p2, "output_radius").setLimits(0.002, 0.5);
-    m.createVariable("A", "output_radius", f.p2);
+    f.project->pushCommand(CommandAddRemoveExplicitVariable::createAdd("a", "output_radius", &m, f.p2));
     EXPECT_EQ(kinds(m), "E:plain E:a D:2*a");
     f.stack().undo();
     EXPECT_EQ(kinds(m), "E:plain I:a D:2*a");

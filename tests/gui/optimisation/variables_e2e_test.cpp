@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 #include "optimisation/variables_fixture.h"
 
+#include "MirrorAccess.h"
 #include "ZoralProxy.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,11 @@ TEST(VariablesE2E, UndoRedoWalksGiveTheAnalysisProgramTheSameVariables)
         auto project = zoral::app::HornProject::create(nullptr);
         const zoral::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100, 0, "vp1");
         const zoral::ClassBasePtr p2 = profile("linear_profile", 20, 30, 200, 0, "vp2");
-        project->setHornObject(
-            combined({section("smooth_walled_section", p1, 0, "vs1"), section("smooth_walled_section", p2, 0, "vs2")},
-                     0, "vhorn"));
+        const zoral::ClassBasePtr s1 = section("smooth_walled_section", p1, 0, "vs1");
+        const zoral::ClassBasePtr s2 = section("smooth_walled_section", p2, 0, "vs2");
+        for (const zoral::ClassBasePtr& s : {s1, s2})
+            geometry::unitOf(s, "conductivity") = kavro::Unit("S/m", 3.3e7);
+        project->setHornObject(combined({s1, s2}, 0, "vhorn"));
         VariableModel& m = *project->variableModel();
         QUndoStack& stack = *project->undoStack();
         int files = 0;
@@ -106,6 +109,8 @@ TEST(VariablesE2E, UndoRedoWalksGiveTheAnalysisProgramTheSameVariables)
         edit([&] { m.deleteVariable("input_radius", p1); });
         edit([&] { m.deleteVariable("length", p2); });
         ASSERT_EQ(stack.count(), static_cast<int>(states.size()));
+        EXPECT_TRUE(hasLineWith(states[0], "vp2")) << "the linked input radius follows";
+        EXPECT_TRUE(hasLineWith(states[3], "a*c"));
         for (std::size_t i = 1; i < states.size(); ++i)
             EXPECT_NE(states[i], states[i - 1]) << "step " << i << " changed nothing in the analysis program";
         for (int walk = 0; walk < 2; ++walk) {
