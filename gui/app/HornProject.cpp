@@ -22,6 +22,8 @@ HornProject::HornProject(QObject* parent)
 {
     connect(&m_undoStack, &QUndoStack::cleanChanged, this, &HornProject::cleanChanged);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &HornProject::undoStackModified);
+    m_goalProxy.setSourceModel(&m_goalTable);
+    attachGoalModels();
 }
 
 HornProject::~HornProject()
@@ -70,6 +72,7 @@ void HornProject::clear()
     m_horn.reset();
     m_analysisList->setAnalyses({});
     m_optimiser.reset();
+    attachGoalModels();
 }
 
 void HornProject::buildHorn() { m_horn = m_hornObject ? Horn::create(nullptr, m_hornObject) : nullptr; }
@@ -176,6 +179,7 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     const std::set<std::string> managers = proxy.objectsOfType("optimisation_manager");
     if (!managers.empty())
         m_optimiser = proxy.findObject(*managers.begin(), 1);
+    attachGoalModels();
     buildHorn();
     if (!m_hornObject)
         ask(m_parentWidget,
@@ -184,6 +188,14 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     emit changed();
     emit updateAll();
 }
+
+// ---- optimisation goals
+void HornProject::attachGoalModels()
+{
+    m_goalTable.setGoals(m_optimiser);
+    setOptimisationModels(&m_goalTable, m_variables.data());
+}
+// ---- end optimisation goals
 
 void HornProject::cleanChanged(bool clean) { emit modified(!clean); }
 
