@@ -14,6 +14,7 @@
 #include "HornWidgetGL.h"
 #include "KavroValues.h"
 #include "MirrorFactory.h"
+#include "PageOptimGoals.h"
 #include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "ResourceIcon.h"

@@ -226,14 +226,14 @@ TEST_F(GoalTable, ColumnsRowsAndCellTexts)
     group->setValueByPath("goals_cross_polar(1):weight", QVariant::fromValue(kavro::Real(2.5)));
     model->rebuild();
     ASSERT_EQ(model->rowCount(), 3);
-    auto cell = [&](int r, int c) { return model->data(model->index(r, c)).toString(); };
+    auto cell = [&](int r, int c) { return model->data(model->index(r, c)).toString().toStdString(); };
     EXPECT_EQ(cell(0, 0), "co-polar template");
     EXPECT_EQ(cell(1, 0), "Maximum cx-Polar Level");
     EXPECT_EQ(cell(2, 0), "On-Axis Directivity");
-    EXPECT_EQ(cell(1, 1), "Theta_min: 0, Theta_max: 90, Goal: -30, Action: minimise");
+    EXPECT_EQ(cell(1, 1), "Theta_min: 0.0, Theta_max: 90.0, Goal: -30.0, Action: minimise");
     EXPECT_EQ(cell(1, 2), "horn1");
     EXPECT_EQ(cell(1, 3), "Fundamental mode: linear_x");
-    EXPECT_EQ(cell(1, 4), "[14 GHz: 16 GHz; 3]");
+    EXPECT_EQ(cell(1, 4), "[14.0 GHz: 16.0 GHz; 3]");
     EXPECT_EQ(cell(1, 5), "2.5");
     EXPECT_EQ(model->data(model->index(1, 5), Qt::EditRole).userType(), qMetaTypeId<kavro::Real>());
     EXPECT_FALSE(model->data(model->index(1, 1), Qt::ToolTipRole).isValid());
@@ -248,7 +248,7 @@ TEST_F(GoalTable, ColumnsRowsAndCellTexts)
     EXPECT_FALSE(proxy.data(proxy.index(0, 0)).isValid());
     proxy.setSourceModel(model);
     EXPECT_EQ(proxy.rowCount(), 3);
-    EXPECT_EQ(proxy.data(proxy.index(1, 1)).toString(), cell(1, 1));
+    EXPECT_EQ(proxy.data(proxy.index(1, 1)).toString().toStdString(), cell(1, 1));
     EXPECT_EQ(proxy.headerData(5, Qt::Horizontal).toString(), "Weight");
 }
 
@@ -275,7 +275,7 @@ TEST_F(GoalTable, ModeTextsAndFrequencyObjects)
     EXPECT_FALSE(model->data(model->index(0, 2)).isValid());
     EXPECT_EQ(model->data(model->index(0, 3)).toString(), "Undefined mode");
     EXPECT_FALSE(model->data(model->index(0, 4)).isValid());
-    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "Goal: 30, Action: maximise");
+    EXPECT_EQ(model->data(model->index(0, 1)).toString().toStdString(), "Goal: 30.0, Action: maximise");
 }
 
 // Only the weight is edited in the table, as one undo step; other cells and roles refuse.

@@ -1,15 +1,18 @@
 // goal_window_test.cpp — the main window's Goals tab: its page follows the open project and the
 // analysis program, and a goal added there shows in the tab's table.
-#include "AppSettings.h"
+#include "AppInfo.h"
+#include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
 #include "PageOptimGoals.h"
+#include "TabStates.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
+#include <QRadioButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -31,9 +34,9 @@ TEST(GoalsTab, PageFollowsTheProjectAndShowsAddedGoals)
     ASSERT_TRUE(gui.isConnected());
     optimisation::PageOptimGoals* page = gui.goalsPage();
     ASSERT_TRUE(page);
-    auto* view = gui.tabWidget()->widget(kTabGoals)->findChild<QTableView*>("goalTableView");
+    auto* view = gui.tabWidget()->page(kTabGoals)->findChild<QTableView*>("goalTableView");
     ASSERT_TRUE(view);
-    auto* add = gui.tabWidget()->widget(kTabGoals)->findChild<QToolButton*>("toolButton_AddGoal");
+    auto* add = gui.tabWidget()->page(kTabGoals)->findChild<QToolButton*>("toolButton_AddGoal");
     ASSERT_TRUE(add);
 
     gui.openProject(app_test::copyExampleProject(dir.path()));
@@ -41,6 +44,7 @@ TEST(GoalsTab, PageFollowsTheProjectAndShowsAddedGoals)
     EXPECT_FALSE(add->isEnabled());  // the example has no optimisation manager yet
 
     gui.proxy()->createObject("optimiser", "optimisation_manager");
+    gui.proxy()->refreshObjects();
     gui.project()->loadFromAnalysisModule(*gui.proxy());
     EXPECT_TRUE(add->isEnabled());
     add->click();

@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -38,6 +40,8 @@ struct GoalWizardTest : GoalProject {
         page = std::make_unique<PageOptimGoals>();
         page->setProxy(session.proxy);
         page->setProject(project, model);
+        // As the main window does: the page shows the project anew after each change it made.
+        QObject::connect(page.get(), &PageOptimGoals::changed, [this] { page->setProject(project, model); });
     }
     void TearDown() override
     {
@@ -76,18 +80,26 @@ struct GoalWizardTest : GoalProject {
     std::unique_ptr<PageOptimGoals> page;
 };
 
-// One line of a block that holds all the given words.
-bool hasLine(const std::string& block, std::initializer_list<const char*> words)
+// The words of a row of the object file: numbers compared as numbers, others as texts.
+::testing::AssertionResult rowIs(const std::vector<std::vector<std::string>>& rows, std::size_t row,
+                                 std::vector<std::string> expected)
 {
-    std::size_t start = 0;
-    while (start < block.size()) {
-        const std::size_t end = std::min(block.find('\n', start), block.size());
-        const std::string line = block.substr(start, end - start);
-        if (std::all_of(words.begin(), words.end(), [&](const char* w) { return line.find(w) != std::string::npos; }))
-            return true;
-        start = end + 1;
+    if (row >= rows.size())
+        return ::testing::AssertionFailure() << "no row " << row << " of " << rows.size();
+    const std::vector<std::string>& got = rows[row];
+    bool same = got.size() == expected.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) {
+        char* end = nullptr;
+        const double a = std::strtod(got[i].c_str(), &end);
+        const bool number = end && *end == '\0' && !got[i].empty();
+        same = number ? std::abs(a - std::strtod(expected[i].c_str(), nullptr)) < 1e-9 : got[i] == expected[i];
     }
-    return false;
+    if (same)
+        return ::testing::AssertionSuccess();
+    std::string text;
+    for (const std::string& w : got)
+        text += w + " ";
+    return ::testing::AssertionFailure() << "row " << row << ": " << text;
 }
 
 }  // namespace
@@ -123,12 +135,19 @@ TEST_F(GoalWizardTest, AddedReturnLossAndDirectivityGoalsReachTheAnalysisProgram
     const std::string pattern = objectBlock(file, "optimisation_goals_radiation_pattern");
     ASSERT_FALSE(returnLoss.empty()) << file;
     ASSERT_FALSE(pattern.empty()) << file;
-    EXPECT_TRUE(hasLine(returnLoss, {"source", "horn1"})) << returnLoss;
-    EXPECT_TRUE(hasLine(returnLoss, {"goal_spec", "25", "target"})) << returnLoss;
-    EXPECT_TRUE(hasLine(pattern, {"goals_on_axis_directivity", "23.5", "2", "maximise"})) << pattern;
-    EXPECT_TRUE(hasLine(objectBlock(file, "optimiser"),
-                        {"goals", "goals_source_return_loss", "optimisation_goals_radiation_pattern"}))
-        << objectBlock(file, "optimiser");
+    EXPECT_NE(returnLoss.find("source           : ref(horn1)"), std::string::npos) << returnLoss;
+    const auto returnLossRows = tableRows(returnLoss, "goal_spec");
+    EXPECT_EQ(returnLossRows.size(), 1u) << returnLoss;
+    EXPECT_TRUE(rowIs(returnLossRows, 0, {"-1", "25", "1", "target"})) << returnLoss;
+    const auto onAxisRows = tableRows(pattern, "goals_on_axis_directivity");
+    EXPECT_EQ(onAxisRows.size(), 1u) << pattern;
+    EXPECT_TRUE(rowIs(onAxisRows, 0, {"-1", "23.5", "2", "maximise"})) << pattern;
+    for (const char* other : {"goals_aperture_efficiency", "goals_directivity", "goals_cross_polar", "goals_xpd"})
+        EXPECT_TRUE(tableRows(pattern, other).empty()) << other;
+    const std::string manager = objectBlock(file, "optimiser");
+    EXPECT_NE(manager.find("ref(goals_source_return_loss)"), std::string::npos) << manager;
+    EXPECT_LT(manager.find("ref(goals_source_return_loss)"), manager.find("ref(optimisation_goals_radiation_pattern)"))
+        << manager;
     EXPECT_EQ(goalValue("goals_source_return_loss", "goal_spec", 0, "frequency_index"), -1);
 
     // Undo takes the whole wizard run back, twin included; redo brings it again.
@@ -188,7 +207,8 @@ TEST_F(GoalWizardTest, ExtraRowsAndChoiceOfDirectivityGoal)
     type("extraEditA", 12);
     wizard().accept();
     const std::string pattern = objectBlock(objectFile(), "optimisation_goals_radiation_pattern");
-    EXPECT_TRUE(hasLine(pattern, {"goals_directivity", "12", "cx"})) << pattern;
+    EXPECT_TRUE(rowIs(tableRows(pattern, "goals_directivity"), 0, {"-1", "12", "45", "cx", "-12", "1", "target"}))
+        << pattern;
 
     chooseType(8);  // Phase centre: its goal is a location
     EXPECT_EQ(label("goalEdit"), "Goal value [m]:");
@@ -212,7 +232,7 @@ TEST_F(GoalWizardTest, EditingKeepsZeroWeightAndSetsAllFrequencies)
     group->setValueByPath("goal_spec(1):frequency_index", QVariant::fromValue(kavro::Real(2)));
     page->setProject(project, model);
     page->form().goalTableView->setCurrentIndex(page->sortModel().index(0, 0));
-    page->form().toolButton_EditGoal->click();
+    page->actionEditGoal();
     ASSERT_TRUE(wizard().isVisible());
     EXPECT_EQ(wizard().currentId(), GoalWizard::SpecificationPage);
     EXPECT_EQ(wizard().specificationPage()->title(), "Edit return loss goal goal");
@@ -267,6 +287,7 @@ TEST_F(GoalWizardTest, RefusesWithoutManagerOrHorn)
 
     // A horn but no optimisation manager.
     session.proxy->deleteObject("optimiser");
+    session.proxy->refreshObjects();
     auto noManager = app::HornProject::create(nullptr);
     noManager->loadFromAnalysisModule(*session.proxy);
     page->setProject(noManager, noManager->goalTableModel());
@@ -344,10 +365,13 @@ TEST_F(GoalsPage, Screenshot)
     type("goalEdit", 23.5);
     wizard().accept();
     page->setProject(project, model);
-    page->resize(900, 360);
+    page->resize(1100, 360);
     page->show();
-    page->form().goalTableView->selectRow(1);
-    QTest::qWaitForWindowExposed(page.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QTableView* view = page->form().goalTableView;
+    view->resizeColumnsToContents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(page->sortModel().index(1, 1)).center());
+    EXPECT_TRUE(page->form().toolButton_EditGoal->isEnabled());
     QTest::qWait(200);
     QDir().mkpath(SCREENSHOT_DIR);
     const QString file = QString(SCREENSHOT_DIR) + "/goals_page.png";

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sstream>
 
 namespace goals_test {
 
@@ -22,6 +23,7 @@ void GoalProject::SetUp()
     });
     session.proxy->readAllFiles(std::string(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob");
     session.proxy->createObject("optimiser", "optimisation_manager");
+    session.proxy->refreshObjects();
     project = zoral::app::HornProject::create(nullptr);
     project->loadFromAnalysisModule(*session.proxy);
     ASSERT_TRUE(project->optimisationManager());
@@ -81,13 +83,37 @@ std::string GoalProject::objectFile()
 
 std::string GoalProject::objectBlock(const std::string& file, const std::string& name)
 {
-    // A block starts with "<name>  <type>" at the start of a line and ends at the next blank line.
-    const std::string head = "\n" + name + " ";
-    std::size_t start = ("\n" + file).find(head);
+    // A block starts with "<name>  <type>" at the start of a line and ends with its ")" line.
+    const std::string text = "\n" + file;
+    const std::size_t start = text.find("\n" + name + " ");
     if (start == std::string::npos)
         return {};
-    const std::size_t end = file.find("\n\n", start);
-    return file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t end = text.find("\n)", start);
+    return text.substr(start + 1, end == std::string::npos ? std::string::npos : end + 2 - start);
+}
+
+std::vector<std::vector<std::string>> GoalProject::tableRows(const std::string& block, const std::string& list)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(block);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;)
+            tokens.push_back(w);
+        if (!inside) {
+            inside = tokens.size() >= 3 && tokens[0] == list && tokens[1] == ":" && tokens[2] == "table";
+            continue;
+        }
+        if (tokens.size() == 1 && tokens[0] == "(")
+            continue;
+        if (tokens.empty() || tokens[0] == ")")
+            break;
+        rows.push_back(tokens);
+    }
+    return rows;
 }
 
 }  // namespace goals_test

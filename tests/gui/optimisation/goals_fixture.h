@@ -31,6 +31,8 @@ struct GoalProject : ::testing::Test {
     std::string objectFile();
     // The text of one object's block in an object file ("" when absent).
     static std::string objectBlock(const std::string& file, const std::string& name);
+    // The rows of a table attribute of a block, each split into its words.
+    static std::vector<std::vector<std::string>> tableRows(const std::string& block, const std::string& list);
 
     gui_test::RealAnalysisSession session;
     std::shared_ptr<zoral::app::HornProject> project;
