@@ -7,6 +7,8 @@
 #include "GoalTableModel.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
+#include "OpatabModel.h"
+#include "VariableModel.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -26,7 +28,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject, public editing::EditingProject {
+class HornProject : public QObject, public optimisation::OptimisationProject, public editing::EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.
@@ -91,6 +93,20 @@ public:
     optimisation::GoalTableModel* goalTableModel() { return &m_goalTable; }
     optimisation::GoalProxyModel* goalProxyModel() { return &m_goalProxy; }
     // ---- end optimisation goals
+    // ---- optimisation variables (v36)
+    // The optimisation manager, or null.
+    ClassBasePtr optimiser() const { return m_optimiser; }
+    // Makes the optimisation manager "optimiser" with its variables object when they are missing,
+    // sends the objects to the analysis program and attaches the optimisation models.
+    void ensureOptimiser() override;
+    // The optimisation models follow the present optimisation manager (made, replaced or gone).
+    void attachOptimisationModels();
+    optimisation::VariableModel* variableModel() const { return m_variableModel; }
+    // The free variables with their start values and bounds, for the "Variables" page's table.
+    optimisation::OpatabModel* opatabModel() const { return m_opatabModel; }
+    // The variables that geometry edits ask about; none before the project has a variables object.
+    editing::OptimisationVariables* optimisationVariables() const override;
+    // ---- end optimisation variables (v36)
 
 signals:
     void nameChanged(QString name);
@@ -125,6 +141,10 @@ private:
     optimisation::GoalTableModel m_goalTable;
     optimisation::GoalProxyModel m_goalProxy;
     // ---- end optimisation goals
+    // ---- optimisation variables (v36): children of the project
+    optimisation::VariableModel* m_variableModel = nullptr;
+    optimisation::OpatabModel* m_opatabModel = nullptr;
+    // ---- end optimisation variables (v36)
 };
 
 }  // namespace zoral::app
