@@ -17,21 +17,6 @@ QVariant shown(const QVariant& value, int role)
     return value;
 }
 
-QString valueText(const QVariant& v)
-{
-    if (v.userType() == qMetaTypeId<kavro::Real>())
-        return v.value<kavro::Real>().toString();
-    if (v.userType() == qMetaTypeId<kavro::Unit>())
-        return v.value<kavro::Unit>().toString();
-    if (v.userType() == qMetaTypeId<kavro::Integer>())
-        return v.value<kavro::Integer>().toString();
-    if (v.userType() == qMetaTypeId<String>())
-        return v.value<String>().textQString();
-    if (v.userType() == qMetaTypeId<kavro::Item>())
-        return v.value<kavro::Item>().currentQString();
-    return v.toString();
-}
-
 QString choiceAt(const ClassBasePtr& object, const QString& path)
 {
     return object->valueByPath(path).value<kavro::Item>().currentQString();
@@ -122,7 +107,7 @@ QString GoalTableModel::detailsText(const GoalRef& goal)
             continue;
         QString name = d.name;
         name[0] = name[0].toUpper();
-        parts << name + ": " + valueText(goal.value(d.name));
+        parts << name + ": " + goal.group->valueText(parseAttributePath(goal.path(d.name)));
     }
     return parts.join(", ");
 }

@@ -261,9 +261,19 @@ TEST_F(GoalTable, ModeTextsAndFrequencyObjects)
         item.setCurrent(QString("tracking_mode"));
         return QVariant::fromValue(item);
     }());
-    const QString tracking = GoalTableModel::modeText(analysis);
-    EXPECT_TRUE(tracking.startsWith("Tracking mode: ")) << tracking.toStdString();
-    EXPECT_TRUE(tracking.contains(", rotation: ")) << tracking.toStdString();
+    EXPECT_EQ(GoalTableModel::modeText(analysis).toStdString(), "Tracking mode: TE01, rotation: 0.0");
+
+    // A list of frequencies, and an object that is no frequency at all.
+    auto& horn1 = dynamic_cast<GeneratedObject&>(*analysis);
+    auto list = std::dynamic_pointer_cast<GeneratedObject>(session.proxy->createMirrorObject("frequency", "f_list"));
+    ASSERT_TRUE(list);
+    list->member("frequency_list")->units->assign({kavro::Unit("GHz", 12), kavro::Unit("GHz", 13.5)});
+    horn1.member("frequency")->reference = list;
+    EXPECT_EQ(GoalTableModel::frequencyText(analysis).toString().toStdString(), "[12.0 GHz, 13.5 GHz]");
+    horn1.member("frequency")->reference = project->hornObject();
+    EXPECT_EQ(GoalTableModel::frequencyText(analysis).toString().toStdString(), "Unspecified object: horn");
+    horn1.member("frequency")->reference = nullptr;
+    EXPECT_FALSE(GoalTableModel::frequencyText(analysis).isValid());
 
     // A group on another object than a horn analysis still lists its goals, without analysis.
     GoalCreateGroup create("goals_source_return_loss", nullptr, project->hornObject());
