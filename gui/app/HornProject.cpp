@@ -37,6 +37,8 @@ HornProject::HornProject(QObject* parent)
     m_optimPropertyModel =
         std::make_unique<optimisation::OptimPropertyModel>(m_variableModel, m_optimPropertyData.get());
     // ---- end optimisation property table (p36)
+    m_goalProxy.setSourceModel(&m_goalTable);
+    attachGoalModels();
 }
 
 HornProject::~HornProject()
@@ -203,6 +205,14 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     emit updateAll();
 }
 
+// ---- optimisation goals
+void HornProject::attachGoalModels()
+{
+    m_goalTable.setGoals(m_optimiser);
+    setOptimisationModels(&m_goalTable, m_variables.data());
+}
+// ---- end optimisation goals
+
 // ---- optimisation variables (v36) ---------------------------------------------------------------------
 
 void HornProject::ensureOptimiser()
@@ -232,6 +242,7 @@ void HornProject::attachOptimisationModels()
 {
     m_variableModel->setVariables(m_optimiser);
     m_opatabModel->setSourceModel(m_variableModel);
+    attachGoalModels();
 }
 
 editing::OptimisationVariables* HornProject::optimisationVariables() const

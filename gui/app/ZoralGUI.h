@@ -41,6 +41,10 @@ class AnalysisTab;
 class AnalysisViewer;
 }  // namespace zoral::analysis
 
+namespace zoral::optimisation {
+class PageOptimGoals;
+}
+
 namespace zoral::app {
 
 class DebugConsole;
@@ -265,6 +269,17 @@ private:
     HornWidgetStatic* m_hornPreview = nullptr;
     QTableView* m_opatabView = nullptr;
     QTableView* m_optimPropertyView = nullptr;
+
+    // ---- optimisation goals
+public:
+    optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
+
+private:
+    // The goals page in the Goals tab: made once, bound to each project and to the proxy.
+    void createGoalsPage(QWidget* tab);
+    void bindGoalsPage();
+    optimisation::PageOptimGoals* m_goalsPage = nullptr;
+    // ---- end optimisation goals
 };
 
 }  // namespace zoral::app
