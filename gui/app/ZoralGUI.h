@@ -192,8 +192,14 @@ public slots:
     void removeSubreflector();
     void importSubreflector();
 
+    // ---- optimisation launch (ZoralGUIOptimise.cpp)
+    // The optimisation launcher over the current project; the views are refreshed afterwards.
+    void onOptimiseHorn();
+    // ---- end optimisation launch
+
 private:
     void connectActions();
+    void connectOptimisation();  // ZoralGUIOptimise.cpp
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
     void connectGeometryImport();

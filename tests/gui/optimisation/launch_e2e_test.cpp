@@ -1,0 +1,239 @@
+// launch_e2e_test.cpp — an optimisation run end to end with the real zoral-analysis: the example
+// project opened in zoral, the flare's aperture radius and length as variables, a return-loss and an
+// on-axis directivity goal on its analysis, a short least-squares run launched from the optimise
+// action, followed in the progress dialog (its picture kept) and stopped with the best design kept;
+// the run's files in its folder, its element in the results tree, the analysis program's summary in
+// the summary window, and the saved project analysed again by zoral-analysis alone gives the figures
+// the summary reported for the best design.
+#include "AnalysisManager.h"
+#include "AnalysisStartModel.h"
+#include "AnalysisValues.h"
+#include "AnalysisViewer.h"
+#include "AppInfo.h"
+#include "ChannelCom.h"
+#include "HornProject.h"
+#include "OptimStart.h"
+#include "OptimisationSummary.h"
+#include "ProgressOptimisation.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+#include "analysis_run.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+using namespace zoral;
+using namespace zoral::app;
+
+namespace {
+
+// The figures of the best design as the summary's table of residuals reports them: the goal's
+// title and the achieved value.
+std::vector<std::pair<std::string, double>> achievedFigures(const std::string& summary)
+{
+    std::vector<std::pair<std::string, double>> rows;
+    const std::size_t at = summary.find("Table of Residuals:");
+    if (at == std::string::npos)
+        return rows;
+    static const std::regex row(
+        "^ +[0-9]+ +(.{30}) *([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.]+)[a-zA-Z% ]* +([-0-9.E+]+) "
+        "+([-0-9.E+]+)");
+    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row))
+            rows.emplace_back(m[1].str(), std::stod(m[4].str()));
+    }
+    return rows;
+}
+
+// Objects of the optimisation set-up in the analysis program, as the project file would hold them.
+void createSetUp(ChannelCom& channel)
+{
+    for (const char* command : {
+             "command object optimiser_vars create optimisation_variables",
+             "command object optimiser_vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
+             "\"output_radius\" 20 30 \"l\" \"flare_profile\" \"length\" 80 120) )",
+             "command object return_loss create goals_source_return_loss",
+             "command object return_loss set ( source : ref(horn1), goal_spec : table(-1 40 1 maximise) )",
+             "command object pattern_goals create optimisation_goals_radiation_pattern",
+             "command object pattern_goals set ( source : ref(horn1), goals_on_axis_directivity : table(-1 24 1 "
+             "maximise) )",
+             "command object optimiser create optimisation_manager",
+             "command object optimiser set ( variables : ref(optimiser_vars), goals : sequence(ref(return_loss), "
+             "ref(pattern_goals)), optimisation_algorithm : least_squares, objective_measure : least_squares )",
+         }) {
+        const std::vector<char> reply = channel.request(command);
+        ASSERT_EQ(ChannelCom::kind(reply), "ok") << command << ": " << ChannelCom::errorText(reply).toStdString();
+    }
+}
+
+struct OptimiseEndToEnd : ::testing::Test {
+    OptimiseEndToEnd()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        gui_test::userMessages().clear();
+    }
+    void SetUp() override
+    {
+#ifdef ZORAL_OPTIM_E2E_UNDER_XVFB
+        // The run is made once, on the X server, where the progress dialog's picture is real.
+        if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+            GTEST_SKIP() << "runs under Xvfb as gui_optim_e2e_xvfb";
+#endif
+    }
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalysesToTheReportedFigures)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->resize(1200, 800);
+    const QString projectFile = app_test::copyExampleProject(dir.path());
+    gui.openProject(projectFile);
+    ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    std::shared_ptr<ZoralProxy> proxy = gui.proxy();
+    createSetUp(*proxy->channel());
+    proxy->refreshObjects();
+    gui.project()->loadFromAnalysisModule(*proxy);
+    gui.showHorn();
+    const ClassBasePtr manager = gui.project()->optimisationManager();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(analysis::referencesAt(manager, "goals").size(), 2u);
+
+    const QString screenshots = SCREENSHOT_DIR;
+    QDir().mkpath(screenshots);
+    app_test::ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        EXPECT_EQ(launcher.nameEdit()->text(), "Optimise_0001");
+        EXPECT_EQ(launcher.algorithmBox()->currentText(), "least_squares");
+        // One frequency keeps the run short.
+        analysis::AnalysisStartModel* model = launcher.analysesModel();
+        ASSERT_EQ(model->rowCount(), 1);
+        model->setData(model->index(0, 1), 1, Qt::EditRole);
+        launcher.iterationsBox()->setValue(6);
+        emit launcher.iterationsBox()->editingFinished();
+        launcher.commentEdit()->setPlainText("aperture radius and flare length");
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    // A project changed by the launcher's settings is saved first.
+    user.answers.push_back(QMessageBox::Ok);
+    QString log;
+    int iterationsSeen = 0;
+    bool stopped = false, pictured = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        iterationsSeen = std::max(iterationsSeen, progress.progressBar()->value());
+        if (!stopped && iterationsSeen >= 2) {
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            pictured = progress.grab().save(screenshots + "/optimisation_progress.png");
+            stopped = true;
+            progress.stopButton()->click();
+            return;
+        }
+        if (ok->isEnabled()) {
+            log = progress.log()->toPlainText();
+            ok->click();
+        }
+    });
+    gui.form().action("actionOptimise")->trigger();
+    EXPECT_TRUE(stopped) << log.toStdString();
+    EXPECT_TRUE(pictured);
+    EXPECT_GE(iterationsSeen, 2);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
+
+    // The run's folder.
+    const QDir data(dir.filePath("horn.zoral_data"));
+    const QDir run(data.filePath("Optimise_0001"));
+    for (const char* file : {"geometry_orig.kob", "geometry_orig.svg", "geometry.kmd", "optim_summary.osm",
+                             "optim_iteration.opd", "geometry.kob", "geometry.svg"})
+        EXPECT_TRUE(run.exists(file)) << file;
+    QFile kmd(run.filePath("geometry.kmd"));
+    ASSERT_TRUE(kmd.open(QIODevice::ReadOnly));
+    const QByteArray commands = kmd.readAll();
+    EXPECT_TRUE(commands.startsWith("files read all geometry_orig.kob\n")) << commands.toStdString();
+    EXPECT_TRUE(commands.contains("get_optimum")) << commands.toStdString();
+    const int write = commands.indexOf("files write all geometry.kob\n");
+    EXPECT_GT(write, 0) << commands.toStdString();
+    if (commands.contains("QUIT")) {
+        EXPECT_LT(write, commands.indexOf("QUIT")) << commands.toStdString();
+    }
+
+    // The results tree: the run with its files; the summary window shows the summary file.
+    analysis::AnalysisManager* tree = gui.resultsTree();
+    const QDomElement element = tree->findElement("Optimise_0001");
+    EXPECT_EQ(element.attribute("comment"), "aperture radius and flare length");
+    QStringList children;
+    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        children << e.tagName();
+    children.sort();
+    EXPECT_EQ(children, QStringList({"GeometryOptim", "GeometryOrig", "OptimIteration", "OptimSummary"}));
+    const std::string summary = zoral_test::read_text(run.filePath("optim_summary.osm").toStdString());
+    tree->refreshAndExpand();
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    tree->findAction("showOptimisationSummary")->trigger();
+    analysis::OptimisationSummary* shown = nullptr;
+    for (QMdiSubWindow* w : tree->analysisViewer()->subWindowList())
+        if (auto* s = qobject_cast<analysis::OptimisationSummary*>(w->widget()))
+            shown = s;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->toPlainText().toStdString(), summary);
+    EXPECT_TRUE(shown->windowTitle().endsWith("Optimisation summary: " + run.filePath("optim_summary.osm")))
+        << shown->windowTitle().toStdString();
+
+    // The best design, taken over: the flare in the saved project is the one the summary reports.
+    const std::vector<std::pair<std::string, double>> figures = achievedFigures(summary);
+    ASSERT_EQ(figures.size(), 2u) << summary;
+    EXPECT_EQ(figures[0].first.substr(0, 12), "Return Loss.") << summary;
+    const ClassBasePtr flare = proxy->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    const double a = analysis::realAt(flare, "output_radius"), l = analysis::realAt(flare, "length");
+    EXPECT_TRUE(a >= 0.020 && a <= 0.030) << a;
+    EXPECT_TRUE(l >= 0.080 && l <= 0.120) << l;
+    EXPECT_FALSE(std::abs(a - 0.025) < 1e-9 && std::abs(l - 0.1) < 1e-9) << "the flare moved";
+    EXPECT_EQ(gui.project()->undoStack()->isClean(), true);
+
+    // zoral-analysis alone on the saved project: the return loss and on-axis directivity of the
+    // best design as the summary reported them.
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const std::filesystem::path folder = dir.path().toStdString();
+    const zoral_test::RunResult again =
+        zoral_test::run_in(folder, {projectFile.toStdString(), "again.out", "again.log"}, options);
+    ASSERT_EQ(again.exit_status, 0) << again.out;
+    const std::string out = zoral_test::read_text(folder / "again.out");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n #1/1 +14\.000 GHz .* ([-0-9.]+) dB\n)"))) << out;
+    const double returnLoss = std::stod(m[1].str());
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n +14\.000 GHz .* dB +([-0-9.]+) dBi)"))) << out;
+    const double directivity = std::stod(m[1].str());
+    EXPECT_NEAR(figures[0].second, returnLoss, 0.01) << summary << out;
+    EXPECT_NEAR(figures[1].second, directivity, 0.01) << summary << out;
+}
