@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 
 using namespace zoral;
@@ -71,7 +72,7 @@ void createSetUp(ChannelCom& channel)
     for (const char* command : {
              "command object optimiser_vars create optimisation_variables",
              "command object optimiser_vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
-             "\"output_radius\" 20 30 \"l\" \"flare_profile\" \"length\" 80 120) )",
+             "\"output_radius\" 20 26 \"l\" \"flare_profile\" \"length\" 80 120) )",
              "command object return_loss create goals_source_return_loss",
              "command object return_loss set ( source : ref(horn1), goal_spec : table(-1 40 1 maximise) )",
              "command object pattern_goals create optimisation_goals_radiation_pattern",
@@ -135,7 +136,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
         analysis::AnalysisStartModel* model = launcher.analysesModel();
         ASSERT_EQ(model->rowCount(), 1);
         model->setData(model->index(0, 1), 1, Qt::EditRole);
-        launcher.iterationsBox()->setValue(6);
+        launcher.iterationsBox()->setValue(40);
         emit launcher.iterationsBox()->editingFinished();
         launcher.commentEdit()->setPlainText("aperture radius and flare length");
         launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
@@ -165,6 +166,9 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     EXPECT_TRUE(stopped) << log.toStdString();
     EXPECT_TRUE(pictured);
     EXPECT_GE(iterationsSeen, 2);
+    // The objective of every iteration, as the analysis program reports it.
+    for (const char* line : {"===> Iteration no. 0    , Best Obj.Func. value: ", "===> Iteration no. 1    , Best Obj."})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
     EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
 
     // The run's folder.
@@ -212,14 +216,16 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     EXPECT_EQ(figures[0].first.substr(0, 12), "Return Loss.") << summary;
     const ClassBasePtr flare = proxy->findObject("flare_profile", 1);
     ASSERT_TRUE(flare);
-    const double a = analysis::realAt(flare, "output_radius"), l = analysis::realAt(flare, "length");
-    EXPECT_TRUE(a >= 0.020 && a <= 0.030) << a;
-    EXPECT_TRUE(l >= 0.080 && l <= 0.120) << l;
+    const double a = flare->valueByPath("output_radius").value<kavro::Unit>().value();
+    const double l = flare->valueByPath("length").value<kavro::Unit>().value();
+    EXPECT_TRUE(a >= 0.020 - 1e-12 && a <= 0.026 + 1e-12) << a;
+    EXPECT_TRUE(l >= 0.080 - 1e-12 && l <= 0.120 + 1e-12) << l;
     EXPECT_FALSE(std::abs(a - 0.025) < 1e-9 && std::abs(l - 0.1) < 1e-9) << "the flare moved";
     EXPECT_EQ(gui.project()->undoStack()->isClean(), true);
 
-    // zoral-analysis alone on the saved project: the return loss and on-axis directivity of the
-    // best design as the summary reported them.
+    // zoral-analysis alone on the saved project: the best design's return loss as the summary
+    // reported it. The goals' analysis writes no result file any more, so its beam parameters come
+    // from the saved objects analysed once more with a result file.
     zoral_test::RunOptions options;
     options.err = zoral_test::Stderr::merge;
     options.feed_stdin = true;
@@ -227,13 +233,22 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     const std::filesystem::path folder = dir.path().toStdString();
     const zoral_test::RunResult again =
         zoral_test::run_in(folder, {projectFile.toStdString(), "again.out", "again.log"}, options);
-    ASSERT_EQ(again.exit_status, 0) << again.out;
+    ASSERT_EQ(again.exit_status, 0) << again.out << zoral_test::read_text(folder / "horn.zoral_data/geometry.kob");
     const std::string out = zoral_test::read_text(folder / "again.out");
+    EXPECT_EQ(out.find(" WARNING"), std::string::npos) << out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n #1/1 +14\.000 GHz .* ([-0-9.]+) dB\n)"))) << out;
-    const double returnLoss = std::stod(m[1].str());
-    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n +14\.000 GHz .* dB +([-0-9.]+) dBi)"))) << out;
-    const double directivity = std::stod(m[1].str());
-    EXPECT_NEAR(figures[0].second, returnLoss, 0.01) << summary << out;
-    EXPECT_NEAR(figures[1].second, directivity, 0.01) << summary << out;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n #1/1 +14\.000 GHz +72/72\+ext +([-0-9.]+) dB\n)"))) << out;
+    EXPECT_NEAR(figures[0].second, std::stod(m[1].str()), 0.006) << summary << out;
+
+    std::ofstream(folder / "beam.kmd") << "files read all horn.zoral_data/geometry.kob\n"
+                                          "command object horn1 set ( output_file_name : \"beam.edi\" )\n"
+                                          "command object horn1 get_modes\n"
+                                          "quit\n";
+    const zoral_test::RunResult beam = zoral_test::run_in(folder, {"beam.kmd", "beam.out", "beam.log"}, options);
+    ASSERT_EQ(beam.exit_status, 0) << beam.out;
+    const std::string beamOut = zoral_test::read_text(folder / "beam.out");
+    ASSERT_TRUE(std::regex_search(beamOut, m, std::regex(R"(\n +14\.000 GHz +([-0-9.]+) dB +([-0-9.]+) dBi)")))
+        << beamOut;
+    EXPECT_NEAR(figures[0].second, std::stod(m[1].str()), 0.006) << summary << beamOut;
+    EXPECT_NEAR(figures[1].second, std::stod(m[2].str()), 0.006) << summary << beamOut;
 }

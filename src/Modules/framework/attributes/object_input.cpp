@@ -289,7 +289,8 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         return fail(routine, "No table available", status);
     bool ok = false;
     const long long cells = read_count(item, ok);
-    if (!ok || cells < 1 || cells > parser_items_count())
+    // An empty table is a table: the object writer writes one for a list without rows.
+    if (!ok || cells < 0 || cells > parser_items_count())
         return fail(routine, "No elements in table: ", status);
     const long long columns = q.struct_template.count();
     const long long rows = columns > 0 ? cells / columns : 0;
