@@ -30,6 +30,8 @@ HornProject::HornProject(QObject* parent)
     m_opatabModel->setSourceModel(m_variableModel);
     m_variables = m_variableModel;
     // ---- end optimisation variables (v36)
+    m_goalProxy.setSourceModel(&m_goalTable);
+    attachGoalModels();
 }
 
 HornProject::~HornProject()
@@ -196,6 +198,14 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     emit updateAll();
 }
 
+// ---- optimisation goals
+void HornProject::attachGoalModels()
+{
+    m_goalTable.setGoals(m_optimiser);
+    setOptimisationModels(&m_goalTable, m_variables.data());
+}
+// ---- end optimisation goals
+
 // ---- optimisation variables (v36) ---------------------------------------------------------------------
 
 void HornProject::ensureOptimiser()
@@ -225,6 +235,7 @@ void HornProject::attachOptimisationModels()
 {
     m_variableModel->setVariables(m_optimiser);
     m_opatabModel->setSourceModel(m_variableModel);
+    attachGoalModels();
 }
 
 editing::OptimisationVariables* HornProject::optimisationVariables() const

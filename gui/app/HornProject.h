@@ -4,6 +4,7 @@
 #pragma once
 #include "AnalysisProject.h"
 #include "EditingProject.h"
+#include "GoalTableModel.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 #include "OpatabModel.h"
@@ -87,6 +88,11 @@ public:
     // file: the analyses, the horn they analyse and the optimisation manager.
     void loadFromAnalysisModule(ZoralProxy& proxy);
 
+    // ---- optimisation goals
+    // The goal table over the optimisation manager's goals, and the pass-through proxy beside it.
+    optimisation::GoalTableModel* goalTableModel() { return &m_goalTable; }
+    optimisation::GoalProxyModel* goalProxyModel() { return &m_goalProxy; }
+    // ---- end optimisation goals
     // ---- optimisation variables (v36)
     // The optimisation manager, or null.
     ClassBasePtr optimiser() const { return m_optimiser; }
@@ -127,6 +133,14 @@ private:
     ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
+
+    // ---- optimisation goals
+    // Gives the goal table the current optimisation manager (none: an empty table) and counts its
+    // rows for the project's stage; run whenever the manager is made, loaded or dropped.
+    void attachGoalModels();
+    optimisation::GoalTableModel m_goalTable;
+    optimisation::GoalProxyModel m_goalProxy;
+    // ---- end optimisation goals
     // ---- optimisation variables (v36): children of the project
     optimisation::VariableModel* m_variableModel = nullptr;
     optimisation::OpatabModel* m_opatabModel = nullptr;

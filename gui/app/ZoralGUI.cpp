@@ -14,6 +14,7 @@
 #include "HornWidgetGL.h"
 #include "KavroValues.h"
 #include "MirrorFactory.h"
+#include "PageOptimGoals.h"
 #include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "ResourceIcon.h"
@@ -135,7 +136,9 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
                            resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
                            tr("Variables"));
-    m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false),
+    auto* goalsTab = new QWidget(m_tabWidget);  // the goals page builds its own layout here
+    createGoalsPage(goalsTab);
+    m_tabWidget->insertTab(kTabGoals, goalsTab,
                            resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
     m_tabWidget->insertTab(kTabResults, resultsPage,
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
@@ -262,6 +265,8 @@ void ZoralGUI::zoralConnected()
     }
     connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
     connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
+    if (m_goalsPage)
+        m_goalsPage->setProxy(m_proxy);
     QApplication::restoreOverrideCursor();
     m_mainWindow->setEnabled(true);
 }

@@ -39,6 +39,10 @@ class AnalysisTab;
 class AnalysisViewer;
 }  // namespace zoral::analysis
 
+namespace zoral::optimisation {
+class PageOptimGoals;
+}
+
 namespace zoral::app {
 
 class DebugConsole;
@@ -252,6 +256,17 @@ private:
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
     bool m_grid = true;    // the 2D view's grid flag
+
+    // ---- optimisation goals
+public:
+    optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
+
+private:
+    // The goals page in the Goals tab: made once, bound to each project and to the proxy.
+    void createGoalsPage(QWidget* tab);
+    void bindGoalsPage();
+    optimisation::PageOptimGoals* m_goalsPage = nullptr;
+    // ---- end optimisation goals
 };
 
 }  // namespace zoral::app
