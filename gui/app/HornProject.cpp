@@ -6,6 +6,8 @@
 #include "GeneratedObject.h"
 #include "Horn.h"
 #include "ObjectFactory.h"
+#include "OptimPropertyModel.h"
+#include "PropertyEditor.h"
 #include "SimpleModules.h"
 #include "TError.h"
 #include "TabStates.h"
@@ -32,6 +34,11 @@ HornProject::HornProject(QObject* parent)
     // ---- end optimisation variables (v36)
     m_goalProxy.setSourceModel(&m_goalTable);
     attachGoalModels();
+    // ---- optimisation property table (p36)
+    m_optimPropertyData = std::make_unique<DataModel>();
+    m_optimPropertyModel =
+        std::make_unique<optimisation::OptimPropertyModel>(m_variableModel, m_optimPropertyData.get());
+    // ---- end optimisation property table (p36)
 }
 
 HornProject::~HornProject()

@@ -20,10 +20,15 @@
 #include <memory>
 #include <vector>
 
+class DataModel;
 class Horn;
 
 namespace zoral {
 class ZoralProxy;
+}
+
+namespace zoral::optimisation {
+class OptimPropertyModel;
 }
 
 namespace zoral::app {
@@ -108,6 +113,13 @@ public:
     editing::OptimisationVariables* optimisationVariables() const override;
     // ---- end optimisation variables (v36)
 
+    // ---- optimisation property table (p36)
+    // The property table of the "Variables" page over its own property list, which the main window
+    // points at the object selected on the geometry page.
+    optimisation::OptimPropertyModel* optimPropertyModel() const { return m_optimPropertyModel.get(); }
+    DataModel* optimPropertyData() const { return m_optimPropertyData.get(); }
+    // ---- end optimisation property table (p36)
+
 signals:
     void nameChanged(QString name);
     void modified(bool modified);
@@ -145,6 +157,10 @@ private:
     optimisation::VariableModel* m_variableModel = nullptr;
     optimisation::OpatabModel* m_opatabModel = nullptr;
     // ---- end optimisation variables (v36)
+    // ---- optimisation property table (p36)
+    std::unique_ptr<DataModel> m_optimPropertyData;
+    std::unique_ptr<optimisation::OptimPropertyModel> m_optimPropertyModel;
+    // ---- end optimisation property table (p36)
 };
 
 }  // namespace zoral::app

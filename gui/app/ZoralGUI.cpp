@@ -133,7 +133,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     createAnalysisPages(analysisPage, resultsPage);
     m_tabWidget->insertTab(kTabAnalysis, analysisPage,
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
-    m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
+    m_tabWidget->insertTab(kTabVariables, createOptimVarsPage(),
                            resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
                            tr("Variables"));
     auto* goalsTab = new QWidget(m_tabWidget);  // the goals page builds its own layout here
@@ -376,6 +376,7 @@ void ZoralGUI::hornChanged()
     for (int t = 0; t < kTabCount; ++t)
         m_tabWidget->enableTab(t, state.tabs[static_cast<std::size_t>(t)]);
     m_tabWidget->blockSignals(false);
+    attachOptimVarsPage();
 }
 
 void ZoralGUI::setGrid(bool on)

@@ -18,9 +18,11 @@ class QLabel;
 class HornDesignerWidget;
 class HornModule;
 class HornWidgetGL;
+class HornWidgetStatic;
 class PlotHandler;
 class PropertyEditor;
 class QSplitter;
+class QTableView;
 class TUnitLineEdit;
 class ZoralConnector;
 
@@ -89,6 +91,8 @@ public:
     View3DDialog* view3DDialog() const { return m_view3D; }
     analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
     analysis::AnalysisManager* resultsTree() const { return m_results; }
+    HornWidgetStatic* hornPreview() const { return m_hornPreview; }
+    QTableView* optimPropertyView() const { return m_optimPropertyView; }
 
     // Project files.
     void openProject(const QString& file);
@@ -227,6 +231,10 @@ private:
     // The window area beside the results tree and the plot handler behind its plots.
     void createPlotArea(QSplitter* splitter);
     void attachPlotArea(const QDir& dataFolder);
+    // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
+    // whenever the horn or the tab changes.
+    QWidget* createOptimVarsPage();
+    void attachOptimVarsPage();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -267,6 +275,10 @@ private:
     void bindGoalsPage();
     optimisation::PageOptimGoals* m_goalsPage = nullptr;
     // ---- end optimisation goals
+    // The "Variables" tab: horn preview, variable table, property table.
+    HornWidgetStatic* m_hornPreview = nullptr;
+    QTableView* m_opatabView = nullptr;
+    QTableView* m_optimPropertyView = nullptr;
 };
 
 }  // namespace zoral::app
