@@ -6,6 +6,7 @@
 #include "OptimStart.h"
 #include "ProjectFile.h"
 #include "UserDialogs.h"
+#include "VariableModel.h"
 #include "ZoralGUI.h"
 
 #include <QAction>
@@ -36,6 +37,12 @@ void ZoralGUI::onOptimiseHorn()
             if (QDir(dataFolderOf(m_project->fileName())) != before)
                 attachAnalysisPages();
             return true;
+        });
+        // The variable table asks zoral-analysis for dependent values as it paints: not while the run
+        // owns the channel.
+        launcher.setEvaluationLock([project = m_project](bool on) {
+            if (optimisation::VariableModel* variables = project->variableModel())
+                variables->setEvaluationLocked(on);
         });
         connect(&launcher, &optimisation::OptimStart::exportSvg, this, qOverload<const QString&>(&ZoralGUI::exportSVG));
         launcher.exec();

@@ -1,20 +1,24 @@
 // launch_e2e_test.cpp — an optimisation run end to end with the real zoral-analysis: the example
-// project opened in zoral, the flare's aperture radius and length as variables, a return-loss and an
-// on-axis directivity goal on its analysis, a short least-squares run launched from the optimise
-// action, followed in the progress dialog (its picture kept) and stopped with the best design kept;
-// the run's files in its folder, its element in the results tree, the analysis program's summary in
-// the summary window, and the saved project analysed again by zoral-analysis alone gives the figures
-// the summary reported for the best design.
+// project opened in zoral, the flare's aperture radius and length as variables in the variable
+// table, a return-loss and an on-axis directivity goal added through the goal wizard, a short least-squares run
+// launched from the optimise action, followed in the progress dialog (its picture kept) and stopped with the best
+// design kept; the run's files in its folder, its element in the results tree, the analysis program's summary in the
+// summary window, and the saved project analysed again by zoral-analysis alone gives the figures the summary reported
+// for the best design.
 #include "AnalysisManager.h"
 #include "AnalysisStartModel.h"
 #include "AnalysisValues.h"
 #include "AnalysisViewer.h"
 #include "AppInfo.h"
 #include "ChannelCom.h"
+#include "GoalWizard.h"
 #include "HornProject.h"
 #include "OptimStart.h"
 #include "OptimisationSummary.h"
+#include "PageOptimGoals.h"
 #include "ProgressOptimisation.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "analysis_run.h"
@@ -31,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -41,6 +46,7 @@
 #include <cmath>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 using namespace zoral;
 using namespace zoral::app;
@@ -64,27 +70,6 @@ std::vector<std::pair<std::string, double>> achievedFigures(const std::string& s
             rows.emplace_back(m[1].str(), std::stod(m[4].str()));
     }
     return rows;
-}
-
-// Objects of the optimisation set-up in the analysis program, as the project file would hold them.
-void createSetUp(ChannelCom& channel)
-{
-    for (const char* command : {
-             "command object optimiser_vars create optimisation_variables",
-             "command object optimiser_vars set ( explicit_variables : table(\"a\" \"flare_profile\" "
-             "\"output_radius\" 20 26 \"l\" \"flare_profile\" \"length\" 80 120) )",
-             "command object return_loss create goals_source_return_loss",
-             "command object return_loss set ( source : ref(horn1), goal_spec : table(-1 40 1 maximise) )",
-             "command object pattern_goals create optimisation_goals_radiation_pattern",
-             "command object pattern_goals set ( source : ref(horn1), goals_on_axis_directivity : table(-1 24 1 "
-             "maximise) )",
-             "command object optimiser create optimisation_manager",
-             "command object optimiser set ( variables : ref(optimiser_vars), goals : sequence(ref(return_loss), "
-             "ref(pattern_goals)), optimisation_algorithm : least_squares, objective_measure : least_squares )",
-         }) {
-        const std::vector<char> reply = channel.request(command);
-        ASSERT_EQ(ChannelCom::kind(reply), "ok") << command << ": " << ChannelCom::errorText(reply).toStdString();
-    }
 }
 
 struct OptimiseEndToEnd : ::testing::Test {
@@ -118,20 +103,57 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     gui.openProject(projectFile);
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     std::shared_ptr<ZoralProxy> proxy = gui.proxy();
-    createSetUp(*proxy->channel());
-    proxy->refreshObjects();
-    gui.project()->loadFromAnalysisModule(*proxy);
-    gui.showHorn();
-    const ClassBasePtr manager = gui.project()->optimisationManager();
+    HornProject& project = *gui.project();
+
+    // The variables: the flare's aperture radius and length, bound as the property table binds
+    // them, with bounds that keep the corrugations inside the exterior wall.
+    project.ensureOptimiser();
+    const ClassBasePtr flare = proxy->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    optimisation::VariableModel* variables = project.variableModel();
+    variables->createVariable("a", "output_radius", flare);
+    variables->createVariable("l", "length", flare);
+    ASSERT_EQ(variables->rowCount(), 2);
+    using V = optimisation::VariableModel;
+    for (auto [row, lower, upper] : {std::tuple{0, 20.0, 26.0}, std::tuple{1, 80.0, 120.0}}) {
+        EXPECT_EQ(variables->index(row, V::kType).data().toString(), "Explicit");
+        variables->setData(variables->index(row, V::kLowerBound), QVariant::fromValue(kavro::Real(lower)));
+        variables->setData(variables->index(row, V::kUpperBound), QVariant::fromValue(kavro::Real(upper)));
+    }
+    EXPECT_EQ(variables->index(0, V::kId).data().toString(), "a");
+    EXPECT_EQ(variables->index(1, V::kParameter).data().toString(), "length");
+
+    // The goals, through the goal wizard of the Goals page: the return loss and the on-axis
+    // directivity of the project's analysis, both as high as they can be.
+    optimisation::PageOptimGoals* goals = gui.goalsPage();
+    ASSERT_NE(goals, nullptr);
+    for (auto [type, goal] : {std::pair{1, 40.0}, std::pair{4, 24.0}}) {
+        goals->actionAddGoal();
+        optimisation::GoalWizard& wizard = goals->wizard();
+        ASSERT_TRUE(wizard.isVisible()) << gui_test::userMessages().size();
+        wizard.typePage()->button(type)->click();
+        wizard.next();
+        wizard.next();
+        ASSERT_EQ(wizard.currentId(), optimisation::GoalWizard::SpecificationPage);
+        wizard.findChild<TRealLineEdit*>("goalEdit")->setReal(kavro::Real(goal));
+        wizard.findChild<QRadioButton*>("maximiseButton")->click();
+        wizard.accept();
+    }
+    const ClassBasePtr manager = project.optimisationManager();
     ASSERT_TRUE(manager);
-    ASSERT_EQ(analysis::referencesAt(manager, "goals").size(), 2u);
+    const std::vector<ClassBasePtr> groups = analysis::referencesAt(manager, "goals");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->type(), "goals_source_return_loss");
+    EXPECT_EQ(groups[1]->type(), "optimisation_goals_radiation_pattern");
+    EXPECT_EQ(project.stage(), 400);
 
     const QString screenshots = SCREENSHOT_DIR;
     QDir().mkpath(screenshots);
     app_test::ModalAnswers answers;
     answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
         EXPECT_EQ(launcher.nameEdit()->text(), "Optimise_0001");
-        EXPECT_EQ(launcher.algorithmBox()->currentText(), "least_squares");
+        EXPECT_EQ(launcher.algorithmBox()->currentText(), "minmax");
+        launcher.algorithmBox()->setCurrentText("least_squares");
         // One frequency keeps the run short.
         analysis::AnalysisStartModel* model = launcher.analysesModel();
         ASSERT_EQ(model->rowCount(), 1);
@@ -214,8 +236,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     const std::vector<std::pair<std::string, double>> figures = achievedFigures(summary);
     ASSERT_EQ(figures.size(), 2u) << summary;
     EXPECT_EQ(figures[0].first.substr(0, 12), "Return Loss.") << summary;
-    const ClassBasePtr flare = proxy->findObject("flare_profile", 1);
-    ASSERT_TRUE(flare);
+    // (the project's own mirror object of the profile, read back from the analysis program)
     const double a = flare->valueByPath("output_radius").value<kavro::Unit>().value();
     const double l = flare->valueByPath("length").value<kavro::Unit>().value();
     EXPECT_TRUE(a >= 0.020 - 1e-12 && a <= 0.026 + 1e-12) << a;
