@@ -182,6 +182,26 @@ TEST(VariableModel, CellEditsAreAttributeCommands)
     EXPECT_EQ(m.data(m.index(1, 4), Qt::EditRole).value<kavro::Real>().value(), 0);
 }
 
+TEST(VariableModel, AChangedAttributeOfTheVariablesObjectRefreshesItsRow)
+{
+    SixRows f;
+    VariableModel& m = f.model();
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    m.variables()->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("len*2")));
+    m.valueChanged("dependent_parameters(1):transform");
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last()[0].toModelIndex(), m.index(3, 0));
+    EXPECT_EQ(changed.last()[1].toModelIndex(), m.index(3, 7));
+    EXPECT_FALSE(m.isReferenced("radius"));
+    EXPECT_EQ(m.referenceMap().value("len").size(), 2);
+    m.valueChanged("independent_variables(1):min");
+    EXPECT_EQ(changed.last()[0].toModelIndex(), m.index(2, 0));
+    const int before = changed.count();
+    m.valueChanged("not a path(");  // logged, nothing announced
+    m.valueChanged("explicit_variables(9):min");
+    EXPECT_EQ(changed.count(), before);
+}
+
 TEST(VariableModel, EntriesKeepTheirValuesOutOfTheTable)
 {
     SixRows f;
