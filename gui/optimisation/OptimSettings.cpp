@@ -21,8 +21,6 @@ namespace zoral::optimisation {
 
 namespace {
 
-QString richToolTip(const QString& sentence) { return "<html><head/><body><p>" + sentence + "</p></body></html>"; }
-
 kavro::Real realAt(const ClassBasePtr& manager, const QString& path)
 {
     return manager->valueByPath(path).value<kavro::Real>();
@@ -38,6 +36,8 @@ QVariant realWithValue(const ClassBasePtr& manager, const QString& path, const k
 }
 
 }  // namespace
+
+QString richToolTip(const QString& sentence) { return "<html><head/><body><p>" + sentence + "</p></body></html>"; }
 
 bool measureFollowsAlgorithm(const QString& algorithm) { return algorithm == "minmax" || algorithm == "least_squares"; }
 

@@ -26,6 +26,9 @@ class AnalysisProject;
 
 namespace zoral::optimisation {
 
+// A tool tip of one paragraph of rich text, as the launcher's forms show them.
+QString richToolTip(const QString& sentence);
+
 // The algorithms whose objective measure follows the algorithm's own name.
 bool measureFollowsAlgorithm(const QString& algorithm);
 

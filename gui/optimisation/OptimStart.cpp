@@ -33,8 +33,6 @@ namespace {
 constexpr const char* kFirstRunName = "Optimise_0001";
 const QString kNameTitle = QObject::tr("Optimisation Settings");
 
-QString richToolTip(const QString& sentence) { return "<html><head/><body><p>" + sentence + "</p></body></html>"; }
-
 // The run name becomes the run's folder and stands unquoted in the analysis program's
 // "customize directory": one plain folder name without blanks.
 bool fitRunName(const QString& name)
