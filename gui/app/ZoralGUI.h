@@ -204,8 +204,14 @@ public slots:
     // The optimisation launcher over the current project; the views are refreshed afterwards.
     void onOptimiseHorn();
     // ---- end optimisation launch
+    // Groups of the 2D view (ZoralGUIGroups.cpp): the Edit actions "open" and "close" act on the
+    // group of the object worked on, and are enabled only when it can be opened or closed.
+    void groupOpen();
+    void groupClose();
+    void updateGroupActions();
 
 private:
+    void connectGroupActions();
     void connectActions();
     void connectOptimisation();  // ZoralGUIOptimise.cpp
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
