@@ -10,6 +10,8 @@
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "HornWidgetStatic.h"
+#include "ImportSubreflector.h"
+#include "LoadedGeometry.h"
 #include "OptimPropertyModel.h"
 #include "PropertyEditor.h"
 #include "Renderer.h"
@@ -259,4 +261,34 @@ TEST_F(VariablesPage, ScreenshotShowsTheHornAndBothTables)
     ASSERT_TRUE(picture.rect().contains(inside));
     EXPECT_GT(qGray(picture.pixel(inside)), 200);
     EXPECT_GT(qGray(picture.pixel(1, 1)), 200);
+}
+
+// The main window makes the import dialog's surface chooser the one a load asks with for a lost
+// subreflector file: surface files, starting in the folder of the last project.
+TEST(SubreflectorFileChooser, LoadsAskWithTheImportDialogsChooser)
+{
+    QSettings().setValue("MainWindow/CurrentPath", "/data/projects");
+    QString caption, start, filter;
+    const QString chosen = zoral::editing::ImportSubreflector::chooseSurfaceFile(
+        nullptr, [&](QWidget*, const QString& c, const QString& s, const QString& f) {
+            caption = c;
+            start = s;
+            filter = f;
+            return QString("/data/projects/dish.rsf");
+        });
+    EXPECT_EQ(chosen, "/data/projects/dish.rsf");
+    EXPECT_EQ(caption, "Open File");
+    EXPECT_EQ(start, "/data/projects");
+    EXPECT_EQ(filter, "Rotationally symmetric surface (*.rsf *.sfc);;(*.*)");
+
+    // Before the window exists no chooser is installed: no file. The window installs one, which
+    // opens the file dialog; it is answered by closing it.
+    SubreflectorRepair::setFileChooser({});
+    EXPECT_EQ(SubreflectorRepair::chooseFile(nullptr), QString());
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    app_test::ModalCloser closer;
+    EXPECT_EQ(SubreflectorRepair::chooseFile(nullptr), QString());
+    EXPECT_FALSE(closer.closedTitles().isEmpty());
 }
