@@ -16,6 +16,7 @@
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
+#include "base/platform/atomic_file.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -199,13 +200,18 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     const QString commandFile = folder.absolutePath() + "/" + kCommandFile;
     proxy->writeKmdFile(local8Bit(commandFile));
     {
+        // A command file that cannot be read counts as empty: the patched one still repeats the run.
         QFile file(commandFile);
         QByteArray commands;
         if (file.open(QIODevice::ReadOnly))
             commands = file.readAll();
         file.close();
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(patchedCommandFile(commands));
+        const QByteArray patched = patchedCommandFile(commands);
+        std::string error;
+        if (write_file_atomically(local8Bit(commandFile),
+                                  std::string_view(patched.constData(), static_cast<std::size_t>(patched.size())),
+                                  error) != 0)
+            showUserMessage(MessageKind::Warning, "ZORAL", QString::fromLocal8Bit(error.c_str()));
     }
 
     EvaluationLock lock(m_lock);

@@ -417,14 +417,21 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             bool changed = false;
             switch (e.element_kind) {
-            case att::generic: GEN_INPUT(*e.generic, changed, status); break;
-            case att::structure: STRUCT_INPUT(*e.structure, changed, status); break;
-            case att::sequence: SEQ_INPUT(*e.sequence, changed, status); break;
+            case att::generic:
+                GEN_INPUT(*e.generic, changed, status);
+                break;
+            case att::structure:
+                STRUCT_INPUT(*e.structure, changed, status);
+                break;
+            case att::sequence:
+                SEQ_INPUT(*e.sequence, changed, status);
+                break;
             case att::table:
                 changed = true;
                 TABLE_INPUT(*e.sequence, status);
                 break;
-            default: status = 1;
+            default:
+                status = 1;
             }
             if (status != 0) {
                 KAV_LSI_MESSAGE("ATTRIBUTE_INPUT", "FATAL", ("Invalid data in attribute: " + name).substr(0, 80));
