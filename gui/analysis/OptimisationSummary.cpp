@@ -1,18 +1,46 @@
 // OptimisationSummary.cpp — the summary text window.
 #include "OptimisationSummary.h"
 
+#include "SummaryTextBrowser.h"
+
+#include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zoral::analysis {
+
+namespace {
+constexpr int kSmallestPointSize = 5;
+}  // namespace
+
+OptimisationSummary::OptimisationSummary(QWidget* parent) : QWidget(parent), m_font("Courier", 8)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_view = new SummaryTextBrowser(this);
+    layout->addWidget(m_view);
+    m_font.setFixedPitch(true);
+    m_font.setStyleHint(QFont::TypeWriter);
+    m_view->setFont(m_font);
+    m_view->setLineWrapMode(QTextEdit::NoWrap);
+    m_view->installEventFilter(this);
+}
+
+QString OptimisationSummary::toPlainText() const { return m_view->toPlainText(); }
 
 void OptimisationSummary::setFileName(const QString& path)
 {
     m_file = path;
+    if (path.isEmpty())
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    setPlainText(QString::fromUtf8(file.readAll()));
     updateTitle();
+    m_view->setPlainText(QString::fromLocal8Bit(file.readAll()));
 }
 
 void OptimisationSummary::setTitle(const QString& title)
@@ -22,5 +50,27 @@ void OptimisationSummary::setTitle(const QString& title)
 }
 
 void OptimisationSummary::updateTitle() { setWindowTitle(m_file.isEmpty() ? m_title : m_title + ": " + m_file); }
+
+void OptimisationSummary::okButtonPressed() { close(); }
+
+bool OptimisationSummary::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::ZoomIn) || key->matches(QKeySequence::ZoomOut)) {
+        const int size = m_font.pointSize() + (key->matches(QKeySequence::ZoomIn) ? 1 : -1);
+        m_font.setPointSize(std::max(size, kSmallestPointSize));
+        m_view->setFont(m_font);
+    }
+    // The view itself takes no keys: the text is read-only and only the zoom keys mean something.
+    return true;
+}
+
+void OptimisationSummary::closeEvent(QCloseEvent* event)
+{
+    emit removeFromWindowList(this);
+    QWidget::closeEvent(event);
+}
 
 }  // namespace zoral::analysis

@@ -1,21 +1,41 @@
-// OptimisationSummary.h — a read-only text window for the summary files of runs (optimisation
-// summary, tolerance statistics): the whole file as plain text, titled with its path.
+// OptimisationSummary.h — a read-only window for the summary files of runs (optimisation summary,
+// tolerance statistics): the file's text as it was when opened, in a fixed-pitch font without word
+// wrapping (so that its tables keep their columns), titled with its path; the zoom keys change the
+// font size, and closing the window takes it off the window list.
 #pragma once
-#include "SummaryTextBrowser.h"
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class SummaryTextBrowser;
 
 namespace zoral::analysis {
 
-class OptimisationSummary : public SummaryTextBrowser {
+class OptimisationSummary : public QWidget {
     Q_OBJECT
 public:
-    explicit OptimisationSummary(QWidget* parent = nullptr) : SummaryTextBrowser(parent) {}
-    // A file that cannot be opened leaves the window empty under its title.
+    explicit OptimisationSummary(QWidget* parent = nullptr);
+    // A file that cannot be opened changes nothing: the view keeps its text, the window its title.
     void setFileName(const QString& path);
     void setTitle(const QString& title);
     QString fileName() const { return m_file; }
+    SummaryTextBrowser* view() const { return m_view; }
+    QString toPlainText() const;
+
+signals:
+    void removeFromWindowList(QWidget* window);
+
+public slots:
+    void okButtonPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void updateTitle();
+    SummaryTextBrowser* m_view;
+    QFont m_font;
     QString m_title, m_file;
 };
 

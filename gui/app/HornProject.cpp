@@ -32,13 +32,13 @@ HornProject::HornProject(QObject* parent)
     m_opatabModel->setSourceModel(m_variableModel);
     m_variables = m_variableModel;
     // ---- end optimisation variables (v36)
+    m_goalProxy.setSourceModel(&m_goalTable);
+    attachGoalModels();
     // ---- optimisation property table (p36)
     m_optimPropertyData = std::make_unique<DataModel>();
     m_optimPropertyModel =
         std::make_unique<optimisation::OptimPropertyModel>(m_variableModel, m_optimPropertyData.get());
     // ---- end optimisation property table (p36)
-    m_goalProxy.setSourceModel(&m_goalTable);
-    attachGoalModels();
 }
 
 HornProject::~HornProject()

@@ -189,6 +189,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_insertSection = new QAction(tr("Insert section(s)"), this);
     m_insertSection->setCheckable(true);
     connectActions();
+    connectOptimisation();
     connectExteriorActions();
 
     QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));

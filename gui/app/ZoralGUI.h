@@ -200,6 +200,10 @@ public slots:
     void removeSubreflector();
     void importSubreflector();
 
+    // ---- optimisation launch (ZoralGUIOptimise.cpp)
+    // The optimisation launcher over the current project; the views are refreshed afterwards.
+    void onOptimiseHorn();
+    // ---- end optimisation launch
     // Groups of the 2D view (ZoralGUIGroups.cpp): the Edit actions "open" and "close" act on the
     // group of the object worked on, and are enabled only when it can be opened or closed.
     void groupOpen();
@@ -209,6 +213,7 @@ public slots:
 private:
     void connectGroupActions();
     void connectActions();
+    void connectOptimisation();  // ZoralGUIOptimise.cpp
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
     void connectGeometryImport();
@@ -265,10 +270,6 @@ private:
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
     bool m_grid = true;    // the 2D view's grid flag
-    // The "Variables" tab: horn preview, variable table, property table.
-    HornWidgetStatic* m_hornPreview = nullptr;
-    QTableView* m_opatabView = nullptr;
-    QTableView* m_optimPropertyView = nullptr;
 
     // ---- optimisation goals
 public:
@@ -280,6 +281,10 @@ private:
     void bindGoalsPage();
     optimisation::PageOptimGoals* m_goalsPage = nullptr;
     // ---- end optimisation goals
+    // The "Variables" tab: horn preview, variable table, property table.
+    HornWidgetStatic* m_hornPreview = nullptr;
+    QTableView* m_opatabView = nullptr;
+    QTableView* m_optimPropertyView = nullptr;
 };
 
 }  // namespace zoral::app

@@ -119,7 +119,8 @@ using zoral_test::has_line;
 using zoral_test::record;
 
 // Sends a command and returns the replies that arrive until one satisfies done (or time runs out).
-std::vector<std::string> exchange(zoral_test::GuiPeer& gui, const std::string& command, const std::function<bool(const std::string&)>& done)
+std::vector<std::string> exchange(zoral_test::GuiPeer& gui, const std::string& command,
+                                  const std::function<bool(const std::string&)>& done)
 {
     gui.send(command);
     std::vector<std::string> replies;
@@ -140,8 +141,9 @@ TEST(AnalysisProgram, GuiRepliesOfExportAndNavigator)
     // Every request waits for its reply: the program refuses a message that arrives before that.
     gui.send(inst.bin.string());
     EXPECT_EQ(gui.receive(), record("ok"));
-    const std::string xml = "<Class Name=\"sub_obj\" Parent=\"test_obj\"><Attribute Name=\"target\" Type=\"Reference\">"
-                            "<TargetClass Name=\"test_obj\"/><Default/></Attribute></Class>";
+    const std::string xml =
+        "<Class Name=\"sub_obj\" Parent=\"test_obj\"><Attribute Name=\"target\" Type=\"Reference\">"
+        "<TargetClass Name=\"test_obj\"/><Default/></Attribute></Class>";
     auto replies = exchange(gui, "idl class_structure sub_obj", [&](const std::string& r) { return r == xml; });
     EXPECT_TRUE(has_line(replies, xml));
 
@@ -164,3 +166,29 @@ TEST(AnalysisProgram, GuiRepliesOfExportAndNavigator)
 }
 
 }  // namespace
+
+// A list without rows is written as an empty table; the object file reads back as written.
+TEST(AnalysisProgram, EmptyTablesReadBackFromTheObjectFile)
+{
+    const fs::path dir = zoral::test::temp_dir();
+    std::ofstream(dir / "t.kmd")
+        << "command object p create linear_profile\n"
+           "command object p set ( input_radius : 1 mm, output_radius : 2 mm, length : 3 mm )\n"
+           "command object v create optimisation_variables\n"
+           "command object v set ( explicit_variables : table(\"a\" \"p\" \"length\" 1 2), &\n"
+           "                       independent_variables : table() )\n"
+           "files write all t.kob\n"
+           "command object v delete\n"
+           "command object p delete\n"
+           "files read all t.kob\n"
+           "files write all again.kob\n"
+           "quit\n";
+    zoral_test::RunOptions options;
+    const zoral_test::RunResult r = zoral_test::run_in(dir, {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(r.out.find(" ERROR:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" WARNING"), std::string::npos) << r.out;
+    const std::string written = zoral::test::read_file((dir / "t.kob").string());
+    EXPECT_NE(written.find("independent_variables : table"), std::string::npos) << written;
+    EXPECT_EQ(zoral::test::read_file((dir / "again.kob").string()), written);
+}

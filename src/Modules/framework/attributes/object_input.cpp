@@ -289,7 +289,8 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         return fail(routine, "No table available", status);
     bool ok = false;
     const long long cells = read_count(item, ok);
-    if (!ok || cells < 1 || cells > parser_items_count())
+    // An empty table is a table: the object writer writes one for a list without rows.
+    if (!ok || cells < 0 || cells > parser_items_count())
         return fail(routine, "No elements in table: ", status);
     const long long columns = q.struct_template.count();
     const long long rows = columns > 0 ? cells / columns : 0;
@@ -416,14 +417,21 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             }
             bool changed = false;
             switch (e.element_kind) {
-            case att::generic: GEN_INPUT(*e.generic, changed, status); break;
-            case att::structure: STRUCT_INPUT(*e.structure, changed, status); break;
-            case att::sequence: SEQ_INPUT(*e.sequence, changed, status); break;
+            case att::generic:
+                GEN_INPUT(*e.generic, changed, status);
+                break;
+            case att::structure:
+                STRUCT_INPUT(*e.structure, changed, status);
+                break;
+            case att::sequence:
+                SEQ_INPUT(*e.sequence, changed, status);
+                break;
             case att::table:
                 changed = true;
                 TABLE_INPUT(*e.sequence, status);
                 break;
-            default: status = 1;
+            default:
+                status = 1;
             }
             if (status != 0) {
                 KAV_LSI_MESSAGE("ATTRIBUTE_INPUT", "FATAL", ("Invalid data in attribute: " + name).substr(0, 80));

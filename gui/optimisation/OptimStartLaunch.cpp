@@ -1,0 +1,252 @@
+// OptimStartLaunch.cpp — the launch of an optimisation run: its folder and results-tree element,
+// zoral-analysis brought up to date and set up with one get_optimum instance on the project's
+// optimisation manager, the run's command file made repeatable, the run followed under the
+// progress dialog, and the optimised horn taken over when it ended well.
+#include "AnalysisManager.h"
+#include "AnalysisProject.h"
+#include "AnalysisStartModel.h"
+#include "AnalysisValues.h"
+#include "ChannelCom.h"
+#include "GeneratedObject.h"
+#include "Horn.h"
+#include "HornExteriorLinear.h"
+#include "KavroValues.h"
+#include "OptimStart.h"
+#include "ProgressOptimisation.h"
+#include "TError.h"
+#include "UserMessage.h"
+#include "ZoralProxy.h"
+#include "base/platform/atomic_file.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QUndoStack>
+
+#include <climits>
+#include <vector>
+
+namespace zoral::optimisation {
+
+namespace {
+
+constexpr const char* kOrigObjects = "geometry_orig.kob";
+constexpr const char* kOrigSvg = "geometry_orig.svg";
+constexpr const char* kCommandFile = "geometry.kmd";
+constexpr const char* kSummary = "optim_summary.osm";
+constexpr const char* kIterations = "optim_iteration.opd";
+constexpr const char* kOptimObjects = "geometry.kob";
+constexpr const char* kOptimSvg = "geometry.svg";
+
+std::string local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// The analysis objects the goals judge: each goal group's source, when it is a mode-matching
+// analysis, once each, in the order of the goals.
+std::vector<ClassBasePtr> goalAnalyses(const ClassBasePtr& manager)
+{
+    std::vector<ClassBasePtr> out;
+    for (const ClassBasePtr& goal : analysis::referencesAt(manager, "goals")) {
+        if (!goal ||
+            (goal->type() != "optimisation_goals_radiation_pattern" &&
+             goal->type() != "optimisation_goals_tracking_pattern" && goal->type() != "goals_source_return_loss"))
+            continue;
+        const ClassBasePtr source = analysis::referenceAt(goal, "source");
+        if (analysis::isOfType(source, "corrugated_horn_mode_matching") &&
+            std::find(out.begin(), out.end(), source) == out.end())
+            out.push_back(source);
+    }
+    return out;
+}
+
+// The manager writes the run's summary file: summary status "on", file "optim_summary.osm".
+void enableSummary(const ClassBasePtr& manager)
+{
+    analysis::setItemAt(manager, "summary:status", "on");
+    auto* generated = dynamic_cast<GeneratedObject*>(manager.get());
+    if (MemberValue* summary = generated ? generated->member("summary") : nullptr)
+        for (MemberValue& child : summary->children)
+            if (child.spec && child.spec->name == "summary_file")
+                child.text = String(kSummary);
+}
+
+// Sets the variable table's lock for the time of the run and releases it on every way out.
+class EvaluationLock {
+public:
+    explicit EvaluationLock(const std::function<void(bool)>& lock) : m_lock(lock)
+    {
+        if (m_lock)
+            m_lock(true);
+    }
+    ~EvaluationLock()
+    {
+        if (m_lock)
+            m_lock(false);
+    }
+    EvaluationLock(const EvaluationLock&) = delete;
+    EvaluationLock& operator=(const EvaluationLock&) = delete;
+
+private:
+    std::function<void(bool)> m_lock;
+};
+
+// The optimiser left its best values in the analysis program's objects: the horn's objects are
+// read back, the horn laid out again with its exterior, and the project's views told.
+void takeOverOptimisedHorn(analysis::AnalysisProject& project, ZoralProxy& proxy)
+{
+    const std::shared_ptr<Horn> horn = project.horn();
+    if (!horn || !horn->object())
+        return;
+    proxy.readObject({horn->object()});
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (const HornModulePtr module = horn->moduleAt(i))
+            module->refresh();
+    horn->layoutModules();
+    if (const std::shared_ptr<HornExteriorLinear> exterior = horn->exterior()) {
+        exterior->rebuildControlPoints();
+        exterior->notifyParent();
+    }
+    project.notifyChanged();
+}
+
+}  // namespace
+
+QByteArray patchedCommandFile(const QByteArray& commands)
+{
+    QByteArray out = QByteArray("files read all ") + kOrigObjects + "\n" + commands;
+    const QByteArray write = QByteArray("files write all ") + kOptimObjects + "\n";
+    const int quit = out.indexOf("QUIT");
+    if (quit < 0)
+        out += write;
+    else
+        out.insert(quit, write);
+    return out;
+}
+
+long long progressCount(const ClassBasePtr& manager, const QString& algorithm)
+{
+    auto integer = [&](const char* path) {
+        return static_cast<long long>(manager->valueByPath(path).value<kavro::Integer>().value());
+    };
+    // In 64 bits: population times generations may pass the progress bar's int.
+    const long long n = algorithm == "genetic_algorithm" ? integer("ga_population_size") * integer("ga_generations")
+                                                         : integer("max_iterations");
+    return n > INT_MAX ? -1 : n;
+}
+
+void OptimStart::accept()
+{
+    m_model->applyFrequencySteps();
+    const std::shared_ptr<analysis::AnalysisProject> project = m_project.lock();
+    if (!m_manager || !project) {
+        QDialog::accept();
+        return;
+    }
+    if (!parentWidget() || !m_tree) {
+        showUserMessage(MessageKind::Warning, tr("Optimise"),
+                        tr("Internal error. Please save the project and reload ZORAL!"));
+        return;
+    }
+    if (!project->undoStack()->isClean()) {
+        if (ask("ZORAL", tr("The project must be saved before starting the optimisation.\nSave project now?"),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
+            return;
+        if (!m_save || !m_save())
+            return;
+    }
+    // The name becomes a folder of the data folder that a rejected run deletes again: it must be
+    // one fresh folder name, whatever the field held when Ok was pressed.
+    if (!checkName())
+        return;
+    const QString name = m_name->text();
+    try {
+        m_tree->addOptimisation(name);
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, tr("Optimising"), e.message);
+        return;
+    }
+    m_tree->setComment(name, m_comment->toPlainText());
+    for (const ClassBasePtr& a : goalAnalyses(m_manager))
+        for (const char* file : {"output_file_name", "coef_file_name"})
+            analysis::setTextAt(a, file, " ");
+    enableSummary(m_manager);
+    try {
+        launch(project, name);
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, tr("Optimising"),
+                        tr("Error occured during the optimisation!\n") + e.message);
+        QDialog::accept();
+    } catch (...) {
+        QDialog::accept();
+    }
+}
+
+void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& project, const QString& name)
+{
+    if (!ZoralProxy::exists())
+        throw TError(tr("ZORAL has encountered an error! Please contact KAVRO."));
+    const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    const QDir folder = m_tree->projectSubDir(name);
+    // The run's function instance must be the only one the command file and "compute" run.
+    proxy->deleteFunctions();
+    project->updateAnalysisModule(*proxy);
+    proxy->customizeDirectory(local8Bit(folder.absolutePath()));
+    proxy->writeAllFiles(kOrigObjects);
+    emit exportSvg(folder.absoluteFilePath(kOrigSvg));
+    proxy->createFunction(m_manager->name(), "get_optimum", "");
+    const QString commandFile = folder.absolutePath() + "/" + kCommandFile;
+    proxy->writeKmdFile(local8Bit(commandFile));
+    {
+        // A command file that cannot be read counts as empty: the patched one still repeats the run.
+        QFile file(commandFile);
+        QByteArray commands;
+        if (file.open(QIODevice::ReadOnly))
+            commands = file.readAll();
+        file.close();
+        const QByteArray patched = patchedCommandFile(commands);
+        std::string error;
+        if (write_file_atomically(local8Bit(commandFile),
+                                  std::string_view(patched.constData(), static_cast<std::size_t>(patched.size())),
+                                  error) != 0)
+            showUserMessage(MessageKind::Warning, "ZORAL", QString::fromLocal8Bit(error.c_str()));
+    }
+
+    EvaluationLock lock(m_lock);
+    const QString algorithm = m_algorithm->currentText();
+    bool accepted = false;
+    {
+        analysis::ProgressOptimisation progress(folder.absolutePath() + "/" + kIterations);
+        const long long n = progressCount(m_manager, algorithm);
+        if (n >= 0)
+            progress.progressBar()->setRange(0, static_cast<int>(n));
+        progress.setStatusText(algorithm == "genetic_algorithm" ? tr("Calculations completed:")
+                                                                : tr("Iterations completed:"));
+        accepted = progress.attachChannel(proxy->channel());
+    }
+    if (!accepted) {
+        // The run leaves nothing: its folder and element go, the analysis program gets the
+        // project's objects back as the GUI has them.
+        proxy->customizeDirectory(local8Bit(m_tree->projectDirectory().absolutePath()));
+        m_tree->removeAnalysisByName(name);
+        project->updateAnalysisModule(*proxy);
+        return;
+    }
+    takeOverOptimisedHorn(*project, *proxy);
+    proxy->writeAllFiles(kOptimObjects);
+    emit exportSvg(folder.absoluteFilePath(kOptimSvg));
+    auto inFolder = [&](const char* file) { return folder.absolutePath() + "/" + file; };
+    m_tree->registerOptimisationResults(name, inFolder(kOrigObjects), inFolder(kOptimObjects),
+                                        folder.absoluteFilePath(kOrigSvg), folder.absoluteFilePath(kOptimSvg),
+                                        inFolder(kSummary), inFolder(kIterations));
+    m_name->setText(m_tree->uniqueName(name));
+    m_nameEdited = false;
+    proxy->customizeDirectory(local8Bit(m_tree->projectDirectory().absolutePath()));
+    if (m_save)
+        m_save();
+    QDialog::accept();
+}
+
+}  // namespace zoral::optimisation
