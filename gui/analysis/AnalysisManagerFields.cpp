@@ -6,6 +6,7 @@
 #include "AnalysisCommands.h"
 #include "CalculateCuts.h"
 #include "ChannelCom.h"
+#include "EDIQuadSelector.h"
 #include "PlotSetupLists.h"
 #include "ProgressReport.h"
 #include "RunFolders.h"
@@ -124,6 +125,25 @@ void AnalysisManager::calculateField(const QString& run, const QString& sub, con
         m_proxy->customizeDirectory(m_projectDir.absolutePath().toStdString());
     } catch (const TError& e) {
         zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+    }
+}
+
+void AnalysisManager::performPlotApertureFields()
+{
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QDomElement e = elementOf(index);
+        const QString run = enclosingRun(e).attribute("name", "Analysis");
+        const QString sub = inheritedAttribute(e, "name");
+        const QString file = run + "/" + inheritedAttribute(e, "path");
+        // The field is computed from the run's stored objects the first time it is asked for.
+        calculateApertureFields(run, sub, file);
+        if (!m_generalSelector)
+            return;
+        m_generalSelector->setParameters(apertureFieldPlotSetup());
+        m_generalSelector->setFile(file, {run, sub});
+        m_generalSelector->setPlotCombination(findAction("toggleGenericAmplitude")->isChecked(),
+                                              findAction("toggleGenericPhase")->isChecked());
+        m_generalSelector->show();
     }
 }
 

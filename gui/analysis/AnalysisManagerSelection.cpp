@@ -35,7 +35,6 @@ const SpecifyEntry kSpecifyEntries[] = {
     {"performPlotTransmissionCoefficientSlot", transmissionCoefficientModulesPlotSetup, false,
      "toggleRadiationPatternAmplitude", "toggleRadiationPatternPhase"},
     {"performPlotApertureModalSpectra", modeSpectrumPlotSetup, false, "toggleGenericAmplitude", "toggleGenericPhase"},
-    {"performPlotApertureFields", apertureFieldPlotSetup, false, "toggleGenericAmplitude", "toggleGenericPhase"},
 };
 }  // namespace
 

@@ -217,6 +217,8 @@ private:
     // The window area beside the results tree and the plot handler behind its plots.
     void createPlotArea(QSplitter* splitter);
     void attachPlotArea(const QDir& dataFolder);
+    // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
+    void addResultFileActions();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
