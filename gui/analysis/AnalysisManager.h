@@ -205,6 +205,9 @@ public slots:
     void showToleranceAnalysisSummary();
     void showOptimisationIterationPlots();
     void recalculatePlots();
+    // "Recalculate Cuts" of the pattern dialog: the cuts of the run it shows, then the dialog again
+    // when reopen is set.
+    void recalculateAndAnalysePlots(bool reopen);
     void performPlotApertureModalSpectraSelected();
     void performPlotApertureFields();
     void performPlotApertureFieldsSelected();

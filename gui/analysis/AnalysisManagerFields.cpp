@@ -30,6 +30,24 @@ void AnalysisManager::recalculatePlots()
     dialog->deleteLater();
 }
 
+void AnalysisManager::recalculateAndAnalysePlots(bool reopen)
+{
+    if (!m_proxy || !m_fieldCutSelector)
+        return;
+    const QString file = m_fieldCutSelector->fileName();
+    const QStringList names = m_fieldCutSelector->titlePrefixes();
+    // A file plotted from outside the runs has no run whose cuts could be computed again.
+    if (names.value(0).isEmpty())
+        return;
+    auto* dialog = new CalculateCuts(this, names, m_proxy);
+    dialog->exec();
+    dialog->deleteLater();
+    if (!file.isEmpty() && reopen) {
+        m_fieldCutSelector->setFile(file, names);
+        m_fieldCutSelector->show();
+    }
+}
+
 void AnalysisManager::calculateApertureFields(const QString& run, const QString& sub, const QString& file)
 {
     calculateField(run, sub, file, false);

@@ -68,9 +68,11 @@ void AnalysisManager::performPlotUVGridSpectrogramSelected()
 {
     const QMap<QString, FrequencySelection> files = selectedFrequencyFiles();
     EDIDualRange* selector = makeSpectrogramSelector();
-    if (!selector || files.isEmpty())
+    if (!selector)
         return;
     selector->setParameters(uvGridSpectrogramSetup());
+    if (files.isEmpty())
+        return;
     const bool phase = findAction("toggleGenericPhase")->isChecked();
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString& file = it.key();

@@ -6,6 +6,7 @@
 // kept as a picture (build/screenshots).
 #include "AnalysisManager.h"
 #include "AnalysisViewer.h"
+#include "CalculateCuts.h"
 #include "DomModel.h"
 #include "EDIDualRange.h"
 #include "EDIQuadSelector.h"
@@ -352,4 +353,46 @@ TEST_F(ExampleRunFieldPlots, SpecifyApertureFieldComputesTheFieldFirst)
     tree.findAction("performPlotApertureFields")->trigger();
     EXPECT_EQ(progressRuns, 1);
     EXPECT_TRUE(gui_test::userMessages().empty());
+}
+
+TEST_F(ExampleRunFieldPlots, RecalculateCutsInThePatternDialogActsOnTheRunItShowsOnly)
+{
+    ASSERT_TRUE(QFile::copy(QString::fromStdString((plot_test::exampleRun() / "pattern.edi").string()),
+                            runDir.filePath("pattern.edi")));
+    tree.registerCuts({run, "horn1"}, runDir.filePath("pattern.edi"), frequencies);
+    select({row("SubAnalysis", "Cuts")});
+    tree.findAction("performPlotRadiationPatternSpecified")->trigger();
+    EDIQuadSelector* dialog = nullptr;
+    for (EDIQuadSelector* d : tree.findChildren<EDIQuadSelector*>())
+        if (d->isVisible())
+            dialog = d;
+    ASSERT_TRUE(dialog) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
+    ASSERT_EQ(dialog->titlePrefixes(), QStringList({run, "horn1"}));
+    QStringList opened;
+    const auto cancelCuts = [&opened](CalculateCuts& cuts) {
+        opened << cuts.selectedAnalysis();
+        cuts.reject();
+    };
+    // The run's own cuts: the recalculation dialog on its analysis, then the pattern dialog again.
+    answers.once<CalculateCuts>(cancelCuts);
+    dialog->findChild<QPushButton*>("pushButton_Special")->click();
+    EXPECT_EQ(opened, QStringList{"CalculateCuts1234__horn1"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->fileName(), run + "/pattern.edi");
+    EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateCuts1234__").isEmpty());
+    dialog->reject();
+
+    // A pattern file from outside the runs, opened after the run's: no run's cuts are touched.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(runDir.filePath("pattern.edi"), elsewhere.filePath("pattern.edi")));
+    tree.setFileChooser(
+        [&](const QString&, const QString&, const QString&) { return elsewhere.filePath("pattern.edi"); });
+    tree.findAction("plotRadiationPatternFromFile")->trigger();
+    ASSERT_TRUE(dialog->isVisible());
+    answers.once<CalculateCuts>(cancelCuts);
+    dialog->findChild<QPushButton*>("pushButton_Special")->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
 }

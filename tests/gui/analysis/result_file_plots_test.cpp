@@ -31,8 +31,6 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
-using edi_fixture::axis;
-using edi_fixture::Variable;
 
 namespace {
 
@@ -49,15 +47,8 @@ const char* kDocument = R"(<!DOCTYPE Project>
 void writeResultFiles(const QDir& folder)
 {
     ASSERT_TRUE(folder.mkpath("."));
-    ASSERT_TRUE(edi_fixture::write(folder.filePath("rl.edi").toStdString(),
-                                   {axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10}),
-                                    Variable{"rl", "ReturnLoss", {3}, {"freq"}, 8, {-20, -25, -30}, {}}}));
-    const std::vector<std::complex<double>> field(2 * 3 * 2 * 2, {0.5, 0.5});
-    ASSERT_TRUE(edi_fixture::write(
-        folder.filePath("cut.edi").toStdString(),
-        {axis("f", "Frequency", {1.4e10, 1.5e10}), axis("t", "Theta", {0, 1, 2}), axis("p", "Phi", {0, 90}),
-         Variable{"c", "ProjectionComponents:Circular", {2}, {}, 3, {}, {}, {"RHC", "LHC"}},
-         Variable{"field", "Field:RadiationPattern", {2, 3, 2, 2}, {"f", "t", "p", "c"}, 10, {}, field}}));
+    ASSERT_TRUE(edi_fixture::writeReturnLoss(folder.filePath("rl.edi").toStdString()));
+    ASSERT_TRUE(edi_fixture::writeCircularCut(folder.filePath("cut.edi").toStdString()));
 }
 
 struct Entry {
