@@ -339,10 +339,7 @@ TEST_F(ExampleRunFieldPlots, SpecifyApertureFieldComputesTheFieldFirst)
     ASSERT_TRUE(runDir.exists("horn1/aperture.edi"));
     EXPECT_EQ(progressRuns, 1);
     EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateAperture1234__").isEmpty());
-    EDIQuadSelector* shown = nullptr;
-    for (EDIQuadSelector* d : tree.findChildren<EDIQuadSelector*>())
-        if (d->isVisible())
-            shown = d;
+    EDIQuadSelector* shown = gui_test::visibleChild<EDIQuadSelector>(tree);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->fileName(), run + "/horn1/aperture.edi");
     EXPECT_EQ(shown->titlePrefixes(), QStringList({run, "horn1"}));
@@ -362,10 +359,7 @@ TEST_F(ExampleRunFieldPlots, RecalculateCutsInThePatternDialogActsOnTheRunItShow
     tree.registerCuts({run, "horn1"}, runDir.filePath("pattern.edi"), frequencies);
     select({row("SubAnalysis", "Cuts")});
     tree.findAction("performPlotRadiationPatternSpecified")->trigger();
-    EDIQuadSelector* dialog = nullptr;
-    for (EDIQuadSelector* d : tree.findChildren<EDIQuadSelector*>())
-        if (d->isVisible())
-            dialog = d;
+    EDIQuadSelector* dialog = gui_test::visibleChild<EDIQuadSelector>(tree);
     ASSERT_TRUE(dialog) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     ASSERT_EQ(dialog->titlePrefixes(), QStringList({run, "horn1"}));
     QStringList opened;

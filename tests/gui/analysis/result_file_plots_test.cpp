@@ -81,13 +81,7 @@ protected:
             return answer;
         });
     }
-    EDIQuadSelector* visibleSelector() const
-    {
-        for (EDIQuadSelector* d : tree.findChildren<EDIQuadSelector*>())
-            if (d->isVisible())
-                return d;
-        return nullptr;
-    }
+    EDIQuadSelector* visibleSelector() const { return gui_test::visibleChild<EDIQuadSelector>(tree); }
 
     QTemporaryDir dir;
     QDir data, received;
@@ -238,10 +232,7 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     ASSERT_TRUE(pattern->isEnabled());
     pattern->trigger();
     EXPECT_EQ(user.fileCaptions, std::vector<QString>{"Open pattern cut file"});
-    EDIQuadSelector* shown = nullptr;
-    for (EDIQuadSelector* d : gui.resultsTree()->findChildren<EDIQuadSelector*>())
-        if (d->isVisible())
-            shown = d;
+    EDIQuadSelector* shown = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
     ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     EXPECT_EQ(shown->fileName(), "../received/cut.edi");
     shown->reject();
