@@ -3,7 +3,9 @@
 
 #include "AnalysisListModel.h"
 #include "AppSettings.h"
+#include "GeneratedObject.h"
 #include "Horn.h"
+#include "ObjectFactory.h"
 #include "SimpleModules.h"
 #include "TError.h"
 #include "TabStates.h"
@@ -22,6 +24,12 @@ HornProject::HornProject(QObject* parent)
 {
     connect(&m_undoStack, &QUndoStack::cleanChanged, this, &HornProject::cleanChanged);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &HornProject::undoStackModified);
+    // ---- optimisation variables (v36)
+    m_variableModel = new optimisation::VariableModel(this);
+    m_opatabModel = new optimisation::OpatabModel(this);
+    m_opatabModel->setSourceModel(m_variableModel);
+    m_variables = m_variableModel;
+    // ---- end optimisation variables (v36)
 }
 
 HornProject::~HornProject()
@@ -35,6 +43,7 @@ std::shared_ptr<HornProject> HornProject::create(QObject* parent)
 {
     std::shared_ptr<HornProject> project(new HornProject(parent));
     project->setDesignFrequency(storedDesignFrequency());
+    project->m_variableModel->setProject(project);
     return project;
 }
 
@@ -70,6 +79,7 @@ void HornProject::clear()
     m_horn.reset();
     m_analysisList->setAnalyses({});
     m_optimiser.reset();
+    attachOptimisationModels();
 }
 
 void HornProject::buildHorn() { m_horn = m_hornObject ? Horn::create(nullptr, m_hornObject) : nullptr; }
@@ -177,6 +187,7 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     if (!managers.empty())
         m_optimiser = proxy.findObject(*managers.begin(), 1);
     buildHorn();
+    attachOptimisationModels();
     if (!m_hornObject)
         ask(m_parentWidget,
             {QMessageBox::Warning, "ZORAL", tr("The project seems to be corrupted!\nNo geometry found!\n"),
@@ -184,6 +195,44 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     emit changed();
     emit updateAll();
 }
+
+// ---- optimisation variables (v36) ---------------------------------------------------------------------
+
+void HornProject::ensureOptimiser()
+{
+    // Twins in the analysis program when it is connected; detached objects before that.
+    const bool connected = ZoralProxy::exists();
+    const auto make = [connected](const char* type) {
+        ClassBasePtr object = createAnalysisObject(connected ? 0 : 2, type, "optimiser");
+        // Known to the link by name, so that replies naming it find this object.
+        if (object && connected)
+            ZoralProxy::instance()->registerObject(object->name(), object);
+        return object;
+    };
+    if (!m_optimiser)
+        m_optimiser = make("optimisation_manager");
+    auto* manager = dynamic_cast<GeneratedObject*>(m_optimiser.get());
+    MemberValue* variables = manager ? manager->member("variables") : nullptr;
+    if (variables && !variables->reference)
+        variables->reference = make("optimisation_variables");
+    if (connected)
+        updateAnalysisModule(*ZoralProxy::instance());
+    emit changed();
+    attachOptimisationModels();
+}
+
+void HornProject::attachOptimisationModels()
+{
+    m_variableModel->setVariables(m_optimiser);
+    m_opatabModel->setSourceModel(m_variableModel);
+}
+
+editing::OptimisationVariables* HornProject::optimisationVariables() const
+{
+    return m_variableModel->variables() ? m_variableModel : nullptr;
+}
+
+// ---- end optimisation variables (v36) -----------------------------------------------------------------
 
 void HornProject::cleanChanged(bool clean) { emit modified(!clean); }
 

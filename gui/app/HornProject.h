@@ -6,6 +6,8 @@
 #include "EditingProject.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
+#include "OpatabModel.h"
+#include "VariableModel.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -25,7 +27,7 @@ class ZoralProxy;
 
 namespace zoral::app {
 
-class HornProject : public QObject, public analysis::AnalysisProject, public editing::EditingProject {
+class HornProject : public QObject, public optimisation::OptimisationProject, public editing::EditingProject {
     Q_OBJECT
 public:
     // A new document; its design frequency comes from the settings, read without defaults.
@@ -85,6 +87,21 @@ public:
     // file: the analyses, the horn they analyse and the optimisation manager.
     void loadFromAnalysisModule(ZoralProxy& proxy);
 
+    // ---- optimisation variables (v36)
+    // The optimisation manager, or null.
+    ClassBasePtr optimiser() const { return m_optimiser; }
+    // Makes the optimisation manager "optimiser" with its variables object when they are missing,
+    // sends the objects to the analysis program and attaches the optimisation models.
+    void ensureOptimiser() override;
+    // The optimisation models follow the present optimisation manager (made, replaced or gone).
+    void attachOptimisationModels();
+    optimisation::VariableModel* variableModel() const { return m_variableModel; }
+    // The free variables with their start values and bounds, for the "Variables" page's table.
+    optimisation::OpatabModel* opatabModel() const { return m_opatabModel; }
+    // The variables that geometry edits ask about; none before the project has a variables object.
+    editing::OptimisationVariables* optimisationVariables() const override;
+    // ---- end optimisation variables (v36)
+
 signals:
     void nameChanged(QString name);
     void modified(bool modified);
@@ -110,6 +127,10 @@ private:
     ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
+    // ---- optimisation variables (v36): children of the project
+    optimisation::VariableModel* m_variableModel = nullptr;
+    optimisation::OpatabModel* m_opatabModel = nullptr;
+    // ---- end optimisation variables (v36)
 };
 
 }  // namespace zoral::app

@@ -121,6 +121,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_hornView->setGrid(m_grid);
     connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
     connectEditingView();
+    connectGroupActions();
     connectGeometryImport();
     registerCorrugationListEditors();
     connectSectionActions();

@@ -192,7 +192,14 @@ public slots:
     void removeSubreflector();
     void importSubreflector();
 
+    // Groups of the 2D view (ZoralGUIGroups.cpp): the Edit actions "open" and "close" act on the
+    // group of the object worked on, and are enabled only when it can be opened or closed.
+    void groupOpen();
+    void groupClose();
+    void updateGroupActions();
+
 private:
+    void connectGroupActions();
     void connectActions();
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();

@@ -31,6 +31,7 @@ void ZoralGUI::showHorn()
         m_propertyEditor->setProject({m_project ? m_project->undoStack() : nullptr, horn});
         m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
     }
+    updateGroupActions();
 }
 
 void ZoralGUI::connectEditingView()

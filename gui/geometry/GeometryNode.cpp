@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TObject::~TObject() = default;
 
@@ -32,6 +33,46 @@ AttributeReference TObject::linkedAttribute(const zoral::ClassBasePtr&, const QS
 }
 AttributeReference TObject::inputAttribute() const { throw TError("No such object or path"); }
 AttributeReference TObject::outputAttribute() const { throw TError("No such object or path"); }
+
+bool TObject::isOpen() const
+{
+    if (isGroup())
+        return m_open;
+    const TObjectPtr up = parent();
+    return up && up->isOpen();
+}
+
+bool TObject::canOpen() const
+{
+    if (isGroup())
+        return !m_open;
+    const TObjectPtr up = parent();
+    return up && up->canOpen();
+}
+
+bool TObject::canClose() const
+{
+    if (isGroup())
+        return m_open;
+    const TObjectPtr up = parent();
+    return up && up->canClose();
+}
+
+bool TObject::open()
+{
+    if (isGroup())
+        return !std::exchange(m_open, true);
+    const TObjectPtr up = parent();
+    return up && up->open();
+}
+
+bool TObject::close()
+{
+    if (isGroup())
+        return std::exchange(m_open, false);
+    const TObjectPtr up = parent();
+    return up && up->close();
+}
 
 void TObject::move(const kavro::UnnnnPoint&, const kavro::UnnnnPoint& d, bool) { moveBy(d); }
 

@@ -76,6 +76,17 @@ public:
     virtual AttributeReference inputAttribute() const;  // TError unless the node has ends
     virtual AttributeReference outputAttribute() const;
 
+    // Groups. A closed group stands for its members in the 2D view: a click on any member picks the
+    // group, and only the group's own markers show. An open group lets clicks reach each member and
+    // shows the members' markers. A node that is no group answers for the group it lies in; at the
+    // top of the tree it can be neither opened nor closed.
+    virtual bool isGroup() const { return false; }
+    bool isOpen() const;
+    bool canOpen() const;
+    bool canClose() const;
+    virtual bool open();   // true when a flag changed
+    virtual bool close();  // true when a flag changed
+
     const TObjectList& children() const { return m_children; }
     const std::vector<MarkerPtr>& markers() const { return m_markers; }
     void addMarker(const MarkerPtr& marker);
@@ -102,6 +113,7 @@ private:
     TObjectList m_children;
     std::vector<MarkerPtr> m_markers;
     std::vector<TListener*> m_listeners;
+    bool m_open = false;  // groups only
 };
 
 // Builds a node the way every creator must: owning pointer first, then the self link.

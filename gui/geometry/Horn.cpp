@@ -20,6 +20,8 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
         return nullptr;
     auto horn = makeNode<Horn>(parent);
     horn->m_object = object;
+    // A new horn is shown open, so that the first click reaches a section.
+    horn->open();
     if (std::vector<zoral::ClassBasePtr>* sections = horn->hornSections()) {
         for (auto it = sections->begin(); it != sections->end();) {
             if (*it) {

@@ -27,6 +27,8 @@ public:
     static std::shared_ptr<Horn> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
 
     zoral::ClassBasePtr object() const override { return m_object; }
+    // Its sections, exterior and subreflector are its members.
+    bool isGroup() const override { return true; }
     int moduleCount() const { return static_cast<int>(m_modules.size()); }
     HornModulePtr moduleAt(int index) const;  // null outside the list
     int indexOf(const HornModule* module) const;

@@ -22,6 +22,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zoral::views;
@@ -76,6 +77,7 @@ void HornWidgetGL::setObject(const TObjectPtr& root)
     m_picked.reset();
     m_marker.reset();
     m_current.reset();
+    m_worked.reset();
     m_context.reset();
     leaveCreation();
     m_state = MouseIdle;
@@ -239,19 +241,24 @@ void HornWidgetGL::drawSelection()
     glDisable(GL_DEPTH_TEST);
     glLineWidth(2);
     glColor3d(0.85, 0, 0);
-    for (const TObjectPtr& node : m_selection) {
-        if (!node || dynamic_cast<const Marker*>(node.get()))
+    for (const TObjectPtr& selected : m_selection) {
+        if (!selected || dynamic_cast<const Marker*>(selected.get()))
             continue;
-        const Outline line = drawnOutline(*node);
-        const TObjectPtr parent = node->parent();
-        for (const double sign : {1.0, -1.0}) {
-            if (sign < 0 && !(parent && drawsMirrored(*parent)))
-                break;
-            glBegin(GL_LINE_STRIP);
-            for (const QPointF& p : line)
-                glVertex2d(origin.x() + p.x(), origin.y() + sign * p.y());
-            glEnd();
-        }
+        // A selected group is drawn as all its members.
+        forEachNode(selected, [&](const TObjectPtr& node) {
+            if (dynamic_cast<const Marker*>(node.get()))
+                return;
+            const Outline line = drawnOutline(*node);
+            const TObjectPtr parent = node->parent();
+            for (const double sign : {1.0, -1.0}) {
+                if (sign < 0 && !(parent && drawsMirrored(*parent)))
+                    break;
+                glBegin(GL_LINE_STRIP);
+                for (const QPointF& p : line)
+                    glVertex2d(origin.x() + p.x(), origin.y() + sign * p.y());
+                glEnd();
+            }
+        });
     }
     const double half = m_markerSize / (2 * m_view.scale);
     const TObjectPtr current = m_current.lock();
@@ -327,7 +334,35 @@ void HornWidgetGL::drawGrid()
 
 // ---- selection and picking ------------------------------------------------------------------------
 
-std::vector<MarkerPtr> HornWidgetGL::shownMarkers() const { return zoral::views::shownMarkers(m_selection); }
+std::vector<MarkerPtr> HornWidgetGL::shownMarkers() const
+{
+    std::vector<MarkerPtr> out = drawnMarkers(m_root);
+    for (const MarkerPtr& m : zoral::views::shownMarkers(m_selection))
+        if (std::find(out.begin(), out.end(), m) == out.end())
+            out.push_back(m);
+    return out;
+}
+
+TObjectPtr HornWidgetGL::groupTarget() const
+{
+    if (const TObjectPtr current = m_current.lock())
+        return current;
+    return m_selection.empty() ? nullptr : m_selection.front();
+}
+
+void HornWidgetGL::onOpen()
+{
+    if (const TObjectPtr target = groupTarget())
+        target->open();
+    selectNone();
+}
+
+void HornWidgetGL::onClose()
+{
+    if (const TObjectPtr target = groupTarget())
+        target->close();
+    selectNone();
+}
 
 void HornWidgetGL::pick(const QPoint& pixel)
 {
@@ -351,6 +386,7 @@ void HornWidgetGL::selectNone()
     const bool had = !m_selection.empty();
     m_selection.clear();
     m_current.reset();
+    m_worked.reset();
     if (had)
         emit selectionChanged(m_selection);
     update();
@@ -366,23 +402,39 @@ void HornWidgetGL::zoomSelection()
     update();
 }
 
+bool HornWidgetGL::selectable(const TObjectPtr& picked) const
+{
+    // The root is picked as a whole only as a closed group standing for its members.
+    return picked && (picked != m_root || picked->isGroup());
+}
+
 void HornWidgetGL::selectPress()
 {
     const TObjectPtr picked = m_picked.lock();
-    if (picked && picked != m_root)
+    if (selectable(picked)) {
         m_current = picked;
-    else
+        m_worked = picked;
+    } else {
         m_current.reset();
+    }
 }
 
 void HornWidgetGL::selectRelease()
 {
     const TObjectPtr picked = m_picked.lock();
     m_selection.clear();
-    if (picked && picked != m_root)
+    if (selectable(picked)) {
         m_selection.push_back(picked);
-    else
+        // Opens the group the object lies in (a picked group opens itself), so that the next click
+        // reaches its members.
+        picked->open();
+    } else {
+        // A click on empty space ends the work inside the group: it closes again.
+        if (const TObjectPtr worked = m_worked.lock())
+            worked->close();
         m_current.reset();
+        m_worked.reset();
+    }
     update();
     emit selectionChanged(m_selection);
 }

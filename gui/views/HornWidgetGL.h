@@ -76,8 +76,10 @@ public:
     const TObjectList& selection() const { return m_selection; }
     TObjectPtr currentObject() const { return m_current.lock(); }
     TObjectPtr pickedObject() const { return m_picked.lock(); }
-    // The markers drawn (and pickable) for the present selection.
+    // The markers drawn (and pickable): those the open groups show, and those of the selection.
     std::vector<MarkerPtr> shownMarkers() const;
+    // What opening and closing a group act on: the current object, else the first one selected.
+    TObjectPtr groupTarget() const;
     QMenu* contextMenu() const { return m_contextMenu; }
     QActionGroup* contextActions() const { return m_contextActions; }
     // Runs both picking passes around a widget pixel: the marker under it wins over the outline.
@@ -124,6 +126,9 @@ public slots:
     void selectNone();
     void handleContextPress(QAction* action);
     void onHideContextMenu() { m_picked.reset(); }
+    // Open or close the group of groupTarget(); either way nothing stays selected.
+    void onOpen();
+    void onClose();
     double getZoom() const { return m_view.scale; }
     void setGrid(bool on) { m_grid = on; }
     bool getGrid() const { return m_grid; }
@@ -144,6 +149,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    bool selectable(const TObjectPtr& picked) const;
     void selectPress();
     void selectRelease();
     void moveDrag();
@@ -180,6 +186,9 @@ private:
     double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
     kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
     std::weak_ptr<TObject> m_picked, m_marker, m_context, m_current;
+    // The object of the last press on something (kept after a drag): a click on empty space closes
+    // its group.
+    std::weak_ptr<TObject> m_worked;
     TObjectList m_selection;
     std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
     QPointer<QUndoStack> m_undoStack;

@@ -32,7 +32,44 @@ void appendMarkersOf(const TObjectPtr& node, std::vector<MarkerPtr>& out)
             out.push_back(m);
 }
 
+void appendDrawnMarkers(const TObjectPtr& node, std::vector<MarkerPtr>& out)
+{
+    if (!node || dynamic_cast<const Marker*>(node.get()))
+        return;
+    if (node->isGroup() && !node->isOpen()) {
+        appendMarkersOf(node, out);
+        return;
+    }
+    if (!node->isGroup())
+        appendMarkersOf(node, out);
+    for (const TObjectPtr& child : node->children())
+        appendDrawnMarkers(child, out);
+}
+
+// What a hit on `node` stands for: the outermost closed group between the root and the node, or
+// the node itself.
+TObjectPtr answeringNode(const TObjectPtr& root, const TObjectPtr& node)
+{
+    std::vector<TObjectPtr> chain;
+    for (TObjectPtr n = node; n; n = n->parent()) {
+        chain.push_back(n);
+        if (n == root)
+            break;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->isGroup() && !(*it)->isOpen())
+            return *it;
+    return node;
+}
+
 }  // namespace
+
+std::vector<MarkerPtr> drawnMarkers(const TObjectPtr& root)
+{
+    std::vector<MarkerPtr> out;
+    appendDrawnMarkers(root, out);
+    return out;
+}
 
 double distanceToPolyline(const Outline& line, QPointF p)
 {
@@ -103,7 +140,7 @@ TObjectPtr pickObject(const TObjectPtr& root, QPointF p, double halfBox)
             bestDistance = d;
         }
     });
-    return best;
+    return best ? answeringNode(root, best) : nullptr;
 }
 
 }  // namespace zoral::views

@@ -23,8 +23,15 @@ struct Reference {
 
 Reference reference(double d2, double rr, int n)
 {
-    std::vector<double> t(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n));
-    GAUSS_LEGENDRE(n, t.data(), w.data());
+    // The nodes of the last order asked for, kept: the grid below asks for many pairs.
+    static int kept = 0;
+    static std::vector<double> t, w;
+    if (kept != n) {
+        t.assign(static_cast<std::size_t>(n), 0.0);
+        w.assign(static_cast<std::size_t>(n), 0.0);
+        GAUSS_LEGENDRE(n, t.data(), w.data());
+        kept = n;
+    }
     Reference r{};
     const cplx j(0, 1);
     for (std::size_t q = 0; q < t.size(); ++q) {
@@ -82,6 +89,39 @@ TEST(ExteriorPhiRule, ChosenOrderMatchesAHighOrderReference)
         for (int i = 0; i < 6; ++i)
             EXPECT_LE(std::abs(values[i] - ref.value[i]), 1e-11 * ref.magnitude[i]) << "integral " << i;
     }
+}
+
+// Pairs over a grid of radii and distances, close to the axis and far from it, near and apart:
+// every pair that does not take the full rule meets the reference, whichever rule it takes.
+TEST(ExteriorPhiRule, EveryChosenRuleMeetsTheReferenceOverAGrid)
+{
+    int checked = 0;
+    for (double rm : {0.01, 0.05, 0.3, 1.0, 2.0, 5.0, 12.0, 30.0, 60.0, 120.0})
+        for (double ratio : {1.0, 0.95, 0.8, 0.5, 0.3, 0.1})
+            for (double d = 1e-3; d < 400.0; d *= 1.25) {
+                const double rn = rm * ratio, d2 = d * d, rr = rm * rn;
+                if (exterior_phi_order(d2, rr) == EXTERIOR_STATE::EXT_GL_ORDER)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "rm " << rm << " rn " << rn << " d " << d);
+                const std::array<cplx, 6> values = values_of(exterior_phi_integrals(d2, rr));
+                const Reference ref = reference(d2, rr, 1200);
+                for (int i = 0; i < 6; ++i)
+                    ASSERT_LE(std::abs(values[i] - ref.value[i]), 1e-11 * ref.magnitude[i]) << "integral " << i;
+                ++checked;
+            }
+    EXPECT_GT(checked, 200);
+}
+
+// A pair whose integrands peak sharply at phi = 0 but not beyond the rules' reach needs far fewer
+// points than a rule spread evenly in phi would take.
+TEST(ExteriorPhiRule, NearPairsTakeACrowdedRuleOfFewPoints)
+{
+    // d = 0.4 beside radii of 2: 64 points evenly in phi; d = 1 beside radii of 5: 64 as well.
+    EXPECT_LE(exterior_phi_order(0.16, 4.0), 32);
+    EXPECT_LE(exterior_phi_order(1.0, 25.0), 40);
+    EXPECT_GE(exterior_phi_near_scale(0.16, 4.0), 0);
+    EXPECT_EQ(exterior_phi_near_scale(0.0, 4.0), -1);
+    EXPECT_EQ(exterior_phi_near_scale(1.0, 0.0), -1);
 }
 
 TEST(ExteriorPhiRule, FarPairsTakeFewPointsAndNearOnesTheFullRule)

@@ -18,6 +18,7 @@
 #include "Wizard.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
+#include "app_example_fixture.h"
 #include "app_test_support.h"
 #include "horn_mesh.h"
 #include "wizard/wizard_fixture.h"
@@ -52,47 +53,14 @@
 #include <functional>
 
 using namespace zoral::app;
+using app_test::countPixels;
+using app_test::ExampleOpen;
+using app_test::isBlue;
+using app_test::isRed;
+using app_test::sendMouse;
+using app_test::settleEvents;
 
 namespace {
-
-void settleEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-struct ExampleOpen : ::testing::Test {
-    ExampleOpen()
-    {
-        QSettings().clear();
-        QSettings().setValue(key::showOnStartup, "off");
-        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
-    }
-    // Opens the example project in gui; false (with a failure) when it did not open cleanly.
-    void open(ZoralGUI& gui)
-    {
-        ASSERT_TRUE(gui.isConnected());
-        gui.openProject(app_test::copyExampleProject(dir.path()));
-        ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
-        ASSERT_TRUE(gui.project()->horn());
-    }
-    // Opens the example in a shown main window of 1000 x 700 with the whole horn in the 2D view.
-    HornWidgetGL* showExample(ZoralGUI& gui)
-    {
-        open(gui);
-        if (HasFatalFailure())
-            return nullptr;
-        gui.mainWindow()->resize(1000, 700);
-        gui.mainWindow()->show();
-        settleEvents();
-        gui.hornView()->zoomExtendsAll();
-        settleEvents();
-        QDir().mkpath(SCREENSHOT_DIR);
-        return gui.hornView();
-    }
-    app_test::ScriptedUser user;
-    QTemporaryDir dir;
-};
 
 // The path data of an exported SVG as polylines in its own units.
 std::vector<std::vector<QPointF>> svgPaths(const QDomDocument& doc)
@@ -328,30 +296,6 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
             bitmapShaded += qGray(bitmap.pixel(x, y)) < 240;
     EXPECT_GT(bitmapShaded, 640 * 480 / 4 / 100);
 }
-
-namespace {
-
-void sendMouse(QWidget* view, QEvent::Type type, QPoint p)
-{
-    QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &e);
-}
-
-// Pixels of the picture in a colour that only the selection overlay uses.
-int countPixels(const QImage& picture, const std::function<bool(QRgb)>& wanted)
-{
-    int n = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            n += wanted(picture.pixel(x, y));
-    return n;
-}
-
-bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; }
-bool isBlue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; }
-
-}  // namespace
 
 TEST_F(ExampleOpen, ScreenshotsOfASelectionAndAMarkerDrag)
 {

@@ -5,7 +5,7 @@
 #include "Marker.h"
 #include "MoveCommands.h"
 #include "Picking.h"
-#include "geometry/geometry_fixtures.h"
+#include "views_edit_fixture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -21,33 +21,9 @@
 #include <map>
 
 using namespace geometry_test;
+using namespace views_test;
 
 namespace {
-
-// A horn of two linear sections: 10 -> 20 mm over 100 mm, then 20 -> 30 mm over 100 mm; the
-// aperture at z = 0, so the joint sits at (-100 mm, 20 mm).
-struct TwoSections {
-    TwoSections()
-    {
-        p1 = profile("linear_profile", 10, 20, 100, 2, "p1");
-        p2 = profile("linear_profile", 20, 30, 100, 2, "p2");
-        horn = Horn::create(nullptr, combined({section("smooth_walled_section", p1, 2, "s1"),
-                                               section("smooth_walled_section", p2, 2, "s2")}));
-    }
-    // Every dimension of both profiles, in metres, by "profile.attribute".
-    std::map<std::string, double> dimensions() const
-    {
-        std::map<std::string, double> out;
-        for (const auto& [name, p] : {std::pair{"p1", p1}, std::pair{"p2", p2}})
-            for (const char* a : {"input_radius", "output_radius", "length"})
-                out[std::string(name) + "." + a] = geometry::unitOf(p, a).value();
-        return out;
-    }
-    zoral::ClassBasePtr p1, p2;
-    HornPtr horn;
-};
-
-kavro::UnnnnPoint at(double zMm, double rMm) { return kavro::UnnnnPoint(mm(zMm), mm(rMm)); }
 
 // A command that writes its name into a log when done and undone.
 class Logged : public QUndoCommand {
@@ -59,41 +35,6 @@ public:
 private:
     std::vector<std::string>& m_log;
     std::string m_name;
-};
-
-// The view at a fixed size over the fixture horn, its edits on a stack of the test's own.
-struct EditView : ::testing::Test {
-    EditView()
-    {
-        view.resize(500, 300);
-        QResizeEvent resize(QSize(500, 300), QSize());
-        QApplication::sendEvent(&view, &resize);
-        view.setUndoStack(&stack);
-        view.setObject(fixture.horn);
-    }
-    QPoint pixel(double zMm, double rMm) const { return view.window().toPixel(zMm / 1000, rMm / 1000).toPoint(); }
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, p, view.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(&view, &e);
-    }
-    void click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        mouse(QEvent::MouseButtonPress, p, button);
-        mouse(QEvent::MouseButtonRelease, p, button);
-    }
-    void drag(QPoint from, QPoint to)
-    {
-        mouse(QEvent::MouseButtonPress, from);
-        mouse(QEvent::MouseMove, (from + to) / 2);
-        mouse(QEvent::MouseMove, to);
-        mouse(QEvent::MouseButtonRelease, to);
-    }
-    TwoSections fixture;
-    QUndoStack stack;
-    HornWidgetGL view;
 };
 
 }  // namespace
@@ -236,7 +177,11 @@ TEST_F(EditView, ClickSelectsTheOutlineUnderTheCursorAndEmptySpaceSelectsNothing
     click(pixel(-150, 15));
     ASSERT_EQ(view.selection().size(), 1u);
     EXPECT_EQ(view.selection().front(), fixture.horn->moduleAt(0));
-    EXPECT_EQ(view.shownMarkers().size(), 4u);
+    // The horn is open: the ends of both its sections are shown, the selected one's among them.
+    std::vector<MarkerPtr> ends = fixture.horn->moduleAt(0)->markers();
+    for (const MarkerPtr& m : fixture.horn->moduleAt(1)->markers())
+        ends.push_back(m);
+    EXPECT_EQ(view.shownMarkers(), ends);
     // The mirror image below the axis picks the same module.
     click(pixel(-50, -25));
     ASSERT_EQ(view.selection().size(), 1u);

@@ -33,14 +33,19 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
         const std::size_t pairs = nh * (nh + 1) / 2;
         t->shape.resize(pairs);
         t->span.resize(pairs);
+        t->near.resize(pairs);
         std::size_t i = 0;
         for (std::size_t m = 0; m < nh; ++m)
             for (std::size_t n = 0; n <= m; ++n, ++i) {
                 const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
                 const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
                 const double rr = mid_rho[m] * mid_rho[n];
-                t->shape[i] = static_cast<float>(exterior_phi_shape_term(d2, rr));
+                double shape = 0.0;
+                int near = -1;
+                exterior_phi_pair_terms(d2, rr, shape, near);
+                t->shape[i] = static_cast<float>(shape);
                 t->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+                t->near[i] = static_cast<signed char>(near);
             }
         return t;
     } catch (const std::bad_alloc&) {
@@ -137,7 +142,7 @@ void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const Ext
     if (phi_order <= 0 && tables != nullptr) {
         const std::size_t i = static_cast<std::size_t>(m) * static_cast<std::size_t>(m + 1) / 2 + n;
         const double span = s.EXT_WAVENUMBER * static_cast<double>(tables->span[i]);
-        q = exterior_phi_integrals_of(d2, rm * rn, exterior_phi_wanted_order(tables->shape[i], span));
+        q = exterior_phi_integrals_of(d2, rm * rn, tables->shape[i], span, tables->near[i]);
     } else {
         q = exterior_phi_integrals(d2, rm * rn, phi_order);
     }

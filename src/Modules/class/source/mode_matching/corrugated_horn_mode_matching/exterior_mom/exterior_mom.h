@@ -14,11 +14,13 @@
 namespace zoral {
 
 // Per half-element pair (m, n <= m, at m (m + 1) / 2 + n): the shape term of its azimuthal rule
-// (exterior_phi_shape_term) and its phase span per unit wavenumber. Made from the node positions
-// in metres, not from k-units, so that every frequency and every thread chooses alike.
+// (exterior_phi_shape_term), its phase span per unit wavenumber and its near-rule scale
+// (exterior_phi_near_scale). Made from the node positions in metres, not from k-units, so that
+// every frequency and every thread chooses alike.
 struct ExteriorRuleTables {
     std::vector<double> node_rho, node_z;  // what they were made for
     std::vector<float> shape, span;
+    std::vector<signed char> near;
 };
 
 // Process-wide state of the exterior discretisation. Sizes follow the total element count e:
@@ -91,17 +93,24 @@ void EXTERIOR_MOM_MATRIX(int phi_order = 0);
 struct ExteriorPhiIntegrals {
     cplx ic, icc, iss, jh, jcc, jss;
 };
-// The Gauss-Legendre order the fill uses for a pair: from 4 for far pairs up to
-// EXT_GL_ORDER for the nearest ones; the error stays below 1e-12 of the integrand's magnitude.
-// It is the smallest order of at least exterior_phi_wanted_order(shape term, phase span), the
-// shape term depending on d2 / rr alone (-infinity on the axis, +infinity for d2 = 0) and the
-// phase span being sqrt(d2 + 4 rr) - sqrt(d2).
+// The number of points the fill uses for a pair; the error stays below 1e-12 of the integrand's
+// magnitude. A Gauss-Legendre rule in phi of the smallest order of at least
+// exterior_phi_wanted_order(shape term, phase span), from 4 points for far pairs up to
+// EXT_GL_ORDER for the nearest ones; the shape term depends on d2 / rr alone (-infinity on the
+// axis, +infinity for d2 = 0) and the phase span is sqrt(d2 + 4 rr) - sqrt(d2). Where it is
+// fewer points, a rule under a map that crowds the points towards phi = 0 (near pairs; its scale
+// from exterior_phi_near_scale, which depends on d2 / rr alone, -1 for none). A pair that needs
+// more than EXT_GL_ORDER points takes the EXT_GL_ORDER-point rule in phi.
 int exterior_phi_order(double d2, double rr);
 double exterior_phi_shape_term(double d2, double rr);
 double exterior_phi_wanted_order(double shape_term, double span);
-// The integrals with the rule exterior_phi_order would choose for this wanted order.
-ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double wanted);
-// The integrals with an order-point rule; order <= 0 takes exterior_phi_order.
+int exterior_phi_near_scale(double d2, double rr);
+// Both of a pair's terms at once (the rule tables hold them for every pair of an outline).
+void exterior_phi_pair_terms(double d2, double rr, double& shape_term, int& near_scale);
+// The integrals with the rule exterior_phi_order would choose for these terms.
+ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double shape_term, double span, int near_scale);
+// The integrals with an order-point Gauss-Legendre rule in phi; order <= 0 takes the rule
+// exterior_phi_order chooses.
 ExteriorPhiIntegrals exterior_phi_integrals(double d2, double rr, int order = 0);
 
 // Projection of the 2g aperture modes onto the first n_ap rooftops: coupling (2g x 2n_ap,

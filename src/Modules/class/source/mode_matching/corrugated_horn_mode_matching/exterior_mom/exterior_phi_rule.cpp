@@ -46,19 +46,26 @@ struct PhiRule {
     std::vector<double> A, B, C, D, E;
 };
 
-PhiRule make_rule(int n)
+// The rule of n points on 0 < phi < pi from the n Gauss-Legendre nodes and weights on (-1, 1):
+// in phi itself (scale 0), or in t of the map phi = c sinh(mu (t + 1) / 2), mu = asinh(pi / c),
+// which crowds the points towards phi = 0.
+PhiRule make_rule(int n, const std::vector<double>& nodes, const std::vector<double>& weights, double scale)
 {
     constexpr double half_pi = 1.5707963267948966;
     PhiRule w;
     w.n = n;
     w.n_padded = (n + PhiRule::kLanes - 1) / PhiRule::kLanes * PhiRule::kLanes;
-    std::vector<double> nodes(static_cast<std::size_t>(n)), weights(static_cast<std::size_t>(n));
-    GAUSS_LEGENDRE(n, nodes.data(), weights.data());
     for (std::vector<double>* v : {&w.A, &w.B, &w.C, &w.D, &w.E})
         v->assign(static_cast<std::size_t>(w.n_padded), 0.0);
+    const double half_mu = scale > 0.0 ? 0.5 * std::asinh(pi / scale) : 0.0;
     for (std::size_t q = 0; q < static_cast<std::size_t>(n); ++q) {
-        const double phi = (nodes[q] + 1.0) * half_pi;
-        const double wq = weights[q] * half_pi;
+        double phi = (nodes[q] + 1.0) * half_pi;
+        double wq = weights[q] * half_pi;
+        if (scale > 0.0) {
+            const double u = half_mu * (nodes[q] + 1.0);
+            phi = scale * std::sinh(u);
+            wq = weights[q] * half_mu * scale * std::cosh(u);
+        }
         const double sq = std::sin(phi / 2.0), c = std::cos(phi), sn = std::sin(phi);
         w.A[q] = 2.0 * wq * sq * sq * c;
         w.B[q] = wq * c * c;
@@ -71,6 +78,13 @@ PhiRule make_rule(int n)
     return w;
 }
 
+PhiRule make_rule(int n, double scale = 0.0)
+{
+    std::vector<double> nodes(static_cast<std::size_t>(n)), weights(static_cast<std::size_t>(n));
+    GAUSS_LEGENDRE(n, nodes.data(), weights.data());
+    return make_rule(n, nodes, weights, scale);
+}
+
 // Built once for the process; read by every thread.
 const std::vector<PhiRule>& phi_rules()
 {
@@ -81,6 +95,60 @@ const std::vector<PhiRule>& phi_rules()
         return r;
     }();
     return rules;
+}
+
+// Near pairs. R vanishes off the real axis at phi = +-i b, b = acosh(1 + d^2 / (2 rm rn)); for a
+// small b the integrands peak at phi = 0 and a rule in phi itself needs many points. Under the map
+// of make_rule with scale c <= b that singularity lies at least pi / mu from the real t axis
+// whatever b is, so a fixed rule per scale serves every pair of that scale. The scales are
+// c_j = pi 2^(-j/4); a pair takes the largest one not above its b.
+constexpr int kNearScales = 36;
+constexpr int kNearOrders[] = {8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64};
+constexpr int kNearOrderCount = static_cast<int>(std::size(kNearOrders));
+
+double near_scale(int j) { return pi * std::exp2(-0.25 * j); }
+
+// Built once for the process: kNearOrderCount rules per scale.
+const std::vector<PhiRule>& near_rules()
+{
+    static const std::vector<PhiRule> rules = [] {
+        std::vector<PhiRule> r(kNearScales * kNearOrderCount);
+        for (int i = 0; i < kNearOrderCount; ++i) {
+            const int n = kNearOrders[i];
+            std::vector<double> nodes(static_cast<std::size_t>(n)), weights(static_cast<std::size_t>(n));
+            GAUSS_LEGENDRE(n, nodes.data(), weights.data());
+            for (int j = 0; j < kNearScales; ++j)
+                r[static_cast<std::size_t>(j * kNearOrderCount + i)] = make_rule(n, nodes, weights, near_scale(j));
+        }
+        return r;
+    }();
+    return rules;
+}
+
+// What a near rule of scale j asks for: the shape term of its singularity (as for the plain rule,
+// with the singularity at t = -1 + i pi / mu), and the points per radian of the phase's turn, more
+// than the plain rule's as the map runs through phi faster than uniformly away from phi = 0. With
+// the choice below this keeps the error below 1e-11 of the integral of the integrand's magnitude
+// for rm from 0.01 to 120, rn from rm / 10 to rm and d from 1e-3 to 400 (k-units), against a
+// 1200-point rule.
+struct NearNeed {
+    double shape = 0, per_radian = 0;
+};
+
+const std::vector<NearNeed>& near_needs()
+{
+    static const std::vector<NearNeed> needs = [] {
+        std::vector<NearNeed> v;
+        for (int j = 0; j < kNearScales; ++j) {
+            const double mu = std::asinh(pi / near_scale(j));
+            const double h = pi / mu;
+            const double a = 0.5 * (h + std::sqrt(4.0 + h * h));
+            const double log_rho = std::min(std::log(a + std::sqrt(a * a - 1.0)), 2.5);
+            v.push_back({18.0 / log_rho + 6.0, 0.8 * std::max(1.0, 0.5 * mu)});
+        }
+        return v;
+    }();
+    return needs;
 }
 
 // r = sqrt(d2 + e rr) (e, rr, d2 >= 0), s = sin r, c = cos r at n points: the roots, sines and
@@ -225,6 +293,46 @@ double phase_span(double d2, double rr) { return std::sqrt(d2 + 4.0 * rr) - std:
 
 }  // namespace
 
+namespace {
+
+// b = acosh(1 + d^2 / (2 rm rn)): R^2 = d^2 + 2 rm rn (1 - cos phi) vanishes at phi = +-i b.
+double singularity_distance(double d2, double rr)
+{
+    const double x = d2 / (2.0 * rr);
+    return std::log1p(x + std::sqrt(x * (x + 2.0)));
+}
+
+double shape_term_of(double b)
+{
+    // The singularity lies at t0 = -1 + i beta, beta = (2/pi) b, in the rule's variable
+    // t = 2 phi / pi - 1. The error falls like rho^(-2n), rho the Bernstein ellipse through t0,
+    // whose semi-major axis is half the sum of the distances from t0 to the foci -1 and 1. Far
+    // pairs gain nothing beyond ln rho = 2.5, where the trigonometric factors' growth off the real
+    // axis takes over.
+    const double beta = 2.0 / pi * b;
+    const double a = 0.5 * (beta + std::sqrt(4.0 + beta * beta));
+    const double log_rho = std::min(std::log(a + std::sqrt(a * a - 1.0)), 2.5);
+    return 18.0 / log_rho + 6.0;
+}
+
+// The largest scale c_j = pi 2^(-j/4) not above b, or -1 beyond the smallest: j is the smallest
+// integer of at least -4 log2(b / pi), taken from the binary exponent and mantissa of b / pi.
+int near_scale_of(double b)
+{
+    if (!(b > 0.0) || !std::isfinite(b))
+        return -1;
+    int e = 0;
+    const double m = std::frexp(b / pi, &e);  // b / pi = m 2^e, 0.5 <= m < 1
+    constexpr double quarter = 0.8408964152537145, half = 0.7071067811865476, three_quarters = 0.5946035575013605;
+    const int q = m >= quarter ? 1 : m >= half ? 2 : m >= three_quarters ? 3 : 4;  // ceil(-4 log2 m)
+    const int j = -4 * e + q;
+    if (j >= kNearScales)
+        return -1;
+    return std::max(0, j);
+}
+
+}  // namespace
+
 double exterior_phi_shape_term(double d2, double rr)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -232,16 +340,19 @@ double exterior_phi_shape_term(double d2, double rr)
         return -infinity;  // on the axis R does not depend on phi
     if (d2 == 0.0)
         return infinity;
-    // R^2 = d^2 + 2 rm rn (1 - cos phi) vanishes at phi = +-i acosh(1 + d^2 / (2 rm rn)), which
-    // lies at t0 = -1 + i beta, beta = (2/pi) acosh(...), in the rule's variable t = 2 phi / pi - 1.
-    // The error falls like rho^(-2n), rho the Bernstein ellipse through t0, whose semi-major axis
-    // is half the sum of the distances from t0 to the foci -1 and 1. Far pairs gain nothing beyond
-    // ln rho = 2.5, where the trigonometric factors' growth off the real axis takes over.
-    const double x = d2 / (2.0 * rr);
-    const double beta = 2.0 / pi * std::log1p(x + std::sqrt(x * (x + 2.0)));
-    const double a = 0.5 * (beta + std::sqrt(4.0 + beta * beta));
-    const double log_rho = std::min(std::log(a + std::sqrt(a * a - 1.0)), 2.5);
-    return 18.0 / log_rho + 6.0;
+    return shape_term_of(singularity_distance(d2, rr));
+}
+
+void exterior_phi_pair_terms(double d2, double rr, double& shape_term, int& near_scale)
+{
+    near_scale = -1;
+    if (!(rr > 0.0) || !(d2 > 0.0)) {
+        shape_term = exterior_phi_shape_term(d2, rr);
+        return;
+    }
+    const double b = singularity_distance(d2, rr);
+    shape_term = shape_term_of(b);
+    near_scale = near_scale_of(b);
 }
 
 double exterior_phi_wanted_order(double shape_term, double span)
@@ -252,21 +363,56 @@ double exterior_phi_wanted_order(double shape_term, double span)
     return shape_term + 0.8 * span;
 }
 
-int exterior_phi_order(double d2, double rr)
+int exterior_phi_near_scale(double d2, double rr)
 {
-    return kPhiOrders[phi_rule_index(exterior_phi_wanted_order(exterior_phi_shape_term(d2, rr), phase_span(d2, rr)))];
+    if (!(rr > 0.0) || !(d2 > 0.0) || !std::isfinite(d2) || !std::isfinite(rr))
+        return -1;
+    return near_scale_of(singularity_distance(d2, rr));
 }
 
-ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double wanted)
+namespace {
+
+// The rule a pair takes: a plain rule of at least the wanted order; a near rule where it needs
+// fewer points. A pair that would need more than the plain rules give keeps the full plain rule.
+const PhiRule& chosen_rule(double shape_term, double span, int near)
 {
-    return integrate(phi_rules()[static_cast<std::size_t>(phi_rule_index(wanted))], d2, rr);
+    const std::vector<PhiRule>& plain = phi_rules();
+    const int index = phi_rule_index(exterior_phi_wanted_order(shape_term, span));
+    const PhiRule& p = plain[static_cast<std::size_t>(index)];
+    constexpr int full = static_cast<int>(std::size(kPhiOrders)) - 1;
+    if (near < 0 || near >= kNearScales || index == full)
+        return p;
+    const NearNeed& need = near_needs()[static_cast<std::size_t>(near)];
+    const double wanted = need.shape + need.per_radian * span;
+    for (int i = 0; i < kNearOrderCount && kNearOrders[i] < p.n_padded; ++i)
+        if (kNearOrders[i] >= wanted)
+            return near_rules()[static_cast<std::size_t>(near * kNearOrderCount + i)];
+    return p;
+}
+
+}  // namespace
+
+int exterior_phi_order(double d2, double rr)
+{
+    double shape = 0.0;
+    int near = -1;
+    exterior_phi_pair_terms(d2, rr, shape, near);
+    return chosen_rule(shape, phase_span(d2, rr), near).n;
+}
+
+ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double shape_term, double span, int near)
+{
+    return integrate(chosen_rule(shape_term, span, near), d2, rr);
 }
 
 ExteriorPhiIntegrals exterior_phi_integrals(double d2, double rr, int order)
 {
-    if (order <= 0)
-        return exterior_phi_integrals_of(
-            d2, rr, exterior_phi_wanted_order(exterior_phi_shape_term(d2, rr), phase_span(d2, rr)));
+    if (order <= 0) {
+        double shape = 0.0;
+        int near = -1;
+        exterior_phi_pair_terms(d2, rr, shape, near);
+        return exterior_phi_integrals_of(d2, rr, shape, phase_span(d2, rr), near);
+    }
     for (const PhiRule& w : phi_rules())
         if (w.n == order)
             return integrate(w, d2, rr);

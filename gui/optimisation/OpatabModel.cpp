@@ -1,0 +1,24 @@
+// OpatabModel.cpp — rows that are no dependent parameter; the columns Id, Initial Value, Lower Bound
+// and Upper Bound.
+#include "OpatabModel.h"
+
+#include "VariableModel.h"
+
+namespace zoral::optimisation {
+
+bool OpatabModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return false;
+    return source->data(source->index(sourceRow, VariableModel::kType, sourceParent), Qt::DisplayRole).toString() !=
+           "Dependent";
+}
+
+bool OpatabModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
+{
+    return sourceColumn == VariableModel::kId || sourceColumn == VariableModel::kInitialValue ||
+           sourceColumn == VariableModel::kLowerBound || sourceColumn == VariableModel::kUpperBound;
+}
+
+}  // namespace zoral::optimisation

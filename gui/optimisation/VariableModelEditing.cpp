@@ -1,0 +1,242 @@
+// VariableModelEditing.cpp — the user's edits of a binding (make, remove, change) as undo commands,
+// with the linked radius of the neighbouring section following, and the questions geometry edits ask
+// before they take away what variables point at.
+#include "Horn.h"
+#include "MoveCommands.h"
+#include "TError.h"
+#include "TransformGrammar.h"
+#include "UserMessage.h"
+#include "VariableCommands.h"
+#include "VariableModel.h"
+
+#include <QDebug>
+#include <QUndoStack>
+
+#include <set>
+
+namespace zoral::optimisation {
+
+LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,
+                                  const QString& parameter)
+{
+    LinkedAttribute out;
+    if (!horn || !object)
+        return out;
+    for (int i = 0; i < horn->moduleCount(); ++i) {
+        const HornModulePtr module = horn->moduleAt(i);
+        if (!module || !module->isLinked(object, parameter))
+            continue;
+        out.linked = true;
+        try {
+            const AttributeReference r = module->linkedAttribute(object, parameter);
+            out.object = r.object;
+            out.parameter = r.attribute;
+        } catch (const TError&) {
+            // A link the module cannot name: the caller treats the attribute alone.
+        }
+        return out;
+    }
+    return out;
+}
+
+namespace {
+
+// Opens a macro on the stack for its lifetime when asked to.
+class Macro {
+public:
+    Macro(QUndoStack* stack, const QString& text, bool open) : m_stack(open ? stack : nullptr)
+    {
+        if (m_stack)
+            m_stack->beginMacro(text);
+    }
+    ~Macro()
+    {
+        if (m_stack)
+            m_stack->endMacro();
+    }
+    Macro(const Macro&) = delete;
+    Macro& operator=(const Macro&) = delete;
+
+private:
+    QUndoStack* m_stack;
+};
+
+}  // namespace
+
+bool VariableModel::isNewName(const QString& name) const
+{
+    return isValidVariableName(name) && !independentVariable(name) && !explicitVariable(name);
+}
+
+void VariableModel::createVariable(QString text, const QString& parameter, const ClassBasePtr& object)
+{
+    text = text.toLower();
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project)
+        return;
+    project->ensureOptimiser();
+    LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
+    if (link.linked && link.parameter.isEmpty())
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        tr("This variable has an insolvable dependency in another section!\n"
+                           "This must be created manually."));
+    const bool both = link.resolved();
+    Macro macro(project->undoStack(), tr("Creating variables in two places!"), both);
+    if (isNewName(text))
+        project->pushCommand(CommandAddRemoveExplicitVariable::createAdd(text, parameter, this, object));
+    else
+        project->pushCommand(CommandAddRemoveDependentParameter::createAdd(text, parameter, object, this));
+    if (both)
+        project->pushCommand(CommandAddRemoveDependentParameter::createAdd(text, link.parameter, link.object, this));
+}
+
+void VariableModel::deleteOne(const QString& parameter, const ClassBasePtr& object, QUndoCommand* parent)
+{
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    const QString kind =
+        object ? kindText(indexOfTarget(QString::fromStdString(object->name()), parameter, kType).row()) : QString();
+    QUndoCommand* command = nullptr;
+    if (kind == "Explicit")
+        command = CommandAddRemoveExplicitVariable::createRemove(variableNameOfTarget(object, parameter), this, parent);
+    else if (kind == "Dependent")
+        command = CommandAddRemoveDependentParameter::createRemove(parameter, object, this, parent);
+    else
+        qDebug("Failed!!!  <%s>", qPrintable(kind));
+    if (command && !parent && project)
+        project->pushCommand(command);
+}
+
+void VariableModel::deleteVariable(const QString& parameter, const ClassBasePtr& object)
+{
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project)
+        return;
+    const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
+    const bool both = link.resolved();
+    Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
+    if (both)
+        deleteOne(link.parameter, link.object, nullptr);
+    deleteOne(parameter, object, nullptr);
+}
+
+void VariableModel::deleteVariable(const QString& parameter, QUndoCommand* parent, const ClassBasePtr& object)
+{
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project)
+        return;
+    const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
+    if (link.resolved())
+        deleteOne(link.parameter, link.object, parent);
+    deleteOne(parameter, object, parent);
+}
+
+void VariableModel::changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object)
+{
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project || !object)
+        return;
+    const QString kind = kindText(indexOfTarget(QString::fromStdString(object->name()), parameter, kType).row());
+    if (kind == "Explicit" && isNew) {
+        project->pushCommand(CommandAddRemoveExplicitVariable::createRename(variableNameOfTarget(object, parameter),
+                                                                            text, parameter, this, object));
+    } else if (kind == "Dependent" && !isNew) {
+        if (QUndoCommand* c = CommandRenameVariable::create(text, parameter, this, object))
+            project->pushCommand(c);
+        else
+            qDebug("HMMMM");
+    } else if (kind == "Explicit" || kind == "Dependent") {
+        Macro macro(project->undoStack(),
+                    kind == "Explicit" ? QString("Delete explicit variable, and create dependent parameter")
+                                       : QString("Delete dependent parameter, and create explicit variable"),
+                    true);
+        deleteVariable(parameter, object);
+        createVariable(text, parameter, object);
+    } else {
+        qDebug("Not yet implemented!!!!!!!!!!!!!!   %s   %d", qPrintable(kind), isNew ? 1 : 0);
+    }
+}
+
+void VariableModel::changeVariable(QString text, const QString& parameter, const ClassBasePtr& object)
+{
+    text = text.toLower();
+    const bool isNew = isNewName(text);
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project)
+        return;
+    const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
+    const bool both = link.resolved();
+    Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
+    changeOne(text, isNew, parameter, object);
+    // The neighbour follows what the first change made: a name that it just introduced is no longer
+    // new, so a following dependent parameter gets it as its transform (rather than being turned
+    // into a second variable that takes the name back from the edited attribute).
+    if (both)
+        changeOne(text, isNewName(text), link.parameter, link.object);
+}
+
+// ---- geometry edits' questions ------------------------------------------------------------------------
+
+std::vector<ClassBasePtr> VariableModel::reachedObjects(const ClassBasePtr& root) const
+{
+    // Depth first, the last reference first; an object reached twice (shared or in a cycle) is walked
+    // once.
+    std::vector<ClassBasePtr> out;
+    std::set<const ClassBase*> seen;
+    std::vector<ClassBasePtr> stack{root};
+    while (!stack.empty()) {
+        const ClassBasePtr o = stack.back();
+        stack.pop_back();
+        if (!o || !seen.insert(o.get()).second)
+            continue;
+        out.push_back(o);
+        for (const ClassBasePtr& r : o->references())
+            stack.push_back(r);
+    }
+    return out;
+}
+
+QStringList VariableModel::variablesReferringTo(const ClassBasePtr& object) const
+{
+    QStringList out;
+    for (const ClassBasePtr& o : reachedObjects(object))
+        out += bindingsOfObject(QString::fromStdString(o->name())).values();
+    return out;
+}
+
+void VariableModel::removeVariablesReferringTo(QUndoCommand* parent, const ClassBasePtr& object)
+{
+    // A removal takes the linked radius with it: when the walk reaches that radius too (both sections
+    // of a junction), it is not removed a second time.
+    std::set<std::pair<std::string, QString>> removed;
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    for (const ClassBasePtr& o : reachedObjects(object)) {
+        const QMap<QString, QString> bindings = bindingsOfObject(QString::fromStdString(o->name()));
+        for (auto it = bindings.constBegin(); it != bindings.constEnd(); ++it) {
+            if (!removed.insert({o->name(), it.key()}).second)
+                continue;
+            const LinkedAttribute link = linkedAttributeOf(project ? project->horn() : nullptr, o, it.key());
+            if (link.resolved() && !removed.insert({link.object->name(), link.parameter}).second)
+                continue;  // its partner went already, and it with it
+            deleteVariable(it.key(), parent, o);
+        }
+    }
+}
+
+bool VariableModel::hasVariable(const AttributeReference& reference) const
+{
+    return isOptimisationParameter(reference.object, reference.attribute);
+}
+
+QString VariableModel::variableText(const AttributeReference& reference) const
+{
+    if (!reference.object)
+        return {};
+    return bindingsOfObject(QString::fromStdString(reference.object->name())).value(reference.attribute);
+}
+
+void VariableModel::removeVariable(const QString& path, QUndoCommand* parent, const ClassBasePtr& object)
+{
+    deleteVariable(path, parent, object);
+}
+
+}  // namespace zoral::optimisation
