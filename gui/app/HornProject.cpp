@@ -6,6 +6,8 @@
 #include "GeneratedObject.h"
 #include "Horn.h"
 #include "ObjectFactory.h"
+#include "OptimPropertyModel.h"
+#include "PropertyEditor.h"
 #include "SimpleModules.h"
 #include "TError.h"
 #include "TabStates.h"
@@ -30,6 +32,13 @@ HornProject::HornProject(QObject* parent)
     m_opatabModel->setSourceModel(m_variableModel);
     m_variables = m_variableModel;
     // ---- end optimisation variables (v36)
+    // ---- optimisation property table (p36)
+    m_optimPropertyData = std::make_unique<DataModel>();
+    m_optimPropertyModel =
+        std::make_unique<optimisation::OptimPropertyModel>(m_variableModel, m_optimPropertyData.get());
+    // ---- end optimisation property table (p36)
+    m_goalProxy.setSourceModel(&m_goalTable);
+    attachGoalModels();
 }
 
 HornProject::~HornProject()
@@ -196,6 +205,14 @@ void HornProject::loadFromAnalysisModule(ZoralProxy& proxy)
     emit updateAll();
 }
 
+// ---- optimisation goals
+void HornProject::attachGoalModels()
+{
+    m_goalTable.setGoals(m_optimiser);
+    setOptimisationModels(&m_goalTable, m_variables.data());
+}
+// ---- end optimisation goals
+
 // ---- optimisation variables (v36) ---------------------------------------------------------------------
 
 void HornProject::ensureOptimiser()
@@ -225,6 +242,7 @@ void HornProject::attachOptimisationModels()
 {
     m_variableModel->setVariables(m_optimiser);
     m_opatabModel->setSourceModel(m_variableModel);
+    attachGoalModels();
 }
 
 editing::OptimisationVariables* HornProject::optimisationVariables() const

@@ -4,6 +4,7 @@
 #pragma once
 #include "AnalysisProject.h"
 #include "EditingProject.h"
+#include "GoalTableModel.h"
 #include "KavroValues.h"
 #include "MirrorBase.h"
 #include "OpatabModel.h"
@@ -19,10 +20,15 @@
 #include <memory>
 #include <vector>
 
+class DataModel;
 class Horn;
 
 namespace zoral {
 class ZoralProxy;
+}
+
+namespace zoral::optimisation {
+class OptimPropertyModel;
 }
 
 namespace zoral::app {
@@ -87,6 +93,11 @@ public:
     // file: the analyses, the horn they analyse and the optimisation manager.
     void loadFromAnalysisModule(ZoralProxy& proxy);
 
+    // ---- optimisation goals
+    // The goal table over the optimisation manager's goals, and the pass-through proxy beside it.
+    optimisation::GoalTableModel* goalTableModel() { return &m_goalTable; }
+    optimisation::GoalProxyModel* goalProxyModel() { return &m_goalProxy; }
+    // ---- end optimisation goals
     // ---- optimisation variables (v36)
     // The optimisation manager, or null.
     ClassBasePtr optimiser() const { return m_optimiser; }
@@ -101,6 +112,13 @@ public:
     // The variables that geometry edits ask about; none before the project has a variables object.
     editing::OptimisationVariables* optimisationVariables() const override;
     // ---- end optimisation variables (v36)
+
+    // ---- optimisation property table (p36)
+    // The property table of the "Variables" page over its own property list, which the main window
+    // points at the object selected on the geometry page.
+    optimisation::OptimPropertyModel* optimPropertyModel() const { return m_optimPropertyModel.get(); }
+    DataModel* optimPropertyData() const { return m_optimPropertyData.get(); }
+    // ---- end optimisation property table (p36)
 
 signals:
     void nameChanged(QString name);
@@ -127,10 +145,22 @@ private:
     ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
+
+    // ---- optimisation goals
+    // Gives the goal table the current optimisation manager (none: an empty table) and counts its
+    // rows for the project's stage; run whenever the manager is made, loaded or dropped.
+    void attachGoalModels();
+    optimisation::GoalTableModel m_goalTable;
+    optimisation::GoalProxyModel m_goalProxy;
+    // ---- end optimisation goals
     // ---- optimisation variables (v36): children of the project
     optimisation::VariableModel* m_variableModel = nullptr;
     optimisation::OpatabModel* m_opatabModel = nullptr;
     // ---- end optimisation variables (v36)
+    // ---- optimisation property table (p36)
+    std::unique_ptr<DataModel> m_optimPropertyData;
+    std::unique_ptr<optimisation::OptimPropertyModel> m_optimPropertyModel;
+    // ---- end optimisation property table (p36)
 };
 
 }  // namespace zoral::app

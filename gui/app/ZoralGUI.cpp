@@ -14,6 +14,7 @@
 #include "HornWidgetGL.h"
 #include "KavroValues.h"
 #include "MirrorFactory.h"
+#include "PageOptimGoals.h"
 #include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "ResourceIcon.h"
@@ -133,10 +134,12 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     createAnalysisPages(analysisPage, resultsPage);
     m_tabWidget->insertTab(kTabAnalysis, analysisPage,
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
-    m_tabWidget->insertTab(kTabVariables, page(m_tabWidget, false),
+    m_tabWidget->insertTab(kTabVariables, createOptimVarsPage(),
                            resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
                            tr("Variables"));
-    m_tabWidget->insertTab(kTabGoals, page(m_tabWidget, false),
+    auto* goalsTab = new QWidget(m_tabWidget);  // the goals page builds its own layout here
+    createGoalsPage(goalsTab);
+    m_tabWidget->insertTab(kTabGoals, goalsTab,
                            resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
     m_tabWidget->insertTab(kTabResults, resultsPage,
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
@@ -263,6 +266,8 @@ void ZoralGUI::zoralConnected()
     }
     connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
     connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
+    if (m_goalsPage)
+        m_goalsPage->setProxy(m_proxy);
     QApplication::restoreOverrideCursor();
     m_mainWindow->setEnabled(true);
 }
@@ -372,6 +377,7 @@ void ZoralGUI::hornChanged()
     for (int t = 0; t < kTabCount; ++t)
         m_tabWidget->enableTab(t, state.tabs[static_cast<std::size_t>(t)]);
     m_tabWidget->blockSignals(false);
+    attachOptimVarsPage();
 }
 
 void ZoralGUI::setGrid(bool on)

@@ -18,9 +18,11 @@ class QLabel;
 class HornDesignerWidget;
 class HornModule;
 class HornWidgetGL;
+class HornWidgetStatic;
 class PlotHandler;
 class PropertyEditor;
 class QSplitter;
+class QTableView;
 class TUnitLineEdit;
 class ZoralConnector;
 
@@ -38,6 +40,10 @@ class AnalysisManager;
 class AnalysisTab;
 class AnalysisViewer;
 }  // namespace zoral::analysis
+
+namespace zoral::optimisation {
+class PageOptimGoals;
+}
 
 namespace zoral::app {
 
@@ -85,6 +91,8 @@ public:
     View3DDialog* view3DDialog() const { return m_view3D; }
     analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
     analysis::AnalysisManager* resultsTree() const { return m_results; }
+    HornWidgetStatic* hornPreview() const { return m_hornPreview; }
+    QTableView* optimPropertyView() const { return m_optimPropertyView; }
 
     // Project files.
     void openProject(const QString& file);
@@ -226,6 +234,10 @@ private:
     void attachPlotArea(const QDir& dataFolder);
     // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
     void addResultFileActions();
+    // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
+    // whenever the horn or the tab changes.
+    QWidget* createOptimVarsPage();
+    void attachOptimVarsPage();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -255,6 +267,21 @@ private:
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
     bool m_grid = true;    // the 2D view's grid flag
+    // The "Variables" tab: horn preview, variable table, property table.
+    HornWidgetStatic* m_hornPreview = nullptr;
+    QTableView* m_opatabView = nullptr;
+    QTableView* m_optimPropertyView = nullptr;
+
+    // ---- optimisation goals
+public:
+    optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
+
+private:
+    // The goals page in the Goals tab: made once, bound to each project and to the proxy.
+    void createGoalsPage(QWidget* tab);
+    void bindGoalsPage();
+    optimisation::PageOptimGoals* m_goalsPage = nullptr;
+    // ---- end optimisation goals
 };
 
 }  // namespace zoral::app

@@ -45,6 +45,7 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
     m_project = project;
     m_form.action("actionZoom_selection")->setEnabled(false);
     showHorn();
+    bindGoalsPage();
     if (!m_project)
         return;
     connect(m_project.get(), &HornProject::updateAll, this, &ZoralGUI::showHorn);

@@ -26,10 +26,6 @@ namespace zoral::editing {
 ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)
     : QDialog(parent), m_chooser(std::move(chooser))
 {
-    if (!m_chooser)
-        m_chooser = [](QWidget* owner, const QString& caption, const QString& start, const QString& filter) {
-            return QFileDialog::getOpenFileName(owner, caption, start, filter);
-        };
     setObjectName("ImportSubreflector");
     resize(275, 239);
     setWindowIcon(QIcon(":/icons/Resources/zoral-icon.png"));
@@ -93,11 +89,15 @@ ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)
     connect(m_open, &QToolButton::clicked, this, &ImportSubreflector::selectFile);
 }
 
-void ImportSubreflector::selectFile()
+void ImportSubreflector::selectFile() { m_fileName->setText(chooseSurfaceFile(this, m_chooser)); }
+
+QString ImportSubreflector::chooseSurfaceFile(QWidget* parent, const FileChooser& chooser)
 {
     const QString start = QSettings().value("MainWindow/CurrentPath", QDir::homePath()).toString();
-    m_fileName->setText(
-        m_chooser(this, tr("Open File"), start, QString("Rotationally symmetric surface (*.rsf *.sfc);;(*.*)")));
+    const QString filter("Rotationally symmetric surface (*.rsf *.sfc);;(*.*)");
+    if (chooser)
+        return chooser(parent, tr("Open File"), start, filter);
+    return QFileDialog::getOpenFileName(parent, tr("Open File"), start, filter);
 }
 
 std::shared_ptr<HornModuleSubreflector> ImportSubreflector::createSubreflector(const EditingProjectPtr& project)

@@ -31,6 +31,10 @@ public:
     // 5 mm thick, its outline fetched. Null without a horn. TError from the link passes.
     std::shared_ptr<HornModuleSubreflector> createSubreflector(const EditingProjectPtr& project);
 
+    // The subreflector file chooser: surface files, starting in the folder of "MainWindow/CurrentPath"
+    // (the home folder by default). The platform's dialog when chooser is empty.
+    static QString chooseSurfaceFile(QWidget* parent, const FileChooser& chooser = {});
+
     QLineEdit* fileNameEdit() const { return m_fileName; }
     QComboBox* unitBox() const { return m_unit; }
     QDoubleSpinBox* offsetBox() const { return m_offset; }

@@ -1,13 +1,18 @@
 // LoadedGeometry.cpp — collecting a stored geometry, the selection dialog and the level colour.
 #include "LoadedGeometry.h"
 
+#include "MirrorAccess.h"
 #include "TError.h"
+#include "UserMessage.h"
 #include "ZoralProxy.h"
 
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -26,6 +31,18 @@ QStringList sorted(QSet<QString> names)
 ItemSelector::Chooser& chooserSlot()
 {
     static ItemSelector::Chooser chooser;
+    return chooser;
+}
+
+SubreflectorRepair::Question& questionSlot()
+{
+    static SubreflectorRepair::Question question;
+    return question;
+}
+
+SubreflectorRepair::FileChooser& fileChooserSlot()
+{
+    static SubreflectorRepair::FileChooser chooser;
     return chooser;
 }
 
@@ -126,6 +143,37 @@ void LoadedGeometry::load()
             m_analyses.push_back(std::move(o));
     if (!geometry.isEmpty())
         m_geometry = m_proxy->findObject(geometry.toStdString(), 1);
+    repairSubreflectorFile();
+}
+
+// A stored project may name a subreflector data file that has since gone. The user either points at
+// the file again or drops the subreflector; only the mirror objects change here, the analysis
+// program hears of it with the next update.
+void LoadedGeometry::repairSubreflectorFile()
+{
+    if (!m_geometry)
+        return;
+    zoral::ClassBasePtr& reflector = geometry::referenceOf(m_geometry, "reflector");
+    if (!reflector || reflector->type() != "tabulated_circ_sym_reflector")
+        return;
+    zoral::String& fileName = geometry::member(reflector, "file_name").text;
+    const QFileInfo file(fileName.textQString());
+    if (file.exists())
+        return;
+    const int answer = SubreflectorRepair::ask(m_dialogParent, "ZORAL",
+                                               "Could not find subreflector file!\n" + file.absoluteFilePath() + "\n",
+                                               {QObject::tr("Select File"), QObject::tr("Remove Subreflector")});
+    if (answer == 0) {
+        const QString chosen = SubreflectorRepair::chooseFile(m_dialogParent);
+        if (!chosen.isEmpty()) {
+            fileName = zoral::String(chosen);
+            return;
+        }
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Removing subreflector!\n");
+        reflector = nullptr;
+    } else if (answer == 1) {
+        reflector = nullptr;
+    }
 }
 
 zoral::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) const
@@ -196,6 +244,43 @@ QString ItemSelector::choose(QWidget* parent, QStringList names, const QString& 
         return chooserSlot()(parent, names, text);
     ItemSelector dialog(names, text, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.selection() : QString();
+}
+
+// ---- SubreflectorRepair ---------------------------------------------------------------------------
+
+SubreflectorRepair::Question SubreflectorRepair::setQuestion(Question question)
+{
+    Question previous = std::move(questionSlot());
+    questionSlot() = std::move(question);
+    return previous;
+}
+
+SubreflectorRepair::FileChooser SubreflectorRepair::setFileChooser(FileChooser chooser)
+{
+    FileChooser previous = std::move(fileChooserSlot());
+    fileChooserSlot() = std::move(chooser);
+    return previous;
+}
+
+int SubreflectorRepair::ask(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    if (questionSlot())
+        return questionSlot()(parent, title, text, buttons);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (const QString& b : buttons)
+        added.append(box.addButton(b, QMessageBox::ActionRole));
+    if (!added.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+    // No escape button: Esc must not pick one of the repairs.
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
+}
+
+QString SubreflectorRepair::chooseFile(QWidget* parent)
+{
+    return fileChooserSlot() ? fileChooserSlot()(parent) : QString();
 }
 
 // ---- level colour ---------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ private:
     void load();
     QString chooseGeometry();
     QString chooseOptimisation(const QString& geometry);
+    void repairSubreflectorFile();
 
     bool m_loadedWithPrefix = false;
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
@@ -61,6 +62,20 @@ private:
     zoral::ClassBasePtr m_optimisation;
     std::vector<zoral::ClassBasePtr> m_analyses;
     zoral::ClassBasePtr m_geometry;
+};
+
+// What a load asks when the horn's tabulated subreflector names a data file that is not there: a
+// warning with two buttons (the answer is the button's position, anything else means the box was
+// closed) and then, for "Select File", the subreflector file chooser. The program installs the
+// import dialog's chooser; without one no file is chosen. Tests answer both.
+struct SubreflectorRepair {
+    using Question =
+        std::function<int(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)>;
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static Question setQuestion(Question question);  // each returns the one it replaces
+    static FileChooser setFileChooser(FileChooser chooser);
+    static int ask(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
+    static QString chooseFile(QWidget* parent);
 };
 
 // "ZORAL - Geometry Selection": one command-link button per name; a click picks that name.

@@ -1,6 +1,7 @@
 // PropertyEditor.cpp — the property table, its model and the property commands.
 #include "PropertyEditor.h"
 
+#include "HornModuleCorrugationList.h"
 #include "KavroDelegate.h"
 #include "KavroValues.h"
 
@@ -101,6 +102,26 @@ bool DataModel::isNumericProperty(int row) const
 }
 
 QString DataModel::propertyName(const QModelIndex& index) const { return rowItem(index.row()).name; }
+
+bool DataModel::isCorrugationTable(int row) const
+{
+    if (row < 0 || row >= rowCount() || !m_object)
+        return false;
+    return m_object->itemValue(rowItem(row)).userType() == corrugationListTableDataType();
+}
+
+std::shared_ptr<zoral::PropertyObject> DataModel::propertyObject(const QModelIndex& index) const
+{
+    if (!m_object || index.row() < 0 || index.row() >= rowCount())
+        return nullptr;
+    return m_object->ownerOf(rowItem(index.row()));
+}
+
+QString DataModel::ownerName(const QModelIndex& index) const
+{
+    const auto owner = std::dynamic_pointer_cast<zoral::ClassBase>(propertyObject(index));
+    return owner ? QString::fromStdString(owner->name()) : QString();
+}
 
 // ---- editor ---------------------------------------------------------------------------------------
 

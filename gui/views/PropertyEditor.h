@@ -37,6 +37,13 @@ public:
 
     bool isNumericProperty(int row) const;
     QString propertyName(const QModelIndex& index) const;
+    // What the optimisation property table asks of a row: whether it is a section title, whether its
+    // value is a corrugation list's table, the mirror object that holds its attribute (none for rows
+    // of no analysis object) and that object's name.
+    bool isHeaderRow(int row) const { return rowItem(row).firstLock; }
+    bool isCorrugationTable(int row) const;
+    std::shared_ptr<zoral::PropertyObject> propertyObject(const QModelIndex& index) const;
+    QString ownerName(const QModelIndex& index) const;
     void resetModel();
     void childChanged(const TObjectPtr&) override { emit layoutChanged(); }
 

@@ -316,5 +316,10 @@ void TRenderer::addToScene(QGraphicsScene* scene) const
         for (std::size_t k = 1; k < line.size(); ++k)
             path.lineTo(line[k]);
     }
-    scene->addPath(path, QPen(), QBrush());
+    // A hairline whatever the view's scale: the scene is in metres, so a pen one unit wide would
+    // cover the whole picture.
+    QPen pen;
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    scene->addPath(path, pen, QBrush());
 }

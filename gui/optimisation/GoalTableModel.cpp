@@ -1,0 +1,250 @@
+// GoalTableModel.cpp — the goal table's rows and cell texts, the weight edit, the proxy.
+#include "GoalTableModel.h"
+
+#include "PropertyEditor.h"
+
+#include <QUndoStack>
+
+namespace zoral::optimisation {
+
+namespace {
+
+// A cell value as the table shows it: a real through its own number format.
+QVariant shown(const QVariant& value, int role)
+{
+    if (role == Qt::DisplayRole && value.userType() == qMetaTypeId<kavro::Real>())
+        return value.value<kavro::Real>().toString();
+    return value;
+}
+
+QString choiceAt(const ClassBasePtr& object, const QString& path)
+{
+    return object->valueByPath(path).value<kavro::Item>().currentQString();
+}
+
+}  // namespace
+
+void GoalTableModel::setGoals(ClassBasePtr manager)
+{
+    m_manager = std::move(manager);
+    resetModel();
+}
+
+void GoalTableModel::resetModel()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void GoalTableModel::updateTable()
+{
+    if (!m_proxy || !m_manager)
+        return;
+    m_rows.clear();
+    m_nextRow = 0;
+    auto* manager = dynamic_cast<GeneratedObject*>(m_manager.get());
+    const MemberValue* goals = manager ? manager->member("goals") : nullptr;
+    if (!goals || !goals->references)
+        return;
+    int groupIndex = 0;
+    for (const ClassBasePtr& entry : *goals->references) {
+        auto group = std::dynamic_pointer_cast<GeneratedObject>(entry);
+        if (group) {
+            ClassBasePtr analysis;
+            if (const MemberValue* source = group->member("source");
+                source && source->spec->kind == MemberKind::Reference && source->reference &&
+                source->reference->type() == "corrugated_horn_mode_matching")
+                analysis = source->reference;
+            for (const std::string& list : goalLists(group->type()))
+                for (int row = 0; row < group->rowCount(list); ++row)
+                    m_rows[m_nextRow++] = GoalRow{group, GoalRef{group, list, row}, analysis, groupIndex, row};
+        }
+        ++groupIndex;
+    }
+}
+
+void GoalTableModel::rebuild()
+{
+    beginResetModel();
+    updateTable();
+    endResetModel();
+}
+
+int GoalTableModel::columnCount(const QModelIndex&) const { return ColumnCount; }
+
+int GoalTableModel::rowCount(const QModelIndex& parent) const
+{
+    return m_manager && !parent.isValid() ? static_cast<int>(m_rows.size()) : 0;
+}
+
+QVariant GoalTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColumnGoal:
+        return tr("Goal");
+    case ColumnDetails:
+        return tr("Details");
+    case ColumnAnalysis:
+        return tr("Analysis");
+    case ColumnMode:
+        return tr("Mode");
+    case ColumnFrequency:
+        return tr("Frequency");
+    case ColumnWeight:
+        return tr("Weight");
+    default:
+        return {};
+    }
+}
+
+QString GoalTableModel::detailsText(const GoalRef& goal)
+{
+    QStringList parts;
+    for (const PropertyDescriptor& d : goal.properties()) {
+        if (d.name == "weight" || d.name == "frequency_index")
+            continue;
+        QString name = d.name;
+        name[0] = name[0].toUpper();
+        parts << name + ": " + goal.group->valueText(parseAttributePath(goal.path(d.name)));
+    }
+    return parts.join(", ");
+}
+
+QString GoalTableModel::modeText(const ClassBasePtr& analysis)
+{
+    if (!analysis)
+        return tr("Undefined mode");
+    const QString excitation = choiceAt(analysis, "excitation");
+    if (excitation == "fundamental_mode")
+        return tr("Fundamental mode: ") + choiceAt(analysis, "fundamental_mode:polarisation");
+    if (excitation == "tracking_mode")
+        return tr("Tracking mode: ") + choiceAt(analysis, "tracking_mode:mode") + tr(", rotation: ") +
+               analysis->valueByPath("tracking_mode:rotation").value<kavro::Real>().toString();
+    return tr("Undefined mode");
+}
+
+QVariant GoalTableModel::frequencyText(const ClassBasePtr& analysis)
+{
+    auto* a = dynamic_cast<GeneratedObject*>(analysis.get());
+    const MemberValue* reference = a ? a->member("frequency") : nullptr;
+    if (!reference || !reference->reference)
+        return {};
+    const ClassBasePtr& frequency = reference->reference;
+    if (frequency->type() == "frequency_range")
+        return "[" + frequency->valueByPath("frequency_range:start_frequency").value<kavro::Unit>().toString() + ": " +
+               frequency->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().toString() + "; " +
+               frequency->valueByPath("frequency_range:number_of_frequencies").value<kavro::Integer>().toString() + "]";
+    if (frequency->type() == "frequency") {
+        QStringList values;
+        auto* list = dynamic_cast<GeneratedObject*>(frequency.get());
+        if (const MemberValue* m = list ? list->member("frequency_list") : nullptr; m && m->units)
+            for (const kavro::Unit& u : *m->units)
+                values << u.toString();
+        return "[" + values.join(", ") + "]";
+    }
+    return tr("Unspecified object: %1").arg(QString::fromStdString(frequency->name()));
+}
+
+QVariant GoalTableModel::data(const QModelIndex& index, int role) const
+{
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() < 0 || index.column() < 0)
+        return {};
+    const auto it = m_rows.find(index.row());
+    if (it == m_rows.end())
+        return {};
+    const GoalRow& row = it->second;
+    switch (index.column()) {
+    case ColumnGoal:
+        return row.goal.title();
+    case ColumnDetails:
+        return detailsText(row.goal);
+    case ColumnAnalysis:
+        return row.analysis ? QVariant(QString::fromStdString(row.analysis->name())) : QVariant();
+    case ColumnMode:
+        return modeText(row.analysis);
+    case ColumnFrequency:
+        return frequencyText(row.analysis);
+    case ColumnWeight:
+        return shown(row.goal.value("weight"), role);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags GoalTableModel::flags(const QModelIndex& index) const
+{
+    if (index.column() == ColumnWeight && m_rows.count(index.row()))
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    return QAbstractTableModel::flags(index);
+}
+
+bool GoalTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != ColumnWeight)
+        return false;
+    const GoalRow row = rowAt(index);
+    if (!row.goal.valid() || !row.goal.value("weight").isValid())
+        return false;
+    auto* command = new CommandPropertyPath(row.goal.path("weight"), {}, nullptr, row.goal.group, value);
+    if (!m_undoStack) {
+        delete command;  // nowhere to apply it undoably
+        return true;
+    }
+    m_undoStack->beginMacro(tr("Set weight for individual goal"));
+    m_undoStack->push(command);
+    m_undoStack->endMacro();
+    return true;
+}
+
+GoalRow GoalTableModel::rowAt(const QModelIndex& index) const
+{
+    const auto it = m_rows.find(index.row());
+    return it == m_rows.end() ? GoalRow{} : it->second;
+}
+
+// ---- GoalProxyModel -------------------------------------------------------------------------------
+
+QModelIndex GoalProxyModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!sourceModel() || parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GoalProxyModel::parent(const QModelIndex&) const { return {}; }
+
+int GoalProxyModel::rowCount(const QModelIndex& parent) const
+{
+    return sourceModel() && !parent.isValid() ? sourceModel()->rowCount() : 0;
+}
+
+int GoalProxyModel::columnCount(const QModelIndex& parent) const
+{
+    return sourceModel() && !parent.isValid() ? sourceModel()->columnCount() : 0;
+}
+
+QVariant GoalProxyModel::data(const QModelIndex& index, int role) const
+{
+    return sourceModel() ? sourceModel()->data(mapToSource(index), role) : QVariant();
+}
+
+QVariant GoalProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return sourceModel() ? sourceModel()->headerData(section, orientation, role) : QVariant();
+}
+
+QModelIndex GoalProxyModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    return sourceModel() && proxyIndex.isValid() ? sourceModel()->index(proxyIndex.row(), proxyIndex.column())
+                                                 : QModelIndex();
+}
+
+QModelIndex GoalProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    return sourceModel() && sourceIndex.isValid() ? createIndex(sourceIndex.row(), sourceIndex.column())
+                                                  : QModelIndex();
+}
+
+}  // namespace zoral::optimisation

@@ -1,0 +1,33 @@
+// HornWidgetStatic.h — a still picture of the horn outline beside the optimisation variables: the
+// 2D view's outlines and the project's markers, fitted to the widget whenever it is shown.
+#pragma once
+#include "GeometryNode.h"
+
+#include <QGraphicsView>
+
+#include <memory>
+
+class QGraphicsScene;
+class TRenderer;
+
+class HornWidgetStatic : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit HornWidgetStatic(QWidget* parent = nullptr);
+
+    // The 2D view's renderer, not owned; the picture shows what it draws.
+    void setRenderer(TRenderer* renderer) { m_renderer = renderer; }
+    // The project's horn tree, held weakly: its markers are drawn over the outline while it lives.
+    void setProject(const TObjectPtr& project) { m_project = project; }
+    QGraphicsScene* currentScene() const { return m_scene; }
+    // Builds the picture again; what showEvent does.
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TRenderer* m_renderer = nullptr;
+    QGraphicsScene* m_scene;
+    std::weak_ptr<TObject> m_project;
+};
