@@ -132,6 +132,10 @@ public:
                                                                       QMessageBox::StandardButtons buttons,
                                                                       QMessageBox::StandardButton defaultButton)>;
     void setQuestionHandler(QuestionHandler handler) { m_ask = std::move(handler); }
+    // The file dialog that asks for a result file to plot (caption, start folder, filter); returns
+    // the chosen path or "" when cancelled. Without one, the standard open dialog.
+    using FileChooser = std::function<QString(const QString& caption, const QString& start, const QString& filter)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     // The context menu and the selection it was built for.
     void analyseSelection(const QModelIndexList& selected);
@@ -201,8 +205,19 @@ public slots:
     void showToleranceAnalysisSummary();
     void showOptimisationIterationPlots();
     void recalculatePlots();
+    // "Recalculate Cuts" of the pattern dialog: the cuts of the run it shows, then the dialog again
+    // when reopen is set.
+    void recalculateAndAnalysePlots(bool reopen);
+    void performPlotApertureModalSpectraSelected();
+    void performPlotApertureFields();
     void performPlotApertureFieldsSelected();
     void performPlotRadiationPatternSpectrogram();
+    void performPlotUVGridSpectrogram();
+    void performPlotUVGridSpectrogramSelected();
+
+    // Plotting a result file the user picks, outside the tree (needs a saved project).
+    void plotReturnLossFromFile();
+    void plotRadiationPatternFromFile();
 
     // Results computed afterwards from a run's stored analysis, when their file is missing: file is
     // the run name, "/" and the file's path inside the run folder.
@@ -234,6 +249,10 @@ private:
     void addEntries(const QList<QAction*>& entries);
     void showGeometries(const QString& defaultRun, const QString& title);
     void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
+    EDIDualRange* makeSpectrogramSelector();
+    // Asks for an EDI file to plot; "" when there is no saved project, the user cancelled or the
+    // file is gone. The answer is relative to the project data folder.
+    QString chooseResultFile(const QString& caption, const QString& messageTitle);
     void openSummary(const QString& title, const QString& file);
     QString runFile(const QModelIndex& index, const QString& defaultName) const;
     void plotPreset(const QList<PlotSelectionParameter>& setup, bool amplitude, bool phase);
@@ -253,6 +272,7 @@ private:
     std::shared_ptr<zoral::ZoralProxy> m_proxy;
     QUndoStack* m_undoStack = nullptr;
     QuestionHandler m_ask;
+    FileChooser m_chooseFile;
     std::function<double()> m_apertureRadius;
     std::unique_ptr<ResultSelection> m_selection;
     EDIDualRange* m_spectrogramSelector = nullptr;  // a child dialog, kept between uses

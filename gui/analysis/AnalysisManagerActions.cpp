@@ -161,20 +161,23 @@ void AnalysisManager::createActions()
     makeAction(tr("Plot selected transmission coefficients"), "performPlotTransmissionCoefficientSelectedSlot",
                SLOT(performPlotTransmissionCoefficientSelectedSlot()));
     makeAction(tr("Specify aperture modal spectra..."), "performPlotApertureModalSpectra", nullptr);
-    makeAction(tr("Plot selected aperture modal spectra"), "performPlotApertureModalSpectraSelected", nullptr);
-    makeAction(tr("Specify aperture field..."), "performPlotApertureFields", nullptr);
+    makeAction(tr("Plot selected aperture modal spectra"), "performPlotApertureModalSpectraSelected",
+               SLOT(performPlotApertureModalSpectraSelected()));
+    makeAction(tr("Specify aperture field..."), "performPlotApertureFields", SLOT(performPlotApertureFields()));
     makeAction(tr("Plot selected aperture fields"), "performPlotApertureFieldsSelected",
                SLOT(performPlotApertureFieldsSelected()));
-    makeAction(tr("Plot pattern in uv-Grid..."), "performPlotUVGridSpectrogram", nullptr);
-    makeAction(tr("Plot selected pattern in uv-Grid"), "performPlotUVGridSpectrogramSelected", nullptr);
+    makeAction(tr("Plot pattern in uv-Grid..."), "performPlotUVGridSpectrogram", SLOT(performPlotUVGridSpectrogram()));
+    makeAction(tr("Plot selected pattern in uv-Grid"), "performPlotUVGridSpectrogramSelected",
+               SLOT(performPlotUVGridSpectrogramSelected()));
     makeAction(tr("Plot amplitude"), "toggleGenericAmplitude", SLOT(toggleGenericAmplitude()), true, true);
     makeAction(tr("Plot phase"), "toggleGenericPhase", SLOT(toggleGenericPhase()), true, false);
     makeAction(tr("Plot on the same plot"), "togglePlotOnSameWidget", SLOT(togglePlotOnSameWidget()), true, true);
     makeAction(tr("Plot surface currents"), "performPlotSurfaceCurrents", nullptr);
     makeAction(tr("Plot field inside horn"), "performPlotFieldInsideHorn", nullptr);
     makeAction(tr("Plot radiation patterns"), "performPlotRadiationPatterns3D", nullptr);
-    makeAction(tr("Plot &Return Loss From File..."), "plotReturnLossFromFile", nullptr);
-    makeAction(tr("Plot &Pattern Cut From File..."), "plotRadiationPatternFromFile", nullptr);
+    makeAction(tr("Plot &Return Loss From File..."), "plotReturnLossFromFile", SLOT(plotReturnLossFromFile()));
+    makeAction(tr("Plot &Pattern Cut From File..."), "plotRadiationPatternFromFile",
+               SLOT(plotRadiationPatternFromFile()));
     connect3DPlotActions();
 }
 

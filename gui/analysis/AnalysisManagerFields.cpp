@@ -6,6 +6,7 @@
 #include "AnalysisCommands.h"
 #include "CalculateCuts.h"
 #include "ChannelCom.h"
+#include "EDIQuadSelector.h"
 #include "PlotSetupLists.h"
 #include "ProgressReport.h"
 #include "RunFolders.h"
@@ -27,6 +28,24 @@ void AnalysisManager::recalculatePlots()
     auto* dialog = new CalculateCuts(this, {run, sub.isNull() ? QString() : sub.attribute("name")}, m_proxy);
     dialog->exec();
     dialog->deleteLater();
+}
+
+void AnalysisManager::recalculateAndAnalysePlots(bool reopen)
+{
+    if (!m_proxy || !m_fieldCutSelector)
+        return;
+    const QString file = m_fieldCutSelector->fileName();
+    const QStringList names = m_fieldCutSelector->titlePrefixes();
+    // A file plotted from outside the runs has no run whose cuts could be computed again.
+    if (names.value(0).isEmpty())
+        return;
+    auto* dialog = new CalculateCuts(this, names, m_proxy);
+    dialog->exec();
+    dialog->deleteLater();
+    if (!file.isEmpty() && reopen) {
+        m_fieldCutSelector->setFile(file, names);
+        m_fieldCutSelector->show();
+    }
 }
 
 void AnalysisManager::calculateApertureFields(const QString& run, const QString& sub, const QString& file)
@@ -124,6 +143,25 @@ void AnalysisManager::calculateField(const QString& run, const QString& sub, con
         m_proxy->customizeDirectory(m_projectDir.absolutePath().toStdString());
     } catch (const TError& e) {
         zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+    }
+}
+
+void AnalysisManager::performPlotApertureFields()
+{
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QDomElement e = elementOf(index);
+        const QString run = enclosingRun(e).attribute("name", "Analysis");
+        const QString sub = inheritedAttribute(e, "name");
+        const QString file = run + "/" + inheritedAttribute(e, "path");
+        // The field is computed from the run's stored objects the first time it is asked for.
+        calculateApertureFields(run, sub, file);
+        if (!m_generalSelector)
+            return;
+        m_generalSelector->setParameters(apertureFieldPlotSetup());
+        m_generalSelector->setFile(file, {run, sub});
+        m_generalSelector->setPlotCombination(findAction("toggleGenericAmplitude")->isChecked(),
+                                              findAction("toggleGenericPhase")->isChecked());
+        m_generalSelector->show();
     }
 }
 

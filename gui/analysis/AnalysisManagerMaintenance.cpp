@@ -1,15 +1,20 @@
 // AnalysisManagerMaintenance.cpp — the results tree's actions on whole runs: reverting the project
 // to a run's design, handing a run to the SWE export, and deleting runs with their files after
-// asking (and naming the plot windows that show data of those files).
+// asking (and naming the plot windows that show data of those files); and result files the user
+// picks plotted outside the tree.
 #include "AnalysisManager.h"
 
 #include "AnalysisViewer.h"
+#include "EDIQuadSelector.h"
 #include "OptimisationSummary.h"
+#include "PlotSetupLists.h"
 #include "RunFolders.h"
 #include "SummaryPlot.h"
 #include "UserMessage.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QSettings>
 
 #include <QMdiSubWindow>
 
@@ -153,6 +158,57 @@ void AnalysisManager::showToleranceAnalysisSummary()
         openSummary(tr("Tolerance analysis results"),
                     projectSubDir(e.attribute("name", "Tolerance")).absoluteFilePath(statistics));
     }
+}
+
+}  // namespace zoral::analysis
+
+namespace zoral::analysis {
+
+QString AnalysisManager::chooseResultFile(const QString& caption, const QString& messageTitle)
+{
+    // Until the project is saved its data folder is the working folder, and a name relative to it
+    // would not survive the saving.
+    if (m_projectDir.absolutePath() == QDir::currentPath()) {
+        zoral::showUserMessage(zoral::MessageKind::Information, messageTitle,
+                               tr("Please create and save a new project\nprior to opening the data file."));
+        return {};
+    }
+    QSettings settings;
+    const QString start = settings.value("MainWindow/CurrentPath", QDir::homePath()).toString();
+    const QString filter = tr("EDI file (*.edi)");
+    const QString chosen = m_chooseFile ? m_chooseFile(caption, start, filter)
+                                        : QFileDialog::getOpenFileName(nullptr, caption, start, filter);
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen))
+        return {};
+    const QFileInfo file(chosen);
+    settings.setValue("MainWindow/CurrentPath", file.absolutePath());
+    return m_projectDir.relativeFilePath(file.absoluteFilePath());
+}
+
+void AnalysisManager::plotReturnLossFromFile()
+{
+    if (!m_generalSelector)
+        return;
+    m_generalSelector->setParameters(returnLossPlotSetup());
+    const QString file = chooseResultFile(tr("Open return loss file"), m_generalSelector->windowTitle());
+    if (file.isEmpty())
+        return;
+    m_generalSelector->setParameters(returnLossPlotSetup());
+    // A file of no run: no run name in front of its plot titles (an empty list would keep the
+    // names of the tree's last plot).
+    m_generalSelector->setFile(file, {QString()});
+    m_generalSelector->show();
+}
+
+void AnalysisManager::plotRadiationPatternFromFile()
+{
+    if (!m_fieldCutSelector)
+        return;
+    const QString file = chooseResultFile(tr("Open pattern cut file"), m_fieldCutSelector->windowTitle());
+    if (file.isEmpty())
+        return;
+    m_fieldCutSelector->setFile(file, {QString()});
+    m_fieldCutSelector->show();
 }
 
 }  // namespace zoral::analysis

@@ -212,3 +212,84 @@ void AnalysisManager::performPlotGeometryComparison()
 }
 
 }  // namespace zoral::analysis
+
+namespace zoral::analysis {
+
+void AnalysisManager::performPlotApertureModalSpectraSelected()
+{
+    if (!m_plotHandler)
+        return;
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QDomElement e = elementOf(index);
+        const QString run = outermostAttribute(e, "name");
+        const QDomElement subElement = enclosingSubAnalysis(e);
+        const QString sub = subElement.isNull() ? QString() : subElement.attribute("name");
+        const QStringList names{run, sub};
+        const QString file = m_projectDir.relativeFilePath(projectSubDir(run).filePath(inheritedAttribute(e, "path")));
+        QPair<QString, QString> typeTitleTE{"NotSpecified", ""}, typeTitleTM{"NotSpecified", ""};
+        QMap<int, AxisSetup> axes;
+        // One curve of each mode type (the "Generic" rows "TE" and "TM") for the given selection.
+        using Curve = std::shared_ptr<PlotCurveParametric>;
+        const auto curvesByType = [&](QMap<QString, int> selection, Curve& te, Curve& tm) {
+            const QStringList types = m_selection->itemNames("Generic");
+            for (int c = 0; c < types.size(); ++c) {
+                const bool isTE = types[c].compare("TE", Qt::CaseInsensitive) == 0;
+                if (!isTE && types[c].compare("TM", Qt::CaseInsensitive) != 0)
+                    continue;
+                selection["Generic"] = c;
+                const QList<Curve> made =
+                    m_selection->configure(selection, names, true, false, axes, isTE ? typeTitleTE : typeTitleTM);
+                (isTE ? te : tm) = made.isEmpty() ? nullptr : made.first();
+            }
+        };
+        // The numbers of propagating TE and TM modes over frequency, read at the row's frequency.
+        m_selection->setParameters(propagatingModesPlotSetup());
+        if (!m_selection->setFile(file, names))
+            continue;
+        Curve countTE, countTM;
+        curvesByType({}, countTE, countTM);
+        if (!countTE || !countTM)
+            continue;
+        m_plotHandler->loadCurveData({countTE.get(), countTM.get()});
+        const int i = e.attribute("i", "0").toInt();
+        if (i < 0 || static_cast<std::size_t>(i) >= countTE->dataSize() ||
+            static_cast<std::size_t>(i) >= countTM->dataSize())
+            continue;
+        const int propagatingTE = static_cast<int>(countTE->sample(i).y());
+        const int propagatingTM = static_cast<int>(countTM->sample(i).y());
+
+        m_selection->setParameters(modeSpectrumPlotSetup());
+        if (!m_selection->setFile(file, names))
+            continue;
+        Curve spectrumTE, spectrumTM;
+        curvesByType({{"Frequency", i}}, spectrumTE, spectrumTM);
+        if (!spectrumTE || !spectrumTM)
+            continue;
+        const QString prefix = run + " - " + (sub.isEmpty() ? QString() : sub + " - ");
+        // The spectrum's first modes (the propagating ones) in green, the rest in red, one window
+        // per mode type.
+        const auto plotSpectrum = [&](PlotCurveParametric& propagating, int count, QPair<QString, QString>& typeTitle) {
+            PlotCurveParametric::applyStickStyle(propagating);
+            PlotCurveParametric rest;
+            rest.fromXml(propagating.toXml(true, nullptr), nullptr);
+            propagating.setCurveColor(Qt::green);
+            rest.setCurveColor(Qt::red);
+            const ParameterRange modes = propagating.parameters().value("HornModes");
+            propagating.parameters()["HornModes"] = {modes.begin, count};
+            rest.parameters()["HornModes"] = {count, modes.length - count};
+            if (!typeTitle.second.contains(prefix))
+                typeTitle.second.prepend(prefix);
+            QList<QDomElement> curves;
+            if (count != 0)
+                curves << propagating.toXml(true, nullptr);
+            if (modes.length - count != 0)
+                curves << rest.toXml(true, nullptr);
+            PlotSetup plot{typeTitle.first, typeTitle.second, axes};
+            m_plotHandler->plotCurves(&plot, curves, nullptr, false);
+        };
+        plotSpectrum(*spectrumTE, propagatingTE, typeTitleTE);
+        plotSpectrum(*spectrumTM, propagatingTM, typeTitleTM);
+    }
+}
+
+}  // namespace zoral::analysis

@@ -35,7 +35,6 @@ const SpecifyEntry kSpecifyEntries[] = {
     {"performPlotTransmissionCoefficientSlot", transmissionCoefficientModulesPlotSetup, false,
      "toggleRadiationPatternAmplitude", "toggleRadiationPatternPhase"},
     {"performPlotApertureModalSpectra", modeSpectrumPlotSetup, false, "toggleGenericAmplitude", "toggleGenericPhase"},
-    {"performPlotApertureFields", apertureFieldPlotSetup, false, "toggleGenericAmplitude", "toggleGenericPhase"},
 };
 }  // namespace
 
@@ -50,7 +49,8 @@ void AnalysisManager::createSelectionDialogs()
     m_fieldCutSelector = new EDIQuadSelector(m_plotHandler, fieldCutPlotSetup(), this);
     m_fieldCutSelector->setSpecialButton(tr("Recalculate Cuts"),
                                          QIcon(":/icons/Resources/analysis-redo-calculation.png"), true);
-    connect(m_fieldCutSelector, &EDIQuadSelector::specialButtonPressed, this, &AnalysisManager::recalculatePlots);
+    connect(m_fieldCutSelector, &EDIQuadSelector::specialButtonPressed, this,
+            &AnalysisManager::recalculateAndAnalysePlots);
     m_generalSelector = new EDIQuadSelector(m_plotHandler, ohmicLossPlotSetup(), this);
     if (!first)
         return;

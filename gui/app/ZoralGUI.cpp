@@ -152,6 +152,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
         m_modeGroup->addAction(m_form.action(n));
     m_resultsFileGroup = new QActionGroup(this);
     m_resultsFileGroup->setExclusive(false);
+    addResultFileActions();
     m_windowGroup = new QActionGroup(this);
     m_windowGroup->setExclusive(false);
     m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));

@@ -237,6 +237,8 @@ private:
     // The window area beside the results tree and the plot handler behind its plots.
     void createPlotArea(QSplitter* splitter);
     void attachPlotArea(const QDir& dataFolder);
+    // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
+    void addResultFileActions();
     // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
     // whenever the horn or the tab changes.
     QWidget* createOptimVarsPage();

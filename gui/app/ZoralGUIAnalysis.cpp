@@ -16,6 +16,7 @@
 #include "ZoralProxy.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -37,11 +38,24 @@ void ZoralGUI::createAnalysisPages(QWidget* setupPage, QWidget* resultsPage)
     m_results->setObjectName("analysisManager");
     connect(m_results, &analysis::AnalysisManager::analysisCountChanged, this, &ZoralGUI::onAnalysisCountChanged);
     connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ZoralGUI::exportSwe);
+    m_results->setFileChooser([](const QString& caption, const QString& start, const QString& filter) {
+        return chooseFile(FileDialogKind::Open, caption, start, filter);
+    });
     connect(m_form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
     connect(m_form.action("actionAnalyse_horn"), &QAction::triggered, this, &ZoralGUI::onAnalyseHorn);
     connect(m_form.action("actionAnalyse_Tolerances"), &QAction::triggered, this, &ZoralGUI::doToleranceCalculations);
     createPlotArea(splitter);
     installResultPlotServices(m_help);
+}
+
+void ZoralGUI::addResultFileActions()
+{
+    m_form.menuAnalysis->addSeparator();
+    for (const char* slot : {"plotReturnLossFromFile", "plotRadiationPatternFromFile"}) {
+        QAction* action = m_results->findAction(slot);
+        m_form.menuAnalysis->addAction(action);
+        m_resultsFileGroup->addAction(action);
+    }
 }
 
 void ZoralGUI::attachAnalysisPages()

@@ -4,6 +4,7 @@
 #include "UserMessage.h"
 #include "gui_peer.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -72,5 +73,15 @@ public:
     std::unique_ptr<ZoralConnector> connector;
     std::shared_ptr<zoral::ZoralProxy> proxy;
 };
+
+// The shown one of the dialogs (or other widgets) of type T below parent, or null.
+template <class T>
+T* visibleChild(const QObject& parent)
+{
+    for (T* child : parent.findChildren<T*>())
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
 
 }  // namespace gui_test

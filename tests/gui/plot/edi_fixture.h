@@ -76,4 +76,21 @@ inline bool write(const std::string& path, const std::vector<Variable>& variable
     return edi_close_file(&h) == 0 && ok;
 }
 
+// A return loss of -20, -25 and -30 dB at 10, 11 and 12 GHz.
+inline bool writeReturnLoss(const std::string& path)
+{
+    return write(path, {axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10}),
+                        Variable{"rl", "ReturnLoss", {3}, {"freq"}, 8, {-20, -25, -30}, {}}});
+}
+
+// A pattern cut at 14 and 15 GHz: theta 0, 1, 2, phi 0 and 90, the circular components, all 0.5+0.5i.
+inline bool writeCircularCut(const std::string& path)
+{
+    const std::vector<std::complex<double>> field(2 * 3 * 2 * 2, {0.5, 0.5});
+    return write(path,
+                 {axis("f", "Frequency", {1.4e10, 1.5e10}), axis("t", "Theta", {0, 1, 2}), axis("p", "Phi", {0, 90}),
+                  Variable{"c", "ProjectionComponents:Circular", {2}, {}, 3, {}, {}, {"RHC", "LHC"}},
+                  Variable{"field", "Field:RadiationPattern", {2, 3, 2, 2}, {"f", "t", "p", "c"}, 10, {}, field}});
+}
+
 }  // namespace edi_fixture

@@ -22,8 +22,6 @@
 namespace {
 
 using namespace zoral::analysis;
-using edi_fixture::axis;
-using edi_fixture::Variable;
 
 const char* kDocument = R"(<!DOCTYPE Project>
 <Project application="ZORAL" version="2.1.0">
@@ -41,15 +39,8 @@ protected:
     {
         plot_test::messages().clear();
         ASSERT_TRUE(QDir(dir.path()).mkpath("A/s1"));
-        ASSERT_TRUE(edi_fixture::write(dir.filePath("A/s1/rl.edi").toStdString(),
-                                       {axis("freq", "Frequency", {1e10, 1.1e10, 1.2e10}),
-                                        Variable{"rl", "ReturnLoss", {3}, {"freq"}, 8, {-20, -25, -30}, {}}}));
-        const std::vector<std::complex<double>> field(2 * 3 * 2 * 2, {0.5, 0.5});
-        ASSERT_TRUE(edi_fixture::write(
-            dir.filePath("A/s1/cut.edi").toStdString(),
-            {axis("f", "Frequency", {1.4e10, 1.5e10}), axis("t", "Theta", {0, 1, 2}), axis("p", "Phi", {0, 90}),
-             Variable{"c", "ProjectionComponents:Circular", {2}, {}, 3, {}, {}, {"RHC", "LHC"}},
-             Variable{"field", "Field:RadiationPattern", {2, 3, 2, 2}, {"f", "t", "p", "c"}, 10, {}, field}}));
+        ASSERT_TRUE(edi_fixture::writeReturnLoss(dir.filePath("A/s1/rl.edi").toStdString()));
+        ASSERT_TRUE(edi_fixture::writeCircularCut(dir.filePath("A/s1/cut.edi").toStdString()));
         QDomDocument doc;
         ASSERT_TRUE(doc.setContent(QString(kDocument)));
         tree.setProjectDirectory(QDir(dir.path()));
