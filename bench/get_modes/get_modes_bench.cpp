@@ -3,11 +3,14 @@
 // binary result files) over a sweep of 8 frequencies from 14 to 15.75 GHz, per frequency, on 1, 2
 // and 4 threads and on every core, with and without the outside. Each run reports the GFLOP/s of
 // the LAPACK/BLAS calls it made, their ratio to one-thread ZGEMM of order 2N = 54 measured in the
-// same process, and its speed-up over the one-thread run of the same analysis.
+// same process, and its speed-up over the one-thread run of the same analysis, for the mean run
+// and for the best one (best_*): on a shared host other guests slow some runs down by half, and
+// the ZGEMM yardstick is itself the best of its batches.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -73,7 +76,7 @@ double flops_of(int instance)
 // range(0): 0 interior only, 1 with the outside; range(1): threads (0 = every core).
 void BM_GetModes(benchmark::State& state)
 {
-    static std::map<int, double> one_thread_seconds;
+    static std::map<int, double> one_thread_seconds, one_thread_best;
     Project& p = project();
     const bool outside = state.range(0) != 0;
     const int instance = p.instance(outside ? "with_outside" : "interior_only");
@@ -86,11 +89,13 @@ void BM_GetModes(benchmark::State& state)
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     int status = 0;
-    double seconds = 0;
+    double seconds = 0, best = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         status = run_once(instance);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += s;
+        best = best > 0 ? std::min(best, s) : s;
         if (status != 0)
             break;
     }
@@ -103,10 +108,17 @@ void BM_GetModes(benchmark::State& state)
     zoral_bench::rate_counters(state, flops, per_run, kZgemmOrder);
     state.counters["threads"] = threads;
     state.counters["ms_per_frequency"] = 1e3 * per_run / kFrequencies;
-    if (threads == 1)
+    // The best run beside the mean: on a shared host the other guests slow some runs by half.
+    state.counters["best_ms_per_frequency"] = 1e3 * best / kFrequencies;
+    state.counters["best_vs_zgemm"] = flops / best * 1e-9 / zoral_bench::zgemm_gflops(kZgemmOrder);
+    if (threads == 1) {
         one_thread_seconds[instance] = per_run;
+        one_thread_best[instance] = best;
+    }
     if (const auto it = one_thread_seconds.find(instance); it != one_thread_seconds.end())
         state.counters["speedup"] = it->second / per_run;
+    if (const auto it = one_thread_best.find(instance); it != one_thread_best.end())
+        state.counters["best_speedup"] = it->second / best;
     state.SetLabel(outside ? "with the outside" : "interior only");
 }
 BENCHMARK(BM_GetModes)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "exterior_test_support.h"
 
@@ -85,6 +87,50 @@ TEST(ExteriorSolution, RefusesAFrequencyItWasNotSetUpFor)
     int status = 0;
     EXTERIOR_MOM(0, g.run, 2, g.k, body(), status);
     EXPECT_EQ(status, 1);
+}
+
+// A sweep prepares a frequency's outside on whichever thread is free, in the state and work of
+// the thread that joins it; the join must then give what the serial call gives, bit for bit, and
+// report a failure of the preparation as its own.
+TEST(ExteriorSolution, PreparedOnAnotherThreadJoinsAsTheSerialCall)
+{
+    GuideRun serial(0.012, 12e9);
+    ASSERT_EQ(serial.with_exterior(body()), 0);
+    const int n2 = 2 * exterior_state().EXT_N_BASIS;
+
+    GuideRun split(0.012, 12e9);
+    int err = -1;
+    EXTERIOR_MOM_INIT(0, split.run, 1, body(), err);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(split.interior_only(), 0);
+    std::string prepared = "not run";
+    EXTERIOR_STATE* ext = &exterior_state();
+    ExteriorSolutionWork* work = &exterior_solution_work();
+    std::thread helper([&] {
+        const ExteriorStateThreadScope ext_scope(*ext);
+        const ExteriorSolutionWorkScope work_scope(*work);
+        prepared = EXTERIOR_MOM_PREPARE(split.run, split.k, body());
+    });
+    helper.join();
+    ASSERT_EQ(prepared, "");
+    int status = -1;
+    EXTERIOR_MOM_JOIN(0, split.run, 1, split.k, body(), &prepared, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(split.run.refl_coef[0], serial.run.refl_coef[0]);
+    for (int i = 0; i < n2; ++i) {
+        EXPECT_EQ(split.run.ext_current_a(i, 0), serial.run.ext_current_a(i, 0)) << i;
+        EXPECT_EQ(split.run.ext_current_b(i, 0), serial.run.ext_current_b(i, 0)) << i;
+    }
+
+    GuideRun failed(0.012, 12e9);
+    EXTERIOR_MOM_INIT(0, failed.run, 1, body(), err);
+    ASSERT_EQ(failed.interior_only(), 0);
+    const cplx interior = failed.run.refl_coef[0];
+    const std::string out_of_memory = "Insufficient memory";
+    EXTERIOR_MOM_JOIN(0, failed.run, 1, failed.k, body(), &out_of_memory, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(mm_core().MM_MESSAGE, "Insufficient memory");
+    EXPECT_EQ(failed.run.refl_coef[0], interior);
 }
 
 TEST(ExteriorFarField, SameForAnyTeamAndEmptyWithoutRooftops)

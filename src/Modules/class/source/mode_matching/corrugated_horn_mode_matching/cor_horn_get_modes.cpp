@@ -318,6 +318,40 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
     const double f = c0 * fq.k / (2.0 * pi);
     const std::string module_count = std::to_string(job.n_mod);
     DETAIL_OUTPUT* detail = job.out.detail.enabled ? &job.out.detail : nullptr;
+    // In a parallel sweep the outside's matrix and its factors, which do not depend on the
+    // interior, are made as a task of their own while this thread computes the interior: a thread
+    // that has run out of frequencies takes it up, so that the last frequencies end sooner. Else
+    // this thread makes it itself when it waits. The task works on this thread's exterior state
+    // and solution work, and nothing else touches them until it has ended.
+    const bool outside_task = job.n_ext > 0 && omp_in_parallel();
+    std::string prepared;
+    struct TaskWait {
+        bool active;
+        ~TaskWait()
+        {
+            if (active) {
+#pragma omp taskwait
+            }
+        }
+    } wait_for_outside{outside_task};
+    if (outside_task) {
+        EXTERIOR_STATE* ext = &exterior_state();
+        ExteriorSolutionWork* work = &exterior_solution_work();
+        const COR_HORN_MM_RUN* shared_run = &run;
+        const HORN_EXTERIOR_MESH* mesh = &job.exterior_mesh;
+        std::string* result = &prepared;
+        const double k = fq.k;
+#pragma omp task default(none) firstprivate(ext, work, shared_run, mesh, result, k)
+        {
+            const ExteriorStateThreadScope ext_scope(*ext);
+            const ExteriorSolutionWorkScope work_scope(*work);
+            try {
+                *result = EXTERIOR_MOM_PREPARE(*shared_run, k, *mesh);
+            } catch (const std::bad_alloc&) {
+                *result = "Insufficient memory";
+            }
+        }
+    }
     SCAT_MATRIX(request.object, run, i, fq.label, fixed_text(module_count, 20), fq.k, job.n_mod, job.mesh, detail, st,
                 nullptr, request.study);
     if (st != 0) {
@@ -326,7 +360,11 @@ bool sweep_one_frequency(const GetModesRequest& request, COR_HORN_MM_RUN& run, G
     }
     if (job.n_ext > 0) {
         sink.put(SweepLine::progress, fq.label + "     Computing exterior MoM");
-        EXTERIOR_MOM(request.object, run, i, fq.k, job.exterior_mesh, st);
+        if (outside_task) {
+#pragma omp taskwait
+            wait_for_outside.active = false;
+        }
+        EXTERIOR_MOM_JOIN(request.object, run, i, fq.k, job.exterior_mesh, outside_task ? &prepared : nullptr, st);
         if (st != 0) {
             failure = "The exterior analysis failed at " + get_modes_frequency_text(f) + ".";
             return false;
@@ -404,34 +442,44 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
 
 #pragma omp parallel num_threads(threads)
     {
+        // A thread copies the core and the exterior when it takes its first frequency (inside the
+        // section that hands lines on, which may write the shared core): a thread that only helps
+        // with the outsides' tasks copies nothing.
         MM_CORE_MODULE core;
         EXTERIOR_STATE ext;
-        bool ready = true;
-        try {
-            core = shared_core;
-            if (exterior)
-                ext = shared_exterior;
-        } catch (const std::bad_alloc&) {
-            ready = false;
-#pragma omp critical(zoral_sweep)
-            out_of_memory = true;
-        }
+        bool copied = false, ready = true;
         SweepOutcome* current = nullptr;
-        core.defer_reports = true;
-        core.deferred.clear();
-        core.shell.progress = [&current](const std::string& text) {
-            current->lines.push_back({SweepLine::progress, text});
+        const auto take_copies = [&] {
+            copied = true;
+#pragma omp critical(zoral_sweep)
+            {
+                try {
+                    core = shared_core;
+                    if (exterior)
+                        ext = shared_exterior;
+                } catch (const std::bad_alloc&) {
+                    ready = false;
+                    out_of_memory = true;
+                }
+            }
+            core.defer_reports = true;
+            core.deferred.clear();
+            core.shell.progress = [&current](const std::string& text) {
+                current->lines.push_back({SweepLine::progress, text});
+            };
+            core.shell.write_out = [&current](const std::string& text) {
+                current->lines.push_back({SweepLine::out, text});
+            };
+            // A failure of a later frequency must not cut short an earlier one: only the user's
+            // break reaches a running frequency.
+            core.shell.break_requested = [&user_break] { return user_break.load(); };
         };
-        core.shell.write_out = [&current](const std::string& text) {
-            current->lines.push_back({SweepLine::out, text});
-        };
-        // A failure of a later frequency must not cut short an earlier one: only the user's break
-        // reaches a running frequency.
-        core.shell.break_requested = [&user_break] { return user_break.load(); };
         const MmCoreThreadScope core_scope(core);
         const ExteriorStateThreadScope exterior_scope(ext);
 #pragma omp for schedule(dynamic, 1)
         for (int idx = 0; idx < count; ++idx) {
+            if (!copied)
+                take_copies();
             SweepOutcome& o = outcomes[static_cast<std::size_t>(idx)];
             current = &o;
             if (!ready || stop.load()) {
@@ -515,7 +563,13 @@ bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             {i, k,
              fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
     }
-    const int threads = std::min({omp_get_max_threads(), static_cast<int>(todo.size()), sweep_thread_limit(job)});
+    const int count = static_cast<int>(todo.size());
+    int threads = std::min({omp_get_max_threads(), count, sweep_thread_limit(job)});
+    // With an outside, threads beyond one per frequency take up the outsides' matrices, which run as
+    // tasks beside the interiors; they copy no state. A single frequency keeps every thread for its
+    // own parallel loops instead.
+    if (job.n_ext > 0 && count >= 2 && threads == count)
+        threads = std::min(omp_get_max_threads(), 2 * count);
     if (threads > 1 && !omp_in_parallel()) {
         if (lsi().break_requested)
             return job.fail("Breaked by user");

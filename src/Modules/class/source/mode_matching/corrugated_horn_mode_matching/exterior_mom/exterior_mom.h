@@ -6,6 +6,7 @@
 #pragma once
 #include <complex>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
@@ -129,8 +130,28 @@ void EXTERIOR_TRIDIAG_SOLVE(int n, const double* off, const double* mult, const 
 // SCAT_MATRIX for the same frequency: replaces the reflection coefficient, the backward aperture
 // amplitudes, and stores the exterior currents and basis-centre values. status 0, or 1 after a
 // FATAL report under "EXTERIOR_MOM" ("Could not solve linear system of equations",
-// "Breaked by user").
+// "Breaked by user"). EXTERIOR_MOM_PREPARE followed by EXTERIOR_MOM_JOIN.
 void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status);
+
+// The work of one frequency's exterior solution (moment matrix, its factors, the outside's
+// aperture admittance and the joined system). Each thread has its own; a thread that prepares
+// another thread's frequency takes that thread's work (and exterior state) through scopes.
+struct ExteriorSolutionWork;
+ExteriorSolutionWork& exterior_solution_work();
+using ExteriorSolutionWorkScope = ThreadState<ExteriorSolutionWork>::Scope;
+
+// The half of EXTERIOR_MOM that does not need the interior: the moment matrix at wavenumber k,
+// its factorisation and the outside's admittance seen from the aperture rooftops, left in the
+// calling thread's exterior state and solution work. It reads the run record's exterior nodes and
+// mode counts, writes neither the run record nor the core, and reports nothing, so it may run on
+// another thread beside SCAT_MATRIX of the same frequency. "" or the failure text.
+std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HORN_EXTERIOR_MESH& mesh);
+
+// The other half, on the thread whose core holds the frequency's interior matrix: `prepared` is
+// what EXTERIOR_MOM_PREPARE returned for this frequency into this thread's state and work (a
+// failure is reported here), or null to prepare first.
+void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh,
+                       const std::string* prepared, int& status);
 
 // Adds the theta and phi pattern functions radiated by the exterior currents of frequency column
 // f (1-based) at wavenumber k to rows 0 and 1 of pattern (3 x m, column-major). status 0, or 1

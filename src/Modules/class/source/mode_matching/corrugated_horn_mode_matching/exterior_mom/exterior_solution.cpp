@@ -14,10 +14,8 @@
 
 namespace zoral {
 
-namespace {
-
-// Grow-only work of one call: the matrices and vectors of the joined solution.
-struct SolutionWork {
+// Grow-only work of one frequency: the matrices and vectors of the joined solution.
+struct ExteriorSolutionWork {
     std::vector<cplx> z_lu, z, r, w, y_ext, gamma, h, u, p, a_ap, vec;
     std::vector<double> off, mult, diag;
     std::vector<la::Int> pivots;
@@ -25,11 +23,13 @@ struct SolutionWork {
 };
 
 // Each thread keeps its own: frequencies of a sweep are joined on several threads at once.
-SolutionWork& solution_work()
+ExteriorSolutionWork& exterior_solution_work()
 {
-    thread_local SolutionWork work;
-    return work;
+    thread_local ExteriorSolutionWork work;
+    return ThreadState<ExteriorSolutionWork>::current(work);
 }
+
+namespace {
 
 template <class T>
 T* sized(std::vector<T>& v, std::size_t n)
@@ -47,34 +47,37 @@ bool break_requested()
 
 }  // namespace
 
-void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status)
+namespace {
+
+// The sizes both halves of one frequency's solution agree on.
+struct SolutionSizes {
+    int nb = 0, n2 = 0, c1 = 0, q = 0;
+    explicit SolutionSizes(const HORN_EXTERIOR_MESH& mesh)
+        : nb(exterior_state().EXT_N_BASIS),
+          n2(2 * nb),
+          c1(std::abs(mesh.counts.empty() ? 0 : mesh.counts[0])),
+          q(c1 - 1)
+    {
+    }
+    bool usable(const HORN_EXTERIOR_MESH& mesh) const { return nb >= 1 && q >= 1 && q <= nb && mesh.rho.size() >= 2; }
+};
+
+constexpr const char* kNotSetUp = "Exterior analysis not set up for this frequency";
+constexpr const char* kSolveFailure = "Could not solve linear system of equations";
+
+}  // namespace
+
+std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HORN_EXTERIOR_MESH& mesh)
 {
-    constexpr const char* routine = "EXTERIOR_MOM";
-    constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
     EXTERIOR_STATE& st = exterior_state();
-    MM_CORE_MODULE& core = mm_core();
-    status = 0;
-
-    const int nb = st.EXT_N_BASIS;
-    const int n2 = 2 * nb;
-    const int c1 = std::abs(mesh.counts.empty() ? 0 : mesh.counts[0]);
-    const int q = c1 - 1;
-    const int g = run.modes_out.empty() ? 0 : run.modes_out.back();
-    const int n_in = run.modes_in.empty() ? 0 : run.modes_in.front();
-    const int j0 = run.mode_n - 1;
-    const int f = ifreq - 1;
-    // The joined system needs the set-up of this mesh and the interior matrix of this frequency.
-    if (nb < 1 || q < 1 || q > nb || g < 1 || n_in < 1 || j0 < 0 || j0 >= n_in || core.gsm_nb != g ||
-        core.gsm_na != n_in || f < 0 || f >= run.ext_current_a.cols || f >= run.n_freq_results || g > run.n_modes_max ||
-        mesh.rho.size() < 2)
-        return mm_fail(status, routine, "Exterior analysis not set up for this frequency", object);
-    const double ka = k * mesh.rho[1];
-
-    SolutionWork& wk = solution_work();
+    const SolutionSizes sz(mesh);
+    if (!sz.usable(mesh))
+        return kNotSetUp;
+    const int nb = sz.nb, n2 = sz.n2, c1 = sz.c1, q = sz.q;
+    ExteriorSolutionWork& wk = exterior_solution_work();
     const std::size_t zz = static_cast<std::size_t>(n2) * n2, rq = static_cast<std::size_t>(n2) * 2 * q;
-    const std::size_t gg = static_cast<std::size_t>(2 * g) * 2 * g, gq = static_cast<std::size_t>(2 * g) * 2 * q;
     const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
-    cplx *zlu, *z, *R, *W, *yext, *gam, *H, *U, *Pm, *aap, *vec;
+    cplx *zlu, *z, *R, *W, *yext;
     double *off, *mult, *diag;
     try {
         zlu = sized(wk.z_lu, zz);
@@ -82,31 +85,13 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
         R = sized(wk.r, rq);
         W = sized(wk.w, rq);
         yext = sized(wk.y_ext, qq);
-        gam = sized(wk.gamma, gg);
-        H = sized(wk.h, gg);
-        U = sized(wk.u, gq);
-        Pm = sized(wk.p, gq);
-        aap = sized(wk.a_ap, qq);
-        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x (2N each)
-        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 4 * nb));
         off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
         mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
         diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
-        sized(wk.pivots, static_cast<std::size_t>(std::max({n2, 2 * g, 2 * q})));
+        sized(wk.pivots, static_cast<std::size_t>(n2));
     } catch (const std::bad_alloc&) {
-        return mm_fail(status, routine, "Insufficient memory", object);
+        return "Insufficient memory";
     }
-    cplx* a_inc = vec;
-    cplx* h_inc = a_inc + 2 * g;
-    cplx* wv = h_inc + 2 * g;
-    cplx* a_back = wv + 2 * g;
-    cplx* v = a_back + 2 * g;
-    cplx* b = v + 2 * g;
-    cplx* e = b + 2 * q;
-    cplx* r = e + 2 * q;
-    cplx* fv = r + 2 * n_in;
-    cplx* xv = fv + n2;
-    const std::string solve_failure = "Could not solve linear system of equations";
 
     EXTERIOR_MOM_RULE_TABLES(run);
     EXTERIOR_MOM_GEOMETRY(run, k);
@@ -141,13 +126,11 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
         if (j >= 1)
             put(j - 1, pi * off[j - 1]);
     }
-    if (break_requested())
-        return mm_fail(status, routine, "Breaked by user", object);
 
     std::vector<la::Int>& piv = wk.pivots;
     piv.resize(static_cast<std::size_t>(n2));
     if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 || la::lu_solve({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
-        return mm_fail(status, routine, solve_failure, object);
+        return kSolveFailure;
     // Y = X with its t and phi halves exchanged, then W = Z Y.
     for (int j = 0; j < 2 * q; ++j) {
         cplx* col = R + static_cast<std::size_t>(j) * n2;
@@ -161,6 +144,78 @@ void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const H
             yext[static_cast<std::size_t>(q + i) + static_cast<std::size_t>(j) * 2 * q] =
                 W[static_cast<std::size_t>(nb + i) + static_cast<std::size_t>(j) * n2];
         }
+    return {};
+}
+
+void EXTERIOR_MOM(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh, int& status)
+{
+    EXTERIOR_MOM_JOIN(object, run, ifreq, k, mesh, nullptr, status);
+}
+
+void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, const HORN_EXTERIOR_MESH& mesh,
+                       const std::string* prepared, int& status)
+{
+    constexpr const char* routine = "EXTERIOR_MOM";
+    constexpr double s_eta = 19.409541814833513;  // sqrt of the free-space wave impedance
+    EXTERIOR_STATE& st = exterior_state();
+    MM_CORE_MODULE& core = mm_core();
+    status = 0;
+
+    const SolutionSizes sz(mesh);
+    const int nb = sz.nb, n2 = sz.n2, c1 = sz.c1, q = sz.q;
+    const int g = run.modes_out.empty() ? 0 : run.modes_out.back();
+    const int n_in = run.modes_in.empty() ? 0 : run.modes_in.front();
+    const int j0 = run.mode_n - 1;
+    const int f = ifreq - 1;
+    // The joined system needs the set-up of this mesh and the interior matrix of this frequency.
+    if (!sz.usable(mesh) || g < 1 || n_in < 1 || j0 < 0 || j0 >= n_in || core.gsm_nb != g || core.gsm_na != n_in ||
+        f < 0 || f >= run.ext_current_a.cols || f >= run.n_freq_results || g > run.n_modes_max)
+        return mm_fail(status, routine, kNotSetUp, object);
+    const double ka = k * mesh.rho[1];
+    if (prepared == nullptr) {
+        if (const std::string failure = EXTERIOR_MOM_PREPARE(run, k, mesh); !failure.empty())
+            return mm_fail(status, routine, failure, object);
+    } else if (!prepared->empty()) {
+        return mm_fail(status, routine, *prepared, object);
+    }
+    if (break_requested())
+        return mm_fail(status, routine, "Breaked by user", object);
+
+    ExteriorSolutionWork& wk = exterior_solution_work();
+    const std::size_t rq = static_cast<std::size_t>(n2) * 2 * q;
+    const std::size_t gg = static_cast<std::size_t>(2 * g) * 2 * g, gq = static_cast<std::size_t>(2 * g) * 2 * q;
+    const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
+    cplx *W, *yext, *gam, *H, *U, *Pm, *aap, *vec;
+    double *off, *mult, *diag;
+    try {
+        W = sized(wk.w, rq);
+        yext = sized(wk.y_ext, qq);
+        gam = sized(wk.gamma, gg);
+        H = sized(wk.h, gg);
+        U = sized(wk.u, gq);
+        Pm = sized(wk.p, gq);
+        aap = sized(wk.a_ap, qq);
+        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x (2N each)
+        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 4 * nb));
+        off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
+        mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
+        diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
+        sized(wk.pivots, static_cast<std::size_t>(std::max({n2, 2 * g, 2 * q})));
+    } catch (const std::bad_alloc&) {
+        return mm_fail(status, routine, "Insufficient memory", object);
+    }
+    cplx* a_inc = vec;
+    cplx* h_inc = a_inc + 2 * g;
+    cplx* wv = h_inc + 2 * g;
+    cplx* a_back = wv + 2 * g;
+    cplx* v = a_back + 2 * g;
+    cplx* b = v + 2 * g;
+    cplx* e = b + 2 * q;
+    cplx* r = e + 2 * q;
+    cplx* fv = r + 2 * n_in;
+    cplx* xv = fv + n2;
+    const std::string solve_failure = kSolveFailure;
+    std::vector<la::Int>& piv = wk.pivots;
 
     // The horn's reflection at the aperture, TE and TM interleaved.
     const la::MatrixRef ww[2][2] = {{gsm_block(MmSide::wide, MmSide::wide, MmFamily::te, MmFamily::te),
