@@ -11,24 +11,15 @@
 #include <limits>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GLIBC__)
+#if defined(__x86_64__)
 #include <immintrin.h>
-#define ZORAL_VECTOR_MATH 1
-// glibc's vector math library (libmvec): sin and cos of two (SSE2, every x86-64) or four (AVX2)
-// arguments per call, within 4 ulp. The AVX2 entries are taken only where the processor has it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-extern "C" __m128d _ZGVbN2v_sin(__m128d);
-extern "C" __m128d _ZGVbN2v_cos(__m128d);
-// Declared for the AVX2 target so that clang, like gcc, passes the four-double vector in a register.
-extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_sin(__m256d);
-extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_cos(__m256d);
-#pragma GCC diagnostic pop
+#define ZORAL_VECTOR_ROOT 1
 #endif
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "util/constants.h"
 #include "util/quadrature.h"
+#include "util/vector_sincos.h"
 
 namespace zoral {
 namespace {
@@ -152,55 +143,46 @@ const std::vector<NearNeed>& near_needs()
 }
 
 // r = sqrt(d2 + e rr) (e, rr, d2 >= 0), s = sin r, c = cos r at n points: the roots, sines and
-// cosines take most of the fill's time.
-void scalar_root_sin_cos(double d2, double rr, const double* e, double* r, double* s, double* c, int i, int n)
+// cosines take most of the fill's time. The roots are correctly rounded on every path; the sines
+// and cosines come from one reduction for both, the same bits on every processor.
+void scalar_root(double d2, double rr, const double* e, double* r, int i, int n)
 {
-    for (; i < n; ++i) {
+    for (; i < n; ++i)
         r[i] = std::sqrt(d2 + e[i] * rr);
-        s[i] = std::sin(r[i]);
-        c[i] = std::cos(r[i]);
-    }
 }
 
-#ifdef ZORAL_VECTOR_MATH
-[[gnu::target("avx2")]] void root_sin_cos_avx2(double d2, double rr, const double* e, double* r, double* s, double* c,
-                                               int n)
+#ifdef ZORAL_VECTOR_ROOT
+[[gnu::target("avx2")]] void root_avx2(double d2, double rr, const double* e, double* r, int n)
 {
     const __m256d vd2 = _mm256_set1_pd(d2), vrr = _mm256_set1_pd(rr);
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_sqrt_pd(_mm256_add_pd(vd2, _mm256_mul_pd(_mm256_loadu_pd(e + i), vrr)));
-        _mm256_storeu_pd(r + i, v);
-        _mm256_storeu_pd(s + i, _ZGVdN4v_sin(v));
-        _mm256_storeu_pd(c + i, _ZGVdN4v_cos(v));
-    }
-    scalar_root_sin_cos(d2, rr, e, r, s, c, i, n);
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(r + i, _mm256_sqrt_pd(_mm256_add_pd(vd2, _mm256_mul_pd(_mm256_loadu_pd(e + i), vrr))));
+    scalar_root(d2, rr, e, r, i, n);
 }
 
-void root_sin_cos_sse2(double d2, double rr, const double* e, double* r, double* s, double* c, int n)
+void root_sse2(double d2, double rr, const double* e, double* r, int n)
 {
     const __m128d vd2 = _mm_set1_pd(d2), vrr = _mm_set1_pd(rr);
     int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const __m128d v = _mm_sqrt_pd(_mm_add_pd(vd2, _mm_mul_pd(_mm_loadu_pd(e + i), vrr)));
-        _mm_storeu_pd(r + i, v);
-        _mm_storeu_pd(s + i, _ZGVbN2v_sin(v));
-        _mm_storeu_pd(c + i, _ZGVbN2v_cos(v));
-    }
-    scalar_root_sin_cos(d2, rr, e, r, s, c, i, n);
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_add_pd(vd2, _mm_mul_pd(_mm_loadu_pd(e + i), vrr))));
+    scalar_root(d2, rr, e, r, i, n);
 }
 #endif
 
 void root_sin_cos(double d2, double rr, const double* e, double* r, double* s, double* c, int n)
 {
-#ifdef ZORAL_VECTOR_MATH
+#ifdef ZORAL_VECTOR_ROOT
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return root_sin_cos_avx2(d2, rr, e, r, s, c, n);
-    return root_sin_cos_sse2(d2, rr, e, r, s, c, n);
+        root_avx2(d2, rr, e, r, n);
+    else
+        root_sse2(d2, rr, e, r, n);
 #else
-    scalar_root_sin_cos(d2, rr, e, r, s, c, 0, n);
+    scalar_root(d2, rr, e, r, 0, n);
 #endif
+    vector_sincos(r, s, c, n);
 }
 
 // The vectors below never cross a call that is not inlined, and the work arrays are written in
