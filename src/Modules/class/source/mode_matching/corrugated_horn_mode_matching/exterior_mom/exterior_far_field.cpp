@@ -12,6 +12,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/vector_sincos.h"
 
 namespace zoral {
 
@@ -38,12 +39,16 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
     if (st != 0)
         return mm_fail(status, routine, "Insufficient memory");
     // Two slices of 4N per thread, sized from the team this call will run, not from a count taken
-    // at start-up (the team size may have changed since).
+    // at start-up (the team size may have changed since), and per thread the phase angles of one
+    // direction with their sines and cosines.
     const int threads = omp_get_max_threads();
     const std::size_t slice = 4 * static_cast<std::size_t>(nb > 0 ? nb : 0);
+    const std::size_t halves = static_cast<std::size_t>(n_half > 0 ? n_half : 0);
     std::vector<cplx> slices;
+    std::vector<double> phases;
     try {
         slices.assign(static_cast<std::size_t>(threads) * 2 * slice, cplx{});
+        phases.assign(static_cast<std::size_t>(threads) * 3 * halves, 0.0);
     } catch (const std::bad_alloc&) {
         return mm_fail(status, routine, "Insufficient memory");
     }
@@ -84,9 +89,18 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
         cplx* w2 = w + slice;
         std::fill_n(w, 2 * slice, cplx{});
         const double sn = sin_theta[i], c = cos_theta[i];
+        // e^{j kz cos theta} of every half-element, the sines and cosines four at a time.
+        double* angle = phases.data() + static_cast<std::size_t>(omp_get_thread_num()) * 3 * halves;
+        double* sin_angle = angle + halves;
+        double* cos_angle = sin_angle + halves;
+        if (nb > 0) {
+            for (std::size_t h = 0; h < halves; ++h)
+                angle[h] = s.EXT_KZ_MID[h] * c;
+            vector_sincos(angle, sin_angle, cos_angle, n_half);
+        }
         for (int h = 0; h < n_half && nb > 0; ++h) {
             const double x = s.EXT_KRHO_MID[static_cast<std::size_t>(h)] * sn;
-            const cplx ph = std::polar(1.0, s.EXT_KZ_MID[static_cast<std::size_t>(h)] * c);  // e^{j kz cos theta}
+            const cplx ph(cos_angle[h], sin_angle[h]);
             const double tr = s.EXT_TAN_RHO[static_cast<std::size_t>(h)], tz = s.EXT_TAN_Z[static_cast<std::size_t>(h)];
             const double bj1 = j1(x), bj0 = j0(x);
             const double qv = x > 0 ? 2.0 * bj1 / x : 1.0;  // 2 J1(x)/x -> 1 on the axis
