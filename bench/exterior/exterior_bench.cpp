@@ -3,13 +3,19 @@
 // for every pair (expect time ∝ e², speed-up close to the team size), and the whole joined
 // solution (the dense LU of order 2(e - 1) takes over as e grows, ∝ e³), rated by its counted
 // LAPACK/BLAS operations against one-thread ZGEMM of the LU's order measured in the same run.
+// Beside them the fill's innermost step alone: sine and cosine of the kernel's phase at one pair's
+// azimuthal points, by the fused vector routine and by the C library.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <chrono>
+#include <cmath>
+#include <vector>
 
 #include "exterior_test_support.h"
+#include "util/constants.h"
 #include "util/linalg/lapack.h"
+#include "util/vector_sincos.h"
 #include "zgemm_rate.h"
 
 namespace {
@@ -95,7 +101,39 @@ void fill_args(benchmark::internal::Benchmark* b)
     }
 }
 
+// Phases R = k |r - r'| of one pair at the full rule's points, spread as a far pair's are.
+std::vector<double> pair_phases()
+{
+    std::vector<double> r(EXTERIOR_STATE::EXT_GL_ORDER);
+    for (std::size_t q = 0; q < r.size(); ++q)
+        r[q] = std::sqrt(400.0 + 300.0 * (1.0 - std::cos(pi * static_cast<double>(q) / static_cast<double>(r.size()))));
+    return r;
+}
+
+void BM_PhaseSinCos(benchmark::State& state)
+{
+    const std::vector<double> r = pair_phases();
+    std::vector<double> s(r.size()), c(r.size());
+    const bool library = state.range(0) != 0;
+    for (auto _ : state) {
+        if (library)
+            for (std::size_t q = 0; q < r.size(); ++q) {
+                s[q] = std::sin(r[q]);
+                c[q] = std::cos(r[q]);
+            }
+        else
+            vector_sincos(r.data(), s.data(), c.data(), static_cast<int>(r.size()));
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(c.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(library ? "std::sin, std::cos" : "vector_sincos");
+    state.counters["args/s"] =
+        benchmark::Counter(static_cast<double>(r.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_ExteriorFill)->Apply(fill_args)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExteriorSolution)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PhaseSinCos)->Arg(0)->Arg(1);
 
 }  // namespace
