@@ -28,6 +28,7 @@ namespace {
 // SSE2 ones), the same operations either way.
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 using Bits = std::uint64_t __attribute__((vector_size(4 * sizeof(double))));
+using SignedBits = std::int64_t __attribute__((vector_size(4 * sizeof(double))));
 
 // pi/2 = p1 + p2 + p3 to about 2^-122. p1 and p2 end in at least 21 zero bits, so k p1 and k p2
 // are exact for |k| < 2^21: with |x| <= kVectorSincosLimit, |k| <= 2 limit / pi < 2^20.
@@ -63,11 +64,14 @@ constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-
     const Lanes tail = z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
     const Lanes cos_r = w + (((1.0 - w) - half_z) + tail);
     // Quadrant q = k mod 4: (sin, cos) x = (sin r, cos r), (cos r, -sin r), (-sin r, -cos r),
-    // (-cos r, sin r). Odd q swaps the pair; q = 2, 3 negate the sine, q = 1, 2 the cosine.
-    const Bits odd = -(quadrant & 1u);  // all ones in the lanes to swap
-    const Bits swap = (__builtin_bit_cast(Bits, sin_r) ^ __builtin_bit_cast(Bits, cos_r)) & odd;
-    const Bits sin_bits = (__builtin_bit_cast(Bits, sin_r) ^ swap) ^ ((quadrant & 2u) << 62);
-    const Bits cos_bits = (__builtin_bit_cast(Bits, cos_r) ^ swap) ^ (((quadrant + 1u) & 2u) << 62);
+    // (-cos r, sin r). Odd q swaps the pair (a blend on the sign bit of q << 63); the sine is
+    // negated where bit 1 of q is set, the cosine where bits 1 and 0 differ.
+    const Bits q62 = quadrant << 62, q63 = quadrant << 63;
+    constexpr std::uint64_t sign = 1ull << 63;
+    const Lanes sin_or_cos = __builtin_bit_cast(SignedBits, q63) < 0 ? cos_r : sin_r;
+    const Lanes cos_or_sin = __builtin_bit_cast(SignedBits, q63) < 0 ? sin_r : cos_r;
+    const Bits sin_bits = __builtin_bit_cast(Bits, sin_or_cos) ^ (q62 & sign);
+    const Bits cos_bits = __builtin_bit_cast(Bits, cos_or_sin) ^ ((q62 ^ q63) & sign);
     s = __builtin_bit_cast(Lanes, sin_bits);
     c = __builtin_bit_cast(Lanes, cos_bits);
 }
@@ -86,6 +90,17 @@ constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-
     inside &= __builtin_bit_cast(Bits, magnitude <= kVectorSincosLimit);
 }
 
+// Arguments the reduction cannot take (too large, infinite, NaN) go to the C library. Rare, and
+// kept out of line so that the vector loop needs no registers saved for the calls.
+[[gnu::noinline, gnu::cold]] void redo_outside(const double* x, double* s, double* c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!(std::abs(x[i]) <= kVectorSincosLimit)) {
+            s[i] = std::sin(x[i]);
+            c[i] = std::cos(x[i]);
+        }
+}
+
 [[gnu::always_inline]] inline void sincos_array(const double* x, double* s, double* c, int n)
 {
     Bits inside = ~Bits{};
@@ -94,13 +109,8 @@ constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-
         sincos_block(x + i, s + i, c + i, 4, inside);
     if (i < n)
         sincos_block(x + i, s + i, c + i, n - i, inside);
-    // Arguments the reduction cannot take (too large, infinite, NaN) go to the C library.
     if (!(inside[0] & inside[1] & inside[2] & inside[3]))
-        for (i = 0; i < n; ++i)
-            if (!(std::abs(x[i]) <= kVectorSincosLimit)) {
-                s[i] = std::sin(x[i]);
-                c[i] = std::cos(x[i]);
-            }
+        redo_outside(x, s, c, n);
 }
 
 #ifdef ZORAL_SINCOS_AVX2
