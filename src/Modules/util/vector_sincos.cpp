@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <cstring>
 
-// x86-64: an AVX2 copy beside the baseline one, taken only where the processor has AVX2.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZORAL_SINCOS_AVX2 1
+// x86-64: an AVX2 copy (four doubles per instruction) beside the baseline one (two), taken only
+// where the processor has AVX2. "avx2" does not bring FMA with it.
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define ZORAL_SINCOS_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define ZORAL_SINCOS_CLONES
 #endif
 
 namespace zoral {
@@ -113,28 +116,13 @@ constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-
         redo_outside(x, s, c, n);
 }
 
-#ifdef ZORAL_SINCOS_AVX2
-// Four doubles per instruction where the processor has AVX2; "avx2" does not bring FMA with it.
-[[gnu::target("avx2")]] void sincos_array_avx2(const double* x, double* s, double* c, int n)
-{
-    sincos_array(x, s, c, n);
-}
-#endif
-
 #pragma GCC diagnostic pop
 
 }  // namespace
 
-void vector_sincos_baseline(const double* x, double* s, double* c, int n) { sincos_array(x, s, c, n); }
+// The loader picks the copy for the processor once, at start-up.
+ZORAL_SINCOS_CLONES void vector_sincos(const double* x, double* s, double* c, int n) { sincos_array(x, s, c, n); }
 
-void vector_sincos(const double* x, double* s, double* c, int n)
-{
-#ifdef ZORAL_SINCOS_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return sincos_array_avx2(x, s, c, n);
-#endif
-    vector_sincos_baseline(x, s, c, n);
-}
+void vector_sincos_baseline(const double* x, double* s, double* c, int n) { sincos_array(x, s, c, n); }
 
 }  // namespace zoral
