@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -402,13 +404,18 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     int next = 0;                         // the first frequency whose lines are not yet written
     std::string failure;
     MM_CORE_MODULE& shared_core = mm_core();
-    const EXTERIOR_STATE& shared_exterior = exterior_state();
     const bool exterior = job.n_ext > 0;
-    bool out_of_memory = false;
+    // The threads copy the exterior without its moment matrices, which every frequency fills anew.
+    const ExteriorMatricesAside aside(exterior_state());
+    const EXTERIOR_STATE& shared_exterior = exterior_state();
+    std::atomic<bool> out_of_memory{false};
+    // Threads copy the shared core side by side; handing lines on may write it, alone.
+    std::shared_mutex shared_core_lock;
 
     // Writes the lines of every finished frequency that has no unfinished one before it. Called
     // inside the critical section only.
     const auto hand_on = [&] {
+        const std::unique_lock<std::shared_mutex> writing(shared_core_lock);
         while (next < count && failure.empty() && outcomes[static_cast<std::size_t>(next)].done) {
             SweepOutcome& o = outcomes[static_cast<std::size_t>(next)];
             if (lsi().break_requested) {
@@ -442,25 +449,24 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
 
 #pragma omp parallel num_threads(threads)
     {
-        // A thread copies the core and the exterior when it takes its first frequency (inside the
-        // section that hands lines on, which may write the shared core): a thread that only helps
-        // with the outsides' tasks copies nothing.
+        // A thread copies the core and the exterior when it takes its first frequency: a thread
+        // that only helps with the outsides' tasks copies nothing.
         MM_CORE_MODULE core;
         EXTERIOR_STATE ext;
         bool copied = false, ready = true;
         SweepOutcome* current = nullptr;
         const auto take_copies = [&] {
             copied = true;
-#pragma omp critical(zoral_sweep)
-            {
-                try {
-                    core = shared_core;
-                    if (exterior)
-                        ext = shared_exterior;
-                } catch (const std::bad_alloc&) {
-                    ready = false;
-                    out_of_memory = true;
+            try {
+                const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
+                core = shared_core;
+                if (exterior) {
+                    ext = shared_exterior;
+                    aside.size_matrices(ext);
                 }
+            } catch (const std::bad_alloc&) {
+                ready = false;
+                out_of_memory = true;
             }
             core.defer_reports = true;
             core.deferred.clear();
@@ -646,10 +652,8 @@ bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetM
     std::vector<std::vector<MmDeferredReport>> reports(static_cast<std::size_t>(count));
     MM_CORE_MODULE& shared_core = mm_core();
     EXTERIOR_STATE& shared_exterior = exterior_state();
-    // The copies leave out the moment matrices: moved aside while the team copies the rest.
-    std::vector<cplx> matrix_k = std::move(shared_exterior.EXT_MATRIX_K);
-    std::vector<cplx> matrix_z = std::move(shared_exterior.EXT_MATRIX_Z);
-    std::vector<cplx> pairs = std::move(shared_exterior.pair_values);
+    // The copies leave out the moment matrices, which the far field does not read.
+    const ExteriorMatricesAside aside(shared_exterior);
 #pragma omp parallel num_threads(threads)
     {
         MM_CORE_MODULE core;
@@ -681,9 +685,6 @@ bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetM
             core.deferred.clear();
         }
     }
-    shared_exterior.EXT_MATRIX_K = std::move(matrix_k);
-    shared_exterior.EXT_MATRIX_Z = std::move(matrix_z);
-    shared_exterior.pair_values = std::move(pairs);
     for (int idx = 0; idx < count; ++idx) {
         if (status[static_cast<std::size_t>(idx)] == 0)
             continue;
