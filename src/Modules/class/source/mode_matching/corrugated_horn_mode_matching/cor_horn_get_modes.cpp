@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -737,7 +738,6 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     double* theta = WORK_REAL(1).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* cut = WORK_COMPLEX_VECTOR(2).data();
     for (int j = 0; j < n; ++j) {
         theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
@@ -750,10 +750,13 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
         std::vector<std::vector<cplx>> fields;
         if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
             return false;
+        std::vector<double> ks(static_cast<std::size_t>(n_freq), 0.0);
+        std::vector<std::pair<int, int>> cuts;  // (frequency from 1, plane)
         for (int i = 1; i <= n_freq; ++i) {
             if (!request.active(i))
                 continue;
             const double k = WAVENUM_VAL(request.frequency, i, st);
+            ks[static_cast<std::size_t>(i - 1)] = k;
             cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
@@ -763,16 +766,59 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             const double scale = std::sqrt(2.0 * pi / (eta0 * power));
             for (int j = 0; j < 3 * n; ++j)
                 e[j] *= scale;
-            for (int p = 0; p < n_planes; ++p) {
-                CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad, e, cut);
-                BeamCut b;
-                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction, st);
-                if (st != 0)
-                    return job.fail("Not able to calculate beam parameters.");
-                STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
-                if (st != 0)
-                    return job.fail("Not able to store beam parameters.");
+            for (int p = 0; p < n_planes; ++p)
+                cuts.emplace_back(i, p);
+        }
+        // Every cut and its beam figures, side by side; a failure is reported as the serial loop
+        // would report it, the first in frequency and plane order.
+        enum : char { done, not_calculated, not_stored, no_memory };
+        std::vector<char> outcome(cuts.size(), done);
+        const int count = static_cast<int>(cuts.size());
+        const int team = omp_in_parallel() ? 1 : std::max(1, std::min(omp_get_max_threads(), count));
+#pragma omp parallel num_threads(team)
+        {
+            std::vector<cplx> cut;
+            bool ready = true;
+            try {
+                cut.resize(3 * static_cast<std::size_t>(n));
+            } catch (const std::bad_alloc&) {
+                ready = false;
             }
+#pragma omp for schedule(dynamic, 1)
+            for (int c = 0; c < count; ++c) {
+                const auto [i, p] = cuts[static_cast<std::size_t>(c)];
+                char& result = outcome[static_cast<std::size_t>(c)];
+                if (!ready) {
+                    result = no_memory;
+                    continue;
+                }
+                try {
+                    const double k = ks[static_cast<std::size_t>(i - 1)];
+                    int cst = 0;
+                    CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad,
+                                 fields[static_cast<std::size_t>(i - 1)].data(), cut.data());
+                    BeamCut b;
+                    BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut.data(), k, b.width, b.centre, b.on_axis, b.level,
+                                    b.direction, cst);
+                    if (cst != 0) {
+                        result = not_calculated;
+                        continue;
+                    }
+                    STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, cst);
+                    if (cst != 0)
+                        result = not_stored;
+                } catch (const std::bad_alloc&) {
+                    result = no_memory;
+                }
+            }
+        }
+        for (const char result : outcome) {
+            if (result == not_calculated)
+                return job.fail("Not able to calculate beam parameters.");
+            if (result == not_stored)
+                return job.fail("Not able to store beam parameters.");
+            if (result == no_memory)
+                return job.fail("Insufficient memory");
         }
     }
     return true;
