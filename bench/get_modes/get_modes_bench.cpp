@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "example_horn_project.h"
 #include "util/linalg/lapack.h"
+#include "util/passive_openmp_wait.h"  // as zoral-analysis runs
 #include "zgemm_rate.h"
 
 namespace {
@@ -134,5 +136,65 @@ BENCHMARK(BM_GetModes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// The two figures of a sweep with the outside, each taken side by side within one iteration, so
+// that the host's speed, which drifts by tens of per cent from one minute to the next on a shared
+// machine, cancels: a short ZGEMM yardstick, the run on one thread, the run on range(0) threads.
+// Medians over the iterations of the one-thread ratio to the yardstick and of the speed-up.
+void BM_GetModesSideBySide(benchmark::State& state)
+{
+    Project& p = project();
+    const int instance = p.instance("with_outside");
+    if (!p.ready || instance == 0) {
+        state.SkipWithError("the example horn could not be read");
+        return;
+    }
+    const double flops = flops_of(instance);
+    const int threads = static_cast<int>(state.range(0));
+    const int before = omp_get_max_threads();
+    const auto timed = [&](int team, int& status) {
+        omp_set_num_threads(team);
+        const auto t0 = std::chrono::steady_clock::now();
+        status = run_once(instance);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> ratio, speedup, one, many;
+    int status = 0;
+    for (auto _ : state) {
+        const double yardstick = zoral_bench::zgemm_batch_gflops(kZgemmOrder, 3);
+        const double t1 = timed(1, status);
+        if (status != 0)
+            break;
+        const double tn = timed(threads, status);
+        if (status != 0)
+            break;
+        ratio.push_back(flops / t1 * 1e-9 / yardstick);
+        speedup.push_back(t1 / tn);
+        one.push_back(t1);
+        many.push_back(tn);
+    }
+    omp_set_num_threads(before);
+    if (status != 0 || ratio.empty()) {
+        state.SkipWithError("get_modes failed");
+        return;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t h = v.size() / 2;
+        return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+    };
+    state.counters["threads"] = threads;
+    state.counters["vs_zgemm_1"] = median(ratio);
+    state.counters["speedup"] = median(speedup);
+    state.counters["ms_per_frequency_1"] = 1e3 * median(one) / kFrequencies;
+    state.counters["ms_per_frequency_n"] = 1e3 * median(many) / kFrequencies;
+    state.SetLabel("with the outside, side by side");
+}
+BENCHMARK(BM_GetModesSideBySide)
+    ->ArgNames({"threads"})
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 
 }  // namespace

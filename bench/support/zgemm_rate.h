@@ -14,12 +14,10 @@
 
 namespace zoral_bench {
 
-// GFLOP/s of C := A B for complex n x n matrices on the calling thread; measured once per order.
-inline double zgemm_gflops(int n)
+// GFLOP/s of C := A B for complex n x n matrices on the calling thread, the best of `batches`
+// timed batches of about 10 ms each.
+inline double zgemm_batch_gflops(int n, int batches)
 {
-    static std::map<int, double> measured;
-    if (const auto it = measured.find(n); it != measured.end())
-        return it->second;
     using zoral::la::cplx;
     std::vector<cplx> a(static_cast<std::size_t>(n) * n), b(a.size()), c(a.size());
     std::mt19937 rng(1);
@@ -29,9 +27,9 @@ inline double zgemm_gflops(int n)
         b[i] = cplx(u(rng), u(rng));
     }
     const double flops = 8.0 * n * n * n;
-    const int reps = std::max(1, static_cast<int>(2e7 / flops));  // about 10 ms per batch
+    const int reps = std::max(1, static_cast<int>(2e7 / flops));
     double best = 0;
-    for (int batch = 0; batch < 25; ++batch) {
+    for (int batch = 0; batch < batches; ++batch) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int r = 0; r < reps; ++r) {
             zoral::la::gemm(zoral::la::Op::none, zoral::la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, n, n},
@@ -41,8 +39,16 @@ inline double zgemm_gflops(int n)
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         best = std::max(best, reps * flops / s * 1e-9);
     }
-    measured[n] = best;
     return best;
+}
+
+// The yardstick of a process: measured once per order, best of 25 batches.
+inline double zgemm_gflops(int n)
+{
+    static std::map<int, double> measured;
+    if (const auto it = measured.find(n); it != measured.end())
+        return it->second;
+    return measured[n] = zgemm_batch_gflops(n, 25);
 }
 
 // Counters of a run that did `flops` counted operations per iteration in `seconds` per iteration:

@@ -490,8 +490,9 @@ TEST(Cascade, FacingTotalReflectorsAreASingularJunction)
 namespace zoral {
 namespace {
 
-// The module stage runs side by side when the caller has a team, and the cascade keeps its order:
-// one thread and four give the same matrices, details and lines bit for bit.
+// The module stage runs side by side when the caller has a team, or ahead of the cascade as tasks
+// when the caller is one thread of a team, and the cascade keeps its order: one thread, four and
+// the tasks give the same matrices, details and lines bit for bit.
 TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
 {
     struct Outcome {
@@ -522,15 +523,26 @@ TEST(InteriorScattering, ModulesSideBySideGiveTheSameResultAsOneThread)
         return o;
     };
     const Outcome one = solve_with(1);
-    const Outcome four = solve_with(4);
+    // Inside a sweep's team the caller's thread cascades while the modules ahead are made as
+    // tasks, which the team's idle threads (here waiting at the end of the single) take up.
+    Outcome ahead;
+#pragma omp parallel num_threads(4)
+    {
+#pragma omp single
+        ahead = solve_with(1);
+    }
     ASSERT_EQ(one.progress.size(), 18u);
-    EXPECT_EQ(four.s11, one.s11);
-    EXPECT_EQ(four.s21, one.s21);
-    EXPECT_EQ(four.detail, one.detail);
-    EXPECT_EQ(four.progress, one.progress);
-    EXPECT_EQ(four.out, one.out);
-    EXPECT_EQ(four.prop_in, one.prop_in);
-    EXPECT_EQ(four.prop_out, one.prop_out);
+    const std::pair<const char*, Outcome> others[] = {{"four threads", solve_with(4)}, {"modules ahead", ahead}};
+    for (const auto& [name, o] : others) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(o.s11, one.s11);
+        EXPECT_EQ(o.s21, one.s21);
+        EXPECT_EQ(o.detail, one.detail);
+        EXPECT_EQ(o.progress, one.progress);
+        EXPECT_EQ(o.out, one.out);
+        EXPECT_EQ(o.prop_in, one.prop_in);
+        EXPECT_EQ(o.prop_out, one.prop_out);
+    }
 }
 
 }  // namespace

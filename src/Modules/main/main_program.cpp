@@ -26,16 +26,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "util/passive_openmp_wait.h"
+
 namespace zoral {
 namespace {
-
-// Idle OpenMP threads sleep instead of spinning: on a machine busy with other work a spinning
-// team takes the cores the working threads need, and a run of seconds takes minutes. The OpenMP
-// run time reads OMP_WAIT_POLICY once, when it is loaded, before any constructor of this program
-// runs; the entries of .preinit_array run before the shared libraries are initialised, so the
-// variable is set there. A value the user set is kept.
-void passive_openmp_wait(int, char**, char**) { ::setenv("OMP_WAIT_POLICY", "passive", 0); }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const kPassiveWait)(int, char**, char**) = passive_openmp_wait;
 
 // Every answer the framework writes to the GUI joins the reply of the running command.
 void install_reply_port() { set_reply_port(chan_reply_port()); }

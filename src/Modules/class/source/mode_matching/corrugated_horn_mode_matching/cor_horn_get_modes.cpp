@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
@@ -402,13 +405,18 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     int next = 0;                         // the first frequency whose lines are not yet written
     std::string failure;
     MM_CORE_MODULE& shared_core = mm_core();
-    const EXTERIOR_STATE& shared_exterior = exterior_state();
     const bool exterior = job.n_ext > 0;
-    bool out_of_memory = false;
+    // The threads copy the exterior without its moment matrices, which every frequency fills anew.
+    const ExteriorMatricesAside aside(exterior_state());
+    const EXTERIOR_STATE& shared_exterior = exterior_state();
+    std::atomic<bool> out_of_memory{false};
+    // Threads copy the shared core side by side; handing lines on may write it, alone.
+    std::shared_mutex shared_core_lock;
 
     // Writes the lines of every finished frequency that has no unfinished one before it. Called
     // inside the critical section only.
     const auto hand_on = [&] {
+        const std::unique_lock<std::shared_mutex> writing(shared_core_lock);
         while (next < count && failure.empty() && outcomes[static_cast<std::size_t>(next)].done) {
             SweepOutcome& o = outcomes[static_cast<std::size_t>(next)];
             if (lsi().break_requested) {
@@ -442,25 +450,24 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
 
 #pragma omp parallel num_threads(threads)
     {
-        // A thread copies the core and the exterior when it takes its first frequency (inside the
-        // section that hands lines on, which may write the shared core): a thread that only helps
-        // with the outsides' tasks copies nothing.
+        // A thread copies the core and the exterior when it takes its first frequency: a thread
+        // that only helps with the outsides' tasks copies nothing.
         MM_CORE_MODULE core;
         EXTERIOR_STATE ext;
         bool copied = false, ready = true;
         SweepOutcome* current = nullptr;
         const auto take_copies = [&] {
             copied = true;
-#pragma omp critical(zoral_sweep)
-            {
-                try {
-                    core = shared_core;
-                    if (exterior)
-                        ext = shared_exterior;
-                } catch (const std::bad_alloc&) {
-                    ready = false;
-                    out_of_memory = true;
+            try {
+                const std::shared_lock<std::shared_mutex> reading(shared_core_lock);
+                core = shared_core;
+                if (exterior) {
+                    ext = shared_exterior;
+                    aside.size_matrices(ext);
                 }
+            } catch (const std::bad_alloc&) {
+                ready = false;
+                out_of_memory = true;
             }
             core.defer_reports = true;
             core.deferred.clear();
@@ -646,10 +653,8 @@ bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetM
     std::vector<std::vector<MmDeferredReport>> reports(static_cast<std::size_t>(count));
     MM_CORE_MODULE& shared_core = mm_core();
     EXTERIOR_STATE& shared_exterior = exterior_state();
-    // The copies leave out the moment matrices: moved aside while the team copies the rest.
-    std::vector<cplx> matrix_k = std::move(shared_exterior.EXT_MATRIX_K);
-    std::vector<cplx> matrix_z = std::move(shared_exterior.EXT_MATRIX_Z);
-    std::vector<cplx> pairs = std::move(shared_exterior.pair_values);
+    // The copies leave out the moment matrices, which the far field does not read.
+    const ExteriorMatricesAside aside(shared_exterior);
 #pragma omp parallel num_threads(threads)
     {
         MM_CORE_MODULE core;
@@ -681,9 +686,6 @@ bool far_fields(const GetModesRequest& request, const COR_HORN_MM_RUN& run, GetM
             core.deferred.clear();
         }
     }
-    shared_exterior.EXT_MATRIX_K = std::move(matrix_k);
-    shared_exterior.EXT_MATRIX_Z = std::move(matrix_z);
-    shared_exterior.pair_values = std::move(pairs);
     for (int idx = 0; idx < count; ++idx) {
         if (status[static_cast<std::size_t>(idx)] == 0)
             continue;
@@ -736,7 +738,6 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
     double* theta = WORK_REAL(1).data();
     double* sin_t = WORK_REAL(3).data();
     double* cos_t = WORK_REAL(4).data();
-    cplx* cut = WORK_COMPLEX_VECTOR(2).data();
     for (int j = 0; j < n; ++j) {
         theta[j] = std::clamp(j * pi / (n - 1), kThetaMin, kThetaMax);
         sin_t[j] = std::sin(theta[j]);
@@ -749,10 +750,13 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
         std::vector<std::vector<cplx>> fields;
         if (!far_fields(request, run, job, n, sin_t, cos_t, fields))
             return false;
+        std::vector<double> ks(static_cast<std::size_t>(n_freq), 0.0);
+        std::vector<std::pair<int, int>> cuts;  // (frequency from 1, plane)
         for (int i = 1; i <= n_freq; ++i) {
             if (!request.active(i))
                 continue;
             const double k = WAVENUM_VAL(request.frequency, i, st);
+            ks[static_cast<std::size_t>(i - 1)] = k;
             cplx* e = fields[static_cast<std::size_t>(i - 1)].data();
             const double power = run.radiated_power[static_cast<std::size_t>(i - 1)];
             // Directivity needs a horn that radiates: a zero power would fill the file with inf.
@@ -762,16 +766,59 @@ bool get_modes_beams(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
             const double scale = std::sqrt(2.0 * pi / (eta0 * power));
             for (int j = 0; j < 3 * n; ++j)
                 e[j] *= scale;
-            for (int p = 0; p < n_planes; ++p) {
-                CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad, e, cut);
-                BeamCut b;
-                BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut, k, b.width, b.centre, b.on_axis, b.level, b.direction, st);
-                if (st != 0)
-                    return job.fail("Not able to calculate beam parameters.");
-                STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, st);
-                if (st != 0)
-                    return job.fail("Not able to store beam parameters.");
+            for (int p = 0; p < n_planes; ++p)
+                cuts.emplace_back(i, p);
+        }
+        // Every cut and its beam figures, side by side; a failure is reported as the serial loop
+        // would report it, the first in frequency and plane order.
+        enum : char { done, not_calculated, not_stored, no_memory };
+        std::vector<char> outcome(cuts.size(), done);
+        const int count = static_cast<int>(cuts.size());
+        const int team = omp_in_parallel() ? 1 : std::max(1, std::min(omp_get_max_threads(), count));
+#pragma omp parallel num_threads(team)
+        {
+            std::vector<cplx> cut;
+            bool ready = true;
+            try {
+                cut.resize(3 * static_cast<std::size_t>(n));
+            } catch (const std::bad_alloc&) {
+                ready = false;
             }
+#pragma omp for schedule(dynamic, 1)
+            for (int c = 0; c < count; ++c) {
+                const auto [i, p] = cuts[static_cast<std::size_t>(c)];
+                char& result = outcome[static_cast<std::size_t>(c)];
+                if (!ready) {
+                    result = no_memory;
+                    continue;
+                }
+                try {
+                    const double k = ks[static_cast<std::size_t>(i - 1)];
+                    int cst = 0;
+                    CO_CROSS_CUT(run, n, sin_t, cos_t, planes[static_cast<std::size_t>(p)] * kDegToRad,
+                                 fields[static_cast<std::size_t>(i - 1)].data(), cut.data());
+                    BeamCut b;
+                    BEAM_PARAMETERS(n, theta, sin_t, cos_t, cut.data(), k, b.width, b.centre, b.on_axis, b.level,
+                                    b.direction, cst);
+                    if (cst != 0) {
+                        result = not_calculated;
+                        continue;
+                    }
+                    STORE_BEAM_PARAMETERS(run, p, i - 1, k, b, out.beam, cst);
+                    if (cst != 0)
+                        result = not_stored;
+                } catch (const std::bad_alloc&) {
+                    result = no_memory;
+                }
+            }
+        }
+        for (const char result : outcome) {
+            if (result == not_calculated)
+                return job.fail("Not able to calculate beam parameters.");
+            if (result == not_stored)
+                return job.fail("Not able to store beam parameters.");
+            if (result == no_memory)
+                return job.fail("Insufficient memory");
         }
     }
     return true;

@@ -11,6 +11,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/complex_product.h"
 #include "util/constants.h"
 #include "util/linalg/lapack.h"
 
@@ -321,7 +322,7 @@ void module_system(const CouplingInputs& in, ModuleWork& w, CMatrix& sys)
     for (int c = 0; c < q; ++c) {
         const cplx inv_f = wide(w.WIDE_TE_INV_FACTOR, w.WIDE_TM_INV_FACTOR, c);
         for (int r = 0; r < q; ++r) {
-            sys(r, c) *= inv_f;
+            sys(r, c) = finite_product(sys(r, c), inv_f);  // finite: the wide factors are not zero
             rhs(r, qn + c) = sys(r, c);
         }
         const cplx f = wide(w.WIDE_TE_FACTOR, w.WIDE_TM_FACTOR, c);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "base/strings/vstr.h"
@@ -321,6 +322,67 @@ void swap_blocks(MM_CORE_MODULE& core, ModuleSlot& slot)
     core.GSM_WW.a.swap(slot.ww.a);
 }
 
+// What a worker's core made of one module (status st of scat_module), kept in its slot.
+void keep_module(MM_CORE_MODULE& worker, int st, ModuleSlot& slot)
+{
+    slot.status = st;
+    if (st == 0) {
+        swap_blocks(worker, slot);
+        slot.na = worker.gsm_na;
+        slot.nb = worker.gsm_nb;
+        slot.order = worker.gsm_order;
+        slot.family = worker.gsm_family;
+        slot.prop_in_te = worker.N_PROP_INPUT_TE;
+        slot.prop_in_tm = worker.N_PROP_INPUT_TM;
+        slot.prop_ap_te = worker.N_PROP_APERTURE_TE;
+        slot.prop_ap_tm = worker.N_PROP_APERTURE_TM;
+    } else {
+        slot.reports = std::move(worker.deferred);
+        worker.deferred.clear();
+        slot.message = worker.MM_MESSAGE;
+    }
+}
+
+// Module i, made on a worker into `slot`, cascaded onto the interior on the calling thread as the
+// serial loop would: the break asked before it, its failure reported as its own. false after a
+// FATAL report.
+bool cascade_kept_module(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
+                         DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, int i, ModuleSlot& slot, cplx& s,
+                         int& status)
+{
+    if (core.shell.break_requested && core.shell.break_requested()) {
+        mm_fail(status, kScatRoutine, "Breaked by user", c.object_number);
+        return false;
+    }
+    if (slot.status != 0) {
+        if (slot.status < 0) {
+            mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+            return false;
+        }
+        mm_report_deferred(slot.reports, core);
+        core.MM_MESSAGE = slot.message;
+        mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
+        return false;
+    }
+    swap_blocks(core, slot);
+    core.gsm_na = slot.na;
+    core.gsm_nb = slot.nb;
+    core.gsm_order = slot.order;
+    core.gsm_family = slot.family;
+    if (i == 1) {
+        core.N_PROP_INPUT_TE = slot.prop_in_te;
+        core.N_PROP_INPUT_TM = slot.prop_in_tm;
+    }
+    if (i == c.n_mod) {
+        core.N_PROP_APERTURE_TE = slot.prop_ap_te;
+        core.N_PROP_APERTURE_TM = slot.prop_ap_tm;
+    }
+    if (!scat_join_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], nodes, status))
+        return false;
+    s = scat_report_module(core, run, c, i, detail);
+    return true;
+}
+
 // The modules of one frequency with the module stage on `team` threads: a batch of modules is
 // made side by side, each by one thread on its own copy of the core, then cascaded in order on
 // the calling thread. Every module is computed as the serial loop computes it and the cascade
@@ -366,60 +428,98 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
                 } catch (const std::bad_alloc&) {
                     st = -1;
                 }
-                slot.status = st;
-                if (st == 0) {
-                    swap_blocks(worker, slot);
-                    slot.na = worker.gsm_na;
-                    slot.nb = worker.gsm_nb;
-                    slot.order = worker.gsm_order;
-                    slot.family = worker.gsm_family;
-                    slot.prop_in_te = worker.N_PROP_INPUT_TE;
-                    slot.prop_in_tm = worker.N_PROP_INPUT_TM;
-                    slot.prop_ap_te = worker.N_PROP_APERTURE_TE;
-                    slot.prop_ap_tm = worker.N_PROP_APERTURE_TM;
-                } else {
-                    slot.reports = std::move(worker.deferred);
-                    worker.deferred.clear();
-                    slot.message = worker.MM_MESSAGE;
-                }
+                keep_module(worker, st, slot);
             }
         }
-        for (int i = first; i <= last; ++i) {
-            ModuleSlot& slot = slots[static_cast<std::size_t>(i - first)];
-            // The break is asked where the serial loop asks it: before each module.
-            if (core.shell.break_requested && core.shell.break_requested()) {
-                mm_fail(status, kScatRoutine, "Breaked by user", c.object_number);
+        for (int i = first; i <= last; ++i)
+            if (!cascade_kept_module(core, run, c, mesh, detail, nodes, i, slots[static_cast<std::size_t>(i - first)],
+                                     s, status))
                 return false;
-            }
-            if (slot.status != 0) {
-                if (slot.status < 0) {
-                    mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
-                    return false;
-                }
-                mm_report_deferred(slot.reports, core);
-                core.MM_MESSAGE = slot.message;
-                mm_fail(status, kScatRoutine, core.MM_MESSAGE, c.object_number);
-                return false;
-            }
-            swap_blocks(core, slot);
-            core.gsm_na = slot.na;
-            core.gsm_nb = slot.nb;
-            core.gsm_order = slot.order;
-            core.gsm_family = slot.family;
-            if (i == 1) {
-                core.N_PROP_INPUT_TE = slot.prop_in_te;
-                core.N_PROP_INPUT_TM = slot.prop_in_tm;
-            }
-            if (i == c.n_mod) {
-                core.N_PROP_APERTURE_TE = slot.prop_ap_te;
-                core.N_PROP_APERTURE_TM = slot.prop_ap_tm;
-            }
-            if (!scat_join_module(core, run, c, i, mesh[static_cast<std::size_t>(i - 1)], nodes, status))
-                return false;
-            s = scat_report_module(core, run, c, i, detail);
-        }
     }
     return true;
+}
+
+// Inside a parallel sweep: the modules of a frequency made ahead, a window at a time, as tasks on
+// private cores, while this thread cascades the window before. A thread that has run out of
+// frequencies takes the tasks up; else this thread makes them itself when it waits for them. The
+// same modules and the same cascade as the serial loop, so the result is the same.
+constexpr int kAheadWindow = 6;  // modules per window
+constexpr int kAheadParts = 2;   // tasks per window
+
+bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
+                        double k0, DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, cplx& s, int& status)
+{
+    std::vector<ModuleSlot> slots;
+    std::unique_ptr<const MM_CORE_MODULE> base;
+    // A private core per thread of the team that makes modules, copied from `base` at its first
+    // module; a thread runs one task at a time, so no two tasks share one.
+    std::vector<std::unique_ptr<MM_CORE_MODULE>> workers;
+    try {
+        slots.resize(2 * kAheadWindow);
+        const int n2 = 2 * core.N_MAX;
+        for (ModuleSlot& slot : slots)
+            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+                m->resize(n2, n2);
+        base = std::make_unique<const MM_CORE_MODULE>(core);
+        workers.resize(static_cast<std::size_t>(omp_get_num_threads()));
+    } catch (const std::bad_alloc&) {
+        mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+        return false;
+    }
+    const int windows = (c.n_mod + kAheadWindow - 1) / kAheadWindow;
+    // Modules first..last of window w into its half of the slots.
+    const auto make = [&](int first, int last) {
+        const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+        for (int i = first; i <= last; ++i) {
+            ModuleSlot& slot = slots[static_cast<std::size_t>((i - 1) % (2 * kAheadWindow))];
+            int st = 0;
+            try {
+                if (t >= workers.size())
+                    throw std::bad_alloc();
+                if (!workers[t]) {
+                    workers[t] = std::make_unique<MM_CORE_MODULE>(*base);
+                    workers[t]->defer_reports = true;
+                    workers[t]->deferred.clear();
+                }
+                MM_CORE_MODULE& worker = *workers[t];
+                const MmCoreThreadScope scope(worker);
+                scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
+                keep_module(worker, st, slot);
+            } catch (const std::bad_alloc&) {
+                slot.status = -1;
+            }
+        }
+    };
+    const auto spawn = [&](int w) {
+        const int first = w * kAheadWindow + 1, last = std::min(c.n_mod, first + kAheadWindow - 1);
+        const int per = (last - first + kAheadParts) / kAheadParts;
+        for (int a = first; a <= last; a += per) {
+            const int b = std::min(last, a + per - 1);
+#pragma omp task default(shared) firstprivate(a, b)
+            make(a, b);
+        }
+    };
+    bool ok = true;
+    for (int w = 0; w < windows && ok; ++w) {
+#pragma omp taskgroup
+        {
+            if (w + 1 < windows)
+                spawn(w + 1);
+            const int first = w * kAheadWindow + 1, last = std::min(c.n_mod, first + kAheadWindow - 1);
+            if (w == 0)
+                make(first, last);
+            for (int i = first; i <= last && ok; ++i) {
+                try {
+                    ok = cascade_kept_module(core, run, c, mesh, detail, nodes, i,
+                                             slots[static_cast<std::size_t>((i - 1) % (2 * kAheadWindow))], s, status);
+                } catch (const std::bad_alloc&) {
+                    mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
+                    ok = false;
+                }
+            }
+        }  // the next window's modules are made when this ends
+    }
+    return ok;
 }
 
 }  // namespace
@@ -462,6 +562,9 @@ void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::
     const int team = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), n_mod);
     if (team > 1 && n_mod >= 4) {
         if (!scat_modules_parallel(core, run, c, mesh, k0, detail, nodes, team, s, status))
+            return;
+    } else if (omp_in_parallel() && n_mod > kAheadWindow) {
+        if (!scat_modules_ahead(core, run, c, mesh, k0, detail, nodes, s, status))
             return;
     } else {
         for (int i = 1; i <= n_mod; ++i) {

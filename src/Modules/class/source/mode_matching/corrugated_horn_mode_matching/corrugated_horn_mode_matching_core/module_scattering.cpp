@@ -12,6 +12,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/coaxial_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
+#include "util/complex_product.h"
 #include "util/constants.h"
 
 namespace zoral {
@@ -152,17 +153,21 @@ void module_narrow_side(MM_CORE_MODULE& core, const ModuleBlocks& b)
     const bool both = b.both, te_only = b.te_only;
     const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
     CMatrix& kmat = w.KMAT;
+    // The impedance factors are finite and non-zero (the wide ones are inverted).
+    const auto scaled = [](double p, cplx narrow, cplx wide_inverse) {
+        return finite_product(p * narrow, wide_inverse);
+    };
     for (int j = 0; j < nb; ++j)
         for (int i = 0; i < na; ++i) {
             if (both) {
-                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TE_INV_FACTOR[j];
-                kmat(i, nb + j) = w.P_TE_TM(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
+                kmat(i, j) = scaled(w.P_TE_TE(i, j), w.NARROW_TE_FACTOR[i], w.WIDE_TE_INV_FACTOR[j]);
+                kmat(i, nb + j) = scaled(w.P_TE_TM(i, j), w.NARROW_TE_FACTOR[i], w.WIDE_TM_INV_FACTOR[j]);
                 kmat(na + i, j) = 0.0;
-                kmat(na + i, nb + j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
+                kmat(na + i, nb + j) = scaled(w.P_TM_TM(i, j), w.NARROW_TM_FACTOR[i], w.WIDE_TM_INV_FACTOR[j]);
             } else if (te_only) {
-                kmat(i, j) = w.P_TE_TE(i, j) * w.NARROW_TE_FACTOR[i] * w.WIDE_TE_INV_FACTOR[j];
+                kmat(i, j) = scaled(w.P_TE_TE(i, j), w.NARROW_TE_FACTOR[i], w.WIDE_TE_INV_FACTOR[j]);
             } else {
-                kmat(i, j) = w.P_TM_TM(i, j) * w.NARROW_TM_FACTOR[i] * w.WIDE_TM_INV_FACTOR[j];
+                kmat(i, j) = scaled(w.P_TM_TM(i, j), w.NARROW_TM_FACTOR[i], w.WIDE_TM_INV_FACTOR[j]);
             }
         }
     if (qn > 0 && q > 0) {
@@ -211,10 +216,14 @@ void module_shift_reference_planes(MM_CORE_MODULE& core, const ModuleBlocks& b, 
                 pw[i] = te_only ? w.WIDE_TE_PHASE[i] : w.WIDE_TM_PHASE[i];
             }
         }
+        // The phases are finite (|phase| <= 1), and so are the blocks.
         const auto shift = [](CMatrix& m, const std::vector<cplx>& rows, const std::vector<cplx>& cols) {
-            for (std::size_t j = 0; j < cols.size(); ++j)
+            for (std::size_t j = 0; j < cols.size(); ++j) {
+                cplx* col = &m(0, static_cast<int>(j));
+                const cplx c = cols[j];
                 for (std::size_t i = 0; i < rows.size(); ++i)
-                    m(static_cast<int>(i), static_cast<int>(j)) *= rows[i] * cols[j];
+                    col[i] = finite_product(col[i], finite_product(rows[i], c));
+            }
         };
         if (d_n > 0)
             shift(core.GSM_NN, pn, pn);

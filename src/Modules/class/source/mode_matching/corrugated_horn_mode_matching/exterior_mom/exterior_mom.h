@@ -61,6 +61,37 @@ EXTERIOR_STATE& exterior_state();
 // (owned by the caller); each scope restores what was current before it.
 using ExteriorStateThreadScope = ThreadState<EXTERIOR_STATE>::Scope;
 
+// While it lives, the state's moment matrices and pair values are moved out of it, so that the
+// threads of a sweep copy the state without them (each frequency fills them anew); they return
+// when it ends. size_matrices gives a copy matrices of the right size (zeros).
+class ExteriorMatricesAside {
+public:
+    explicit ExteriorMatricesAside(EXTERIOR_STATE& s)
+        : m_state(s), m_k(std::move(s.EXT_MATRIX_K)), m_z(std::move(s.EXT_MATRIX_Z)), m_pairs(std::move(s.pair_values))
+    {
+        s.EXT_MATRIX_K.clear();
+        s.EXT_MATRIX_Z.clear();
+        s.pair_values.clear();
+    }
+    ~ExteriorMatricesAside()
+    {
+        m_state.EXT_MATRIX_K = std::move(m_k);
+        m_state.EXT_MATRIX_Z = std::move(m_z);
+        m_state.pair_values = std::move(m_pairs);
+    }
+    ExteriorMatricesAside(const ExteriorMatricesAside&) = delete;
+    ExteriorMatricesAside& operator=(const ExteriorMatricesAside&) = delete;
+    void size_matrices(EXTERIOR_STATE& copy) const
+    {
+        copy.EXT_MATRIX_K.resize(m_k.size());
+        copy.EXT_MATRIX_Z.resize(m_z.size());
+    }
+
+private:
+    EXTERIOR_STATE& m_state;
+    std::vector<cplx> m_k, m_z, m_pairs;
+};
+
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the
 // outline, the run record's exterior arrays, the aperture mode tables (g = modes per family at
 // the aperture, run.modes_out of the last module) and the work arrays. The mesh needs at least
@@ -142,7 +173,8 @@ using ExteriorSolutionWorkScope = ThreadState<ExteriorSolutionWork>::Scope;
 
 // The half of EXTERIOR_MOM that does not need the interior: the moment matrix at wavenumber k,
 // its factorisation and the outside's admittance seen from the aperture rooftops, left in the
-// calling thread's exterior state and solution work. It reads the run record's exterior nodes and
+// calling thread's exterior state and solution work (EXT_MATRIX_K and EXT_MATRIX_Z then hold the
+// joined matrix and its factors, no longer the two kernels). It reads the run record's exterior nodes and
 // mode counts, writes neither the run record nor the core, and reports nothing, so it may run on
 // another thread beside SCAT_MATRIX of the same frequency. "" or the failure text.
 std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HORN_EXTERIOR_MESH& mesh);

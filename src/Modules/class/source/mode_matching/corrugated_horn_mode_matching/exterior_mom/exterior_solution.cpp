@@ -16,7 +16,7 @@ namespace zoral {
 
 // Grow-only work of one frequency: the matrices and vectors of the joined solution.
 struct ExteriorSolutionWork {
-    std::vector<cplx> z_lu, z, r, w, y_ext, gamma, h, u, p, a_ap, vec;
+    std::vector<cplx> r, w, y_ext, gamma, h, u, p, a_ap, vec;
     std::vector<double> off, mult, diag;
     std::vector<la::Int> pivots;
     std::vector<cplx> inverse_work;
@@ -77,11 +77,15 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
     ExteriorSolutionWork& wk = exterior_solution_work();
     const std::size_t zz = static_cast<std::size_t>(n2) * n2, rq = static_cast<std::size_t>(n2) * 2 * q;
     const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
-    cplx *zlu, *z, *R, *W, *yext;
+    // The moment matrices' own storage takes Z and then, beside it, its factors: two matrices of
+    // the order 2N per thread instead of four keep a sweep's threads within the shared cache.
+    if (st.EXT_MATRIX_K.size() < zz || st.EXT_MATRIX_Z.size() < zz)
+        return kNotSetUp;
+    cplx* z = st.EXT_MATRIX_K.data();
+    cplx* zlu = st.EXT_MATRIX_Z.data();
+    cplx *R, *W, *yext;
     double *off, *mult, *diag;
     try {
-        zlu = sized(wk.z_lu, zz);
-        z = sized(wk.z, zz);
         R = sized(wk.r, rq);
         W = sized(wk.w, rq);
         yext = sized(wk.y_ext, qq);
@@ -97,17 +101,18 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
     EXTERIOR_MOM_GEOMETRY(run, k);
     EXTERIOR_MOM_MATRIX();
 
-    // Z: rows = testing, columns = expansion rooftop; kept unfactorised for W = Z Y. Transposed in
-    // tiles, so that the reads as well as the writes stay within a few cache lines.
+    // Z = (K - Z_fill)^T: rows = testing, columns = expansion rooftop; kept unfactorised for
+    // W = Z Y. The difference in place, then transposed in place in tiles, so that the reads as
+    // well as the writes stay within a few cache lines.
+    for (std::size_t x = 0; x < zz; ++x)
+        z[x] -= zlu[x];
     constexpr int tile = 32;
-    for (int c0 = 0; c0 < n2; c0 += tile)
-        for (int i0 = 0; i0 < n2; i0 += tile)
-            for (int c = c0; c < std::min(c0 + tile, n2); ++c)
-                for (int i = i0; i < std::min(i0 + tile, n2); ++i) {
-                    const std::size_t src = static_cast<std::size_t>(c) + static_cast<std::size_t>(i) * n2;
-                    z[static_cast<std::size_t>(i) + static_cast<std::size_t>(c) * n2] =
-                        st.EXT_MATRIX_K[src] - st.EXT_MATRIX_Z[src];
-                }
+    for (int j0 = 0; j0 < n2; j0 += tile)
+        for (int i0 = j0; i0 < n2; i0 += tile)
+            for (int j = j0; j < std::min(j0 + tile, n2); ++j)
+                for (int i = std::max(i0, j + 1); i < std::min(i0 + tile, n2); ++i)
+                    std::swap(z[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2],
+                              z[static_cast<std::size_t>(j) + static_cast<std::size_t>(i) * n2]);
     std::copy_n(z, zz, zlu);
 
     // Right-hand sides: the aperture rows of the Gram matrix, including the coupling of the last
