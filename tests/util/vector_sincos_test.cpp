@@ -70,8 +70,8 @@ TEST(VectorSincos, WithinAFewE16OfTheTrueValues)
     for (std::size_t i = 0; i < x.size(); ++i) {
         const long double xl = x[i];
         // Absolute error: the kernel's e^{-jR} is summed with weights of its magnitude.
-        EXPECT_LE(std::fabs(static_cast<long double>(s[i]) - std::sin(xl)), 2.5e-16L) << "sin " << x[i];
-        EXPECT_LE(std::fabs(static_cast<long double>(c[i]) - std::cos(xl)), 2.5e-16L) << "cos " << x[i];
+        EXPECT_LE(std::fabs(static_cast<long double>(s[i]) - std::sin(xl)), 2e-16L) << "sin " << x[i];
+        EXPECT_LE(std::fabs(static_cast<long double>(c[i]) - std::cos(xl)), 2e-16L) << "cos " << x[i];
         // Exact where the C library is exact too.
         if (x[i] == 0.0) {
             EXPECT_TRUE(s[i] == 0.0 && c[i] == 1.0);

@@ -62,10 +62,10 @@ constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-
     const Lanes r = ((x - k * kPio2Part1) - k * kPio2Part2) - k * kPio2Part3;
     const Lanes z = r * r;
     const Lanes sin_r = r + (z * r) * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
-    // 1 - z/2 rounded, plus what that rounding lost, plus the polynomial's tail.
-    const Lanes half_z = 0.5 * z, w = 1.0 - half_z;
+    // 1 - (z/2 - tail): fdlibm also recovers the rounding of 1 - z/2, which the absolute error
+    // asked for here does not need (1.8e-16 at most without it, 1.5e-16 with it).
     const Lanes tail = z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-    const Lanes cos_r = w + (((1.0 - w) - half_z) + tail);
+    const Lanes cos_r = 1.0 - (0.5 * z - tail);
     // Quadrant q = k mod 4: (sin, cos) x = (sin r, cos r), (cos r, -sin r), (-sin r, -cos r),
     // (-cos r, sin r). Odd q swaps the pair (a blend on the sign bit of q << 63); the sine is
     // negated where bit 1 of q is set, the cosine where bits 1 and 0 differ.

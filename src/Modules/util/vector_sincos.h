@@ -9,8 +9,8 @@ namespace zoral {
 constexpr double kVectorSincosLimit = 1.0e6;
 
 // s[i] = sin x[i] and c[i] = cos x[i] for 0 <= i < n, four arguments at a time with one range
-// reduction for both. For |x| <= kVectorSincosLimit each result is within a few 1e-16 of the true
-// value (absolute error); larger arguments, infinities and NaN are passed to std::sin and std::cos
+// reduction for both. For |x| <= kVectorSincosLimit each result is within 2e-16 of the true value
+// (absolute error); larger arguments, infinities and NaN are passed to std::sin and std::cos
 // one by one. The results are the same bits on every processor (the AVX2 path, chosen at run time,
 // and the baseline path do the same operations in the same order, without fused multiply-adds).
 // The three arrays must not overlap. n <= 0 does nothing.
