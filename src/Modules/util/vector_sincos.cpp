@@ -2,7 +2,7 @@
 // Method: Cody and Waite's additive reduction by pi/2 with a three-part constant (W. J. Cody and
 // W. Waite, "Software Manual for the Elementary Functions", Prentice-Hall 1980, ch. 8), then the
 // minimax polynomials of fdlibm's __kernel_sin and __kernel_cos on [-pi/4, pi/4] (Sun
-// Microsystems, 1993), and the quadrant chosen by bit operations instead of branches.
+// Microsystems, 1993), and the quadrant applied by a blend and sign flips instead of branches.
 // This file is compiled without floating-point contraction: a fused multiply-add where the
 // processor has one would change the last bits, and the results must not depend on the machine.
 #include "util/vector_sincos.h"
