@@ -12,6 +12,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/complex_product.h"
 #include "util/vector_sincos.h"
 
 namespace zoral {
@@ -69,11 +70,12 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
         return p > i && std::abs(sin_theta[i] - sin_theta[p]) <= rounding * std::abs(sin_theta[i]) &&
                std::abs(cos_theta[i] + cos_theta[p]) <= rounding;
     };
+    // Currents and weights are finite: their products need no check for a NaN result.
     const auto pattern_of = [&](const cplx* w, int i) {
         cplx A{}, Bp{};
         for (int n = 0; n < 2 * nb; ++n) {
-            A += b[n] * w[n] - a[n] * w[2 * nb + n];
-            Bp += -a[n] * w[n] + b[n] * w[2 * nb + n];
+            A += finite_product(b[n], w[n]) - finite_product(a[n], w[2 * nb + n]);
+            Bp += finite_product(-a[n], w[n]) + finite_product(b[n], w[2 * nb + n]);
         }
         pattern[3 * static_cast<std::size_t>(i)] += -j * eta0_4 * A;
         pattern[3 * static_cast<std::size_t>(i) + 1] += -j * eta0_4 * Bp;
@@ -105,11 +107,11 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
             const double bj1 = j1(x), bj0 = j0(x);
             const double qv = x > 0 ? 2.0 * bj1 / x : 1.0;  // 2 J1(x)/x -> 1 on the axis
             const double Q = qv - 2.0 * bj0;
-            const cplx p1 = (tr * c * Q + j * (2.0 * bj1 * tz * sn)) * ph;
+            const cplx p1 = finite_product(tr * c * Q + j * (2.0 * bj1 * tz * sn), ph);
             const cplx p2 = -c * qv * ph, p3 = -tr * qv * ph, p4 = Q * ph;
             // The mirror: cos theta and the phase's angle change sign.
             const cplx phm = std::conj(ph);
-            const cplx m1 = (-tr * c * Q + j * (2.0 * bj1 * tz * sn)) * phm;
+            const cplx m1 = finite_product(-tr * c * Q + j * (2.0 * bj1 * tz * sn), phm);
             const cplx m2 = c * qv * phm, m3 = -tr * qv * phm, m4 = Q * phm;
             // Rooftops overlapping half-element h (1-based h + 1): floor(h/2) and floor(h/2) + 1.
             for (int bb = h / 2; bb <= h / 2 + 1; ++bb) {
