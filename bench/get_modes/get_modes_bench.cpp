@@ -18,7 +18,6 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "example_horn_project.h"
 #include "util/linalg/lapack.h"
-#include "util/passive_openmp_wait.h"  // as zoral-analysis runs
 #include "zgemm_rate.h"
 
 namespace {

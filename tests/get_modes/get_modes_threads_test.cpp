@@ -79,7 +79,8 @@ TEST(ExampleThreads, OutFileListsTheFrequenciesInOrder)
     EXPECT_TRUE(has(blocks[2], "#3/3") && has(blocks[2], "16.000 GHz")) << blocks[2];
 }
 
-// OpenMP's own report of its settings shows the wait policy the run used.
+// OpenMP's own report of its settings shows the wait policy the run used. GNU OpenMP reports an
+// unset policy as passive too: its spin count tells whether the program's own setting took effect.
 TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
 {
     struct PolicyCase {
@@ -89,10 +90,20 @@ TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
     };
     const PolicyCase cases[] = {
         {"not set: passive", {"OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'PASSIVE'"},
+        {"not set: a short spin first",
+         {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "OMP_DISPLAY_ENV=verbose"},
+         "GOMP_SPINCOUNT = '10000'"},
         {"the user's choice is kept", {"OMP_WAIT_POLICY=active", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'ACTIVE'"},
+        {"with its own spin",
+         {"OMP_WAIT_POLICY=active", "GOMP_SPINCOUNT", "OMP_DISPLAY_ENV=verbose"},
+         "GOMP_SPINCOUNT = '30000000000'"},
+        {"the user's spin count is kept",
+         {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT=77", "OMP_DISPLAY_ENV=verbose"},
+         "GOMP_SPINCOUNT = '77'"},
     };
     for (const PolicyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool spin_case = std::string(c.shown).find("GOMP_SPINCOUNT") != std::string::npos;
         const zoral_test::ScratchDir dir("zoral_wait_policy_");
         dir.write("t.kmd", "quit\n");
         zoral_test::RunOptions options;
@@ -101,6 +112,8 @@ TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
         options.env = c.env;
         const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
         EXPECT_EQ(r.exit_status, 0) << r.out;
+        if (spin_case && !has(r.out, "GOMP_SPINCOUNT"))
+            continue;  // another OpenMP run time: it has no spin count to show
         EXPECT_TRUE(has(r.out, c.shown)) << r.out;
     }
 }

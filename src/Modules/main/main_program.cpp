@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "util/passive_openmp_wait.h"
 
 namespace zoral {
 namespace {
