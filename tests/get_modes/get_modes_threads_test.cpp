@@ -92,7 +92,7 @@ TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
         {"not set: passive", {"OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'PASSIVE'"},
         {"not set: a short spin first",
          {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "OMP_DISPLAY_ENV=verbose"},
-         "GOMP_SPINCOUNT = '10000'"},
+         "GOMP_SPINCOUNT = '30000'"},
         {"the user's choice is kept", {"OMP_WAIT_POLICY=active", "OMP_DISPLAY_ENV=true"}, "OMP_WAIT_POLICY = 'ACTIVE'"},
         {"with its own spin",
          {"OMP_WAIT_POLICY=active", "GOMP_SPINCOUNT", "OMP_DISPLAY_ENV=verbose"},

@@ -4,7 +4,7 @@
 // On a machine busy with other work a spinning team takes the cores the working threads need, and
 // a run of seconds takes minutes; a thread that sleeps at once, though, pays a wake-up (on a
 // virtual machine tens of microseconds and more) at every hand-over of a task, and a sweep has
-// hundreds. Idle threads therefore spin for 10000 rounds (about a quarter of a millisecond), then
+// hundreds. Idle threads therefore spin for 30000 rounds (below a millisecond), then
 // sleep. The run time reads its variables once, in its own initialiser: the variables must be in
 // the environment before that runs and after the C library's own start-up, which is the time of
 // this library's initialiser when the program lists it after the run time (the dynamic loader
@@ -19,7 +19,7 @@ namespace {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
         return;
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
-    ::setenv("GOMP_SPINCOUNT", "10000", 0);
+    ::setenv("GOMP_SPINCOUNT", "30000", 0);
 }
 
 }  // namespace
