@@ -49,25 +49,19 @@ public:
     void take(int n, int& status)
     {
         STORAGE_ALLOC_REAL(n, status);
-        if (status != 0)
-            return;
-        m_real = true;
-        STORAGE_ALLOC_COMPLEX_VECTOR(n, status);
         if (status == 0)
-            m_complex = true;
+            m_real = true;
     }
     ~WorkAreas() { release(); }
     void release()
     {
         if (m_real)
             STORAGE_RELEASE_REAL();
-        if (m_complex)
-            STORAGE_RELEASE_COMPLEX_VECTOR();
-        m_real = m_complex = false;
+        m_real = false;
     }
 
 private:
-    bool m_real = false, m_complex = false;
+    bool m_real = false;
 };
 
 // Drops the exterior solution of an earlier run: the run record then describes the interior only.
