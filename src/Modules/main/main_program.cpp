@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <iostream>
 
-
 namespace zoral {
 namespace {
 
