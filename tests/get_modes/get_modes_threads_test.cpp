@@ -112,8 +112,10 @@ TEST(ExampleThreads, IdleThreadsSleepUnlessTheUserChoseOtherwise)
         options.env = c.env;
         const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
         EXPECT_EQ(r.exit_status, 0) << r.out;
-        if (spin_case && !has(r.out, "GOMP_SPINCOUNT"))
-            continue;  // another OpenMP run time: it has no spin count to show
+        // With LLVM's OpenMP (the clang build) GNU OpenMP is there only for OpenBLAS, and the
+        // program's threads follow LLVM's settings, which have no spin count.
+        if (spin_case && (has(r.out, "KMP_") || !has(r.out, "GOMP_SPINCOUNT")))
+            continue;
         EXPECT_TRUE(has(r.out, c.shown)) << r.out;
     }
 }
