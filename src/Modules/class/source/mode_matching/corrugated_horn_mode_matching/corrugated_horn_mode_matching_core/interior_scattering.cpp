@@ -322,6 +322,17 @@ void swap_blocks(MM_CORE_MODULE& core, ModuleSlot& slot)
     core.GSM_WW.a.swap(slot.ww.a);
 }
 
+// `count` slots with room for a module's blocks on the core's mode counts (may throw bad_alloc).
+std::vector<ModuleSlot> module_slots(const MM_CORE_MODULE& core, int count)
+{
+    std::vector<ModuleSlot> slots(static_cast<std::size_t>(count));
+    const int n2 = 2 * core.N_MAX;
+    for (ModuleSlot& slot : slots)
+        for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+            m->resize(n2, n2);
+    return slots;
+}
+
 // What a worker's core made of one module (status st of scat_module), kept in its slot.
 void keep_module(MM_CORE_MODULE& worker, int st, ModuleSlot& slot)
 {
@@ -394,11 +405,7 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
     const int batch = std::min(c.n_mod, 2 * team);
     std::vector<ModuleSlot> slots;
     try {
-        slots.resize(static_cast<std::size_t>(batch));
-        const int n2 = 2 * core.N_MAX;
-        for (ModuleSlot& slot : slots)
-            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-                m->resize(n2, n2);
+        slots = module_slots(core, batch);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
         return false;
@@ -455,11 +462,7 @@ bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCa
     // module; a thread runs one task at a time, so no two tasks share one.
     std::vector<std::unique_ptr<MM_CORE_MODULE>> workers;
     try {
-        slots.resize(2 * kAheadWindow);
-        const int n2 = 2 * core.N_MAX;
-        for (ModuleSlot& slot : slots)
-            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-                m->resize(n2, n2);
+        slots = module_slots(core, 2 * kAheadWindow);
         base = std::make_unique<const MM_CORE_MODULE>(core);
         workers.resize(static_cast<std::size_t>(omp_get_num_threads()));
     } catch (const std::bad_alloc&) {
