@@ -5,13 +5,23 @@
 // LAPACK/BLAS operations against one-thread ZGEMM of the LU's order measured in the same run.
 // Beside them the fill's innermost step alone: sine and cosine of the kernel's phase at one pair's
 // azimuthal points, by the fused vector routine and by the C library.
+// And the whole get_modes run of an open-ended guide (radius 10 mm, wall 1 mm, outer wall 150 mm,
+// 12 GHz) at exterior segmentation accuracies 15, 60, 120 and 240 on one thread, each iteration
+// side by side with a frequency sweep of the example horn with its outside: time per frequency,
+// the guide's cost in example frequencies, GFLOP/s against a ZGEMM of the outside's order and the
+// growth of the time from accuracy 60.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "example_horn_project.h"
 #include "exterior_test_support.h"
 #include "util/constants.h"
 #include "util/linalg/lapack.h"
@@ -132,8 +142,144 @@ void BM_PhaseSinCos(benchmark::State& state)
         benchmark::Counter(static_cast<double>(r.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The open guide's analyses at four accuracies and the example horn's sweep of 8 frequencies, both
+// with their outsides, read beside the example horn.
+constexpr int kExampleFrequencies = 8;
+const char* const kGuideObjects =
+    "g12 frequency (frequency_list : sequence(12 GHz))\n"
+    "wg circular_waveguide_section (radius : 10 mm, length : 20 mm, conductivity : 5.8e7 S/m)\n"
+    "guide_outside piecewise_linear_exterior (length_unit : mm, snap_to_aperture : on,"
+    " nodes : table(0 11 -150 11))\n"
+    "guide combined_horn_section (horn_sections : sequence(ref(wg)), horn_exterior : ref(guide_outside))\n"
+    "guide_15 corrugated_horn_mode_matching (frequency : ref(g12), horn : ref(guide), exterior_analysis : on,"
+    " exterior_segmentation_accuracy : 15, output_file_name : \"guide_15.edi\", coef_file_name : \"guide_15.bin\")\n"
+    "guide_60 corrugated_horn_mode_matching (frequency : ref(g12), horn : ref(guide), exterior_analysis : on,"
+    " exterior_segmentation_accuracy : 60, output_file_name : \"guide_60.edi\", coef_file_name : \"guide_60.bin\")\n"
+    "guide_120 corrugated_horn_mode_matching (frequency : ref(g12), horn : ref(guide), exterior_analysis : on,"
+    " exterior_segmentation_accuracy : 120, output_file_name : \"guide_120.edi\","
+    " coef_file_name : \"guide_120.bin\")\n"
+    "guide_240 corrugated_horn_mode_matching (frequency : ref(g12), horn : ref(guide), exterior_analysis : on,"
+    " exterior_segmentation_accuracy : 240, output_file_name : \"guide_240.edi\","
+    " coef_file_name : \"guide_240.bin\")\n"
+    "sweep frequency (frequency_list : sequence(14 GHz, 14.25 GHz, 14.5 GHz, 14.75 GHz, 15 GHz, 15.25 GHz,"
+    " 15.5 GHz, 15.75 GHz))\n"
+    "example corrugated_horn_mode_matching (frequency : ref(sweep), horn : ref(horn), exterior_analysis : on,"
+    " output_file_name : \"example.edi\", coef_file_name : \"example.bin\")\n";
+
+zoral_bench::ExampleHornProject& guide_project()
+{
+    static zoral_bench::ExampleHornProject p("zoral_exterior_bench_", kGuideObjects);
+    return p;
+}
+
+// One get_modes run on the calling thread alone, screen lines sent nowhere: its seconds, or a
+// negative number when it failed.
+double timed_run(int instance)
+{
+    const zoral_bench::Quiet quiet;
+    int status = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return status == 0 ? s : -1.0;
+}
+
+// GFLOP/s of one ZGEMM C := A B on the calling thread with A of order n and B of n x min(n, 512)
+// (wider products run at the same rate), the best of three.
+double zgemm_of_order(int n)
+{
+    using la::cplx;
+    const int cols = std::min(n, 512);
+    std::vector<cplx> a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n) * cols), c(b.size());
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (cplx& x : a)
+        x = cplx(u(rng), u(rng));
+    for (cplx& x : b)
+        x = cplx(u(rng), u(rng));
+    double best = 0;
+    for (int rep = 0; rep < 3; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+        la::gemm(la::Op::none, la::Op::none, 1.0, {a.data(), n, n, n}, {b.data(), n, cols, n}, 0.0,
+                 {c.data(), n, cols, n});
+        benchmark::DoNotOptimize(c.data());
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::max(best, 8.0 * n * n * static_cast<double>(cols) / s * 1e-9);
+    }
+    return best;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.empty() ? 0.0 : v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+// range(0): the guide's exterior segmentation accuracy. Each iteration times the example sweep and
+// then the guide, both on one thread; the medians over the iterations are reported.
+void BM_OpenGuide(benchmark::State& state)
+{
+    static std::map<int, double> seconds_at;  // the guide's median time per accuracy
+    zoral_bench::ExampleHornProject& p = guide_project();
+    const int accuracy = static_cast<int>(state.range(0));
+    const int guide = p.ready ? source_instance(p.number(("guide_" + std::to_string(accuracy)).c_str())) : 0;
+    const int example = p.ready ? source_instance(p.number("example")) : 0;
+    if (guide == 0 || example == 0) {
+        state.SkipWithError("the guide or the example horn could not be read");
+        return;
+    }
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    // The counted operations and the outside's order, from one run before the timed ones.
+    const double start = la::flops_done();
+    const bool ran = timed_run(guide) >= 0;
+    const double flops = la::flops_done() - start;
+    const int order = 2 * exterior_state().EXT_N_BASIS;
+    std::vector<double> t_guide, t_example, ratio;
+    for (auto _ : state) {
+        const double te = ran ? timed_run(example) / kExampleFrequencies : -1.0;
+        const double tg = te >= 0 ? timed_run(guide) : -1.0;
+        if (te < 0 || tg < 0) {
+            t_guide.clear();
+            break;
+        }
+        t_example.push_back(te);
+        t_guide.push_back(tg);
+        ratio.push_back(tg / te);
+    }
+    const double yardstick = t_guide.empty() ? 0.0 : zgemm_of_order(order);
+    omp_set_num_threads(before);
+    if (t_guide.empty()) {
+        state.SkipWithError("get_modes failed");
+        return;
+    }
+    const double tg = median(t_guide);
+    seconds_at[accuracy] = tg;
+    state.counters["threads"] = 1;
+    state.counters["outside_order"] = order;
+    state.counters["ms_per_frequency"] = 1e3 * tg;
+    state.counters["example_ms_per_frequency"] = 1e3 * median(t_example);
+    state.counters["example_frequencies"] = median(ratio);
+    state.counters["GFLOPs"] = flops / tg * 1e-9;
+    state.counters["zgemm_GFLOPs"] = yardstick;
+    state.counters["vs_zgemm"] = yardstick > 0 ? flops / tg * 1e-9 / yardstick : 0.0;
+    if (const auto it = seconds_at.find(60); it != seconds_at.end() && it->second > 0)
+        state.counters["vs_accuracy_60"] = tg / it->second;
+    state.SetLabel("open guide, one thread, beside the example horn");
+}
+
 BENCHMARK(BM_ExteriorFill)->Apply(fill_args)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExteriorSolution)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhaseSinCos)->Arg(0)->Arg(1);
+BENCHMARK(BM_OpenGuide)
+    ->ArgNames({"accuracy"})
+    ->Arg(15)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(240)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

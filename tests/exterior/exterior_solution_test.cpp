@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,69 @@ TEST(ExteriorSolution, FillsTheFrequencyColumnAndOnlyTheApertureMagneticCurrent)
     // Wall centres carry values; the tiny rim element's rooftop is the first of them.
     EXPECT_EQ(g.run.ext_n_type0_pts, 1 + 3 + 1 + 11 + 1);  // junctions and insides of rim and wall
     EXPECT_NE(g.run.ext_type0_val[0], cplx{});
+}
+
+// Relative Frobenius norms of A - op(A)^T for the moment matrix A = K - Z_fill (the transpose the
+// solution takes does not change them): plainly, with the t and phi halves of the rows exchanged
+// (P A), and with those of the columns exchanged (A P); and the largest |Z(r,c) - Z(c,r)|.
+struct Asymmetry {
+    double plain = 0, rows_exchanged = 0, columns_exchanged = 0, potential = 0;
+};
+
+Asymmetry moment_matrix_asymmetry(const HORN_EXTERIOR_MESH& mesh, double radius, double freq_hz)
+{
+    GuideRun g(radius, freq_hz);
+    int err = -1;
+    EXTERIOR_MOM_INIT(0, g.run, 1, mesh, err);
+    EXPECT_EQ(err, 0);
+    EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+    EXTERIOR_MOM_MATRIX();
+    const EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS, n = 2 * nb;
+    const auto at = [n](int r, int c) { return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * n; };
+    const auto A = [&](int r, int c) { return s.EXT_MATRIX_K[at(r, c)] - s.EXT_MATRIX_Z[at(r, c)]; };
+    const auto ex = [nb](int i) { return i < nb ? i + nb : i - nb; };
+    double total = 0, plain = 0, rows = 0, cols = 0;
+    Asymmetry a;
+    for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n; ++r) {
+            total += std::norm(A(r, c));
+            plain += std::norm(A(r, c) - A(c, r));
+            rows += std::norm(A(ex(r), c) - A(ex(c), r));
+            cols += std::norm(A(r, ex(c)) - A(c, ex(r)));
+            a.potential = std::max(a.potential, std::abs(s.EXT_MATRIX_Z[at(r, c)] - s.EXT_MATRIX_Z[at(c, r)]));
+        }
+    a.plain = std::sqrt(plain / total);
+    a.rows_exchanged = std::sqrt(rows / total);
+    a.columns_exchanged = std::sqrt(cols / total);
+    return a;
+}
+
+// The symmetric factorisations (ZSYTRF and its kin) cannot take the place of the LU of the
+// outside's matrix: it is not complex symmetric, nor made so by exchanging the t and phi halves of
+// its rows or columns. Its potential part is symmetric, as the reciprocity of its Galerkin form
+// has it; the gradient-kernel part (the magnetic field of the currents with its Gram term) is
+// antisymmetric under the exchange of the halves instead, and the two together are neither.
+TEST(ExteriorSolution, MomentMatrixIsNotComplexSymmetric)
+{
+    const struct {
+        const char* name;
+        HORN_EXTERIOR_MESH mesh;
+        double radius, freq_hz;
+    } cases[] = {
+        {"closed body", body(), 0.012, 12e9},
+        {"open guide, 10 mm, 1 mm wall, 150 mm", test::guide_exterior(0.010, 0.001, 0.15, {20, 4, 120, 20}), 0.010,
+         12e9},
+    };
+    for (const auto& c : cases) {
+        const Asymmetry a = moment_matrix_asymmetry(c.mesh, c.radius, c.freq_hz);
+        std::printf("%s: |A - A^T| / |A| = %.3g, with rows exchanged %.3g, with columns exchanged %.3g\n", c.name,
+                    a.plain, a.rows_exchanged, a.columns_exchanged);
+        EXPECT_EQ(a.potential, 0.0) << c.name;
+        EXPECT_GT(a.plain, 0.01) << c.name;  // 0.098 and 0.042: far above rounding
+        EXPECT_GT(a.rows_exchanged, 0.05) << c.name;
+        EXPECT_GT(a.columns_exchanged, 0.05) << c.name;
+    }
 }
 
 TEST(ExteriorSolution, BreakPoints)

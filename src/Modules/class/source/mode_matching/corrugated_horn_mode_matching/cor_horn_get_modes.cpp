@@ -385,6 +385,15 @@ struct SweepOutcome {
     const MM_CORE_MODULE* core = nullptr;  // the worker's core, alive until the sweep ends
 };
 
+// The copy of the exterior's state a thread works on in parallel sweeps: kept from one sweep to
+// the next, so that its moment matrices and work arrays, sized for the largest outline the thread
+// has solved, are allocated once rather than at every analysis.
+EXTERIOR_STATE& sweep_exterior_copy()
+{
+    thread_local EXTERIOR_STATE copy;
+    return copy;
+}
+
 // The frequencies on `threads` threads, each with a private copy of the core's and the exterior's
 // state. Every frequency is computed by one thread as the serial sweep computes it, so the results
 // do not depend on the team. Lines and reports are handed on in frequency order as soon as all
@@ -447,7 +456,7 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
         // A thread copies the core and the exterior when it takes its first frequency: a thread
         // that only helps with the outsides' tasks copies nothing.
         MM_CORE_MODULE core;
-        EXTERIOR_STATE ext;
+        EXTERIOR_STATE& ext = sweep_exterior_copy();
         bool copied = false, ready = true;
         SweepOutcome* current = nullptr;
         const auto take_copies = [&] {
@@ -477,6 +486,11 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
         };
         const MmCoreThreadScope core_scope(core);
         const ExteriorStateThreadScope exterior_scope(ext);
+        // The copy keeps its arrays for the next sweep, but not the shared rule tables.
+        struct DropTables {
+            EXTERIOR_STATE& ext;
+            ~DropTables() { ext.EXT_RULE_TABLES.reset(); }
+        } drop_tables{ext};
 #pragma omp for schedule(dynamic, 1)
         for (int idx = 0; idx < count; ++idx) {
             if (!copied)

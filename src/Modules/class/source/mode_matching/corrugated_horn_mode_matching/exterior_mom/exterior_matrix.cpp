@@ -31,9 +31,9 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
             dl[h] = std::sqrt(dz * dz + dr * dr);
         }
         const std::size_t pairs = nh * (nh + 1) / 2;
-        t->shape.resize(pairs);
-        t->span.resize(pairs);
-        t->near.resize(pairs);
+        t->shape.grow(pairs);
+        t->span.grow(pairs);
+        t->near.grow(pairs);
         std::size_t i = 0;
         for (std::size_t m = 0; m < nh; ++m)
             for (std::size_t n = 0; n <= m; ++n, ++i) {
@@ -183,11 +183,20 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     const int e = nb + 1;
     const int nh = 2 * e;
     const int ld = 2 * nb;
-    const std::size_t entries = static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld);
-    std::fill_n(s.EXT_MATRIX_K.begin(), entries, cplx{});
-    std::fill_n(s.EXT_MATRIX_Z.begin(), entries, cplx{});
     if (nb < 1)
         return;
+    // The pairs add only into entries whose row (within its block) is at most one below the
+    // column: the rooftops covering n <= m lie no more than one after those covering m. The
+    // completion below writes every entry further below from those, so only the added ones are
+    // cleared, in each of the four blocks.
+    for (int c = 0; c < ld; ++c) {
+        const std::size_t rows = static_cast<std::size_t>(std::min(c % nb + 2, nb));
+        for (const std::size_t r0 : {std::size_t{0}, static_cast<std::size_t>(nb)}) {
+            const std::size_t at = r0 + static_cast<std::size_t>(c) * ld;
+            std::fill_n(s.EXT_MATRIX_K.data() + at, rows, cplx{});
+            std::fill_n(s.EXT_MATRIX_Z.data() + at, rows, cplx{});
+        }
+    }
     // The geometry keeps only tables of its own nodes; tables too short for this many
     // half-elements would not be its own, and the pairs then choose by their distances.
     const ExteriorRuleTables* tables = phi_order <= 0 ? s.EXT_RULE_TABLES.get() : nullptr;
@@ -204,12 +213,13 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     const double* S = s.EXT_BASIS_STEP.data();
 
     // The rooftops covering each half-element with their pieces, and the inverse radii, made once
-    // per fill rather than once per pair.
+    // per fill rather than once per pair, in storage the thread keeps for its next fill.
     struct Cover {
         int count, basis[2], piece[2];
         double inv_rho;
     };
-    std::vector<Cover> cover(static_cast<std::size_t>(nh));
+    thread_local std::vector<Cover> cover;
+    cover.resize(static_cast<std::size_t>(nh));
     for (int h = 0; h < nh; ++h) {
         Cover& cv = cover[static_cast<std::size_t>(h)];
         cv.count = covering(h, e, cv.basis, cv.piece);
@@ -259,8 +269,7 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         const int block_rows = std::min(kRowBlock, nh);
         const std::size_t block_size =
             static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
-        if (s.pair_values.size() < block_size)
-            s.pair_values.assign(block_size, cplx{});
+        s.pair_values.grow(block_size);
         for (int m0 = 0; m0 < nh; m0 += block_rows) {
             const int m1 = std::min(nh, m0 + block_rows);
 #pragma omp parallel for schedule(dynamic, 1)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "util/linalg/work_array.h"
 #include "util/thread_state.h"
 
 namespace zoral {
@@ -18,10 +19,11 @@ namespace zoral {
 // (exterior_phi_shape_term), its phase span per unit wavenumber and its near-rule scale
 // (exterior_phi_near_scale). Made from the node positions in metres, not from k-units, so that
 // every frequency and every thread chooses alike.
+// Every entry is written when the tables are made (some tens of megabytes for a fine outline).
 struct ExteriorRuleTables {
     std::vector<double> node_rho, node_z;  // what they were made for
-    std::vector<float> shape, span;
-    std::vector<signed char> near;
+    WorkArray<float> shape, span;
+    WorkArray<signed char> near;
 };
 
 // Process-wide state of the exterior discretisation. Sizes follow the total element count e:
@@ -39,7 +41,7 @@ struct EXTERIOR_STATE {
     int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0, EXT_CAP_PIECES = 0;
     std::vector<double> EXT_KRHO, EXT_KZ;          // nodes, k-units
     std::vector<double> EXT_RHO_WL, EXT_Z_WL;      // element end nodes 3, 5, ..., in wavelengths
-    std::vector<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major
+    WorkArray<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major, undefined until filled
     std::vector<double> EXT_KRHO_MID, EXT_KZ_MID, EXT_TAN_RHO, EXT_TAN_Z, EXT_KDL, EXT_SELF_COEF;
     std::vector<double> EXT_BASIS_INT, EXT_BASIS_STEP;  // 4 pieces per rooftop
 
@@ -50,7 +52,7 @@ struct EXTERIOR_STATE {
 
     // Pair values of the matrix fill (eight complex numbers per half-element pair), kept so the
     // kernel integrals can run in parallel and be distributed afterwards in one fixed order.
-    std::vector<cplx> pair_values;
+    WorkArray<cplx> pair_values;
 };
 
 // The exterior state of the calling thread: the process-wide one, or a worker thread's private
@@ -63,15 +65,12 @@ using ExteriorStateThreadScope = ThreadState<EXTERIOR_STATE>::Scope;
 
 // While it lives, the state's moment matrices and pair values are moved out of it, so that the
 // threads of a sweep copy the state without them (each frequency fills them anew); they return
-// when it ends. size_matrices gives a copy matrices of the right size (zeros).
+// when it ends. size_matrices makes a copy's matrices at least as long (contents undefined).
 class ExteriorMatricesAside {
 public:
     explicit ExteriorMatricesAside(EXTERIOR_STATE& s)
         : m_state(s), m_k(std::move(s.EXT_MATRIX_K)), m_z(std::move(s.EXT_MATRIX_Z)), m_pairs(std::move(s.pair_values))
     {
-        s.EXT_MATRIX_K.clear();
-        s.EXT_MATRIX_Z.clear();
-        s.pair_values.clear();
     }
     ~ExteriorMatricesAside()
     {
@@ -83,13 +82,13 @@ public:
     ExteriorMatricesAside& operator=(const ExteriorMatricesAside&) = delete;
     void size_matrices(EXTERIOR_STATE& copy) const
     {
-        copy.EXT_MATRIX_K.resize(m_k.size());
-        copy.EXT_MATRIX_Z.resize(m_z.size());
+        copy.EXT_MATRIX_K.grow(m_k.size());
+        copy.EXT_MATRIX_Z.grow(m_z.size());
     }
 
 private:
     EXTERIOR_STATE& m_state;
-    std::vector<cplx> m_k, m_z, m_pairs;
+    WorkArray<cplx> m_k, m_z, m_pairs;
 };
 
 // Lays out the exterior discretisation for one analysis of n_freq frequencies: nodes along the

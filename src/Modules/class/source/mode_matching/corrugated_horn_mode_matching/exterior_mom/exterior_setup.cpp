@@ -46,6 +46,27 @@ bool grow_group(int& capacity, int needed, std::initializer_list<std::vector<T>*
     }
 }
 
+// The moment matrices: grown like the other groups, but not zero-filled, since every frequency
+// clears and fills what it uses.
+bool grow_matrices(int& capacity, int needed, WorkArray<cplx>& k, WorkArray<cplx>& z)
+{
+    if (capacity >= needed)
+        return true;
+    try {
+        k.clear();
+        z.clear();
+        capacity = needed;
+        k.grow(static_cast<std::size_t>(needed > 0 ? needed : 0));
+        z.grow(static_cast<std::size_t>(needed > 0 ? needed : 0));
+        return true;
+    } catch (const std::bad_alloc&) {
+        k.clear();
+        z.clear();
+        capacity = 0;
+        return false;
+    }
+}
+
 // Which basis-centre list(s) a rooftop at the end of element j of segment i belongs to.
 void centre_lists(const HORN_EXTERIOR_MESH& mesh, int i, int j, bool& type0, bool& type2)
 {
@@ -70,7 +91,7 @@ void EXTERIOR_MOM_WORK_ALLOC(int n_nodes, int n_basis, int n_half, int n_pieces,
     const long long m = 2LL * n_basis;
     if (!grow_group<double>(s.EXT_CAP_NODES, n_nodes, {&s.EXT_KRHO, &s.EXT_KZ}) ||
         !grow_group<double>(s.EXT_CAP_ENDS, n_basis + 1, {&s.EXT_RHO_WL, &s.EXT_Z_WL}) ||
-        !grow_group<cplx>(s.EXT_CAP_MATRIX, static_cast<int>(m * m), {&s.EXT_MATRIX_K, &s.EXT_MATRIX_Z}) ||
+        !grow_matrices(s.EXT_CAP_MATRIX, static_cast<int>(m * m), s.EXT_MATRIX_K, s.EXT_MATRIX_Z) ||
         !grow_group<double>(
             s.EXT_CAP_HALF, n_half,
             {&s.EXT_KRHO_MID, &s.EXT_KZ_MID, &s.EXT_TAN_RHO, &s.EXT_TAN_Z, &s.EXT_KDL, &s.EXT_SELF_COEF}) ||

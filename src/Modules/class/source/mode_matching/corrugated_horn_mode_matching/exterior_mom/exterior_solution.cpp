@@ -14,9 +14,11 @@
 
 namespace zoral {
 
-// Grow-only work of one frequency: the matrices and vectors of the joined solution.
+// Grow-only work of one frequency: the matrices and vectors of the joined solution. r holds the
+// right-hand sides and then their solutions with the halves exchanged (Y), kept for the join.
 struct ExteriorSolutionWork {
-    std::vector<cplx> r, w, y_ext, gamma, h, u, p, a_ap, vec;
+    WorkArray<cplx> r;
+    std::vector<cplx> y_ext, gamma, h, u, p, a_ap, vec;
     std::vector<double> off, mult, diag;
     std::vector<la::Int> pivots;
     std::vector<cplx> inverse_work;
@@ -36,6 +38,13 @@ T* sized(std::vector<T>& v, std::size_t n)
 {
     if (v.size() < n)
         v.resize(n);
+    return v.data();
+}
+
+template <class T>
+T* sized(WorkArray<T>& v, std::size_t n)
+{
+    v.grow(n);
     return v.data();
 }
 
@@ -83,11 +92,10 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
         return kNotSetUp;
     cplx* z = st.EXT_MATRIX_K.data();
     cplx* zlu = st.EXT_MATRIX_Z.data();
-    cplx *R, *W, *yext;
+    cplx *R, *yext;
     double *off, *mult, *diag;
     try {
         R = sized(wk.r, rq);
-        W = sized(wk.w, rq);
         yext = sized(wk.y_ext, qq);
         off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
         mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
@@ -101,19 +109,21 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
     EXTERIOR_MOM_GEOMETRY(run, k);
     EXTERIOR_MOM_MATRIX();
 
-    // Z = (K - Z_fill)^T: rows = testing, columns = expansion rooftop; kept unfactorised for
-    // W = Z Y. The difference in place, then transposed in place in tiles, so that the reads as
-    // well as the writes stay within a few cache lines.
-    for (std::size_t x = 0; x < zz; ++x)
-        z[x] -= zlu[x];
+    // Z = (K - Z_fill)^T: rows = testing, columns = expansion rooftop, into both matrices (one
+    // kept unfactorised for the products with Y). One pass over mirrored pairs of tiles: each
+    // entry and its mirror are read from both kernels and written to both, so that the reads as
+    // well as the writes stay within a few cache lines and each matrix is read and written once.
     constexpr int tile = 32;
+    const auto at = [n2](int i, int j) { return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2; };
     for (int j0 = 0; j0 < n2; j0 += tile)
         for (int i0 = j0; i0 < n2; i0 += tile)
             for (int j = j0; j < std::min(j0 + tile, n2); ++j)
-                for (int i = std::max(i0, j + 1); i < std::min(i0 + tile, n2); ++i)
-                    std::swap(z[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2],
-                              z[static_cast<std::size_t>(j) + static_cast<std::size_t>(i) * n2]);
-    std::copy_n(z, zz, zlu);
+                for (int i = std::max(i0, j); i < std::min(i0 + tile, n2); ++i) {
+                    const std::size_t ij = at(i, j), ji = at(j, i);
+                    const cplx lower = z[ij] - zlu[ij], upper = z[ji] - zlu[ji];
+                    z[ij] = zlu[ij] = upper;
+                    z[ji] = zlu[ji] = lower;
+                }
 
     // Right-hand sides: the aperture rows of the Gram matrix, including the coupling of the last
     // aperture rooftop with the rim rooftop (row q + 1, when the outline has one).
@@ -136,19 +146,16 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
     piv.resize(static_cast<std::size_t>(n2));
     if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 || la::lu_solve({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
         return kSolveFailure;
-    // Y = X with its t and phi halves exchanged, then W = Z Y.
+    // Y = X with its t and phi halves exchanged. Of W = Z Y only the aperture rows are needed
+    // here (Y_ext), and the join needs W e alone, which it forms as Z (Y e): thin products in
+    // place of the whole of W, a product of the outside's order squared by the aperture's.
     for (int j = 0; j < 2 * q; ++j) {
         cplx* col = R + static_cast<std::size_t>(j) * n2;
         std::swap_ranges(col, col + nb, col + nb);
     }
-    la::gemm(la::Op::none, la::Op::none, 1.0, {z, n2, n2, n2}, {R, n2, 2 * q, n2}, 0.0, {W, n2, 2 * q, n2});
-    for (int j = 0; j < 2 * q; ++j)
-        for (int i = 0; i < q; ++i) {
-            yext[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * 2 * q] =
-                W[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2];
-            yext[static_cast<std::size_t>(q + i) + static_cast<std::size_t>(j) * 2 * q] =
-                W[static_cast<std::size_t>(nb + i) + static_cast<std::size_t>(j) * n2];
-        }
+    la::gemm(la::Op::none, la::Op::none, 1.0, {z, q, n2, n2}, {R, n2, 2 * q, n2}, 0.0, {yext, q, 2 * q, 2 * q});
+    la::gemm(la::Op::none, la::Op::none, 1.0, {z + nb, q, n2, n2}, {R, n2, 2 * q, n2}, 0.0,
+             {yext + q, q, 2 * q, 2 * q});
     return {};
 }
 
@@ -190,18 +197,18 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
     const std::size_t rq = static_cast<std::size_t>(n2) * 2 * q;
     const std::size_t gg = static_cast<std::size_t>(2 * g) * 2 * g, gq = static_cast<std::size_t>(2 * g) * 2 * q;
     const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
-    cplx *W, *yext, *gam, *H, *U, *Pm, *aap, *vec;
+    cplx *Y, *yext, *gam, *H, *U, *Pm, *aap, *vec;
     double *off, *mult, *diag;
     try {
-        W = sized(wk.w, rq);
+        Y = sized(wk.r, rq);
         yext = sized(wk.y_ext, qq);
         gam = sized(wk.gamma, gg);
         H = sized(wk.h, gg);
         U = sized(wk.u, gq);
         Pm = sized(wk.p, gq);
         aap = sized(wk.a_ap, qq);
-        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x (2N each)
-        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 4 * nb));
+        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x, y (2N each)
+        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 6 * nb));
         off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
         mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
         diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
@@ -219,6 +226,7 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
     cplx* r = e + 2 * q;
     cplx* fv = r + 2 * n_in;
     cplx* xv = fv + n2;
+    cplx* yv = xv + n2;
     const std::string solve_failure = kSolveFailure;
     std::vector<la::Int>& piv = wk.pivots;
 
@@ -293,7 +301,9 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
         return mm_fail(status, routine, "Breaked by user", object);
 
     // Currents: the magnetic one on the aperture, the electric one on every rooftop.
-    la::gemv(la::Op::none, 1.0, {W, n2, 2 * q, n2}, e, 1, 0.0, fv, 1);
+    // f = W e = Z (Y e), with the unfactorised Z the preparation left beside its factors.
+    la::gemv(la::Op::none, 1.0, {Y, n2, 2 * q, n2}, e, 1, 0.0, yv, 1);
+    la::gemv(la::Op::none, 1.0, {st.EXT_MATRIX_K.data(), n2, n2, n2}, yv, 1, 0.0, fv, 1);
     cplx* ca = run.ext_current_a.column(f);
     cplx* cb = run.ext_current_b.column(f);
     std::fill_n(ca, n2, cplx{});
