@@ -3,7 +3,9 @@
 // The program sleeps its idle threads unless the user asked otherwise.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,72 @@ TEST(ExampleThreads, OutFileListsTheFrequenciesInOrder)
     EXPECT_TRUE(has(blocks[0], "#1/3") && has(blocks[0], "14.000 GHz")) << blocks[0];
     EXPECT_TRUE(has(blocks[1], "#2/3") && has(blocks[1], "15.000 GHz")) << blocks[1];
     EXPECT_TRUE(has(blocks[2], "#3/3") && has(blocks[2], "16.000 GHz")) << blocks[2];
+}
+
+// A sweep's threads keep their copies of the exterior's state, matrices included, from one analysis
+// to the next. An open guide with a finer outside than the example's (their matrices grow), then
+// the example (a smaller outside in larger arrays), then the guide again, all in one process on
+// four threads: each result file is what a process of its own writes.
+TEST(ExampleThreads, ThreadsCarryNothingFromOneAnalysisToTheNext)
+{
+    const std::string example = std::string(ZORAL_SOURCE_DIR) + "/examples/horn_analysis.kmd";
+    std::string objects;
+    {
+        // The example's horn and its analysis horn1, without the pattern, export and quit lines.
+        bool keep = true;
+        std::ifstream in(example);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const std::string& line : zoral_test::lines(text.str())) {
+            if (has(line, "export_step") || has(line, "files write") || has(line, "create spherical_cut"))
+                keep = false;
+            if (has(line, "command object horn1 create"))
+                keep = true;
+            if (keep && !has(line, "quit") && !has(line, "pattern"))
+                objects += line + "\n";
+        }
+    }
+    const std::string guide =
+        "command object g12 create frequency_range\n"
+        "command object g12 set ( frequency_range : struct( start_frequency : 11 GHz, end_frequency : 12 GHz, &\n"
+        "                         number_of_frequencies : 4 ) )\n"
+        "command object wg create circular_waveguide_section\n"
+        "command object wg set ( radius : 10 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+        "command object wall create piecewise_linear_exterior\n"
+        "command object wall set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 11 -150 11) )\n"
+        "command object guide create combined_horn_section\n"
+        "command object guide set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(wall) )\n";
+    const auto guide_analysis = [](const char* name) {
+        return std::string("command object ") + name + " create corrugated_horn_mode_matching\n" + "command object " +
+               name + " set ( frequency : ref(g12), horn : ref(guide), exterior_analysis : on, &\n" +
+               "  exterior_segmentation_accuracy : 40, output_file_name : \"" + name + ".edi\" )\n" +
+               "command object " + name + " get_modes\n";
+    };
+    const auto run = [&](const std::string& kmd, const std::vector<std::string>& files) {
+        const zoral_test::ScratchDir dir("zoral_threads_carry_");
+        dir.write("t.kmd", kmd + "quit\n");
+        zoral_test::RunOptions options;
+        options.err = zoral_test::Stderr::merge;
+        options.feed_stdin = true;
+        options.env = {"OMP_NUM_THREADS=4"};
+        const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        std::vector<std::string> texts;
+        for (const std::string& f : files)
+            texts.push_back(without_times(dir.read(f)));
+        return texts;
+    };
+    const std::vector<std::string> together =
+        run(guide + guide_analysis("first") + objects + guide_analysis("again"), {"first.edi", "horn1.edi", "again.edi"});
+    const std::vector<std::string> guide_alone = run(guide + guide_analysis("first"), {"first.edi"});
+    const std::vector<std::string> example_alone = run(objects, {"horn1.edi"});
+    ASSERT_TRUE(has(guide_alone[0], "first_ReturnLoss")) << guide_alone[0];
+    ASSERT_TRUE(has(example_alone[0], "horn1_ReturnLoss")) << example_alone[0];
+    EXPECT_TRUE(together[0] == guide_alone[0]) << "the guide's first analysis differs";
+    EXPECT_TRUE(together[1] == example_alone[0]) << "the example after the guide differs";
+    // The second guide analysis names itself "again" where the first says "first".
+    EXPECT_TRUE(std::regex_replace(together[2], std::regex("again"), "first") == guide_alone[0])
+        << "the guide after the example differs";
 }
 
 // OpenMP's own report of its settings shows the wait policy the run used. GNU OpenMP reports an

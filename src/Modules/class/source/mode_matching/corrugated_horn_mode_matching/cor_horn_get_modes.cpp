@@ -394,6 +394,24 @@ EXTERIOR_STATE& sweep_exterior_copy()
     return copy;
 }
 
+// Moment matrices up to this size stay with a thread's copy after its sweep (an optimisation runs
+// hundreds of analyses of one outline); larger ones, whose factorisation far outweighs their
+// allocation, are given back rather than held by idle threads.
+constexpr std::size_t kKeptMatrixBytes = std::size_t{64} << 20;
+
+// At the end of a sweep: the copy lets go of the shared rule tables, and of its matrices when
+// they are large.
+void end_sweep_copy(EXTERIOR_STATE& ext)
+{
+    ext.EXT_RULE_TABLES.reset();
+    if ((ext.EXT_MATRIX_K.size() + ext.EXT_MATRIX_Z.size()) * sizeof(cplx) > kKeptMatrixBytes) {
+        ext.EXT_MATRIX_K.clear();
+        ext.EXT_MATRIX_Z.clear();
+        ext.pair_values.clear();
+        ext.EXT_CAP_MATRIX = 0;
+    }
+}
+
 // The frequencies on `threads` threads, each with a private copy of the core's and the exterior's
 // state. Every frequency is computed by one thread as the serial sweep computes it, so the results
 // do not depend on the team. Lines and reports are handed on in frequency order as soon as all
@@ -486,11 +504,10 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
         };
         const MmCoreThreadScope core_scope(core);
         const ExteriorStateThreadScope exterior_scope(ext);
-        // The copy keeps its arrays for the next sweep, but not the shared rule tables.
-        struct DropTables {
+        struct EndSweep {
             EXTERIOR_STATE& ext;
-            ~DropTables() { ext.EXT_RULE_TABLES.reset(); }
-        } drop_tables{ext};
+            ~EndSweep() { end_sweep_copy(ext); }
+        } end_sweep{ext};
 #pragma omp for schedule(dynamic, 1)
         for (int idx = 0; idx < count; ++idx) {
             if (!copied)

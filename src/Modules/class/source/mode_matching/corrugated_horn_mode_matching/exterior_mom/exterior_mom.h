@@ -39,8 +39,8 @@ struct EXTERIOR_STATE {
 
     // Grow-only work arrays, filled per frequency; capacities count elements.
     int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0, EXT_CAP_PIECES = 0;
-    std::vector<double> EXT_KRHO, EXT_KZ;          // nodes, k-units
-    std::vector<double> EXT_RHO_WL, EXT_Z_WL;      // element end nodes 3, 5, ..., in wavelengths
+    std::vector<double> EXT_KRHO, EXT_KZ;        // nodes, k-units
+    std::vector<double> EXT_RHO_WL, EXT_Z_WL;    // element end nodes 3, 5, ..., in wavelengths
     WorkArray<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major, undefined until filled
     std::vector<double> EXT_KRHO_MID, EXT_KZ_MID, EXT_TAN_RHO, EXT_TAN_Z, EXT_KDL, EXT_SELF_COEF;
     std::vector<double> EXT_BASIS_INT, EXT_BASIS_STEP;  // 4 pieces per rooftop
