@@ -4,9 +4,11 @@
 # frequencies of the example horn with its outside, all on one thread and one core: a fresh process
 # pays for every page of its matrices, which the benchmark's repeated runs do not see. Prints the
 # median wall time per frequency of each and the guide's cost in example frequencies.
-# Usage: bench/exterior/cold_runs.sh [runs] [core]   (default 5 runs, core 0)
+# Usage: bench/exterior/cold_runs.sh [runs] [core]   (default 5 runs, core 0); ZORAL_ANALYSIS names
+# another program to time (an earlier build, say), else build/bin/zoral-analysis.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+program="${ZORAL_ANALYSIS:-$root/build/bin/zoral-analysis}"
 runs="${1:-5}"
 core="${2:-0}"
 work="$(mktemp -d)"
@@ -47,7 +49,7 @@ for a in 15 60 120 240; do guide "$a" > "guide_$a.kmd"; done
 seconds() {  # one fresh run of the command file $1 on one thread and one core
     local t0 t1
     t0=$(date +%s.%N)
-    OMP_NUM_THREADS=1 taskset -c "$core" "$root/build/bin/zoral-analysis" "$1" run.out run.log > /dev/null
+    OMP_NUM_THREADS=1 taskset -c "$core" "$program" "$1" run.out run.log > /dev/null
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
 }
