@@ -173,9 +173,10 @@ using ExteriorSolutionWorkScope = ThreadState<ExteriorSolutionWork>::Scope;
 // The half of EXTERIOR_MOM that does not need the interior: the moment matrix at wavenumber k,
 // its factorisation and the outside's admittance seen from the aperture rooftops, left in the
 // calling thread's exterior state and solution work (EXT_MATRIX_K and EXT_MATRIX_Z then hold the
-// joined matrix and its factors, no longer the two kernels). It reads the run record's exterior nodes and
-// mode counts, writes neither the run record nor the core, and reports nothing, so it may run on
-// another thread beside SCAT_MATRIX of the same frequency. "" or the failure text.
+// joined matrix and its factors, no longer the two kernels; the join reads the matrix again with
+// the solutions kept in the work). It reads the run record's exterior nodes and mode counts,
+// writes neither the run record nor the core, and reports nothing, so it may run on another thread
+// beside SCAT_MATRIX of the same frequency. "" or the failure text.
 std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HORN_EXTERIOR_MESH& mesh);
 
 // The other half, on the thread whose core holds the frequency's interior matrix: `prepared` is
