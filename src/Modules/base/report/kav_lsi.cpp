@@ -56,10 +56,10 @@ void KAV_LSI_OUTPUT()
                 reply_mark_written();
             }
         } else if (ls.level >= st.display_threshold) {
-            KAV_LSI_WRITE_WRAPPED(line, st.window_width, "SCREEN");
+            KAV_LSI_WRITE_WRAPPED(line, st.window_width, "SCREEN", true);
         }
         if (st.log_open && !st.log_suppressed)
-            KAV_LSI_WRITE_LOG(line, st.window_width);
+            KAV_LSI_WRITE_LOG(line, st.window_width, true);
     }
     ls.level = -2;
 }
@@ -153,14 +153,8 @@ void KAV_LSI_MESSAGE(std::string_view routine, std::string_view word, std::strin
     // The report ends: pending lines, the internal-error notice, the closing blank line.
     ls.line_code = 1;
     ls.routine.assign(32, ' ');
-    if (st.pending_lines) {
-        const VString pending = st.pending_lines;
-        st.pending_lines.reset();
-        int pos = 1, count = 0;
-        VString piece;
-        for (VSTR_NEXT_TOKEN(pending, "$", pos, piece, count); count > 0; VSTR_NEXT_TOKEN(pending, "$", pos, piece, count))
-            put_report_line(*piece);
-    }
+    for (const std::string& line : KAV_LSI_TAKE_PENDING_LINES())
+        put_report_line(line);
     if (st.internal_error_pending) {
         st.internal_error_pending = false;
         put_report_line("");
@@ -194,6 +188,20 @@ void KAV_LSI_MESSAGE_PART(std::string_view routine, std::string_view word, std::
         KAV_LSI_MESSAGE("", "", text, ends ? 2 : 1);
     }
     ls.first_part = ends;
+}
+
+std::vector<std::string> KAV_LSI_TAKE_PENDING_LINES()
+{
+    std::vector<std::string> lines;
+    const VString pending = lsi().pending_lines;
+    lsi().pending_lines.reset();
+    if (!pending)
+        return lines;
+    int pos = 1, count = 0;
+    VString piece;
+    for (VSTR_NEXT_TOKEN(pending, "$", pos, piece, count); count > 0; VSTR_NEXT_TOKEN(pending, "$", pos, piece, count))
+        lines.push_back(*piece);
+    return lines;
 }
 
 void KAV_LSI_ADD_LINE(std::string_view text)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zoral {
 
@@ -54,13 +55,16 @@ void kav_lsi_set_level(int level);
 
 // An extra line that comes out after the next complete report; a '$' inside splits it.
 void KAV_LSI_ADD_LINE(std::string_view text);
+// The lines added since the last report, in order; none are left pending.
+std::vector<std::string> KAV_LSI_TAKE_PENDING_LINES();
 
 int KAV_LSI_SEVERITY_CODE(std::string_view word);  // 1 blank .. 8 PROGRESS2; unknown words 4
 int KAV_LSI_LEVEL(int code);                        // display level under the current switches
 
 // Word-wrapped output of one line: to the log (no leading column), or to "SCREEN" / the out file.
-void KAV_LSI_WRITE_LOG(std::string_view line, int width);
-void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view destination);
+// keep_indent: the blanks in front of the line's first word stay (a report line's own indent).
+void KAV_LSI_WRITE_LOG(std::string_view line, int width, bool keep_indent = false);
+void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view destination, bool keep_indent = false);
 
 // A result line for the out file (a blank column, then the text without trailing blanks).
 void KAV_LSI_WRITE_OUT(std::string_view line);
