@@ -477,7 +477,7 @@ TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
         {" INFO: Iteration successful:", " Required accuracy obtained!", " INFO: Iteration successful: Norm of",
          " vector function <= required accuracy!", " INFO: Iteration successful: A local minimum",
          " has been found within required accuracy!", " INFO: Iteration stopped - specified",
-         " no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
+         "  no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
         << run.out;
     for (const char* name : {"best_minmax.kob", "best_least_squares.kob", "best_nm_simplex.kob",
                              "best_genetic_algorithm.kob", "best_return_loss.kob"})
