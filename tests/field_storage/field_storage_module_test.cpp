@@ -215,7 +215,8 @@ TEST_F(FieldStorageModule, EdiRefusesRatiosPowerPlanarSphericalComponentsAndFarM
 namespace zoral {
 namespace {
 
-// A grid's file_form is the form word it keeps for an input file; any other word is refused.
+// A grid's file_form is the form word it keeps for an input file, in any case; another word is
+// refused by the class definition's list.
 TEST_F(FieldStorageModule, GridKeepsTheFormOfItsInputFile)
 {
     read_objects("g spherical_grid ()\n");
@@ -223,7 +224,8 @@ TEST_F(FieldStorageModule, GridKeepsTheFormOfItsInputFile)
     read_objects("h spherical_grid (file_form : UNFORMATTED_DOUBLE)\n");
     EXPECT_EQ(record("h").file_form, "unformatted_double");
     const std::string refused = read_objects("k spherical_grid (file_form : binary)\n");
-    EXPECT_NE(refused.find("Invalid file_form"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Illegal string >binary<"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Attribute  : file_form"), std::string::npos) << refused;
 }
 
 // The run tells the task log how many frequencies it sweeps, and per frequency how many beams and
