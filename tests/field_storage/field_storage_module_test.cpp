@@ -237,8 +237,12 @@ TEST_F(FieldStorageModule, FieldRunReportsItsLoopsToTheTaskLog)
         "wg circular_waveguide_section (conductivity : 5.8e7 S/m, radius : 10 mm, length : 20 mm)\n"
         "h combined_horn_section (horn_sections : sequence(ref(wg)))\n"
         "g1 corrugated_horn_mode_matching (frequency : ref(f2), horn : ref(h), exterior_analysis : off,"
-        " output_file_name : \"g1.edi\")\n"
-        "grid spherical_grid (file_name : \"grid.edi\", grid_type : theta_phi,"
+        " output_file_name : \"" +
+        (dir_ / "g1.edi").string() + "\", coef_file_name : \"" + (dir_ / "g1.bin").string() +
+        "\")\n"
+        "grid spherical_grid (file_name : \"" +
+        (dir_ / "grid.edi").string() +
+        "\", grid_type : theta_phi,"
         " x_range : struct(start : 0, end : 90, np : 3), y_range : struct(start : 0, end : 30, np : 4))\n");
     ASSERT_TRUE(complete("grid"));
     std::vector<std::string> loops;
