@@ -10,14 +10,14 @@ namespace {
 
 // State of the line being put out and of the report in progress.
 struct LineState {
-    std::string routine;       // 32 characters; blank for continuation lines
-    std::string text;          // up to 600 characters
+    std::string routine;  // 32 characters; blank for continuation lines
+    std::string text;     // up to 600 characters
     int line_code = 1;
     int current_severity = 1;
-    int level = -2;            // -2: derive it from line_code
+    int level = -2;  // -2: derive it from line_code
     bool first_part = true;
     int saved_part_level = -2;
-    bool recording = false;    // a warning report is being put out
+    bool recording = false;  // a warning report is being put out
 };
 LineState& line_state()
 {
@@ -107,14 +107,21 @@ int KAV_LSI_LEVEL(int code)
 {
     const LsiState& st = lsi();
     switch (code) {
-    case 2: return st.info_enabled ? 0 : -2;
-    case 3: return st.warning_enabled ? 2 : -2;
-    case 4: return st.fatal_enabled ? 3 : -2;
-    case 5: return st.fatal_enabled ? 999 : -2;
-    case 6: return st.message_enabled ? 1 : -2;
+    case 2:
+        return st.info_enabled ? 0 : -2;
+    case 3:
+        return st.warning_enabled ? 2 : -2;
+    case 4:
+        return st.fatal_enabled ? 3 : -2;
+    case 5:
+        return st.fatal_enabled ? 999 : -2;
+    case 6:
+        return st.message_enabled ? 1 : -2;
     case 7:
-    case 8: return st.warning_enabled ? 2 : -2;
-    default: return -2;
+    case 8:
+        return st.warning_enabled ? 2 : -2;
+    default:
+        return -2;
     }
 }
 

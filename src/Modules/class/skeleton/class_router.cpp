@@ -9,7 +9,7 @@ namespace zoral {
 
 std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
 {
-    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
+    static constexpr std::string_view shared[] = {"write",       "get_channel", "set_channel",
                                                   "set_comment", "get_comment", "get_object_data"};
     const std::string_view w = trimmed(word);
     for (std::string_view s : shared)
