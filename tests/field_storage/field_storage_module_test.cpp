@@ -5,6 +5,9 @@
 
 #include "class/field_storage/field_storage.h"
 #include "class/field_storage/field_storage_internal.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
+#include "class/source/source.h"
+#include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
 
 namespace zoral {
@@ -204,6 +207,62 @@ TEST_F(FieldStorageModule, EdiRefusesRatiosPowerPlanarSphericalComponentsAndFarM
     FIELD_STORAGE_EDI_CLASSES(record("n"), d, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(d.quantity_class, 87) << "a near magnetic field is FieldComponents:H";
+}
+
+}  // namespace
+}  // namespace zoral
+
+namespace zoral {
+namespace {
+
+// A grid's file_form is the form word it keeps for an input file, in any case; another word is
+// refused by the class definition's list.
+TEST_F(FieldStorageModule, GridKeepsTheFormOfItsInputFile)
+{
+    read_objects("g spherical_grid ()\n");
+    EXPECT_EQ(record("g").file_form, "formatted");
+    read_objects("h spherical_grid (file_form : UNFORMATTED_DOUBLE)\n");
+    EXPECT_EQ(record("h").file_form, "unformatted_double");
+    const std::string refused = read_objects("k spherical_grid (file_form : binary)\n");
+    EXPECT_NE(refused.find("Illegal string >binary<"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Attribute  : file_form"), std::string::npos) << refused;
+}
+
+// The run tells the task log how many frequencies it sweeps, and per frequency how many beams and
+// field points: a guide analysed at two frequencies, sampled on a grid of 3 x 4 directions.
+TEST_F(FieldStorageModule, FieldRunReportsItsLoopsToTheTaskLog)
+{
+    read_objects(
+        "f2 frequency (frequency_list : sequence(14 GHz, 15 GHz))\n"
+        "wg circular_waveguide_section (conductivity : 5.8e7 S/m, radius : 10 mm, length : 20 mm)\n"
+        "h combined_horn_section (horn_sections : sequence(ref(wg)))\n"
+        "g1 corrugated_horn_mode_matching (frequency : ref(f2), horn : ref(h), exterior_analysis : off,"
+        " output_file_name : \"" +
+        (dir_ / "g1.edi").string() + "\", coef_file_name : \"" + (dir_ / "g1.bin").string() +
+        "\")\n"
+        "grid spherical_grid (file_name : \"" +
+        (dir_ / "grid.edi").string() +
+        "\", grid_type : theta_phi,"
+        " x_range : struct(start : 0, end : 90, np : 3), y_range : struct(start : 0, end : 30, np : 4))\n");
+    ASSERT_TRUE(complete("grid"));
+    std::vector<std::string> loops;
+    OmCommandContext& context = om_command_context();
+    const auto kept = context.task_loop_report;
+    context.task_loop_report = [&](long long count, std::string_view title) {
+        loops.push_back(std::string(title) + " " + std::to_string(count));
+    };
+    std::string reported = reports([&] {
+        int status = 0;
+        COR_HORN_MODE_MATCHING_GET_MODES(source_instance(number("g1")), status);
+        ASSERT_EQ(status, 0);
+        GET_FIELD(number("grid"), number("g1"), {1.0, 0.0}, false, status);
+        EXPECT_EQ(status, 0);
+    });
+    context.task_loop_report = kept;
+    EXPECT_EQ(loops,
+              (std::vector<std::string>{"$ No. of frequencies: 2", "$ No. of beams: 1", "$ No. of field points: 12",
+                                        "$ No. of beams: 1", "$ No. of field points: 12"}))
+        << reported;
 }
 
 }  // namespace

@@ -522,8 +522,8 @@ TEST_F(GoalResiduals, EveryGoalClassAgreesWithTheFilesOfTheExampleHorn)
         const double at_max = peak.value > y[static_cast<std::size_t>(top) - 1] ? peak.at : top;
         // The position is resolved to the search's tolerance (1e-6 of a step and the relative
         // square root of the machine epsilon).
-        put(3, 20, 0.5 * at_max, 1.0, 1.0, 1.5 * 0.5 * 2 * (1.0536712127723509e-8 * at_max + 1e-6 / 3));
-        RecordProperty("tracking_lobe_direction_deg", std::to_string(0.5 * at_max));
+        put(3, 20, 0.5 * (at_max - 1), 1.0, 1.0, 1.5 * 0.5 * 2 * (1.0536712127723509e-8 * at_max + 1e-6 / 3));
+        RecordProperty("tracking_lobe_direction_deg", std::to_string(0.5 * (at_max - 1)));
     }
     auto k_of = [](int f) { return 2 * kPi * (14e9 + 1e9 * f) / 299792458.0; };
     {

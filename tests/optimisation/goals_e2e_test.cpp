@@ -477,7 +477,7 @@ TEST(OptimiseFlareExample, FiveRunsEndAndTheReturnLossOptimumAgrees)
         {" INFO: Iteration successful:", " Required accuracy obtained!", " INFO: Iteration successful: Norm of",
          " vector function <= required accuracy!", " INFO: Iteration successful: A local minimum",
          " has been found within required accuracy!", " INFO: Iteration stopped - specified",
-         " no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
+         "  no. of generations reached!", " INFO: Iteration stopped", " Max iterations used!"}))
         << run.out;
     for (const char* name : {"best_minmax.kob", "best_least_squares.kob", "best_nm_simplex.kob",
                              "best_genetic_algorithm.kob", "best_return_loss.kob"})
@@ -563,6 +563,64 @@ TEST(GoalRunE2E, TrackingLobeDirectionAgreesWithTheCut)
     EXPECT_NEAR(rows[0].residual, 20 - rows[0].achieved, 0.006);
     EXPECT_EQ(rows[1].residual, -rows[0].residual);
     RecordProperty("tracking_lobe_direction_deg", std::to_string(direction));
+}
+
+// The same TM01 lobe seen by the two goals that find a lobe direction, the beam goal and the
+// tracking-pattern goal, at both frequencies: each counts half a degree per sample step from the
+// axis, and both agree with the lobe of a cut sampled every 0.05 degrees (its largest sample,
+// refined by the parabola through it and its neighbours).
+TEST(GoalRunE2E, TrackingPatternAndBeamLobeDirectionsAgreeWithAFineCut)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_lobe_fine_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object horn1 set ( excitation : tracking_mode, tracking_mode : struct(mode : TM01, "
+                 "rotation : 0) )\n"
+                 "command object horn1 get_modes\n"
+                 "command object fine create spherical_cut\n"
+                 "command object fine set ( file_name : \"fine.edi\", polarisation : theta_phi, near_far : far, "
+                 "theta_range : struct( start : 0.0, end : 40.0, np : 801 ), phi_range : struct( start : 0.0, "
+                 "end : 0.0, np : 1 ) )\n"
+                 "command object fine get_field ( source : ref(horn1) )\n"
+                 "command object beam create goals_beam_tracking_lobe_dir\n"
+                 "command object beam set ( source : ref(horn1), goal_spec : table(1 40 20 1 target 2 40 20 1 "
+                 "target) )\n"
+                 "command object track create optimisation_goals_tracking_pattern\n"
+                 "command object track set ( source : ref(horn1), lobe_direction : table(1 40 20 1 target 2 40 20 "
+                 "1 target) )\n" +
+                 optimisation("ref(beam), ref(track)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    get_modes_test::EdiReader edi((dir.path() / "fine.edi").string());
+    std::vector<std::complex<double>> cut;
+    for (const std::string& v : edi.variables())
+        if (edi.class_of(v) == "Field:RadiationPattern")
+            cut = edi.complexes(v);
+    constexpr int kPoints = 801;
+    ASSERT_EQ(cut.size(), 2u * kPoints * 2u);
+    double fine[2] = {0, 0};
+    for (int f = 0; f < 2; ++f) {
+        auto e_theta = [&](int i) { return std::abs(cut[static_cast<std::size_t>(2 * i + f)]); };
+        int peak = 1;
+        for (int i = 1; i + 1 < kPoints; ++i)
+            if (e_theta(i) > e_theta(peak))
+                peak = i;
+        const double a = e_theta(peak - 1), b = e_theta(peak), c = e_theta(peak + 1);
+        fine[f] = 0.05 * (peak + 0.5 * (a - c) / (a - 2 * b + c));
+        RecordProperty("fine_cut_lobe_deg_" + std::to_string(f + 1), std::to_string(fine[f]));
+    }
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    ASSERT_EQ(rows.size(), 8u) << dir.read("optim_summary.osm");
+    // Each target row gives its residual and the negative beside it: beam goal first, then tracking.
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f + 1);
+        const double beam = rows[static_cast<std::size_t>(2 * f)].initial;
+        const double track = rows[static_cast<std::size_t>(4 + 2 * f)].initial;
+        EXPECT_NEAR(beam, fine[f], 0.05);
+        EXPECT_NEAR(track, fine[f], 0.05);
+        EXPECT_NEAR(track, beam, 0.05);
+        RecordProperty("beam_lobe_deg_" + std::to_string(f + 1), std::to_string(beam));
+        RecordProperty("tracking_pattern_lobe_deg_" + std::to_string(f + 1), std::to_string(track));
+    }
 }
 
 }  // namespace

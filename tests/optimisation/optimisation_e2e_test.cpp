@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -342,6 +343,195 @@ INSTANTIATE_TEST_SUITE_P(
                                     "ga_generations : 6, ga_number_bits : 8, ga_seed : 7",
                                     0.1, "Iteration stopped - specified"}),
     [](const ::testing::TestParamInfo<AlgorithmCase>& info) { return std::string(info.param.name); });
+
+// A run that ends before its first complete analysis, or that cannot open its iteration log or its
+// summary, fails the same way whichever optimiser runs: the reason with the file, the stopped end
+// of the run instead of a success, and the command file abandoned with exit status 1.
+TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
+{
+    const char* const drivers[][2] = {
+        {"minmax", "max_iterations : 5"},
+        {"least_squares", "objective_measure : least_squares, optimisation_algorithm : least_squares"},
+        {"nm_simplex", "optimisation_algorithm : nm_simplex"},
+        {"genetic_algorithm",
+         "optimisation_algorithm : genetic_algorithm, ga_population_size : 4, ga_generations : 2, ga_seed : 7"},
+    };
+    struct Case {
+        const char* what;
+        const char* folder;    // made before the run, so that a file of that name cannot be written
+        const char* settings;  // added to the manager's
+        std::vector<std::string> reasons;
+        bool evaluated;  // the run got as far as an evaluation
+    };
+    const Case cases[] = {
+        {"the iteration log cannot be opened",
+         "geometry_orig_iteration.log",
+         ", iteration_log : on",
+         {"Cannot open iteration log file geometry_orig_iteration.log: Is a directory"},
+         true},
+        {"the first analysis fails", "horn1.edi", "", {"Error during analysis - optimisation stopped!"}, true},
+        {"the summary cannot be opened",
+         "",
+         ", summary : struct(status : on, summary_file : \"nofolder/summary.osm\")",
+         {"Can't open optimisation summary file:", "Cannot open file nofolder/summary.osm: No such file or directory"},
+         false},
+    };
+    for (const auto& [driver, settings] : drivers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(driver) + ": " + c.what);
+            const zoral_test::ScratchDir dir("zoral_optim_failed_run_");
+            if (*c.folder)
+                std::filesystem::create_directory(dir.path() / c.folder);
+            const RunOutput r =
+                run_commands(dir, kHorn + kVariablesAndGoal + manager(std::string(settings) + c.settings) +
+                                      "files write all geometry_orig.kob\n"
+                                      "command object om get_optimum\n"
+                                      "files write all after.kob\n");
+            EXPECT_EQ(r.exit_status, 1) << r.screen;
+            std::string unwrapped = r.screen;  // a long report line goes on in the next screen line
+            for (std::size_t at; (at = unwrapped.find("\n ")) != std::string::npos;)
+                unwrapped.replace(at, 2, " ");
+            for (const std::string& reason : c.reasons)
+                EXPECT_TRUE(has(unwrapped, reason)) << reason << "\n" << r.screen;
+            EXPECT_FALSE(has(r.screen, "Iteration successful")) << r.screen;
+            EXPECT_FALSE(has(r.screen, "due to user interaction")) << r.screen;
+            EXPECT_FALSE(has(r.screen, "no. of generations reached")) << r.screen;
+            EXPECT_EQ(has(r.screen, "Iteration stopped!"), c.evaluated) << r.screen;
+            EXPECT_TRUE(has(r.screen, "Not able to execute message.")) << r.screen;
+            EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+            EXPECT_FALSE(has(r.out, "===> Iteration no.")) << "no evaluation was complete";
+        }
+}
+
+// The lines of a report message on the channel: its kind record, then each line as its length
+// (a double) and its characters. Empty when the message is not a report.
+std::vector<std::string> channel_lines(const std::string& m)
+{
+    static const char* const kinds[] = {"info", "warning", "error", "fatal", "message", "progress", "progress2", "ok"};
+    std::vector<std::string> lines;
+    bool report = false;
+    for (const char* k : kinds)
+        report = report || m.rfind(zoral_test::record(k), 0) == 0;
+    if (!report)
+        return lines;
+    for (std::size_t at = 132; at + 8 <= m.size();) {
+        double n = 0;
+        std::memcpy(&n, m.data() + at, 8);
+        at += 8;
+        lines.push_back(m.substr(at, static_cast<std::size_t>(n)));
+        at += static_cast<std::size_t>(n);
+    }
+    return lines;
+}
+
+// Reports of more than one line, as the console shows them (screen and log) and as the channel
+// carries them: an added line follows the line it continues, the command's place in the command
+// file comes after them, a line's leading blank stays, and the follow-up report of a failed message
+// is shown. The channel carries the same lines without the console's header and place; the end of
+// a run there is one progress line, line 1 and line 2 joined by a blank.
+TEST(ReportLinesE2E, MultiLineReportsAreWholeOnScreenLogAndChannel)
+{
+    struct Case {
+        const char* what;
+        std::string setup, command;
+        std::vector<std::string> console;  // as the log has them; the screen adds a blank column
+        bool progress;                     // the channel carries the lines joined, as a progress line
+    };
+    const std::string ga = kHorn + kVariablesAndGoal +
+                           manager(
+                               "optimisation_algorithm : genetic_algorithm, ga_population_size : 2, "
+                               "ga_generations : 1, ga_seed : 7");
+    const Case cases[] = {
+        {"a refused colour scale",
+         "command object cp create currents_colour_plot\n",
+         "command object cp set ( scaling : user_defined, scale_min : -1, scale_max : 1 )",
+         {"ERROR: Message from object cp", "The minimum value on the colour scale must be larger than 0",
+          "when linear scale is selected", "Command file t.kmd line 2", "", "ERROR: Message from object cp",
+          "invalid message", "Command file t.kmd line 2", ""},
+         false},
+        {"a refused set of the manager",
+         "command object om create optimisation_manager\n",
+         "command object om set ( accuracy : 0 )",
+         {"ERROR: Message from object om", "Illegal negative required accuracy!", "Command file t.kmd line 2", "",
+          "ERROR: Message from object om", "Not able to execute message.", "Command file t.kmd line 2", ""},
+         false},
+        {"the end of a genetic algorithm's run",
+         ga,
+         "command object om get_optimum",
+         {"INFO: Iteration stopped - specified", " no. of generations reached!", ""},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int line = static_cast<int>(zoral_test::lines(c.setup).size()) + 1;
+        std::vector<std::string> console;
+        for (std::string l : c.console) {
+            if (l.rfind("Command file t.kmd line ", 0) == 0)
+                l = "Command file t.kmd line " + std::to_string(line);
+            console.push_back(l);
+        }
+        // Screen and log of a console run.
+        const zoral_test::ScratchDir dir("zoral_report_lines_");
+        const RunOutput r = run_commands(dir, c.setup + c.command + "\n");
+        const std::vector<std::string> log = zoral_test::lines(dir.read("t.log"));
+        const std::vector<std::string> screen = zoral_test::lines(r.screen);
+        auto find_block = [](const std::vector<std::string>& all, const std::vector<std::string>& block) {
+            for (std::size_t i = 0; i + block.size() <= all.size(); ++i)
+                if (std::equal(block.begin(), block.end(), all.begin() + static_cast<std::ptrdiff_t>(i)))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(find_block(log, console)) << dir.read("t.log");
+        std::vector<std::string> on_screen;
+        for (const std::string& l : console)
+            on_screen.push_back(l.empty() ? " " : " " + l);
+        EXPECT_TRUE(find_block(screen, on_screen)) << ::testing::PrintToString(screen);
+
+        // The channel.
+        std::vector<std::string> channel;
+        for (const std::string& l : console) {
+            if (l.rfind("Command file ", 0) == 0)
+                continue;
+            const std::size_t header = l.find(": Message from object ");
+            channel.push_back(header == std::string::npos ? l : l.substr(0, header + 1));
+        }
+        if (c.progress) {
+            const std::string line1 = console[0].substr(console[0].find(": ") + 2);
+            channel = {"\n" + line1 + " " + console[1], ""};
+        }
+        const zoral_test::ScratchDir gdir("zoral_report_lines_gui_");
+        zoral_test::GuiPeer gui;
+        gui.start(gdir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        ASSERT_EQ(gui.receive(), zoral_test::record("ok"));
+        for (const std::string& l : zoral_test::lines(c.setup)) {
+            gui.send(l);
+            ASSERT_TRUE(gui.receive()) << l;
+        }
+        gui.send(c.command);
+        std::vector<std::string> received;
+        for (int guard = 0; guard < 10000; ++guard) {
+            const std::optional<std::string> m = gui.receive(60000);
+            ASSERT_TRUE(m);
+            const std::vector<std::string> lines = channel_lines(*m);
+            if (!c.progress) {
+                received = lines;
+                break;
+            }
+            if (m->rfind(zoral_test::record("progress2"), 0) == 0 && !lines.empty() &&
+                lines[0].find("Iteration stopped") != std::string::npos)
+                received = lines;
+            if (m->rfind(zoral_test::record("ok"), 0) == 0 || m->rfind(zoral_test::record("info"), 0) == 0 ||
+                m->rfind(zoral_test::record("error"), 0) == 0)
+                break;
+        }
+        EXPECT_EQ(received, channel);
+        gui.send("quit");
+        gui.receive();
+        gui.wait_exit();
+    }
+}
 
 // A goal beyond a bound: the optimum lies on the bound (30 mm) with objective (35 - 30) / 35. The
 // best geometry written after the run, read again and analysed, gives the objective reported.

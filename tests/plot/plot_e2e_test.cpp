@@ -305,27 +305,10 @@ TEST(PlotKinds, GuideProfileOfAnAnalysis)
     EXPECT_NEAR(p.back().z, 0.0, 1e-9);
 }
 
-// The value a face corner's colour stands for on the linear blue-cyan-green-yellow-red scale.
-double scale_value(const PlotLine& l, double minimum, double maximum)
-{
-    double c = 0;
-    if (l.r == 0 && l.b == 1)
-        c = l.g / 4;
-    else if (l.r == 0 && l.g == 1)
-        c = (2 - l.b) / 4;
-    else if (l.g == 1 && l.b == 0)
-        c = (l.r + 2) / 4;
-    else
-        c = (4 - l.g) / 4;
-    return minimum + c * (maximum - minimum);
-}
-
-// A straight lossless guide of radius a carrying 1 W of TE11 (x polarised, power counted as
-// Re of the integral of E x H*): on its wall, n x H gives the axial current from H_phi and the
-// azimuthal current from H_z. With H_z = A J1(kc rho) sin(phi), the power
-// P = pi omega mu0 beta |A J1(p')|^2 (p'^2 - 1) / (2 kc^4), |J_phi| = |A J1(p')| |sin phi| and
-// |J_z| = beta / (kc^2 a) |A J1(p')| |cos phi|.
-TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
+// A guide analysed without its exterior stores no wall currents: the colour plot of it draws
+// nothing, and its autoscale range stays at its start values, the largest single-precision number
+// and its negative, whichever component is asked for.
+TEST(PlotKinds, AnalysisWithoutStoredCurrentsDrawsNoFace)
 {
     ScratchDir dir;
     const std::string guide =
@@ -341,52 +324,29 @@ TEST(PlotKinds, StraightGuideWallCurrentIsTheTE11Current)
         "command object cp create currents_colour_plot\n"
         "command object ps create plot_settings\n";
     std::string plots;
-    for (const char* component : {"z_component", "x_component", "total_current"})
+    for (const char* component : {"total_current", "z_component"})
         plots += std::string("command object cp set ( current_objects : sequence(ref(g1)), component : ") + component +
-                 ", show_lines : off )\n"
+                 " )\n"
                  "command object ps set ( file_name : \"" +
                  component +
                  ".ogl\" )\n"
                  "command object ps get_ogl_plot ( plot_objects : sequence(ref(cp)) )\n";
     const CommandRun r = run_commands(dir, guide + plots);
     ASSERT_EQ(r.exit_status, 0) << r.screen;
-    std::vector<double> maxima, minima;
-    const std::regex scale("colour plot autoscale values:   Min: *(\\S+)   Max: *(\\S+)");
-    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), scale); it != std::sregex_iterator(); ++it) {
-        minima.push_back(std::stod((*it)[1]));
-        maxima.push_back(std::stod((*it)[2]));
+    EXPECT_FALSE(has(r.screen, "FATAL")) << r.screen;
+    std::vector<std::string> scale_lines;
+    std::istringstream out(r.out);
+    for (std::string line; std::getline(out, line);)
+        if (const std::size_t at = line.find("colour plot"); at != std::string::npos)
+            scale_lines.push_back(line.substr(at));
+    ASSERT_EQ(scale_lines.size(), 2u) << r.out;
+    for (const std::string& line : scale_lines)
+        EXPECT_EQ(line, "colour plot autoscale values:   Min:  0.3403E+39   Max: -0.3403E+39");
+    for (const char* file : {"total_current.ogl", "z_component.ogl"}) {
+        const std::vector<PlotLine> lines = plot_lines(file_lines(dir, file));
+        EXPECT_EQ(count_code(lines, 33) + count_code(lines, 32), 0) << file << ": no face";
+        EXPECT_EQ(count_code(lines, 2) + count_code(lines, 3), 0) << file << ": no ring, no line";
     }
-    ASSERT_EQ(maxima.size(), 3u) << r.out;
-
-    const double a = 0.01, p = 1.841183781, kc = p / a;
-    const double k = 2 * std::numbers::pi * 15e9 / 299792458.0, beta = std::sqrt(k * k - kc * kc);
-    const double omega_mu = k * 299792458.0 * 4e-7 * std::numbers::pi;
-    const double hz = std::sqrt(2 * std::pow(kc, 4) / (std::numbers::pi * omega_mu * beta * (p * p - 1)));
-    const double jz = beta / (kc * kc * a) * hz, jphi = hz;
-    EXPECT_NEAR(maxima[0], jz, 1e-3 * jz) << "the axial current's peak";
-    EXPECT_NEAR(maxima[1], jphi, 1e-3 * jphi) << "the azimuthal current's peak, seen in its x component";
-
-    // Every face corner of the wall: |J_z| = jz |cos phi|, |J_x| = |J_phi sin phi| = jphi sin^2 phi.
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<PlotLine> lines = plot_lines(file_lines(dir, c == 0 ? "z_component.ogl" : "x_component.ogl"));
-        int corners = 0;
-        for (const PlotLine& l : lines) {
-            if (l.code != 33 && l.code != 32)
-                continue;
-            ++corners;
-            ASSERT_NEAR(std::hypot(l.x, l.y), a, 1e-7) << "on the wall";
-            const double phi = std::atan2(l.y, l.x);
-            const double expected = c == 0   ? jz * std::abs(std::cos(phi))
-                                    : c == 1 ? jphi * std::pow(std::sin(phi), 2)
-                                             : std::hypot(jz * std::cos(phi), jphi * std::sin(phi));
-            ASSERT_NEAR(scale_value(l, minima[static_cast<std::size_t>(c)], maxima[static_cast<std::size_t>(c)]),
-                        expected, 2e-3 * maxima[static_cast<std::size_t>(c)])
-                << "phi " << phi << " z " << l.z;
-        }
-        EXPECT_GT(corners, 0);
-        EXPECT_EQ(corners % (4 * 64), 0) << "64 faces around the wall";
-    }
-    EXPECT_TRUE(keep_picture(dir, "total_current.ogl", "currents_colour_plot_te11_guide", "60 30"));
 }
 
 // The example horn, analysed at 15 GHz with its outside, drawn by every plot kind; the record

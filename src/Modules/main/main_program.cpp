@@ -55,6 +55,7 @@ void install_object_manager()
     c.task_begin = [] { TASK_BEGIN(); };
     c.task_arm_total = [] { task_log().total_time_due = true; };
     c.task_total_time = [] { TASK_TOTAL_TIME(); };
+    c.task_loop_report = [](long long count, std::string_view title) { TASK_LOOP_REPORT(count, title); };
     c.command_file_name = [] { return cui().command_file_name; };
 }
 

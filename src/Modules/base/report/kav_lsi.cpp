@@ -10,14 +10,14 @@ namespace {
 
 // State of the line being put out and of the report in progress.
 struct LineState {
-    std::string routine;       // 32 characters; blank for continuation lines
-    std::string text;          // up to 600 characters
+    std::string routine;  // 32 characters; blank for continuation lines
+    std::string text;     // up to 600 characters
     int line_code = 1;
     int current_severity = 1;
-    int level = -2;            // -2: derive it from line_code
+    int level = -2;  // -2: derive it from line_code
     bool first_part = true;
     int saved_part_level = -2;
-    bool recording = false;    // a warning report is being put out
+    bool recording = false;  // a warning report is being put out
 };
 LineState& line_state()
 {
@@ -56,10 +56,10 @@ void KAV_LSI_OUTPUT()
                 reply_mark_written();
             }
         } else if (ls.level >= st.display_threshold) {
-            KAV_LSI_WRITE_WRAPPED(line, st.window_width, "SCREEN");
+            KAV_LSI_WRITE_WRAPPED(line, st.window_width, "SCREEN", true);
         }
         if (st.log_open && !st.log_suppressed)
-            KAV_LSI_WRITE_LOG(line, st.window_width);
+            KAV_LSI_WRITE_LOG(line, st.window_width, true);
     }
     ls.level = -2;
 }
@@ -107,14 +107,21 @@ int KAV_LSI_LEVEL(int code)
 {
     const LsiState& st = lsi();
     switch (code) {
-    case 2: return st.info_enabled ? 0 : -2;
-    case 3: return st.warning_enabled ? 2 : -2;
-    case 4: return st.fatal_enabled ? 3 : -2;
-    case 5: return st.fatal_enabled ? 999 : -2;
-    case 6: return st.message_enabled ? 1 : -2;
+    case 2:
+        return st.info_enabled ? 0 : -2;
+    case 3:
+        return st.warning_enabled ? 2 : -2;
+    case 4:
+        return st.fatal_enabled ? 3 : -2;
+    case 5:
+        return st.fatal_enabled ? 999 : -2;
+    case 6:
+        return st.message_enabled ? 1 : -2;
     case 7:
-    case 8: return st.warning_enabled ? 2 : -2;
-    default: return -2;
+    case 8:
+        return st.warning_enabled ? 2 : -2;
+    default:
+        return -2;
     }
 }
 
@@ -153,14 +160,8 @@ void KAV_LSI_MESSAGE(std::string_view routine, std::string_view word, std::strin
     // The report ends: pending lines, the internal-error notice, the closing blank line.
     ls.line_code = 1;
     ls.routine.assign(32, ' ');
-    if (st.pending_lines) {
-        const VString pending = st.pending_lines;
-        st.pending_lines.reset();
-        int pos = 1, count = 0;
-        VString piece;
-        for (VSTR_NEXT_TOKEN(pending, "$", pos, piece, count); count > 0; VSTR_NEXT_TOKEN(pending, "$", pos, piece, count))
-            put_report_line(*piece);
-    }
+    for (const std::string& line : KAV_LSI_TAKE_PENDING_LINES())
+        put_report_line(line);
     if (st.internal_error_pending) {
         st.internal_error_pending = false;
         put_report_line("");
@@ -194,6 +195,20 @@ void KAV_LSI_MESSAGE_PART(std::string_view routine, std::string_view word, std::
         KAV_LSI_MESSAGE("", "", text, ends ? 2 : 1);
     }
     ls.first_part = ends;
+}
+
+std::vector<std::string> KAV_LSI_TAKE_PENDING_LINES()
+{
+    std::vector<std::string> lines;
+    const VString pending = lsi().pending_lines;
+    lsi().pending_lines.reset();
+    if (!pending)
+        return lines;
+    int pos = 1, count = 0;
+    VString piece;
+    for (VSTR_NEXT_TOKEN(pending, "$", pos, piece, count); count > 0; VSTR_NEXT_TOKEN(pending, "$", pos, piece, count))
+        lines.push_back(*piece);
+    return lines;
 }
 
 void KAV_LSI_ADD_LINE(std::string_view text)

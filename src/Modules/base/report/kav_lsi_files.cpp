@@ -91,11 +91,12 @@ void KAV_LSI_WRITE_LOG_LINE(std::string_view line)
 }
 
 // Splits the line into words (runs of non-blank, non-TAB characters) each followed by the run
-// of blanks after it; the output line is written before a word that would reach the width.
-static void write_wrapped(std::string_view line, int width, const auto& emit)
+// of blanks after it; the output line is written before a word that would reach the width. With
+// keep_indent the blanks in front of the first word stay in front of it.
+static void write_wrapped(std::string_view line, int width, const auto& emit, bool keep_indent = false)
 {
     std::size_t i = line.find_first_not_of(" \t");
-    std::string out;
+    std::string out(keep_indent ? line.substr(0, i) : std::string_view());
     while (i < line.size()) {
         std::size_t end = line.find_first_of(" \t", i);
         if (end == std::string_view::npos)
@@ -118,17 +119,18 @@ static void write_wrapped(std::string_view line, int width, const auto& emit)
     emit(std::string_view(out));
 }
 
-void KAV_LSI_WRITE_LOG(std::string_view line, int width)
+void KAV_LSI_WRITE_LOG(std::string_view line, int width, bool keep_indent)
 {
     if (trimmed(line).find_first_not_of(" \t") == std::string_view::npos) {
         kav_lsi_write_log_raw("");
         return;
     }
     // A wrapped line ends in the blanks that followed its last word; the file does not keep them.
-    write_wrapped(line, width, [](std::string_view l) { kav_lsi_write_log_raw(trimmed(l)); });
+    write_wrapped(
+        line, width, [](std::string_view l) { kav_lsi_write_log_raw(trimmed(l)); }, keep_indent);
 }
 
-void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view destination)
+void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view destination, bool keep_indent)
 {
     const bool screen = trimmed(destination) == "SCREEN";
     if (trimmed(line).find_first_not_of(" \t") == std::string_view::npos) {
@@ -147,9 +149,11 @@ void KAV_LSI_WRITE_WRAPPED(std::string_view line, int width, std::string_view de
         return;
     }
     if (screen)
-        write_wrapped(line, width, [](std::string_view l) { KAV_LSI_PROGRESS_LINE(l); });
+        write_wrapped(
+            line, width, [](std::string_view l) { KAV_LSI_PROGRESS_LINE(l); }, keep_indent);
     else
-        write_wrapped(line, width, [](std::string_view l) { write_out_raw(l); });
+        write_wrapped(
+            line, width, [](std::string_view l) { write_out_raw(l); }, keep_indent);
 }
 
 std::string kav_lsi_time_header_text(std::string_view word, int year, int month, int day, int hour, int minute,

@@ -206,12 +206,19 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     FIELD_STORAGE_ALLOCATE(state.partition_size, st);
     if (st != 0)
         return abandon(manager_failed);
+    const auto loop_report = [](long long count, std::string_view title) {
+        if (om_command_context().task_loop_report)
+            om_command_context().task_loop_report(count, title);
+    };
+    loop_report(nf, "$ No. of frequencies:");
     int beam = 1;
     for (int f = 1; f <= nf; ++f) {
         b.block_counter = 0;
         b.wavenumber = WAVENUM_VAL(f_object, f, st);
         if (st != 0)
             return abandon(manager_failed);
+        loop_report(beams, "$ No. of beams:");
+        loop_report(state.point_count, "$ No. of field points:");
         for (beam = 1; beam <= beams; ++beam) {
             for (int part = 1; part <= np; ++part) {
                 b.near_far = rec.near_far;

@@ -16,6 +16,8 @@ constexpr Keyword kGridTypes[] = {{"uv", grid_uv},
                                   {"elevation_and_azimuth", grid_elevation_and_azimuth},
                                   {"azimuth_over_elevation", grid_azimuth_over_elevation},
                                   {"theta_phi", grid_theta_phi}};
+// The form of an input file a grid kind reads; kept as its word.
+constexpr Keyword kFileForms[] = {{"formatted", 1}, {"unformatted_single", 2}, {"unformatted_double", 3}};
 
 bool read_grid_range(KindReader& r, std::string_view attribute, std::string_view label, double& start, double& end,
                      int& count, std::string_view too_few)
@@ -80,6 +82,10 @@ bool spherical_grid_set(FIELD_STORAGE_RECORD& rec)
         }
         g.beam_grid_file = name.empty() ? std::string(" ") : name;
     }
+    if (!r.keyword("file_form", kFileForms, " Invalid file_form", " File form : ", code, word))
+        return false;
+    if (code != 0)
+        rec.file_form = word;
     // The file's grid type belongs to this grid: another grid's file does not change the check.
     if (!trimmed(g.beam_grid_file).empty() && g.beam_file_grid_type != g.grid_type)
         return r.fail("The grid type in the beam grid file does not match the grid type in the object");

@@ -1,6 +1,8 @@
 // optim_files.cpp — the text files of a run: the iteration log (one line per evaluation) and the
 // optimisation summary (project, horns before and after, variables, goals, residuals, figures).
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -105,12 +107,26 @@ std::string opt_manager_log_line(int iteration, int n, const double* x, double v
     return line + (value == best ? "Best" : "    ");
 }
 
+void opt_manager_file_failure(std::string_view routine, std::string_view text)
+{
+    // The run reports its analysis errors as warnings; a file of the run it cannot write fails it.
+    const bool demoted = lsi().demote_errors;
+    lsi().demote_errors = false;
+    KAV_LSI_MESSAGE(routine, "FATAL", text);
+    lsi().demote_errors = demoted;
+}
+
 int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, double best)
 {
     constexpr std::string_view routine = "OPTIM_MANAGER_ITER_LOG";
     IterationLog& log = iteration_log();
+    // The log is the run's record: a run that cannot keep it fails, with the file and the system's
+    // reason, also while the run shows its analysis errors as warnings.
     auto failed = [&](std::string_view text) {
-        KAV_LSI_MESSAGE(routine, "ERROR", text);
+        opt_manager_file_failure(routine,
+                                 std::string(text) + log.name + ": " + std::strerror(errno != 0 ? errno : EIO));
+        if (OPTIM_RUN_STATE& run = optim_run(); run.manager)
+            run.file_failed = true;
         return 1;
     };
     if (mode == 1) {
@@ -118,19 +134,21 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
         if (log.file.is_open())
             log.file.close();
         log.file.clear();
+        errno = 0;
         log.file.open(log.name, std::ios::out | std::ios::trunc);
         if (!log.file)
-            return failed("Can't open iteration log file!");
+            return failed("Cannot open iteration log file ");
         log.file << "ZORAL_OPTIM iteration sequence\nKob-file:" << object_file() << "\n"
                  << fmt::i_field(n, 6) << " (No of optim. params)\n"
                  << std::flush;
-        return log.file ? 0 : failed("Can't write iteration log file!");
+        return log.file ? 0 : failed("Cannot write iteration log file ");
     }
     if (mode == 2) {
+        errno = 0;
         if (!log.file.is_open())
-            return failed("Can't write iteration log file!");
+            return failed("Cannot write iteration log file ");
         log.file << opt_manager_log_line(iteration, n, x, value, best) << "\n" << std::flush;
-        return log.file ? 0 : failed("Can't write iteration log file!");
+        return log.file ? 0 : failed("Cannot write iteration log file ");
     }
     if (log.file.is_open())
         log.file.close();
@@ -395,12 +413,7 @@ int OPTIM_MANAGER_SUMMARY(bool final)
     summary_goals(out);
     std::string error;
     if (write_file_atomically(name, out.str(), error) != 0) {
-        // The run reports its analysis errors as warnings, but a summary that could not be written
-        // is lost: the run fails.
-        const bool demoted = lsi().demote_errors;
-        lsi().demote_errors = false;
-        KAV_LSI_MESSAGE(routine, "FATAL", error);
-        lsi().demote_errors = demoted;
+        opt_manager_file_failure(routine, error);  // a summary that could not be written is lost
         return 1;
     }
     KAV_LSI_MESSAGE(routine, "INFORMATION", "Optimisation summary in file " + name);

@@ -491,7 +491,8 @@ void tracking_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, TRACKING_PATTERN
             case lobe_direction: {
                 double position = 1.0;
                 LOBE_MAX_SEARCH(modulus, position);
-                put(row.goal, 0.5 * position, 1.0);  // half a degree per sample step, from 0.5 on the axis
+                // Sample 1 lies on the axis: half a degree per step from there, as the beam goals count.
+                put(row.goal, 0.5 * (position - 1.0), 1.0);
                 break;
             }
             default: {  // phase centre: the mean over the row's cuts, the residual over the wavenumber

@@ -76,6 +76,8 @@ struct OPTIM_RUN_STATE {
     std::vector<double> goal_targets, weights;
     bool summary = false;  // this run writes summaries (the manager's status may say otherwise)
     bool limit_reached = false, evaluation_failed = false, user_stop = false, user_break = false;
+    bool objective_called = false;  // the optimiser asked for its first evaluation
+    bool file_failed = false;       // the iteration log could not be opened or written: the run stops
 };
 OPTIM_RUN_STATE& optim_run();
 
@@ -134,6 +136,9 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop);
 std::string opt_manager_console_progress(int iteration, double best);
 std::string opt_manager_gui_progress(int iteration, double best);
 
+// A file of the run (iteration log, summary) that cannot be opened or written: FATAL under
+// `routine`, also while the run shows its analysis errors as warnings.
+void opt_manager_file_failure(std::string_view routine, std::string_view text);
 // Iteration log: mode 1 opens it, 2 writes a line, any other closes it. 0, or 1 after a report.
 int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, double value, double best);
 std::string opt_manager_log_line(int iteration, int n, const double* x, double value, double best);

@@ -109,6 +109,7 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
     OPTIM_RUN_STATE& run = optim_run();
     const bool values_only = flag;
     bool stop = false;
+    run.objective_called = true;
     auto stop_exit = [&] {
         flag = true;
         run.iteration_limit = 0;

@@ -408,11 +408,14 @@ void OPTIMISATION_MANAGER(int number, int& status)
     if (rec->summary_status == optim_code::summary_on) {
         // Only tried here: the summary is written whole at the end, and the earlier file stays until then.
         AtomicFile trial;
-        std::string ignored;
-        run.summary = trial.open(rec->summary_file, ignored) == 0;
+        std::string error;
+        run.summary = trial.open(rec->summary_file, error) == 0;
         if (!run.summary) {
-            KAV_LSI_ADD_LINE(rec->summary_file);
-            KAV_LSI_MESSAGE("OPTIM_MANAGER_SUMMARY", "FATAL", "Can't open optimisation summary file:");
+            // The run's result would be lost: it does not start.
+            KAV_LSI_ADD_LINE(error);
+            opt_manager_file_failure("OPTIM_MANAGER_SUMMARY", "Can't open optimisation summary file:");
+            status = 1;
+            return;
         }
     }
     run.genetic = run.algorithm == optim_code::genetic_algorithm;
@@ -443,12 +446,17 @@ void OPTIMISATION_MANAGER(int number, int& status)
     default:
         return fail(status, routine, "Illegal optimisation algorithm");
     }
-    if (status != 0 && run.evaluations == 0)
+    if (status != 0 && !run.objective_called)
         return;  // refused before any evaluation: the driver has reported why
     status = 0;
 
-    // 7. How it ended.
-    OPT_MANAGER_TERMINATION(run.algorithm, opt_manager_stop_code(run.algorithm, code), st);
+    // 7. How it ended. Whatever its optimiser answered, a run that stopped before its first complete
+    // analysis, or could not keep its iteration log, has stopped and fails: the same for every driver.
+    const bool failed_run = run.evaluations == 0 || run.file_failed;
+    int stop = opt_manager_stop_code(run.algorithm, code);
+    if (failed_run && !run.user_stop && !run.user_break)
+        stop = kEvaluationFailed;
+    OPT_MANAGER_TERMINATION(run.algorithm, stop, st);
 
     // 8. The model keeps the best point seen (every optimiser's, whatever point it returned).
     if (!run.best_x.empty()) {
@@ -459,8 +467,10 @@ void OPTIMISATION_MANAGER(int number, int& status)
         run.iteration = run.generations;  // the summary counts generations for this optimiser
 
     // 9.-11. Summary, full frequency sets again, end of the run (guard).
-    OPTIM_MANAGER_SUMMARY(true);
+    const bool summary_failed = OPTIM_MANAGER_SUMMARY(true) != 0;
     OPT_MANAGER_RESET_FREQ_SUB_SET(st);
+    if (failed_run || summary_failed)
+        status = 1;
 }
 
 // ---- drivers ---------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // class_router.cpp — the part of every class router that does not depend on the class: the word
 // filter, the route table walk and the router's own reports.
+#include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
 #include "framework/object_manager/object_manager.h"
@@ -8,7 +9,7 @@ namespace zoral {
 
 std::string DEFAULT_MESSAGE_FILTER(std::string_view word)
 {
-    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
+    static constexpr std::string_view shared[] = {"write",       "get_channel", "set_channel",
                                                   "set_comment", "get_comment", "get_object_data"};
     const std::string_view w = trimmed(word);
     for (std::string_view s : shared)
@@ -53,6 +54,8 @@ void CLASS_MESSAGE_ROUTE(const ClassRouter& router, int number, std::string_view
         return fail_object(status, number, router.routine, router.illegal_text);
     }
     if (status != 0) {
+        // The message's own failure follows the cause its routine reported: both are shown.
+        lsi().fatal_state = false;
         fail_object(status, number, router.routine, router.failed_text);
     }
 }

@@ -29,6 +29,8 @@ struct OmCommandContext {
     std::function<void()> task_arm_total;             // arm the "Total task time" report
     std::function<void()> task_total_time;            // report it (nothing unless armed)
     std::function<std::string()> command_file_name;   // the run's command file
+    // A timed loop's count under its title, for the current task's loop summary.
+    std::function<void(long long, std::string_view)> task_loop_report;
 };
 OmCommandContext& om_command_context();
 // A class module's computation opens its own task in the task log: header and name, and its total

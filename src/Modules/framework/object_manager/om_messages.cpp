@@ -107,6 +107,9 @@ void OM_OBJECT_MESSAGE(int number, std::string_view routine, std::string_view se
     }
     std::vector<std::string> lines = std::move(s.extra_lines);
     s.extra_lines.clear();
+    // Lines added to this report continue its text, before the command it came from is named.
+    for (std::string& added : KAV_LSI_TAKE_PENDING_LINES())
+        lines.push_back(std::move(added));
     // A class module's report names the command it came from, as the object manager's own do.
     if (const int line = command_file_line(); line > 0 && (severity == "FATAL" || severity == "WARNING"))
         lines.push_back(command_file_position(line));

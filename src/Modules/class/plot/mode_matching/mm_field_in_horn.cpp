@@ -205,51 +205,6 @@ std::array<cplx, 3> horn_field_at(const HornFieldSolution& s, int region, double
     return e;
 }
 
-HornRegionExtent horn_region_extent(const HornFieldSolution& s, int j)
-{
-    const Region r = region_of(s, j);
-    return {r.a, r.z_from, r.z_to};
-}
-
-std::array<cplx, 3> horn_magnetic_field_at(const HornFieldSolution& s, int j, double rho, double phi, double z)
-{
-    // Faraday's law with exp(j omega t): H = (j / (omega mu0)) curl E, the derivatives taken
-    // numerically: across the radius central inside the guide and one-sided (second order) at its
-    // wall, along phi and z central. Steps of 1e-4 keep the truncation error near 1e-8 and the
-    // cancellation error near 1e-12 of the field.
-    const double a = region_of(s, j).a, h = 1e-4 * a, dz = 1e-4 * a, dphi = 1e-4;
-    struct Cyl {
-        cplx rho, phi, z;
-    };
-    auto field = [&](double r, double p, double zz) {
-        const std::array<cplx, 3> e = horn_field_at(s, j, r, p, zz);
-        const double c = std::cos(p), sn = std::sin(p);
-        return Cyl{e[0] * c + e[1] * sn, -e[0] * sn + e[1] * c, e[2]};
-    };
-    const bool at_wall = rho + h > a;
-    const Cyl e0 = field(rho, phi, z), e1 = field(rho - h, phi, z);
-    const Cyl e2 = at_wall ? field(rho - 2 * h, phi, z) : field(rho + h, phi, z);
-    // d/drho of f(rho) from the samples: at the wall f(rho), f(rho-h), f(rho-2h), else f(rho-h), f(rho+h).
-    auto across = [&](cplx f0, cplx f1, cplx f2) {
-        return at_wall ? (3.0 * f0 - 4.0 * f1 + f2) / (2.0 * h) : (f2 - f1) / (2.0 * h);
-    };
-    const double r1 = rho - h, r2 = at_wall ? rho - 2 * h : rho + h;
-    const Cyl zp = field(rho, phi, z + dz), zm = field(rho, phi, z - dz);
-    const Cyl pp = field(rho, phi + dphi, z), pm = field(rho, phi - dphi, z);
-    const cplx curl_rho = (pp.z - pm.z) / (2.0 * dphi * rho) - (zp.phi - zm.phi) / (2.0 * dz);
-    const cplx curl_phi = (zp.rho - zm.rho) / (2.0 * dz) - across(e0.z, e1.z, e2.z);
-    const cplx curl_z = (across(rho * e0.phi, r1 * e1.phi, r2 * e2.phi) - (pp.rho - pm.rho) / (2.0 * dphi)) / rho;
-    const cplx factor = cplx(0.0, 1.0) / (s.k * c0 * mu0);
-    return {factor * curl_rho, factor * curl_phi, factor * curl_z};
-}
-
-std::array<cplx, 3> horn_wall_current_at(const HornFieldSolution& s, int j, double phi, double z)
-{
-    // The wall's normal into the guide is -rho: J = n x H = H_z phi - H_phi z.
-    const std::array<cplx, 3> H = horn_magnetic_field_at(s, j, region_of(s, j).a, phi, z);
-    return {cplx{}, H[2], -H[1]};
-}
-
 double horn_region_power(const HornFieldSolution& s, int j)
 {
     // Each mode carries Re[(a + b)(a - b)* z/z*] with z the root of its wave impedance, as the

@@ -80,21 +80,6 @@ bool junction_amplitudes(const std::vector<GSM_NODE>& nodes, const std::vector<G
                          const std::vector<cplx>& a0, const std::vector<cplx>& b_ap);
 // The electric field (horn frame, x y z) at (rho, phi, z) of region j, z from the junction plane.
 std::array<cplx, 3> horn_field_at(const HornFieldSolution& s, int region, double rho, double phi, double z);
-// Radius of region j and its axial extent about its junction plane (z_from <= 0 <= z_to).
-struct HornRegionExtent {
-    double radius = 0, z_from = 0, z_to = 0;
-};
-HornRegionExtent horn_region_extent(const HornFieldSolution& s, int region);
-// The magnetic field (rho, phi, z components) at (rho, phi, z) of region j, 0 < rho <= its radius.
-std::array<cplx, 3> horn_magnetic_field_at(const HornFieldSolution& s, int region, double rho, double phi, double z);
-// The electric current on the inner wall of region j at (phi, z), z from the junction plane, as
-// (rho, phi, z) components: n x H with n the wall's normal into the guide.
-std::array<cplx, 3> horn_wall_current_at(const HornFieldSolution& s, int region, double phi, double z);
-// Faces over the inner walls, aperture plane at z = 0: the cylindrical wall of every region (nine
-// axial steps) and the annular step between two regions of different radius (four radial steps),
-// m azimuth samples; values at the corners as wall_current_faces gives them.
-void inner_wall_current_faces(const HornFieldSolution& s, int m, int component, std::vector<Vec3f>& corners,
-                              std::vector<float>& values);
 // Power flowing towards the aperture in region j, summed over its propagating modes.
 double horn_region_power(const HornFieldSolution& s, int region);
 

@@ -80,39 +80,47 @@ bool send_points(std::vector<Vec3>& points, std::vector<int>& codes, int& status
     return !plot_break_requested();
 }
 
-// The rings at both ends of a region and four lines along it. False when the request ends.
-bool wall_lines(const WallRegion& r, int m, std::vector<Vec3>& points, std::vector<int>& codes, int& status)
+// The lines of one object: the rings at both ends of every region, then four lines along each
+// region, collected in blocks of at most `room` points. False when the request ends.
+bool wall_lines(const WallRegion (&regions)[2], int m, std::size_t room, std::vector<Vec3>& points,
+                std::vector<int>& codes, int& status)
 {
     const PLOT_OUTPUT_STATE& s = plot_output_state();
-    const std::size_t n = r.rho.size();
-    if (n >= 2)
+    for (const WallRegion& r : regions) {
+        const std::size_t n = r.rho.size();
+        if (n < 2)
+            continue;
         for (std::size_t at : {std::size_t{0}, n - 1}) {
+            if (points.size() + static_cast<std::size_t>(m) + 1 > room && !send_points(points, codes, status))
+                return false;
             for (int k = 0; k <= m; ++k) {
                 const double phi = 2.0 * pi * (k % m) / m;
                 points.push_back({r.rho[at] * std::cos(phi), r.rho[at] * std::sin(phi), r.z[at]});
                 codes.push_back(k == 0 ? s.first_code : s.middle_code);
             }
-            if (!send_points(points, codes, status))
-                return false;
         }
-    for (int i = 0; i < 4 && n > 0; ++i) {
-        const double theta = 2.0 * pi * i / 4;
-        bool pen_up = true;
-        for (std::size_t j = 0; j < n; ++j) {
-            // An outline point on the axis breaks the line unless the outline leaves the axis next.
-            const bool on_axis = !(static_cast<float>(r.rho[j]) > 1e-12f);
-            if (on_axis && j + 1 < n && !(r.rho[j + 1] > 1e-12)) {
-                pen_up = true;
-                continue;
-            }
-            points.push_back({r.rho[j] * std::cos(theta), r.rho[j] * std::sin(theta), r.z[j]});
-            codes.push_back(pen_up ? s.first_code : s.middle_code);
-            pen_up = false;
-        }
-        if (!send_points(points, codes, status))
-            return false;
     }
-    return true;
+    for (const WallRegion& r : regions) {
+        const std::size_t n = r.rho.size();
+        for (int i = 0; i < 4 && n > 0; ++i) {
+            if (points.size() + n > room && !send_points(points, codes, status))
+                return false;
+            const double theta = 2.0 * pi * i / 4;
+            bool pen_up = true;
+            for (std::size_t j = 0; j < n; ++j) {
+                // An outline point on the axis breaks the line unless the outline leaves the axis next.
+                const bool on_axis = !(static_cast<float>(r.rho[j]) > 1e-12f);
+                if (on_axis && j + 1 < n && !(r.rho[j + 1] > 1e-12)) {
+                    pen_up = true;
+                    continue;
+                }
+                points.push_back({r.rho[j] * std::cos(theta), r.rho[j] * std::sin(theta), r.z[j]});
+                codes.push_back(pen_up ? s.first_code : s.middle_code);
+                pen_up = false;
+            }
+        }
+    }
+    return send_points(points, codes, status);
 }
 
 // The plotted value of a current vector (x, y, z): 0 total |J|, 1..3 one component's magnitude.
@@ -124,90 +132,6 @@ float current_value(const std::complex<float> (&J)[3], int component)
 }
 
 }  // namespace
-
-void inner_wall_current_faces(const HornFieldSolution& s, int m, int component, std::vector<Vec3f>& corners,
-                              std::vector<float>& values)
-{
-    constexpr int kSteps = 9;  // axial steps per region
-    constexpr int kRings = 4;  // radial steps per step between regions
-    const int regions = static_cast<int>(s.mesh.size()) + 1;
-    if (m < 1 || s.mesh.empty())
-        return;
-    double z0 = 0.0;  // the aperture plane is at 0: the horn lies below it
-    for (int j = 0; j < regions; ++j) {
-        const HornRegionExtent e = horn_region_extent(s, j);
-        z0 -= e.z_to - e.z_from;
-    }
-    std::vector<float> grid;
-    // Faces between two rows of samples: row l at (radius r[l], height z[l]), m angles each.
-    auto add_faces = [&](const std::vector<float>& r, const std::vector<float>& z) {
-        for (std::size_t l = 0; l + 1 < r.size(); ++l)
-            for (int k = 0; k < m; ++k) {
-                const int k2 = (k + 1) % m;
-                const double p1 = 2.0 * pi * k / m, p2 = 2.0 * pi * k2 / m;
-                const float c1 = static_cast<float>(std::cos(p1)), s1 = static_cast<float>(std::sin(p1));
-                const float c2 = static_cast<float>(std::cos(p2)), s2 = static_cast<float>(std::sin(p2));
-                corners.push_back({r[l] * c1, r[l] * s1, z[l]});
-                corners.push_back({r[l] * c2, r[l] * s2, z[l]});
-                corners.push_back({r[l + 1] * c2, r[l + 1] * s2, z[l + 1]});
-                corners.push_back({r[l + 1] * c1, r[l + 1] * s1, z[l + 1]});
-                const std::size_t row1 = l * m, row2 = row1 + static_cast<std::size_t>(m);
-                values.push_back(grid[row1 + k]);
-                values.push_back(grid[row1 + k2]);
-                values.push_back(grid[row2 + k2]);
-                values.push_back(grid[row2 + k]);
-            }
-    };
-    auto value = [&](const std::array<cplx, 3>& j_cyl, double phi) {
-        // (rho, phi, z) components to x, y, z.
-        const double c = std::cos(phi), sn = std::sin(phi);
-        const std::complex<float> cart[3] = {std::complex<float>(j_cyl[0] * c - j_cyl[1] * sn),
-                                             std::complex<float>(j_cyl[0] * sn + j_cyl[1] * c),
-                                             std::complex<float>(j_cyl[2])};
-        return current_value(cart, component);
-    };
-    for (int j = 0; j < regions; ++j) {
-        const HornRegionExtent e = horn_region_extent(s, j);
-        const double length = e.z_to - e.z_from;
-        if (length > 0.0) {  // a junction plane without a wall of its own has none
-            std::vector<float> r(kSteps + 1, static_cast<float>(e.radius)), z(kSteps + 1);
-            grid.assign(static_cast<std::size_t>(kSteps + 1) * m, 0.0f);
-            for (int l = 0; l <= kSteps; ++l) {
-                z[static_cast<std::size_t>(l)] = static_cast<float>(z0 + l * length / kSteps);
-                for (int k = 0; k < m; ++k) {
-                    const double phi = 2.0 * pi * k / m;
-                    grid[static_cast<std::size_t>(l) * m + k] =
-                        value(horn_wall_current_at(s, j, phi, e.z_from + l * length / kSteps), phi);
-                }
-            }
-            add_faces(r, z);
-            z0 += length;
-        }
-        if (j + 1 == regions)
-            break;
-        // The step to the next region lies in the wider one's cross-section, its normal pointing
-        // into it: J = n x H = sign (H_rho phi - H_phi rho), n = sign z.
-        const HornRegionExtent next = horn_region_extent(s, j + 1);
-        const bool widening = next.radius > e.radius;
-        const double r_in = std::min(e.radius, next.radius), r_out = std::max(e.radius, next.radius);
-        if (!(r_out - r_in > 1e-9 * r_out))
-            continue;
-        const int wide = widening ? j + 1 : j;
-        const double z_local = widening ? next.z_from : e.z_to, sign = widening ? 1.0 : -1.0;
-        std::vector<float> r(kRings + 1), z(kRings + 1, static_cast<float>(z0));
-        grid.assign(static_cast<std::size_t>(kRings + 1) * m, 0.0f);
-        for (int l = 0; l <= kRings; ++l) {
-            const double rho = r_in + l * (r_out - r_in) / kRings;
-            r[static_cast<std::size_t>(l)] = static_cast<float>(rho);
-            for (int k = 0; k < m; ++k) {
-                const double phi = 2.0 * pi * k / m;
-                const std::array<cplx, 3> H = horn_magnetic_field_at(s, wide, rho, phi, z_local);
-                grid[static_cast<std::size_t>(l) * m + k] = value({-sign * H[1], sign * H[0], cplx{}}, phi);
-            }
-        }
-        add_faces(r, z);
-    }
-}
 
 void wall_current_factors(int kind, cplx p, double phi, cplx& ft, cplx& fphi)
 {
@@ -328,10 +252,6 @@ void MODE_MATCHING_COLOUR_PLOT(const std::vector<int>& objects, const SourcePlot
         maximum = set.scale_max;
         KAV_LSI_WRITE_OUT(scale_line("        colour plot user-defined scale:   Min:", minimum, maximum));
     }
-    // The inner walls: the results file keeps no current there, so they follow from the mode
-    // amplitudes along the horn, solved again at the plot frequency.
-    std::vector<std::vector<Vec3f>> inner_corners(instances.size());
-    std::vector<std::vector<float>> inner_values(instances.size());
     for (std::size_t at = 0; at < instances.size(); ++at) {
         const int instance = instances[at];
         SOURCE_RECORD* source = source_record_at(instance);
@@ -354,21 +274,6 @@ void MODE_MATCHING_COLOUR_PLOT(const std::vector<int>& objects, const SourcePlot
             return failed("Mode-matching must be performed prior to plotting currents");
         if (frequency_index < 1 || frequency_index > run->n_freq_results)
             return failed("Requested frequency out of range");
-        // The pattern of the azimuthal order 1, which the wall-current faces assume.
-        if (run->run_mode_m == 1) {
-            HornFieldSolution solution;
-            cor_horn_field_solution(instance, frequency_index, solution, st);
-            if (st != 0) {
-                status = 1;  // reported by the solution
-                return;
-            }
-            inner_wall_current_faces(solution, m, set.component, inner_corners[at], inner_values[at]);
-            if (set.scaling != 2)
-                for (float v : inner_values[at]) {
-                    maximum = std::max(maximum, v);
-                    minimum = std::min(minimum, v);
-                }
-        }
         if (!has_currents(*run) || set.scaling == 2)
             continue;
         const cplx q = run->polarisation_ratio;
@@ -404,11 +309,6 @@ void MODE_MATCHING_COLOUR_PLOT(const std::vector<int>& objects, const SourcePlot
         const int instance = instances[at];
         const COR_HORN_MM_RUN& run = *cor_horn_mm_run(instance);
         current = source_record_at(instance)->number;
-        for (float v : inner_values[at])
-            colours.push_back(colour_of(v));
-        corners = std::move(inner_corners[at]);
-        if (!send_faces(corners, colours, status))
-            return status != 0 ? failed("Channel write error") : void();
         if (!has_currents(run))
             continue;
         const WallRegion regions[2] = {region_of(run, 1, frequency_index - 1), region_of(run, 2, frequency_index - 1)};
@@ -426,10 +326,8 @@ void MODE_MATCHING_COLOUR_PLOT(const std::vector<int>& objects, const SourcePlot
         }
         if (!send_faces(corners, colours, status))
             return status != 0 ? failed("Channel write error") : void();
-        if (set.show_lines == 0)
-            for (const WallRegion& r : regions)
-                if (!wall_lines(r, m, points, codes, status))
-                    return status != 0 ? failed("Channel write error") : void();
+        if (set.show_lines == 0 && !wall_lines(regions, m, room, points, codes, status))
+            return status != 0 ? failed("Channel write error") : void();
     }
 }
 
