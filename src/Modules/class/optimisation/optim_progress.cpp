@@ -1,6 +1,7 @@
 // optim_progress.cpp — progress of a run and the user's requests: a line per evaluation at the
 // console, binary progress records and texts for the GUI; Ctrl+C at the console and "break",
 // "stop" and "save_best_solution" from the GUI, read once per evaluation.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -82,6 +83,24 @@ bool save_best(const std::string& file, bool update_self)
     if (update_self)
         OPTIM_VARIABLES_UPDATE_SELF(run.manager->variables, run.n, best, st);
     return file.empty() || OM_WRITEALL(file, false, std::nullopt, true);  // keeps the current object file's name
+}
+
+// A save the GUI asked for: a failure is that request's answer, an error reply at once, not a warning
+// kept for the end of the run; the run itself goes on as before.
+bool save_best_answered(const std::string& file)
+{
+    LsiState& st = lsi();
+    const bool demote = st.demote_errors, seen = st.error_seen, dropped = st.fatal_state;
+    const int threshold = st.display_threshold;
+    st.demote_errors = false;
+    st.fatal_state = false;
+    st.display_threshold = std::min(threshold, KAV_LSI_LEVEL(KAV_LSI_SEVERITY_CODE("FATAL")));
+    const bool saved = save_best(file, true);
+    st.demote_errors = demote;
+    st.error_seen = seen;
+    st.fatal_state = dropped;
+    st.display_threshold = threshold;
+    return saved;
 }
 
 // The file name of a save request: the whole rest of the request, or the text between double quotes
@@ -253,10 +272,18 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
             if (file.empty())
                 file = default_save_name(iteration, true);
         }
-        const bool saved = save_best(file, true);
-        OPTIM_MANAGER_SUMMARY(false);
         int st = 0;
-        flush_channel(st);  // a failed save has put its error reply there
+        flush_channel(st);  // what the reply holds goes first: the answer is a message of its own
+        if (st != 0)
+            return channel_failed(-4);
+        KAV_LSI_NEW_REPLY();
+        const bool saved = save_best_answered(file);
+        flush_channel(st);  // a failed save's error reply
+        if (st != 0)
+            return channel_failed(-4);
+        KAV_LSI_NEW_REPLY();
+        OPTIM_MANAGER_SUMMARY(false);
+        flush_channel(st);
         if (saved) {
             if (st == 0)
                 st = reply_write("ok_save_best_solution ");
