@@ -3,8 +3,8 @@
 // work that would not fit in memory is refused before it starts (quickly and small), files without
 // line ends are refused at the line bound, and the temporaries a killed run left are cleared by the
 // next successful write of the same file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -185,11 +185,14 @@ TEST(RunBounds, WorkBeyondTheMachineIsRefusedBeforeItStarts)
         std::vector<std::string> wanted;
     };
     const Row rows[] = {
-        {"5000 additional modes", waveguide_analysis("3", ", additional_modes : 5000"),
+        {"5000 additional modes",
+         waveguide_analysis("3", ", additional_modes : 5000"),
          {"The analysis needs about", "additional_modes 5000", "available"}},
-        {"1e7 frequencies", waveguide_analysis("10000000", ""),
+        {"1e7 frequencies",
+         waveguide_analysis("10000000", ""),
          {"The frequency range needs about", "10000000 frequencies (number_of_frequencies)", "available"}},
-        {"an object file without line ends", "files read all /dev/zero\n",
+        {"an object file without line ends",
+         "files read all /dev/zero\n",
          {"Object file /dev/zero line 1 is longer than 16777216 characters"}},
         {"a command file without line ends", "", {"Command file /dev/zero line 1 is longer than 16777216 characters"}},
     };
