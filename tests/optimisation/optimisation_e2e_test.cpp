@@ -448,6 +448,32 @@ TEST(OptimisationRunE2E, IterationLimitStopsAfterItsLastEvaluation)
     EXPECT_TRUE(has(r.screen, "Max iterations used!")) << r.screen;
 }
 
+// The program started in dir over the loopback channel, the GUI's way: the horn, its variables and
+// goal and a simplex run that goes on until it is stopped, started as "get_optimum" after the
+// objects were written to geometry_orig.kob.
+::testing::AssertionResult start_long_optimisation(zoral_test::GuiPeer& gui, const zoral_test::ScratchDir& dir)
+{
+    gui.start(dir.path());
+    if (!gui.accept())
+        return ::testing::AssertionFailure() << "no connection";
+    gui.send(ZORAL_BIN_DIR);
+    if (gui.receive() != zoral_test::record("ok"))
+        return ::testing::AssertionFailure() << "definition files refused";
+    const std::string setup =
+        kHorn + kVariablesAndGoal +
+        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
+    for (const std::string& line : zoral_test::lines(setup)) {
+        gui.send(line);
+        if (!gui.receive())
+            return ::testing::AssertionFailure() << "no reply to " << line;
+    }
+    gui.send("files write all geometry_orig.kob");
+    if (!gui.receive())
+        return ::testing::AssertionFailure() << "no reply to the save";
+    gui.send("command object om get_optimum");
+    return ::testing::AssertionSuccess();
+}
+
 // Over the loopback channel: the progress records, a save of the best point so far, and a
 // "break" that ends the run with the best point kept.
 TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
@@ -455,21 +481,7 @@ TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
     using zoral_test::record;
     const zoral_test::ScratchDir dir("zoral_optim_gui_");
     zoral_test::GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    gui.send(ZORAL_BIN_DIR);
-    ASSERT_EQ(gui.receive(), record("ok"));
-    const std::string setup =
-        kHorn + kVariablesAndGoal +
-        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
-    for (const std::string& line : zoral_test::lines(setup)) {
-        gui.send(line);
-        const std::optional<std::string> reply = gui.receive();
-        ASSERT_TRUE(reply) << line;
-    }
-    gui.send("files write all geometry_orig.kob");
-    ASSERT_TRUE(gui.receive());
-    gui.send("command object om get_optimum");
+    ASSERT_TRUE(start_long_optimisation(gui, dir));
 
     auto keyword = [](const std::string& m) { return m.size() >= 132 ? std::string(m.substr(0, 132)) : std::string(); };
     auto as_double = [](const std::string& m, std::size_t at) {
@@ -539,20 +551,7 @@ TEST(OptimisationGuiE2E, SaveIntoAFolderWithABlankAndAFailedSave)
     const zoral_test::ScratchDir dir("zoral_optim_gui_save_");
     std::filesystem::create_directories(dir.path() / "my dir");
     zoral_test::GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    gui.send(ZORAL_BIN_DIR);
-    ASSERT_EQ(gui.receive(), record("ok"));
-    const std::string setup =
-        kHorn + kVariablesAndGoal +
-        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
-    for (const std::string& line : zoral_test::lines(setup)) {
-        gui.send(line);
-        ASSERT_TRUE(gui.receive()) << line;
-    }
-    gui.send("files write all geometry_orig.kob");
-    ASSERT_TRUE(gui.receive());
-    gui.send("command object om get_optimum");
+    ASSERT_TRUE(start_long_optimisation(gui, dir));
 
     auto keyword = [](const std::string& m) { return m.size() >= 132 ? m.substr(0, 132) : std::string(); };
     auto as_double = [](const std::string& m, std::size_t at) {
