@@ -15,6 +15,8 @@
 #include <TopoDS_Shape.hxx>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <cmath>
@@ -290,7 +292,7 @@ TEST(CadExport, WritingWithoutWriterOrToABadPathFails)
     cad_revolve_and_transfer(kAxis, status);
     const std::string bad = temp_file("no_such_dir") + "/x/y.stp";
     cad_write_file(bad.c_str(), static_cast<int>(bad.size()), status);
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status, ENOENT);  // the system's reason, for the report
     const std::string path = temp_file("late.stp");
     cad_write_file(path.c_str(), static_cast<int>(path.size()), status);  // the writer is gone
     EXPECT_EQ(status, -1);
