@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cmath>
 #include <filesystem>
@@ -34,10 +34,7 @@ namespace fs = std::filesystem;
 const double pi = std::acos(-1.0);
 
 // One directory per process (several builds may run these tests at once), removed at the end.
-fs::path temp_dir()
-{
-    return fs::temp_directory_path() / ("zoral_cadexport_test_" + std::to_string(::getpid()));
-}
+fs::path temp_dir() { return fs::temp_directory_path() / ("zoral_cadexport_test_" + std::to_string(::getpid())); }
 
 struct TempDirCleanup : ::testing::Environment {
     void TearDown() override
@@ -98,7 +95,9 @@ double area_of(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
-struct Bounds { double xmin, ymin, zmin, xmax, ymax, zmax; };
+struct Bounds {
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+};
 Bounds bounds_of(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
@@ -141,9 +140,15 @@ void add_profile(Profile p)
     ASSERT_EQ(status, 0);
 }
 
-struct RoundTrip { const char* name; Profile profile; int mode; double area_mm2; double zmin, rmax; };
+struct RoundTrip {
+    const char* name;
+    Profile profile;
+    int mode;
+    double area_mm2;
+    double zmin, rmax;
+};
 // Surfaces of revolution: cylinder 2*pi*R*L; cone frustum pi*(r1 + r2)*slant.
-const double kCylinder = 2 * pi * 10 * 50;                                   // 3141.59
+const double kCylinder = 2 * pi * 10 * 50;                                     // 3141.59
 const double kCone = pi * (10 + 50) * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);  // 38445.70
 const RoundTrip kRoundTrips[] = {
     {"step_cylinder", Profile::cylinder_line, 1, kCylinder, -50, 10},
