@@ -33,6 +33,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -288,6 +289,7 @@ void zoral::cad_write_file(const char* name, int name_length, int& status)
         CadState& s = state();
         const std::string file(name, name_length > 0 ? static_cast<std::size_t>(name_length) : 0);
         bool written = false;
+        errno = 0;  // what the library's last failed system call leaves is the reason given
         if (s.mode == 1 && s.step)
             written = s.step->Write(file.c_str()) == IFSelect_RetDone;
         else if (s.mode != 1 && s.iges) {
@@ -297,7 +299,7 @@ void zoral::cad_write_file(const char* name, int name_length, int& status)
         s.step.reset();
         s.iges.reset();
         if (!written)
-            status = -1;
+            status = errno > 0 ? errno : -1;
     });
 }
 

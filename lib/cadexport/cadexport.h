@@ -55,7 +55,8 @@ void cad_add_interpolated_curve_2d(int n, const double* points, double tolerance
 void cad_transfer_sewn_2d(int& status);
 
 // Writes the file named by the first name_length characters of name and releases the writer.
-// status -1 when there is no writer or writing fails.
+// status -1 when there is no writer or writing fails; an errno value (> 0) when writing fails for
+// the reason it names (a full disk, a size limit).
 void cad_write_file(const char* name, int name_length, int& status);
 
 // Pieces in the current chain (3D curves or 2D edges share the one count).

@@ -15,7 +15,9 @@
 #include <TopoDS_Shape.hxx>
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cerrno>
 
 #include <cmath>
 #include <filesystem>
@@ -32,10 +34,7 @@ namespace fs = std::filesystem;
 const double pi = std::acos(-1.0);
 
 // One directory per process (several builds may run these tests at once), removed at the end.
-fs::path temp_dir()
-{
-    return fs::temp_directory_path() / ("zoral_cadexport_test_" + std::to_string(::getpid()));
-}
+fs::path temp_dir() { return fs::temp_directory_path() / ("zoral_cadexport_test_" + std::to_string(::getpid())); }
 
 struct TempDirCleanup : ::testing::Environment {
     void TearDown() override
@@ -96,7 +95,9 @@ double area_of(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
-struct Bounds { double xmin, ymin, zmin, xmax, ymax, zmax; };
+struct Bounds {
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+};
 Bounds bounds_of(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
@@ -139,9 +140,15 @@ void add_profile(Profile p)
     ASSERT_EQ(status, 0);
 }
 
-struct RoundTrip { const char* name; Profile profile; int mode; double area_mm2; double zmin, rmax; };
+struct RoundTrip {
+    const char* name;
+    Profile profile;
+    int mode;
+    double area_mm2;
+    double zmin, rmax;
+};
 // Surfaces of revolution: cylinder 2*pi*R*L; cone frustum pi*(r1 + r2)*slant.
-const double kCylinder = 2 * pi * 10 * 50;                                   // 3141.59
+const double kCylinder = 2 * pi * 10 * 50;                                     // 3141.59
 const double kCone = pi * (10 + 50) * std::sqrt(200.0 * 200.0 + 40.0 * 40.0);  // 38445.70
 const RoundTrip kRoundTrips[] = {
     {"step_cylinder", Profile::cylinder_line, 1, kCylinder, -50, 10},
@@ -290,7 +297,7 @@ TEST(CadExport, WritingWithoutWriterOrToABadPathFails)
     cad_revolve_and_transfer(kAxis, status);
     const std::string bad = temp_file("no_such_dir") + "/x/y.stp";
     cad_write_file(bad.c_str(), static_cast<int>(bad.size()), status);
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status, ENOENT);  // the system's reason, for the report
     const std::string path = temp_file("late.stp");
     cad_write_file(path.c_str(), static_cast<int>(path.size()), status);  // the writer is gone
     EXPECT_EQ(status, -1);

@@ -291,6 +291,10 @@ TEST_F(ExampleHorn, Refusals)
          "Near-field sphere has zero or negative radius", true},
         {"sphere_sample : struct( n_phi : 4, n_theta : 5 ), file_name : \"x.edi\", obsolete_file_coef : ab",
          "Only Q coefficients allowed in EDI format", true},
+        // A coefficient file that cannot be opened is named with the system's reason.
+        {"sphere_sample : struct( n_phi : 4, n_theta : 5 ), file_name : \"nodir/x.sph\", obsolete_file_coef : Q, "
+         "file_format : KAVRO",
+         "Cannot open file nodir/x.sph: No such file or directory", true},
     };
     // A refusal ends the command file: one run per case.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -301,6 +305,7 @@ TEST_F(ExampleHorn, Refusals)
             commands += "command object " + name + " get_swe ( source : ref(horn1) )\n";
         const auto r = run(commands);
         EXPECT_TRUE(has(r.screen, cases[i].message)) << cases[i].message << "\n" << r.screen;
+        EXPECT_FALSE(has(r.screen, "No file units available")) << r.screen;
         EXPECT_NE(r.exit_status, 0);
     }
     EXPECT_FALSE(dir_->exists("x.sph"));

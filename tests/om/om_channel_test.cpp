@@ -156,3 +156,77 @@ TEST(GuiChannel, AFailedSaveIsAnErrorAndMarksNothingSaved)
     EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
     EXPECT_EQ(gui.ask("browse objects"), record("objects") + dbl(1.0) + record("cs1") + record("coor_sys") + dbl(1.0));
 }
+
+// A value set in data mode meets the checks of its class's own "set", the ones an object file's
+// objects meet when the file is read: zero and negative lengths, radii and conductivities, a
+// negative profile length, text with control characters and a count no machine holds are each
+// answered with the class's error and leave the object as it was; the project written afterwards
+// reads back whole, every object in it.
+TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
+{
+    ScratchDir dir;
+    const char* objects[] = {
+        "command object f1 create frequency_range",
+        "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+        "number_of_frequencies: 3) )",
+        "command object wg create circular_waveguide_section",
+        "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )",
+        "command object lp create linear_profile",
+        "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 40 mm )",
+        "command object horn1 create corrugated_horn_mode_matching",
+        "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+        "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )",
+    };
+    {
+        GuiPeer gui;
+        ASSERT_TRUE(started(gui, dir));
+        for (const char* line : objects)
+            ASSERT_EQ(gui.ask(line), record("ok")) << line;
+        EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+        struct Row {
+            const char* kind;
+            std::string object, attribute, value, message;
+        };
+        const Row rows[] = {
+            {"zero length", "wg", "length", dbl(0.0) + text("mm"), "The waveguide length must be positive."},
+            {"negative radius", "wg", "radius", dbl(-5.0) + text("mm"), "The waveguide radius must be positive."},
+            {"zero radius", "wg", "radius", dbl(0.0) + text("mm"), "The waveguide radius must be positive."},
+            {"negative conductivity", "wg", "conductivity", dbl(-1.0) + text("S/m"),
+             "The conductivity must be positive"},
+            {"negative profile length", "lp", "length", dbl(-20.0) + text("mm"), "The length must be positive."},
+            {"NUL in a file name", "horn1", "output_file_name", text(std::string("horn1\0.edi", 10)),
+             "holds a control character"},
+            {"line end in a file name", "horn1", "output_file_name", text("horn1\n.edi"), "holds a control character"},
+            {"escape in a file name", "horn1", "output_file_name", text("horn1\x1b.edi"), "holds a control character"},
+            {"a frequency count no machine holds", "f1", "frequency_range",
+             dbl(8.0) + text("GHz") + dbl(12.0) + text("GHz") + dbl(1e9) + text(" "), "number_of_frequencies"},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.kind);
+            const std::string where = record(row.object) + record(row.attribute);
+            const std::optional<std::string> before = gui.ask(record("get_object") + where);
+            ASSERT_TRUE(before);
+            const std::optional<std::string> reply = gui.ask(record("set_object") + where + row.value);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->substr(0, 5), "error") << *reply;
+            EXPECT_NE(reply->find(row.message), std::string::npos) << *reply;
+            EXPECT_EQ(gui.ask(record("get_object") + where), before);
+        }
+        // A sound value is still taken.
+        EXPECT_EQ(gui.ask(record("set_object") + record("wg") + record("length") + dbl(60.0) + text("mm")),
+                  record("ok"));
+        EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+        EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+        EXPECT_EQ(gui.ask("quit"), record("ok"));
+        gui.wait_exit();
+    }
+    const std::string written = dir.read("g.kob");
+    EXPECT_EQ(written.find('\0'), std::string::npos);
+    dir.write("r.kmd", "files read all g.kob\nbrowse objects\nquit\n");
+    const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    for (const char* name : {"f1", "wg", "lp", "horn1"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name << "\n" << r.out;
+    EXPECT_NE(written.find("60"), std::string::npos) << written;
+}

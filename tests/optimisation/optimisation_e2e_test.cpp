@@ -637,6 +637,32 @@ TEST(OptimisationRunE2E, IterationLimitStopsAfterItsLastEvaluation)
     EXPECT_TRUE(has(r.screen, "Max iterations used!")) << r.screen;
 }
 
+// The program started in dir over the loopback channel, the GUI's way: the horn, its variables and
+// goal and a simplex run that goes on until it is stopped, started as "get_optimum" after the
+// objects were written to geometry_orig.kob.
+::testing::AssertionResult start_long_optimisation(zoral_test::GuiPeer& gui, const zoral_test::ScratchDir& dir)
+{
+    gui.start(dir.path());
+    if (!gui.accept())
+        return ::testing::AssertionFailure() << "no connection";
+    gui.send(ZORAL_BIN_DIR);
+    if (gui.receive() != zoral_test::record("ok"))
+        return ::testing::AssertionFailure() << "definition files refused";
+    const std::string setup =
+        kHorn + kVariablesAndGoal +
+        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
+    for (const std::string& line : zoral_test::lines(setup)) {
+        gui.send(line);
+        if (!gui.receive())
+            return ::testing::AssertionFailure() << "no reply to " << line;
+    }
+    gui.send("files write all geometry_orig.kob");
+    if (!gui.receive())
+        return ::testing::AssertionFailure() << "no reply to the save";
+    gui.send("command object om get_optimum");
+    return ::testing::AssertionSuccess();
+}
+
 // Over the loopback channel: the progress records, a save of the best point so far, and a
 // "break" that ends the run with the best point kept.
 TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
@@ -644,21 +670,7 @@ TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
     using zoral_test::record;
     const zoral_test::ScratchDir dir("zoral_optim_gui_");
     zoral_test::GuiPeer gui;
-    gui.start(dir.path());
-    ASSERT_TRUE(gui.accept());
-    gui.send(ZORAL_BIN_DIR);
-    ASSERT_EQ(gui.receive(), record("ok"));
-    const std::string setup =
-        kHorn + kVariablesAndGoal +
-        manager("optimisation_algorithm : nm_simplex, max_iterations : 100000, accuracy : 1e-300");
-    for (const std::string& line : zoral_test::lines(setup)) {
-        gui.send(line);
-        const std::optional<std::string> reply = gui.receive();
-        ASSERT_TRUE(reply) << line;
-    }
-    gui.send("files write all geometry_orig.kob");
-    ASSERT_TRUE(gui.receive());
-    gui.send("command object om get_optimum");
+    ASSERT_TRUE(start_long_optimisation(gui, dir));
 
     auto keyword = [](const std::string& m) { return m.size() >= 132 ? std::string(m.substr(0, 132)) : std::string(); };
     auto as_double = [](const std::string& m, std::size_t at) {
@@ -717,6 +729,67 @@ TEST(OptimisationGuiE2E, SaveBestSolutionThenBreak)
     gui.send("quit");
     gui.receive();
     EXPECT_EQ(gui.wait_exit(), 0);
+}
+
+// The file name of a save request is the whole rest of the request: a folder with a blank holds the
+// save, and nothing named after the name's first word appears. A save that fails is answered with an
+// error naming the file and the reason, and the next progress text keeps its "progress2" record.
+TEST(OptimisationGuiE2E, SaveIntoAFolderWithABlankAndAFailedSave)
+{
+    using zoral_test::record;
+    const zoral_test::ScratchDir dir("zoral_optim_gui_save_");
+    std::filesystem::create_directories(dir.path() / "my dir");
+    zoral_test::GuiPeer gui;
+    ASSERT_TRUE(start_long_optimisation(gui, dir));
+
+    auto keyword = [](const std::string& m) { return m.size() >= 132 ? m.substr(0, 132) : std::string(); };
+    auto as_double = [](const std::string& m, std::size_t at) {
+        double v = 0;
+        std::memcpy(&v, m.data() + at, 8);
+        return v;
+    };
+    enum class Step { waiting, saving, failing, after_failure, breaking } step = Step::waiting;
+    bool saved = false, ended = false;
+    std::string failure, progress_after_failure, last;
+    for (int guard = 0; guard < 100000 && !ended; ++guard) {
+        const std::optional<std::string> m = gui.receive(60000);
+        ASSERT_TRUE(m) << "no message after: " << last;
+        last = *m;
+        if (keyword(*m) == record("PROGRESS_VARIABLES")) {
+            const int iteration = static_cast<int>(as_double(*m, 132));
+            if (step == Step::waiting && iteration >= 3) {
+                gui.send(record("save_best_solution my dir/best.kob"));
+                step = Step::saving;
+            }
+        } else if (*m == "ok_save_best_solution ") {
+            EXPECT_EQ(step, Step::saving);
+            saved = true;
+            // A save that cannot be written: the device is full.
+            gui.send(record("save_best_solution /dev/full"));
+            step = Step::failing;
+        } else if (step == Step::failing && keyword(*m) == record("error")) {
+            failure = *m;
+            step = Step::after_failure;
+        } else if (step == Step::after_failure && m->find("===> Iteration no.") != std::string::npos) {
+            progress_after_failure = *m;
+            gui.send("break");
+            step = Step::breaking;
+        } else if (step == Step::breaking && (m->rfind(record("ok"), 0) == 0 || m->rfind(record("error"), 0) == 0 ||
+                                              m->rfind(record("warning"), 0) == 0)) {
+            ended = m->size() == 132 || m->find("Iteration") == std::string::npos;
+        }
+    }
+    ASSERT_TRUE(saved) << last;
+    EXPECT_TRUE(dir.exists("my dir/best.kob"));
+    EXPECT_FALSE(dir.exists("my"));
+    double radius = 0, length = 0;
+    EXPECT_TRUE(flare_after(dir, "my dir/best.kob", radius, length));
+    EXPECT_NE(failure.find("Cannot write file /dev/full: No space left on device"), std::string::npos) << failure;
+    EXPECT_EQ(keyword(progress_after_failure), record("progress2")) << progress_after_failure;
+    EXPECT_TRUE(ended) << last;
+    gui.send("quit");
+    gui.receive();
+    gui.wait_exit();
 }
 
 }  // namespace

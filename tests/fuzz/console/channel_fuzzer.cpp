@@ -87,23 +87,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::ofstream(objects) << kObjects;
     zoral::OBJECT_MANAGER("readall", objects, 7);
     std::remove(objects.c_str());
+    return 0;
+}
 
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// A fresh listening port for every input. Each input's connection ends in TIME_WAIT on the GUI's
+// side (it closes its sending side first); on one port tens of thousands of them pile up within a
+// minute, so that the program's next connect can meet the 4-tuple of an old connection, and a long
+// campaign ended on "Failed to connect" after some 23 000 runs. A new port has no old connections,
+// and nothing of one input's connection is left for the next.
+void open_listener()
+{
+    if (listener >= 0) {
+        drop_pending_connections();
+        ::close(listener);
+    }
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 128) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 128) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
         std::abort();
     port = ntohs(addr.sin_port);
-    return 0;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     zoral::chan_reset();
-    drop_pending_connections();
+    open_listener();
     zoral::chan_host_port() = "127.0.0.1:" + std::to_string(port);
     std::thread gui(play_gui, data, size);
     for (int i = 0; i < 64; ++i) {

@@ -3,7 +3,9 @@
 
 #include "base/platform/run_inputs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <streambuf>
 
 namespace zoral {
@@ -54,6 +57,54 @@ mode_t current_umask()
     const mode_t m = ::umask(0);
     ::umask(m);
     return m;
+}
+
+// The six characters mkostemp puts in place of "XXXXXX".
+bool is_temporary_suffix(std::string_view s)
+{
+    if (s.size() != 6)
+        return false;
+    for (const char ch : s)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
+            return false;
+    return true;
+}
+
+// A temporary younger than this may belong to a writer that has created it and not yet locked it.
+constexpr std::time_t kTemporaryGraceSeconds = 2;
+
+// Removes the temporaries ".<name>.XXXXXX" of the target `real` that a killed run left behind. A
+// writer holds an exclusive lock on its temporary for as long as it writes (the system drops it when
+// the process ends), so only a file of ours that nobody holds locked, and that is older than the
+// moment between its creation and its locking, is removed; anything else is left alone.
+void remove_stale_temporaries(const std::string& real)
+{
+    const std::string folder = folder_of(real);
+    const std::string prefix = "." + real.substr(real.rfind('/') + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !is_temporary_suffix(name.substr(prefix.size())))
+            continue;
+        const std::string path = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < kTemporaryGraceSeconds)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+            held.st_ino == st.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);  // releases the lock
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -102,6 +153,10 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return err;
     }
     temp_ = pattern;
+    // Held while the file is written, through a second descriptor that outlives the stdio file up to
+    // the rename: a later run removes only temporaries nobody holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    lock_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
@@ -109,6 +164,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
+        release_lock();
         error = "Cannot open file " + target_ + ": " + reason_text(err);
         return err;
     }
@@ -167,11 +223,22 @@ int AtomicFile::commit(std::string& error)
         if (!in_place_)
             ::unlink(temp_.c_str());
         temp_.clear();
+        release_lock();
         error = "Cannot write file " + target_ + ": " + reason_text(err);
         return err;
     }
+    release_lock();
+    if (!in_place_)
+        remove_stale_temporaries(real_target_of_temp_);
     temp_.clear();
     return 0;
+}
+
+void AtomicFile::release_lock()
+{
+    if (lock_fd_ >= 0)
+        ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 void AtomicFile::abandon()
@@ -184,6 +251,7 @@ void AtomicFile::abandon()
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    release_lock();
     stream_.reset();
     buf_.reset();
 }

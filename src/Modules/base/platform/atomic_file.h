@@ -49,8 +49,10 @@ public:
 
 private:
     class Buf;
+    void release_lock();
     std::string target_, temp_, real_target_of_temp_;
     std::FILE* file_ = nullptr;
+    int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed
     bool in_place_ = false;
     int first_error_ = 0;
     std::unique_ptr<Buf> buf_;

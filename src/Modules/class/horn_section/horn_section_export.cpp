@@ -1,5 +1,6 @@
 // horn_section_export.cpp — "export_step", "export_iges" and "export_step_2d": the section's wall
 // handed to the CAD layer in millimetres, revolved about the axis or as a planar outline.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -230,8 +231,11 @@ void write_export(int number, std::string_view routine, const std::string& file,
     int cad = 0;
     cad_write_file(out.path_to_write().c_str(), static_cast<int>(out.path_to_write().size()), cad);
     if (cad != 0)
-        return fail_object(status, number, routine,
-                           three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export");
+        return fail_object(
+            status, number, routine,
+            std::string(three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export") +
+                ": Cannot write file " + file + ": " +
+                (cad > 0 ? std::strerror(cad) : "the CAD library could not write it"));
     if (out.commit(error) != 0)
         return fail_object(status, number, routine, error);
     KAV_LSI_PROGRESS_LINE(" ");

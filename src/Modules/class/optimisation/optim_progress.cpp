@@ -1,6 +1,7 @@
 // optim_progress.cpp — progress of a run and the user's requests: a line per evaluation at the
 // console, binary progress records and texts for the GUI; Ctrl+C at the console and "break",
 // "stop" and "save_best_solution" from the GUI, read once per evaluation.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -71,8 +72,9 @@ void send_values(const char* keyword, int iteration, const std::vector<double>& 
 }
 
 // Writes the best point into the model and every object to file; the GUI form also keeps the
-// independent part as the variables' new start values.
-void save_best(const std::string& file, bool update_self)
+// independent part as the variables' new start values. False when the file could not be written
+// (reported with the file and the reason).
+bool save_best(const std::string& file, bool update_self)
 {
     OPTIM_RUN_STATE& run = optim_run();
     std::vector<double> best = run.best_x;
@@ -80,8 +82,37 @@ void save_best(const std::string& file, bool update_self)
     OPTIM_VARIABLES_SET_PARAMS(run.manager->variables, run.n, best, false, st);
     if (update_self)
         OPTIM_VARIABLES_UPDATE_SELF(run.manager->variables, run.n, best, st);
-    if (!file.empty())
-        OM_WRITEALL(file, false, std::nullopt, true);  // keeps the current object file's name
+    return file.empty() || OM_WRITEALL(file, false, std::nullopt, true);  // keeps the current object file's name
+}
+
+// A save the GUI asked for: a failure is that request's answer, an error reply at once, not a warning
+// kept for the end of the run; the run itself goes on as before.
+bool save_best_answered(const std::string& file)
+{
+    LsiState& st = lsi();
+    const bool demote = st.demote_errors, seen = st.error_seen, dropped = st.fatal_state;
+    const int threshold = st.display_threshold;
+    st.demote_errors = false;
+    st.fatal_state = false;
+    st.display_threshold = std::min(threshold, KAV_LSI_LEVEL(KAV_LSI_SEVERITY_CODE("FATAL")));
+    const bool saved = save_best(file, true);
+    st.demote_errors = demote;
+    st.error_seen = seen;
+    st.fatal_state = dropped;
+    st.display_threshold = threshold;
+    return saved;
+}
+
+// The file name of a save request: the whole rest of the request, or the text between double quotes
+// when it starts with one; a name may hold blanks.
+std::string save_request_file(std::string_view rest)
+{
+    const std::string text = left_adjusted(rest);
+    if (!text.empty() && text.front() == '"') {
+        const std::size_t close = text.find('"', 1);
+        return text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return text;
 }
 
 std::string default_save_name(int iteration, bool set_default)
@@ -187,8 +218,8 @@ int OPT_MANAGER_KEY_INTERACT(int iteration, bool& stop)
         return 0;
     }
     const std::string file = default_save_name(iteration, false);
-    save_best(file, false);
-    std::cout << "Solution saved in " << file << "\n";
+    if (save_best(file, false))  // a failure has been reported with the file and the reason
+        std::cout << "Solution saved in " << file << "\n";
     OPTIM_MANAGER_SUMMARY(false);
     std::cout << " Press any key to continue optimisation...\n" << std::flush;
     stop = false;
@@ -223,7 +254,7 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
                 return -3;
             text = *request;
         }
-        text = left_adjusted(text).substr(0, 200);
+        text = left_adjusted(text);
         const std::string lower_text = to_lower(text);
         if (lower_text == "break" || lower_text == "stop") {
             (lower_text == "break" ? run.user_break : run.user_stop) = true;
@@ -237,21 +268,35 @@ int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
         const std::size_t at = lower_text.find(keyword);
         std::string file;
         if (at != std::string::npos) {
-            const std::string rest = left_adjusted(text.substr(at + keyword.size()));
-            file = rest.substr(0, rest.find(' '));
+            file = save_request_file(std::string_view(text).substr(at + keyword.size()));
             if (file.empty())
                 file = default_save_name(iteration, true);
         }
-        save_best(file, true);
-        OPTIM_MANAGER_SUMMARY(false);
         int st = 0;
-        flush_channel(st);
-        if (st == 0)
-            st = reply_write("ok_save_best_solution ");
+        flush_channel(st);  // what the reply holds goes first: the answer is a message of its own
         if (st != 0)
-            return channel_failed(-3);
-        if (reply_send() != 0)
             return channel_failed(-4);
+        KAV_LSI_NEW_REPLY();
+        const bool saved = save_best_answered(file);
+        flush_channel(st);  // a failed save's error reply
+        if (st != 0)
+            return channel_failed(-4);
+        KAV_LSI_NEW_REPLY();
+        OPTIM_MANAGER_SUMMARY(false);
+        flush_channel(st);
+        if (saved) {
+            if (st == 0)
+                st = reply_write("ok_save_best_solution ");
+            if (st != 0)
+                return channel_failed(-3);
+            if (reply_send() != 0)
+                return channel_failed(-4);
+        } else if (st != 0) {
+            return channel_failed(-4);
+        }
+        // The replies above are whole messages: the next report starts a reply of its own, with its
+        // kind record.
+        KAV_LSI_NEW_REPLY();
     }
 }
 

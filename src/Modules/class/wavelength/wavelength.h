@@ -10,6 +10,11 @@
 
 namespace zoral {
 
+// The memory a computation keeps for each frequency it runs (records, result lines and figures;
+// about 13 kB measured for an analysis of a guide of nine modes): a frequency or wavelength range
+// whose count would take more than the machine's memory is refused when it is set.
+constexpr double kBytesPerComputedFrequency = 16.0e3;
+
 // The frequencies of one object as free-space wavelengths (metres) and wavenumbers (radians per
 // metre), in the order the set produced them, with the set as the user gave it in words.
 struct FREQUENCY_LIST {
@@ -33,8 +38,8 @@ void FREQUENCY_SET(int number, std::string_view name, std::string_view class_nam
 int FREQ_N(int number, int& status);  // number <= 0: 0 without a report
 double WAVELEN_VAL(int number, int i, int& status);
 double WAVENUM_VAL(int number, int i, int& status);
-double WAVELEN_MIN_VAL(int number, int& status);  // no frequencies: the largest finite double
-double WAVELEN_MAX_VAL(int number, int& status);  // no frequencies: its negative
+double WAVELEN_MIN_VAL(int number, int& status);                     // no frequencies: the largest finite double
+double WAVELEN_MAX_VAL(int number, int& status);                     // no frequencies: its negative
 void WAVELENGTH_STRING(int number, std::string& text, int& status);  // text keeps its length if it has one
 // Writes the frequencies in hertz as a rank-1 double variable of class "Frequency" into the EDI file,
 // named name_in or else after the object; name_out receives the name used.

@@ -2,6 +2,7 @@
 // and wavenumbers, echoed to the out file as the user wrote it.
 #include <algorithm>
 
+#include "base/platform/memory_bound.h"
 #include "class/skeleton/class_module.h"
 #include "class/wavelength/frequency_values.h"
 #include "class/wavelength/wavelength.h"
@@ -95,6 +96,15 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
                 clear();
                 return failed(freq ? "Less than one frequency" : "Less than one wavelength", true);
             }
+            // A count no computation could hold is refused before its values are made.
+            if (const std::optional<std::string> refusal =
+                    memory_refusal(static_cast<double>(*n) * (kBytesPerComputedFrequency + 3 * sizeof(double)),
+                                   freq ? "The frequency range" : "The wavelength range",
+                                   std::to_string(*n) + (freq ? " frequencies (number_of_frequencies)"
+                                                              : " wavelengths (number_of_wavelengths)"))) {
+                clear();
+                return failed(*refusal, true);
+            }
             base_values = range_values(converted[0], converted[1], *n);
         }
         taken = true;
@@ -103,8 +113,8 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
         rec->n = static_cast<int>(base_values.size());
         if (rec->n > 0 && *std::min_element(base_values.begin(), base_values.end()) <= 0.0) {
             clear();
-            return failed(freq ? "One or more frequencies are not positive" : "One or more wavelengths are not positive",
-                          true);
+            return failed(
+                freq ? "One or more frequencies are not positive" : "One or more wavelengths are not positive", true);
         }
         rec->wavelengths = freq ? wavelengths_of(base_values) : base_values;
     }

@@ -195,7 +195,9 @@ void OM_READALL(std::string_view file);
 void OM_READOBJECT(std::string_view name, std::string_view file, bool saved);
 void OM_LIST_FILE_OBJECTS(std::string_view file);
 void OM_WRITE(std::string_view name, std::string_view destination, bool append = false, bool temporary = false);
-void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix = std::nullopt,
+// Writes every object (or those whose name starts with prefix); false when the file was not written
+// (reported).
+bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix = std::nullopt,
                  bool keep_name = false);
 void OM_REF_CHECK(bool temporary_command);
 void OM_PLOT_REF_CHECK();

@@ -359,15 +359,17 @@ void OM_WRITE(std::string_view name, std::string_view destination, bool append, 
         output.finish(routine);
 }
 
-void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix, bool keep_name)
+bool OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::string_view> prefix, bool keep_name)
 {
     constexpr std::string_view routine = "OM_WRITEALL";
     const std::string dest = trim(destination, " \t");
-    if (dest.empty())
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
+    if (dest.empty()) {
+        KAV_LSI_MESSAGE(routine, "FATAL", "Missing destination specification!");
+        return false;
+    }
     ObjectFileOutput output;
     if (!output.open(routine, dest, false))
-        return;
+        return false;
     const std::string pre = prefix ? trim(*prefix, " \t") : std::string();
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
@@ -380,9 +382,10 @@ void OM_WRITEALL(std::string_view destination, bool submit, std::optional<std::s
         OM_CLASS_MESSAGE(i, name, cls, submit ? "write_submit" : "write", 'O', st);  // reports its own failure
     }
     if (!output.finish(routine))
-        return;
+        return false;
     if (!keep_name && dest != "*" && !submit)
         state().object_file_name = dest;
+    return true;
 }
 
 }  // namespace zoral

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/text_queue.h"
 #include "base/strings/vstr.h"
@@ -106,16 +107,20 @@ struct KmdLine {
 };
 
 // Physical records joined into logical lines: a last non-blank "&" continues (not on "#" lines).
-std::vector<KmdLine> read_lines(std::ifstream& in)
+// A record past the bound of text lines ends the reading: too_long then names its number.
+std::vector<KmdLine> read_lines(std::ifstream& in, int& too_long)
 {
     std::vector<KmdLine> lines;
     std::string record;
     int n = 0;
     bool continuing = false;
-    while (std::getline(in, record)) {
+    too_long = 0;
+    for (TextLine got; (got = read_text_line(in, record)) != TextLine::end;) {
         ++n;
-        if (!record.empty() && record.back() == '\r')
-            record.pop_back();
+        if (got == TextLine::too_long) {
+            too_long = n;
+            break;
+        }
         if (continuing) {
             if (trim(record, " \t").empty()) {
                 continuing = false;
@@ -235,7 +240,12 @@ void OM_READKMD(std::string_view file)
     if (!in)
         return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
     delete_all_instances();
-    const std::vector<KmdLine> lines = read_lines(in);
+    int too_long = 0;
+    const std::vector<KmdLine> lines = read_lines(in, too_long);
+    if (too_long > 0)
+        return KAV_LSI_MESSAGE(routine, "FATAL",
+                               "Command file " + std::string(file) + " line " + std::to_string(too_long) +
+                                   " is longer than " + std::to_string(kMaxTextLine) + " characters");
     const int hint = max_cmd_number(lines);
     const std::string kind = file_kind(lines);
     if (project_mode() && kind != "static") {

@@ -261,6 +261,80 @@ void OMFNCI_GET_FUNCTION_DATA(int number, ATTRIBUTE_TREE*& record, int& status)
 void WRITE_PREFIX_SET(std::string_view prefix) { OBJECT_OUTPUT_PREFIX_SET(prefix); }
 void WRITE_PREFIX_CLEAR() { OBJECT_OUTPUT_PREFIX_CLEAR(); }
 
+namespace {
+
+bool has_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
+}
+
+bool generic_has_control_character(const GENERIC_VALUE& g) { return has_control_character(g.text); }
+
+bool entry_has_control_character(const ATTRIBUTE_ENTRY& e);
+
+bool struct_has_control_character(const STRUCT_VALUE& s)
+{
+    return std::any_of(s.members.begin(), s.members.end(), entry_has_control_character);
+}
+
+bool entry_has_control_character(const ATTRIBUTE_ENTRY& e)
+{
+    if (e.generic && generic_has_control_character(*e.generic))
+        return true;
+    if (e.structure && struct_has_control_character(*e.structure))
+        return true;
+    if (e.sequence)
+        return std::any_of(e.sequence->generics.begin(), e.sequence->generics.end(), generic_has_control_character) ||
+               std::any_of(e.sequence->structs.begin(), e.sequence->structs.end(), struct_has_control_character);
+    return false;
+}
+
+// The first attribute whose texts (values, names, units) hold a control character (NUL, line end,
+// escape, ...): written into an object file, it would not read back as it was.
+std::optional<std::string> control_character_attribute(const ATTRIBUTE_TREE& tree)
+{
+    for (std::size_t i = 0; i < tree.entries.size() && i < tree.names.size(); ++i)
+        if (entry_has_control_character(tree.entries[i]))
+            return tree.names[i];
+    return std::nullopt;
+}
+
+// Runs the class's own "set" on the values the tree now holds, as a file's objects meet it when the
+// file is read; its refusal is reported in its own words. A refusal puts the earlier values back
+// into the class's record as well (that second "set" reports nothing) and keeps the object's
+// completeness as it was.
+bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
+                       const ATTRIBUTE_TREE& before)
+{
+    int number = 0, st = 0;
+    OM_FIND(name, number, st);
+    if (st != 0)
+        return true;  // not an object of the table: nothing to check it against
+    bool complete = false;
+    OM_GET_COMPLETE(number, complete, st);
+    object_input_enabled() = false;  // the class's set takes the tree as it stands
+    int status = 0;
+    OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', status);
+    object_input_enabled() = true;
+    if (status == 0)
+        return true;
+    ATTRIBUTE_TREE restore = before;
+    restore.read = restore.given;  // every value given is taken again
+    tree = std::move(restore);
+    LsiState& lsi_state = lsi();
+    const bool reports_dropped = lsi_state.fatal_state;
+    lsi_state.fatal_state = true;
+    object_input_enabled() = false;
+    OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', st);
+    object_input_enabled() = true;
+    lsi_state.fatal_state = reports_dropped;
+    OM_SET_COMPLETE(number, complete, st);
+    return false;
+}
+
+}  // namespace
+
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word_in,
                        ATTRIBUTE_TREE& tree, int& status)
 {
@@ -273,11 +347,22 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
         OBJECT_CHAN_OUTPUT(tree, status);
     } else if (word == "set_channel") {
         // A value from the GUI is held to what an object file may hold, so that the saved project
-        // reads back; a refused value leaves the object as it was.
+        // reads back: text without control characters, a text that parses again, and the checks of
+        // the class's own "set" (those a file's objects meet when it is read). A refused value leaves
+        // the object as it was.
         ATTRIBUTE_TREE before = tree;
         OBJECT_INPUT(name, tree, status);
-        if (status == 0 && tree.kind == att::tree_class && !object_reads_back(name, class_name, tree))
-            status = 1;
+        if (status == 0 && tree.kind == att::tree_class) {
+            if (const std::optional<std::string> bad = control_character_attribute(tree)) {
+                KAV_LSI_MESSAGE("OM_COMMON_MESSAGE", "FATAL",
+                                "The attribute " + *bad + " of " + trim(name, " \t") +
+                                    " holds a control character: an object file cannot hold it");
+                status = 1;
+            } else if (!object_reads_back(name, class_name, tree) ||
+                       !class_set_accepts(name, class_name, tree, before)) {
+                status = 1;
+            }
+        }
         if (status != 0)
             tree = std::move(before);
     } else if (word == "get_comment") {

@@ -2,6 +2,8 @@
 // captured for writing back, double-quoted tokens, and the token classes the grammar dispatches on.
 #include <cctype>
 
+#include "base/platform/text_lines.h"
+#include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_parser.h"
@@ -41,7 +43,23 @@ void read_line()
 {
     Tokenizer& t = tk();
     ++t.line_number;
-    if (!t.file.is_open() || !std::getline(t.file, t.line)) {
+    const TextLine got = t.file.is_open() ? read_text_line(t.file, t.line) : TextLine::end;
+    if (got == TextLine::too_long) {
+        // The file ends here as a failed read: the rest of the line may never end.
+        Run& r = run();
+        if (!r.first_error) {
+            r.first_error = true;
+            KAV_LSI_MESSAGE("PARSER", "FATAL",
+                            "Object file " + t.file_name + " line " + std::to_string(t.line_number) +
+                                " is longer than " + std::to_string(kMaxTextLine) + " characters");
+        }
+        r.status = 1;
+        t.file.close();
+        t.line.clear();
+        t.line_valid = false;
+        return;
+    }
+    if (got == TextLine::end) {
         // The end of the file acts as one more line end: the blank is delivered first and the
         // end of input comes with the next request, so a last token at the file's end is kept.
         t.line.clear();
@@ -49,16 +67,11 @@ void read_line()
         t.end_pending = true;
         return;
     }
-    if (!t.line.empty() && t.line.back() == '\r')
-        t.line.pop_back();
     t.line_valid = true;
     t.pos = 1;
 }
 
-bool only_blanks_before(const std::string& line, size_t index)
-{
-    return line.find_first_not_of(" \t") >= index;
-}
+bool only_blanks_before(const std::string& line, size_t index) { return line.find_first_not_of(" \t") >= index; }
 
 size_t last_nonblank(const std::string& s)
 {
@@ -111,7 +124,8 @@ void file_block_comment(size_t start)
         read_line();
         if (t.end_pending) {
             t.end_pending = false;
-            run().status = 3;
+            if (run().status != 1)
+                run().status = 3;
             t.comment_depth = 0;
             if (!storing())
                 parser_error("Warning: EOF reached inside comment", false);
@@ -128,7 +142,8 @@ char next_char_file()
     Run& r = run();
     if (t.end_pending) {
         t.end_pending = false;
-        r.status = 2;
+        if (r.status != 1)  // a reported error stays the reason the reading ends
+            r.status = 2;
         t.lookahead = ' ';
         return ' ';
     }
@@ -340,9 +355,6 @@ namespace zoral {
 
 bool NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "._", true); }
 
-bool UNIT_NAME_CHECK(std::string_view text)
-{
-    return object_text::all_chars(trim_right(text, " \t"), "*-/^", true);
-}
+bool UNIT_NAME_CHECK(std::string_view text) { return object_text::all_chars(trim_right(text, " \t"), "*-/^", true); }
 
 }  // namespace zoral

@@ -3,11 +3,13 @@
 #include "main/console/kav_cui.h"
 
 #include "base/platform/run_inputs.h"
+#include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/report/text_queue.h"
 #include "base/strings/vstr.h"
 #include "main/channel/chan.h"
+#include "main/console/prg.h"
 #include "main/console/task_log.h"
 
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fstream>
 #include <iostream>
 
 namespace zoral {
@@ -67,16 +70,31 @@ bool readable_file(const std::string& name, int& status)
     return true;
 }
 
+// True when the file holds no character other than blanks and line ends (or cannot be read).
+bool holds_only_blanks(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    for (char ch = 0; in.get(ch);)
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
 {
     CuiState& c = cui();
     ready = true;
-    // The files the run reads its commands from: no output of the run may replace them.
+    // The files the run reads its commands and objects from: no output of the run may replace them.
+    // A project run reads the project file, its object file and its command file.
     register_run_input(c.vocabulary_file_name);
-    if (!lsi().gui_mode && !c.project)
+    if (!lsi().gui_mode)
         register_run_input(c.command_file_name);
+    if (!lsi().gui_mode && c.project) {
+        register_run_input(run_settings().first_argument);
+        register_run_input(run_settings().object_file_name);
+    }
     KAV_LSI_OPEN_FILES(status);
     if (status != 0) {
         ready = false;
@@ -96,6 +114,14 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         c.command_file.open(c.command_file_name);
         if (c.command_file && !readable_file(c.command_file_name, status)) {
             c.command_file.close();
+            ready = false;
+            return;
+        }
+        // A file named on the command line that holds nothing at all (an emptied project file) runs
+        // nothing: that is a failure, not a finished run.
+        if (c.command_file && !c.project && c.argument_count > 0 && holds_only_blanks(c.command_file_name)) {
+            c.command_file.close();
+            fail(status, "KAV_CUI_CHAIN_FILE", "File " + c.command_file_name + " is empty: there is nothing to run");
             ready = false;
             return;
         }
@@ -133,36 +159,20 @@ namespace {
 // The line count as the texts show it: left-aligned, at most four digits.
 std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) : std::string(); }
 
-// A physical command line longer than this is not a command: it is refused rather than read into
-// memory whole.
-constexpr std::size_t kMaxCommandLine = std::size_t{16} << 20;
-
 // One physical line of the command file without its line end; false at end of file. A line past
-// kMaxCommandLine is reported with the file and line, and read over to its end.
+// the bound of text lines is reported with the file and line, and the file ends there (the rest of
+// that line is not read: it may never end).
 bool read_command_line(std::string& line)
 {
     CuiState& c = cui();
-    line.clear();
-    std::streambuf* in = c.command_file.rdbuf();
-    bool any = false, too_long = false;
-    for (int ch = in->sbumpc(); ch != std::char_traits<char>::eof(); ch = in->sbumpc()) {
-        any = true;
-        if (ch == '\n')
-            break;
-        if (line.size() < kMaxCommandLine)
-            line.push_back(static_cast<char>(ch));
-        else
-            too_long = true;
-    }
-    if (!any)
-        return false;
-    if (!line.empty() && line.back() == '\r')  // files written on Windows
-        line.pop_back();
-    if (too_long) {
+    const TextLine got = read_text_line(c.command_file, line);
+    if (got == TextLine::too_long)
         KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                         "Command file " + c.command_file_name + " line " + std::to_string(c.line_counter + 1) +
-                            " is longer than " + std::to_string(kMaxCommandLine) + " characters");
+                            " is longer than " + std::to_string(kMaxTextLine) + " characters");
+    if (got != TextLine::line) {
         line.clear();
+        return false;
     }
     return true;
 }

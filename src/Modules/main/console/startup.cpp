@@ -2,6 +2,7 @@
 #include "main/console/startup.h"
 
 #include "base/platform/platform.h"
+#include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "framework/idl/idl.h"
@@ -73,9 +74,8 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
     if (in) {
         std::string line;
         std::string* pending = nullptr;  // the value the next line sets
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        // A line past the bound ends the reading; the command reader reports it when it meets it.
+        while (read_text_line(in, line) == TextLine::line) {
             const std::size_t first = line.find_first_not_of(' ');
             if (first == std::string::npos)
                 continue;

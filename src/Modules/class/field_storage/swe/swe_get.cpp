@@ -210,7 +210,7 @@ void GET_SWE(int number, int source, int& status)
             if (!coefficient_file.is_open()) {
                 std::string error;
                 if (coefficient_file.open(rec->file_name, error) != 0)
-                    return failed("No file units available: " + error);
+                    return failed(error);  // the file and the system's reason
             }
             if (rec->coef_kind == "Q") {
                 coefficient_file.write(swe_q_block(c, rec->comment, rec->n_phi, swe_clock_now()));

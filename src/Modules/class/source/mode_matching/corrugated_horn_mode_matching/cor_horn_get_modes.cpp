@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
@@ -227,6 +228,33 @@ bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     return true;
 }
 
+}  // namespace
+
+double get_modes_memory_estimate(int n_modes, int n_mod, int exterior_elements, int n_freq, int n_planes, int threads)
+{
+    constexpr double complex_bytes = 16.0;
+    const double n = std::max(n_modes, 1), modules = std::max(n_mod, 0), nf = std::max(n_freq, 0);
+    const double e = std::max(exterior_elements, 0);
+    // The scattering stage runs on the calling thread's core and one private core per thread; each
+    // holds eleven matrices of 2N x 2N complex numbers and a module's work of about the same size.
+    const double cores = std::max(threads, 1) + 1.0;
+    double bytes = cores * 12.0 * (2.0 * n) * (2.0 * n) * complex_bytes;
+    // Per frequency: the frequency's own records, lines and results, and per mode the aperture's
+    // propagation constants, impedances, amplitudes and the detailed data's aperture amplitudes.
+    bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * complex_bytes;
+    // Per module and frequency: reflections and mode conversions; per module: the mode counts.
+    bytes += 4.0 * modules * nf * complex_bytes + 3.0 * modules * sizeof(int);
+    // The beam figures per phi plane and frequency.
+    bytes += 2.0 * std::max(n_planes, 1) * 8.0 * nf * sizeof(double);
+    // The exterior: the moment-method matrix of its basis functions and its factors on each core,
+    // and the currents per frequency.
+    if (e > 0)
+        bytes += cores * 3.0 * (2.0 * e) * (2.0 * e) * complex_bytes + 2.0 * e * nf * complex_bytes;
+    return bytes;
+}
+
+namespace {
+
 // The frequencies, the mode-matching and exterior set-up, the output storage and the cut-off
 // check of the feeding guide.
 bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job)
@@ -240,6 +268,19 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
         return job.fail("Not able to retrieve frequency information.");
     if (lsi().break_requested)
         return job.fail("Breaked by user");
+
+    // Nothing is allocated for a run the machine cannot hold: it is refused with its sizes.
+    int exterior_elements = 0;
+    for (int c : job.exterior_mesh.counts)
+        exterior_elements += job.n_ext > 0 && c > 0 ? c : 0;
+    const double estimate = get_modes_memory_estimate(run.n_modes, n_mod, exterior_elements, n_freq,
+                                                      PHI_PLANE_COUNT(run), omp_get_max_threads());
+    const std::string sizes = std::to_string(run.n_modes) + " modes (additional_modes " +
+                              std::to_string(run.additional_modes) + "), " + std::to_string(n_mod) + " modules, " +
+                              std::to_string(exterior_elements) + " exterior elements and " + std::to_string(n_freq) +
+                              " frequencies (number_of_frequencies)";
+    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", sizes))
+        return job.fail(*refusal);
 
     SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st);
     if (st != 0)

@@ -16,14 +16,14 @@ namespace zoral {
 // What a get_modes run needs of the object beyond its run record. Object numbers as the object
 // manager gives them; lengths in metres.
 struct GetModesRequest {
-    int object = 0;                      // the analysis object (reports, EDI variable names)
-    int frequency = 0;                   // its frequency object
-    int horn = 0;                        // its horn_section object
+    int object = 0;     // the analysis object (reports, EDI variable names)
+    int frequency = 0;  // its frequency object
+    int horn = 0;       // its horn_section object
     double segmentation_accuracy = 30.0;
-    std::string output_file_name;        // blank: no beam parameters and no EDI result file
-    std::string coef_file_name;          // blank: no binary results file
+    std::string output_file_name;  // blank: no beam parameters and no EDI result file
+    std::string coef_file_name;    // blank: no binary results file
     bool freq_sub_set_active = false;
-    std::vector<bool> freq_sub_set;      // entry i - 1 marks frequency i
+    std::vector<bool> freq_sub_set;  // entry i - 1 marks frequency i
     // A tolerance study analyses a perturbed interior: its mesh replaces the horn's, the beam
     // parameters are taken without an output file, no file is written and the per-module lines
     // stay off the screen.
@@ -41,17 +41,17 @@ struct GetModesRequest {
 // exist for a TE excitation of order 1, the track-lobe tables for every other excitation.
 struct BEAM_OUTPUT {
     bool enabled = true;
-    bool fundamental = true;            // exciting mode TE with m = 1
+    bool fundamental = true;  // exciting mode TE with m = 1
     int n_freq = 0, n_planes = 0;
     std::vector<double> efficiency, on_axis_directivity, cx_max_level, cx_max_direction;  // (frequency)
-    std::vector<double> track_level, track_direction;  // (plane, frequency)
-    std::vector<double> planes;                        // (plane), degrees
-    std::vector<double> beam_width, phase_centre;      // (plane, level, frequency), plane fastest
+    std::vector<double> track_level, track_direction;                                     // (plane, frequency)
+    std::vector<double> planes;                                                           // (plane), degrees
+    std::vector<double> beam_width, phase_centre;  // (plane, level, frequency), plane fastest
     std::size_t at(int plane, int level, int freq) const
     {
         return static_cast<std::size_t>(plane) +
-               static_cast<std::size_t>(n_planes) * (static_cast<std::size_t>(level) +
-                                                     static_cast<std::size_t>(kBeamLevels) * freq);
+               static_cast<std::size_t>(n_planes) *
+                   (static_cast<std::size_t>(level) + static_cast<std::size_t>(kBeamLevels) * freq);
     }
 };
 
@@ -79,8 +79,8 @@ std::vector<double> PHI_PLANE_ANGLES(const COR_HORN_MM_RUN& run);
 // The co-polar (row 0) and cross-polar (row 1) cut of the plane phi (radians) from the far field
 // e of the exciting mode (rows 0 and 1 the theta and phi pattern functions); both 3 x n,
 // column-major; row 2 of the cut is 0.
-void CO_CROSS_CUT(const COR_HORN_MM_RUN& run, int n, const double* sin_theta, const double* cos_theta,
-                  double phi, const cplx* e, cplx* p);
+void CO_CROSS_CUT(const COR_HORN_MM_RUN& run, int n, const double* sin_theta, const double* cos_theta, double phi,
+                  const cplx* e, cplx* p);
 
 // What BEAM_PARAMETERS returned for one cut.
 struct BeamCut {
@@ -115,8 +115,7 @@ std::vector<std::string> get_modes_beam_report(const COR_HORN_MM_RUN& run, const
 // feed of radius r_feed (metres) and relative permittivity eps at the lowest analysed frequency.
 // Reads the first TE or TM root of the run's eigenvalue tables. status 1 after a FATAL report
 // when the frequency information cannot be read.
-void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, double r_feed, double eps,
-                   int& status);
+void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, double r_feed, double eps, int& status);
 
 // Writes the run's EDI result file request.output_file_name. status 0, or 1 after a FATAL report
 // under COR_HORN_MODE_MATCHING_GET_MODES with the EDI library's text; the file is closed on every
@@ -128,11 +127,16 @@ void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN&
 // there belongs to other results, and a zero power makes the field routines refuse the frequency.
 void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_MM_RUN& run);
 
+// The memory, in bytes, a run of these sizes takes (the matrices of every thread's core, the results
+// per mode, module and frequency, the exterior's matrices); a run whose estimate exceeds the memory
+// available is refused before anything is allocated.
+double get_modes_memory_estimate(int n_modes, int n_mod, int exterior_elements, int n_freq, int n_planes, int threads);
+
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
 // result file and the binary results file. coef_file_present is set after the results file was
 // written. status 0, or 1 after a FATAL report under COR_HORN_MODE_MATCHING_GET_MODES.
 // kept, when given, receives the run's output blocks (beam parameters, detailed data).
-void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present,
-                            int& status, GetModesOutput* kept = nullptr);
+void cor_horn_get_modes_run(const GetModesRequest& request, COR_HORN_MM_RUN& run, bool& coef_file_present, int& status,
+                            GetModesOutput* kept = nullptr);
 
 }  // namespace zoral

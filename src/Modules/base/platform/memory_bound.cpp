@@ -1,0 +1,44 @@
+// memory_bound.cpp — see memory_bound.h.
+#include "base/platform/memory_bound.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zoral {
+
+double memory_available_bytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    double available = pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : HUGE_VAL;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        available = std::min(available, static_cast<double>(limit.rlim_cur));
+    return available;
+}
+
+std::string memory_text(double bytes)
+{
+    char text[64];
+    if (!std::isfinite(bytes) || bytes >= 1e15)
+        std::snprintf(text, sizeof text, "%.3g TB", bytes / 1e12);
+    else if (bytes >= 1e9)
+        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    else
+        std::snprintf(text, sizeof text, "%.0f MB", std::ceil(bytes / 1e6));
+    return text;
+}
+
+std::optional<std::string> memory_refusal(double bytes, std::string_view what, std::string_view sizes)
+{
+    const double available = memory_available_bytes();
+    if (bytes <= available)  // false for NaN: an estimate that overflowed is refused as well
+        return std::nullopt;
+    return std::string(what) + " needs about " + memory_text(bytes) + " of memory for " + std::string(sizes) +
+           ", more than the " + memory_text(available) + " available";
+}
+
+}  // namespace zoral
