@@ -349,7 +349,7 @@ void FancyActionBar::addActionButton(int index, QAction* action)
 {
     auto* button = new FancyToolButton(this);
     button->setDefaultAction(action);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(24, 24));
     m_actionsLayout->insertWidget(index, button);
 }
 

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 static void initProgramIcons() { Q_INIT_RESOURCE(program_icons); }
 
 namespace zoral::widgets {
@@ -28,8 +30,13 @@ QIcon programIcon(const QString& path)
     QSvgRenderer renderer(file.readAll());
     if (!renderer.isValid())
         return {};
+    // Up to the drawing's own size, as a bitmap of that size would be offered: views ask an icon for
+    // its largest size (the side tabs take their height from it) and get the size it was drawn for.
+    const int largest = std::max(renderer.defaultSize().width(), renderer.defaultSize().height());
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64}) {
+        if (size > largest && !icon.isNull())
+            break;
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -11,9 +11,9 @@ namespace zoral::widgets {
 // before its first window; further calls do nothing.
 void registerProgramIcons();
 
-// The picture at a resource path as an icon rendered afresh at each common size (16 to 64 pixels),
-// so that a large tab icon is as sharp as a small menu icon; an empty icon when there is no such
-// picture or it is not a drawing the SVG renderer can read.
+// The picture at a resource path as an icon rendered afresh at each common size (16 to 64 pixels)
+// up to the size it is drawn for, so that a large tab icon is as sharp as a small menu icon; an empty
+// icon when there is no such picture or it is not a drawing the SVG renderer can read.
 QIcon programIcon(const QString& path);
 
 }  // namespace zoral::widgets

@@ -176,7 +176,10 @@ TEST(ProgramPictures, ASmallAndALargeIconAreEachRenderedAtTheirOwnSize)
 {
     const QIcon icon = programIcon(":/fancyactionbar/images/Cog_2_48_n_p.png");
     EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
-    EXPECT_EQ(icon.pixmap(64, 64).size(), QSize(64, 64));
+    EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
+    // A tab asks for 64 pixels and is given the 48 the picture is drawn for: the strip keeps its height.
+    EXPECT_EQ(icon.actualSize(QSize(64, 64)), QSize(48, 48));
+    EXPECT_EQ(programIcon(":/icons/Resources/zoral-icon.png").actualSize(QSize(64, 64)), QSize(64, 64));
     EXPECT_TRUE(programIcon(":/icons/Resources/no-such-picture.png").isNull());
 }
 
