@@ -1,5 +1,8 @@
-// ResourceIcon.cpp — drawn icons: a rounded square in a colour chosen by the path, with initials.
+// ResourceIcon.cpp — the compiled-in picture, or a rounded square in a colour chosen by the path,
+// with initials.
 #include "ResourceIcon.h"
+
+#include "ProgramIcons.h"
 
 #include <QFile>
 #include <QPainter>
@@ -12,6 +15,8 @@ QIcon resourceIcon(const QString& path, const QString& text, int size)
 {
     if (path.isEmpty())
         return {};
+    if (QIcon drawn = widgets::programIcon(path); !drawn.isNull())
+        return drawn;
     if (QFile::exists(path))
         return QIcon(path);
     QString initials;

@@ -15,6 +15,7 @@
 #include "KavroValues.h"
 #include "MirrorFactory.h"
 #include "PageOptimGoals.h"
+#include "ProgramIcons.h"
 #include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "ResourceIcon.h"
@@ -64,6 +65,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
       m_connector(std::make_unique<ZoralConnector>(programDirectory))
 {
     kavro::registerMetaTypes();
+    widgets::registerProgramIcons();
     installMirrorFactory();
     normaliseSettings();
     QSettings settings;

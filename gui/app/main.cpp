@@ -1,5 +1,6 @@
 // main.cpp — zoral, the horn designer's program: the main window over zoral-analysis.
 #include "AppInfo.h"
+#include "ProgramIcons.h"
 #include "UserMessage.h"
 #include "ZoralGUI.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName("KAVRO");
     QApplication::setOrganizationDomain("kavro.example");
     QApplication::setApplicationName("ZORAL");
+    zoral::widgets::registerProgramIcons();
     zoral::setUserMessageHandler([](zoral::MessageKind kind, const QString& title, const QString& text) {
         switch (kind) {
         case zoral::MessageKind::Information:
