@@ -134,8 +134,8 @@ TEST(ExampleThreads, ThreadsCarryNothingFromOneAnalysisToTheNext)
             texts.push_back(without_times(dir.read(f)));
         return texts;
     };
-    const std::vector<std::string> together =
-        run(guide + guide_analysis("first") + objects + guide_analysis("again"), {"first.edi", "horn1.edi", "again.edi"});
+    const std::vector<std::string> together = run(guide + guide_analysis("first") + objects + guide_analysis("again"),
+                                                  {"first.edi", "horn1.edi", "again.edi"});
     const std::vector<std::string> guide_alone = run(guide + guide_analysis("first"), {"first.edi"});
     const std::vector<std::string> example_alone = run(objects, {"horn1.edi"});
     ASSERT_TRUE(has(guide_alone[0], "first_ReturnLoss")) << guide_alone[0];

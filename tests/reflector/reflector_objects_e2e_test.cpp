@@ -75,7 +75,11 @@ TEST(ReflectorObjects, EachKindRefusesItsBadInput)
     for (const Case& c : cases) {
         const CommandRun r = run(c.name, c.objects);
         const std::string all = r.screen + r.out;
-        EXPECT_TRUE(has(all, c.refusal)) << c.name << "\n" << all;
+        // A report line longer than the screen is wrapped: the refusal is looked for in the joined lines.
+        std::string joined = all;
+        for (std::size_t at = joined.find("\n "); at != std::string::npos; at = joined.find("\n ", at))
+            joined.replace(at, 2, " ");
+        EXPECT_TRUE(has(joined, c.refusal)) << c.name << "\n" << all;
         EXPECT_TRUE(has(all, "The kob-file has not been read!")) << c.name << "\n" << all;
     }
 }
