@@ -59,17 +59,23 @@ TEST(ReflectorObjects, EachKindRefusesItsBadInput)
     const Case cases[] = {
         {"pwl", "r piecewise_linear_reflector\n(\n nodes : table\n (\n  0.02 0\n  0.03 0.02\n  0.04 2e-5\n )\n)\n",
          " The last node must be on the horn axis (rho=0)."},
-        {"grow", "r piecewise_linear_reflector\n(\n nodes : table\n (\n  0.02 0\n  0.04 0\n ),\n"
-                 " grow_thickness : struct(status : on, thickness : 1 mm)\n)\n",
+        {"grow",
+         "r piecewise_linear_reflector\n(\n nodes : table\n (\n  0.02 0\n  0.04 0\n ),\n"
+         " grow_thickness : struct(status : on, thickness : 1 mm)\n)\n",
          " Grow-thickness functionality not implemented yet."},
-        {"spl", "r spline_circ_sym_reflector\n(\n nodes : table\n (\n  0 0.1\n  0.05 0.11\n  0.06 0.12\n"
-                "  0.06 0.13\n ),\n thickness : 1 mm\n)\n",
-         " The rho-value of node No. 4 must be larger than the rho-value of the preceeding",},
-        {"splz", "r spline_circ_sym_reflector\n(\n coor_order : z_rho,\n nodes : table\n (\n  0 0.1\n"
-                 "  0.05 0.11\n  0.1 0.14\n ),\n thickness : 1 mm\n)\n",
+        {
+            "spl",
+            "r spline_circ_sym_reflector\n(\n nodes : table\n (\n  0 0.1\n  0.05 0.11\n  0.06 0.12\n"
+            "  0.06 0.13\n ),\n thickness : 1 mm\n)\n",
+            " The rho-value of node No. 4 must be larger than the rho-value of the preceeding",
+        },
+        {"splz",
+         "r spline_circ_sym_reflector\n(\n coor_order : z_rho,\n nodes : table\n (\n  0 0.1\n"
+         "  0.05 0.11\n  0.1 0.14\n ),\n thickness : 1 mm\n)\n",
          " The first node must be on the horn axis (rho=0)."},
-        {"tab", "r tabulated_circ_sym_reflector\n(\n thickness : 1 mm,\n file_name : surface.rsf,\n"
-                " n_points : 2\n)\n",
+        {"tab",
+         "r tabulated_circ_sym_reflector\n(\n thickness : 1 mm,\n file_name : surface.rsf,\n"
+         " n_points : 2\n)\n",
          "Number of radial points must be larger than 2"},
     };
     for (const Case& c : cases) {
