@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@ namespace {
 
 int listener = -1;
 int port = 0;
+std::atomic<bool> program_done{false};  // the program's side has read what it will read of this input
 
 // Objects whose attributes the data-mode requests can reach.
 const char* kObjects =
@@ -34,23 +37,55 @@ const char* kObjects =
     "  length : 50 mm\n)\n"
     "cs1 coor_sys\n(\n  origin : struct(x: 1 mm, y: 2 mm, z: 3 mm)\n)\n";
 
+// Closes a connection with a reset instead of the orderly end. An orderly end leaves the side that
+// closed first in TIME_WAIT for a minute; at hundreds of inputs a second those connections use up
+// the loopback's ephemeral ports and the program's next connect fails, which ends a long campaign.
+void close_without_time_wait(int s)
+{
+    const linger reset_on_close{1, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset_on_close, sizeof reset_on_close);
+    ::close(s);
+}
+
+// Takes the program's replies until it closes the channel or has finished with the input, then
+// resets the connection before the two ends exchange their closing handshakes.
 void play_gui(const std::uint8_t* data, std::size_t size)
 {
     const int peer = ::accept(listener, nullptr, nullptr);
     if (peer < 0)
         return;
+    // The input goes out while the replies are taken, so that neither side waits on a full buffer;
+    // a program that stops reading before the end of the input ends the sending.
+    char sink[65536];
     std::size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(peer, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<std::size_t>(n);
+    bool open = true;
+    while (open && sent < size && !program_done) {
+        pollfd p{peer, POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, 1) <= 0)
+            continue;
+        if ((p.revents & POLLIN) && ::recv(peer, sink, sizeof sink, MSG_DONTWAIT) == 0)
+            open = false;
+        if (open && (p.revents & POLLOUT)) {
+            const ssize_t n = ::send(peer, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                open = false;
+        }
+        if (p.revents & (POLLERR | POLLHUP))
+            open = false;
     }
     ::shutdown(peer, SHUT_WR);
-    char sink[65536];
-    while (::recv(peer, sink, sizeof sink, 0) > 0) {
+    while (open) {
+        pollfd p{peer, POLLIN, 0};
+        if (::poll(&p, 1, 1) > 0) {
+            if (::recv(peer, sink, sizeof sink, MSG_DONTWAIT) <= 0)
+                open = false;
+        } else if (program_done) {
+            open = false;
+        }
     }
-    ::close(peer);
+    close_without_time_wait(peer);
 }
 
 // An input may make the program connect more than once (a read that ends the channel is followed by
@@ -65,7 +100,7 @@ void drop_pending_connections()
         const int s = ::accept(listener, nullptr, nullptr);
         if (s < 0)
             return;
-        ::close(s);
+        close_without_time_wait(s);
     }
 }
 
@@ -92,11 +127,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 namespace {
 
-// A fresh listening port for every input. Each input's connection ends in TIME_WAIT on the GUI's
-// side (it closes its sending side first); on one port tens of thousands of them pile up within a
-// minute, so that the program's next connect can meet the 4-tuple of an old connection, and a long
-// campaign ended on "Failed to connect" after some 23 000 runs. A new port has no old connections,
-// and nothing of one input's connection is left for the next.
+// A fresh listening port for every input, so that nothing of one input's connections is left for
+// the next.
 void open_listener()
 {
     if (listener >= 0) {
@@ -121,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zoral::chan_reset();
     open_listener();
     zoral::chan_host_port() = "127.0.0.1:" + std::to_string(port);
+    program_done = false;
     std::thread gui(play_gui, data, size);
     for (int i = 0; i < 64; ++i) {
         std::optional<std::string> command;
@@ -130,8 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command && command->rfind("data_mode", 0) == 0)
             zoral::PRG_DATA_MODE();
     }
-    zoral::chan_reset();  // the GUI's side sees the end and stops listening
+    // The GUI's side resets its connections while the program still holds its end, so that neither
+    // end is left waiting out a closing handshake; then the program lets go of its socket.
+    program_done = true;
     gui.join();
     drop_pending_connections();
+    zoral::chan_reset();
     return 0;
 }
