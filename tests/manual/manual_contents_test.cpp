@@ -9,10 +9,13 @@
 
 namespace {
 
-// The text of the first pages of the built manual, as pdftotext lays it out.
-std::string firstPagesText()
+// The text of the built manual's pages first to last (0: to the end), as pdftotext reads it.
+std::string pagesText(int first, int last)
 {
-    const std::string command = std::string("pdftotext -layout -f 1 -l 3 '") + ZORAL_MANUAL_PDF + "' - 2>&1";
+    std::string command = std::string("pdftotext -f ") + std::to_string(first);
+    if (last > 0)
+        command += " -l " + std::to_string(last);
+    command += std::string(" '") + ZORAL_MANUAL_PDF + "' - 2>&1";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -27,7 +30,7 @@ std::string firstPagesText()
 
 TEST(ManualContents, ListsEveryChapterInOrderWithItsNumber)
 {
-    const std::string text = firstPagesText();
+    const std::string text = pagesText(1, 3);
     const std::size_t contents = text.find("Contents");
     ASSERT_NE(contents, std::string::npos) << text;
     const std::vector<std::pair<int, std::string>> chapters = {
@@ -56,5 +59,17 @@ TEST(ManualContents, ListsEveryChapterInOrderWithItsNumber)
         EXPECT_NE(found, std::string::npos) << "contents line \"" << line << "\" missing or out of order";
         if (found != std::string::npos)
             at = found + line.size();
+    }
+    // Each chapter is headed in the text with the number the contents give it, in the same order.
+    const std::string whole = pagesText(1, 0);
+    std::size_t heading = whole.find("17. " + chapters.back().second);  // the contents' last line
+    ASSERT_NE(heading, std::string::npos);
+    ++heading;
+    for (const auto& [number, title] : chapters) {
+        const std::string line = std::to_string(number) + ". " + title;
+        const std::size_t found = whole.find(line, heading);
+        EXPECT_NE(found, std::string::npos) << "chapter heading \"" << line << "\" missing or out of order";
+        if (found != std::string::npos)
+            heading = found + line.size();
     }
 }
