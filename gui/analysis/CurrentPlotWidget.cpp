@@ -8,6 +8,7 @@
 #include "LoadedGeometry.h"
 #include "MirrorAccess.h"
 #include "MirrorFactory.h"
+#include "NumberText.h"
 #include "ProgressReport.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -338,7 +339,7 @@ void CurrentPlotWidget::writeXml(QDomElement& element, QDomDocument& document) c
         element.setAttribute("type", "surfacecurrents");
     } else if (m_kind == RadiationPattern3D) {
         element.setAttribute("type", "radiationpattern3d");
-        element.setAttribute("Max_Radius", QString::number(m_maxRadius, 'g', 6));
+        element.setAttribute("Max_Radius", kavro::shortestNumberText(m_maxRadius));
     } else {
         // A type of its own, so that the window reads back as what it showed.
         element.setAttribute("type", "fieldinsidehorn");

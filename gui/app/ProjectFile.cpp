@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "AppSettings.h"
+#include "NumberText.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
 #include "base/platform/atomic_file.h"
@@ -104,7 +105,7 @@ void writeDesignFrequency(QDomDocument& document, const kavro::Unit& frequency)
     QDomElement element = root.firstChildElement("DesignFrequency");
     if (element.isNull())
         element = root.appendChild(document.createElement("DesignFrequency")).toElement();
-    element.setAttribute("value", frequency.valueInUnit());
+    element.setAttribute("value", kavro::shortestValueText(frequency));
     element.setAttribute("unit", frequency.unit());
 }
 

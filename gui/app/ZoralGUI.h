@@ -15,6 +15,7 @@
 class QActionGroup;
 class QErrorMessage;
 class QLabel;
+class Horn;
 class HornDesignerWidget;
 class HornModule;
 class HornWidgetGL;
@@ -220,6 +221,9 @@ private:
     // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
     // outlines drawn through points and of profiled sections.
     void connectExteriorActions();
+    // The closed horn's context menu: align its input or output to the origin, create or remove
+    // its exterior (each one undo step).
+    void addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group);
     void createSizedSection(bool step);
     // The section actions, the insert mode's command and the 2D view's context actions.
     void connectSectionActions();

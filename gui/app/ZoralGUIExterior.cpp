@@ -8,6 +8,7 @@
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "ImportSubreflector.h"
+#include "MoveCommands.h"
 #include "ProfileModules.h"
 #include "SplineConversion.h"
 #include "SplineProfile.h"
@@ -87,6 +88,10 @@ void ZoralGUI::connectExteriorActions()
     m_hornView->addContextActionSource([this](const TObjectPtr& object, QActionGroup* group) {
         if (!object || !m_project)
             return;
+        if (const auto horn = std::dynamic_pointer_cast<Horn>(object)) {
+            addHornContextActions(horn, group);
+            return;
+        }
         bool marker = false;
         if (const auto exterior = pickedModule<HornExteriorLinear>(object, marker)) {
             if (!marker) {
@@ -131,6 +136,48 @@ void ZoralGUI::connectExteriorActions()
                                                                             section->profile());
                          });
     });
+}
+
+void ZoralGUI::addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group)
+{
+    auto* separator = new QAction(group);
+    separator->setSeparator(true);
+    group->addAction(separator);
+    // Each action pushes its own step and tells the project's listeners; the view gets no command.
+    const auto push = [this](QUndoCommand* command) -> QUndoCommand* {
+        if (command && m_project) {
+            m_project->pushCommand(command);
+            m_project->notifyChanged();
+            hornChanged();
+        }
+        return nullptr;
+    };
+    // The horn's layout already keeps it in place, so the alignments enter the history and move
+    // nothing: the input end stays where it is (origin to origin), the output end at the aperture.
+    addContextAction(group, tr("Allign input to origo"), [push, horn](const TObjectPtr&, const kavro::UnnnnPoint&) {
+        const kavro::UnnnnPoint origin("m", 0, 0);
+        return push(new CommandMove(horn, origin, origin));
+    });
+    addContextAction(group, tr("Allign output to origo"), [push, horn](const TObjectPtr&, const kavro::UnnnnPoint&) {
+        const kavro::UnnnnPoint origin("m", 0, 0);
+        return push(new CommandMove(horn, origin, kavro::UnnnnPoint(-horn->length(), kavro::Unit("m", 0))));
+    });
+    // A horn has one outer wall: a second one would orphan the first, so creation is offered only
+    // without one, and removal only with one.
+    addContextAction(
+        group, tr("Create horn exterior"), [this, push, horn](const TObjectPtr&, const kavro::UnnnnPoint&) {
+            return horn->exterior() ? nullptr : push(editing::CommandCreateRemoveExterior::createAdd(m_project, horn));
+        });
+    QAction* create = group->actions().back();
+    addContextAction(
+        group, tr("Remove horn exterior"), [this, push, horn](const TObjectPtr&, const kavro::UnnnnPoint&) {
+            return horn->exterior() ? push(editing::CommandCreateRemoveExterior::createRemove(m_project, horn))
+                                    : nullptr;
+        });
+    QAction* remove = group->actions().back();
+    create->setEnabled(!horn->exterior());
+    remove->setEnabled(static_cast<bool>(horn->exterior()));
+    group->setExclusive(false);
 }
 
 void ZoralGUI::addExterior()

@@ -266,6 +266,8 @@ void ZoralGUI::startWizard()
     if (!m_project)
         return;
     Wizard wizard(m_mainWindow, Qt::WindowFlags());
+    const std::shared_ptr<HornProject> project = m_project;
+    wizard.setDesignFrequencyTarget([project](const kavro::Unit& f) { project->setDesignFrequency(f); });
     if (wizard.exec() != QDialog::Accepted || !wizard.hornSections())
         return;
     const std::shared_ptr<Horn> horn = m_project->horn();

@@ -105,9 +105,17 @@ void CommandConvertToSpline::exchange(const SectionProfilePtr& out, const Sectio
 ConvertToSpline::ConvertToSpline(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ConvertToSpline");
-    setWindowTitle(tr("Convert to spline"));
+    resize(400, 300);
+    setWindowTitle(tr("Convert to Spline"));
     auto* outer = new QVBoxLayout(this);
     outer->setObjectName("vboxLayout");
+    auto* heading = new QHBoxLayout;
+    heading->setObjectName("hboxLayout");
+    auto* title = new QLabel(tr("Convert section profile to spline"), this);
+    title->setObjectName("label_2");
+    heading->addWidget(title);
+    heading->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    outer->addLayout(heading);
     auto* frame = new QFrame(this);
     frame->setObjectName("frame");
     frame->setFrameShape(QFrame::StyledPanel);

@@ -27,6 +27,8 @@ public:
     static std::shared_ptr<Horn> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
 
     zoral::ClassBasePtr object() const override { return m_object; }
+    // The horn is never moved as a whole: its layout keeps the aperture at z = 0.
+    void move(const kavro::UnnnnPoint&, const kavro::UnnnnPoint&, bool) override {}
     // Its sections, exterior and subreflector are its members.
     bool isGroup() const override { return true; }
     int moduleCount() const { return static_cast<int>(m_modules.size()); }

@@ -1,6 +1,9 @@
 // Marker.cpp — markers and their creation by kind.
 #include "Marker.h"
 
+#include "ControlPointSequence.h"
+#include "Subreflectors.h"
+
 MarkerPtr Marker::create(int kind, const TObjectPtr& parent) { return makeNode<Marker>(kind, parent); }
 
 kavro::UnnnnPoint Marker::absolutePoint() const
@@ -29,6 +32,73 @@ bool Marker::changesParentLength() const
 {
     const TObjectPtr owner = parent();
     return owner && owner->markerChangesLength(*this);
+}
+
+QList<zoral::PropertyDescriptor> Marker::propertyItems() const
+{
+    if (m_kind != kControlPointMarker)
+        return {};
+    // Built on every call: the point's number follows insertions and removals before it.
+    QString suffix;
+    const TObjectPtr owner = parent();
+    if (const auto* sequence = dynamic_cast<const ControlPointSequence*>(owner.get())) {
+        const int i = sequence->indexOfMarker(this);
+        if (i != -1)
+            suffix = QString("(%1)").arg(dynamic_cast<const SubreflectorLinear*>(owner.get()) ? i + 1 : i);
+    }
+    return {zoral::PropertyDescriptor("Marker", 0, "z" + suffix, QString(), QString()),
+            zoral::PropertyDescriptor("Marker", 1, "r" + suffix, QString(), QString())};
+}
+
+bool Marker::isLowerOfPair() const
+{
+    const TObjectPtr owner = parent();
+    const auto* sequence = dynamic_cast<const ControlPointSequence*>(owner.get());
+    return sequence && sequence->isLowerMarker(this);
+}
+
+std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::PropertyDescriptor& row) const
+{
+    const int k = row.indexPath.empty() ? -1 : row.indexPath.back();
+    if (k == 0)
+        return m_point.x();
+    if (k != 1)
+        return std::nullopt;
+    kavro::Unit r = m_point.y();
+    if (isLowerOfPair()) {
+        r.setUnlimited();
+        r.setValue(-r.value());
+    }
+    return r;
+}
+
+QVariant Marker::itemValue(const zoral::PropertyDescriptor& row) const
+{
+    const std::optional<kavro::Unit> c = rowCoordinate(row);
+    return c ? QVariant::fromValue(kavro::Real(c->valueInUnit())) : QVariant();
+}
+
+QString Marker::itemValueText(const zoral::PropertyDescriptor& row) const
+{
+    const std::optional<kavro::Unit> c = rowCoordinate(row);
+    return c ? c->toString() : QString();
+}
+
+void Marker::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+{
+    const int k = row.indexPath.empty() ? -1 : row.indexPath.back();
+    if ((k != 0 && k != 1) || !value.canConvert<kavro::Real>())
+        return;
+    const double v = value.value<kavro::Real>().value();
+    kavro::Unit z = m_point.x(), r = m_point.y();
+    if (k == 0) {
+        z.setUnlimited();
+        z.setValueInUnit(v);
+    } else {
+        r.setUnlimited();
+        r.setValueInUnit(isLowerOfPair() ? -v : v);
+    }
+    move(m_point, kavro::UnnnnPoint(z, r) - m_point, false);
 }
 
 namespace MarkerManager {

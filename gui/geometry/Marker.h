@@ -3,6 +3,8 @@
 #pragma once
 #include "GeometryNode.h"
 
+#include <optional>
+
 // The kinds of marker; the owner tells its markers apart by them.
 enum MarkerKind {
     kEndMarker = 0,
@@ -14,10 +16,23 @@ enum MarkerKind {
     kSplinePointMarker = 7,
 };
 
-class Marker : public TObject {
+// A marker is also a property object: a control point's markers show their point as the rows
+// "z" and "r" (with the point's number, "z(3)"), so that a picked point can be typed in.
+class Marker : public zoral::PropertyObject, public TObject {
 public:
     Marker(int kind, const TObjectPtr& parent) : TObject(parent), m_kind(kind) {}
     static MarkerPtr create(int kind, const TObjectPtr& parent);
+    using TObject::parent;  // the tree's parent, not the Qt one (which stays null)
+    using TObject::setParent;
+
+    // Control-point markers (kind kControlPointMarker) only: rows "z" (index 0) and "r" (index 1)
+    // of group "Marker", suffixed "(i)" with the point's index in its owner's sequence, i + 1 for
+    // a subreflector's points. Both markers of a point show the same, positive radius.
+    QList<zoral::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;  // a kavro::Real in display unit
+    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    // Moves the marker to the new coordinate through its owner's childMoved, as a drag would.
+    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
 
     int kind() const { return m_kind; }
     kavro::UnnnnPoint point() const { return m_point; }
@@ -32,6 +47,10 @@ public:
     bool changesParentLength() const override;
 
 private:
+    // The coordinate a row names (z for index 0, r for 1, the lower marker's radius mirrored); none
+    // for another row.
+    std::optional<kavro::Unit> rowCoordinate(const zoral::PropertyDescriptor& row) const;
+    bool isLowerOfPair() const;
     int m_kind;
     kavro::UnnnnPoint m_point{kavro::Unit("mm", 0), kavro::Unit("mm", 0)};
 };

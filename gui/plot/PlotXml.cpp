@@ -1,11 +1,13 @@
 // PlotXml.cpp — number, colour, pen, font and axis-name attributes of the plot XML.
 #include "PlotXml.h"
 
+#include "NumberText.h"
+
 #include <QStringList>
 
 namespace plotxml {
 
-QString realText(double value) { return QString::number(value, 'g', 6); }
+QString realText(double value) { return kavro::shortestNumberText(value); }
 
 int intAttribute(const QDomElement& e, const QString& name, const QString& fallback)
 {

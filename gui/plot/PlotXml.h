@@ -12,7 +12,7 @@ namespace plotxml {
 // File times in the elements, to the second.
 constexpr const char* kTimeFormat = "yyyy-MM-ddTHH:mm:ss";
 
-// Reals in general notation with 6 significant digits and "." whatever the locale (1.23457e+06).
+// Reals in the shortest text that reads back exactly, "." whatever the locale (1234567, 0.1).
 QString realText(double value);
 // Decimal integers and reals with "."; text that does not parse reads as 0.
 int intAttribute(const QDomElement& e, const QString& name, const QString& fallback);

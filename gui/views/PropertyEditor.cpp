@@ -43,8 +43,10 @@ QVariant DataModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        // The name is what a person reads (a section title, "Profile Type", "z(1)"); the label is
+        // the attribute path behind it and may be empty.
         if (column == 0)
-            return item.label;
+            return item.name;
         return column == 1 ? QVariant(m_object->itemValueText(item)) : QVariant();
     case Qt::EditRole:
         return column == 1 ? m_object->itemValue(item) : QVariant();
@@ -83,7 +85,7 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int row = index.row();
     const zoral::PropertyDescriptor item = rowItem(row);
     QUndoStack* stack = m_project.undoStack;
-    stack->beginMacro(tr("Changed ____ %1").arg(item.label));
+    stack->beginMacro(tr("Changed ____ %1").arg(item.name));
     if (!m_object->setValueUndoable(item, value)) {
         stack->push(new CommandProperty(row, m_object, value, m_object->itemValue(item)));
         if (const TObjectPtr root = m_project.root.lock())
@@ -182,7 +184,7 @@ CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject>
                                  QVariant oldValue)
     : m_newValue(std::move(newValue)), m_oldValue(std::move(oldValue)), m_row(row), m_object(std::move(object))
 {
-    setText(QString("Changed %1").arg(m_object ? m_object->propertyItems().value(row).label : QString()));
+    setText(QString("Changed %1").arg(m_object ? m_object->propertyItems().value(row).name : QString()));
 }
 
 CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue)

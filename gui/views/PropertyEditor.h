@@ -1,4 +1,4 @@
-// PropertyEditor.h — the two-column table of the selected object's attributes (label, value) and
+// PropertyEditor.h — the two-column table of the selected object's attributes (name, value) and
 // the undo commands its edits become: a row's value, or an attribute addressed by a path.
 #pragma once
 #include "GeometryNode.h"

@@ -344,6 +344,8 @@ void Wizard::on_button_Next_clicked()
     if (!m_current)
         return;
     if (m_finishState) {
+        if (m_designFrequencyTarget)
+            m_designFrequencyTarget(designFrequency());
         buildHornSections(m_current);
         m_closeAllowed = true;
         accept();

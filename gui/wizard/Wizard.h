@@ -68,6 +68,12 @@ public:
     ~Wizard() override;
 
     zoral::ClassBasePtr hornSections() const { return m_hornSections; }
+    // Finish hands the design frequency to the project here before the sections are built, so that
+    // what the project sizes later (new sections, steps) is for the wizard's band.
+    void setDesignFrequencyTarget(std::function<void(const kavro::Unit&)> target)
+    {
+        m_designFrequencyTarget = std::move(target);
+    }
     kavro::Unit lowerFrequency() const;
     kavro::Unit upperFrequency() const;
     kavro::Unit designFrequency() const;
@@ -122,6 +128,7 @@ private:
     bool m_finishState = false;
     bool m_asking = false;
     zoral::ClassBasePtr m_hornSections;
+    std::function<void(const kavro::Unit&)> m_designFrequencyTarget;
     kavro::Unit m_apertureRadius{"m", 0};
     QString m_titleText = "Wizard", m_nextText, m_finishText;
 

@@ -1,5 +1,6 @@
 // values_test.cpp — units, number formats and the clamping and assignment rules of the value types.
 #include "KavroValues.h"
+#include "NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,57 @@ TEST(Values, PointTextAndVariantRoundTrip)
     EXPECT_EQ(fromWrongType.unit(), "m");
     EXPECT_EQ(QMetaType::type("kavro::Unit"), qMetaTypeId<Unit>());
     EXPECT_EQ(QMetaType::type("kavro::TString"), qMetaTypeId<kavro::TString>());
+}
+
+// What a project file keeps: the shortest text that reads back to the very same double.
+TEST(NumberText, ShortestTextReadsBackToTheSameDouble)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {15, "15"},
+        {0.1, "0.1"},
+        {1e-300, "1e-300"},
+        {1.0 / 3, "0.3333333333333333"},
+        {-2.5, "-2.5"},
+        {0, "0"},
+        {1234567, "1234567"},
+        {15.000000000000002, "15.000000000000002"},  // a different double keeps its digits
+        {9007199254740993.0, "9007199254740992"},    // 2^53 + 1 is not a double
+        {1e21, "1e+21"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {4.9406564584124654e-324, "5e-324"},
+    };
+    for (const Case& c : cases) {
+        const QString text = kavro::shortestNumberText(c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+        bool ok = false;
+        EXPECT_EQ(text.toDouble(&ok), c.value) << c.text;  // bit for bit
+        EXPECT_TRUE(ok) << c.text;
+    }
+}
+
+// A value with a unit: the shortest text that, read back in that unit, gives the same base value.
+TEST(NumberText, UnitValueTextReadsBackToTheSameBaseValue)
+{
+    struct Case {
+        const char* unit;
+        double base;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"GHz", 15e9, "15"},   {"GHz", 20e9, "20"}, {"MHz", 14250e6, "14250"}, {"GHz", 1e10 / 3, "3.3333333333333335"},
+        {"mm", 0.0095, "9.5"}, {"m", 0.1, "0.1"},
+    };
+    for (const Case& c : cases) {
+        Unit u(c.unit, 0);
+        u.setValue(c.base);
+        const QString text = kavro::shortestValueText(u);
+        EXPECT_EQ(text, c.text) << c.unit << " " << c.base;
+        EXPECT_EQ(Unit(c.unit, text.toDouble()).value(), c.base) << c.text;  // reads back exactly
+    }
 }
 
 // Runs as its own test with GUI_TEST_LOCALE=de_DE.UTF-8; in the C locale there is nothing to show.

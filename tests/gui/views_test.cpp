@@ -348,7 +348,8 @@ TEST(PropertyEditor, ModelRowsRolesAndFlags)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Value");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
               "Double-click below to change the field value");
-    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "Length");
+    // The first column shows the name; the label (an attribute path) may be empty.
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "length");
     EXPECT_EQ(model.data(model.index(2, 1), Qt::DisplayRole).toString(), "2.5");
     EXPECT_EQ(model.data(model.index(2, 0), Qt::EditRole), QVariant());
     // Row 0 never shows its tool tip; the heading is dark grey and not editable.
@@ -377,10 +378,10 @@ TEST(PropertyEditor, AnEditIsOneMacroAndUndoes)
     EXPECT_EQ(stack.count(), 0);
     EXPECT_TRUE(model.setData(model.index(2, 1), 7.0, Qt::EditRole));
     ASSERT_EQ(stack.count(), 1);
-    EXPECT_EQ(stack.text(0), "Changed ____ Length");
+    EXPECT_EQ(stack.text(0), "Changed ____ length");
     const QUndoCommand* macro = stack.command(0);
     ASSERT_EQ(macro->childCount(), 1);
-    EXPECT_EQ(macro->child(0)->text(), "Changed Length");
+    EXPECT_EQ(macro->child(0)->text(), "Changed length");
     EXPECT_EQ(rows->values["length"].toDouble(), 7.0);
     stack.undo();
     EXPECT_EQ(rows->values["length"].toDouble(), 2.5);

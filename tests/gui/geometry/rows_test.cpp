@@ -3,6 +3,7 @@
 #include "GeometryFactory.h"
 #include "HornExteriorLinear.h"
 #include "SimpleModules.h"
+#include "Subreflectors.h"
 #include "geometry_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -153,3 +154,67 @@ TEST(ModuleRows, ModulesWithoutProfiles)
 }
 
 }  // namespace
+
+// A control point's markers name their rows after the point (the exterior's node number, the
+// reflector's pair index plus one), show the same positive radius above and below the axis, and
+// write through their owner; other markers have no rows.
+TEST(MarkerRows, NamedAfterTheirPointAndWrittenThroughTheOwner)
+{
+    zoral::ClassBasePtr exteriorObject = make("piecewise_linear_exterior", "ext");
+    setItem(exteriorObject, "length_unit", "mm");
+    for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
+        geometry::rows2Of(exteriorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+    zoral::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed")});
+    geometry::referenceOf(h, "horn_exterior") = exteriorObject;
+    const HornPtr horn = Horn::create(nullptr, h);
+    const auto exterior = horn->exterior();
+    ASSERT_TRUE(exterior);
+    const zoral::ClassBasePtr reflectorObject = make("piecewise_linear_reflector");
+    setItem(reflectorObject, "length_unit", "mm");
+    for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {7.0, 12.0}, {8.0, 0.0}})
+        geometry::rows2Of(reflectorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+    const auto reflector = SubreflectorLinear::create(nullptr, reflectorObject);
+    ASSERT_TRUE(reflector);
+    const MarkerPair loose = MarkerManager::createControlPointMarker(nullptr, kavro::UnnnnPoint(mm(1), mm(2)));
+
+    struct Case {
+        const char* what;
+        MarkerPtr marker;
+        QStringList names;
+        double r_mm;
+    };
+    const Case cases[] = {
+        {"exterior node 3, upper", exterior->controlPoint(3).upper, {"z(3)", "r(3)"}, 40},
+        {"exterior node 3, lower", exterior->controlPoint(3).lower, {"z(3)", "r(3)"}, 40},
+        {"reflector pair 2, lower", reflector->controlPoint(2).lower, {"z(3)", "r(3)"}, 12},
+        {"no owner", loose.upper, {"z", "r"}, 2},
+        {"no owner, lower", loose.lower, {"z", "r"}, -2},  // nobody says it is the lower one
+        {"end marker", MarkerManager::createEndMarker(horn), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rows = c.marker->propertyItems();
+        EXPECT_EQ(names(rows), c.names);
+        if (rows.size() != 2)
+            continue;
+        EXPECT_EQ(rows[0].group, "Marker");
+        EXPECT_EQ(rows[0].label, "");
+        EXPECT_EQ(rows[1].indexPath, std::vector<int>{1});
+        EXPECT_NEAR(c.marker->itemValue(rows[1]).value<kavro::Real>().value(), c.r_mm, 1e-12);
+        EXPECT_EQ(c.marker->itemFlags(rows[1]), Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    }
+
+    // Writing 25 to r(3) of the lower marker moves the node, both markers follow mirrored.
+    const MarkerPtr lower = exterior->controlPoint(3).lower;
+    lower->setItemValue(lower->propertyItems()[1], QVariant::fromValue(kavro::Real(25)));
+    EXPECT_EQ(geometry::rows2Of(exteriorObject, "nodes")[2][1].value(), 25);
+    EXPECT_NEAR(exterior->controlPoint(3).upper->point().y().value(), 0.025, 1e-15);
+    EXPECT_NEAR(lower->point().y().value(), -0.025, 1e-15);
+    // z(3) written as 5 mm further out: the node's axial coordinate follows.
+    const double z = lower->itemValue(lower->propertyItems()[0]).value<kavro::Real>().value();
+    lower->setItemValue(lower->propertyItems()[0], QVariant::fromValue(kavro::Real(z + 5)));
+    EXPECT_NEAR(geometry::rows2Of(exteriorObject, "nodes")[2][0].value(), 35, 1e-9);
+    // Without an owner nothing moves.
+    loose.upper->setItemValue(loose.upper->propertyItems()[1], QVariant::fromValue(kavro::Real(9)));
+    EXPECT_NEAR(loose.upper->point().y().value(), 0.002, 1e-15);
+}

@@ -141,7 +141,7 @@ TEST(PlotCurve, HighlightRemembersEachCurvesOwnStyle)
 
 TEST(PlotXml, NumbersColoursAndFonts)
 {
-    EXPECT_EQ(plotxml::realText(1234567), "1.23457e+06");
+    EXPECT_EQ(plotxml::realText(1234567), "1234567");  // every digit kept: a project reads back what it saved
     EXPECT_EQ(plotxml::realText(0.05), "0.05");
     EXPECT_EQ(plotxml::fontFromString("no font"), QFont());
     QFont f("DejaVu Sans", 13);

@@ -269,13 +269,13 @@ TEST(PlotWidgetXml, ReadingAppliesWindowElements)
     ASSERT_NE(w.grid(), nullptr);
     EXPECT_TRUE(w.grid()->yEnabled() && w.grid()->yMinEnabled() && w.grid()->xEnabled() && w.grid()->xMinEnabled());
 
-    // A bound written with 6 digits reads back rounded there.
+    // A bound is written with every digit it needs and reads back exactly.
     QDomDocument again;
     const QDomElement written = again.importNode(w.toXml(), true).toElement();
-    EXPECT_EQ(child(written, "Axis", "id", "2").attribute("minimum"), "1.23457e+06");
+    EXPECT_EQ(child(written, "Axis", "id", "2").attribute("minimum"), "1234567");
     PlotWidget w2(&h.handler);
     w2.fromXml(written);
-    EXPECT_EQ(scale(w2, QwtPlot::xBottom).minValue(), 1234570);
+    EXPECT_EQ(scale(w2, QwtPlot::xBottom).minValue(), 1234567);
 }
 
 TEST(PlotViewer, NumberedTitlesAndWindowList)

@@ -306,6 +306,34 @@ TEST_F(WizardLogic, ModeConverterPathFinishesWithOneConverterSection)
     EXPECT_EQ(sectionNames(d.wizard->hornSections()), (std::vector<std::string>{"single_dc_horn_section"}));
 }
 
+// The design frequency goes to the project at Finish and only then: not while the pages are shown,
+// not when the run is quit.
+TEST_F(WizardLogic, FinishHandsTheDesignFrequencyToTheProject)
+{
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "quit");
+        WizardDriver d;
+        std::vector<double> handed;
+        d.wizard->setDesignFrequencyTarget([&handed](const kavro::Unit& f) { handed.push_back(f.value()); });
+        d.setBand(19, 21, 20);
+        d.toTaper(2);
+        d.next();  // smooth section
+        ASSERT_EQ(d.wizard->nextButton()->text(), "&Finish");
+        EXPECT_TRUE(handed.empty());
+        if (finish) {
+            d.next();
+            EXPECT_EQ(d.wizard->result(), QDialog::Accepted);
+            EXPECT_EQ(handed, std::vector<double>{20e9});
+        } else {
+            const Wizard::Question previous =
+                Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+            d.wizard->on_button_Cancel_clicked();
+            Wizard::setQuestionHandler(previous);
+            EXPECT_TRUE(handed.empty());
+        }
+    }
+}
+
 // The transition and dual-depth pages stand off the wizard's own flow: the test routes the taper
 // page of a dual-depth horn to the transition page, which then leads to the dual-depth page.
 TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
