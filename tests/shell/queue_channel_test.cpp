@@ -1,10 +1,20 @@
-// queue_channel_test.cpp — text queues, the internal command queue, the reply buffer's growth
-// and the UTF-8 check.
+// queue_channel_test.cpp — text queues, the internal command queue, the reply buffer's growth,
+// the UTF-8 check and the channel's connect.
 #include "base/report/text_queue.h"
 #include "base/strings/utf8.h"
 #include "main/channel/chan.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 using namespace zoral;
 
@@ -81,7 +91,11 @@ TEST(ChannelBuffer, GrowsToTheNextWholeMebibyte)
 
 TEST(Utf8, InvalidBytesAreFoundAndReplaced)
 {
-    struct Case { std::string in; bool valid; std::string out; };
+    struct Case {
+        std::string in;
+        bool valid;
+        std::string out;
+    };
     const Case cases[] = {
         {"Ca\xE9", false, "Cae"},
         {"Ca\xC3\xA9", true, "Ca\xC3\xA9"},
@@ -102,4 +116,54 @@ TEST(Utf8, InvalidBytesAreFoundAndReplaced)
     TEXT_UTF8_CHECK(keep, keep.size(), false, valid);
     EXPECT_FALSE(valid);
     EXPECT_EQ(keep, "Ca\xE9");
+}
+
+namespace {
+
+// The connect of the test below in a process of its own; its exit status: 0 when connected.
+int connect_interrupted_by_a_signal()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 0) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+        return 3;
+    const int queued = ::socket(AF_INET, SOCK_STREAM, 0);  // fills the accept queue
+    if (::connect(queued, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return 4;
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &action, nullptr);  // no SA_RESTART: a waiting call returns EINTR
+    const itimerval once{{0, 0}, {0, 200000}};
+    ::setitimer(ITIMER_REAL, &once, nullptr);
+    std::thread gui([listener] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int taken = 0; taken < 2;) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                std::_Exit(5);
+            if (::accept(listener, nullptr, nullptr) >= 0)
+                ++taken;
+        }
+    });
+    int status = -1;
+    chan_connect("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), status);
+    gui.join();
+    chan_reset();
+    return status == 0 ? 0 : 6;
+}
+
+}  // namespace
+
+// A signal that arrives while the connect to the GUI waits must not end the program: the connect
+// is finished. The GUI's accept queue is kept full, so that the connect waits for the listener
+// (the kernel retries the dropped handshake after a second); a timer's signal, installed without
+// restarting, comes in meanwhile, and the queue is emptied after it.
+TEST(ChannelConnect, ASignalWhileConnectingDoesNotEndTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(connect_interrupted_by_a_signal()), ::testing::ExitedWithCode(0), "");
 }

@@ -124,6 +124,33 @@ int read_message(int& length)
     return status == 0 ? 0 : -2;
 }
 
+// Connects s to addr; 0 or -1 with errno set. A signal that arrives while connect waits makes it
+// return EINTR with the connection still being made, and a repeated connect would fail with
+// EALREADY: the outcome is then waited for and taken from the socket's pending error.
+int connect_whole(int s, const sockaddr* addr, socklen_t length)
+{
+    if (::connect(s, addr, length) == 0)
+        return 0;
+    if (errno != EINTR)
+        return -1;
+    pollfd p{s, POLLOUT, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, -1);
+    while (r < 0 && errno == EINTR);
+    if (r < 0)
+        return -1;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return -1;
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
 bool starts_with(const std::vector<char>& buffer, int length, std::string_view word)
 {
     return length >= static_cast<int>(word.size()) && std::memcmp(buffer.data(), word.data(), word.size()) == 0;
@@ -183,7 +210,7 @@ void chan_connect(std::string_view host_port, int& status)
         const int s = ::socket(a->ai_family, SOCK_STREAM, IPPROTO_TCP);
         if (s < 0)
             continue;
-        if (::connect(s, reinterpret_cast<sockaddr*>(&addr), a->ai_addrlen) == 0)
+        if (connect_whole(s, reinterpret_cast<sockaddr*>(&addr), a->ai_addrlen) == 0)
             fd = s;
         else
             ::close(s);
