@@ -27,8 +27,6 @@
 #include <QMimeData>
 #include <QUndoStack>
 
-#include <memory>
-
 namespace zoral::app {
 
 namespace {
@@ -180,17 +178,25 @@ void ZoralGUI::editDelete()
         if (selection.size() == 1) {
             m_project->pushCommand(removal(selection.front()));
         } else {
-            // Each removal may ask about optimisation variables; the ones the user allowed go
-            // together as one step.
-            std::unique_ptr<CommandGroup> group(newCommandGroup(tr("remove sections")));
-            for (const TObjectPtr& object : selection)
-                if (QUndoCommand* command = removal(object))
-                    group->addCommand(command);
-            if (group->size() > 0) {
-                stack->beginMacro(tr("remove sections"));
-                m_project->pushCommand(group.release());
-                stack->endMacro();
+            // One step for the user. Each removal is built against the horn the removals before it
+            // left (its neighbours, the mismatches at its joints), so it is built and done in turn;
+            // one the user declines (optimisation variables) leaves that object in place.
+            bool begun = false;  // no step at all when the user keeps everything
+            try {
+                for (const TObjectPtr& object : selection)
+                    if (QUndoCommand* command = removal(object)) {
+                        if (!begun)
+                            stack->beginMacro(tr("remove sections"));
+                        begun = true;
+                        m_project->pushCommand(command);
+                    }
+            } catch (...) {
+                if (begun)
+                    stack->endMacro();
+                throw;
             }
+            if (begun)
+                stack->endMacro();
         }
         if (m_proxy)
             m_project->updateAnalysisModule(*m_proxy);

@@ -10,10 +10,10 @@
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
-#include "SimpleModules.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "SimpleModules.h"
 #include "TabStates.h"
 #include "ZoralProxy.h"
 #include "analysis_run.h"
@@ -139,6 +139,7 @@ struct MainWindowEdits : ExampleOpen, ::testing::WithParamInterface<Reproduction
     static void importALegacyHornThatAnalyses(MainWindowEdits& test, ZoralGUI& gui);
     static void plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gui);
     static void copyAndPasteASectionWithItsProfile(MainWindowEdits& test, ZoralGUI& gui);
+    static void deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui);
 };
 
 // Edit > Copy of the exterior, Edit > Paste: the analysis program holds a second exterior object
@@ -431,7 +432,43 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
 }
 
+// Everything selected, then Edit > Delete: the sections and the exterior go in one undo step, and undo
+// brings every one of them back, each with its object in the analysis program.
+void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    std::vector<zoral::ClassBasePtr> sections;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        sections.push_back(horn->moduleAt(i)->object());
+    ASSERT_EQ(sections.size(), 3u);
+    const zoral::ClassBasePtr wall = horn->exterior()->object();
+    // Select All is switched off in the menu; its action still selects everything.
+    gui.form().action("actionSelectAll")->trigger();
+    ASSERT_EQ(gui.hornView()->selection().size(), 4u);  // three sections and the exterior
+    pick(gui, "menuEdit", "actionDelete");
+    QUndoStack* stack = gui.project()->undoStack();
+    EXPECT_EQ(stackTexts(stack), std::vector<QString>{"remove sections"});
+    EXPECT_TRUE(gui.hornView()->selection().empty());
+    const std::shared_ptr<Horn> after = gui.project()->horn();
+    EXPECT_TRUE(!after || (after->moduleCount() == 0 && !after->exterior()));
+    EXPECT_FALSE(gui.proxy()->objectExists("outside"));
+    EXPECT_FALSE(gui.proxy()->objectExists("flare"));
+
+    stack->undo();
+    const std::shared_ptr<Horn> back = gui.project()->horn();
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->moduleCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back->moduleAt(i)->object(), sections[static_cast<std::size_t>(i)]) << i;
+    ASSERT_TRUE(back->exterior());
+    EXPECT_EQ(back->exterior()->object(), wall);
+    for (const char* name : {"feed", "converter", "flare", "outside"})
+        EXPECT_TRUE(gui.proxy()->objectExists(name)) << name;
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+}
+
 const Reproduction kReproductions[] = {
+    {"DeleteEverythingSelectedInOneStep", &MainWindowEdits::deleteEverythingSelectedInOneStep},
     {"CopyAndPasteASectionWithItsProfile", &MainWindowEdits::copyAndPasteASectionWithItsProfile},
     {"CopyAndPasteTheExterior", &MainWindowEdits::copyAndPasteTheExterior},
     {"ImportALegacyHornThatAnalyses", &MainWindowEdits::importALegacyHornThatAnalyses},
