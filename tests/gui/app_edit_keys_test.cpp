@@ -8,6 +8,7 @@
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
+#include "HornDesigner.h"
 #include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
 #include "PlotCurve.h"
@@ -114,6 +115,16 @@ void pressShortcut(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers
 {
     QTest::simulateEvent(widget, true, key, modifiers, QString(), false);
     QTest::simulateEvent(widget, false, key, modifiers, QString(), false);
+}
+
+// A click of the user into the 2D view: it selects what lies under it and gives the 2D view the
+// keyboard focus.
+void userClick(ZoralGUI& gui, QPoint pixel)
+{
+    QTest::mouseClick(gui.hornView(), Qt::LeftButton, Qt::NoModifier, pixel);
+    settleEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && gui.designer()->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
 }
 
 std::vector<QString> stackTexts(QUndoStack* stack)
@@ -379,11 +390,9 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
     view->zoomExtendsAll();
     const HornModulePtr flare = horn->moduleAt(modules - 1);
     const Outline wall = flare->outlinePoints();
-    sendClick(view, toPixel(view, wall.at(wall.size() / 2)));
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
     ASSERT_EQ(view->selection(), TObjectList{flare});
-    view->setFocus();
-    settleEvents();
-    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(edits[2]->count(), 1);
     EXPECT_EQ(horn->moduleCount(), modules - 1);
     EXPECT_EQ(horn->indexOf(flare), -1);
@@ -404,13 +413,11 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     ASSERT_TRUE(profile);
     HornWidgetGL* view = gui.hornView();
     const Outline wall = converter->outlinePoints();
-    sendClick(view, toPixel(view, wall.at(wall.size() / 2)));
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
     ASSERT_EQ(view->selection(), TObjectList{converter});
     pick(gui, "menuEdit", "actionCopy");
     // Ctrl+V in the 2D view is Edit > Paste.
-    view->setFocus();
-    settleEvents();
-    pressShortcut(view, Qt::Key_V, Qt::ControlModifier);
+    pressShortcut(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(view->state(), MouseInsert);
     clickAperture(view, *horn);
     ASSERT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
