@@ -209,8 +209,8 @@ public slots:
     // focus in a plot window of the results area they act on that window's curves instead.
     // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
     void editCopy();
-    // Recreates the copied objects under free names: an outer wall replaces the horn's, sections
-    // are inserted as new sections are.
+    // Recreates the copied objects under free names: sections are inserted as new sections are (a
+    // copied horn brings its sections), an outer wall replaces the horn's.
     void editPaste();
     // Removes the selected sections, exterior or subreflector in one undo step.
     void editDelete();

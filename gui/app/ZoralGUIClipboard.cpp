@@ -104,25 +104,34 @@ void ZoralGUI::editPaste()
         return;  // not the text of a copy: nothing to paste
     try {
         const QList<ClassBasePtr> pasted = m_proxy->objectsFromXml(document.documentElement());
-        // An outer wall is no section: it takes the place of the horn's wall.
+        // An outer wall is no section: it takes the place of the horn's wall. A whole horn (the
+        // closed horn was copied) brings its sections and its wall.
         QList<ClassBasePtr> sections;
         ClassBasePtr exterior;
         for (const ClassBasePtr& object : pasted) {
-            if (isExteriorObject(object))
+            if (isExteriorObject(object)) {
                 exterior = object;
-            else
+            } else if (object->type() == "combined_horn_section") {
+                for (const ClassBasePtr& section : *geometry::member(object, "horn_sections").references)
+                    if (section)
+                        sections.append(section);
+                if (const ClassBasePtr wall = geometry::referenceOf(object, "horn_exterior"))
+                    exterior = wall;
+            } else {
                 sections.append(object);
+            }
+        }
+        // The sections first: into a project without a horn they bring the horn the wall needs.
+        if (!sections.isEmpty()) {
+            const ClassBasePtr combined = createAnalysisObjectAs("combined_horn_section", "pasted_sections");
+            if (!combined)
+                return;
+            for (const ClassBasePtr& section : sections)
+                geometry::member(combined, "horn_sections").references->push_back(section);
+            insertGeometry(combined, false);
         }
         if (exterior)
             addExteriorObject(exterior);
-        if (sections.isEmpty())
-            return;
-        const ClassBasePtr combined = createAnalysisObjectAs("combined_horn_section", "pasted_sections");
-        if (!combined)
-            return;
-        for (const ClassBasePtr& section : sections)
-            geometry::member(combined, "horn_sections").references->push_back(section);
-        insertGeometry(combined, false);
     } catch (const TError& e) {
         ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }

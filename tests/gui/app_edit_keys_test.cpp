@@ -151,6 +151,7 @@ struct MainWindowEdits : ExampleOpen, ::testing::WithParamInterface<Reproduction
     static void plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gui);
     static void copyAndPasteASectionWithItsProfile(MainWindowEdits& test, ZoralGUI& gui);
     static void deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui);
+    static void copyTheWholeHornIntoANewProject(MainWindowEdits& test, ZoralGUI& gui);
 };
 
 // Edit > Copy of the exterior, Edit > Paste: the analysis program holds a second exterior object
@@ -474,7 +475,65 @@ void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, Z
     EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
 }
 
+// The closed horn copied, File > New, Edit > Paste: the new project's horn is made of copies of the
+// three sections, each with its profile, and the wall; saved, its object file holds them.
+void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    HornWidgetGL* view = gui.hornView();
+    const Outline wall = horn->moduleAt(2)->outlinePoints();
+    const QPoint onWall = toPixel(view, wall.at(wall.size() / 2));
+    // A click on a wall, one on empty space (which closes the horn again), one on the wall: the
+    // horn as a whole is selected.
+    userClick(gui, onWall);
+    userClick(gui, QPoint(3, 3));
+    ASSERT_FALSE(horn->isOpen());
+    userClick(gui, onWall);
+    ASSERT_EQ(view->selection(), TObjectList{horn});
+    pick(gui, "menuEdit", "actionCopy");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
+    // The horn, its three sections, their two profiles and the wall.
+    EXPECT_EQ(QString::fromUtf8(data->data("KAVRO/zoral_serialized")).count("<object "), 7);
+
+    {
+        ModalCloser closer;  // the start dialog of a new project
+        pick(gui, "menuFile", "actionNew");
+    }
+    ASSERT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
+    pick(gui, "menuEdit", "actionPaste");
+    const std::shared_ptr<Horn> pasted = gui.project()->horn();
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->moduleCount(), 3);
+    const char* const names[] = {"feed", "converter", "flare"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pasted->moduleAt(i)->object()->name(), names[i]) << i;
+    for (int i : {1, 2}) {
+        const zoral::ClassBasePtr profile = geometry::referenceOf(pasted->moduleAt(i)->object(), "profile");
+        ASSERT_TRUE(profile) << i;
+        EXPECT_EQ(profile->type(), "linear_profile");
+    }
+    ASSERT_TRUE(pasted->exterior());
+    EXPECT_EQ(pasted->exterior()->object()->name(), "outside");
+    EXPECT_EQ(values(geometry::rows2Of(pasted->exterior()->object(), "nodes")),
+              (std::vector<std::pair<double, double>>{{0, 33}, {-100, 21}, {-145, 21}}));
+    EXPECT_NEAR(pasted->length().value(), 0.140, 1e-12);  // 20 + 20 + 100 mm
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+
+    QDir().mkpath(test.dir.filePath("new"));
+    test.user.files = {test.dir.filePath("new/pasted.zoral")};
+    ASSERT_TRUE(gui.saveProject());
+    const std::string saved = savedObjects(gui);
+    const std::string hornName = gui.project()->hornObject()->name();
+    EXPECT_NE(saved.find(hornName + "  combined_horn_section"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("horn_sections    : sequence(ref(feed),ref(converter),ref(flare))"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("horn_exterior    : ref(outside)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("profile          : ref(flare_profile)"), std::string::npos) << saved;
+}
+
 const Reproduction kReproductions[] = {
+    {"CopyTheWholeHornIntoANewProject", &MainWindowEdits::copyTheWholeHornIntoANewProject},
     {"DeleteEverythingSelectedInOneStep", &MainWindowEdits::deleteEverythingSelectedInOneStep},
     {"CopyAndPasteASectionWithItsProfile", &MainWindowEdits::copyAndPasteASectionWithItsProfile},
     {"CopyAndPasteTheExterior", &MainWindowEdits::copyAndPasteTheExterior},
