@@ -1,8 +1,10 @@
 // app_edit_keys_test.cpp — the main window's Copy, Paste and Delete and its legacy horn file import,
-// driven through its menus and keys with the example project and the real zoral-analysis: a copied
-// exterior pasted back becomes the horn's wall under a new name, a legacy .inp horn is imported,
-// inserted where the user clicks and analysed by zoral-analysis, and a plot window of the results
-// area keeps Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
+// driven through its menus and keys with the example project and the real zoral-analysis, one row
+// per case: a copied exterior pasted back becomes the horn's wall under a new name; a copied section
+// comes back with its own copy of its profile; a copied horn fills a new project; everything
+// selected goes in one undo step and comes back with undo; a legacy .inp horn is imported, inserted
+// where the user clicks and analysed by zoral-analysis; and a plot window of the results area keeps
+// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
 #include "AnalysisManager.h"
 #include "AnalysisViewer.h"
 #include "EDIQuadSelector.h"
