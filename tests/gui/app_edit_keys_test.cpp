@@ -147,6 +147,8 @@ struct Reproduction {
     void (*run)(MainWindowEdits& test, ZoralGUI& gui);
 };
 
+void PrintTo(const Reproduction& row, std::ostream* os) { *os << row.name; }
+
 struct MainWindowEdits : ExampleOpen, ::testing::WithParamInterface<Reproduction> {
     static void copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& gui);
     static void importALegacyHornThatAnalyses(MainWindowEdits& test, ZoralGUI& gui);
