@@ -194,6 +194,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     connectActions();
     connectOptimisation();
     connectExteriorActions();
+    connectClipboardActions();
 
     QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));
     const std::pair<QToolBar*, const char*> bars[] = {

@@ -185,6 +185,11 @@ public slots:
     // Geometry import and corrugation lists.
     // Asks for a project or object file and imports a horn or a section of it.
     void importGeometry();
+    // Asks for a legacy horn input file (.inp) and inserts its corrugation list as for new sections.
+    void importZoral();
+    // Reads a legacy horn input file into a corrugation list and inserts it; a file that cannot be
+    // read is reported and changes nothing.
+    void insertLegacyGeometry(const QString& file);
     // Puts a corrugation list of the section's mesh in its place, as one undo step.
     void convertToCorrugationList(const std::shared_ptr<HornModule>& section);
     // The context action "Convert to corrugation list" of a section the analysis program can mesh.
@@ -200,6 +205,18 @@ public slots:
     void createSubreflector();
     void removeSubreflector();
     void importSubreflector();
+
+    // Copy, paste and delete of the 2D view's selection (ZoralGUIClipboard.cpp). With the keyboard
+    // focus in a plot window of the results area they act on that window's curves instead.
+    // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
+    void editCopy();
+    // Recreates the copied objects under free names: sections are inserted as new sections are (a
+    // copied horn brings its sections), an outer wall replaces the horn's.
+    void editPaste();
+    // Removes the selected sections, exterior or subreflector in one undo step.
+    void editDelete();
+    // Makes the outer wall object the horn's exterior, the old one taken away in the same step.
+    void addExteriorObject(const ClassBasePtr& exterior);
 
     // ---- optimisation launch (ZoralGUIOptimise.cpp)
     // The optimisation launcher over the current project; the views are refreshed afterwards.
@@ -218,6 +235,8 @@ private:
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     void connectEditingView();
     void connectGeometryImport();
+    // Copy, Paste and Delete, whose keys belong to the 2D view only.
+    void connectClipboardActions();
     // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
     // outlines drawn through points and of profiled sections.
     void connectExteriorActions();

@@ -1,5 +1,5 @@
-// ZoralGUIGeometryImport.cpp — the main window's geometry import and the conversion of a section
-// to a corrugation list, and the context action that offers it.
+// ZoralGUIGeometryImport.cpp — the main window's geometry import, the import of a legacy horn input
+// file, and the conversion of a section to a corrugation list with the context action that offers it.
 #include "AppInfo.h"
 #include "CorrugationListConversion.h"
 #include "GeometryImporter.h"
@@ -15,6 +15,7 @@
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace zoral::app {
@@ -55,6 +56,33 @@ void ZoralGUI::importGeometry()
             m_mainWindow);
     } catch (const TError& e) {
         zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+    }
+}
+
+void ZoralGUI::importZoral()
+{
+    if (!m_project)
+        return;
+    QSettings settings;
+    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
+                                    settings.value(key::currentPath, QDir::homePath()).toString(), tr("Input (*.inp)"));
+    if (file.isEmpty())
+        return;
+    insertLegacyGeometry(file);
+    settings.setValue(key::currentPath, QFileInfo(file).absolutePath());
+}
+
+void ZoralGUI::insertLegacyGeometry(const QString& file)
+{
+    try {
+        insertGeometry(HornModuleCorrugationList::importHornFile(file), true);
+    } catch (const TParseError& e) {
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL designer",
+                           tr("Failed to read file: ") + file + tr("\nThe file appears to be corrupted\n") + e.message,
+                           QMessageBox::Ok, QMessageBox::Ok});
+    } catch (const TError& e) {
+        // A file that is gone or unreadable, or a failure of the analysis program.
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDomNodeList>
 
 #include <deque>
+#include <map>
 #include <set>
 
 namespace zoral {
@@ -43,12 +44,16 @@ void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& obj
 
 QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
 {
-    QList<ClassBasePtr> result, created;
+    QList<ClassBasePtr> result;
+    // Each pasted object under the name it was copied with: references hold those names, also where
+    // the object had to take a new one because the name was in use (a paste into the same project).
+    std::map<std::string, ClassBasePtr> byCopiedName;
     PendingReferences pending;
     const QDomNodeList elements = root.elementsByTagName("object");
     for (int e = 0; e < elements.size(); ++e) {
         const QDomElement element = elements.at(e).toElement();
-        std::string name = element.attribute("name").toStdString();
+        const std::string copiedName = element.attribute("name").toStdString();
+        std::string name = copiedName;
         const std::string type = element.attribute("type").toStdString();
         // Clipboard text is outside input: a name that is no object name must not reach a command;
         // it gets a generated one instead.
@@ -61,7 +66,7 @@ QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
             continue;
         m_objects[object->name()] = object;
         result.append(object);
-        created.append(object);
+        byCopiedName.emplace(copiedName, object);  // the first of equal names wins
         const QDomNodeList attributes = element.elementsByTagName("attribute");
         for (int a = 0; a < attributes.size(); ++a) {
             const QDomElement attribute = attributes.at(a).toElement();
@@ -75,13 +80,12 @@ QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
     for (DecodeContext& ref : pending) {
         if (ref.referencedName.empty() || !ref.owner)
             continue;
-        for (const ClassBasePtr& candidate : created)
-            if (candidate->name() == ref.referencedName) {
-                ref.target = candidate;
-                ref.owner->resolveReference(ref);
-                result.removeAll(candidate);
-                break;
-            }
+        const auto found = byCopiedName.find(ref.referencedName);
+        if (found == byCopiedName.end())
+            continue;
+        ref.target = found->second;
+        ref.owner->resolveReference(ref);
+        result.removeAll(found->second);
     }
     return result;
 }

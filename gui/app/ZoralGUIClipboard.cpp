@@ -1,0 +1,220 @@
+// ZoralGUIClipboard.cpp — Copy, Paste and Delete of the Edit menu. In the geometry they copy the
+// 2D view's selection to the system clipboard as XML, paste it back as new objects and remove it by
+// undo commands. Their keys belong to the 2D view alone, so that a plot window of the results area
+// keeps Ctrl+C, Ctrl+V and Delete for its curves; the menu entries reach that window too while it
+// holds the keyboard focus.
+#include "ExteriorCommands.h"
+#include "Horn.h"
+#include "HornDesigner.h"
+#include "HornExteriorLinear.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "MirrorAccess.h"
+#include "MoveCommands.h"
+#include "ObjectFactory.h"
+#include "SectionCommands.h"
+#include "SubreflectorCommands.h"
+#include "Subreflectors.h"
+#include "TError.h"
+#include "UserDialogs.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDomDocument>
+#include <QMimeData>
+#include <QUndoStack>
+
+namespace zoral::app {
+
+namespace {
+
+const QString kClipboardFormat = QStringLiteral("KAVRO/zoral_serialized");
+const QString kDocumentName = QStringLiteral("serialized_zoral");
+
+// The plot window that holds the keyboard focus (the focus widget or one of its parents), if any.
+QWidget* focusedPlotWindow()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->inherits("PlotWidget"))
+            return w;
+    return nullptr;
+}
+
+// Hands an Edit entry to the focused plot window's own action; false when no plot window has the
+// focus.
+bool forwardToPlotWindow(const char* slot)
+{
+    QWidget* window = focusedPlotWindow();
+    return window && QMetaObject::invokeMethod(window, slot);
+}
+
+bool isExteriorObject(const ClassBasePtr& object) { return object && object->type() == "piecewise_linear_exterior"; }
+
+}  // namespace
+
+void ZoralGUI::connectClipboardActions()
+{
+    const std::pair<const char*, void (ZoralGUI::*)()> entries[] = {
+        {"actionCopy", &ZoralGUI::editCopy},
+        {"actionPaste", &ZoralGUI::editPaste},
+        {"actionDelete", &ZoralGUI::editDelete},
+    };
+    for (const auto& [name, slot] : entries) {
+        QAction* action = m_form.action(name);
+        connect(action, &QAction::triggered, this, slot);
+        // As window shortcuts these keys would be taken from every widget of the main window, the
+        // plot windows and the text fields among them; they fire in the 2D view and its rulers only.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_designer->addAction(action);
+    }
+    connect(m_form.action("actionImportZORAL"), &QAction::triggered, this, &ZoralGUI::importZoral);
+}
+
+void ZoralGUI::editCopy()
+{
+    if (forwardToPlotWindow("action_curves_Copy") || !m_proxy)
+        return;
+    QList<ClassBasePtr> objects;
+    for (const TObjectPtr& node : m_hornView->selection())
+        if (const ClassBasePtr object = node ? node->object() : nullptr)
+            objects.append(object);
+    if (objects.isEmpty())
+        return;
+    QDomDocument document(kDocumentName);
+    QDomElement root = document.createElement(kDocumentName);
+    document.appendChild(root);
+    m_proxy->objectsToXml(root, objects);
+    auto* data = new QMimeData;
+    data->setData(kClipboardFormat, document.toByteArray(1));
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void ZoralGUI::editPaste()
+{
+    if (forwardToPlotWindow("action_curves_Paste") || !m_project || !m_proxy)
+        return;
+    const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasFormat(kClipboardFormat))
+        return;
+    QDomDocument document;
+    if (!document.setContent(data->data(kClipboardFormat)))
+        return;  // not the text of a copy: nothing to paste
+    try {
+        const QList<ClassBasePtr> pasted = m_proxy->objectsFromXml(document.documentElement());
+        // An outer wall is no section: it takes the place of the horn's wall. A whole horn (the
+        // closed horn was copied) brings its sections and its wall.
+        QList<ClassBasePtr> sections;
+        ClassBasePtr exterior;
+        for (const ClassBasePtr& object : pasted) {
+            if (isExteriorObject(object)) {
+                exterior = object;
+            } else if (object->type() == "combined_horn_section") {
+                for (const ClassBasePtr& section : *geometry::member(object, "horn_sections").references)
+                    if (section)
+                        sections.append(section);
+                if (const ClassBasePtr wall = geometry::referenceOf(object, "horn_exterior"))
+                    exterior = wall;
+            } else {
+                sections.append(object);
+            }
+        }
+        // The sections first: into a project without a horn they bring the horn the wall needs.
+        if (!sections.isEmpty()) {
+            const ClassBasePtr combined = createAnalysisObjectAs("combined_horn_section", "pasted_sections");
+            if (!combined)
+                return;
+            for (const ClassBasePtr& section : sections)
+                geometry::member(combined, "horn_sections").references->push_back(section);
+            insertGeometry(combined, false);
+        }
+        if (exterior)
+            addExteriorObject(exterior);
+    } catch (const TError& e) {
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+    }
+}
+
+void ZoralGUI::addExteriorObject(const ClassBasePtr& exterior)
+{
+    const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
+    if (!horn || !isExteriorObject(exterior))
+        return;
+    QUndoCommand* add = editing::CommandCreateRemoveExterior::createForObject(
+        HornExteriorLinear::create(horn, exterior), m_project, horn);
+    if (!horn->exterior()) {
+        add->setText(tr("Import exterior"));
+        m_project->pushCommand(add);
+    } else {
+        QUndoCommand* remove = editing::CommandCreateRemoveExterior::createRemove(m_project, horn);
+        if (!remove) {  // the user keeps the wall that optimisation variables work on
+            delete add;
+            return;
+        }
+        CommandGroup* group = newCommandGroup(tr("Import exterior"));
+        group->addCommand(remove);
+        group->addCommand(add);
+        m_project->pushCommand(group);
+    }
+    if (m_proxy)
+        m_project->updateAnalysisModule(*m_proxy);
+    hornChanged();
+    geometryChanged();
+}
+
+void ZoralGUI::editDelete()
+{
+    if (forwardToPlotWindow("action_curves_Delete"))
+        return;
+    const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
+    const TObjectList selection = m_hornView->selection();
+    if (!horn || selection.empty()) {
+        selectionChanged(TObjectPtr());
+        return;
+    }
+    const auto removal = [&](const TObjectPtr& object) -> QUndoCommand* {
+        if (object == horn->exterior())
+            return editing::CommandCreateRemoveExterior::createRemove(m_project, horn);
+        if (horn->subreflector() && object == horn->subreflector())
+            return editing::CommandInsertRemoveSubreflector::createRemove(m_project);
+        return editing::CommandInsertRemoveSection::createRemove(m_project, object);
+    };
+    m_hornView->selectNone();
+    QUndoStack* stack = m_project->undoStack();
+    try {
+        if (selection.size() == 1) {
+            m_project->pushCommand(removal(selection.front()));
+        } else {
+            // One step for the user. Each removal is built against the horn the removals before it
+            // left (its neighbours, the mismatches at its joints), so it is built and done in turn;
+            // one the user declines (optimisation variables) leaves that object in place.
+            bool begun = false;  // no step at all when the user keeps everything
+            try {
+                for (const TObjectPtr& object : selection)
+                    if (QUndoCommand* command = removal(object)) {
+                        if (!begun)
+                            stack->beginMacro(tr("remove sections"));
+                        begun = true;
+                        m_project->pushCommand(command);
+                    }
+            } catch (...) {
+                if (begun)
+                    stack->endMacro();
+                throw;
+            }
+            if (begun)
+                stack->endMacro();
+        }
+        if (m_proxy)
+            m_project->updateAnalysisModule(*m_proxy);
+    } catch (const TError& e) {
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+    }
+    hornChanged();
+    geometryChanged();
+    selectionChanged(TObjectPtr());
+}
+
+}  // namespace zoral::app

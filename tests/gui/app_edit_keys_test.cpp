@@ -1,0 +1,563 @@
+// app_edit_keys_test.cpp — the main window's Copy, Paste and Delete and its legacy horn file import,
+// driven through its menus and keys with the example project and the real zoral-analysis, one row
+// per case: a copied exterior pasted back becomes the horn's wall under a new name; a copied section
+// comes back with its own copy of its profile; a copied horn fills a new project; everything
+// selected goes in one undo step and comes back with undo; a legacy .inp horn is imported, inserted
+// where the user clicks and analysed by zoral-analysis; and a plot window of the results area keeps
+// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
+#include "AnalysisManager.h"
+#include "AnalysisViewer.h"
+#include "EDIQuadSelector.h"
+#include "FancyTabWidget.h"
+#include "Horn.h"
+#include "HornDesigner.h"
+#include "HornExteriorLinear.h"
+#include "MirrorAccess.h"
+#include "PlotCurve.h"
+#include "PlotHandler.h"
+#include "PlotWidget.h"
+#include "SimpleModules.h"
+#include "TabStates.h"
+#include "ZoralProxy.h"
+#include "analysis_run.h"
+#include "app_example_fixture.h"
+#include "edi_fixture.h"
+#include "gui_test_support.h"
+
+#include <qwt_scale_map.h>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace zoral::app;
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The entry of a menu of the main window by its action's object name, as the user picks it.
+QAction* menuEntry(ZoralGUI& gui, const char* menu, const char* action)
+{
+    auto* m = gui.mainWindow()->findChild<QMenu*>(menu);
+    if (!m)
+        return nullptr;
+    for (QAction* a : m->actions())
+        if (a->objectName() == action)
+            return a;
+    return nullptr;
+}
+
+void pick(ZoralGUI& gui, const char* menu, const char* action)
+{
+    QAction* entry = menuEntry(gui, menu, action);
+    ASSERT_TRUE(entry) << menu << " " << action;
+    ASSERT_TRUE(entry->isEnabled()) << action;
+    entry->trigger();
+}
+
+// The values of a two-column table attribute.
+std::vector<std::pair<double, double>> values(const zoral::RealRows<2>& rows)
+{
+    std::vector<std::pair<double, double>> v;
+    for (const auto& row : rows)
+        v.emplace_back(row[0].value(), row[1].value());
+    return v;
+}
+
+// The main window shown and active, the 2D view holding the whole horn.
+void showActive(ZoralGUI& gui)
+{
+    gui.mainWindow()->resize(1000, 700);
+    gui.mainWindow()->show();
+    QApplication::setActiveWindow(gui.mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(gui.mainWindow()));
+    settleEvents();
+    gui.hornView()->zoomExtendsAll();
+    settleEvents();
+}
+
+QPoint toPixel(HornWidgetGL* view, const QPointF& metres)
+{
+    return view->window().toPixel(metres.x(), metres.y()).toPoint();
+}
+
+// A click in the middle of an outline: what a user does to select that part of the horn.
+void clickOutline(HornWidgetGL* view, const Outline& outline)
+{
+    ASSERT_GE(outline.size(), 2);
+    const QPointF a = outline.at(0), b = outline.at(1);
+    sendClick(view, toPixel(view, (a + b) / 2));
+}
+
+// The insert click at the horn's aperture joint.
+void clickAperture(HornWidgetGL* view, const Horn& horn)
+{
+    const QPoint p = toPixel(view, QPointF(horn.outputPoint().x().value(), 0));
+    sendMouse(view, QEvent::MouseMove, p);
+    sendClick(view, p);
+}
+
+// A shortcut key pressed and released with its modifier held, delivered as the platform does; the
+// presses of the modifier keys themselves are left out.
+void pressShortcut(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::simulateEvent(widget, true, key, modifiers, QString(), false);
+    QTest::simulateEvent(widget, false, key, modifiers, QString(), false);
+}
+
+// A click of the user into the 2D view: it selects what lies under it and gives the 2D view the
+// keyboard focus.
+void userClick(ZoralGUI& gui, QPoint pixel)
+{
+    QTest::mouseClick(gui.hornView(), Qt::LeftButton, Qt::NoModifier, pixel);
+    settleEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && gui.designer()->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+}
+
+std::vector<QString> stackTexts(QUndoStack* stack)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < stack->count(); ++i)
+        texts.push_back(stack->text(i));
+    return texts;
+}
+
+// The project's data folder beside its file, and the object file the last save wrote there.
+fs::path dataFolder(const ZoralGUI& gui) { return (gui.project()->fileName() + "_data").toStdString(); }
+std::string savedObjects(const ZoralGUI& gui) { return zoral_test::read_text(dataFolder(gui) / "geometry.kob"); }
+
+struct MainWindowEdits;
+struct Reproduction {
+    const char* name;
+    void (*run)(MainWindowEdits& test, ZoralGUI& gui);
+};
+
+void PrintTo(const Reproduction& row, std::ostream* os) { *os << row.name; }
+
+struct MainWindowEdits : ExampleOpen, ::testing::WithParamInterface<Reproduction> {
+    static void copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& gui);
+    static void importALegacyHornThatAnalyses(MainWindowEdits& test, ZoralGUI& gui);
+    static void plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gui);
+    static void copyAndPasteASectionWithItsProfile(MainWindowEdits& test, ZoralGUI& gui);
+    static void deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui);
+    static void copyTheWholeHornIntoANewProject(MainWindowEdits& test, ZoralGUI& gui);
+};
+
+// Edit > Copy of the exterior, Edit > Paste: the analysis program holds a second exterior object
+// with the copied nodes, which becomes the horn's wall in one undo step.
+void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn->exterior());
+    const zoral::ClassBasePtr original = horn->exterior()->object();
+    ASSERT_EQ(original->name(), "outside");
+    const auto nodes = values(geometry::rows2Of(original, "nodes"));
+    ASSERT_EQ(nodes.size(), 3u);
+
+    HornWidgetGL* view = gui.hornView();
+    clickOutline(view, horn->exterior()->outlinePoints());
+    ASSERT_EQ(view->selection(), TObjectList{horn->exterior()});
+    QApplication::clipboard()->clear();
+    pick(gui, "menuEdit", "actionCopy");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
+    const QString text = QString::fromUtf8(data->data("KAVRO/zoral_serialized"));
+    EXPECT_TRUE(text.startsWith("<!DOCTYPE serialized_zoral>")) << text.toStdString();
+    EXPECT_EQ(text.count("<object "), 1) << text.toStdString();
+    QDomDocument copied;
+    ASSERT_TRUE(copied.setContent(text));
+    const QDomElement object = copied.documentElement().firstChildElement("object");
+    EXPECT_EQ(object.attribute("name"), "outside");
+    EXPECT_EQ(object.attribute("type"), "piecewise_linear_exterior");
+    EXPECT_EQ(object.elementsByTagName("attribute").size(), static_cast<int>(original->memberCount()));
+
+    pick(gui, "menuEdit", "actionPaste");
+    const QSet<QString> exteriors = gui.proxy()->browseRealObjects("piecewise_linear_exterior", "");
+    ASSERT_TRUE(horn->exterior());
+    const zoral::ClassBasePtr pasted = horn->exterior()->object();
+    ASSERT_NE(pasted, original);
+    EXPECT_NE(pasted->name(), "outside");
+    EXPECT_TRUE(exteriors.contains(QString::fromStdString(pasted->name()))) << pasted->name();
+    EXPECT_EQ(values(geometry::rows2Of(pasted, "nodes")), nodes);
+    EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"Import exterior"});
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+
+    // Undo gives the horn its own wall back, redo the pasted one.
+    QUndoStack* stack = gui.project()->undoStack();
+    stack->undo();
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->object(), original);
+    stack->redo();
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->object(), pasted);
+
+    // The saved object file holds the new wall with the copied nodes, and the horn refers to it.
+    ASSERT_TRUE(gui.saveProject());
+    const std::string saved = savedObjects(gui);
+    EXPECT_NE(saved.find(pasted->name() + "  piecewise_linear_exterior"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("horn_exterior    : ref(" + pasted->name() + ")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("-1.45000E+02    2.10000E+01"), std::string::npos) << saved;
+}
+
+// File > Import > Legacy ZORAL Geometry: a broken file is refused with its reason; a good one waits
+// for the click at the aperture, goes in as one undo step, and the saved project analyses.
+void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const QDir folder(test.dir.filePath("legacy"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString broken = folder.filePath("broken.inp"), good = folder.filePath("extension-1.inp");
+    std::ofstream(broken.toStdString()) << "title\nline 2\nline 3\n1\n25.0 0.0 26.0\n";
+    // Two smooth steps widening the aperture from 25 to 27 mm; lengths in mm, SIGMA in 1e6 S/m.
+    std::ofstream(good.toStdString()) << "EXTENSION OF THE EXAMPLE HORN\n"
+                                         "two plain waveguide steps\n"
+                                         "a1 a1s a2 d del1 del2\n"
+                                         "2\n"
+                                         "25.0 0.0 26.0 0.0 5.0 5.0\n"
+                                         "26.0 0.0 27.0 0.0 2.5D+00 2.5d+00\n"
+                                         "end of modules\n"
+                                         "\n"
+                                         "comment\n"
+                                         "SIGMA follows\n"
+                                         "58.0\n";
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int modules = horn->moduleCount();
+    QUndoStack* stack = gui.project()->undoStack();
+
+    test.user.files = {broken};
+    pick(gui, "menuImport", "actionImportZORAL");
+    EXPECT_EQ(test.user.fileCaptions, std::vector<QString>{"Choose a file"});
+    ASSERT_EQ(test.user.questions.size(), 1u);
+    EXPECT_EQ(test.user.questions[0].title, "ZORAL designer");
+    // The reason, and then where in the file it was found.
+    const QString reason =
+        "Failed to read file: " + broken + "\nThe file appears to be corrupted\nToo few lines in file.\nImport failed!";
+    EXPECT_THAT(test.user.questions[0].text.toStdString(), ::testing::StartsWith(reason.toStdString()));
+    EXPECT_NE(gui.hornView()->state(), MouseInsert);
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(QSettings().value("MainWindow/CurrentPath").toString(), folder.absolutePath());
+    test.user.questions.clear();
+
+    test.user.files = {good};
+    pick(gui, "menuImport", "actionImportZORAL");
+    ASSERT_EQ(gui.hornView()->state(), MouseInsert);
+    EXPECT_EQ(stack->count(), 0);
+    clickAperture(gui.hornView(), *horn);
+    ASSERT_EQ(stackTexts(stack), std::vector<QString>{"insert section(s)"});
+    ASSERT_EQ(horn->moduleCount(), modules + 1);
+    const zoral::ClassBasePtr list = horn->moduleAt(modules)->object();
+    EXPECT_EQ(list->type(), "corrugation_list");
+    EXPECT_EQ(list->name(), "extension_1");
+    const auto& rows = geometry::member(list, "corrugations").rows9;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[1][4].value(), 2.5);  // del1 of 2.5D+00, in mm
+    EXPECT_EQ(geometry::unitOf(list, "conductivity").value(), 5.8e7);
+    stack->undo();
+    EXPECT_EQ(horn->moduleCount(), modules);
+    stack->redo();
+    EXPECT_EQ(horn->moduleCount(), modules + 1);
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+
+    // The saved project as zoral-analysis runs it: its object file, then the analysis.
+    ASSERT_TRUE(gui.saveProject());
+    const std::string saved = savedObjects(gui);
+    EXPECT_NE(saved.find("horn_sections    : sequence(ref(feed),ref(converter),ref(flare),ref(extension_1))"),
+              std::string::npos)
+        << saved;
+    const fs::path data = dataFolder(gui);
+    std::ofstream(data / "run.kmd") << "files read all geometry.kob\ncommand object horn1 get_modes\nquit\n";
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    const zoral_test::RunResult run = zoral_test::run_in(data, {"run.kmd", "run.out", "run.log"}, options);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    // Every frequency is analysed with the new sections as the horn's fourth part. A passive horn
+    // reflects at most what goes in (|reflection coefficient| < 1), and the interior's return loss
+    // printed before it is -20 log10 of that coefficient.
+    const std::string out = zoral_test::read_text(data / "run.out");
+    EXPECT_TRUE(QString::fromStdString(out).contains(
+        QRegularExpression(R"(^ +4 +extension_1$)", QRegularExpression::MultilineOption)))
+        << out;
+    const QRegularExpression moduleLine(R"(^ #[1-3]/3 +[0-9.]+ GHz +([0-9]+)/\1 +([0-9.]+) dB$)");
+    const QRegularExpression coefficient(R"(^ +REFLECTION COEFFICIENT: +([0-9.E+-]+)$)");
+    const QRegularExpression withExterior(R"(^ #[1-3]/3 +[0-9.]+ GHz +[0-9]+/[0-9]+\+ext +([0-9.]+) dB$)");
+    int coefficients = 0, exteriorLines = 0;
+    double lastReturnLoss = -1;
+    for (const std::string& line : zoral_test::lines(out)) {
+        const QString l = QString::fromStdString(line);
+        if (const auto m = moduleLine.match(l); m.hasMatch())
+            lastReturnLoss = m.captured(2).toDouble();
+        if (const auto m = coefficient.match(l); m.hasMatch()) {
+            ++coefficients;
+            const double gamma = m.captured(1).toDouble();
+            EXPECT_GT(gamma, 0);
+            EXPECT_LT(gamma, 1);
+            EXPECT_NEAR(lastReturnLoss, -20 * std::log10(gamma), 1e-3) << line;
+        }
+        if (const auto m = withExterior.match(l); m.hasMatch()) {
+            ++exteriorLines;
+            EXPECT_GT(m.captured(1).toDouble(), 0) << line;
+        }
+    }
+    EXPECT_EQ(coefficients, 3) << out;
+    EXPECT_EQ(exteriorLines, 3) << out;
+}
+
+// A plot window in the main window's results area: Ctrl+C, Ctrl+V and Delete act on its curves and
+// leave the horn alone; back in the 2D view, Delete removes the selected section.
+void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const QDir received(test.dir.filePath("received"));
+    ASSERT_TRUE(received.mkpath("."));
+    ASSERT_TRUE(edi_fixture::writeReturnLoss(received.filePath("rl.edi").toStdString()));
+    gui.tabWidget()->setCurrentIndex(kTabResults);
+    settleEvents();
+    test.user.files = {received.filePath("rl.edi")};
+    QAction* plotFromFile = gui.resultsTree()->findAction("plotReturnLossFromFile");
+    ASSERT_TRUE(plotFromFile);
+    ASSERT_TRUE(gui.form().menuAnalysis->actions().contains(plotFromFile));
+    plotFromFile->trigger();
+    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    ASSERT_TRUE(selector);
+    selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    // The set-up window stays for further plots; the user closes it and is back in the main window.
+    selector->close();
+    QApplication::setActiveWindow(gui.mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(gui.mainWindow()));
+    settleEvents();
+    auto* area = gui.mainWindow()->findChild<zoral::analysis::AnalysisViewer*>("plotArea");
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto* window = qobject_cast<PlotWidget*>(area->subWindowList()[0]->widget());
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_EQ(window->curves().size(), 1);
+    PlotCurve* curve = window->curves()[0];
+
+    // The user clicks the curve: it is selected and the window has the keyboard focus.
+    window->setFocus();
+    settleEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_EQ(QApplication::focusWidget(), window)
+        << QApplication::focusWidget()->metaObject()->className() << " " << window->focusPolicy();
+    const QPointF s = curve->sample(1);
+    const QPoint onCurve(qRound(window->canvasMap(curve->xAxis()).transform(s.x())),
+                         qRound(window->canvasMap(curve->yAxis()).transform(s.y())));
+    QTest::mouseClick(window->canvas(), Qt::LeftButton, Qt::NoModifier, onCurve);
+    ASSERT_EQ(window->selection(), QList<PlotCurve*>{curve});
+
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int modules = horn->moduleCount();
+    QUndoStack* stack = gui.project()->undoStack();
+    // Edit > Copy reaches the window in focus.
+    QApplication::clipboard()->clear();
+    pick(gui, "menuEdit", "actionCopy");
+    EXPECT_TRUE(PlotHandler::clipboardHasCurves());
+
+    // The keys go to the window itself: none of them fires an Edit entry of the main window.
+    std::vector<std::unique_ptr<QSignalSpy>> edits;
+    for (const char* name : {"actionCopy", "actionPaste", "actionDelete"})
+        edits.push_back(std::make_unique<QSignalSpy>(gui.form().action(name), &QAction::triggered));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(PlotHandler::clipboardHasCurves());
+    EXPECT_EQ(stack->count(), 0);  // a copy is no edit
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->curves().size(), 2);
+    EXPECT_EQ(stackTexts(stack), std::vector<QString>{"paste curve(s)"});
+    QTest::keyClick(window, Qt::Key_Delete);
+    ASSERT_EQ(window->curves().size(), 1);
+    EXPECT_NE(window->curves()[0], curve);  // the selected curve went, its pasted copy stays
+    EXPECT_EQ(stackTexts(stack), (std::vector<QString>{"paste curve(s)", "delete curve(s)"}));
+    EXPECT_EQ(horn->moduleCount(), modules);
+    EXPECT_TRUE(horn->exterior());
+    for (const auto& spy : edits)
+        EXPECT_EQ(spy->count(), 0);
+
+    // The same Delete key in the 2D view removes the section the user clicked.
+    gui.tabWidget()->setCurrentIndex(kTabGeometry);
+    settleEvents();
+    HornWidgetGL* view = gui.hornView();
+    view->zoomExtendsAll();
+    const HornModulePtr flare = horn->moduleAt(modules - 1);
+    const Outline wall = flare->outlinePoints();
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
+    ASSERT_EQ(view->selection(), TObjectList{flare});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(edits[2]->count(), 1);
+    EXPECT_EQ(horn->moduleCount(), modules - 1);
+    EXPECT_EQ(horn->indexOf(flare), -1);
+    EXPECT_EQ(stack->text(stack->count() - 1), "Delete section");
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+}
+
+// A section copied and pasted in its own project: the copy comes under new names, linked to its own
+// copy of the profile, and goes where the user clicks.
+void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int modules = horn->moduleCount();
+    const HornModulePtr converter = horn->moduleAt(1);
+    const zoral::ClassBasePtr section = converter->object();
+    ASSERT_EQ(section->name(), "converter");
+    const zoral::ClassBasePtr profile = geometry::referenceOf(section, "profile");
+    ASSERT_TRUE(profile);
+    HornWidgetGL* view = gui.hornView();
+    const Outline wall = converter->outlinePoints();
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
+    ASSERT_EQ(view->selection(), TObjectList{converter});
+    pick(gui, "menuEdit", "actionCopy");
+    // Ctrl+V in the 2D view is Edit > Paste.
+    pressShortcut(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view->state(), MouseInsert);
+    clickAperture(view, *horn);
+    ASSERT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
+    // The copy keeps its own radii: a mismatch joins it to the aperture.
+    ASSERT_EQ(horn->moduleCount(), modules + 2);
+    EXPECT_TRUE(std::dynamic_pointer_cast<HornModuleMismatch>(horn->moduleAt(modules)));
+    const zoral::ClassBasePtr copy = horn->moduleAt(modules + 1)->object();
+    EXPECT_EQ(copy->type(), "single_depth_mode_converter");
+    EXPECT_NE(copy->name(), "converter");
+    const zoral::ClassBasePtr copiedProfile = geometry::referenceOf(copy, "profile");
+    ASSERT_TRUE(copiedProfile);
+    EXPECT_NE(copiedProfile, profile);
+    EXPECT_NE(copiedProfile->name(), profile->name());
+    EXPECT_EQ(copiedProfile->type(), "linear_profile");
+    EXPECT_EQ(geometry::referenceOf(section, "profile"), profile);  // the original keeps its own
+    // Both copies are objects of the analysis program.
+    EXPECT_TRUE(gui.proxy()->objectExists(copy->name()));
+    EXPECT_TRUE(gui.proxy()->objectExists(copiedProfile->name()));
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+}
+
+// Everything selected, then Edit > Delete: the sections and the exterior go in one undo step, and undo
+// brings every one of them back, each with its object in the analysis program.
+void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    std::vector<zoral::ClassBasePtr> sections;
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        sections.push_back(horn->moduleAt(i)->object());
+    ASSERT_EQ(sections.size(), 3u);
+    const zoral::ClassBasePtr wall = horn->exterior()->object();
+    // Select All is switched off in the menu; its action still selects everything.
+    gui.form().action("actionSelectAll")->trigger();
+    ASSERT_EQ(gui.hornView()->selection().size(), 4u);  // three sections and the exterior
+    pick(gui, "menuEdit", "actionDelete");
+    QUndoStack* stack = gui.project()->undoStack();
+    EXPECT_EQ(stackTexts(stack), std::vector<QString>{"remove sections"});
+    EXPECT_TRUE(gui.hornView()->selection().empty());
+    const std::shared_ptr<Horn> after = gui.project()->horn();
+    EXPECT_TRUE(!after || (after->moduleCount() == 0 && !after->exterior()));
+    EXPECT_FALSE(gui.proxy()->objectExists("outside"));
+    EXPECT_FALSE(gui.proxy()->objectExists("flare"));
+
+    stack->undo();
+    const std::shared_ptr<Horn> back = gui.project()->horn();
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->moduleCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back->moduleAt(i)->object(), sections[static_cast<std::size_t>(i)]) << i;
+    ASSERT_TRUE(back->exterior());
+    EXPECT_EQ(back->exterior()->object(), wall);
+    for (const char* name : {"feed", "converter", "flare", "outside"})
+        EXPECT_TRUE(gui.proxy()->objectExists(name)) << name;
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+}
+
+// The closed horn copied, File > New, Edit > Paste: the new project's horn is made of copies of the
+// three sections, each with its profile, and the wall; saved, its object file holds them.
+void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    HornWidgetGL* view = gui.hornView();
+    const Outline wall = horn->moduleAt(2)->outlinePoints();
+    const QPoint onWall = toPixel(view, wall.at(wall.size() / 2));
+    // A click on a wall, one on empty space (which closes the horn again), one on the wall: the
+    // horn as a whole is selected.
+    userClick(gui, onWall);
+    userClick(gui, QPoint(3, 3));
+    ASSERT_FALSE(horn->isOpen());
+    userClick(gui, onWall);
+    ASSERT_EQ(view->selection(), TObjectList{horn});
+    pick(gui, "menuEdit", "actionCopy");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
+    // The horn, its three sections, their two profiles and the wall.
+    EXPECT_EQ(QString::fromUtf8(data->data("KAVRO/zoral_serialized")).count("<object "), 7);
+
+    {
+        ModalCloser closer;  // the start dialog of a new project
+        pick(gui, "menuFile", "actionNew");
+    }
+    ASSERT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
+    pick(gui, "menuEdit", "actionPaste");
+    const std::shared_ptr<Horn> pasted = gui.project()->horn();
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->moduleCount(), 3);
+    const char* const names[] = {"feed", "converter", "flare"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pasted->moduleAt(i)->object()->name(), names[i]) << i;
+    for (int i : {1, 2}) {
+        const zoral::ClassBasePtr profile = geometry::referenceOf(pasted->moduleAt(i)->object(), "profile");
+        ASSERT_TRUE(profile) << i;
+        EXPECT_EQ(profile->type(), "linear_profile");
+    }
+    ASSERT_TRUE(pasted->exterior());
+    EXPECT_EQ(pasted->exterior()->object()->name(), "outside");
+    EXPECT_EQ(values(geometry::rows2Of(pasted->exterior()->object(), "nodes")),
+              (std::vector<std::pair<double, double>>{{0, 33}, {-100, 21}, {-145, 21}}));
+    EXPECT_NEAR(pasted->length().value(), 0.140, 1e-12);  // 20 + 20 + 100 mm
+    EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+
+    QDir().mkpath(test.dir.filePath("new"));
+    test.user.files = {test.dir.filePath("new/pasted.zoral")};
+    ASSERT_TRUE(gui.saveProject());
+    const std::string saved = savedObjects(gui);
+    const std::string hornName = gui.project()->hornObject()->name();
+    EXPECT_NE(saved.find(hornName + "  combined_horn_section"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("horn_sections    : sequence(ref(feed),ref(converter),ref(flare))"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("horn_exterior    : ref(outside)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("profile          : ref(flare_profile)"), std::string::npos) << saved;
+}
+
+const Reproduction kReproductions[] = {
+    {"CopyTheWholeHornIntoANewProject", &MainWindowEdits::copyTheWholeHornIntoANewProject},
+    {"DeleteEverythingSelectedInOneStep", &MainWindowEdits::deleteEverythingSelectedInOneStep},
+    {"CopyAndPasteASectionWithItsProfile", &MainWindowEdits::copyAndPasteASectionWithItsProfile},
+    {"CopyAndPasteTheExterior", &MainWindowEdits::copyAndPasteTheExterior},
+    {"ImportALegacyHornThatAnalyses", &MainWindowEdits::importALegacyHornThatAnalyses},
+    {"PlotWindowInTheResultsAreaKeepsItsKeys", &MainWindowEdits::plotWindowKeepsItsKeys},
+};
+
+}  // namespace
+
+TEST_P(MainWindowEdits, ThroughMenusAndKeys)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    GetParam().run(*this, gui);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MainWindowEdits, ::testing::ValuesIn(kReproductions),
+                         [](const ::testing::TestParamInfo<Reproduction>& info) { return info.param.name; });
