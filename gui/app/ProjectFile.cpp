@@ -318,7 +318,9 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
             return false;
         }
         kept = QFile::decodeName(pattern);
-        // rename(2) takes the place of an empty folder in one step.
+        // rename(2) takes the place of an empty folder in one step; a link cannot take a folder's.
+        if (dataInfo.isSymLink())
+            QDir().rmdir(kept);
         if (!renamePath(data, kept, error)) {
             QDir().rmdir(kept);
             return false;
@@ -336,7 +338,10 @@ bool putStagedProjectInPlace(const QString& staged, const QString& target, QStri
             renamePath(kept, data, ignored);
         return false;
     }
-    if (!kept.isEmpty() && !QDir(kept).removeRecursively())
+    // A data folder that was a link goes as a link: the folder it names is not this project's to delete.
+    const bool removed =
+        kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
+    if (!removed)
         qDebug().noquote() << "Could not remove the earlier data folder kept as" << kept;
     return true;
 }

@@ -206,12 +206,12 @@ TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
         makeDirty(gui);
         user.files = {target};
         action(gui, "actionSaveAs")->trigger();
-        ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
-        EXPECT_TRUE(user.questions[0].text.contains(row.reason)) << user.questions[0].text.toStdString();
+        EXPECT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+        const QString told = user.questions.empty() ? QString() : user.questions[0].text;
+        EXPECT_TRUE(told.contains(row.reason)) << told.toStdString();
         // The user is told of the names they chose, not of the temporaries behind them.
-        EXPECT_TRUE(user.questions[0].text.contains(dataFolderOf(target)) || user.questions[0].text.contains(target))
-            << user.questions[0].text.toStdString();
-        EXPECT_FALSE(user.questions[0].text.contains("/.copy.zoral.")) << user.questions[0].text.toStdString();
+        EXPECT_TRUE(told.contains(dataFolderOf(target)) || told.contains(target)) << told.toStdString();
+        EXPECT_FALSE(told.contains("/.copy.zoral.")) << told.toStdString();
         EXPECT_EQ(snapshot(work.filePath("disk")), targetBefore);
         EXPECT_EQ(gui.project()->fileName(), original);
         EXPECT_EQ(gui.mainWindow()->windowTitle(), title(original));
@@ -291,6 +291,46 @@ TEST_F(ProjectFiles, SaveAsOverTheFolderThatHoldsTheProjectIsRefused)
     EXPECT_EQ(user.questions[0].text, "Cannot save the project into a folder that holds the original project!");
     EXPECT_EQ(snapshot(dir.path()), before);
     EXPECT_EQ(gui.project()->fileName(), original);
+}
+
+// Putting a staged project in place, file by file: an earlier data folder goes only once the new
+// one is there, and one that was a link goes as a link, the folder it names left alone.
+TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
+{
+    struct Row {
+        const char* name;
+        bool existing, linked;
+    };
+    const Row rows[] = {{"no project there", false, false},
+                        {"a project there", true, false},
+                        {"a project whose data folder is a link", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("p.zoral");
+        const QString elsewhere = dir.filePath("elsewhere");
+        writeBytes(elsewhere + "/geometry.kob", "linked objects");
+        if (row.existing) {
+            writeBytes(target, "old file");
+            if (row.linked)
+                ASSERT_TRUE(QFile::link(elsewhere, dataFolderOf(target)));
+            else
+                writeBytes(dataFolderOf(target) + "/geometry.kob", "old objects");
+        }
+        QString staged, error;
+        ASSERT_TRUE(reserveStagedProject(target, staged, error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(staged).absolutePath(), dir.path());
+        EXPECT_TRUE(QFileInfo(staged).fileName().startsWith(".p.zoral."));
+        writeBytes(staged, "new file");
+        writeBytes(dataFolderOf(staged) + "/geometry.kob", "new objects");
+        ASSERT_TRUE(putStagedProjectInPlace(staged, target, error)) << error.toStdString();
+        EXPECT_EQ(bytesOf(target), "new file");
+        EXPECT_EQ(bytesOf(dataFolderOf(target) + "/geometry.kob"), "new objects");
+        EXPECT_FALSE(QFileInfo(dataFolderOf(target)).isSymLink());
+        EXPECT_EQ(bytesOf(elsewhere + "/geometry.kob"), "linked objects");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"elsewhere", "p.zoral", "p.zoral_data"}));
+    }
 }
 
 namespace {
