@@ -2,9 +2,20 @@
 #include "AppSettings.h"
 
 #include "AppInfo.h"
+#include "UserDialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace zoral::app {
 
@@ -26,6 +37,53 @@ void normaliseSettings()
     if (low <= 0)
         low = 0.1;
     s.setValue(key::freqLow, low);
+}
+
+namespace {
+
+// The store says only that it could not write. A probe beside the file, as large as the file and
+// synced, gets the system's reason (a full disk, a read-only folder) without touching the file.
+QString writeFailureReason(const QString& file)
+{
+    const QFileInfo info(file);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const std::string block(static_cast<size_t>(std::max<qint64>(info.size(), 1) + 4096), '\n');
+    int failure = 0;
+    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0)
+        failure = errno != 0 ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(pattern.constData());
+    return failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : QObject::tr("access denied");
+}
+
+}  // namespace
+
+bool syncSettings(QString& error)
+{
+    QSettings s;
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return true;
+    error = QObject::tr("Cannot write file %1: %2").arg(s.fileName(), writeFailureReason(s.fileName()));
+    return false;
+}
+
+bool saveSettings(QWidget* parent)
+{
+    static bool told = false;
+    QString error;
+    if (syncSettings(error)) {
+        told = false;
+        return true;
+    }
+    if (!told)
+        ask(parent, {QMessageBox::Warning, "ZORAL", QObject::tr("The settings could not be saved.") + "\n" + error,
+                     QMessageBox::Ok, QMessageBox::Ok});
+    told = true;
+    return false;
 }
 
 QStringList addRecentFile(const QString& file)

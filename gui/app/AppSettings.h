@@ -6,12 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace zoral::app {
 
 // Reads the marker size, snap distance, default units and default design frequency and writes them
 // back, so that every such key exists after the first start; a design frequency of 0 or less
 // becomes 0.1.
 void normaliseSettings();
+
+// Writes what the settings store holds to its file now. The store replaces its file through a
+// temporary beside it (Qt's QSaveFile, synced and renamed), so a write that fails keeps the earlier
+// file; false then with "Cannot write file <file>: <reason>".
+bool syncSettings(QString& error);
+// syncSettings, a failure told to the user (a warning "ZORAL") once until a write succeeds again,
+// so that every later change does not ask again while the disk stays full.
+bool saveSettings(QWidget* parent);
 
 // The list "MainWindow/recentFileList" with file moved (or added) to the front, one entry per
 // exact path, cut to "MainWindow/recentSize"; stored and returned.

@@ -14,6 +14,14 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace zoral::app {
 
 QMap<QString, QString> splitProjectSections(const QByteArray& bytes)
@@ -69,6 +77,8 @@ QDomDocument readSetupDocument(const QString& text)
 }
 
 namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool isProjectRoot(const QDomElement& root)
 {
@@ -171,33 +181,71 @@ bool isSameOrBelow(const QString& folder, const QString& candidate)
     return b.size() >= a.size() && b.startsWith(a, Qt::CaseInsensitive) && (b.size() == a.size() || b[a.size()] == '/');
 }
 
-bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination)
+namespace {
+
+// One file through the program's file writer: a full disk or a cut copy leaves no half file behind,
+// and the failure names the file and the system's reason.
+bool copyFile(const QString& from, const QString& to, QString& error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QObject::tr("Cannot open file %1: %2").arg(from, in.errorString());
+        return false;
+    }
+    zoral::AtomicFile out;
+    std::string why;
+    if (out.open(QFile::encodeName(to).toStdString(), why) != 0) {
+        error = QString::fromLocal8Bit(why.c_str());
+        return false;
+    }
+    for (QByteArray block = in.read(1 << 20); !block.isEmpty(); block = in.read(1 << 20))
+        if (!out.write(std::string_view(block.constData(), static_cast<size_t>(block.size()))))
+            break;
+    if (in.error() != QFileDevice::NoError) {
+        error = QObject::tr("Cannot read file %1: %2").arg(from, in.errorString());
+        return false;  // out is abandoned: no half copy
+    }
+    if (out.commit(why) != 0) {
+        error = QString::fromLocal8Bit(why.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copyFolder(const QString& source, const QString& destination, QString& error)
 {
     QDir to(destination);
     if (!to.exists() && !QDir().mkpath(destination)) {
-        ask(parent, {QMessageBox::Information, QObject::tr("Save as"),
-                     QObject::tr("Could not create destination directory \"%1\"").arg(to.absolutePath()),
-                     QMessageBox::Ok, QMessageBox::Ok});
+        error = QObject::tr("Could not create destination directory \"%1\"").arg(to.absolutePath()) + "\n" +
+                systemReason(errno);
         return false;
     }
     const QDir from(source);
     for (const QFileInfo& f :
-         from.entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
-        const QString target = to.filePath(f.fileName());
-        QFile::remove(target);
-        if (!QFile::copy(f.absoluteFilePath(), target)) {
+         from.entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::Hidden, QDir::Name))
+        if (!copyFile(f.absoluteFilePath(), to.filePath(f.fileName()), error)) {
             // A project copy without its objects or results is no copy: say which file failed.
-            ask(parent, {QMessageBox::Information, QObject::tr("Save as"),
-                         QObject::tr("Could not copy \"%1\" to \"%2\"").arg(f.absoluteFilePath(), target),
-                         QMessageBox::Ok, QMessageBox::Ok});
+            error =
+                QObject::tr("Could not copy \"%1\" to \"%2\"").arg(f.absoluteFilePath(), to.filePath(f.fileName())) +
+                "\n" + error;
             return false;
         }
-    }
     for (const QFileInfo& d : from.entryInfoList(
              QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-        if (!copyDataFolder(parent, d.absoluteFilePath(), to.filePath(d.fileName())))
+        if (!copyFolder(d.absoluteFilePath(), to.filePath(d.fileName()), error))
             return false;
     return true;
+}
+
+bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination)
+{
+    QString error;
+    if (copyFolder(source, destination, error))
+        return true;
+    ask(parent, {QMessageBox::Information, QObject::tr("Save as"), error, QMessageBox::Ok, QMessageBox::Ok});
+    return false;
 }
 
 bool removeDataFolder(const QString& folder)
@@ -214,6 +262,95 @@ bool removeDataFolder(const QString& folder)
     if (dir.cdUp())
         dir.rmdir(name);
     return true;
+}
+
+namespace {
+
+// rename(2) with the reason on failure: "Cannot rename <from> to <to>: <reason>".
+bool renamePath(const QString& from, const QString& to, QString& error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    error = QObject::tr("Cannot rename %1 to %2: %3").arg(from, to, systemReason(errno));
+    return false;
+}
+
+// "<folder>/.<name>.XXXXXX": the pattern of a hidden temporary beside path.
+QByteArray temporaryPattern(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+}
+
+}  // namespace
+
+bool reserveStagedProject(const QString& target, QString& staged, QString& error)
+{
+    QByteArray pattern = temporaryPattern(target);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    staged = QFile::decodeName(pattern);
+    // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
+    if (QFileInfo::exists(dataFolderOf(staged))) {
+        QFile::remove(staged);
+        error = systemReason(EEXIST);
+        return false;
+    }
+    return true;
+}
+
+bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error)
+{
+    const QString data = dataFolderOf(target), stagedData = dataFolderOf(staged);
+    QString kept;  // the target's earlier data folder until the new one is in place
+    const QFileInfo dataInfo(data);
+    if (dataInfo.exists() || dataInfo.isSymLink()) {
+        if (!dataInfo.isDir()) {
+            error = QObject::tr("Cannot replace %1: %2").arg(data, systemReason(ENOTDIR));
+            return false;
+        }
+        QByteArray pattern = temporaryPattern(data);
+        if (!::mkdtemp(pattern.data())) {
+            error = QObject::tr("Cannot replace %1: %2").arg(data, systemReason(errno));
+            return false;
+        }
+        kept = QFile::decodeName(pattern);
+        // rename(2) takes the place of an empty folder in one step; a link cannot take a folder's.
+        if (dataInfo.isSymLink())
+            QDir().rmdir(kept);
+        if (!renamePath(data, kept, error)) {
+            QDir().rmdir(kept);
+            return false;
+        }
+    }
+    QString ignored;
+    if (!renamePath(stagedData, data, error)) {
+        if (!kept.isEmpty())
+            renamePath(kept, data, ignored);
+        return false;
+    }
+    if (!renamePath(staged, target, error)) {
+        renamePath(data, stagedData, ignored);
+        if (!kept.isEmpty())
+            renamePath(kept, data, ignored);
+        return false;
+    }
+    // A data folder that was a link goes as a link: the folder it names is not this project's to delete.
+    const bool removed =
+        kept.isEmpty() || (dataInfo.isSymLink() ? QFile::remove(kept) : QDir(kept).removeRecursively());
+    if (!removed)
+        qDebug().noquote() << "Could not remove the earlier data folder kept as" << kept;
+    return true;
+}
+
+void discardStagedProject(const QString& staged)
+{
+    QDir(dataFolderOf(staged)).removeRecursively();
+    QFile::remove(staged);
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)

@@ -46,11 +46,27 @@ QString dataFolderOf(const QString& projectFile);
 // True when candidate is folder itself or lies below it (absolute paths, compared without regard
 // to case).
 bool isSameOrBelow(const QString& folder, const QString& candidate);
-// Copies the readable files and subfolders (no symbolic links) of source into destination; the
-// first file that cannot be copied is reported (information box "Save as") and ends the copy.
+// Copies the readable files and subfolders (no symbolic links) of source into destination, each
+// file through the program's file writer; the first failure ends the copy, with what failed and the
+// system's reason in error.
+bool copyFolder(const QString& source, const QString& destination, QString& error);
+// copyFolder, its failure reported in an information box "Save as".
 bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination);
 // Removes the writable files and readable subfolders, then the folder itself.
 bool removeDataFolder(const QString& folder);
+
+// A project written whole under temporary names beside its target before it takes the target's
+// place, so that a save that fails half way leaves the target (an existing project or nothing) as
+// it was. The staged project file is the hidden ".<target name>.XXXXXX" beside the target, made
+// empty here; its data folder is dataFolderOf(staged). False with the system's reason in error.
+bool reserveStagedProject(const QString& target, QString& staged, QString& error);
+// Puts the staged project file and its data folder in place of target's. An existing data folder
+// of the target is kept under a temporary name until both have been renamed into place, and only
+// then removed; when a rename fails, everything is renamed back. False with the folder or file and
+// the system's reason in error.
+bool putStagedProjectInPlace(const QString& staged, const QString& target, QString& error);
+// Removes a staged project that did not take its target's place.
+void discardStagedProject(const QString& staged);
 
 // Replaces path with bytes through the program's one file writer (a temporary file in the same
 // folder, synced and renamed), so that a failed write leaves the earlier file intact; false with

@@ -313,6 +313,7 @@ void ZoralGUI::addRecentFile(const QString& file)
 {
     app::addRecentFile(file);
     updateRecentFileActions();
+    saveSettings(m_mainWindow);
 }
 
 void ZoralGUI::updateRecentFileActions()
@@ -398,8 +399,12 @@ void ZoralGUI::setGrid(bool on)
 
 void ZoralGUI::quit()
 {
-    if (requestQuit())
+    if (requestQuit()) {
+        // Written here as well as on destruction, while a failure can still be told.
+        writeWindowSettings();
+        saveSettings(m_mainWindow);
         QCoreApplication::exit(0);
+    }
 }
 
 bool ZoralGUI::requestQuit()
@@ -486,8 +491,10 @@ void ZoralGUI::about()
 void ZoralGUI::preferences()
 {
     ProjectProperties dialog(kApplicationName, kProgramVersion, m_mainWindow);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         m_defaultLengthUnit = QSettings().value(key::lengthUnit, "mm").toString();
+        saveSettings(m_mainWindow);
+    }
 }
 
 }  // namespace zoral::app

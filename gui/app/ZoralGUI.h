@@ -97,7 +97,9 @@ public:
 
     // Project files.
     void openProject(const QString& file);
-    bool writeProjectFile(QString file);
+    // Writes the project to file and its data folder; shownAs (when file is a temporary) is the
+    // name its messages give.
+    bool writeProjectFile(QString file, QString shownAs = {});
     // The quit road without ending the event loop: true when the program may end.
     bool requestQuit();
 

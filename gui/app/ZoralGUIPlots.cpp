@@ -10,6 +10,7 @@
 #include "PlotHandler.h"
 #include "ZoralGUI.h"
 
+#include <QDialog>
 #include <QSplitter>
 
 namespace zoral::app {
@@ -26,6 +27,16 @@ void ZoralGUI::createPlotArea(QSplitter* splitter)
     // The plot windows' "View and export" entries open the data export dialog.
     PlotDataExporter::installForPlotWindows();
     connect(m_plotViewer, &PlotViewer::alterWindowContents, this, &ZoralGUI::onAlterAnalysisWindow);
+    // A project that goes takes its result windows along: the next project's runs have the same
+    // names, and a window left open would show the old horn's results under them. The results
+    // tree's own non-modal choosers name the old runs too.
+    connect(this, &ZoralGUI::closeAllAnalysisWindows, m_plotViewer, [this] {
+        m_plotViewer->closeAllSubWindows();
+        for (QDialog* chooser : m_results->findChildren<QDialog*>())
+            if (chooser->isVisible() && !chooser->isModal())
+                chooser->close();
+    });
+    connect(this, &ZoralGUI::closeAllEDIFiles, m_plotHandler, &PlotHandler::releaseAllEdiFiles);
     // The aperture radius of the horn on the screen sizes the aperture-field calculations.
     m_results->setApertureRadius([this]() {
         const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;

@@ -173,19 +173,20 @@ void ZoralGUI::openProject(const QString& file)
 
 void ZoralGUI::loadProject()
 {
-    if (!newProject(false))
-        return;
+    // The chooser comes first: cancelling it leaves the open project, its windows and its changes
+    // as they are. Only a chosen file replaces the project (openProject asks about its changes).
     QSettings s;
     const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
                                     s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
     if (file.isEmpty())
         return;
-    openProject(file);
     s.setValue(key::currentPath, QFileInfo(file).absolutePath());
+    openProject(file);
     updateWindowTitle();
 }
 
-bool ZoralGUI::writeProjectFile(QString file)
+// shownAs: the name the user knows the file by, when file is a temporary that takes its place later.
+bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
 {
     if (!m_proxy || !m_project)
         return false;
@@ -195,6 +196,8 @@ bool ZoralGUI::writeProjectFile(QString file)
     QDir().mkpath(dataFolder);
     const QString objectFile = dataFolder + "/" + kObjectFileName;
     const QString oldName = m_project->fileName();
+    // The temporary's names never reach the user: its data folder is the shown file's.
+    const auto shown = [&](QString text) { return shownAs.isEmpty() ? text : text.replace(file, shownAs); };
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
@@ -210,12 +213,13 @@ bool ZoralGUI::writeProjectFile(QString file)
             m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
             m_project->setFileName(oldName);
             warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
-                                   .arg(QFileInfo(file).absoluteFilePath()));
+                                       .arg(QFileInfo(shown(file)).absoluteFilePath()) +
+                                   "\n" + shown(reason));
             return false;
         }
     } catch (const TError& e) {
         m_project->setFileName(oldName);
-        warn(m_mainWindow, e.message, QMessageBox::Critical);
+        warn(m_mainWindow, shown(e.message), QMessageBox::Critical);
         return false;
     }
     m_project->setFileName(file);
@@ -252,14 +256,49 @@ bool ZoralGUI::saveProjectAs()
         warn(m_mainWindow, tr("Cannot save a copy of the project to a subfolder of the original project!"));
         return false;
     }
-    if (QDir(newData).exists())
-        removeDataFolder(newData);
-    if (!neverSaved(name))
-        copyDataFolder(m_mainWindow, oldData, newData);
-    const bool written = writeProjectFile(file);
+    // The target's data folder is replaced: it must not hold the project being saved.
+    if (!neverSaved(name) && isSameOrBelow(newData, name)) {
+        warn(m_mainWindow, tr("Cannot save the project into a folder that holds the original project!"));
+        return false;
+    }
     s.setValue(key::currentPath, QFileInfo(file).absolutePath());
+    // The copy is written whole under temporary names beside the target (the data folder copied,
+    // the objects and the project file written) and only then put in place, so a failure on the
+    // way leaves the target, an existing project there, and the open project's name as they were.
+    QString staged, reason;
+    if (!reserveStagedProject(file, staged, reason)) {
+        ask(m_mainWindow,
+            {QMessageBox::Information, tr("Save as"),
+             tr("Could not create destination directory \"%1\"").arg(QFileInfo(newData).absoluteFilePath()) + "\n" +
+                 reason,
+             QMessageBox::Ok, QMessageBox::Ok});
+        return false;
+    }
+    const auto shown = [&](QString text) { return text.replace(staged, file); };
+    if (!neverSaved(name) && !copyFolder(oldData, dataFolderOf(staged), reason)) {
+        discardStagedProject(staged);
+        ask(m_mainWindow, {QMessageBox::Information, tr("Save as"), shown(reason), QMessageBox::Ok, QMessageBox::Ok});
+        return false;
+    }
+    if (!writeProjectFile(staged, file)) {
+        discardStagedProject(staged);
+        return false;
+    }
+    if (!putStagedProjectInPlace(staged, file, reason)) {
+        discardStagedProject(staged);
+        m_project->undoStack()->resetClean();  // nothing was saved: quitting must ask again
+        m_project->setFileName(name);
+        updateWindowTitle();
+        warn(m_mainWindow, tr("Failed to write project file %1. Please check that you have write permissions.")
+                                   .arg(QFileInfo(file).absoluteFilePath()) +
+                               "\n" + shown(reason));
+        return false;
+    }
+    m_project->setFileName(file);
+    updateWindowTitle();
+    attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
-    return written;
+    return true;
 }
 
 void ZoralGUI::exportCad()

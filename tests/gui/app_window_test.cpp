@@ -246,8 +246,12 @@ TEST_F(Window, AFailedWriteIsReportedAndLeavesTheProjectModified)
     QDir().mkpath(dir.filePath("taken.zoral"));
     EXPECT_FALSE(gui.writeProjectFile(dir.filePath("taken.zoral")));
     ASSERT_EQ(user.questions.size(), 1u);
-    EXPECT_EQ(user.questions[0].text, "Failed to write project file " + dir.filePath("taken.zoral") +
-                                          ". Please check that you have write permissions.");
+    // The file and the system's reason.
+    EXPECT_EQ(user.questions[0].text.toStdString(),
+              ("Failed to write project file " + dir.filePath("taken.zoral") +
+               ". Please check that you have write permissions.\nCannot open file " + dir.filePath("taken.zoral") +
+               ": Is a directory")
+                  .toStdString());
     EXPECT_FALSE(gui.project()->isClean());
     EXPECT_TRUE(gui.mainWindow()->isWindowModified());
     EXPECT_EQ(gui.project()->fileName(), kUntitled);

@@ -1,0 +1,535 @@
+// app_project_files_test.cpp — the user's work on disk, through the real main window and the real
+// zoral-analysis: a Save As that fails (read-only folder, full disk) changes neither its target nor
+// the open project, a Save As over a project replaces it only whole, Open asks for the file before
+// it lets the project go, New closes the old project's result windows, and the project file and
+// the settings keep their earlier contents when the disk is full or read-only. The full and
+// read-only disks are small tmpfs mounts; the tests are skipped where mounting is not allowed.
+#include "AnalysisManager.h"
+#include "AnalysisViewer.h"
+#include "AppInfo.h"
+#include "DomModel.h"
+#include "HornProject.h"
+#include "ProjectFile.h"
+#include "ZoralGUI.h"
+#include "app_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUndoCommand>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+
+using namespace zoral::app;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every file below folder (hidden ones too) with its bytes: a folder left as it was compares equal.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = it.fileInfo().isDir() ? QByteArray("<folder>") : bytesOf(path);
+    }
+    return files;
+}
+
+// A tmpfs of a few pages mounted on a folder of its own for the life of the object, which can be
+// filled up or made read-only; unmounted (lazily, should a file still be open) when it goes.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kilobytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const std::string options = "size=" + std::to_string(kilobytes) + "k";
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) == 0)
+            m_mounted = true;
+        else
+            m_why = std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted && ::umount(QFile::encodeName(m_folder).constData()) != 0)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    std::string why() const { return "cannot mount a tmpfs on " + m_folder.toStdString() + ": " + m_why; }
+    // Fills the disk to its last byte but `spare`.
+    void fill(qint64 spare = 0)
+    {
+        QFile filler(m_folder + "/.filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        if (spare > 0)
+            ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - spare)));
+        if (spare == 0) {
+            QFile probe(m_folder + "/.probe");
+            ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+            EXPECT_FALSE(probe.write("x") == 1 && probe.flush()) << "the disk is not full";
+            probe.close();
+            probe.remove();
+        }
+    }
+    void makeReadOnly()
+    {
+        ASSERT_EQ(::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                  0)
+            << std::strerror(errno);
+        QFile probe(m_folder + "/.probe");
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable";
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+#define MOUNT_OR_SKIP(disk) \
+    if (!(disk).mounted())  \
+    GTEST_SKIP() << (disk).why() << " (needs root or CAP_SYS_ADMIN)"
+
+struct ProjectFiles : ::testing::Test {
+    ProjectFiles()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    }
+    QAction* action(ZoralGUI& gui, const char* name) { return gui.form().action(name); }
+    // File > Open Project with the file the user picks in the chooser.
+    void openByMenu(ZoralGUI& gui, const QString& file)
+    {
+        user.files = {file};
+        action(gui, "actionLoad")->trigger();
+        ASSERT_EQ(gui.project()->fileName(), file) << user.texts().join("\n").toStdString();
+        ASSERT_TRUE(gui.project()->hasValidHorn());
+        user.questions.clear();
+    }
+    static void makeDirty(ZoralGUI& gui) { gui.project()->pushCommand(new QUndoCommand("edit")); }
+    QString title(const QString& file) const { return file + "[*] - KAVRO ZORAL"; }
+
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+// A Save As that cannot be completed leaves its target as it was (nothing new, an existing project
+// whole) and the open project where it is: its title, Save and the save offered on Exit all still
+// write the original file.
+TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
+{
+    struct Row {
+        const char* name;
+        bool existingProject;  // a project is already there under the chosen name
+        bool readOnly;
+        qint64 spare;  // bytes left on the full disk
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"into a read-only folder", false, true, 0, "Read-only file system"},
+        {"over a project on a full disk", true, false, 0, "No space left on device"},
+        {"over a project, the disk filling up during the copy", true, false, 24 * 1024, "No space left on device"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir work;
+        const QString original = app_test::copyExampleProject(work.path());
+        // Results of a run the copy must take along: more than the disk of the filling row holds.
+        writeBytes(dataFolderOf(original) + "/Analysis_0001/S/cut.edi", QByteArray(96 * 1024, 'c'));
+        SmallDisk disk(work.filePath("disk"), 256);
+        MOUNT_OR_SKIP(disk);
+        const QString target = work.filePath("disk/copy.zoral");
+        if (row.existingProject) {
+            writeBytes(target, bytesOf(original));
+            writeBytes(dataFolderOf(target) + "/geometry.kob", "the other project's objects");
+            writeBytes(dataFolderOf(target) + "/Analysis_0001/S/cut.edi", "the other project's results");
+        }
+        if (row.readOnly)
+            disk.makeReadOnly();
+        else
+            disk.fill(row.spare);
+        const auto targetBefore = snapshot(work.filePath("disk"));
+
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        ASSERT_TRUE(gui.isConnected());
+        openByMenu(gui, original);
+        user.files = {dir.filePath("before.zoral")};
+        action(gui, "actionSaveAs")->trigger();  // the reference the original must equal later
+        const QByteArray savedBefore = bytesOf(dir.filePath("before.zoral"));
+        ASSERT_TRUE(savedBefore.startsWith("[Comment]\n")) << savedBefore.toStdString();
+        openByMenu(gui, original);
+        const auto originalBefore = snapshot(dataFolderOf(original));
+
+        makeDirty(gui);
+        user.files = {target};
+        action(gui, "actionSaveAs")->trigger();
+        EXPECT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+        const QString told = user.questions.empty() ? QString() : user.questions[0].text;
+        EXPECT_TRUE(told.contains(row.reason)) << told.toStdString();
+        // The user is told of the names they chose, not of the temporaries behind them.
+        EXPECT_TRUE(told.contains(dataFolderOf(target)) || told.contains(target)) << told.toStdString();
+        EXPECT_FALSE(told.contains("/.copy.zoral.")) << told.toStdString();
+        EXPECT_EQ(snapshot(work.filePath("disk")), targetBefore);
+        EXPECT_EQ(gui.project()->fileName(), original);
+        EXPECT_EQ(gui.mainWindow()->windowTitle(), title(original));
+        EXPECT_FALSE(gui.project()->isClean());
+        EXPECT_TRUE(gui.mainWindow()->isWindowModified());
+
+        // Save writes the original place, and nothing else.
+        user.questions.clear();
+        action(gui, "actionSave")->trigger();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(bytesOf(original), savedBefore);
+        EXPECT_EQ(snapshot(dataFolderOf(original)), originalBefore);
+        EXPECT_EQ(snapshot(work.filePath("disk")), targetBefore);
+        EXPECT_TRUE(gui.project()->isClean());
+
+        // So does the save offered on Exit.
+        makeDirty(gui);
+        QFile::remove(original);
+        user.answers = {QMessageBox::Save};
+        EXPECT_TRUE(gui.requestQuit());
+        EXPECT_EQ(bytesOf(original), savedBefore);
+        EXPECT_EQ(snapshot(work.filePath("disk")), targetBefore);
+    }
+}
+
+// Over an existing project, the copy takes its place whole: the other project's runs go, the copy's
+// come, the open project's own folder is untouched, and no temporary is left beside the target.
+TEST_F(ProjectFiles, SaveAsOverAProjectReplacesItWholeAndMovesTheProjectThere)
+{
+    const QString original = app_test::copyExampleProject(dir.path());
+    writeBytes(dataFolderOf(original) + "/Analysis_0001/S/cut.edi", "this project's results");
+    QDir().mkpath(dir.filePath("other"));
+    const QString target = dir.filePath("other/copy.zoral");
+    writeBytes(target, "an older project file");
+    writeBytes(dataFolderOf(target) + "/Tolerance_0001/tolerance_statistics.txt", "the other project's run");
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    const auto originalBefore = snapshot(dataFolderOf(original));
+    makeDirty(gui);
+
+    user.files = {dir.filePath("other/copy")};  // ".zoral" is added
+    action(gui, "actionSaveAs")->trigger();
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.project()->fileName(), target);
+    EXPECT_EQ(gui.mainWindow()->windowTitle(), title(target));
+    EXPECT_TRUE(gui.project()->isClean());
+    EXPECT_EQ(QDir(dir.filePath("other")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"copy.zoral", "copy.zoral_data"}));
+    const auto copied = snapshot(dataFolderOf(target));
+    EXPECT_EQ(copied.count("Tolerance_0001"), 0u);
+    ASSERT_EQ(copied.count("Analysis_0001/S/cut.edi"), 1u);
+    EXPECT_EQ(copied.at("Analysis_0001/S/cut.edi"), "this project's results");
+    EXPECT_EQ(copied.at("zoral.kmd"), originalBefore.at("zoral.kmd"));
+    EXPECT_TRUE(copied.at("geometry.kob").contains("combined_horn_section"));
+    EXPECT_TRUE(bytesOf(target).startsWith("[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n"));
+    EXPECT_EQ(snapshot(dataFolderOf(original)), originalBefore);
+    // New runs go to the copy's folder.
+    EXPECT_EQ(QDir(gui.resultsTree()->projectDirectory()).absolutePath(), QDir(dataFolderOf(target)).absolutePath());
+    // The copy opens again with its horn.
+    openByMenu(gui, target);
+    EXPECT_EQ(gui.project()->analysisCount(), 1);
+}
+
+// A Save As over a folder that holds the open project would take that project's data with it.
+TEST_F(ProjectFiles, SaveAsOverTheFolderThatHoldsTheProjectIsRefused)
+{
+    QDir().mkpath(dir.filePath("outer.zoral_data"));
+    const QString original = app_test::copyExampleProject(dir.filePath("outer.zoral_data"));
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    openByMenu(gui, original);
+    const auto before = snapshot(dir.path());
+    user.files = {dir.filePath("outer.zoral")};
+    action(gui, "actionSaveAs")->trigger();
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].text, "Cannot save the project into a folder that holds the original project!");
+    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(gui.project()->fileName(), original);
+}
+
+// Putting a staged project in place, file by file: an earlier data folder goes only once the new
+// one is there, and one that was a link goes as a link, the folder it names left alone.
+TEST(StagedProject, TakesTheTargetsPlaceAndRemovesOnlyWhatWasThere)
+{
+    struct Row {
+        const char* name;
+        bool existing, linked;
+    };
+    const Row rows[] = {{"no project there", false, false},
+                        {"a project there", true, false},
+                        {"a project whose data folder is a link", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("p.zoral");
+        const QString elsewhere = dir.filePath("elsewhere");
+        writeBytes(elsewhere + "/geometry.kob", "linked objects");
+        if (row.existing) {
+            writeBytes(target, "old file");
+            if (row.linked)
+                ASSERT_TRUE(QFile::link(elsewhere, dataFolderOf(target)));
+            else
+                writeBytes(dataFolderOf(target) + "/geometry.kob", "old objects");
+        }
+        QString staged, error;
+        ASSERT_TRUE(reserveStagedProject(target, staged, error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(staged).absolutePath(), dir.path());
+        EXPECT_TRUE(QFileInfo(staged).fileName().startsWith(".p.zoral."));
+        writeBytes(staged, "new file");
+        writeBytes(dataFolderOf(staged) + "/geometry.kob", "new objects");
+        ASSERT_TRUE(putStagedProjectInPlace(staged, target, error)) << error.toStdString();
+        EXPECT_EQ(bytesOf(target), "new file");
+        EXPECT_EQ(bytesOf(dataFolderOf(target) + "/geometry.kob"), "new objects");
+        EXPECT_FALSE(QFileInfo(dataFolderOf(target)).isSymLink());
+        EXPECT_EQ(bytesOf(elsewhere + "/geometry.kob"), "linked objects");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"elsewhere", "p.zoral", "p.zoral_data"}));
+    }
+}
+
+namespace {
+
+// The example project with one run whose horn drawing the results tree can show.
+QString exampleWithARun(ZoralGUI& gui, const QString& folder)
+{
+    const QString file = app_test::copyExampleProject(folder);
+    QString text = QString::fromUtf8(bytesOf(file));
+    text.replace("<AnalysisWindows/>",
+                 "<Analysis name=\"Analysis_0001\" path=\"Analysis_0001\" comment=\"\">"
+                 "<Geometry path=\"geometry.kob\" svg=\"geometry.svg\"/></Analysis>"
+                 "<AnalysisWindows/>");
+    writeBytes(file, text.toUtf8());
+    gui.openProject(file);
+    QDir().mkpath(dataFolderOf(file) + "/Analysis_0001");
+    EXPECT_TRUE(gui.exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
+    return file;
+}
+
+// The results tree's context menu on the run's "Geometry" row: "Plot horn geometry".
+void plotTheRunsGeometry(zoral::analysis::AnalysisManager& tree)
+{
+    tree.expandAll();
+    const QAbstractItemModel* model = tree.model();
+    QModelIndex geometry;
+    for (int r = 0; r < model->rowCount() && !geometry.isValid(); ++r) {
+        const QModelIndex run = model->index(r, 0);
+        for (int c = 0; c < model->rowCount(run); ++c)
+            if (zoral::analysis::DomModel::nodeFromIndex(model->index(c, 0, run)).toElement().tagName() == "Geometry")
+                geometry = model->index(c, 0, run);
+    }
+    ASSERT_TRUE(geometry.isValid());
+    tree.selectionModel()->select(geometry, QItemSelectionModel::ClearAndSelect);
+    tree.selectionModel()->setCurrentIndex(geometry, QItemSelectionModel::NoUpdate);
+    tree.analyseSelection(tree.selectionModel()->selectedIndexes());
+    tree.buildContextMenu();
+    QAction* plot = nullptr;
+    for (QAction* a : tree.contextMenu().actions())
+        if (a->text() == "Plot horn geometry")
+            plot = a;
+    ASSERT_TRUE(plot);
+    plot->trigger();
+}
+
+}  // namespace
+
+// File > Open asks for the file first: cancelling the chooser (or the unsaved-changes question)
+// keeps the project, its changes and its result windows. File > New closes the windows that show
+// the old project's runs, whose names the new project's runs will take again.
+TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString file = exampleWithARun(gui, dir.path());
+    ASSERT_EQ(gui.project()->fileName(), file);
+    ASSERT_NO_FATAL_FAILURE(plotTheRunsGeometry(*gui.resultsTree()));
+    zoral::analysis::AnalysisViewer* area = gui.resultsTree()->analysisViewer();
+    settle();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    const QString window = area->subWindowList()[0]->widget()->windowTitle();
+    EXPECT_TRUE(window.endsWith("Horn geometry - Analysis_0001")) << window.toStdString();
+    makeDirty(gui);
+    const std::weak_ptr<HornProject> project = gui.project();
+    const int runRows = gui.resultsTree()->model()->rowCount();
+    ASSERT_GT(runRows, 0);
+
+    struct Row {
+        const char* name;
+        QStringList chosen;
+        std::deque<QMessageBox::StandardButton> answers;
+    };
+    const Row rows[] = {
+        {"the chooser cancelled", {}, {}},
+        {"the unsaved changes kept", {file}, {QMessageBox::Cancel}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        user.questions.clear();
+        user.files = {row.chosen.begin(), row.chosen.end()};
+        user.answers = row.answers;
+        action(gui, "actionLoad")->trigger();
+        settle();
+        EXPECT_EQ(user.questions.size(), row.answers.size()) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project(), project.lock());
+        EXPECT_EQ(gui.project()->fileName(), file);
+        EXPECT_FALSE(gui.project()->isClean());
+        EXPECT_TRUE(gui.project()->hasValidHorn());
+        EXPECT_EQ(gui.mainWindow()->windowTitle(), title(file));
+        EXPECT_EQ(gui.resultsTree()->model()->rowCount(), runRows);
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        EXPECT_EQ(area->subWindowList()[0]->widget()->windowTitle(), window);
+    }
+
+    user.questions.clear();
+    user.answers = {QMessageBox::Discard};
+    app_test::ModalCloser closer;  // New offers the start dialog
+    action(gui, "actionNew")->trigger();
+    settle();
+    EXPECT_TRUE(project.expired());
+    EXPECT_EQ(gui.project()->fileName(), kUntitled);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(gui.resultsTree()->model()->rowCount(), 0);
+}
+
+namespace {
+
+// The earlier file's bytes are kept while the user is told what could not be written and why.
+struct WriteCase {
+    const char* name;
+    bool settings;  // else the project file
+    bool readOnly;  // else a full disk
+    const char* reason;
+};
+constexpr WriteCase kWriteCases[] = {
+    {"project file, full disk", false, false, "No space left on device"},
+    {"project file, read-only folder", false, true, "Read-only file system"},
+    {"settings, full disk", true, false, "No space left on device"},
+    {"settings, read-only folder", true, true, "Read-only file system"},
+};
+
+// The settings store of the program in another folder while the object lives.
+struct SettingsIn {
+    explicit SettingsIn(const QString& folder)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    }
+    ~SettingsIn()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
+{
+    for (const WriteCase& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir work;
+        // The project file on a small disk; its data folder on a disk of its own, so that the
+        // analysis program's object file is written and the project file is what fails.
+        SmallDisk disk(work.filePath("disk"), 64);
+        MOUNT_OR_SKIP(disk);
+        QString file = work.filePath("disk/horn.zoral");
+        QDir().mkpath(dataFolderOf(file));
+        SmallDisk data(dataFolderOf(file), 1024);
+        MOUNT_OR_SKIP(data);
+        const QString example = app_test::copyExampleProject(work.path());
+        writeBytes(file, bytesOf(example));
+        for (const char* name : {"geometry.kob", "zoral.kmd"})
+            writeBytes(dataFolderOf(file) + "/" + name, bytesOf(dataFolderOf(example) + "/" + name));
+        std::unique_ptr<SettingsIn> settingsIn;
+        if (c.settings) {
+            file = example;  // the project is saved where it can be: the settings are what fails
+            settingsIn = std::make_unique<SettingsIn>(work.filePath("disk"));
+            QSettings().setValue(key::showOnStartup, "off");
+            QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        }
+        const QString earlier = c.settings ? QSettings().fileName() : file;
+        {
+            ZoralGUI gui(ZORAL_BIN_DIR);
+            ASSERT_TRUE(gui.isConnected());
+            openByMenu(gui, file);
+            QSettings().sync();
+            if (c.settings)
+                ASSERT_TRUE(earlier.startsWith(work.filePath("disk"))) << earlier.toStdString();
+            const QByteArray before = bytesOf(earlier);
+            ASSERT_NE(before, "<missing>");
+            if (c.readOnly)
+                disk.makeReadOnly();
+            else
+                disk.fill();
+
+            makeDirty(gui);
+            action(gui, "actionSave")->trigger();
+            ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+            const QString told = user.questions[0].text;
+            EXPECT_TRUE(told.contains(earlier)) << told.toStdString();
+            EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
+            EXPECT_EQ(bytesOf(earlier), before);
+            if (c.settings) {
+                EXPECT_TRUE(told.startsWith("The settings could not be saved.\nCannot write file "))
+                    << told.toStdString();
+                EXPECT_TRUE(gui.project()->isClean());  // the project itself was saved
+                // Told once, not at every later change while the disk stays as it is.
+                action(gui, "actionSave")->trigger();
+                EXPECT_EQ(user.questions.size(), 1u);
+            } else {
+                EXPECT_TRUE(told.startsWith("Failed to write project file " + file +
+                                            ". Please check that you have write permissions.\n"))
+                    << told.toStdString();
+                EXPECT_FALSE(gui.project()->isClean());
+                EXPECT_EQ(gui.project()->fileName(), file);
+            }
+            // No temporary is left beside the earlier file.
+            const QString prefix = "." + QFileInfo(earlier).fileName() + ".";
+            for (const QString& name : QDir(QFileInfo(earlier).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
+        }
+    }
+}
