@@ -34,8 +34,14 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
         t->shape.grow(pairs);
         t->span.grow(pairs);
         t->near.grow(pairs);
-        std::size_t i = 0;
-        for (std::size_t m = 0; m < nh; ++m)
+        // Each pair's terms depend on that pair alone and go to its own slot: the analysis makes
+        // them once before its frequencies, on as many threads as it has.
+        ExteriorRuleTables* out = t.get();
+        const long rows = static_cast<long>(nh);
+#pragma omp parallel for schedule(dynamic, 16) if (!omp_in_parallel() && rows > 64)
+        for (long row = 0; row < rows; ++row) {
+            const std::size_t m = static_cast<std::size_t>(row);
+            std::size_t i = m * (m + 1) / 2;
             for (std::size_t n = 0; n <= m; ++n, ++i) {
                 const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
                 const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
@@ -43,10 +49,11 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
                 double shape = 0.0;
                 int near = -1;
                 exterior_phi_pair_terms(d2, rr, shape, near);
-                t->shape[i] = static_cast<float>(shape);
-                t->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
-                t->near[i] = static_cast<signed char>(near);
+                out->shape[i] = static_cast<float>(shape);
+                out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+                out->near[i] = static_cast<signed char>(near);
             }
+        }
         return t;
     } catch (const std::bad_alloc&) {
         return nullptr;
