@@ -41,8 +41,24 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
 #pragma omp parallel for schedule(dynamic, 16) if (!omp_in_parallel() && rows > 64)
         for (long row = 0; row < rows; ++row) {
             const std::size_t m = static_cast<std::size_t>(row);
-            std::size_t i = m * (m + 1) / 2;
-            for (std::size_t n = 0; n <= m; ++n, ++i) {
+            std::size_t i = m * (m + 1) / 2, n = 0;
+            // Four pairs at a time while they lie off the diagonal, then one by one.
+            for (; n + 4 <= m; n += 4, i += 4) {
+                double d2[4], rr[4], shape[4];
+                int near[4];
+                for (std::size_t l = 0; l < 4; ++l) {
+                    const double drho = mid_rho[m] - mid_rho[n + l], dz = mid_z[m] - mid_z[n + l];
+                    d2[l] = drho * drho + dz * dz;
+                    rr[l] = mid_rho[m] * mid_rho[n + l];
+                }
+                exterior_phi_pair_terms4(d2, rr, shape, near);
+                for (std::size_t l = 0; l < 4; ++l) {
+                    out->shape[i + l] = static_cast<float>(shape[l]);
+                    out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+                    out->near[i + l] = static_cast<signed char>(near[l]);
+                }
+            }
+            for (; n <= m; ++n, ++i) {
                 const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
                 const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
                 const double rr = mid_rho[m] * mid_rho[n];
