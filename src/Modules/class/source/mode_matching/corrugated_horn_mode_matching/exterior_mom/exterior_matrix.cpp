@@ -356,17 +356,22 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         K(i - 1, i + nb) = u - v;
         K(i, i + nb - 1) = -(u - v);
     }
-    for (int c = 2; c < nb; ++c)
-        for (int r = 0; r <= c - 2; ++r) {
-            Z(c, r) = Z(r, c);
-            Z(c + nb, r + nb) = Z(r + nb, c + nb);
-            Z(c + nb, r) = Z(r, c + nb);
-            Z(c, r + nb) = Z(r + nb, c);
-            K(c, r) = -K(r + nb, c + nb);
-            K(c + nb, r + nb) = -K(r, c);
-            K(c + nb, r) = -K(r + nb, c);
-            K(c, r + nb) = -K(r, c + nb);
-        }
+    // Entries two and more below the diagonal of each block, from their mirrors above it, in tiles
+    // whose reads and writes stay within a few cache lines; only copies, so any order gives the same.
+    constexpr int tile = 32;
+    for (int r0 = 0; r0 < nb; r0 += tile)
+        for (int c0 = r0; c0 < nb; c0 += tile)
+            for (int r = r0; r < std::min(r0 + tile, nb); ++r)
+                for (int c = std::max(c0, r + 2); c < std::min(c0 + tile, nb); ++c) {
+                    Z(c, r) = Z(r, c);
+                    Z(c + nb, r + nb) = Z(r + nb, c + nb);
+                    Z(c + nb, r) = Z(r, c + nb);
+                    Z(c, r + nb) = Z(r + nb, c);
+                    K(c, r) = -K(r + nb, c + nb);
+                    K(c + nb, r + nb) = -K(r, c);
+                    K(c + nb, r) = -K(r + nb, c);
+                    K(c, r + nb) = -K(r, c + nb);
+                }
 }
 
 }  // namespace zoral
