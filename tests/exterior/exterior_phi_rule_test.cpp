@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "exterior_test_support.h"
@@ -182,6 +183,41 @@ TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
 // The rule each pair takes is kept per outline and shared by copies of the state: a new outline
 // must bring its own choice (the same as a state that never saw the old one), and the kept
 // choice must agree with the one made pair by pair from the distances.
+// Four pairs at once give each pair the terms it gets alone: the same near scale and a shape term
+// within rounding, over distances from touching to far and radii from the axis outwards, with
+// groups that hold an axis pair or a zero distance among ordinary ones.
+TEST(ExteriorPhiRule, FourPairsAtOnceAgreeWithOneByOne)
+{
+    std::vector<double> d2s, rrs;
+    for (double d = 1e-4; d < 400; d *= 1.37)
+        for (double rr = 1e-4; rr < 2e4; rr *= 3.1) {
+            d2s.push_back(d * d);
+            rrs.push_back(rr);
+        }
+    d2s.insert(d2s.end(), {1.0, 0.0, 2.0, 3.0, 1.0, 1.0, 1.0, 1.0});  // a zero distance, then an axis pair
+    rrs.insert(rrs.end(), {1.0, 1.0, 1.0, 1.0, 1.0, 0.0, 1.0, 1.0});
+    while (d2s.size() % 4 != 0) {
+        d2s.push_back(1.0);
+        rrs.push_back(1.0);
+    }
+    for (std::size_t i = 0; i < d2s.size(); i += 4) {
+        double shape[4];
+        int near[4];
+        exterior_phi_pair_terms4(&d2s[i], &rrs[i], shape, near);
+        for (std::size_t l = 0; l < 4; ++l) {
+            double one_shape = 0;
+            int one_near = 0;
+            exterior_phi_pair_terms(d2s[i + l], rrs[i + l], one_shape, one_near);
+            SCOPED_TRACE("d2 " + std::to_string(d2s[i + l]) + ", rr " + std::to_string(rrs[i + l]));
+            EXPECT_EQ(near[l], one_near);
+            if (std::isfinite(one_shape))
+                EXPECT_NEAR(shape[l], one_shape, 1e-14 * std::abs(one_shape));
+            else
+                EXPECT_EQ(shape[l], one_shape);
+        }
+    }
+}
+
 TEST(ExteriorPhiRule, KeptRuleChoiceFollowsTheOutline)
 {
     test::GuideRun g(0.01, 12e9);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "exterior_test_support.h"
 
@@ -110,6 +111,93 @@ TEST(ExteriorSolution, MomentMatrixIsNotComplexSymmetric)
         EXPECT_GT(a.rows_exchanged, 0.05) << c.name;
         EXPECT_GT(a.columns_exchanged, 0.05) << c.name;
     }
+}
+
+// Whether some diagonal D1, D2 make D1 A D2 complex symmetric: that needs a_ij / a_ji = t_i / t_j
+// for one vector t (t = D2 / D1), so around every cycle a_ij a_jk a_ki = a_ji a_kj a_ik. The
+// median over cycles of |a_ij a_jk a_ki - a_ji a_kj a_ik| / (|a_ij a_jk a_ki| + |a_ji a_kj a_ik|)
+// is rounding for such a matrix and of order one for any other. Cycles run through the t half
+// (i), the phi half (j) and both (k), with entries of both products far above rounding.
+template <class Entry>
+double median_cycle_defect(int nb, const Entry& a)
+{
+    std::vector<double> d;
+    const int step = std::max(1, nb / 12);
+    for (int i = 0; i < nb; i += step)
+        for (int j = nb + step / 2; j < 2 * nb; j += step)
+            for (int k = step / 3; k < 2 * nb; k += step) {
+                if (k == i || k == j)
+                    continue;
+                const cplx p = a(i, j) * a(j, k) * a(k, i), q = a(j, i) * a(k, j) * a(i, k);
+                const double size = std::abs(p) + std::abs(q);
+                if (std::abs(p) > 1e-12 * size && std::abs(q) > 1e-12 * size)
+                    d.push_back(std::abs(p - q) / size);
+            }
+    EXPECT_GT(d.size(), 100u);
+    std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+    return d.empty() ? 0.0 : d[d.size() / 2];
+}
+
+// No diagonal scaling, with or without the halves exchanged, makes the moment matrix complex
+// symmetric, so the symmetric factorisations cannot take the LU's place after one either. The
+// diag(I, jI) A diag(I, -jI) form that symmetrises formulations in e^{jm phi} harmonics, whose
+// cross blocks are antisymmetric, does not apply here: the cosine and sine harmonics give the
+// potential part symmetric cross blocks already, and that scaling makes them antisymmetric. What
+// no scaling mends is the gradient-kernel part: its diagonal blocks are themselves not symmetric
+// (the transpose of its t block is minus its phi block, away from the Gram band). The check is
+// tried first on the potential part under a scaling, where it must find a symmetric matrix.
+TEST(ExteriorSolution, NoDiagonalScalingMakesTheMomentMatrixSymmetric)
+{
+    GuideRun g(0.010, 12e9);
+    int err = -1;
+    const HORN_EXTERIOR_MESH mesh = test::guide_exterior(0.010, 0.001, 0.15, {20, 4, 120, 20});
+    EXTERIOR_MOM_INIT(0, g.run, 1, mesh, err);
+    ASSERT_EQ(err, 0);
+    EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+    EXTERIOR_MOM_MATRIX();
+    const EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS, n = 2 * nb;
+    const auto at = [n](int r, int c) { return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * n; };
+    const auto ex = [nb](int i) { return i < nb ? i + nb : i - nb; };
+    const auto K = [&](int r, int c) { return s.EXT_MATRIX_K[at(r, c)]; };
+    const auto Z = [&](int r, int c) { return s.EXT_MATRIX_Z[at(r, c)]; };
+    const auto A = [&](int r, int c) { return K(r, c) - Z(r, c); };
+    const cplx j1{0.0, 1.0};
+    const auto lead = [&](int i) { return i < nb ? cplx{1.0} : j1; };    // diag(I, jI)
+    const auto trail = [&](int i) { return i < nb ? cplx{1.0} : -j1; };  // diag(I, -jI)
+    const auto wobble = [](int i) { return std::polar(1.0 + 0.01 * (i % 7), 0.3 * (i % 5)); };
+
+    // The check itself: a symmetric part under scalings is recognised as symmetrisable.
+    EXPECT_LT(median_cycle_defect(nb, [&](int r, int c) { return lead(r) * Z(r, c) * trail(c); }), 1e-12);
+    EXPECT_LT(median_cycle_defect(nb, [&](int r, int c) { return wobble(r) * Z(r, c) / wobble(c + 3); }), 1e-12);
+
+    // The whole matrix, plain and with either half exchange, and the gradient part alone.
+    const double plain = median_cycle_defect(nb, A);
+    const double rows = median_cycle_defect(nb, [&](int r, int c) { return A(ex(r), c); });
+    const double cols = median_cycle_defect(nb, [&](int r, int c) { return A(r, ex(c)); });
+    const double gradient = median_cycle_defect(nb, K);
+    double scaled = 0, total = 0, tt = 0, tt_total = 0;
+    for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n; ++r) {
+            const cplx m = lead(r) * A(r, c) * trail(c), mt = lead(c) * A(c, r) * trail(r);
+            scaled += std::norm(m - mt);
+            total += std::norm(m);
+            if (r < nb && c < nb && std::abs(r - c) > 1) {
+                tt += std::norm(K(r, c) - K(c, r));
+                tt_total += std::norm(K(r, c));
+            }
+        }
+    std::printf(
+        "median cycle defect: plain %.3g, rows exchanged %.3g, columns exchanged %.3g, gradient part %.3g;"
+        " |M - M^T| / |M| for M = diag(I, jI) A diag(I, -jI): %.3g; gradient t block off its band:"
+        " |K - K^T| / |K| = %.3g\n",
+        plain, rows, cols, gradient, std::sqrt(scaled / total), std::sqrt(tt / tt_total));
+    EXPECT_GT(plain, 0.01);
+    EXPECT_GT(rows, 0.01);
+    EXPECT_GT(cols, 0.01);
+    EXPECT_GT(gradient, 0.01);
+    EXPECT_GT(std::sqrt(scaled / total), 0.01);
+    EXPECT_GT(std::sqrt(tt / tt_total), 0.1);
 }
 
 TEST(ExteriorSolution, BreakPoints)

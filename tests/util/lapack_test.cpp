@@ -1,6 +1,7 @@
 // Tests of the LAPACK/BLAS door against systems with known solutions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -42,6 +43,57 @@ TEST(LapackComplex, LuSolveInverseAndProducts)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(std::abs(identity[static_cast<std::size_t>(i + 3 * j)] - C(i == j ? 1.0 : 0.0)), 0.0, 1e-13);
+}
+
+// Right-hand sides that are zero but for a few rows, in groups as the aperture's are: ones whose
+// non-zero rows lie near the bottom, near the middle or at the top, a zero column, and a matrix
+// whose pivoting moves rows (its largest entries lie off the diagonal). The solution is checked
+// by its residual, independently of either solve, and against the plain solve.
+TEST(LapackComplex, SparseSolveMatchesTheDenseOne)
+{
+    constexpr int n = 300, cols = 9;
+    for (const bool permuted : {false, true}) {
+        SCOPED_TRACE(permuted ? "rows exchanged by the pivoting" : "no exchanges");
+        std::vector<C> a(static_cast<std::size_t>(n) * n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = std::sin(0.37 * i + 1.3 * j) / (1.0 + std::abs(i - j));
+                a[static_cast<std::size_t>(i + n * j)] = C(x, 0.5 * std::cos(0.11 * i * j));
+            }
+        for (int i = 0; i < n; ++i)  // the dominant entry of row i in column i, or in column n-1-i
+            a[static_cast<std::size_t>(i + n * (permuted ? n - 1 - i : i))] += C(8.0, 1.0);
+        const std::vector<C> original = a;
+        std::vector<C> b(static_cast<std::size_t>(n) * cols);
+        const int starts[cols] = {n - 5, n - 3, n - 4, n / 2, n / 2 + 1, 0, 2, n, 1};  // n: a zero column
+        for (int j = 0; j < cols; ++j)
+            for (int i = starts[j]; i < std::min(n, starts[j] + 3); ++i)
+                b[static_cast<std::size_t>(i + n * j)] = C(1.0 + i % 3, j - 2.0);
+        std::vector<Int> pivots;
+        ASSERT_EQ(lu_factor({a.data(), n, n, n}, pivots), 0);
+        std::vector<C> dense = b, sparse = b;
+        ASSERT_EQ(lu_solve({a.data(), n, n, n}, pivots, {dense.data(), n, cols, n}), 0);
+        ASSERT_EQ(lu_solve_sparse({a.data(), n, n, n}, pivots, {sparse.data(), n, cols, n}), 0);
+        std::vector<C> residual = b;
+        gemm(Op::none, Op::none, -1.0, {const_cast<C*>(original.data()), n, n, n}, {sparse.data(), n, cols, n}, 1.0,
+             {residual.data(), n, cols, n});
+        for (int j = 0; j < cols; ++j) {
+            double r = 0, x = 0, d = 0;
+            for (int i = 0; i < n; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i + n * j);
+                r = std::max(r, std::abs(residual[k]));
+                x = std::max(x, std::abs(sparse[k]));
+                d = std::max(d, std::abs(sparse[k] - dense[k]));
+            }
+            SCOPED_TRACE(j);
+            if (starts[j] == n) {
+                EXPECT_EQ(x, 0.0);
+                continue;
+            }
+            EXPECT_GT(x, 0.0);
+            EXPECT_LT(r, 1e-12 * (1.0 + x));
+            EXPECT_LT(d, 1e-13 * x);
+        }
+    }
 }
 
 TEST(LapackComplex, SingularPivotIsReported)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 #define lapack_complex_float std::complex<float>  // lapack.h then speaks std::complex
 #define lapack_complex_double std::complex<double>
@@ -103,6 +104,50 @@ int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
     LAPACK_zgetrs(&trans, &lu.rows, &b.cols, lu.data, &lu.ld, pivots.data(), b.data, &b.ld, &info);
     assert(info >= 0);
     return info;
+}
+
+int lu_solve_sparse(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b)
+{
+    const SerialBlas serial;
+    const Int n = lu.rows;
+    if (n < 1 || b.cols < 1)
+        return 0;
+    assert(lu.cols == n && b.rows == n && static_cast<Int>(pivots.size()) >= n);
+    const Int one = 1;
+    LAPACK_zlaswp(&b.cols, b.data, &b.ld, &one, &n, pivots.data(), &one);
+    // The first non-zero row of each column (n for a zero column).
+    thread_local std::vector<Int> first;
+    first.resize(static_cast<std::size_t>(b.cols));
+    for (Int j = 0; j < b.cols; ++j) {
+        const cplx* col = b.data + static_cast<std::size_t>(j) * b.ld;
+        Int i = 0;
+        while (i < n && col[i] == cplx{})
+            ++i;
+        first[static_cast<std::size_t>(j)] = i;
+    }
+    // Neighbouring columns whose first rows lie within n/16 of the group's first column share one
+    // triangular solve from the smallest of them: few calls, little work on zeros.
+    const cplx unit{1.0};
+    const Int spread = std::max<Int>(1, n / 16);
+    double flops = 4.0 * static_cast<double>(n) * n * b.cols;  // the back substitution
+    for (Int j0 = 0; j0 < b.cols;) {
+        const Int f0 = first[static_cast<std::size_t>(j0)];
+        Int k = f0, j1 = j0 + 1;
+        while (j1 < b.cols && std::abs(first[static_cast<std::size_t>(j1)] - f0) <= spread)
+            k = std::min(k, first[static_cast<std::size_t>(j1++)]);
+        if (k < n) {
+            const Int m = n - k, cols = j1 - j0;
+            flops += 4.0 * static_cast<double>(m) * m * cols;
+            cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, cols, &unit,
+                        lu.data + k + static_cast<std::size_t>(k) * lu.ld, lu.ld,
+                        b.data + k + static_cast<std::size_t>(j0) * b.ld, b.ld);
+        }
+        j0 = j1;
+    }
+    cblas_ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, n, b.cols, &unit, lu.data, lu.ld,
+                b.data, b.ld);
+    count(flops);
+    return 0;
 }
 
 int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work)

@@ -37,6 +37,11 @@ enum class Uplo { upper, lower };
 [[nodiscard]] int lu_factor(MatrixRef a, std::vector<Int>& pivots);
 // B := op(A)^-1 B for a factorised A (ZGETRS), all right-hand sides in one call.
 [[nodiscard]] int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op = Op::none);
+// B := A^-1 B for a factorised A, as lu_solve, for right-hand sides that are mostly zero: after
+// the row interchanges, the forward substitution of each group of neighbouring columns starts at
+// the group's first non-zero row instead of the top (a column of k leading zeros saves about
+// 4k(2n - k) of its 8n^2 operations). The same solution up to rounding.
+[[nodiscard]] int lu_solve_sparse(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b);
 // A := A^-1 from its LU factors (ZGETRI). work is grown as needed and may be kept by the caller.
 [[nodiscard]] int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work);
 // C := alpha op(A) op(B) + beta C (ZGEMM).

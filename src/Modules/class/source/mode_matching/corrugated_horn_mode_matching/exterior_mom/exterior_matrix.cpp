@@ -34,19 +34,42 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
         t->shape.grow(pairs);
         t->span.grow(pairs);
         t->near.grow(pairs);
-        std::size_t i = 0;
-        for (std::size_t m = 0; m < nh; ++m)
-            for (std::size_t n = 0; n <= m; ++n, ++i) {
+        // Each pair's terms depend on that pair alone and go to its own slot: the analysis makes
+        // them once before its frequencies, on as many threads as it has.
+        ExteriorRuleTables* out = t.get();
+        const long rows = static_cast<long>(nh);
+#pragma omp parallel for schedule(dynamic, 16) if (!omp_in_parallel() && rows > 64)
+        for (long row = 0; row < rows; ++row) {
+            const std::size_t m = static_cast<std::size_t>(row);
+            std::size_t i = m * (m + 1) / 2, n = 0;
+            // Four pairs at a time while they lie off the diagonal, then one by one.
+            for (; n + 4 <= m; n += 4, i += 4) {
+                double d2[4], rr[4], shape[4];
+                int near[4];
+                for (std::size_t l = 0; l < 4; ++l) {
+                    const double drho = mid_rho[m] - mid_rho[n + l], dz = mid_z[m] - mid_z[n + l];
+                    d2[l] = drho * drho + dz * dz;
+                    rr[l] = mid_rho[m] * mid_rho[n + l];
+                }
+                exterior_phi_pair_terms4(d2, rr, shape, near);
+                for (std::size_t l = 0; l < 4; ++l) {
+                    out->shape[i + l] = static_cast<float>(shape[l]);
+                    out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+                    out->near[i + l] = static_cast<signed char>(near[l]);
+                }
+            }
+            for (; n <= m; ++n, ++i) {
                 const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
                 const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
                 const double rr = mid_rho[m] * mid_rho[n];
                 double shape = 0.0;
                 int near = -1;
                 exterior_phi_pair_terms(d2, rr, shape, near);
-                t->shape[i] = static_cast<float>(shape);
-                t->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
-                t->near[i] = static_cast<signed char>(near);
+                out->shape[i] = static_cast<float>(shape);
+                out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+                out->near[i] = static_cast<signed char>(near);
             }
+        }
         return t;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -226,45 +249,62 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         cv.inv_rho = 1.0 / s.EXT_KRHO_MID[static_cast<std::size_t>(h)];
     }
 
-    // Pair (m, n) added into the matrices through the rooftops covering its two half-elements.
-    const auto add_pair = [&](int m, int n, const cplx* v) {
+    // The pairs (m, n), n = 0..m, of one observation half-element m (their values at v + 8 n) added
+    // into the matrices through the rooftops covering the two half-elements. Rooftop r covers the
+    // half-elements 2r .. 2r + 3 with its pieces 0 .. 3, so an entry of row r takes its share of
+    // row m from up to four consecutive pairs: it is read once, takes them in ascending n, as a
+    // pair-by-pair scatter would, and is written once.
+    const auto add_row = [&](int m, const cplx* v) {
         const Cover& cvm = cover[static_cast<std::size_t>(m)];
-        const Cover& cvn = cover[static_cast<std::size_t>(n)];
-        const int cm = cvm.count, cn = cvn.count;
-        const int *bm = cvm.basis, *pm = cvm.piece, *bn = cvn.basis, *pn = cvn.piece;
         const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
-        const double trn = s.EXT_TAN_RHO[static_cast<std::size_t>(n)];
-        const cplx ic_rn = v[7] * cvn.inv_rho, ic_rm = v[7] * cvm.inv_rho;
-        for (int a = 0; a < cm; ++a) {
-            const int c = bm[a];
-            const double Pm = P[pm[a]], Sm = S[pm[a]];
-            for (int b = 0; b < cn; ++b) {
-                const int r = bn[b];
-                const double Pn = P[pn[b]], Sn = S[pn[b]];
-                const double pp = Pm * Pn;
-                K(r, c) += pp * v[0];
-                K(r + nb, c) += pp * v[1];
-                K(r, c + nb) += pp * v[2];
-                K(r + nb, c + nb) += pp * v[3];
-                Z(r, c) += pp * v[4] - Sm * Sn * v[7];
-                Z(r + nb, c) += pp * trm * v[6] + Sm * Pn * ic_rn;
-                Z(r, c + nb) += pp * trn * v[6] + Pm * Sn * ic_rm;
-                Z(r + nb, c + nb) += pp * v[5];
+        const double* tr = s.EXT_TAN_RHO.data();
+        for (int a = 0; a < cvm.count; ++a) {
+            const int c = cvm.basis[a];
+            const double Pm = P[cvm.piece[a]], Sm = S[cvm.piece[a]];
+            for (int r = 0; r < nb && 2 * r <= m; ++r) {
+                cplx& k0 = K(r, c);
+                cplx& k1 = K(r + nb, c);
+                cplx& k2 = K(r, c + nb);
+                cplx& k3 = K(r + nb, c + nb);
+                cplx& z0 = Z(r, c);
+                cplx& z1 = Z(r + nb, c);
+                cplx& z2 = Z(r, c + nb);
+                cplx& z3 = Z(r + nb, c + nb);
+                cplx ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
+                const int n_end = std::min(2 * r + 3, m);
+                for (int n = 2 * r; n <= n_end; ++n) {
+                    const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
+                    const int piece = 4 * r + (n - 2 * r);
+                    const double Pn = P[piece], Sn = S[piece];
+                    const double trn = tr[n];
+                    const cplx ic_rn = w[7] * cover[static_cast<std::size_t>(n)].inv_rho, ic_rm = w[7] * cvm.inv_rho;
+                    const double pp = Pm * Pn;
+                    ka += pp * w[0];
+                    kb += pp * w[1];
+                    kc += pp * w[2];
+                    kd += pp * w[3];
+                    za += pp * w[4] - Sm * Sn * w[7];
+                    zb += pp * trm * w[6] + Sm * Pn * ic_rn;
+                    zc += pp * trn * w[6] + Pm * Sn * ic_rm;
+                    zd += pp * w[5];
+                }
+                k0 = ka, k1 = kb, k2 = kc, k3 = kd, z0 = za, z1 = zb, z2 = zc, z3 = zd;
             }
         }
     };
 
     // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
-    // On one thread (alone, or as a worker of a parallel sweep) each pair goes in as it is made;
-    // a team makes the pairs of a block of observation rows side by side first and adds them in
-    // that order afterwards.
+    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one row are made and
+    // then added; a team makes the pairs of a block of observation rows side by side first and
+    // adds them in that order afterwards.
     if (omp_in_parallel() || omp_get_max_threads() == 1) {
-        cplx v[kPairValues];
-        for (int m = 0; m < nh; ++m)
-            for (int n = 0; n <= m; ++n) {
-                pair_values(s, m, n, phi_order, tables, v);
-                add_pair(m, n, v);
-            }
+        thread_local std::vector<cplx> row;
+        row.resize(static_cast<std::size_t>(nh) * kPairValues);
+        for (int m = 0; m < nh; ++m) {
+            for (int n = 0; n <= m; ++n)
+                pair_values(s, m, n, phi_order, tables, row.data() + static_cast<std::size_t>(n) * kPairValues);
+            add_row(m, row.data());
+        }
     } else {
         const int block_rows = std::min(kRowBlock, nh);
         const std::size_t block_size =
@@ -278,8 +318,7 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                     pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
             for (int m = m0; m < m1; ++m)
-                for (int n = 0; n <= m; ++n)
-                    add_pair(m, n, s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+                add_row(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues);
         }
     }
 
@@ -317,17 +356,22 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         K(i - 1, i + nb) = u - v;
         K(i, i + nb - 1) = -(u - v);
     }
-    for (int c = 2; c < nb; ++c)
-        for (int r = 0; r <= c - 2; ++r) {
-            Z(c, r) = Z(r, c);
-            Z(c + nb, r + nb) = Z(r + nb, c + nb);
-            Z(c + nb, r) = Z(r, c + nb);
-            Z(c, r + nb) = Z(r + nb, c);
-            K(c, r) = -K(r + nb, c + nb);
-            K(c + nb, r + nb) = -K(r, c);
-            K(c + nb, r) = -K(r + nb, c);
-            K(c, r + nb) = -K(r, c + nb);
-        }
+    // Entries two and more below the diagonal of each block, from their mirrors above it, in tiles
+    // whose reads and writes stay within a few cache lines; only copies, so any order gives the same.
+    constexpr int tile = 32;
+    for (int r0 = 0; r0 < nb; r0 += tile)
+        for (int c0 = r0; c0 < nb; c0 += tile)
+            for (int r = r0; r < std::min(r0 + tile, nb); ++r)
+                for (int c = std::max(c0, r + 2); c < std::min(c0 + tile, nb); ++c) {
+                    Z(c, r) = Z(r, c);
+                    Z(c + nb, r + nb) = Z(r + nb, c + nb);
+                    Z(c + nb, r) = Z(r, c + nb);
+                    Z(c, r + nb) = Z(r + nb, c);
+                    K(c, r) = -K(r + nb, c + nb);
+                    K(c + nb, r + nb) = -K(r, c);
+                    K(c + nb, r) = -K(r + nb, c);
+                    K(c, r + nb) = -K(r, c + nb);
+                }
 }
 
 }  // namespace zoral

@@ -138,6 +138,11 @@ double exterior_phi_wanted_order(double shape_term, double span);
 int exterior_phi_near_scale(double d2, double rr);
 // Both of a pair's terms at once (the rule tables hold them for every pair of an outline).
 void exterior_phi_pair_terms(double d2, double rr, double& shape_term, int& near_scale);
+// The terms of four pairs (d2[i], rr[i]) at once. Where the processor has AVX2 the logarithms
+// come from glibc's vector math library, within a few units in the last place of the scalar ones
+// (the rule tables keep the terms in single precision); pairs on the axis or at zero distance, and
+// other processors, take exterior_phi_pair_terms.
+void exterior_phi_pair_terms4(const double* d2, const double* rr, double* shape_term, int* near_scale);
 // The integrals with the rule exterior_phi_order would choose for these terms.
 ExteriorPhiIntegrals exterior_phi_integrals_of(double d2, double rr, double shape_term, double span, int near_scale);
 // The integrals with an order-point Gauss-Legendre rule in phi; order <= 0 takes the rule

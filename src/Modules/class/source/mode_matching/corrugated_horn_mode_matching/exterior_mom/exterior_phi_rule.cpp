@@ -337,6 +337,54 @@ void exterior_phi_pair_terms(double d2, double rr, double& shape_term, int& near
     near_scale = near_scale_of(b);
 }
 
+#ifdef ZORAL_VECTOR_ROOT
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+extern "C" __m256d _ZGVdN4v_log(__m256d);    // glibc's vector math library (libmvec)
+extern "C" __m256d _ZGVdN4v_log1p(__m256d);  // since glibc 2.35
+
+namespace {
+
+// singularity_distance and shape_term_of for four pairs, operation for operation, with b kept for
+// the near scales; false (nothing written) unless every pair has rr > 0 and d2 > 0.
+[[gnu::target("avx2")]] bool pair_terms_avx2(const double* d2, const double* rr, double* shape, double* b)
+{
+    const __m256d vd2 = _mm256_loadu_pd(d2), vrr = _mm256_loadu_pd(rr), zero = _mm256_setzero_pd();
+    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(vrr, zero, _CMP_GT_OQ), _mm256_cmp_pd(vd2, zero, _CMP_GT_OQ));
+    if (_mm256_movemask_pd(ok) != 0xF)
+        return false;
+    const __m256d two = _mm256_set1_pd(2.0), four = _mm256_set1_pd(4.0), one = _mm256_set1_pd(1.0);
+    const __m256d x = _mm256_div_pd(vd2, _mm256_mul_pd(two, vrr));
+    const __m256d vb = _ZGVdN4v_log1p(_mm256_add_pd(x, _mm256_sqrt_pd(_mm256_mul_pd(x, _mm256_add_pd(x, two)))));
+    const __m256d beta = _mm256_mul_pd(_mm256_set1_pd(2.0 / pi), vb);
+    const __m256d a = _mm256_mul_pd(
+        _mm256_set1_pd(0.5), _mm256_add_pd(beta, _mm256_sqrt_pd(_mm256_add_pd(four, _mm256_mul_pd(beta, beta)))));
+    const __m256d lr = _ZGVdN4v_log(_mm256_add_pd(a, _mm256_sqrt_pd(_mm256_sub_pd(_mm256_mul_pd(a, a), one))));
+    const __m256d log_rho = _mm256_min_pd(_mm256_set1_pd(2.5), lr);  // std::min(lr, 2.5), NaN kept
+    _mm256_storeu_pd(shape, _mm256_add_pd(_mm256_div_pd(_mm256_set1_pd(18.0), log_rho), _mm256_set1_pd(6.0)));
+    _mm256_storeu_pd(b, vb);
+    return true;
+}
+
+}  // namespace
+#pragma GCC diagnostic pop
+#endif
+
+void exterior_phi_pair_terms4(const double* d2, const double* rr, double* shape_term, int* near_scale)
+{
+#ifdef ZORAL_VECTOR_ROOT
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    double b[4];
+    if (avx2 && pair_terms_avx2(d2, rr, shape_term, b)) {
+        for (int i = 0; i < 4; ++i)
+            near_scale[i] = near_scale_of(b[i]);
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i)
+        exterior_phi_pair_terms(d2[i], rr[i], shape_term[i], near_scale[i]);
+}
+
 double exterior_phi_wanted_order(double shape_term, double span)
 {
     // 0.8 points per radian of the phase's turn. With the shape term this keeps the error below

@@ -144,7 +144,9 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
 
     std::vector<la::Int>& piv = wk.pivots;
     piv.resize(static_cast<std::size_t>(n2));
-    if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 || la::lu_solve({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
+    // R is zero but for the aperture rows: the phi columns' forward substitution starts halfway.
+    if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 ||
+        la::lu_solve_sparse({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
         return kSolveFailure;
     // Y = X with its t and phi halves exchanged. Of W = Z Y only the aperture rows are needed
     // here (Y_ext), and the join needs W e alone, which it forms as Z (Y e): thin products in
