@@ -24,6 +24,7 @@
 #include "ValueLineEdits.h"
 #include "View3D.h"
 #include "View3DDialog.h"
+#include "Wizard.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 #include "app_test_support.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QMdiArea>
@@ -41,10 +43,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -52,6 +57,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -186,6 +192,36 @@ std::vector<std::pair<QString, QPointF>> contextPlaces(const Horn& horn)
     return places;
 }
 
+// Rejects every modal dialog that comes up, except those whose titles are kept. The rejection runs
+// from the event loop, not from the timer's slot, so that a question the dialog asks on its way out
+// is met by the timer in its turn.
+class DialogCloser {
+public:
+    explicit DialogCloser(QStringList keep = {}) : m_keep(std::move(keep))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || m_keep.contains(d->windowTitle()) || m_pending.contains(d))
+                return;
+            m_pending.insert(d);
+            titles << d->windowTitle();
+            if (auto* text = d->findChild<QTextEdit*>())  // a message box of the analysis program
+                titles.last() += ": " + text->toPlainText().simplified().left(200);
+            QTimer::singleShot(0, d, [this, d] {
+                m_pending.remove(d);
+                d->reject();
+            });
+        });
+        m_timer.start(20);
+    }
+    QStringList titles;
+
+private:
+    QStringList m_keep;
+    QSet<QDialog*> m_pending;
+    QTimer m_timer;
+};
+
 // ---- the fixture ---------------------------------------------------------------------------------
 
 class MainWindowTest : public ::testing::Test {
@@ -197,7 +233,10 @@ protected:
         QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
         QSettings().setValue("MainWindow/CurrentPath", dir.path());
         gui_test::userMessages().clear();
+        // A person who closes the horn wizard means to quit it.
+        m_wizardQuestion = Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
     }
+    ~MainWindowTest() override { Wizard::setQuestionHandler(m_wizardQuestion); }
 
     // A fresh copy of the example project (a folder of its own each time) open in the shown
     // window, the whole horn in the 2D view, the Geometry page in front and the window active.
@@ -231,7 +270,7 @@ protected:
     }
 
     // Every action a person reaches from the menu bar, the toolbars and the 2D view's context menus.
-    std::vector<Reachable> reachableActions(ZoralGUI& gui)
+    std::vector<Reachable> reachableActions(ZoralGUI& gui, bool withContextMenus = true)
     {
         std::vector<Reachable> out;
         for (QAction* a : gui.mainWindow()->menuBar()->actions())
@@ -241,6 +280,8 @@ protected:
             for (QAction* a : bar->actions())
                 if (!a->isSeparator() && !qobject_cast<QWidgetAction*>(a))
                     out.push_back({"toolbar " + bar->objectName() + " > " + plain(a->text()), a});
+        if (!withContextMenus)
+            return out;
         for (const auto& [place, at] : contextPlaces(*gui.project()->horn()))
             for (QAction* a : contextMenuAt(gui.hornView(), at))
                 out.push_back({"context " + place + " > " + plain(a->text()), a});
@@ -248,18 +289,28 @@ protected:
     }
 
     // The action at a place found again in the present window (context actions and the undo
-    // actions are made anew).
+    // actions are made anew); a context action by a right click at its own place, so that it acts
+    // on what is there.
     QAction* findAgain(ZoralGUI& gui, const QString& where)
     {
-        for (const Reachable& r : reachableActions(gui))
-            if (r.where == where)
-                return r.action;
+        if (!where.startsWith("context ")) {
+            for (const Reachable& r : reachableActions(gui, false))
+                if (r.where == where)
+                    return r.action;
+            return nullptr;
+        }
+        for (const auto& [place, at] : contextPlaces(*gui.project()->horn()))
+            if (where.startsWith("context " + place + " > "))
+                for (QAction* a : contextMenuAt(gui.hornView(), at))
+                    if ("context " + place + " > " + plain(a->text()) == where)
+                        return a;
         return nullptr;
     }
 
     app_test::ScriptedUser user;
     QTemporaryDir dir;
     int m_copies = 0, m_files = 0;
+    Wizard::Question m_wizardQuestion;
 };
 
 QAction* editEntry(ZoralGUI& gui, const QString& startsWith)
@@ -274,6 +325,7 @@ QAction* editEntry(ZoralGUI& gui, const QString& startsWith)
 
 // Shown disabled with nothing behind it, as the form has it.
 const QStringList kInertActions = {"menu View > Segmented"};
+const QString kExit = "menu File > Exit";
 // Wired on a branch of their own (the clipboard, Delete and the legacy import): listed while they
 // are still unconnected here, not failed; once wired they are checked like every other action.
 const QStringList kWiredElsewhere = {"menu File > Import > Legacy ZORAL Geometry",
@@ -289,7 +341,7 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
     openFresh(gui);
     if (HasFatalFailure())
         return;
-    app_test::ModalCloser closer;
+    DialogCloser closer;
     const std::vector<Reachable> all = reachableActions(gui);
     QStringList places, unconnected;
     for (const Reachable& r : all) {
@@ -312,25 +364,45 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
         if (QAction* a = findAgain(gui, where))
             EXPECT_FALSE(a->isEnabled()) << where.toStdString();
 
-    // Each one triggered in a fresh copy of the example project, as a person would: only when it
-    // is enabled there; the dialogs it opens are closed, its questions answered with the default.
-    for (const Reachable& r : all) {
+    // Each one triggered in a fresh copy of the example project, as a person would: on the first
+    // page where it is enabled (an action no page enables is not triggered); the dialogs it opens
+    // are closed, its questions answered with the default.
+    // Exit asks the application to end, after which no dialog's loop runs any more: it goes last.
+    std::vector<Reachable> order = all;
+    std::stable_partition(order.begin(), order.end(), [](const Reachable& r) { return r.where != kExit; });
+    QStringList neverEnabled;
+    for (const Reachable& r : order) {
         SCOPED_TRACE(r.where.toStdString());
         openFresh(gui);
         if (HasFatalFailure())
             return;
         QAction* a = findAgain(gui, r.where);
+        for (int tab = kTabGeometry; tab < kTabCount && a && !a->isEnabled(); ++tab) {
+            if (!gui.tabWidget()->isTabEnabled(tab))
+                continue;
+            gui.tabWidget()->setCurrentIndex(tab);
+            settle();
+            a = findAgain(gui, r.where);
+        }
         if (!a) {
             ADD_FAILURE() << "not found again";
             continue;
         }
-        if (a->isEnabled())
+        if (a->isEnabled()) {
             a->trigger();
+            std::cout << "triggered " << r.where.toStdString() << std::endl;
+        } else {
+            neverEnabled << r.where;
+        }
         settle();
         ASSERT_TRUE(gui.mainWindow()->isVisible());
         gui.form().action("actionSelectHorn")->trigger();  // out of any drawing mode
     }
-    std::cout << "dialogs closed: " << closer.closedTitles().join(", ").toStdString() << "\n";
+    // The application's own loop takes the end Exit asked for, so that later tests run theirs.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    std::cout << "enabled on no page of the example: " << neverEnabled.join(", ").toStdString() << "\n";
+    std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
 }
 
 // ---- keys ------------------------------------------------------------------------------------------
@@ -453,7 +525,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
     if (HasFatalFailure())
         return;
     // The dialogs the places themselves go through are answered there; every other one is closed.
-    app_test::ModalCloser closer({"Create smooth section", "Return loss plot set-up"});
+    DialogCloser closer({"Create smooth section", "Return loss plot set-up"});
     QPointer<PlotWidget> plot;
     auto geometryWith = [&gui](const char* mode) {
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
@@ -571,7 +643,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
         gui.view3DDialog()->hide();
         gui.form().action("actionSelectHorn")->trigger();
     }
-    std::cout << "dialogs closed: " << closer.closedTitles().join(", ").toStdString() << "\n";
+    std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
 }
 
 // ---- undo and redo -------------------------------------------------------------------------------
