@@ -11,6 +11,7 @@
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornDesigner.h"
+#include "HornExteriorLinear.h"
 #include "HornModule.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
@@ -188,6 +189,15 @@ std::vector<std::pair<QString, QPointF>> contextPlaces(const Horn& horn)
         const HornModulePtr m = horn.moduleAt(i);
         const QString name = m->object() ? QString::fromStdString(m->object()->name()) : QString("module %1").arg(i);
         places.push_back({"wall of " + name, wallMiddle(m)});
+        if (m->markers().size() > 1)
+            places.push_back({"end of " + name, m->markers()[1]->absolutePoint().toPointF()});
+    }
+    if (const auto exterior = horn.exterior()) {
+        const Outline line = exterior->outlinePoints();
+        if (line.size() > 1) {
+            places.push_back({"exterior wall", (line[0] + line[1]) / 2});
+            places.push_back({"exterior corner", line[1]});
+        }
     }
     return places;
 }
@@ -545,6 +555,17 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
         // The click on an empty spot gives the designer the focus; a key the view does not use once
         // went back and forth between the designer and the view until the stack overflowed.
         {"geometry view, selecting", [&](ZoralGUI&) { return geometryWith("actionSelectHorn"); }},
+        {"geometry view, a section selected",
+         [&](ZoralGUI& g) {
+             g.tabWidget()->setCurrentIndex(kTabGeometry);
+             g.form().action("actionSelectHorn")->trigger();
+             const std::shared_ptr<Horn> horn = g.project()->horn();
+             QTest::mouseClick(g.hornView(), Qt::LeftButton, Qt::NoModifier,
+                               pixelOf(g.hornView(), wallMiddle(horn->moduleAt(horn->moduleCount() - 1))));
+             settle();
+             QWidget* focus = QApplication::focusWidget();
+             return focus ? focus : static_cast<QWidget*>(g.designer()->hornDesigner());
+         }},
         {"geometry view, zoom region", [&](ZoralGUI&) { return geometryWith("actionZoom_region"); }},
         {"geometry view, pan", [&](ZoralGUI&) { return geometryWith("actionPan"); }},
         {"geometry view, inserting a step",
