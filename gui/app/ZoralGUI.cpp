@@ -75,6 +75,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
         m_debugConsole->show();
     }
     m_form.setupUi(m_mainWindow);
+    connectEditMenu();
     m_warningBox = new QErrorMessage(this);
     m_warningBox->setModal(true);
     m_errorBox = new QErrorMessage(this);
@@ -211,6 +212,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
 ZoralGUI::~ZoralGUI()
 {
+    disconnect(qApp, nullptr, this, nullptr);  // the windows going below move the focus
     writeWindowSettings();
     std::puts("~~~~~~");
     std::fflush(stdout);

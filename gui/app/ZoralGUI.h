@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +25,8 @@ class PlotHandler;
 class PropertyEditor;
 class QSplitter;
 class QTableView;
+class QUndoGroup;
+class QUndoStack;
 class TUnitLineEdit;
 class ZoralConnector;
 
@@ -230,7 +233,22 @@ public slots:
     void groupClose();
     void updateGroupActions();
 
+    // ---- Edit menu: Undo and Redo (ZoralGUIEdit.cpp)
+    // Makes the separator before which Undo and Redo stand a real one, and puts Undo and Redo of the
+    // project's undo stack into the Edit menu and the project toolbar (again for each project).
+    void updateEditMenu();
+    // The undo stack of the page or window that has the focus becomes the one Undo and Redo act on.
+    void followFocusForUndo(QWidget* old, QWidget* now);
+    // ---- end Edit menu
+
 private:
+    void connectEditMenu();
+    // The undo stack behind the page or window of a widget: a plot window's handler's, else the
+    // project's.
+    QUndoStack* undoStackFor(QWidget* focus) const;
+    QUndoGroup* m_undoGroup = nullptr;
+    QPointer<QAction> m_undoAction, m_redoAction;  // null until updateEditMenu() first runs
+
     void connectGroupActions();
     void connectActions();
     void connectOptimisation();  // ZoralGUIOptimise.cpp

@@ -43,6 +43,7 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
         m_project.reset();
     }
     m_project = project;
+    updateEditMenu();
     m_form.action("actionZoom_selection")->setEnabled(false);
     showHorn();
     bindGoalsPage();

@@ -1,7 +1,6 @@
 // HornDesigner.cpp — rulers, the scroll area around the 2D view and the design page.
 #include "HornDesigner.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -162,7 +161,12 @@ void HornDesigner::scrollContentsBy(int, int)
     m_scrollSync = true;
 }
 
-void HornDesigner::keyPressEvent(QKeyEvent* event) { QApplication::sendEvent(m_view, event); }
+void HornDesigner::keyPressEvent(QKeyEvent* event)
+{
+    // The view's handler is called, not sent the event: an event the view ignores travels up to
+    // this designer again, and re-sending it would never end. Ignored, it goes on to the page.
+    m_view->keyPressEvent(event);
+}
 
 HornDesignerWidget::HornDesignerWidget(QWidget* parent) : QWidget(parent)
 {

@@ -135,6 +135,9 @@ public slots:
     void myRepaint() { update(); }
     void onChanged() { emit changed(); }
     void repaintAll();
+    // Keys of the insert and drawing modes; any other key is left ignored, for the parent. The
+    // designer around the view calls this directly (a re-sent event would come back to it).
+    void keyPressEvent(QKeyEvent* event) override;
 
 protected:
     void initializeGL() override;
@@ -145,7 +148,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
