@@ -336,15 +336,6 @@ QAction* editEntry(ZoralGUI& gui, const QString& startsWith)
 // Shown disabled with nothing behind it, as the form has it.
 const QStringList kInertActions = {"menu View > Segmented"};
 const QString kExit = "menu File > Exit";
-// Wired on a branch of their own (the clipboard, Delete and the legacy import): listed while they
-// are still unconnected here, not failed; once wired they are checked like every other action.
-const QStringList kWiredElsewhere = {"menu File > Import > Legacy ZORAL Geometry",
-                                     "menu Edit > Copy",
-                                     "menu Edit > Paste",
-                                     "menu Edit > Delete",
-                                     "toolbar toolBar_Project > Copy",
-                                     "toolbar toolBar_Project > Paste"};
-
 TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrHang)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -357,11 +348,7 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
     for (const Reachable& r : all) {
         places << r.where;
         const bool callback = r.action->data().canConvert<ActionCallback>();
-        if (isConnected(r.action) || callback || kInertActions.contains(r.where))
-            continue;
-        if (kWiredElsewhere.contains(r.where))
-            std::cout << "not wired yet: " << r.where.toStdString() << "\n";
-        else
+        if (!isConnected(r.action) && !callback && !kInertActions.contains(r.where))
             unconnected << r.where;
     }
     EXPECT_TRUE(unconnected.isEmpty()) << unconnected.join("\n").toStdString();
