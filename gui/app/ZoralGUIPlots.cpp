@@ -8,9 +8,14 @@
 #include "HornProject.h"
 #include "PlotDataExporter.h"
 #include "PlotHandler.h"
+#include "SmallDialogs.h"
 #include "ZoralGUI.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSplitter>
+#include <QUndoStack>
 
 namespace zoral::app {
 
@@ -26,6 +31,18 @@ void ZoralGUI::createPlotArea(QSplitter* splitter)
     // The plot windows' "View and export" entries open the data export dialog.
     PlotDataExporter::installForPlotWindows();
     connect(m_plotViewer, &PlotViewer::alterWindowContents, this, &ZoralGUI::onAlterAnalysisWindow);
+    // The windows belong to the project: a replaced project takes them and their files along, and
+    // a window the user opens or closes is a change to save.
+    connect(this, &ZoralGUI::closeAllAnalysisWindows, m_plotViewer, &PlotViewer::performCloseAll);
+    connect(this, &ZoralGUI::closeAllEDIFiles, m_plotHandler, &PlotHandler::releaseAllEdiFiles);
+    connect(m_plotViewer, &PlotViewer::savedWindowsChanged, this, [this] {
+        if (m_project)
+            m_project->undoStack()->resetClean();
+    });
+    m_loadProgress = new LoadProgress;
+    m_loadProgress->hide();
+    connect(m_mainWindow, &QObject::destroyed,
+            [progress = QPointer<LoadProgress>(m_loadProgress)] { delete progress; });
     // The aperture radius of the horn on the screen sizes the aperture-field calculations.
     m_results->setApertureRadius([this]() {
         const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
@@ -42,6 +59,37 @@ void ZoralGUI::attachPlotArea(const QDir& dataFolder)
     m_results->setUndoStack(stack);
     m_plotHandler->setUndoStack(stack);
     m_plotHandler->setDataFolder(dataFolder);
+}
+
+void ZoralGUI::writeAnalysisWindows()
+{
+    if (m_plotViewer) {
+        m_plotViewer->saveWindows(m_setup);
+        return;
+    }
+    QDomElement root = m_setup.documentElement();
+    QDomElement windows = root.firstChildElement("AnalysisWindows");
+    if (windows.isNull())
+        windows = m_setup.createElement("AnalysisWindows");
+    root.appendChild(windows);  // always the last child
+}
+
+void ZoralGUI::reopenAnalysisWindows()
+{
+    if (!m_plotViewer || !m_plotHandler)
+        return;
+    QProgressBar* bar = m_loadProgress->progressBarLoad;
+    m_plotViewer->reopenWindows(m_setup, *m_plotHandler, m_results, m_proxy, [this, bar](int done, int total) {
+        if (done == 0) {
+            bar->setRange(0, total);
+            bar->setValue(0);
+            m_loadProgress->show();
+        } else {
+            bar->setValue(done);
+        }
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    m_loadProgress->hide();
 }
 
 }  // namespace zoral::app

@@ -357,11 +357,12 @@ TEST(CurrentPlotDialog, XmlElementAndKeysReachTheView)
     EXPECT_EQ(dialog.windowTitle(), "T");
     expectSameElement(
         dialog.toXml(),
-        parsed("<Plot3d title='T' type='radiationpattern3d' Max_Radius='2.5'><Path frequency='3'/></Plot3d>"));
+        parsed("<Plot3d title='T' type='radiationpattern3d' Max_Radius='2.5' analysis='A' subanalysis='a'>"
+               "<Path frequency='3'/></Plot3d>"));
     CurrentPlotDialog currents;
     currents.loadPlot(SurfaceCurrents, {"A", "a"}, 2, nullptr, nullptr);
-    expectSameElement(currents.toXml(),
-                      parsed("<Plot3d title='' type='surfacecurrents'><Path frequency='2'/></Plot3d>"));
+    expectSameElement(currents.toXml(), parsed("<Plot3d title='' type='surfacecurrents' analysis='A' subanalysis='a'>"
+                                               "<Path frequency='2'/></Plot3d>"));
     EXPECT_FALSE(currents.fromXml(parsed("<Plot3d type='radiationpattern3d'><Path frequency='5'/></Plot3d>")));
     EXPECT_EQ(currents.plotWidget()->frequencyIndex(), 5);
 
