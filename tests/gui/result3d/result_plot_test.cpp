@@ -370,6 +370,35 @@ TEST(CurrentPlotDialog, XmlElementAndKeysReachTheView)
     EXPECT_DOUBLE_EQ(dialog.plotWidget()->zoom(), 0.9090909090909091);
 }
 
+TEST(CurrentPlotDialog, SavedWindowReadsBackAsTheSameWindow)
+{
+    struct Case {
+        int kind;
+        double radius;  // negative: a kind without a radius
+    };
+    for (const Case c : {Case{SurfaceCurrents, -1}, Case{RadiationPattern3D, 2.5}, Case{FieldInsideHorn, -1}}) {
+        SCOPED_TRACE(c.kind);
+        CurrentPlotDialog saved;
+        if (c.radius < 0)
+            saved.loadPlot(c.kind, {"A", "a"}, 3, nullptr, nullptr);
+        else
+            saved.loadPlot(c.kind, {"A", "a"}, 3, nullptr, c.radius, nullptr);
+        saved.setTitle("Surface Currents - A : 16 GHz");
+        CurrentPlotDialog reopened;
+        ASSERT_TRUE(reopened.loadSaved(saved.toXml(), nullptr, nullptr));
+        EXPECT_EQ(reopened.windowTitle(), "Surface Currents - A : 16 GHz");
+        EXPECT_EQ(reopened.plotWidget()->kind(), c.kind);
+        EXPECT_EQ(reopened.plotWidget()->frequencyIndex(), 3);
+        expectSameElement(reopened.toXml(), saved.toXml());
+    }
+    // A window saved without its run (as projects of earlier versions hold them) is not opened:
+    // nothing is built and nothing is asked.
+    CurrentPlotDialog old;
+    EXPECT_FALSE(old.loadSaved(parsed("<Plot3d title='T' type='surfacecurrents'><Path frequency='2'/></Plot3d>"),
+                               nullptr, nullptr));
+    EXPECT_FALSE(old.plotWidget());
+}
+
 TEST(CurrentPlotDialog, ExportWithoutOffscreenBuffersExplainsAndAsksNothing)
 {
     gui_test::userMessages().clear();
