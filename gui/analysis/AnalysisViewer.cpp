@@ -1,7 +1,13 @@
-// AnalysisViewer.cpp — horn drawings in the Results tab's window area.
+// AnalysisViewer.cpp — horn drawings in the Results tab's window area, and the project's saved
+// windows opened again.
 #include "AnalysisViewer.h"
 
+#include "AnalysisManager.h"
+#include "CurrentPlotDialog.h"
+#include "PlotHandler.h"
+
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 namespace zoral::analysis {
 
@@ -27,6 +33,43 @@ void AnalysisViewer::compareSvgFiles(const QString& first, const QString& second
                            QFileInfo(second).fileName() + " (black)");
     window->compareFiles({{first, Qt::red, 1.0}, {second, Qt::black, 0.5}});
     addPlotWindow(window, SvgViewer);
+}
+
+void AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title)
+{
+    QMdiSubWindow* sub = addSubWindow(dialog);
+    sub->setWindowTitle(title);
+    addWindowToList(dialog, title);
+    dialog->show();
+}
+
+void AnalysisViewer::reopenWindows(const QDomDocument& document, PlotHandler& handler, AnalysisManager* tree,
+                                   std::shared_ptr<zoral::ZoralProxy> proxy,
+                                   const std::function<void(int, int)>& progress)
+{
+    const QDomElement list = document.documentElement().elementsByTagName(windowListName()).item(0).toElement();
+    if (list.isNull())
+        return;
+    const QDomNodeList children = list.childNodes();
+    const int total = children.count();
+    Quiet quiet(*this);
+    if (progress)
+        progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        const QDomElement element = children.item(i).toElement();
+        if (element.tagName() == "PlotWidget") {
+            handler.loadPlot(element);
+        } else if (element.tagName() == "Plot3d") {
+            auto* dialog = new CurrentPlotDialog(tree);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            if (dialog->loadSaved(element, tree, proxy))
+                add3DWindow(dialog, dialog->title());
+            else
+                delete dialog;
+        }
+        if (progress)
+            progress(i + 1, total);
+    }
 }
 
 }  // namespace zoral::analysis

@@ -1,6 +1,6 @@
 // AnalysisViewer.h — the window area of the Results tab: a plot window area that also shows horn
-// drawings (one drawing, or two drawn over each other in their own colours) and saves its windows
-// as "AnalysisWindows".
+// drawings (one drawing, or two drawn over each other in their own colours), saves its windows as
+// "AnalysisWindows" and reopens them from a project's set-up document.
 #pragma once
 #include "PlotViewer.h"
 #include "SvgWindow.h"
@@ -8,7 +8,19 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+#include <memory>
+
+class PlotHandler;
+
+namespace zoral {
+class ZoralProxy;
+}
+
 namespace zoral::analysis {
+
+class AnalysisManager;
+class CurrentPlotDialog;
 
 class AnalysisViewer : public PlotViewer {
     Q_OBJECT
@@ -20,6 +32,17 @@ public:
     void showSvgFiles(const QList<QPair<QString, QString>>& files, const QString& title);
     // The first drawing red, the second black over it; nothing unless both are given.
     void compareSvgFiles(const QString& first, const QString& second);
+
+    // A 3D result window joins the area under its own title, which is also its Window-menu entry.
+    void add3DWindow(CurrentPlotDialog* dialog, const QString& title);
+
+    // Reopens the windows of the document's first "AnalysisWindows" element, in their saved order:
+    // each "PlotWidget" through the plot handler, each "Plot3d" that names its run as a 3D result
+    // window asking the analysis program again; other children are passed over. progress(done,
+    // total) is told before the first child (done 0) and after each one. Windows opened here are
+    // not announced as a change of the project.
+    void reopenWindows(const QDomDocument& document, PlotHandler& handler, AnalysisManager* tree,
+                       std::shared_ptr<zoral::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
 
 protected:
     QString windowListName() const override { return "AnalysisWindows"; }

@@ -80,6 +80,7 @@ CurrentPlotDialog::CurrentPlotDialog(QWidget* parent) : QDialog(parent) {}
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
                                  std::shared_ptr<zoral::ZoralProxy> proxy)
 {
+    m_names = names;
     buildForm(kind);
     m_widget->setPlot(names, frequencyIndex, tree, kind, std::move(proxy));
 }
@@ -87,6 +88,7 @@ void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequen
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
                                  double maxRadius, std::shared_ptr<zoral::ZoralProxy> proxy)
 {
+    m_names = names;
     buildForm(kind);
     m_widget->setPlot(names, frequencyIndex, tree, kind, maxRadius, std::move(proxy));
 }
@@ -331,7 +333,31 @@ QDomElement CurrentPlotDialog::toXml()
     root.appendChild(plot);
     if (m_widget)
         m_widget->writeXml(plot, document);
+    if (!m_names.isEmpty()) {
+        plot.setAttribute("analysis", m_names.value(0));
+        plot.setAttribute("subanalysis", m_names.value(1));
+    }
     return plot;
+}
+
+bool CurrentPlotDialog::loadSaved(const QDomElement& element, AnalysisManager* tree,
+                                  std::shared_ptr<zoral::ZoralProxy> proxy)
+{
+    const QString run = element.attribute("analysis");
+    const QDomElement path = element.firstChildElement("Path");
+    if (run.isEmpty() || path.isNull())
+        return false;
+    const QStringList names = {run, element.attribute("subanalysis")};
+    const int frequency = path.attribute("frequency", "1").toInt();
+    const QString type = element.attribute("type", "surfacecurrents");
+    if (type == "radiationpattern3d")
+        loadPlot(RadiationPattern3D, names, frequency, tree, element.attribute("Max_Radius", "2.0").toDouble(),
+                 std::move(proxy));
+    else
+        loadPlot(type == "fieldinsidehorn" ? FieldInsideHorn : SurfaceCurrents, names, frequency, tree,
+                 std::move(proxy));
+    setTitle(element.attribute("title"));
+    return true;
 }
 
 bool CurrentPlotDialog::fromXml(const QDomElement& element)

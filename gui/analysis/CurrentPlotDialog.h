@@ -36,8 +36,12 @@ public:
     QSpinBox* exportWidthBox() const { return m_width; }
     QSpinBox* exportHeightBox() const { return m_height; }
 
-    // A "Plot3d" element with the title, the plot kind and the frequency.
+    // A "Plot3d" element with the title, the plot kind, the frequency and the run and analysis the
+    // plot is of ("analysis", "subanalysis").
     QDomElement toXml() override;
+    // Builds and loads the window from such an element, titled as saved; false (nothing asked)
+    // when the element names no run, as elements written before the run was kept do not.
+    bool loadSaved(const QDomElement& element, AnalysisManager* tree, std::shared_ptr<zoral::ZoralProxy> proxy);
     // Passes the element to the view, which asks for the plot again; always false (the title is
     // not read back).
     bool fromXml(const QDomElement& element) override;
@@ -74,6 +78,7 @@ private:
     QCheckBox *m_lines = nullptr, *m_transparency = nullptr;
     QRadioButton *m_log = nullptr, *m_lin = nullptr;
     QString m_title;
+    QStringList m_names;  // the run and the analysis the plot is of
 };
 
 }  // namespace zoral::analysis

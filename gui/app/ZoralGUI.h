@@ -54,6 +54,7 @@ namespace zoral::app {
 class DebugConsole;
 class HelpClient;
 class HornProject;
+class LoadProgress;
 class View3DDialog;
 
 // Lengths of a new step or waveguide in metres for a design frequency: a = the wavelength,
@@ -95,6 +96,7 @@ public:
     View3DDialog* view3DDialog() const { return m_view3D; }
     analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
     analysis::AnalysisManager* resultsTree() const { return m_results; }
+    LoadProgress* loadProgress() const { return m_loadProgress; }
     HornWidgetStatic* hornPreview() const { return m_hornPreview; }
     QTableView* optimPropertyView() const { return m_optimPropertyView; }
 
@@ -280,6 +282,10 @@ private:
     // The window area beside the results tree and the plot handler behind its plots.
     void createPlotArea(QSplitter* splitter);
     void attachPlotArea(const QDir& dataFolder);
+    // The open result windows written into the set-up document, and opened again from it under
+    // the load progress window.
+    void writeAnalysisWindows();
+    void reopenAnalysisWindows();
     // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
     void addResultFileActions();
     // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
@@ -307,6 +313,7 @@ private:
     analysis::AnalysisManager* m_results = nullptr;
     analysis::AnalysisViewer* m_plotViewer = nullptr;
     PlotHandler* m_plotHandler = nullptr;
+    LoadProgress* m_loadProgress = nullptr;  // a top-level window of its own, gone with the main window
     QAction* m_insertSection = nullptr;
     QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
     QDir m_programDirectory;

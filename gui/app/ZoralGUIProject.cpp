@@ -161,6 +161,7 @@ void ZoralGUI::openProject(const QString& file)
         addRecentFile(file);
         m_project->setFileName(file);
         attachAnalysisPages();
+        reopenAnalysisWindows();
         updateWindowTitle();
         selectGeometryTab();
         hornChanged();
@@ -202,11 +203,7 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
-        QDomElement root = m_setup.documentElement();
-        QDomElement windows = root.firstChildElement("AnalysisWindows");
-        if (windows.isNull())
-            windows = m_setup.createElement("AnalysisWindows");
-        root.appendChild(windows);
+        writeAnalysisWindows();
         writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;

@@ -13,6 +13,7 @@
 #include <QSvgWidget>
 
 #include "PlotWidget.h"
+#include "UserMessage.h"
 
 ExportSVG::ExportSVG(PlotWidget* plot, int height, int width, const QString& applicationName)
     : ExportSizeDialog(plot, height, width, true, "ExportSVGClass")
@@ -69,5 +70,9 @@ bool ExportSVG::selectAndSaveToFile()
     if (name.isEmpty())
         return false;
     QString error;
-    return plotexport::exportSvg(*m_plot, name, QSize(widthBox()->value(), heightBox()->value()), error);
+    if (plotexport::exportSvg(*m_plot, name, QSize(widthBox()->value(), heightBox()->value()), error))
+        return true;
+    // The dialog stays open, so that another file can be chosen.
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+    return false;
 }

@@ -95,6 +95,27 @@ void PlotViewer::addWindowToList(QWidget* window, const QString& prefix)
     connect(action, &QAction::triggered, window, QOverload<>::of(&QWidget::setFocus));
     m_windowActions->addAction(action);
     emit alterWindowContents(m_windowActions);
+    // The sub-window sees every close, whether from its own button, the area or a window action.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        sub->installEventFilter(this);
+    }
+    if (!m_quiet && dynamic_cast<XmlSerializable*>(window))
+        emit savedWindowsChanged();
+}
+
+bool PlotViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && !m_quiet)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
+            if (dynamic_cast<XmlSerializable*>(sub->widget()))
+                emit savedWindowsChanged();
+    return QMdiArea::eventFilter(watched, event);
+}
+
+void PlotViewer::performCloseAll()
+{
+    Quiet quiet(*this);
+    closeAllSubWindows();
 }
 
 QAction* PlotViewer::actionOf(QWidget* window) const

@@ -27,12 +27,28 @@ public:
     QActionGroup* windowActions() const { return m_windowActions; }
     QList<QAction*> contextActions() const { return m_contextList; }
 
+    // While held, windows that come and go are not announced as a change of the saved list (the
+    // project's own opening and closing of its windows).
+    class Quiet {
+    public:
+        explicit Quiet(PlotViewer& viewer) : m_viewer(viewer), m_was(viewer.m_quiet) { viewer.m_quiet = true; }
+        ~Quiet() { m_viewer.m_quiet = m_was; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        PlotViewer& m_viewer;
+        bool m_was;
+    };
+
     // Asks before closing all windows; tests answer in place of the message box.
     std::function<bool(const QString& title, const QString& text)> confirm;
 
 signals:
     void alterWindowContents(QActionGroup* group);
     void alterEditContents(QActionGroup* group);
+    // A window that is saved with the project was opened or closed by the user.
+    void savedWindowsChanged();
 
 public slots:
     void addWindowToList(QWidget* window, const QString& prefix);
@@ -41,17 +57,20 @@ public slots:
     void performCascade() { cascadeSubWindows(); }
     void performTile() { tileSubWindows(); }
     void queryCloseAll();
-    void performCloseAll() { closeAllSubWindows(); }
+    // Closes everything as the project is replaced: no change of the saved list is announced.
+    void performCloseAll();
     void minimizeAllSubwindows();
     void maximizeAllSubwindows();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     virtual QString windowListName() const { return "PlotWindows"; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* actionOf(QWidget* window) const;
     QActionGroup* m_windowActions;
     QList<QAction*> m_contextList;
     QMenu* m_contextMenu;
+    bool m_quiet = false;
 };

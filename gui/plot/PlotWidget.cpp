@@ -116,6 +116,13 @@ void PlotWidget::setPlotTitle(const QwtText& newTitle, bool announce)
     titleLabel()->setFont(newTitle.font());
 }
 
+void PlotWidget::showTitleInWindow()
+{
+    const QString old = windowTitle();
+    setWindowTitle(title().text());
+    emit plotTitleChanging(this, old, title().text());  // the area puts the window's number back
+}
+
 void PlotWidget::setTitleText(const QString& text, bool announce)
 {
     QwtText t = titleLabel()->text();

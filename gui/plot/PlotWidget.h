@@ -48,6 +48,9 @@ public:
     void setPlotType(const QString& type) { m_plotType = type; }
     void setPlotTitle(const QwtText& title, bool announce);
     void setTitleText(const QString& text, bool announce);
+    // The window shows the plot title: plain while the window is in no window area, behind its
+    // number ("Plot [n] - ") once the area lists it.
+    void showTitleInWindow();
 
     static bool acceptsCurveType(const QString& plotType, const QString& curveType);
     QList<PlotCurve*> curves() const;

@@ -112,7 +112,7 @@ bool PlotWidget::fromXml(const QDomElement& element)
     if (!accepted.isEmpty() && m_handler) {
         m_handler->plotCurves(nullptr, accepted, this, false);
         setAutoReplot(true);
-        setWindowTitle(title().text());
+        showTitleInWindow();
     }
     return true;
 }
@@ -133,7 +133,7 @@ void PlotWidget::readElements(const QDomElement& element)
             if (e.hasAttribute("font"))
                 t.setFont(fontFromString(e.attribute("font")));
             setPlotTitle(t, true);
-            setWindowTitle(t.text());
+            showTitleInWindow();
         } else if (tag == "Legend") {
             int position = intAttribute(e, "position", QString::number(int(plotLayout()->legendPosition())));
             // Qwt 6 has no external legend (4): such a legend goes to the right.

@@ -8,6 +8,7 @@
 
 #include "PlotWidget.h"
 #include "PrintPreview.h"
+#include "UserMessage.h"
 
 SaveBitmap::SaveBitmap(PlotWidget* plot, int height, int width, const QString& applicationName)
     : ExportSizeDialog(plot, height, width, false, "SaveBitmap")
@@ -41,5 +42,9 @@ bool SaveBitmap::selectAndSaveToFile()
     if (name.isEmpty())
         return false;
     QString error;
-    return plotexport::writeImage(m_preview->pixmapItem()->pixmap().toImage(), name, error);
+    if (plotexport::writeImage(m_preview->pixmapItem()->pixmap().toImage(), name, error))
+        return true;
+    // The dialog stays open, so that another file can be chosen.
+    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+    return false;
 }

@@ -137,7 +137,7 @@ void SpectrogramWidget::setAxesFromItem(const PlotSpectrogram& item)
     if (auto* e = dynamic_cast<FixedScaleEngine*>(axisScaleEngine(QwtPlot::yLeft)))
         e->setUseFixedStep(item.yUnit() == degree);
     setTitleText(item.title().text(), false);
-    setWindowTitle(title().text());
+    showTitleInWindow();
 }
 
 QDomElement SpectrogramWidget::toXml()

@@ -357,16 +357,46 @@ TEST(CurrentPlotDialog, XmlElementAndKeysReachTheView)
     EXPECT_EQ(dialog.windowTitle(), "T");
     expectSameElement(
         dialog.toXml(),
-        parsed("<Plot3d title='T' type='radiationpattern3d' Max_Radius='2.5'><Path frequency='3'/></Plot3d>"));
+        parsed("<Plot3d title='T' type='radiationpattern3d' Max_Radius='2.5' analysis='A' subanalysis='a'>"
+               "<Path frequency='3'/></Plot3d>"));
     CurrentPlotDialog currents;
     currents.loadPlot(SurfaceCurrents, {"A", "a"}, 2, nullptr, nullptr);
-    expectSameElement(currents.toXml(),
-                      parsed("<Plot3d title='' type='surfacecurrents'><Path frequency='2'/></Plot3d>"));
+    expectSameElement(currents.toXml(), parsed("<Plot3d title='' type='surfacecurrents' analysis='A' subanalysis='a'>"
+                                               "<Path frequency='2'/></Plot3d>"));
     EXPECT_FALSE(currents.fromXml(parsed("<Plot3d type='radiationpattern3d'><Path frequency='5'/></Plot3d>")));
     EXPECT_EQ(currents.plotWidget()->frequencyIndex(), 5);
 
     key(&dialog, Qt::Key_Plus);  // the dialog, not the view, has the key
     EXPECT_DOUBLE_EQ(dialog.plotWidget()->zoom(), 0.9090909090909091);
+}
+
+TEST(CurrentPlotDialog, SavedWindowReadsBackAsTheSameWindow)
+{
+    struct Case {
+        int kind;
+        double radius;  // negative: a kind without a radius
+    };
+    for (const Case c : {Case{SurfaceCurrents, -1}, Case{RadiationPattern3D, 2.5}, Case{FieldInsideHorn, -1}}) {
+        SCOPED_TRACE(c.kind);
+        CurrentPlotDialog saved;
+        if (c.radius < 0)
+            saved.loadPlot(c.kind, {"A", "a"}, 3, nullptr, nullptr);
+        else
+            saved.loadPlot(c.kind, {"A", "a"}, 3, nullptr, c.radius, nullptr);
+        saved.setTitle("Surface Currents - A : 16 GHz");
+        CurrentPlotDialog reopened;
+        ASSERT_TRUE(reopened.loadSaved(saved.toXml(), nullptr, nullptr));
+        EXPECT_EQ(reopened.windowTitle(), "Surface Currents - A : 16 GHz");
+        EXPECT_EQ(reopened.plotWidget()->kind(), c.kind);
+        EXPECT_EQ(reopened.plotWidget()->frequencyIndex(), 3);
+        expectSameElement(reopened.toXml(), saved.toXml());
+    }
+    // A window saved without its run (as projects of earlier versions hold them) is not opened:
+    // nothing is built and nothing is asked.
+    CurrentPlotDialog old;
+    EXPECT_FALSE(old.loadSaved(parsed("<Plot3d title='T' type='surfacecurrents'><Path frequency='2'/></Plot3d>"),
+                               nullptr, nullptr));
+    EXPECT_FALSE(old.plotWidget());
 }
 
 TEST(CurrentPlotDialog, ExportWithoutOffscreenBuffersExplainsAndAsksNothing)
