@@ -40,7 +40,8 @@ void AnalysisManager::performPlotRadiationPatternSpectrogram()
         if (!selector)
             return;
         const QDomElement e = elementOf(index);
-        const QString run = elementOf(index.parent()).attribute("name", "Analysis");
+        // The run, not the row's parent: cuts under a sub-analysis are still in the run's folder.
+        const QString run = enclosingRun(e).attribute("name", "Analysis");
         const QDomElement sub = enclosingSubAnalysis(e);
         showSpectrogramSelector(*selector, fieldSpectrogramSetup(), run + "/" + e.attribute("path"),
                                 {run, sub.isNull() ? QString() : sub.attribute("name")});

@@ -305,10 +305,10 @@ TEST_F(ExampleDrawing, TheRunsHornDrawingIsShownFittedInItsWindow)
 }
 
 // The results tree of a run of the example horn: "Specify field spectrogram..." on its pattern cuts
-// opens the spectrogram selection dialog on the run's cut file, and OK draws the spectrogram.
+// opens the spectrogram selection dialog on the run's cut file, and OK draws the spectrogram; the
+// same when the cuts sit under a sub-analysis of the run, where the file is still the run's.
 TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCuts)
 {
-    gui_test::userMessages().clear();
     QTemporaryDir dir;
     const QDir data(dir.path());
     data.mkpath("Analysis_0001");
@@ -321,42 +321,51 @@ TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCut
                                  {kmd, "e.out", "e.log"}, options)
                   .exit_status,
               0);
-    AnalysisViewer viewer;
-    PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
-    handler.setDataFolder(data);
-    AnalysisManager tree;
-    tree.setProjectDirectory(data);
-    tree.setPlotHandler(&handler);
-    tree.setAnalysisViewer(&viewer);
-    tree.addAnalysis("Analysis_0001");
-    tree.registerCuts({"Analysis_0001"}, data.filePath("Analysis_0001/pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
-    QModelIndex cuts;
-    const QModelIndex run = tree.model()->index(0, 0);
-    for (int r = 0; r < tree.model()->rowCount(run); ++r)
-        if (DomModel::nodeFromIndex(tree.model()->index(r, 0, run)).toElement().tagName() == "Cuts")
-            cuts = tree.model()->index(r, 0, run);
-    ASSERT_TRUE(cuts.isValid());
-    tree.selectionModel()->setCurrentIndex(cuts, QItemSelectionModel::ClearAndSelect);
-    QAction* specify = tree.findAction("performPlotRadiationPatternSpectrogram");
-    ASSERT_NE(specify, nullptr);
-    EXPECT_EQ(specify->text(), "Specify field spectrogram...");
-    ASSERT_TRUE(specify->isEnabled());
-    specify->trigger();
-    EDIDualRange* selector = tree.spectrogramSelector();
-    ASSERT_NE(selector, nullptr);
-    EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
-    EXPECT_TRUE(selector->isVisible());
-    EXPECT_EQ(selector->fileName(), "Analysis_0001/pattern.edi");
-    EXPECT_EQ(selector->titleParts(), QStringList({"Analysis_0001", ""}));
-    EXPECT_EQ(selector->findChild<QListWidget*>("listWidget_Parameter_P0")->count(), 3);
-    selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-    ASSERT_EQ(viewer.subWindowList().size(), 1);
-    auto* window = qobject_cast<PlotWidget*>(viewer.subWindowList()[0]->widget());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->plotType(), "Spectrogram");
-    EXPECT_TRUE(window->title().text().startsWith("Analysis_0001 - Field spectrogram "))
-        << window->title().text().toStdString();
-    EXPECT_TRUE(window->title().text().endsWith(" @ 14.0 GHz")) << window->title().text().toStdString();
+    for (const QStringList& runPath : {QStringList{"Analysis_0001"}, QStringList{"Analysis_0001", "horn1"}}) {
+        SCOPED_TRACE(runPath.join("/").toStdString());
+        gui_test::userMessages().clear();
+        AnalysisViewer viewer;
+        PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
+        handler.setDataFolder(data);
+        AnalysisManager tree;
+        tree.setProjectDirectory(data);
+        tree.setPlotHandler(&handler);
+        tree.setAnalysisViewer(&viewer);
+        tree.addAnalysis("Analysis_0001");
+        if (runPath.size() > 1)
+            tree.addSubAnalysis("Analysis_0001", runPath[1]);
+        tree.registerCuts(runPath, data.filePath("Analysis_0001/pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
+        QModelIndex cuts;
+        QModelIndex parent = tree.model()->index(0, 0);
+        if (runPath.size() > 1)
+            parent = tree.model()->index(0, 0, parent);
+        for (int r = 0; r < tree.model()->rowCount(parent); ++r)
+            if (DomModel::nodeFromIndex(tree.model()->index(r, 0, parent)).toElement().tagName() == "Cuts")
+                cuts = tree.model()->index(r, 0, parent);
+        ASSERT_TRUE(cuts.isValid());
+        tree.selectionModel()->setCurrentIndex(cuts, QItemSelectionModel::ClearAndSelect);
+        QAction* specify = tree.findAction("performPlotRadiationPatternSpectrogram");
+        ASSERT_NE(specify, nullptr);
+        EXPECT_EQ(specify->text(), "Specify field spectrogram...");
+        ASSERT_TRUE(specify->isEnabled());
+        specify->trigger();
+        EDIDualRange* selector = tree.spectrogramSelector();
+        ASSERT_NE(selector, nullptr);
+        EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
+        EXPECT_TRUE(selector->isVisible());
+        EXPECT_EQ(selector->fileName(), "Analysis_0001/pattern.edi");
+        EXPECT_EQ(selector->titleParts(), QStringList({"Analysis_0001", runPath.value(1)}));
+        EXPECT_EQ(selector->findChild<QListWidget*>("listWidget_Parameter_P0")->count(), 3);
+        selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        ASSERT_EQ(viewer.subWindowList().size(), 1);
+        auto* window = qobject_cast<PlotWidget*>(viewer.subWindowList()[0]->widget());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->plotType(), "Spectrogram");
+        const QString start =
+            runPath.size() > 1 ? "Analysis_0001 - horn1 - Field spectrogram " : "Analysis_0001 - Field spectrogram ";
+        EXPECT_TRUE(window->title().text().startsWith(start)) << window->title().text().toStdString();
+        EXPECT_TRUE(window->title().text().endsWith(" @ 14.0 GHz")) << window->title().text().toStdString();
+    }
 }
 
 TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
