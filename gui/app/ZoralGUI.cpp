@@ -268,6 +268,8 @@ void ZoralGUI::zoralConnected()
         connect(channel.get(), &ChannelCom::receiving, m_debugConsole, &DebugConsole::onDataReceived);
     }
     connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
+    // Queued: the channel reports the loss from inside the request or run that met it.
+    connect(channel.get(), &ChannelCom::connectionClosed, this, &ZoralGUI::analysisProgramEnded, Qt::QueuedConnection);
     connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
     if (m_goalsPage)
         m_goalsPage->setProxy(m_proxy);
