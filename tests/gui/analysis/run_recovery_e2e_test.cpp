@@ -105,8 +105,15 @@ struct RunEnd {
     int barValue = -1, barMaximum = -1;
 };
 
-void record(analysis::ProgressReport& progress, RunEnd& end)
+void record(analysis::ProgressReport& progress, RunEnd& end, const QString& picture = {})
 {
+    // On a real X server the dialog's picture is kept, as the user sees it at the end of the run.
+    if (!picture.isEmpty() && !qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST")) {
+        QDir().mkpath(SCREENSHOT_DIR);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(progress.grab().save(QString(SCREENSHOT_DIR) + "/" + picture));
+    }
     end.failed = progress.failed();
     end.okEnabled = progress.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled();
     end.label = progress.statusLabel()->text();
@@ -134,7 +141,8 @@ struct RunRecovery : ::testing::Test {
     }
     // Runs Analyse Horn from the toolbar's action; the progress dialog is closed by its OK or, when
     // the run failed, by its Close button, after onEnd has seen it.
-    RunEnd analyse(ZoralGUI& gui, int frequencies, const std::function<void(analysis::ProgressReport&)>& during = {})
+    RunEnd analyse(ZoralGUI& gui, int frequencies, const std::function<void(analysis::ProgressReport&)>& during = {},
+                   const QString& picture = {})
     {
         app_test::ModalAnswers answers;
         answers.once<analysis::AnalysisStart>(
@@ -150,7 +158,7 @@ struct RunRecovery : ::testing::Test {
                     during(progress);
                 return;
             }
-            record(progress, end);
+            record(progress, end, picture);
             closed = true;
             (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
         });
@@ -239,7 +247,7 @@ TEST_F(RunRecovery, RefusedHornEndsTheProgressDialogFailedWithTheProgramsError)
     ASSERT_TRUE(gui.isConnected());
     gui.openProject(project);
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
-    const RunEnd end = analyse(gui, 3);
+    const RunEnd end = analyse(gui, 3, {}, "analysis_progress_failed.png");
     EXPECT_TRUE(end.failed);
     EXPECT_FALSE(end.okEnabled);
     EXPECT_TRUE(end.label.startsWith("Failed: ")) << end.label.toStdString();
