@@ -220,10 +220,9 @@ TEST_F(OptimisationStop, CancelEndsTheRunAndLeavesTheHornAsItWas)
     EXPECT_TRUE(gui.proxy()->objectExists("horn1"));
 }
 
-// Not run yet: zoral-analysis reports the refusal only as warnings (the errors of the analyses an
-// optimisation makes are demoted) and then sends no final answer to "compute" at all, so the dialog
-// waits for ever. The dialog's failed state itself is shown in OptimisationProgress.StopErrorsCancelAndSaving.
-TEST_F(OptimisationStop, DISABLED_RefusedHornEndsTheDialogFailedWithTheProgramsError)
+// The analyses' errors during an optimisation arrive as warnings; the run's own failure must still
+// arrive as an error, which ends the dialog (before, it joined the warnings and the dialog waited).
+TEST_F(OptimisationStop, RefusedHornEndsTheDialogFailedWithTheProgramsError)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
