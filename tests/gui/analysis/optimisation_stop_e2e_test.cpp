@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace zoral;
@@ -53,7 +55,7 @@ double unitAt(const ClassBasePtr& object, const char* path)
 struct OptimisationEnd {
     bool seen = false, okEnabled = false, closedByItself = false;
     QString label, barText, closeText, log;
-    int stopValue = -1, endValue = -1, barMaximum = -1;
+    int stopValue = -1, endValue = -1, barMaximum = -1, lastValue = -1;
 };
 
 enum class Press { Stop, Cancel, Nothing };
@@ -115,8 +117,8 @@ struct OptimisationStop : ::testing::Test {
         radius = unitAt(flare, "output_radius");
         length = unitAt(flare, "length");
     }
-    // Runs the Optimise action with the genetic algorithm on one frequency; press is given once the
-    // bar shows the third evaluation; then OK is pressed as soon as it is offered, or Close when the
+    // Runs the Optimise action with the genetic algorithm on one frequency; press is given from the
+    // third evaluation on, during a mode matching; then OK is pressed as soon as it is offered, or Close when the
     // run failed.
     OptimisationEnd optimise(ZoralGUI& gui, Press press)
     {
@@ -144,9 +146,18 @@ struct OptimisationStop : ::testing::Test {
             QPushButton* cancel = progress.buttonBox()->button(QDialogButtonBox::Cancel);
             if (end.seen)
                 return;
-            if (!pressed && press != Press::Nothing && progress.progressBar()->value() >= 3 && !ok->isEnabled()) {
+            // Pressed while the evaluation's mode matching reports its modules: the request arrives
+            // inside the analysis, which must not lose it among its own reports.
+            const QString lastLine = progress.log()->toPlainText().trimmed().section('\n', -1);
+            const bool matching =
+                lastLine.contains(QRegularExpression(" #1/1 .* [0-9]+/72 ")) && !lastLine.contains("72/72");
+            if (!pressed && press != Press::Nothing && progress.progressBar()->value() >= 3 && matching &&
+                !ok->isEnabled()) {
                 pressed = true;
-                end.stopValue = progress.progressBar()->value();
+                end.stopValue = end.lastValue = progress.progressBar()->value();
+                // How far the run still goes, also when the dialog closes by itself.
+                QObject::connect(progress.progressBar(), &QProgressBar::valueChanged, &progress,
+                                 [&end](int value) { end.lastValue = std::max(end.lastValue, value); });
                 (press == Press::Stop ? progress.stopButton() : cancel)->click();
                 return;
             }
@@ -209,6 +220,8 @@ TEST_F(OptimisationStop, CancelEndsTheRunAndLeavesTheHornAsItWas)
     // The dialog ends by itself once the run has stopped: there is no OK to press.
     EXPECT_TRUE(end.closedByItself) << end.log.toStdString();
     EXPECT_GE(end.stopValue, 3);
+    // At most the evaluation under way and one already reported on its way (of 140).
+    EXPECT_LE(end.lastValue - end.stopValue, 2);
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("Optimise_0001"));
     // The horn, in the GUI and in the analysis program, as before the run.
     EXPECT_DOUBLE_EQ(unitAt(flare, "output_radius"), radius);
