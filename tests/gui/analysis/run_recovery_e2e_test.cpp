@@ -1,6 +1,7 @@
 // run_recovery_e2e_test.cpp — the user's work survives what goes wrong in a run, with the real
 // zoral-analysis driven from the main window: an analysis program killed in the middle of a run is
-// replaced and the next Analyse Horn gives the example's figures; a horn the program refuses ends
+// replaced and the next Analyse Horn gives the example's figures; one killed while idle is replaced
+// holding the unsaved edits; a horn the program refuses ends
 // the progress dialog in a failed state that names the error; a project analysed in the GUI and
 // saved still runs from the console as the example does.
 #include "AnalysisManager.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -294,4 +296,41 @@ TEST_F(RunRecovery, ProjectAnalysedAndSavedInTheGuiRunsFromTheConsoleAsTheExampl
     const std::string out = zoral_test::read_text(folder / "o.out");
     EXPECT_EQ(out.find("could not be created"), std::string::npos) << out;
     EXPECT_EQ(gui_test::beamFigures(out), expected) << out;
+}
+
+TEST_F(RunRecovery, ProgramKilledWhileIdleIsReplacedWithTheUnsavedEditsKept)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    // An edit not saved yet: only the GUI's objects hold it.
+    const ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    kavro::Unit radius = flare->valueByPath("output_radius").value<kavro::Unit>();
+    radius.setValue(0.024);
+    flare->setValueByPath("output_radius", QVariant::fromValue(radius));
+    const QString firstOut = gui.proxy()->channel()->outFile();
+    ASSERT_EQ(::kill(analysisProgramWriting(firstOut), SIGKILL), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_NE(gui.proxy()->channel()->outFile(), firstOut) << "no new analysis program";
+    ASSERT_TRUE(gui.proxy()->channel()->isConnected());
+    EXPECT_EQ(messages(), "Lost connection to analysis engine");
+    // The new program holds the edit, and the objects only the project file has.
+    const ClassBasePtr copy = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_EQ(copy, flare);
+    flare->setValueByPath("output_radius", QVariant::fromValue(kavro::Unit("mm", 1.0)));
+    gui.proxy()->readObject({flare});
+    EXPECT_DOUBLE_EQ(flare->valueByPath("output_radius").value<kavro::Unit>().value(), 0.024);
+    EXPECT_TRUE(gui.proxy()->objectExists("pattern"));
+    EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
+    EXPECT_TRUE(gui.proxy()->browseGhosts({}).isEmpty());
+    // Saving writes the edit through the new program.
+    gui.form().action("actionSave")->trigger();
+    const std::string saved =
+        zoral_test::read_text(fs::path(dir.filePath("horn.zoral_data/geometry.kob").toStdString()));
+    EXPECT_NE(saved.find("24.0 mm"), std::string::npos) << saved;
 }
