@@ -1,9 +1,9 @@
 // run_recovery_e2e_test.cpp — the user's work survives what goes wrong in a run, with the real
 // zoral-analysis driven from the main window: an analysis program killed in the middle of a run is
 // replaced and the next Analyse Horn gives the example's figures; one killed while idle is replaced
-// holding the unsaved edits; a horn the program refuses ends
-// the progress dialog in a failed state that names the error; a project analysed in the GUI and
-// saved still runs from the console as the example does.
+// holding the unsaved edits; a horn the program refuses ends the progress dialog in a failed state
+// that names the error; a project analysed in the GUI and saved still runs from the console as the
+// example does.
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
