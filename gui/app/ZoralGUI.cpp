@@ -218,6 +218,7 @@ ZoralGUI::~ZoralGUI()
     connectProject(nullptr);
     m_proxy.reset();
     ZoralProxy::destroy();
+    m_endedChannel.reset();  // before the channel in use, whose files are the latest
     m_connector.reset();
     delete m_mainWindow;
 }
