@@ -156,6 +156,7 @@ void AnalysisStart::accept()
     // The run's cut objects outlive its function instances: released last, they leave the analysis
     // program after the instances that use them.
     std::vector<ClassBasePtr> created;
+    const RunOutputNames userNames(m_project->analysisList()->analyses());
     try {
         done = run(name, created);
     } catch (const TError& e) {
@@ -167,7 +168,13 @@ void AnalysisStart::accept()
     if (!done)
         undoRun(name);
     try {
-        ZoralProxy::instance()->deleteFunctions();
+        const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+        proxy->deleteFunctions();
+        // The run's copy of the objects in its folder keeps the run's file names; the project's
+        // analyses (and so the saved project) keep the user's.
+        const std::vector<ClassBasePtr> renamed = userNames.restore(m_project->analysisList()->analyses());
+        if (!renamed.empty())
+            proxy->writeObjects(renamed);
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);
     }

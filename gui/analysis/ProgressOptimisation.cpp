@@ -168,32 +168,72 @@ void ProgressOptimisation::error(QString text)
         ok({});
         return;
     }
-    hide();
+    if (m_failed)
+        return;
     zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
-    done(QDialog::Rejected);
+    fail(text);
+}
+
+void ProgressOptimisation::fail(const QString& text)
+{
+    if (m_errorText.isEmpty())
+        m_errorText = text;
+    // The dialog stays, so that the run is seen to have failed and why. Nothing of the run can be
+    // kept: no OK, no full bar.
+    m_failed = true;
+    m_label->setWordWrap(true);
+    QString reason = m_errorText.simplified();
+    if (!m_firstWarning.isEmpty() && !m_lost)
+        reason += "\n" + m_firstWarning;
+    m_label->setText(tr("Failed: %1").arg(reason));
+    if (m_bar->value() < m_bar->minimum())
+        m_bar->setValue(m_bar->minimum());
+    if (m_bar->value() >= m_bar->maximum() && m_bar->maximum() > m_bar->minimum())
+        m_bar->setValue(m_bar->maximum() - 1);
+    m_bar->setFormat(tr("Failed"));
+    m_log->moveCursor(QTextCursor::End);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    QPushButton* close = m_buttons->button(QDialogButtonBox::Cancel);
+    close->setText(tr("Close"));
+    close->setEnabled(true);
+    m_save->setEnabled(false);
+    m_stopButton->setEnabled(false);
 }
 
 void ProgressOptimisation::warning(QString text)
 {
     m_received = true;
-    if (m_cancel) {
-        accept();
-        return;
-    }
+    if (m_cancel || m_failed)
+        return;  // a cancelled run's design is not kept, whatever it says on its way out
+    // Errors of the analyses a run makes arrive as warnings: the first one is why a failed run failed.
+    if (m_firstWarning.isEmpty())
+        m_firstWarning = text.simplified();
     m_warnings->setWindowTitle("ZORAL: Warning from analysis module");
     m_warnings->showMessage(text.simplified());
 }
 
 void ProgressOptimisation::ok(std::vector<char>)
 {
+    m_received = true;
+    if (m_cancel) {
+        // The run has stopped as asked: its design is not taken over.
+        done(QDialog::Rejected);
+        return;
+    }
+    if (m_failed)
+        return;
     m_log->moveCursor(QTextCursor::End);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
     m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
     m_save->setEnabled(false);
     m_stopButton->setEnabled(false);
+    if (m_stop) {
+        // Ended early on request: the bar keeps how far the run came.
+        m_label->setText(tr("Stopped; the best design so far is kept:"));
+        return;
+    }
     m_bar->setRange(0, 1);
     m_bar->setValue(1);
-    m_received = true;
 }
 
 void ProgressOptimisation::receiveNamesResiduals(QStringList names)
@@ -243,11 +283,24 @@ void ProgressOptimisation::sendBreak()
 void ProgressOptimisation::onButtonClicked(QAbstractButton* button)
 {
     QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
+    if (m_failed) {
+        if (button == cancel)
+            done(QDialog::Rejected);  // the run is over: nothing to break off
+        return;
+    }
     if (cancel->isEnabled() && button == cancel) {
         sendBreak();
         m_cancel = true;
-        if (!m_received)
+        if (!m_received) {
             done(QDialog::Rejected);
+            return;
+        }
+        // The run ends at its next evaluation; its final answer closes the dialog. One request is
+        // enough: the click's second signal and further clicks send no more.
+        cancel->setEnabled(false);
+        m_save->setEnabled(false);
+        m_stopButton->setEnabled(false);
+        m_label->setText(tr("Cancelling..."));
         return;
     }
     if (button == m_buttons->button(QDialogButtonBox::Ok)) {
@@ -267,16 +320,22 @@ void ProgressOptimisation::accept()
 
 void ProgressOptimisation::stop()
 {
+    if (m_stop || m_cancel || m_failed)
+        return;
     m_stop = true;
     sendBreak();
+    m_stopButton->setEnabled(false);
 }
 
 void ProgressOptimisation::connectionClosed(QString text)
 {
+    // The link has told the user; no answer can come any more, so the run has failed.
     m_lost = true;
-    hide();
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
-    done(QDialog::Rejected);
+    if (m_cancel) {
+        done(QDialog::Rejected);
+        return;
+    }
+    fail(text);
 }
 
 void ProgressOptimisation::saveCurrentDesign()

@@ -48,6 +48,9 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* stopButton() const { return m_stopButton; }
     QErrorMessage* warningWindow() const { return m_warnings; }
+    // The run ended without its result: the dialog names the first error and offers only Close.
+    bool failed() const { return m_failed; }
+    QString errorText() const { return m_errorText; }
 
 public slots:
     void info(QString text);
@@ -71,6 +74,7 @@ public slots:
 
 private:
     void sendBreak();
+    void fail(const QString& text);
     void receiveValues(SummaryPlot* plot, QList<CompositeCurve*>& curves, double iteration,
                        const QList<double>& values);
     void writePlotsFile();
@@ -85,6 +89,8 @@ private:
     QErrorMessage* m_warnings;
     std::shared_ptr<ChannelCom> m_channel;
     bool m_cancel = false, m_received = false, m_stop = false, m_savePlots = false, m_lost = false;
+    bool m_failed = false;
+    QString m_errorText, m_firstWarning;
     int m_anchor = -1;
     SummaryPlot* m_variables;
     SummaryPlot* m_residuals;

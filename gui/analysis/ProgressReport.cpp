@@ -173,19 +173,44 @@ void ProgressReport::info2(QString text) { replaceProgressText(m_log, m_anchor, 
 
 void ProgressReport::error(QString text)
 {
-    if (m_stop) {
+    if (m_stop && !m_failed) {
         finish(QDialog::Accepted);  // broken off on request: no box
         return;
     }
-    m_errorText = text;
-    hide();
     zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
     m_stop = true;
-    finish(QDialog::Rejected);
+    fail(text);
+}
+
+void ProgressReport::fail(const QString& text)
+{
+    if (m_errorText.isEmpty())
+        m_errorText = text;
+    if (m_closeOnOk) {
+        finish(QDialog::Rejected);
+        return;
+    }
+    // The dialog stays, so that the run is seen to have failed and why; it never shows a full bar.
+    m_failed = true;
+    m_label->setWordWrap(true);
+    m_label->setText(tr("Failed: %1").arg(m_errorText.simplified()));
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    m_bar->setFormat(tr("Failed"));
+    m_log->moveCursor(QTextCursor::End);
+    m_buttons->setEnabled(true);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    QPushButton* close = m_buttons->button(QDialogButtonBox::Cancel);
+    close->setText(tr("Close"));
+    close->setEnabled(true);
+    if (isVisible())
+        close->setFocus();
 }
 
 void ProgressReport::warning(QString text)
 {
+    if (m_failed)
+        return;
     if (m_stop) {
         finish(QDialog::Accepted);
         return;
@@ -210,6 +235,11 @@ void ProgressReport::ok(std::vector<char> reply)
 void ProgressReport::onButtonClicked(QAbstractButton* button)
 {
     QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
+    if (m_failed) {
+        if (button == cancel)
+            finish(QDialog::Rejected);  // the run is over: nothing to break off
+        return;
+    }
     if (!m_buttons->isEnabled() || !cancel->isEnabled() || button != cancel || !m_channel)
         return;
     // One click arrives twice (clicked and rejected): a second "break" would draw a second answer
@@ -231,10 +261,9 @@ void ProgressReport::reject()
 
 void ProgressReport::connectionClosed(QString text)
 {
-    // The link has told the user; no answer can come any more, so the dialog ends here.
+    // The link has told the user; no answer can come any more, so the run has failed.
     m_lost = true;
-    m_errorText = text;
-    finish(QDialog::Rejected);
+    fail(text);
 }
 
 void ProgressReport::finish(int code)

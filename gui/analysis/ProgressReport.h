@@ -39,8 +39,11 @@ public:
     // Runs command (its reply bytes in reply()); true when the dialog ended accepted.
     bool attachChannel(const QString& command, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
     std::vector<char> reply() const { return m_reply; }
-    // The text of the error that ended the run (the program's or the link's), empty otherwise.
+    // The text of the first error of the run (the program's or the link's), empty otherwise.
     QString errorText() const { return m_errorText; }
+    // The run ended without its result: the dialog names the error and offers only Close.
+    bool failed() const { return m_failed; }
+    QLabel* statusLabel() const { return m_label; }
 
     QTextEdit* log() const { return m_log; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
@@ -60,6 +63,8 @@ public slots:
 
 private:
     void finish(int code);  // ends the dialog, also before its event loop runs
+    // Ends the run in the failed state (or closes at once when the caller wants no dialog left).
+    void fail(const QString& text);
     void run(const QString& command, bool padded, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
 
     QVBoxLayout* m_layout;
@@ -77,6 +82,7 @@ private:
     bool m_lost = false;
     bool m_ended = false;
     bool m_breakSent = false;
+    bool m_failed = false;
     QString m_errorText;
     static QRect s_layoutGeometry;  // the layout's size when the details were last hidden
 };

@@ -4,6 +4,7 @@
 #include "AnalysisManager.h"
 #include "AnalysisProject.h"
 #include "AnalysisValues.h"
+#include "GeneratedObject.h"
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "MirrorFactory.h"
@@ -130,6 +131,49 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
     setTextAt(legacy, "file_name", name + "/" + legacyName);
     setItemAt(legacy, "file_format", "KAVRO");
     proxy.createFunction(legacy->name(), "get_field", source);
+}
+
+namespace {
+
+constexpr const char* kOutputFile = "output_file_name";
+constexpr const char* kCoefficientFile = "coef_file_name";
+
+MemberValue* textMember(const ClassBasePtr& object, const char* attribute)
+{
+    auto* generated = dynamic_cast<GeneratedObject*>(object.get());
+    return generated ? generated->member(attribute) : nullptr;
+}
+
+}  // namespace
+
+RunOutputNames::RunOutputNames(const std::vector<ClassBasePtr>& analyses)
+{
+    for (const ClassBasePtr& a : analyses) {
+        const MemberValue* output = textMember(a, kOutputFile);
+        const MemberValue* coefficients = textMember(a, kCoefficientFile);
+        if (output && coefficients)
+            m_names[a->name()] = {output->text, coefficients->text};
+    }
+}
+
+std::vector<ClassBasePtr> RunOutputNames::restore(const std::vector<ClassBasePtr>& analyses) const
+{
+    std::vector<ClassBasePtr> changed;
+    for (const ClassBasePtr& a : analyses) {
+        const auto names = a ? m_names.find(a->name()) : m_names.end();
+        MemberValue* output = textMember(a, kOutputFile);
+        MemberValue* coefficients = textMember(a, kCoefficientFile);
+        if (names == m_names.end() || !output || !coefficients)
+            continue;
+        if (output->text == names->second.first && coefficients->text == names->second.second)
+            continue;
+        output->text = names->second.first;
+        coefficients->text = names->second.second;
+        emit a->propertyChanged(kOutputFile);
+        emit a->propertyChanged(kCoefficientFile);
+        changed.push_back(a);
+    }
+    return changed;
 }
 
 }  // namespace zoral::analysis

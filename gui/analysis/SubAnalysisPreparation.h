@@ -1,12 +1,17 @@
 // SubAnalysisPreparation.h — one analysis of a run made ready to compute: its sub-analysis entry and
 // folder, the results it will produce registered in the results tree, its far-field cut object, its
-// output file names and the function instances that compute it (and, when asked, a legacy cut).
+// output file names and the function instances that compute it (and, when asked, a legacy cut);
+// and the output file names the user gave, kept across a run.
 #pragma once
+#include "AttributeCodec.h"
 #include "MirrorBase.h"
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QSettings;
@@ -37,5 +42,19 @@ double maximumPatternRadius(const AnalysisProject& project);
 void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, AnalysisManager& tree,
                         const AnalysisProject& project, ZoralProxy& proxy, QSettings& settings,
                         std::vector<ClassBasePtr>& created);
+
+// The output file names of analyses as they were before a run. A run names its files inside its
+// own folder, and its own copy of the objects (written into that folder) keeps those names; the
+// project's analyses get theirs back afterwards, so that the saved project runs as before.
+class RunOutputNames {
+public:
+    explicit RunOutputNames(const std::vector<ClassBasePtr>& analyses);
+    // Gives every analysis of the list whose name was recorded its names back; returns those
+    // whose names the run had changed.
+    std::vector<ClassBasePtr> restore(const std::vector<ClassBasePtr>& analyses) const;
+
+private:
+    std::map<std::string, std::pair<String, String>> m_names;  // analysis -> output, coefficients
+};
 
 }  // namespace zoral::analysis

@@ -221,6 +221,7 @@ ZoralGUI::~ZoralGUI()
     connectProject(nullptr);
     m_proxy.reset();
     ZoralProxy::destroy();
+    m_endedChannel.reset();  // before the channel in use, whose files are the latest
     m_connector.reset();
     delete m_mainWindow;
 }
@@ -271,6 +272,8 @@ void ZoralGUI::zoralConnected()
         connect(channel.get(), &ChannelCom::receiving, m_debugConsole, &DebugConsole::onDataReceived);
     }
     connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
+    // Queued: the channel reports the loss from inside the request or run that met it.
+    connect(channel.get(), &ChannelCom::connectionClosed, this, &ZoralGUI::analysisProgramEnded, Qt::QueuedConnection);
     connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
     if (m_goalsPage)
         m_goalsPage->setProxy(m_proxy);

@@ -28,6 +28,7 @@ class QTableView;
 class QUndoGroup;
 class QUndoStack;
 class TUnitLineEdit;
+class ChannelCom;
 class ZoralConnector;
 
 namespace Core::Internal {
@@ -132,6 +133,9 @@ public slots:
     void onAnalysisCountChanged();
     // Saves the project, runs the analysis launcher, saves again.
     void onAnalyseHorn();
+    // The analysis program ended without being asked to: a new one is started and given the
+    // project's objects, so that the user can go on.
+    void analysisProgramEnded();
     // The tolerance study of an analysis: its set-up dialog, then the results tab.
     void doToleranceCalculations();
     void openHelp();
@@ -322,6 +326,12 @@ private:
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
     bool m_grid = true;    // the 2D view's grid flag
+
+    // A new analysis program in place of one that ended: true while it is being started; the
+    // channel of the one that ended, which may still be reporting its end further up the stack.
+    bool m_restarting = false;
+    std::shared_ptr<ChannelCom> m_endedChannel;
+    void sendProjectObjects();
 
     // ---- optimisation goals
 public:

@@ -1,9 +1,11 @@
 // ZoralGUITolerance.cpp — the main window's tolerance study: the set-up dialog over the project's
-// analyses, run modally; afterwards the analysis program works in the project's data folder again
-// and the results tab shows the new run.
+// analyses, run modally; afterwards the analyses have their own output file names back, the analysis
+// program works in the project's data folder again and the results tab shows the new run.
+#include "AnalysisListModel.h"
 #include "AnalysisManager.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
+#include "SubAnalysisPreparation.h"
 #include "TError.h"
 #include "TabStates.h"
 #include "ToleranceDialog.h"
@@ -19,6 +21,8 @@ void ZoralGUI::doToleranceCalculations()
         return;
     attachAnalysisPages();
     bool accepted = false;
+    // The study's objects write no result files of the analysis; the project's keep those the user named.
+    const analysis::RunOutputNames userNames(m_project->analysisList()->analyses());
     {
         analysis::ToleranceDialog dialog(m_results, m_mainWindow, m_mainWindow, m_project, m_proxy);
         const auto question = [](QMessageBox::StandardButtons buttons) {
@@ -33,6 +37,9 @@ void ZoralGUI::doToleranceCalculations()
     }
     // A study leaves the analysis program in its run folder.
     try {
+        const std::vector<ClassBasePtr> renamed = userNames.restore(m_project->analysisList()->analyses());
+        if (!renamed.empty())
+            m_proxy->writeObjects(renamed);
         m_proxy->customizeDirectory(m_results->projectDirectory().absolutePath().toLocal8Bit().toStdString());
     } catch (const TError& e) {
         showWarning("ZORAL", e.message);

@@ -73,8 +73,13 @@ void ZoralConnector::connectToAnalysis(QWidget* parent, QString& outFile, QStrin
     const QString dir = privateTempDirectory();
     if (dir.isEmpty())
         throw TError("Could not create a private directory for the analysis program's files in " + QDir::tempPath());
-    outFile = dir + "/zoral-" + stamp + ".out";
-    logFile = dir + "/zoral-" + stamp + ".log";
+    // A program started within the same second as the last (one that replaces a program that
+    // ended) must not write over that one's files.
+    QString base = dir + "/zoral-" + stamp;
+    for (int n = 2; QFileInfo::exists(base + ".out") || QFileInfo::exists(base + ".log"); ++n)
+        base = dir + "/zoral-" + stamp + "-" + QString::number(n);
+    outFile = base + ".out";
+    logFile = base + ".log";
     if (m_channel->start(m_executable.toStdString(), outFile, logFile) != 0)
         throw TError("Could not start or reach the analysis program " + m_executable);
     // The first request names the directory of the definition files; its reply is not needed.

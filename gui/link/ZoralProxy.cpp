@@ -108,6 +108,21 @@ ClassBasePtr ZoralProxy::createAnalysisObject(const std::string& type, const std
 ZoralProxy::ZoralProxy(std::shared_ptr<ChannelCom> channel) : QObject(nullptr), m_channel(std::move(channel)) {}
 ZoralProxy::~ZoralProxy() = default;
 
+void ZoralProxy::replaceChannel(std::shared_ptr<ChannelCom> channel)
+{
+    m_channel = std::move(channel);
+    m_types.clear();
+}
+
+std::vector<ClassBasePtr> ZoralProxy::liveObjects() const
+{
+    std::vector<ClassBasePtr> out;
+    for (const auto& [name, weak] : m_objects)
+        if (ClassBasePtr object = weak.lock(); object && !dynamic_cast<const Dummy*>(object.get()))
+            out.push_back(object);
+    return out;
+}
+
 std::vector<char> ZoralProxy::command(const std::string& text)
 {
     return m_channel ? m_channel->request(text) : std::vector<char>{};

@@ -46,6 +46,10 @@ public:
     explicit ZoralProxy(std::shared_ptr<ChannelCom> channel);
     ~ZoralProxy() override;
     const std::shared_ptr<ChannelCom>& channel() const { return m_channel; }
+    // A new analysis program in place of one that ended: its channel, and nothing listed yet.
+    void replaceChannel(std::shared_ptr<ChannelCom> channel);
+    // The mirror objects still alive, in name order.
+    std::vector<ClassBasePtr> liveObjects() const;
 
     // Tables and names.
     void refreshObjects();

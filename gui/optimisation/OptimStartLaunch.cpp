@@ -2,6 +2,7 @@
 // zoral-analysis brought up to date and set up with one get_optimum instance on the project's
 // optimisation manager, the run's command file made repeatable, the run followed under the
 // progress dialog, and the optimised horn taken over when it ended well.
+#include "AnalysisListModel.h"
 #include "AnalysisManager.h"
 #include "AnalysisProject.h"
 #include "AnalysisStartModel.h"
@@ -13,6 +14,7 @@
 #include "KavroValues.h"
 #include "OptimStart.h"
 #include "ProgressOptimisation.h"
+#include "SubAnalysisPreparation.h"
 #include "TError.h"
 #include "UserMessage.h"
 #include "ZoralProxy.h"
@@ -169,9 +171,6 @@ void OptimStart::accept()
         return;
     }
     m_tree->setComment(name, m_comment->toPlainText());
-    for (const ClassBasePtr& a : goalAnalyses(m_manager))
-        for (const char* file : {"output_file_name", "coef_file_name"})
-            analysis::setTextAt(a, file, " ");
     enableSummary(m_manager);
     try {
         launch(project, name);
@@ -189,6 +188,23 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     if (!ZoralProxy::exists())
         throw TError(tr("ZORAL has encountered an error! Please contact KAVRO."));
     const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
+    // The goals' analyses write no result files while the optimiser evaluates them: so in the run's
+    // own objects (written into its folder). The project's analyses keep the files the user named.
+    const analysis::RunOutputNames userNames(project->analysisList()->analyses());
+    const auto restoreNames = [&] {
+        const std::vector<ClassBasePtr> renamed = userNames.restore(project->analysisList()->analyses());
+        if (!renamed.empty())
+            proxy->writeObjects(renamed);
+    };
+    // Whatever ends the launch, the mirrors get their names back (the written ones already have).
+    struct KeepNames {
+        const analysis::RunOutputNames& names;
+        const std::shared_ptr<analysis::AnalysisProject>& project;
+        ~KeepNames() { names.restore(project->analysisList()->analyses()); }
+    } keep{userNames, project};
+    for (const ClassBasePtr& a : goalAnalyses(m_manager))
+        for (const char* file : {"output_file_name", "coef_file_name"})
+            analysis::setTextAt(a, file, " ");
     const QDir folder = m_tree->projectSubDir(name);
     // The run's function instance must be the only one the command file and "compute" run.
     proxy->deleteFunctions();
@@ -231,11 +247,13 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
         // project's objects back as the GUI has them.
         proxy->customizeDirectory(local8Bit(m_tree->projectDirectory().absolutePath()));
         m_tree->removeAnalysisByName(name);
+        userNames.restore(project->analysisList()->analyses());
         project->updateAnalysisModule(*proxy);
         return;
     }
     takeOverOptimisedHorn(*project, *proxy);
     proxy->writeAllFiles(kOptimObjects);
+    restoreNames();  // after the run's own copy, before the project is saved
     emit exportSvg(folder.absoluteFilePath(kOptimSvg));
     auto inFolder = [&](const char* file) { return folder.absolutePath() + "/" + file; };
     m_tree->registerOptimisationResults(name, inFolder(kOrigObjects), inFolder(kOptimObjects),

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -416,17 +417,47 @@ TEST(ProgressReport, CancelSendsBreakAndEndsCleanly)
     EXPECT_EQ(ChannelCom::kind(channel->request("browse real objects")), "objects");
 }
 
+// Waits for the dialog's failed state, notes what it shows and closes it as the user does.
+struct FailedState {
+    QString label, bar, close;
+    bool okEnabled = true;
+};
+void closeWhenFailed(ProgressReport& dialog, FailedState& seen)
+{
+    whileOpen([&] {
+        if (!dialog.failed())
+            return false;
+        seen.label = dialog.statusLabel()->text();
+        seen.bar = dialog.progressBar()->text();
+        seen.okEnabled = dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+        QPushButton* close = dialog.buttonBox()->button(QDialogButtonBox::Cancel);
+        seen.close = close->text();
+        close->click();
+        return true;
+    });
+}
+
 TEST(ProgressReport, AnErrorIsShownAndFails)
 {
     userMessages().clear();
     FakeAnalysis fake;
     fake.script("compute", progress("module 1") + frame(record("error") + gui_test::text("Matrix is singular")));
     ProgressReport dialog;
+    FailedState seen;
+    closeWhenFailed(dialog, seen);
     EXPECT_FALSE(dialog.execute(false, fake.channel()));
     ASSERT_EQ(userMessages().size(), 1u);
     EXPECT_EQ(userMessages()[0].title, "ZORAL");
     EXPECT_EQ(userMessages()[0].text, "Matrix is singular ");
     EXPECT_EQ(dialog.errorText(), "Matrix is singular ");
+    // The dialog stayed to show the failure, never a full bar, and offered only Close.
+    EXPECT_EQ(seen.label, "Failed: Matrix is singular");
+    EXPECT_EQ(seen.bar, "Failed");
+    EXPECT_FALSE(seen.okEnabled);
+    EXPECT_EQ(seen.close, "Close");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    const std::vector<std::string> sent = fake.messages();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "break" + std::string(127, ' ')), 0) << "Close breaks nothing off";
 }
 
 TEST(ProgressReport, ALostConnectionClosesTheDialogWithTheLinksError)
@@ -435,8 +466,11 @@ TEST(ProgressReport, ALostConnectionClosesTheDialogWithTheLinksError)
     FakeAnalysis fake;
     fake.script("compute", progress("module 1") + "EXIT");
     ProgressReport dialog;
+    FailedState seen;
+    closeWhenFailed(dialog, seen);
     EXPECT_FALSE(dialog.execute(false, fake.channel()));
     EXPECT_EQ(dialog.errorText(), "Lost connection to analysis engine");
+    EXPECT_EQ(seen.label, "Failed: Lost connection to analysis engine");
     ASSERT_EQ(userMessages().size(), 1u);
     EXPECT_EQ(userMessages()[0].text, "Lost connection to analysis engine");
 }

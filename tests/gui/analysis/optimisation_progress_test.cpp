@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -107,12 +108,41 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         EXPECT_TRUE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
     }
     {
+        // An error ends the run failed: the dialog names it, keeps no design and only closes.
         ProgressOptimisation dialog("");
+        dialog.open();
         dialog.error("goal not reached");
         ASSERT_EQ(gui_test::userMessages().size(), 1u);
         EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
         EXPECT_EQ(gui_test::userMessages()[0].text, "goal not reached");
+        EXPECT_TRUE(dialog.failed());
+        EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(), "Failed: goal not reached");
+        EXPECT_EQ(dialog.progressBar()->text(), "Failed");
+        EXPECT_FALSE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+        dialog.error("a later error");  // the first one is named
+        EXPECT_EQ(dialog.errorText(), "goal not reached");
+        dialog.ok({});  // nor does a late final answer make it a success
+        EXPECT_FALSE(dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
+        QPushButton* close = dialog.buttonBox()->button(QDialogButtonBox::Cancel);
+        EXPECT_EQ(close->text(), "Close");
+        close->click();
+        EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        // After Cancel the run's last answer closes the dialog rejected: no OK to keep its design.
+        gui_test::userMessages().clear();
+        ProgressOptimisation dialog("");
+        dialog.open();
+        dialog.info("===> Iteration no. 1");
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_TRUE(dialog.isVisible()) << "waits for the run to stop";
+        dialog.warning("Breaked by user");
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.ok({});
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(gui_test::userMessages().empty());
     }
     {
         // Cancel before any text came: closed at once; names and values do not count as text.
@@ -125,15 +155,17 @@ TEST(OptimisationProgress, StopErrorsCancelAndSaving)
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     {
-        // A lost link ends the wait with the link's error.
+        // A lost link ends the wait with the link's error, shown once (by the link).
         gui_test::userMessages().clear();
         ProgressOptimisation dialog("");
         dialog.open();
         dialog.connectionClosed("Lost connection to analysis engine");
+        EXPECT_TRUE(dialog.failed());
+        EXPECT_EQ(dialog.findChild<QLabel*>("labelProgressBar")->text(), "Failed: Lost connection to analysis engine");
+        EXPECT_TRUE(gui_test::userMessages().empty());
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        ASSERT_EQ(gui_test::userMessages().size(), 1u);
-        EXPECT_EQ(gui_test::userMessages()[0].text, "Lost connection to analysis engine");
     }
     {
         // A name longer than the request record holds is refused, not cut short.

@@ -139,9 +139,12 @@ TEST_F(Tolerance, StudyFromTheMenuWritesItsStatisticsWithTheDialogsValues)
     EXPECT_TRUE(kob.contains(QRegExp("source\\s*:\\s*ref\\(horn1\\)"))) << kob.toStdString();
     EXPECT_TRUE(kob.contains(QRegExp("exterior_analysis\\s*:\\s*off"))) << kob.toStdString();
 
-    // The analysis keeps its exterior setting; the study's instances are gone; the run is listed.
+    // The analysis keeps its exterior setting and its own result files (the study's copy in the
+    // run folder writes none); the study's instances are gone; the run is listed.
     EXPECT_EQ(horn1->valueText(parseAttributePath("exterior_analysis")), exteriorBefore);
-    EXPECT_EQ(std::dynamic_pointer_cast<GeneratedObject>(horn1)->member("output_file_name")->text.text(), " ");
+    EXPECT_TRUE(kob.contains(QRegExp("output_file_name\\s*:\\s*\" \""))) << kob.toStdString();
+    EXPECT_EQ(std::dynamic_pointer_cast<GeneratedObject>(horn1)->member("output_file_name")->text.text(), "horn1.edi");
+    EXPECT_EQ(std::dynamic_pointer_cast<GeneratedObject>(horn1)->member("coef_file_name")->text.text(), "horn1.bin");
     EXPECT_TRUE(gui.proxy()->channel()->browseFunctions().empty());
     EXPECT_EQ(gui.tabWidget()->currentIndex(), kTabResults);
     const QString project = textOf(dir.filePath("horn.zoral"));

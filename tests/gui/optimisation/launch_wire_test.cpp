@@ -240,9 +240,10 @@ TEST_F(LaunchWire, RunSendsItsCommandsInOrderAndTakesTheResultsOver)
     children.sort();
     EXPECT_EQ(children, QStringList({"GeometryOptim", "GeometryOrig", "OptimIteration", "OptimSummary"}));
 
-    // Only the goals' analysis writes no files while the optimiser evaluates it; the manager writes
-    // its summary.
-    EXPECT_EQ(zoral::String(" "), dynamic_cast<GeneratedObject&>(*project->tx).member("output_file_name")->text);
+    // Only the goals' analysis writes no files while the optimiser evaluates it (so in the run's own
+    // objects); the project's analysis has its own file back after the run. The manager writes its
+    // summary.
+    EXPECT_EQ(zoral::String("Tx.edi"), dynamic_cast<GeneratedObject&>(*project->tx).member("output_file_name")->text);
     EXPECT_EQ(itemAt(project->manager, "summary:status"), "on");
 }
 

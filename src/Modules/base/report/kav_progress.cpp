@@ -78,7 +78,10 @@ void CHAN_SYNC()
 {
     reply_send();
     KAV_LSI_NEW_REPLY();
-    lsi().break_requested = reply_poll_break();
+    // The channel hands a "break" over once: it stays requested until the run that it ends takes
+    // it, however many reports the run makes before it next looks.
+    if (reply_poll_break())
+        lsi().break_requested = true;
 }
 
 }  // namespace zoral

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/report/kav_lsi.h"
+#include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "class/optimisation/optim_manager.h"
 #include "class/optimisation/optim_variables.h"
@@ -25,6 +27,11 @@ void get_optimum(ClassMessage& m)
 {
     OPTIMISATION_MANAGER(m.number, m.status);
     KAV_LSI_DEMOTE_OFF();  // the run's mode ends with the run, whatever its result
+    // During a GUI run the analyses' errors went out as warnings, and the reply under way is one of
+    // warnings. The run's failure, reported next, must arrive as an error of its own: the GUI takes
+    // that as the end of the run, where a warning would leave it waiting.
+    if (m.status != 0 && lsi().gui_mode && lsi().compute_running)
+        CHAN_SYNC();
 }
 
 constexpr MessageRoute kRoutes[] = {
