@@ -11,7 +11,7 @@
 //                 (it carries its own length prefixes, so one reply may be several messages);
 //                 a reply ending in "EXIT" sends what comes before and closes the connection
 //   FAKE_MODE     "silent": never connect; "intruder": connect once without the token first;
-//                 "no_token": connect without sending the token
+//                 "no_token": connect without sending the token; "hang": never connect and never end
 //   ZORAL_CHANNEL_TOKEN   as handed over by the GUI
 #include "gui_peer.h"
 
@@ -101,6 +101,9 @@ int main(int argc, char** argv)
     const std::string mode = std::getenv("FAKE_MODE") ? std::getenv("FAKE_MODE") : "";
     if (mode == "silent" || argc < 3)
         return 0;
+    if (mode == "hang")  // a program stuck before it connects: only a signal ends it
+        while (true)
+            ::pause();
     const std::string token = std::getenv("ZORAL_CHANNEL_TOKEN") ? std::getenv("ZORAL_CHANNEL_TOKEN") : "";
 
     std::vector<std::pair<std::string, std::string>> script;
