@@ -315,11 +315,10 @@ bool ChannelCom::receive(std::vector<char>& reply)
     }
     reply.clear();
     const ReadEnd bodyEnd = readBytes(reply, static_cast<std::size_t>(length));
-    if (bodyEnd != ReadEnd::Done) {
-        const std::size_t got = reply.size();
-        reply.resize(static_cast<std::size_t>(length), '\0');  // what was read, zero-filled
-        return failed(bodyEnd, got, length);
-    }
+    // A broken reply keeps what was read, without padding to the announced length: that length is
+    // the peer's word, and no caller uses a broken reply.
+    if (bodyEnd != ReadEnd::Done)
+        return failed(bodyEnd, reply.size(), length);
     emit receiving(QByteArray(reply.data(), length));
     return true;
 }
