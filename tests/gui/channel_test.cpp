@@ -367,3 +367,15 @@ TEST(Channel, AStalledAsynchronousReplyIsNoSuccess)
     EXPECT_EQ(progress.count(), 1);
     EXPECT_EQ(ok.count(), 0);
 }
+
+// A command that takes longer than one step of the wait is no socket error: the user sees nothing.
+TEST(Channel, ASlowReplyIsNoSocketError)
+{
+    FakeAnalysis fake;
+    fake.script("slow", "WAIT" + frame(record("ok")));
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    userMessages().clear();
+    EXPECT_EQ(ChannelCom::kind(channel->request("slow")), "ok");
+    EXPECT_TRUE(channel->isConnected());
+    EXPECT_TRUE(userMessages().empty()) << userMessages().front().text.toStdString();
+}
