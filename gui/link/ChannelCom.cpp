@@ -169,7 +169,7 @@ QTcpSocket* ChannelCom::admitOne(const QByteArray& token)
         while (m_server->hasPendingConnections()) {
             QTcpSocket* socket = m_server->nextPendingConnection();
             if (candidates.size() >= static_cast<std::size_t>(kMaxCandidates))
-                drop(socket);  // a flood: the real program retries until the timeout
+                drop(socket);  // more at once than any start needs: a flood, turned away
             else
                 candidates.push_back({socket, QDeadlineTimer(m_admissionSlotMs), {}});
         }
