@@ -138,6 +138,7 @@ TEST(Admission, SilentStrangersAreDroppedAfterTheirSlotAndAProgramThatNeverConne
         EXPECT_GE(elapsed, 2500);
         EXPECT_LT(elapsed, 2500 + 3000);  // the time-out and the grace given to the program to end
         const long dropped = rogues.value("dropped");
+        std::cout << "a " << c.kind << " stranger was dropped " << dropped << " ms after it connected (slot 300 ms)\n";
         EXPECT_GE(dropped, 0);
         EXPECT_LT(dropped, c.maxDroppedMs);
         ASSERT_FALSE(userMessages().empty());
