@@ -20,6 +20,8 @@
 #include <QTcpSocket>
 #include <QtDebug>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +31,8 @@
 namespace {
 
 constexpr std::size_t kRecord = 132;
-// A length beyond this is a broken or hostile peer, never an allocation.
-constexpr std::int32_t kMaxMessage = 256 * 1024 * 1024;
+// Connections waiting for admission at one time; more are refused until some are done.
+constexpr int kMaxCandidates = 64;
 
 // Compares in time that depends only on the lengths, so the token cannot be guessed byte by byte.
 bool sameSecret(const QByteArray& a, const QByteArray& b)
@@ -76,7 +78,8 @@ bool ChannelCom::isConnected() const { return m_socket && m_socket->state() == Q
 int ChannelCom::start(const std::string& program, const QString& outFile, const QString& logFile)
 {
     m_server = new QTcpServer;
-    m_server->setMaxPendingConnections(1);
+    // Room for several at once: a stranger that connects first must not hold the door.
+    m_server->setMaxPendingConnections(kMaxCandidates);
     m_server->listen(QHostAddress::LocalHost, 0);  // loopback only; the system picks the port
     const QString endpoint = QString("127.0.0.1:%1").arg(m_server->serverPort());
     m_outFile = outFile;
@@ -84,7 +87,9 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
     const QString prog = QString::fromStdString(program);
     const QStringList arguments = {"background", endpoint, "dummy.kmd", outFile, logFile};
     const QByteArray token = newToken();
-    if (!ZoralProcess::startHidden(prog, arguments, {{kChannelTokenVariable, QString::fromLatin1(token)}})) {
+    m_processId = 0;
+    if (!ZoralProcess::startHidden(prog, arguments, {{kChannelTokenVariable, QString::fromLatin1(token)}},
+                                   &m_processId)) {
         qDebug("PP - Failed to start the process!  %s ", qPrintable(prog));
         qDebug("With arguments:");
         for (const QString& a : arguments)
@@ -93,25 +98,10 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
                                "Failed to start background process: " + prog + " background " + endpoint);
         return -1;
     }
-    // Any local process could connect first: only the one that sends our token is admitted, and
-    // the others are dropped while the wait goes on.
-    QDeadlineTimer deadline(m_connectTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (!m_server->waitForNewConnection(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            continue;
-        QTcpSocket* candidate = m_server->nextPendingConnection();
-        if (!candidate)
-            continue;
-        if (admit(candidate, token, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
-            m_socket = candidate;
-            break;
-        }
-        qDebug("PP - Refused a connection without the channel token");
-        candidate->abort();
-        delete candidate;
-    }
+    m_socket = admitOne(token);
     if (!m_socket) {
         qDebug("PP - Got no connection to analysis module!");
+        endStartedProgram(endpoint);
         zoral::showUserMessage(zoral::MessageKind::Information, "zoral info",
                                tr("Timeout.. no connection to analysis module!"));
         return -1;
@@ -119,28 +109,132 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         qDebug("Connected!!!");
     m_server->close();
-    m_socket->setTextModeEnabled(false);
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // requests are small and wait for replies
-    connect(m_socket, &QTcpSocket::disconnected, this, &ChannelCom::connectionLost);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ChannelCom::error);
+    attachConnection(m_socket);
     return 0;
 }
 
-// The peer's first message must be exactly the token.
-bool ChannelCom::admit(QTcpSocket* socket, const QByteArray& token, int timeoutMs)
+void ChannelCom::attachConnection(QTcpSocket* socket)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    m_socket = socket;
+    m_failure.clear();
+    m_socket->setTextModeEnabled(false);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // requests are small and wait for replies
+    connect(m_socket, &QTcpSocket::disconnected, this, &ChannelCom::connectionLost, Qt::UniqueConnection);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ChannelCom::error, Qt::UniqueConnection);
+}
+
+namespace {
+
+// A connection that has yet to present the token, with the time it has left to do so.
+struct Candidate {
+    QTcpSocket* socket;
+    QDeadlineTimer slot;
     QByteArray got;
-    while (got.size() < 4 + token.size() && !deadline.hasExpired()) {
-        if (socket->bytesAvailable() == 0 &&
-            !socket->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+};
+
+enum class Proof { Pending, Good, Bad };
+
+// What the candidate's bytes so far say: the first message must be exactly the token.
+Proof examine(Candidate& c, const QByteArray& token)
+{
+    const int wanted = 4 + token.size();
+    if (c.socket->bytesAvailable() > 0 && c.got.size() < wanted)
+        c.got += c.socket->read(wanted - c.got.size());
+    if (c.got.size() >= 4 && zoral::wire::readInt32(c.got.constData()) != token.size())
+        return Proof::Bad;  // no need to wait for the rest of a message of the wrong length
+    if (c.got.size() == wanted)
+        return sameSecret(c.got.mid(4), token) ? Proof::Good : Proof::Bad;
+    if (c.socket->state() != QAbstractSocket::ConnectedState || c.slot.hasExpired())
+        return Proof::Bad;
+    return Proof::Pending;
+}
+
+void drop(QTcpSocket* socket)
+{
+    socket->abort();
+    delete socket;
+}
+
+}  // namespace
+
+// Waits until a connection presents the token, up to the connect timeout. Every connection is
+// accepted as it comes and given its own admission slot; those that send anything else, leave or
+// stay silent past their slot are dropped, while the others (the real program among them) go on.
+QTcpSocket* ChannelCom::admitOne(const QByteArray& token)
+{
+    std::vector<Candidate> candidates;
+    QTcpSocket* admitted = nullptr;
+    const QDeadlineTimer deadline(m_connectTimeoutMs);
+    while (!admitted) {
+        while (m_server->hasPendingConnections()) {
+            QTcpSocket* socket = m_server->nextPendingConnection();
+            if (candidates.size() >= static_cast<std::size_t>(kMaxCandidates))
+                drop(socket);  // more at once than any start needs: a flood, turned away
+            else
+                candidates.push_back({socket, QDeadlineTimer(m_admissionSlotMs), {}});
+        }
+        for (auto it = candidates.begin(); it != candidates.end() && !admitted;) {
+            const Proof proof = examine(*it, token);
+            if (proof == Proof::Pending) {
+                ++it;
+                continue;
+            }
+            if (proof == Proof::Good) {
+                admitted = it->socket;
+            } else {
+                qDebug("PP - Refused a connection without the channel token");
+                drop(it->socket);
+            }
+            it = candidates.erase(it);
+        }
+        if (admitted || deadline.hasExpired())
             break;
-        got += socket->read(4 + token.size() - got.size());
+        // Sleep until a connection or bytes arrive, a slot ends or the time is up.
+        qint64 wait = deadline.remainingTime();
+        std::vector<pollfd> fds{{static_cast<int>(m_server->socketDescriptor()), POLLIN, 0}};
+        for (const Candidate& c : candidates) {
+            wait = std::min(wait, c.slot.remainingTime());
+            fds.push_back({static_cast<int>(c.socket->socketDescriptor()), POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<qint64>(wait, 1, 1000))) <= 0)
+            continue;
+        if (fds[0].revents != 0)
+            m_server->waitForNewConnection(0);
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0)
+                candidates[i - 1].socket->waitForReadyRead(0);  // takes the bytes, or notes the close
     }
-    if (got.size() != 4 + token.size())
-        return false;
-    const std::int32_t length = zoral::wire::readInt32(got.constData());
-    return length == token.size() && sameSecret(got.mid(4), token);
+    for (const Candidate& c : candidates)
+        drop(c.socket);
+    return admitted;
+}
+
+// Ends the program that start launched and that never proved itself, so that it does not wait
+// forever for a GUI that has given up. Only a process whose command line still names this
+// channel's endpoint is ours: an id freed and taken again belongs to someone else.
+void ChannelCom::endStartedProgram(const QString& endpoint)
+{
+    if (m_processId <= 0)
+        return;
+    const QString proc = QString("/proc/%1").arg(m_processId);
+    QFile cmdline(proc + "/cmdline");
+    if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().split('\0').contains(endpoint.toLatin1()))
+        return;
+    const auto gone = [&proc] {
+        QFile stat(proc + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) == "Z";  // a zombie has ended; its parent reaps it
+    };
+    ::kill(static_cast<pid_t>(m_processId), SIGTERM);
+    QDeadlineTimer grace(2000);
+    while (!gone() && !grace.hasExpired())
+        ::usleep(20000);
+    if (!gone())
+        ::kill(static_cast<pid_t>(m_processId), SIGKILL);
+    qDebug("PP - Ended the analysis program (process %lld) that did not connect", m_processId);
 }
 
 bool ChannelCom::send(const char* data, int length)
@@ -158,31 +252,73 @@ bool ChannelCom::send(const char* data, int length)
     return ok;
 }
 
+// Appends n bytes to out as they arrive, holding memory only for what came. Silence longer than
+// the reply timeout is a stalled peer; the clock restarts with every piece.
+ChannelCom::ReadEnd ChannelCom::readBytes(std::vector<char>& out, std::size_t n)
+{
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    std::size_t got = 0;
+    QDeadlineTimer quiet(m_replyTimeoutMs);
+    while (got < n) {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available > 0) {
+            const qint64 take = std::min<qint64>({available, kPiece, static_cast<qint64>(n - got)});
+            const std::size_t old = out.size();
+            out.resize(old + static_cast<std::size_t>(take));
+            const qint64 r = m_socket->read(out.data() + old, take);
+            out.resize(old + static_cast<std::size_t>(std::max<qint64>(r, 0)));
+            if (r < 0)
+                return ReadEnd::Failed;
+            got += static_cast<std::size_t>(r);
+            quiet.setRemainingTime(m_replyTimeoutMs);
+            continue;
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return ReadEnd::Closed;
+        if (quiet.hasExpired())
+            return ReadEnd::Stalled;
+        m_socket->waitForReadyRead(static_cast<int>(std::max<qint64>(1, quiet.remainingTime())));
+    }
+    return ReadEnd::Done;
+}
+
 bool ChannelCom::receive(std::vector<char>& reply)
 {
     if (!m_socket)
         return false;
-    auto readExactly = [this](char* out, qint64 n) {
-        qint64 got = 0;
-        while (got < n) {
-            const qint64 r = m_socket->read(out + got, n - got);
-            if (r < 0)
-                return false;
-            if (r == 0 && !m_socket->waitForReadyRead(-1))
-                return false;
-            got += r;
-        }
-        return true;
+    m_failure.clear();
+    const auto failed = [&](ReadEnd end, std::size_t got, std::int64_t length) {
+        const QString of =
+            length < 0 ? QString("%1 of the 4 length bytes").arg(got) : QString("%1 of %2 bytes").arg(got).arg(length);
+        if (end == ReadEnd::Stalled)
+            dropConnection(tr("The analysis module stopped sending in the middle of a reply (%1 arrived, then "
+                              "nothing for %2 s).")
+                               .arg(of)
+                               .arg(m_replyTimeoutMs / 1000.0));
+        else if (end == ReadEnd::Failed)
+            dropConnection(tr("Reading a reply from the analysis module failed (%1 arrived): %2")
+                               .arg(of, m_socket->errorString()));
+        else
+            m_failure = "Lost connection to zoral-analysis while waiting for reply!";
+        return false;
     };
-    char prefix[4];
-    if (!readExactly(prefix, 4))
+    std::vector<char> prefix;
+    const ReadEnd end = readBytes(prefix, 4);
+    if (end != ReadEnd::Done)
+        return failed(end, prefix.size(), -1);
+    const std::int32_t length = zoral::wire::readInt32(prefix.data());
+    if (length < 0 || length > kMaxReply) {
+        dropConnection(tr("The analysis module announced a reply of %1 bytes; a reply may hold at most %2 bytes.")
+                           .arg(length)
+                           .arg(kMaxReply));
         return false;
-    const std::int32_t length = zoral::wire::readInt32(prefix);
-    if (length < 0 || length > kMaxMessage)
-        return false;
-    reply.assign(static_cast<std::size_t>(length), '\0');
-    if (!readExactly(reply.data(), length))
-        return false;
+    }
+    reply.clear();
+    const ReadEnd bodyEnd = readBytes(reply, static_cast<std::size_t>(length));
+    // A broken reply keeps what was read, without padding to the announced length: that length is
+    // the peer's word, and no caller uses a broken reply.
+    if (bodyEnd != ReadEnd::Done)
+        return failed(bodyEnd, reply.size(), length);
     emit receiving(QByteArray(reply.data(), length));
     return true;
 }
@@ -195,6 +331,17 @@ std::vector<char> ChannelCom::receiveReply()
     else if (m_socket)
         qDebug("PP - Failed to receive, socket closed!!!");
     return reply;
+}
+
+// A peer that stalls or breaks the framing cannot be trusted with the next request: the connection
+// ends here and is reported as lost, with the reason.
+void ChannelCom::dropConnection(const QString& reason)
+{
+    m_failure = reason;
+    qWarning("PP - %s", qPrintable(reason));
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+    reportLost(reason);
 }
 
 bool ChannelCom::waitForReply()
@@ -322,7 +469,10 @@ QString ChannelCom::errorText(const std::vector<char>& reply)
 
 std::vector<char> ChannelCom::parseReply()
 {
+    m_failure.clear();
     std::vector<char> reply = receiveReply();
+    if (!m_failure.isEmpty())
+        throw TError(m_failure);
     if (reply.empty() && m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
         throw TError("Lost connection to zoral-analysis while waiting for reply!");
     reply.push_back('\0');
@@ -343,7 +493,9 @@ std::vector<char> ChannelCom::parseReply()
 
 int ChannelCom::classifyReply(std::vector<char>& reply)
 {
-    reply = receiveReply();
+    reply.clear();
+    if (!m_socket || !receive(reply))
+        return 0;  // the connection is gone and has been reported
     reply.push_back('\0');
     const QString k = kind(reply);
     static const QList<QPair<QString, int>> codes = {{"error", 3},
@@ -369,8 +521,10 @@ void ChannelCom::onDataReady()
     do {
         std::vector<char> reply;
         const int code = classifyReply(reply);
-        if (code == 1 || code == 3)
+        if (code == 0 || code == 1 || code == 3)
             disconnect(m_socket, &QTcpSocket::readyRead, this, &ChannelCom::onDataReady);
+        if (code == 0)
+            return;
         switch (code) {
         case 1:
             qDebug("Got OK form analysis engine");
@@ -424,17 +578,22 @@ void ChannelCom::onDataReady()
     } while (m_socket && m_socket->bytesAvailable() > 0);
 }
 
-void ChannelCom::connectionLost()
+void ChannelCom::connectionLost() { reportLost({}); }
+
+void ChannelCom::reportLost(const QString& reason)
 {
-    const QString text = "Lost connection to analysis engine";
+    QString text = "Lost connection to analysis engine";
+    if (!reason.isEmpty())
+        text += "\n\n" + reason;
     zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
     emit connectionClosed(text);
 }
 
 void ChannelCom::error(QAbstractSocket::SocketError socketError)
 {
-    if (socketError == QAbstractSocket::RemoteHostClosedError)
-        return;  // reported once, by connectionLost
+    // A close is reported once, by connectionLost; a wait that timed out is the waiting code's business.
+    if (socketError == QAbstractSocket::RemoteHostClosedError || socketError == QAbstractSocket::SocketTimeoutError)
+        return;
     zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Socket error!");
 }
 
@@ -508,7 +667,8 @@ QStringList ChannelCom::parseCountedRecordList(const std::vector<char>& reply, i
         return list;
     const long c = countAt(reply);
     std::vector<char> copy(reply.begin(), reply.begin() + static_cast<long>(kRecord));
-    copy.insert(copy.end(), reply.begin() + 140, reply.end() - 1);  // the appended zero not counted
+    if (reply.size() > 140)  // a reply of exactly the kind record and the count has no records
+        copy.insert(copy.end(), reply.begin() + 140, reply.end() - 1);  // the appended zero not counted
     const long wanted = fieldsPerItem * c + 1;
     for (long i = 0; i < wanted && static_cast<std::size_t>(132 * (i + 1)) <= copy.size(); ++i)
         list << field(copy, static_cast<std::size_t>(132 * i));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,27 @@ public:
     ~ChannelCom() override;
 
     // Starts program "background 127.0.0.1:<port> dummy.kmd outFile logFile" and waits for its
-    // connection; 0 when it connected and proved the token, -1 otherwise (the user was told why).
+    // connection; 0 when it connected and proved the token, -1 otherwise (the user was told why, and
+    // a program that never proved itself has been ended).
     int start(const std::string& program, const QString& outFile, const QString& logFile);
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }  // 50 s unless a test says otherwise
+    // Each connection gets this long of its own to present the token; the others keep being accepted.
+    void setAdmissionSlot(int ms) { m_admissionSlotMs = ms; }
+    // Once a reply has begun, the longest silence before the peer counts as stalled.
+    void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+    // Takes an already admitted connection (owned from now on), as start does for the one that
+    // proved the token; for peers that were admitted elsewhere.
+    void attachConnection(QTcpSocket* socket);
     bool isConnected() const;
+    qint64 processId() const { return m_processId; }  // of the program start launched; 0 before
+    // Why the last read failed (a stalled, oversized or lost reply); empty after a good one.
+    QString lastFailure() const { return m_failure; }
+
+    // The largest reply accepted. The analysis program sends each reply in one piece; the biggest
+    // are 3D plots, 32 bytes per vertex: a radiation pattern at resolution r is about 2 MiB times r
+    // squared (r = 20 is 0.8 GiB). A larger announcement is a broken peer, never an allocation:
+    // memory grows only with the bytes that arrive.
+    static constexpr std::int32_t kMaxReply = std::int32_t{1} << 30;
 
     bool send(const char* data, int length);
     bool receive(std::vector<char>& reply);
@@ -89,9 +107,14 @@ public slots:
     void error(QAbstractSocket::SocketError);
 
 private:
+    enum class ReadEnd { Done, Closed, Stalled, Failed };
     std::vector<char> parseReply();
     int classifyReply(std::vector<char>& reply);
-    bool admit(QTcpSocket* socket, const QByteArray& token, int timeoutMs);
+    QTcpSocket* admitOne(const QByteArray& token);
+    void endStartedProgram(const QString& endpoint);
+    ReadEnd readBytes(std::vector<char>& out, std::size_t n);
+    void dropConnection(const QString& reason);
+    void reportLost(const QString& reason);
     void stop();
     void keepLatestLogs();
 
@@ -101,6 +124,10 @@ private:
     QString m_outFile, m_logFile;
     std::vector<char> m_buffer;
     int m_connectTimeoutMs = 50000;
+    int m_admissionSlotMs = 2000;
+    int m_replyTimeoutMs = 10000;
+    qint64 m_processId = 0;
+    QString m_failure;
 };
 
 // Windows-convention command line of a program and its arguments (kept for logs and tests).

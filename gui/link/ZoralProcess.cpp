@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 
 bool ZoralProcess::startHidden(const QString& program, const QStringList& arguments,
-                               const QMap<QString, QString>& extraEnvironment)
+                               const QMap<QString, QString>& extraEnvironment, qint64* processId)
 {
     QProcess process;
     process.setProgram(program);
@@ -16,5 +16,5 @@ bool ZoralProcess::startHidden(const QString& program, const QStringList& argume
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    return process.startDetached(processId);
 }

@@ -247,7 +247,10 @@ bool PageOptimGoals::eventFilter(QObject* watched, QEvent* event)
                 actionRemoveGoal();
             updateButtons();
         }
-    } else if (watched == view->viewport()) {
+    } else if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+               watched == view->viewport()) {
+        // Only mouse events ask for the viewport: the viewport's own destruction sends events while the
+        // table view around it is already half destroyed.
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
             m_rightPressed = true;
         else if (event->type() == QEvent::MouseButtonDblClick &&

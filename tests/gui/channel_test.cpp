@@ -6,6 +6,7 @@
 #include "gui_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -259,4 +260,122 @@ TEST(Channel, QuotesArgumentsForASingleCommandLine)
               "\"D:\\Program Files\\x.exe\"  background 127.0.0.1:4711 \"\"");
     EXPECT_EQ(quoteArguments("p", {"a b\\"}), "p  \"a b\"\\");
     EXPECT_EQ(quoteArguments("p", {"say \"hi\""}), "p  \"say \\\"hi\\\"\"");
+}
+
+namespace {
+// A length prefix as the peer sends it, for lengths no real payload is made for.
+std::string lengthBytes(std::uint32_t n)
+{
+    return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff), static_cast<char>((n >> 16) & 0xff),
+            static_cast<char>(n >> 24)};
+}
+}  // namespace
+
+// A peer that stops inside a reply or announces more than any reply holds ends the connection at
+// once or after the reply time-out, with a message that says what happened; it never freezes the GUI.
+TEST(Channel, AStalledOrOversizedReplyEndsTheConnectionWithTheReason)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        QString reason;  // also the request's error
+    };
+    const Case cases[] = {
+        {"announced 200 MB, sent 1000 bytes", lengthBytes(200u << 20) + std::string(1000, 'a'),
+         "The analysis module stopped sending in the middle of a reply (1000 of 209715200 bytes arrived, then "
+         "nothing for 0.5 s)."},
+        {"stopped inside the length", lengthBytes(16).substr(0, 2),
+         "The analysis module stopped sending in the middle of a reply (2 of the 4 length bytes arrived, then "
+         "nothing for 0.5 s)."},
+        {"announced 1.5 GiB", lengthBytes(0x60000000u) + "ok",
+         "The analysis module announced a reply of 1610612736 bytes; a reply may hold at most 1073741824 bytes."},
+        {"negative length", lengthBytes(0xfffffff0u) + "ok",
+         "The analysis module announced a reply of -16 bytes; a reply may hold at most 1073741824 bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAnalysis fake;
+        fake.script("stall", c.reply);
+        std::shared_ptr<ChannelCom> channel = fake.channel();
+        channel->setReplyTimeout(500);
+        QSignalSpy closed(channel.get(), &ChannelCom::connectionClosed);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            channel->request("stall");
+            ADD_FAILURE() << "no error";
+        } catch (const TError& e) {
+            EXPECT_EQ(e.message, c.reason);
+        }
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(channel->lastFailure(), c.reason);
+        const QString lost = "Lost connection to analysis engine\n\n" + c.reason;
+        ASSERT_EQ(closed.count(), 1);
+        EXPECT_EQ(closed[0][0].toString(), lost);
+        ASSERT_FALSE(userMessages().empty());
+        EXPECT_EQ(userMessages().back().kind, zoral::MessageKind::Warning);
+        EXPECT_EQ(userMessages().back().title, "ZORAL");
+        EXPECT_EQ(userMessages().back().text, lost);
+        // The connection is gone: nothing more is sent, not even "quit".
+        EXPECT_FALSE(channel->isConnected());
+        EXPECT_TRUE(channel->request("browse real objects").empty());
+        channel.reset();
+        fake.endSession();
+        const std::vector<std::string> m = fake.messages();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back(), "stall");
+    }
+}
+
+// A peer that closes inside a reply is the plain lost connection.
+TEST(Channel, APeerThatLeavesInsideAReplyIsALostConnection)
+{
+    FakeAnalysis fake;
+    fake.script("leave", lengthBytes(500) + std::string(100, 'a') + "EXIT");
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    QSignalSpy closed(channel.get(), &ChannelCom::connectionClosed);
+    try {
+        channel->request("leave");
+        ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+        EXPECT_EQ(e.message, "Lost connection to zoral-analysis while waiting for reply!");
+    }
+    for (int i = 0; i < 20 && closed.count() == 0; ++i)
+        closed.wait(100);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed[0][0].toString(), "Lost connection to analysis engine");
+}
+
+// A run whose reply stalls ends as a lost connection, never as a success.
+TEST(Channel, AStalledAsynchronousReplyIsNoSuccess)
+{
+    FakeAnalysis fake;
+    fake.script("run", frame(record("progress") + text("working")) + lengthBytes(4096) + record("ok"));
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    channel->setReplyTimeout(500);
+    QSignalSpy ok(channel.get(), &ChannelCom::okMessage);
+    QSignalSpy progress(channel.get(), &ChannelCom::progressMessage);
+    QSignalSpy closed(channel.get(), &ChannelCom::connectionClosed);
+    channel->clearBuffer();
+    channel->appendText("run");
+    channel->sendBufferAsync();
+    for (int i = 0; i < 50 && closed.count() == 0; ++i)
+        closed.wait(100);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_TRUE(closed[0][0].toString().contains("(132 of 4096 bytes arrived"))
+        << closed[0][0].toString().toStdString();
+    EXPECT_EQ(progress.count(), 1);
+    EXPECT_EQ(ok.count(), 0);
+}
+
+// A command that takes longer than one step of the wait is no socket error: the user sees nothing.
+TEST(Channel, ASlowReplyIsNoSocketError)
+{
+    FakeAnalysis fake;
+    fake.script("slow", "WAIT" + frame(record("ok")));
+    std::shared_ptr<ChannelCom> channel = fake.channel();
+    userMessages().clear();
+    EXPECT_EQ(ChannelCom::kind(channel->request("slow")), "ok");
+    EXPECT_TRUE(channel->isConnected());
+    EXPECT_TRUE(userMessages().empty()) << userMessages().front().text.toStdString();
 }

@@ -9,9 +9,10 @@
 //   FAKE_SCRIPT   optional file of "<prefix-hex> <reply-hex>" lines: the first unused line whose
 //                 prefix starts a received message is used once; the reply is sent as raw bytes
 //                 (it carries its own length prefixes, so one reply may be several messages);
-//                 a reply ending in "EXIT" sends what comes before and closes the connection
+//                 a reply ending in "EXIT" sends what comes before and closes the connection;
+//                 one beginning with "WAIT" is sent after 1.2 s
 //   FAKE_MODE     "silent": never connect; "intruder": connect once without the token first;
-//                 "no_token": connect without sending the token
+//                 "no_token": connect without sending the token; "hang": never connect and never end
 //   ZORAL_CHANNEL_TOKEN   as handed over by the GUI
 #include "gui_peer.h"
 
@@ -101,6 +102,9 @@ int main(int argc, char** argv)
     const std::string mode = std::getenv("FAKE_MODE") ? std::getenv("FAKE_MODE") : "";
     if (mode == "silent" || argc < 3)
         return 0;
+    if (mode == "hang")  // a program stuck before it connects: only a signal ends it
+        while (true)
+            ::pause();
     const std::string token = std::getenv("ZORAL_CHANNEL_TOKEN") ? std::getenv("ZORAL_CHANNEL_TOKEN") : "";
 
     std::vector<std::pair<std::string, std::string>> script;
@@ -171,6 +175,10 @@ int main(int argc, char** argv)
             } else {
                 reply = frame(record("ok"));
             }
+        }
+        if (reply.rfind("WAIT", 0) == 0) {  // a slow command: the reply comes after 1.2 s
+            ::usleep(1200000);
+            reply.erase(0, 4);
         }
         if (reply.size() >= 4 && reply.compare(reply.size() - 4, 4, "EXIT") == 0) {
             // The script's way to drop the connection mid-run, after what comes before.

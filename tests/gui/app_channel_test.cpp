@@ -1,0 +1,103 @@
+// app_channel_test.cpp — the main window and its channel to the analysis program: it starts
+// promptly with a stranger on its port ahead of the real zoral-analysis, and a reply that stalls
+// halfway is reported while the window goes on working.
+#include "AppInfo.h"
+#include "ChannelCom.h"
+#include "HornProject.h"
+#include "ZoralConnector.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+using namespace zoral::app;
+
+namespace {
+
+struct WindowChannel : ::testing::Test {
+    WindowChannel()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+        gui_test::userMessages().clear();
+    }
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(WindowChannel, StartsPromptlyWithAStrangerOnThePortAheadOfTheAnalysisProgram)
+{
+    const std::string record = dir.filePath("rogues.txt").toStdString();
+    ::setenv("ROGUE_KIND", "silent", 1);
+    ::setenv("ROGUE_EXEC", ZORAL_BIN_DIR "/zoral-analysis", 1);
+    ::setenv("ROGUE_RECORD", record.c_str(), 1);
+    QSettings().setValue(ZoralConnector::kSettingsKey, ROGUE_LAUNCHER_DIR);
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ZoralGUI gui(ROGUE_LAUNCHER_DIR);
+        const qint64 elapsed = clock.elapsed();
+        std::cout << "main window connected with a silent stranger first after " << elapsed << " ms\n";
+        ASSERT_TRUE(gui.isConnected());
+        EXPECT_TRUE(gui.mainWindow()->isEnabled());
+        // Well inside the stranger's admission slot of 2 s plus the program's own start.
+        EXPECT_LT(elapsed, 8000);
+        // The example project opens from the File menu: the admitted peer is the real program.
+        user.files = {app_test::copyExampleProject(dir.path())};
+        gui.form().action("actionLoad")->trigger();
+        EXPECT_TRUE(gui.project()->hasValidHorn()) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
+    }
+    std::ifstream in(record);
+    std::string word;
+    long count = 0;
+    in >> word >> count;
+    EXPECT_EQ(word, "rogues");
+    EXPECT_EQ(count, 1);
+    ::unsetenv("ROGUE_KIND");
+    ::unsetenv("ROGUE_EXEC");
+    ::unsetenv("ROGUE_RECORD");
+}
+
+TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
+{
+    gui_test::FakeAnalysis fake;  // sets the settings key that finds it
+    // The listing of the project's object file announces 200 MB, sends a little and stops.
+    fake.script("files listall", std::string("\x00\x00\x80\x0c", 4) + std::string(1000, 'a'));
+    ZoralGUI gui(FAKE_ANALYSIS_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    zoral::ZoralProxy::instance()->channel()->setReplyTimeout(1000);
+    app_test::ModalCloser closer;
+    user.files = {app_test::copyExampleProject(dir.path())};
+    QElapsedTimer clock;
+    clock.start();
+    gui.form().action("actionLoad")->trigger();
+    EXPECT_LT(clock.elapsed(), 6000);
+    const QString reason =
+        "The analysis module stopped sending in the middle of a reply (1000 of 209715200 bytes "
+        "arrived, then nothing for 1 s).";
+    bool lostShown = false;
+    for (const gui_test::UserMessage& m : gui_test::userMessages())
+        lostShown |= m.title == "ZORAL" && m.text == "Lost connection to analysis engine\n\n" + reason;
+    EXPECT_TRUE(lostShown);
+    EXPECT_TRUE(user.texts().join("\n").contains(reason)) << user.texts().join("\n").toStdString();
+    // The window still takes events and holds an untitled project.
+    QTest::qWait(50);
+    EXPECT_TRUE(gui.mainWindow()->isVisible());
+    EXPECT_FALSE(gui.project()->hasValidHorn());
+    EXPECT_FALSE(zoral::ZoralProxy::instance()->channel()->isConnected());
+}
