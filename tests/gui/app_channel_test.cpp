@@ -80,7 +80,8 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
     fake.script("files listall", std::string("\x00\x00\x80\x0c", 4) + std::string(1000, 'a'));
     ZoralGUI gui(FAKE_ANALYSIS_DIR);
     ASSERT_TRUE(gui.isConnected());
-    zoral::ZoralProxy::instance()->channel()->setReplyTimeout(1000);
+    const std::shared_ptr<ChannelCom> stalled = zoral::ZoralProxy::instance()->channel();
+    stalled->setReplyTimeout(1000);
     app_test::ModalCloser closer;
     user.files = {app_test::copyExampleProject(dir.path())};
     QElapsedTimer clock;
@@ -95,9 +96,12 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
         lostShown |= m.title == "ZORAL" && m.text == "Lost connection to analysis engine\n\n" + reason;
     EXPECT_TRUE(lostShown);
     EXPECT_TRUE(user.texts().join("\n").contains(reason)) << user.texts().join("\n").toStdString();
-    // The window still takes events and holds an untitled project.
+    // The window still takes events and holds an untitled project; the stalled program's
+    // connection is given up and a new program takes its place.
     QTest::qWait(50);
     EXPECT_TRUE(gui.mainWindow()->isVisible());
     EXPECT_FALSE(gui.project()->hasValidHorn());
-    EXPECT_FALSE(zoral::ZoralProxy::instance()->channel()->isConnected());
+    EXPECT_FALSE(stalled->isConnected());
+    EXPECT_NE(zoral::ZoralProxy::instance()->channel(), stalled);
+    EXPECT_TRUE(zoral::ZoralProxy::instance()->channel()->isConnected());
 }
