@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 
 namespace zoral_test {
 
@@ -32,6 +33,25 @@ std::string dbl(double v)
     for (int i = 0; i < 8; ++i)
         out[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xff);
     return out;
+}
+
+int connect_to(const std::string& host_port)
+{
+    const std::size_t colon = host_port.find(':');
+    if (colon == std::string::npos)
+        return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(std::atoi(host_port.c_str() + colon + 1)));
+    ::inet_pton(AF_INET, host_port.substr(0, colon).c_str(), &addr.sin_addr);
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return -1;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
 }
 
 std::string frame(const std::string& payload)

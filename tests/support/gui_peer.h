@@ -18,14 +18,16 @@ std::string record(const std::string& text);
 std::string dbl(double v);
 // A message as it travels: its four-byte little-endian length, then the payload.
 std::string frame(const std::string& payload);
+// A socket connected to "host:port" (IPv4 loopback as the GUI listens), or -1.
+int connect_to(const std::string& host_port);
 // Bytes as lower-case hex digits and back (for records kept in text files).
 std::string hex(const std::string& bytes);
 std::string unhex(const std::string& digits);
 
 struct GuiPeerOptions {
     std::string program = zoral_test::program();
-    bool quiet_stdout = false;       // the program's screen output goes to /dev/null
-    int reply_timeout_ms = 10000;    // how long receive() waits by default
+    bool quiet_stdout = false;     // the program's screen output goes to /dev/null
+    int reply_timeout_ms = 10000;  // how long receive() waits by default
     // Handed to the program in ZORAL_CHANNEL_TOKEN; accept() then wants it as the first message.
     // Empty: no token is handed over and none is expected.
     std::string token = "peer-token-0123456789abcdef";

@@ -38,21 +38,6 @@ using zoral_test::unhex;
 
 namespace {
 
-int connectTo(const std::string& hostPort)
-{
-    const std::size_t colon = hostPort.find(':');
-    if (colon == std::string::npos)
-        return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(std::atoi(hostPort.c_str() + colon + 1)));
-    ::inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &addr.sin_addr);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return -1;
-    return s;
-}
-
 bool sendAll(int s, const std::string& bytes)
 {
     std::size_t sent = 0;
@@ -119,12 +104,12 @@ int main(int argc, char** argv)
     }
 
     if (mode == "intruder") {
-        const int intruder = connectTo(argv[2]);
+        const int intruder = zoral_test::connect_to(argv[2]);
         sendAll(intruder, frame(std::string(token.size(), 'x')));  // a guess of the right length
         ::sleep(1);
         ::close(intruder);
     }
-    const int s = connectTo(argv[2]);
+    const int s = zoral_test::connect_to(argv[2]);
     if (s < 0)
         return 1;
     if (mode != "no_token")

@@ -32,21 +32,6 @@
 
 namespace {
 
-int connectTo(const std::string& hostPort)
-{
-    const std::size_t colon = hostPort.find(':');
-    if (colon == std::string::npos)
-        return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(std::atoi(hostPort.c_str() + colon + 1)));
-    ::inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &addr.sin_addr);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0 || ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return -1;
-    return s;
-}
-
 std::string env(const char* name)
 {
     const char* v = std::getenv(name);
@@ -87,7 +72,7 @@ int main(int argc, char** argv)
         std::vector<int> rogues;
         const int count = kind == "flood" ? 20 : 1;
         for (int i = 0; i < count; ++i) {
-            const int s = connectTo(argv[2]);
+            const int s = zoral_test::connect_to(argv[2]);
             if (s < 0)
                 break;
             const std::string bytes = opening(kind, token);
