@@ -340,8 +340,10 @@ void exterior_phi_pair_terms(double d2, double rr, double& shape_term, int& near
 #ifdef ZORAL_VECTOR_ROOT
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-extern "C" __m256d _ZGVdN4v_log(__m256d);    // glibc's vector math library (libmvec)
-extern "C" __m256d _ZGVdN4v_log1p(__m256d);  // since glibc 2.35
+// glibc's vector math library (libmvec; log1p since glibc 2.35). Declared with the target of their
+// callers: clang refuses a call that passes AVX vectors to a function declared without it.
+extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_log(__m256d);
+extern "C" [[gnu::target("avx2")]] __m256d _ZGVdN4v_log1p(__m256d);
 
 namespace {
 
