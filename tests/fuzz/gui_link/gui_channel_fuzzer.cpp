@@ -119,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 channel->onDataReady();
         });
     }  // the channel ends: "quit", then the connection closes
-    peer.join();
-    // A connection whose "quit" failed stays with the server that accepted it, as in the program.
+    // A connection whose "quit" failed stays with the server that accepted it, as in the program;
+    // it is closed before the peer is waited for, which reads until the GUI's side closes.
     qDeleteAll(listener->findChildren<QTcpSocket*>());
+    peer.join();
     return 0;
 }
