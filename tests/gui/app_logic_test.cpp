@@ -557,11 +557,13 @@ TEST(HelpClient, F1StartsOneViewerOnTheManualFromTheProgramsFolder)
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("bin");
     QDir(dir.path()).mkpath("Documentation");
-    // A stand-in viewer: notes each start and its arguments, then stays open until told to go.
+    // A stand-in viewer: notes each start and its arguments, then stays open until told to go. The
+    // "started" mark comes after the note is written, so a slow machine is never read mid-line.
     const QString viewer = dir.filePath("bin/pagescope");
-    touch(viewer, QString("#!/bin/sh\necho \"$@\" >> %1\nwhile [ ! -e %2 ]; do sleep 0.05; done\n")
-                      .arg(dir.filePath("starts.txt"), dir.filePath("stop"))
-                      .toUtf8());
+    touch(viewer,
+          QString("#!/bin/sh\necho \"$@\" >> %1\ntouch %2\nwhile [ ! -e %3 ]; do sleep 0.05; done\n")
+              .arg(dir.filePath("starts.txt"), dir.filePath("started"), dir.filePath("stop"))
+              .toUtf8());
     QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     HelpClient* help = HelpClient::instance();
     help->configureFor(dir.filePath("bin"));
@@ -573,7 +575,7 @@ TEST(HelpClient, F1StartsOneViewerOnTheManualFromTheProgramsFolder)
     EXPECT_TRUE(QApplication::sendEvent(&window, &f1));  // consumed
     EXPECT_TRUE(QApplication::sendEvent(&window, &f1));  // the viewer still runs: no second one
     QFile starts(dir.filePath("starts.txt"));
-    for (int i = 0; i < 200 && !starts.exists(); ++i)
+    for (int i = 0; i < 3000 && !QFile::exists(dir.filePath("started")); ++i)
         QThread::msleep(10);
     ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
     EXPECT_EQ(starts.readAll(), (help->document() + "\n").toUtf8());
