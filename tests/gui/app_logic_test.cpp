@@ -560,10 +560,9 @@ TEST(HelpClient, F1StartsOneViewerOnTheManualFromTheProgramsFolder)
     // A stand-in viewer: notes each start and its arguments, then stays open until told to go. The
     // "started" mark comes after the note is written, so a slow machine is never read mid-line.
     const QString viewer = dir.filePath("bin/pagescope");
-    touch(viewer,
-          QString("#!/bin/sh\necho \"$@\" >> %1\ntouch %2\nwhile [ ! -e %3 ]; do sleep 0.05; done\n")
-              .arg(dir.filePath("starts.txt"), dir.filePath("started"), dir.filePath("stop"))
-              .toUtf8());
+    touch(viewer, QString("#!/bin/sh\necho \"$@\" >> %1\ntouch %2\nwhile [ ! -e %3 ]; do sleep 0.05; done\n")
+                      .arg(dir.filePath("starts.txt"), dir.filePath("started"), dir.filePath("stop"))
+                      .toUtf8());
     QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     HelpClient* help = HelpClient::instance();
     help->configureFor(dir.filePath("bin"));
