@@ -107,7 +107,8 @@ TEST(SourceModule, FactorInDecibelsAndDegreesBecomesComplex)
         double db, deg;
         cplx factor;
     };
-    for (const Case& c : {Case{0, 0, {1, 0}}, Case{20, 90, {0, 10}}, Case{0, 180, {-1, 0}}, Case{-6, 45, {0.354, 0.354}}}) {
+    for (const Case& c :
+         {Case{0, 0, {1, 0}}, Case{20, 90, {0, 10}}, Case{0, 180, {-1, 0}}, Case{-6, 45, {0.354, 0.354}}}) {
         SCOPED_TRACE(std::to_string(c.db) + " dB " + std::to_string(c.deg) + " deg");
         Fixture f;
         f.h.put("mm", "factor", {c.db, c.deg}, {" ", " "});
@@ -134,7 +135,7 @@ TEST(SourceModule, FieldAndReflectionRefuseAnotherFrequencyObject)
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(has(f.h.reports(), "Frequency inconsistency"));
     EXPECT_EQ(block.e[0], cplx(3, 4));  // untouched
-    zoral::lsi().fatal_state = false;  // a new request: its failure is reported again
+    zoral::lsi().fatal_state = false;   // a new request: its failure is reported again
     cplx coefficient{7, 7};
     f.h.capture([&] { zoral::GET_REFL_COEF(f.source, other, 1, 0, {0, 0}, coefficient, status); });
     EXPECT_EQ(status, 1);
@@ -267,6 +268,101 @@ TEST(ModeMatchingSet, TrackingModeOutsideTheListIsRefused)
     EXPECT_EQ(f.run().tracking_n, 1);
 }
 
+// The text of an item the class definition would not let through, written straight into the
+// object's tree: member of a struct attribute, or the attribute itself when member is -1.
+void force_text(Fixture& f, const char* attribute, int member, const char* text)
+{
+    zoral::ATTRIBUTE_TREE* tree = nullptr;
+    int status = 0;
+    zoral::OM_GET_OBJECT_DATA(f.source, tree, status);
+    ASSERT_EQ(status, 0);
+    const int i = tree->find(attribute);
+    ASSERT_GE(i, 0) << attribute;
+    zoral::ATTRIBUTE_ENTRY& e = tree->entries[static_cast<std::size_t>(i)];
+    if (member < 0)
+        e.generic->text = text;
+    else
+        e.structure->members[static_cast<std::size_t>(member)].generic->text = text;
+}
+
+// Each stage of the corrugated-horn level refuses its own fault with its own text, leaves the
+// object incomplete and fails the set; with two faults the earlier stage's refusal is the one.
+TEST(ModeMatchingSet, EachStageRefusesItsFault)
+{
+    struct Put {
+        const char* attribute;
+        std::vector<double> values;
+        std::vector<std::string> units;
+        int member;  // -2: as put; else the text forced after the put (-1: the attribute)
+        const char* forced;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Put> puts;
+        const char* report;
+        const char* not_shown;  // a later stage's refusal, or ""
+    };
+    const Case cases[] = {
+        {"exterior_analysis",
+         {{"exterior_analysis", {0}, {"on"}, -1, "inside_out"}},
+         "An illegal value is specified in attribute: exterior_analysis",
+         ""},
+        {"exterior_segmentation_accuracy",
+         {{"exterior_segmentation_accuracy", {-1}, {" "}, -2, ""}},
+         "The exterior segmentation accuracy must be a positive number",
+         ""},
+        {"excitation",
+         {{"excitation", {0}, {"tracking_mode"}, -1, "both_modes"}},
+         "An illegal value is specified in attribute: excitation",
+         ""},
+        {"fundamental_mode polarisation",
+         {{"fundamental_mode", {0, 0, 0}, {"linear_x", " ", " "}, 0, "slant"}},
+         "Wrong polarisation of fundamental mode specified.",
+         ""},
+        {"fundamental_mode ratio",
+         {{"fundamental_mode", {0, 1, 1}, {"linear_y", " ", " "}, -2, ""}},
+         "The field was specified to be mainly Y-polarised, but the",
+         ""},
+        {"higher_order_mode",
+         {{"higher_order_mode", {0, 0}, {"TE11", " "}, 0, "TE99"}},
+         "The specified higher-order mode cannot be analysed by ZORAL.",
+         ""},
+        {"detailed_analysis_data",
+         {{"detailed_analysis_data", {0}, {"on"}, -1, "sometimes"}},
+         "An illegal value is specified in attribute: detailed_analysis_data",
+         ""},
+        {"first of two faults",
+         {{"excitation", {0}, {"tracking_mode"}, -1, "both_modes"},
+          {"detailed_analysis_data", {0}, {"on"}, -1, "sometimes"}},
+         "An illegal value is specified in attribute: excitation",
+         "detailed_analysis_data"},
+        {"ratio before the mode list",
+         {{"fundamental_mode", {0, 2, 0}, {"rhc", " ", " "}, -2, ""},
+          {"tracking_mode", {0, 0}, {"TE01", " "}, 0, "TE11"}},
+         "The field was specified to be mainly RHC-polarised, but the",
+         "tracking mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.set_waveguide_horn();
+        ASSERT_TRUE(f.h.complete("mm"));
+        for (const Put& p : c.puts) {
+            f.h.put("mm", p.attribute, p.values, p.units);
+            if (p.member >= -1)
+                force_text(f, p.attribute, p.member, p.forced);
+        }
+        f.h.reports();
+        EXPECT_EQ(f.h.send("mm", "set"), 1);
+        const std::string rep = f.h.reports();
+        EXPECT_TRUE(has(rep, c.report)) << rep;
+        if (*c.not_shown != '\0') {
+            EXPECT_FALSE(has(rep, c.not_shown)) << rep;
+        }
+        EXPECT_FALSE(f.h.complete("mm"));
+    }
+}
+
 TEST(ModeMatchingSet, TrackingModeNameGivesItsIndices)
 {
     Fixture f;
@@ -365,8 +461,8 @@ TEST(ModeInfo, TheExcitedModeIsTheOnlyMode)
 TEST(LoadBinaryData, ReadsTheFileOnceAndWarnsOnAnotherExcitation)
 {
     Fixture f;
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("zoral_mm_reload_" + std::to_string(::getpid()) + ".bin");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zoral_mm_reload_" + std::to_string(::getpid()) + ".bin");
     zoral::COR_HORN_MM_RUN stored;
     stored.n_modes_max = 2;
     stored.n_modes = 2;
