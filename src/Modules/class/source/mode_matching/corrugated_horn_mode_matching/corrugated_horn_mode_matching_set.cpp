@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
@@ -76,6 +77,12 @@ struct SetStage {
         GET_GEN_ATT(tree, attribute, value, text, st);
         return st == 0 || fail("Error in generic element", true);
     }
+    // A generic attribute's number.
+    bool real(const char* attribute, double& value)
+    {
+        std::string text;
+        return generic(attribute, value, text);
+    }
     // A struct attribute's values and texts with its member count.
     bool structure(const char* attribute, std::vector<double>& values, std::vector<std::string>& texts, int& n)
     {
@@ -85,24 +92,40 @@ struct SetStage {
     }
 };
 
+// An item attribute's word, lower-cased, and its code in the list; no code for a word outside it.
+struct ItemCode {
+    const char* word;
+    int code;
+};
+bool item_word(SetStage& s, const char* attribute, std::string& word)
+{
+    double value = 0;
+    std::string text;
+    if (!s.generic(attribute, value, text))
+        return false;
+    word = to_lower(trim_right(trim(text)));
+    return true;
+}
+std::optional<int> item_code(const std::string& word, std::initializer_list<ItemCode> items)
+{
+    for (const ItemCode& item : items)
+        if (word == item.word)
+            return item.code;
+    return std::nullopt;
+}
+
 // exterior_analysis: off (1), exclude_sub_reflector (2) or on (3); echoed.
 bool set_exterior_analysis(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "exterior_analysis"))
         return true;
-    double value = 0;
-    std::string text;
-    if (!s.generic("exterior_analysis", value, text))
+    std::string word;
+    if (!item_word(s, "exterior_analysis", word))
         return false;
-    const std::string word = to_lower(trim_right(trim(text)));
-    if (word == "off")
-        s.run.exterior_analysis = 1;
-    else if (word == "exclude_sub_reflector")
-        s.run.exterior_analysis = 2;
-    else if (word == "on")
-        s.run.exterior_analysis = 3;
-    else
+    const std::optional<int> code = item_code(word, {{"off", 1}, {"exclude_sub_reflector", 2}, {"on", 3}});
+    if (!code)
         return s.fail("An illegal value is specified in attribute: exterior_analysis", true);
+    s.run.exterior_analysis = *code;
     echo(" Interior exterior : " + word);
     return true;
 }
@@ -113,8 +136,7 @@ bool set_additional_modes(SetStage& s)
     if (!ATT_INDEX(s.tree, "additional_modes"))
         return true;
     double value = 0;
-    std::string text;
-    if (!s.generic("additional_modes", value, text))
+    if (!s.real("additional_modes", value))
         return false;
     s.run.additional_modes = truncated(value);
     echo(" Additional number of modes  : " + fmt::i_field(s.run.additional_modes, 4));
@@ -127,8 +149,7 @@ bool set_exterior_segmentation_accuracy(SetStage& s)
     if (!ATT_INDEX(s.tree, "exterior_segmentation_accuracy"))
         return true;
     double value = 0;
-    std::string text;
-    if (!s.generic("exterior_segmentation_accuracy", value, text))
+    if (!s.real("exterior_segmentation_accuracy", value))
         return false;
     if (!(value >= 0))
         return s.fail("The exterior segmentation accuracy must be a positive number", false);
@@ -149,21 +170,14 @@ bool set_excitation(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "excitation"))
         return true;
-    double value = 0;
-    std::string text;
-    if (!s.generic("excitation", value, text))
+    std::string word;
+    if (!item_word(s, "excitation", word))
         return false;
-    const std::string word = to_lower(trim_right(trim(text)));
-    if (word == "fundamental_mode")
-        s.run.excitation = 1;
-    else if (word == "tracking_mode")
-        s.run.excitation = 2;
-    else if (word == "higher_order_mode")
-        s.run.excitation = 99;
-    else {
-        s.run.excitation = 1;
+    const std::optional<int> code =
+        item_code(word, {{"fundamental_mode", 1}, {"tracking_mode", 2}, {"higher_order_mode", 99}});
+    s.run.excitation = code.value_or(1);
+    if (!code)
         return s.fail("An illegal value is specified in attribute: excitation", true);
-    }
     echo(" Excitation : " + word);
     return true;
 }
@@ -276,17 +290,13 @@ bool set_detailed_analysis_data(SetStage& s)
 {
     if (!ATT_INDEX(s.tree, "detailed_analysis_data"))
         return true;
-    double value = 0;
-    std::string text;
-    if (!s.generic("detailed_analysis_data", value, text))
+    std::string word;
+    if (!item_word(s, "detailed_analysis_data", word))
         return false;
-    const std::string word = to_lower(trim_right(trim(text)));
-    if (word == "off")
-        s.run.detailed_analysis_data = false;
-    else if (word == "on")
-        s.run.detailed_analysis_data = true;
-    else
+    const std::optional<int> code = item_code(word, {{"off", 0}, {"on", 1}});
+    if (!code)
         return s.fail("An illegal value is specified in attribute: detailed_analysis_data", true);
+    s.run.detailed_analysis_data = *code == 1;
     echo(" Detailed analysis data : " + word);
     return true;
 }
