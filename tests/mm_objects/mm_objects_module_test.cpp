@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 #include "base/report/kav_lsi.h"
@@ -359,6 +360,56 @@ TEST(ModeMatchingSet, EachStageRefusesItsFault)
         if (*c.not_shown != '\0') {
             EXPECT_FALSE(has(rep, c.not_shown)) << rep;
         }
+        EXPECT_FALSE(f.h.complete("mm"));
+    }
+}
+
+// The mode-matching level's stages refuse before the corrugated-horn level is read: a negative
+// segmentation accuracy, a factor that is not finite; the earlier stage's refusal is the one.
+TEST(ModeMatchingSet, CommonStagesRefuseBeforeTheHornLevel)
+{
+    struct Case {
+        const char* name;
+        double accuracy;  // 30: valid
+        double factor_db;
+        const char* report;
+        const char* not_shown;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"segmentation_accuracy", -1, 0, "The segmentation accuracy must be a positive number", ""},
+        {"factor", 30, inf, "Internal file write program error", ""},
+        {"first of two faults", -1, inf, "The segmentation accuracy must be a positive number",
+         "Internal file write program error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.set_waveguide_horn();
+        ASSERT_TRUE(f.h.complete("mm"));
+        f.h.put("mm", "segmentation_accuracy", {c.accuracy}, {" "});
+        f.h.put("mm", "factor", {0, 0}, {" ", " "});
+        if (!std::isfinite(c.factor_db)) {  // past what the attribute reader lets through
+            zoral::ATTRIBUTE_TREE* tree = nullptr;
+            int status = 0;
+            zoral::OM_GET_OBJECT_DATA(f.source, tree, status);
+            ASSERT_EQ(status, 0);
+            const int i = tree->find("factor");
+            ASSERT_GE(i, 0);
+            tree->entries[static_cast<std::size_t>(i)].structure->members[0].generic->real = c.factor_db;
+        }
+        f.h.put("mm", "excitation", {0}, {"tracking_mode"});
+        force_text(f, "excitation", -1, "both_modes");  // the horn level's fault, never reached
+        f.h.reports();
+        f.h.out();
+        EXPECT_EQ(f.h.send("mm", "set"), 1);
+        const std::string rep = f.h.reports();
+        EXPECT_TRUE(has(rep, c.report)) << rep;
+        EXPECT_FALSE(has(rep, "attribute: excitation")) << rep;
+        if (*c.not_shown != '\0') {
+            EXPECT_FALSE(has(rep, c.not_shown)) << rep;
+        }
+        EXPECT_FALSE(has(f.h.out(), " The excitation mode is")) << "the horn level was not read";
         EXPECT_FALSE(f.h.complete("mm"));
     }
 }
