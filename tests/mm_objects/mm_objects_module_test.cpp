@@ -269,21 +269,25 @@ TEST(ModeMatchingSet, TrackingModeOutsideTheListIsRefused)
     EXPECT_EQ(f.run().tracking_n, 1);
 }
 
-// The text of an item the class definition would not let through, written straight into the
-// object's tree: member of a struct attribute, or the attribute itself when member is -1.
-void force_text(Fixture& f, const char* attribute, int member, const char* text)
+// A value the class definition would not let through is written straight into the object's tree:
+// the generic of a struct attribute's member, or of the attribute itself when member is -1.
+zoral::GENERIC_VALUE& tree_value(Fixture& f, const char* attribute, int member)
 {
+    static zoral::GENERIC_VALUE none;  // written to when the attribute is missing, after the failure
     zoral::ATTRIBUTE_TREE* tree = nullptr;
     int status = 0;
     zoral::OM_GET_OBJECT_DATA(f.source, tree, status);
-    ASSERT_EQ(status, 0);
-    const int i = tree->find(attribute);
-    ASSERT_GE(i, 0) << attribute;
+    const int i = status == 0 && tree != nullptr ? tree->find(attribute) : -1;
+    if (i < 0) {
+        ADD_FAILURE() << attribute << " is not in the tree";
+        return none;
+    }
     zoral::ATTRIBUTE_ENTRY& e = tree->entries[static_cast<std::size_t>(i)];
-    if (member < 0)
-        e.generic->text = text;
-    else
-        e.structure->members[static_cast<std::size_t>(member)].generic->text = text;
+    return member < 0 ? *e.generic : *e.structure->members[static_cast<std::size_t>(member)].generic;
+}
+void force_text(Fixture& f, const char* attribute, int member, const char* text)
+{
+    tree_value(f, attribute, member).text = text;
 }
 
 // Each stage of the corrugated-horn level refuses its own fault with its own text, leaves the
@@ -389,15 +393,8 @@ TEST(ModeMatchingSet, CommonStagesRefuseBeforeTheHornLevel)
         ASSERT_TRUE(f.h.complete("mm"));
         f.h.put("mm", "segmentation_accuracy", {c.accuracy}, {" "});
         f.h.put("mm", "factor", {0, 0}, {" ", " "});
-        if (!std::isfinite(c.factor_db)) {  // past what the attribute reader lets through
-            zoral::ATTRIBUTE_TREE* tree = nullptr;
-            int status = 0;
-            zoral::OM_GET_OBJECT_DATA(f.source, tree, status);
-            ASSERT_EQ(status, 0);
-            const int i = tree->find("factor");
-            ASSERT_GE(i, 0);
-            tree->entries[static_cast<std::size_t>(i)].structure->members[0].generic->real = c.factor_db;
-        }
+        if (!std::isfinite(c.factor_db))  // past what the attribute reader lets through
+            tree_value(f, "factor", 0).real = c.factor_db;
         f.h.put("mm", "excitation", {0}, {"tracking_mode"});
         force_text(f, "excitation", -1, "both_modes");  // the horn level's fault, never reached
         f.h.reports();

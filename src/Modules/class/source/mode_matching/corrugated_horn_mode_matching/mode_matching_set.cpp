@@ -32,52 +32,29 @@ struct SetStage {
         mm_set_failed(status, kRoutine, text, number, internal);
         return false;
     }
-    // A reference attribute: the object number of the name (a ghost when it is not yet defined)
-    // and the name as given.
-    bool reference(std::string_view attribute, int& object, std::string& name)
-    {
-        double value = 0;
-        std::string text;
-        int st = 0;
-        GET_GEN_ATT(tree(), attribute, value, text, st);
-        if (st == 0)
-            OM_GET_NO_CREATE(trim_right(text), object, st);
-        if (st != 0)
-            return fail("Error in generic element", true);
-        name = std::string(trimmed(text));
-        return true;
-    }
 };
 
-// frequency: the frequency object; the level counts it as given only once it was read.
-bool set_frequency(SetStage& s)
+// A reference attribute (frequency, horn, coor_sys): the object number of the name (a ghost when
+// it is not yet defined) into target, echoed with its label. given, where the level keeps one,
+// holds only once the reference was read.
+bool set_reference(SetStage& s, const char* attribute, const char* label, int& target, bool* given)
 {
-    if (!ATT_INDEX(s.tree(), "frequency"))
+    if (!ATT_INDEX(s.tree(), attribute))
         return true;
-    s.mm.frequency_given = false;
-    int object = 0;
-    std::string name;
-    if (!s.reference("frequency", object, name))
-        return false;
-    s.src.frequency = object;
-    echo(" Frequency : " + name);
-    s.mm.frequency_given = true;
-    return true;
-}
-
-// horn: the horn_section object, given only once it was read.
-bool set_horn(SetStage& s)
-{
-    if (!ATT_INDEX(s.tree(), "horn"))
-        return true;
-    s.mm.horn_given = false;
-    int object = 0;
-    std::string name;
-    if (!s.reference("horn", object, name))
-        return false;
-    s.mm.horn = object;
-    echo(" Horn : " + name);
-    s.mm.horn_given = true;
+    if (given != nullptr)
+        *given = false;
+    double value = 0;
+    std::string text;
+    int object = 0, st = 0;
+    GET_GEN_ATT(s.tree(), attribute, value, text, st);
+    if (st == 0)
+        OM_GET_NO_CREATE(trim_right(text), object, st);
+    if (st != 0)
+        return s.fail("Error in generic element", true);
+    target = object;
+    echo(label + std::string(trimmed(text)));
+    if (given != nullptr)
+        *given = true;
     return true;
 }
 
@@ -152,20 +129,6 @@ bool set_factor(SetStage& s)
     return true;
 }
 
-// coor_sys: the coordinate system the source is given in.
-bool set_coor_sys(SetStage& s)
-{
-    if (!ATT_INDEX(s.tree(), "coor_sys"))
-        return true;
-    int object = 0;
-    std::string name;
-    if (!s.reference("coor_sys", object, name))
-        return false;
-    s.src.coor_sys = object;
-    echo(" Coordinate system : " + name);
-    return true;
-}
-
 }  // namespace
 
 void MODE_MATCHING_SET(int instance, int& status)
@@ -175,8 +138,10 @@ void MODE_MATCHING_SET(int instance, int& status)
     if (!o.mm)
         return mm_set_failed(status, kRoutine, "Illegal class name", o.number(), true);
     SetStage s{*o.source, *o.mm, o.source->number, status};
-    if (!set_frequency(s) || !set_horn(s) || !set_segmentation_accuracy(s) || !set_file_names(s) || !set_factor(s) ||
-        !set_coor_sys(s))
+    if (!set_reference(s, "frequency", " Frequency : ", s.src.frequency, &s.mm.frequency_given) ||
+        !set_reference(s, "horn", " Horn : ", s.mm.horn, &s.mm.horn_given) || !set_segmentation_accuracy(s) ||
+        !set_file_names(s) || !set_factor(s) ||
+        !set_reference(s, "coor_sys", " Coordinate system : ", s.src.coor_sys, nullptr))
         return;
     // The corrugated-horn level's own attributes; its failure is reported again under this name.
     if (!o.source->is_corrugated_horn()) {
