@@ -11,6 +11,7 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "mm_test_support.h"
 #include "util/constants.h"
+#include "util/fmin_brent.h"
 
 namespace zoral {
 namespace {
@@ -32,9 +33,8 @@ COR_HORN_MM_RUN aperture_run(int n, int kind, int g, double a, double k)
     CIRC_MODE_NORMS(n, g, run.mode_tm_roots, run.mode_te_roots, run.mode_te_norm, run.mode_tm_norm);
     run.mode_te_jm.resize(g);
     run.mode_tm_djm.resize(g);
-    for (Array2<cplx>* t : {&run.aperture_te_z, &run.aperture_tm_z, &run.aperture_te_beta,
-                            &run.aperture_tm_beta, &run.aperture_te_fwd, &run.aperture_tm_fwd,
-                            &run.aperture_te_bwd, &run.aperture_tm_bwd})
+    for (Array2<cplx>* t : {&run.aperture_te_z, &run.aperture_tm_z, &run.aperture_te_beta, &run.aperture_tm_beta,
+                            &run.aperture_te_fwd, &run.aperture_tm_fwd, &run.aperture_te_bwd, &run.aperture_tm_bwd})
         t->assign(g, 1);
     run.aperture_te_kc.assign(g, 1);
     run.aperture_tm_kc.assign(g, 1);
@@ -168,9 +168,8 @@ TEST(ApertureFarField, HybridJ0ApertureHasEqualPlanesAndKnownWidths)
     for (int j = 0; j < g; ++j) {
         for (bool te : {true, false}) {
             const double kc = te ? run.aperture_te_kc(j, 0) : run.aperture_tm_kc(j, 0);
-            const double overlap = test::simpson([&](double r) {
-                return bessel_j(0, chi01 * r / a) * bessel_j(0, kc * r) * r;
-            }, 0.0, a, 2000);
+            const double overlap = test::simpson(
+                [&](double r) { return bessel_j(0, chi01 * r / a) * bessel_j(0, kc * r) * r; }, 0.0, a, 2000);
             const double norm = te ? run.mode_te_norm[j] : run.mode_tm_norm[j];
             const double c = (te ? 1.0 : -1.0) * pi * norm * kc * overlap;
             // The aperture field of mode j is p_j·sqrt(Z_j)·e_j.
@@ -227,7 +226,7 @@ TEST(ApertureFarField, AxisBehaviourByOrder)
             peak = std::max({peak, std::abs(pat.a(i)), std::abs(pat.b(i))});
         if (n == 1) {  // the fundamental order radiates on the axis, with A = B there
             EXPECT_NEAR(std::abs(pat.a(0) - pat.b(0)), 0.0, 1e-9 * std::abs(pat.a(0)));
-        } else {      // every other order has a null on the axis
+        } else {  // every other order has a null on the axis
             EXPECT_LT(std::abs(pat.a(0)), 1e-5 * peak);
             EXPECT_LT(std::abs(pat.b(0)), 1e-5 * peak);
         }
@@ -296,12 +295,11 @@ TEST(BeamParameters, CosinePatternWithDisplacedPhaseCentre)
         cut.p[3 * i] = std::max(cut.c[i], 0.0) * std::exp(cplx(0, k * d * cut.c[i]));
     double width[7], centre[7], on_axis = 0, level[2], direction[2];
     int status = -1;
-    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width, centre,
-                    on_axis, level, direction, status);
+    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width, centre, on_axis, level,
+                    direction, status);
     EXPECT_EQ(status, 0);
     // |cos(theta)| = level  =>  theta = acos(level).
-    const double levels[7] = {1 / std::sqrt(2.0), 0.5, 1 / std::sqrt(10.0), 0.25,
-                              1 / (4 * std::sqrt(2.0)), 0.125, 0.1};
+    const double levels[7] = {1 / std::sqrt(2.0), 0.5, 1 / std::sqrt(10.0), 0.25, 1 / (4 * std::sqrt(2.0)), 0.125, 0.1};
     for (int l = 0; l < 7; ++l) {
         EXPECT_NEAR(width[l], std::acos(levels[l]) * 180 / pi, 1e-3) << "level " << l;
         EXPECT_NEAR(centre[l], d, 1e-9) << "level " << l;
@@ -321,12 +319,12 @@ TEST(BeamParameters, RefinedOffAxisPeakAndBeamBeyondNinetyDegrees)
     for (int i = 0; i < m; ++i) {
         const double t = (cut.theta[i] - peak_deg * pi / 180) / 0.3;
         cut.p[3 * i + 1] = 0.5 * std::exp(-t * t);  // component 2 peaks off the axis
-        cut.p[3 * i] = i >= 95 ? 1.0 : 1e-3;         // component 1 peaks beyond 90 degrees
+        cut.p[3 * i] = i >= 95 ? 1.0 : 1e-3;        // component 1 peaks beyond 90 degrees
     }
     double width[7], centre[7], on_axis = 0, level[2], direction[2];
     int status = -1;
-    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width, centre,
-                    on_axis, level, direction, status);
+    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width, centre, on_axis, level,
+                    direction, status);
     EXPECT_NEAR(direction[1], peak_deg, 0.02);
     EXPECT_NEAR(level[1], 20 * std::log10(0.5), 1e-3);
     // Component 2 is the stronger inside 0..90 degrees; component 1 alone would give theta(nmid).
@@ -335,8 +333,8 @@ TEST(BeamParameters, RefinedOffAxisPeakAndBeamBeyondNinetyDegrees)
         cut.p[3 * i + 1] = 0.0;
     for (int i = 0; i < m; ++i)
         cut.p[3 * i] = i >= 90 ? 1.0 : 1e-3;
-    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width1, centre,
-                    on_axis, level, direction, status);
+    BEAM_PARAMETERS(m, cut.theta.data(), cut.s.data(), cut.c.data(), cut.p.data(), k, width1, centre, on_axis, level,
+                    direction, status);
     for (double w : width1)
         EXPECT_NEAR(w, cut.theta[90] * 180 / pi, 1e-12);
 }
@@ -366,7 +364,8 @@ TEST(BeamParameters, HelpersOnEdgeInputs)
     const MinMax one = ARRAY_MIN_MAX(v, 1);
     EXPECT_EQ(one.i_max, 1);
     EXPECT_EQ(one.max, 1.0);
-    const double x = brent_minimise(0, 1, [](double t) { return (t - 0.3) * (t - 0.3); }, 1e-8);
+    const double x = FMIN_BRENT(
+        0, 1, [](double t) { return (t - 0.3) * (t - 0.3); }, 1e-8);
     EXPECT_NEAR(x, 0.3, 1e-7);
     double width[7], centre[7], on_axis = 0, level[2], direction[2];
     int status = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 #include "base/report/kav_lsi.h"
@@ -107,7 +108,8 @@ TEST(SourceModule, FactorInDecibelsAndDegreesBecomesComplex)
         double db, deg;
         cplx factor;
     };
-    for (const Case& c : {Case{0, 0, {1, 0}}, Case{20, 90, {0, 10}}, Case{0, 180, {-1, 0}}, Case{-6, 45, {0.354, 0.354}}}) {
+    for (const Case& c :
+         {Case{0, 0, {1, 0}}, Case{20, 90, {0, 10}}, Case{0, 180, {-1, 0}}, Case{-6, 45, {0.354, 0.354}}}) {
         SCOPED_TRACE(std::to_string(c.db) + " dB " + std::to_string(c.deg) + " deg");
         Fixture f;
         f.h.put("mm", "factor", {c.db, c.deg}, {" ", " "});
@@ -134,7 +136,7 @@ TEST(SourceModule, FieldAndReflectionRefuseAnotherFrequencyObject)
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(has(f.h.reports(), "Frequency inconsistency"));
     EXPECT_EQ(block.e[0], cplx(3, 4));  // untouched
-    zoral::lsi().fatal_state = false;  // a new request: its failure is reported again
+    zoral::lsi().fatal_state = false;   // a new request: its failure is reported again
     cplx coefficient{7, 7};
     f.h.capture([&] { zoral::GET_REFL_COEF(f.source, other, 1, 0, {0, 0}, coefficient, status); });
     EXPECT_EQ(status, 1);
@@ -267,6 +269,148 @@ TEST(ModeMatchingSet, TrackingModeOutsideTheListIsRefused)
     EXPECT_EQ(f.run().tracking_n, 1);
 }
 
+// A value the class definition would not let through is written straight into the object's tree:
+// the generic of a struct attribute's member, or of the attribute itself when member is -1.
+zoral::GENERIC_VALUE& tree_value(Fixture& f, const char* attribute, int member)
+{
+    static zoral::GENERIC_VALUE none;  // written to when the attribute is missing, after the failure
+    zoral::ATTRIBUTE_TREE* tree = nullptr;
+    int status = 0;
+    zoral::OM_GET_OBJECT_DATA(f.source, tree, status);
+    const int i = status == 0 && tree != nullptr ? tree->find(attribute) : -1;
+    if (i < 0) {
+        ADD_FAILURE() << attribute << " is not in the tree";
+        return none;
+    }
+    zoral::ATTRIBUTE_ENTRY& e = tree->entries[static_cast<std::size_t>(i)];
+    return member < 0 ? *e.generic : *e.structure->members[static_cast<std::size_t>(member)].generic;
+}
+void force_text(Fixture& f, const char* attribute, int member, const char* text)
+{
+    tree_value(f, attribute, member).text = text;
+}
+
+// Each stage of the corrugated-horn level refuses its own fault with its own text, leaves the
+// object incomplete and fails the set; with two faults the earlier stage's refusal is the one.
+TEST(ModeMatchingSet, EachStageRefusesItsFault)
+{
+    struct Put {
+        const char* attribute;
+        std::vector<double> values;
+        std::vector<std::string> units;
+        int member;  // -2: as put; else the text forced after the put (-1: the attribute)
+        const char* forced;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Put> puts;
+        const char* report;
+        const char* not_shown;  // a later stage's refusal, or ""
+    };
+    const Case cases[] = {
+        {"exterior_analysis",
+         {{"exterior_analysis", {0}, {"on"}, -1, "inside_out"}},
+         "An illegal value is specified in attribute: exterior_analysis",
+         ""},
+        {"exterior_segmentation_accuracy",
+         {{"exterior_segmentation_accuracy", {-1}, {" "}, -2, ""}},
+         "The exterior segmentation accuracy must be a positive number",
+         ""},
+        {"excitation",
+         {{"excitation", {0}, {"tracking_mode"}, -1, "both_modes"}},
+         "An illegal value is specified in attribute: excitation",
+         ""},
+        {"fundamental_mode polarisation",
+         {{"fundamental_mode", {0, 0, 0}, {"linear_x", " ", " "}, 0, "slant"}},
+         "Wrong polarisation of fundamental mode specified.",
+         ""},
+        {"fundamental_mode ratio",
+         {{"fundamental_mode", {0, 1, 1}, {"linear_y", " ", " "}, -2, ""}},
+         "The field was specified to be mainly Y-polarised, but the",
+         ""},
+        {"higher_order_mode",
+         {{"higher_order_mode", {0, 0}, {"TE11", " "}, 0, "TE99"}},
+         "The specified higher-order mode cannot be analysed by ZORAL.",
+         ""},
+        {"detailed_analysis_data",
+         {{"detailed_analysis_data", {0}, {"on"}, -1, "sometimes"}},
+         "An illegal value is specified in attribute: detailed_analysis_data",
+         ""},
+        {"first of two faults",
+         {{"excitation", {0}, {"tracking_mode"}, -1, "both_modes"},
+          {"detailed_analysis_data", {0}, {"on"}, -1, "sometimes"}},
+         "An illegal value is specified in attribute: excitation",
+         "detailed_analysis_data"},
+        {"ratio before the mode list",
+         {{"fundamental_mode", {0, 2, 0}, {"rhc", " ", " "}, -2, ""},
+          {"tracking_mode", {0, 0}, {"TE01", " "}, 0, "TE11"}},
+         "The field was specified to be mainly RHC-polarised, but the",
+         "tracking mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.set_waveguide_horn();
+        ASSERT_TRUE(f.h.complete("mm"));
+        for (const Put& p : c.puts) {
+            f.h.put("mm", p.attribute, p.values, p.units);
+            if (p.member >= -1)
+                force_text(f, p.attribute, p.member, p.forced);
+        }
+        f.h.reports();
+        EXPECT_EQ(f.h.send("mm", "set"), 1);
+        const std::string rep = f.h.reports();
+        EXPECT_TRUE(has(rep, c.report)) << rep;
+        if (*c.not_shown != '\0') {
+            EXPECT_FALSE(has(rep, c.not_shown)) << rep;
+        }
+        EXPECT_FALSE(f.h.complete("mm"));
+    }
+}
+
+// The mode-matching level's stages refuse before the corrugated-horn level is read: a negative
+// segmentation accuracy, a factor that is not finite; the earlier stage's refusal is the one.
+TEST(ModeMatchingSet, CommonStagesRefuseBeforeTheHornLevel)
+{
+    struct Case {
+        const char* name;
+        double accuracy;  // 30: valid
+        double factor_db;
+        const char* report;
+        const char* not_shown;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"segmentation_accuracy", -1, 0, "The segmentation accuracy must be a positive number", ""},
+        {"factor", 30, inf, "Internal file write program error", ""},
+        {"first of two faults", -1, inf, "The segmentation accuracy must be a positive number",
+         "Internal file write program error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.set_waveguide_horn();
+        ASSERT_TRUE(f.h.complete("mm"));
+        f.h.put("mm", "segmentation_accuracy", {c.accuracy}, {" "});
+        f.h.put("mm", "factor", {0, 0}, {" ", " "});
+        if (!std::isfinite(c.factor_db))  // past what the attribute reader lets through
+            tree_value(f, "factor", 0).real = c.factor_db;
+        f.h.put("mm", "excitation", {0}, {"tracking_mode"});
+        force_text(f, "excitation", -1, "both_modes");  // the horn level's fault, never reached
+        f.h.reports();
+        f.h.out();
+        EXPECT_EQ(f.h.send("mm", "set"), 1);
+        const std::string rep = f.h.reports();
+        EXPECT_TRUE(has(rep, c.report)) << rep;
+        EXPECT_FALSE(has(rep, "attribute: excitation")) << rep;
+        if (*c.not_shown != '\0') {
+            EXPECT_FALSE(has(rep, c.not_shown)) << rep;
+        }
+        EXPECT_FALSE(has(f.h.out(), " The excitation mode is")) << "the horn level was not read";
+        EXPECT_FALSE(f.h.complete("mm"));
+    }
+}
+
 TEST(ModeMatchingSet, TrackingModeNameGivesItsIndices)
 {
     Fixture f;
@@ -365,8 +509,8 @@ TEST(ModeInfo, TheExcitedModeIsTheOnlyMode)
 TEST(LoadBinaryData, ReadsTheFileOnceAndWarnsOnAnotherExcitation)
 {
     Fixture f;
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("zoral_mm_reload_" + std::to_string(::getpid()) + ".bin");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zoral_mm_reload_" + std::to_string(::getpid()) + ".bin");
     zoral::COR_HORN_MM_RUN stored;
     stored.n_modes_max = 2;
     stored.n_modes = 2;

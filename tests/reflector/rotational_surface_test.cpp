@@ -273,6 +273,42 @@ TEST_F(RotationalSurface, RefusedFiles)
     EXPECT_NE(missing_report.find("The tabulated surface file not found:"), std::string::npos) << missing_report;
 }
 
+// The stages of a read each refuse their own fault, in the order the file is read: the title, the
+// counts (NR and KSPACE alone once the tip need not be in the file), the table's values. A file
+// with two faults is refused for the first one only.
+TEST_F(RotationalSurface, EachStageRefusesItsFaultInFileOrder)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* tip;
+        const char* report;     // the stage's refusal
+        const char* not_shown;  // a later stage's refusal that must not appear, or ""
+    };
+    const Case cases[] = {
+        {"empty file", "", "defined_in_file", "The TEXT values are not found in line :1", "NR, KSPACE"},
+        {"words for NR, KSPACE with the tip given", "t\nfive zero\n", "on",
+         "The NR, KSPACE values are not found in line :2", "NR, KSPACE, TIP"},
+        {"z not a number", "t\n5 0 1\n0 1\n1 2 -nan 4 5\n", "defined_in_file",
+         "The tabulated arc holds a value that is not a number", ""},
+        {"two points and no extent", "t\n2 0 1\n0.5 0.5\n1 2\n", "defined_in_file", " No input of tabulated data",
+         "radial step"},
+        {"few distinct radii and no extent", "t\n3 1 1\n0.2 1\n0.2 2\n0.2 3\n", "defined_in_file",
+         "fewer than 3 distinct radii", "radial step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ROTATIONAL_SURFACE_RECORD r = file(c.text, c.tip);
+        EXPECT_EQ(read(r), 1);
+        const std::string rep = h_.reports();
+        h_.out();
+        EXPECT_NE(rep.find(c.report), std::string::npos) << rep;
+        if (*c.not_shown != '\0') {
+            EXPECT_EQ(rep.find(c.not_shown), std::string::npos) << rep;
+        }
+    }
+}
+
 TEST_F(RotationalSurface, ChangedFileIsReadAgainInGuiModeOnly)
 {
     ROTATIONAL_SURFACE_RECORD r = file("test arc\n5 0 1\n0 0.5\n1 2 3 4 5\n");

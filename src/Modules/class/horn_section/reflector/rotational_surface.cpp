@@ -188,101 +188,176 @@ bool surface_fixed_real(const std::string& line, int first, int width, double& v
     return true;
 }
 
-void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& status)
-{
-    status = 1;
-    KAV_LSI_WRITE_OUT(" ");
-    KAV_LSI_WRITE_OUT(" Read tabulated data from data file named : " + r.file_name);
+namespace {
 
-    int unit = -1, error = 0;
-    OPEN_FILE_READ(r.file_name, "formatted", unit, error);
-    if (error == 2) {
-        std::string text = "The tabulated surface file not found: " + r.file_name;
-        if (text.size() > 80)
-            text.resize(80);
-        return report(object, kRead, text);
-    }
-    if (error == 4)
-        return report(object, kRead, "No file units available");
-    if (error != 0)
-        return report(object, kRead, "The file can not be opened");
-
+// One read of a surface file: the record it fills, the open unit, the file's lines and the line
+// the messages point at. A stage returns false when the read ends; it has reported why.
+struct SurfaceRead {
+    ROTATIONAL_SURFACE_RECORD& r;
+    int object = 0;
+    int unit = -1;
     SurfaceFile file;
+    int line_no = 1;
+    std::string line;        // the line read last
+    int nr = 0, kspace = 0;  // the file's point count and spacing (1: irregular)
+    int n = 0;               // points of the table: the resampling count, else nr
+
+    bool fatal(const std::string& text, std::initializer_list<std::string> extra = {})
     {
-        std::string line;
+        report(object, kRead, text, extra);
+        return false;
+    }
+    // The same after closing the unit: a refusal of values that were read correctly.
+    bool closed_fatal(const std::string& text, std::initializer_list<std::string> extra = {})
+    {
+        close_unit(unit);
+        return fatal(text, extra);
+    }
+    // A free-form line that cannot be had (end of file, empty) ends the read at once.
+    bool file_error()
+    {
+        int st = 0;
+        DATA_FILE_ERROR(kRead, r.file_name, unit, line_no, st);
+        return fatal("File not read");
+    }
+    // A fixed-form read that failed too: name the values, then the data-file report.
+    bool fixed_error(const std::string& names, bool at_end)
+    {
+        fatal("The " + names + " values are not found in line :" + count_text(line_no));
+        if (at_end)
+            fatal("End of file encountered, IOSTAT = -1");
+        return file_error();
+    }
+    // The table is made once the values are in: a count the file cannot hold then ends the read
+    // at the file's end instead of asking for storage first.
+    bool make_table()
+    {
         try {
-            while (unit_read_line(unit, line))
-                file.lines.push_back(line);
+            r.z.assign(static_cast<std::size_t>(n) + 1, 0.0);
+            return true;
         } catch (const std::bad_alloc&) {
             close_unit(unit);
             INTERNAL_ERROR_FLAG() = true;
-            return report(object, kRead, "Not able to allocate input arrays");
+            return fatal("Not able to allocate array");
         }
     }
-    int line_no = 1;
-    // A free-form line that cannot be had (end of file, empty) ends the read at once.
-    auto file_error = [&] {
-        int st = 0;
-        DATA_FILE_ERROR(kRead, r.file_name, unit, line_no, st);
-        report(object, kRead, "File not read");
-    };
-    // A fixed-form read that failed too: name the values, then the data-file report.
-    auto fixed_error = [&](const std::string& names, bool at_end) {
-        report(object, kRead, "The " + names + " values are not found in line :" + count_text(line_no));
-        if (at_end)
-            report(object, kRead, "End of file encountered, IOSTAT = -1");
-        file_error();
-    };
-
-    std::string line;
-    if (!file.get(line)) {
-        fixed_error("TEXT", true);
-        return;
+    // One point line (RS, RE or RA, ZZ): free form, else two fixed real fields.
+    bool read_pair(const std::string& names, double& a, double& b)
+    {
+        ++line_no;
+        if (!file.get(line) || trim(line).empty())
+            return file_error();
+        std::vector<double> v;
+        bool found = surface_free_numbers(line, 2, v);
+        if (found)
+            a = v[0], b = v[1];
+        else
+            found = surface_fixed_real(line, 1, 18, a) && surface_fixed_real(line, 19, 18, b);
+        if (!found)
+            return fixed_error(names, false);
+        // A radius that is not a number would be sorted and searched for as one: refuse the line.
+        if (!std::isfinite(a) || !std::isfinite(b))
+            return file_error();
+        return true;
     }
-    std::string title = line.substr(0, 80);
+};
+
+// Opens the file: a missing file (its name cut to the report's 80 columns), no free unit or any
+// other failure to open ends the read.
+bool open_surface_file(SurfaceRead& s)
+{
+    int error = 0;
+    OPEN_FILE_READ(s.r.file_name, "formatted", s.unit, error);
+    if (error == 2) {
+        std::string text = "The tabulated surface file not found: " + s.r.file_name;
+        if (text.size() > 80)
+            text.resize(80);
+        return s.fatal(text);
+    }
+    if (error == 4)
+        return s.fatal("No file units available");
+    if (error != 0)
+        return s.fatal("The file can not be opened");
+    return true;
+}
+
+// Every line of the file into memory; the unit stays open for the data-file reports, which
+// echo the lines up to a bad one.
+bool load_surface_lines(SurfaceRead& s)
+{
+    std::string line;
+    try {
+        while (unit_read_line(s.unit, line))
+            s.file.lines.push_back(line);
+    } catch (const std::bad_alloc&) {
+        close_unit(s.unit);
+        INTERNAL_ERROR_FLAG() = true;
+        return s.fatal("Not able to allocate input arrays");
+    }
+    return true;
+}
+
+// Line 1: the title of the arc, echoed; an empty file ends the read.
+bool read_title(SurfaceRead& s)
+{
+    if (!s.file.get(s.line))
+        return s.fixed_error("TEXT", true);
+    const std::string title = s.line.substr(0, 80);
     KAV_LSI_WRITE_OUT(" ");
     KAV_LSI_WRITE_OUT(" The title of the tabulated arc is:");
     KAV_LSI_WRITE_OUT((" " + title).substr(0, 80));
+    return true;
+}
 
-    // Line 2: NR, KSPACE and perhaps TIP.
-    line_no = 2;
-    if (!file.get(line) || trim(line).empty())
-        return file_error();
-    int nr = 0, kspace = 0;
-    {
-        std::vector<double> v;
-        long long a = 0, b = 0, c = 0;
-        bool ok = false;
-        if (surface_free_numbers(line, 3, v) && to_int(v[0], nr) && to_int(v[1], kspace) && to_int(v[2], r.tip))
-            ok = true;
-        else if (surface_fixed_integer(line, 1, 4, a) && surface_fixed_integer(line, 5, 4, b) &&
-                 surface_fixed_integer(line, 9, 4, c)) {
-            nr = static_cast<int>(a), kspace = static_cast<int>(b), r.tip = static_cast<int>(c);
-            ok = true;
-        } else if (r.tip_option == "defined_in_file") {
-            return fixed_error("NR, KSPACE, TIP", false);
-        } else if (surface_free_numbers(line, 2, v) && to_int(v[0], nr) && to_int(v[1], kspace)) {
-            ok = true;
-        } else if (surface_fixed_integer(line, 1, 4, a) && surface_fixed_integer(line, 5, 4, b)) {
-            nr = static_cast<int>(a), kspace = static_cast<int>(b);
-            ok = true;
-        }
-        if (!ok)
-            return fixed_error("NR, KSPACE", false);
+// Line 2: NR, KSPACE and TIP in free form, else in fixed columns of four; when the file need not
+// give the tip, NR and KSPACE alone in either form.
+bool read_counts(SurfaceRead& s)
+{
+    ROTATIONAL_SURFACE_RECORD& r = s.r;
+    s.line_no = 2;
+    if (!s.file.get(s.line) || trim(s.line).empty())
+        return s.file_error();
+    const std::string& line = s.line;
+    std::vector<double> v;
+    long long a = 0, b = 0, c = 0;
+    if (surface_free_numbers(line, 3, v) && to_int(v[0], s.nr) && to_int(v[1], s.kspace) && to_int(v[2], r.tip))
+        return true;
+    if (surface_fixed_integer(line, 1, 4, a) && surface_fixed_integer(line, 5, 4, b) &&
+        surface_fixed_integer(line, 9, 4, c)) {
+        s.nr = static_cast<int>(a), s.kspace = static_cast<int>(b), r.tip = static_cast<int>(c);
+        return true;
     }
-    const bool irregular = kspace == 1;
+    if (r.tip_option == "defined_in_file")
+        return s.fixed_error("NR, KSPACE, TIP", false);
+    if (surface_free_numbers(line, 2, v) && to_int(v[0], s.nr) && to_int(v[1], s.kspace))
+        return true;
+    if (surface_fixed_integer(line, 1, 4, a) && surface_fixed_integer(line, 5, 4, b)) {
+        s.nr = static_cast<int>(a), s.kspace = static_cast<int>(b);
+        return true;
+    }
+    return s.fixed_error("NR, KSPACE", false);
+}
+
+// The point count, echoed with its spacing; an arc needs at least three points.
+bool check_point_count(SurfaceRead& s)
+{
     KAV_LSI_WRITE_OUT(" ");
     KAV_LSI_WRITE_OUT("   The tabulated radial arc are defined by");
     KAV_LSI_WRITE_OUT(
-        (irregular ? "     Number of irregular spaced points : " : "     Number of equispaced points : ") +
-        count_text(nr));
-    if (nr < 3) {
-        close_unit(unit);
-        return report(
-            object, kRead, " No input of tabulated data",
-            {"The number of tabulated arc points must be larger than 2", "The illegal values are " + count_text(nr),
+        (s.kspace == 1 ? "     Number of irregular spaced points : " : "     Number of equispaced points : ") +
+        count_text(s.nr));
+    if (s.nr < 3)
+        return s.closed_fatal(
+            " No input of tabulated data",
+            {"The number of tabulated arc points must be larger than 2", "The illegal values are " + count_text(s.nr),
              "Action :", "Correct the data file with radial points"});
-    }
+    return true;
+}
+
+// The tip: the record's option overrides the file's; anything but 1 means no tip. Echoed.
+void settle_tip(SurfaceRead& s)
+{
+    ROTATIONAL_SURFACE_RECORD& r = s.r;
     if (r.tip_option == "on")
         r.tip = 1;
     else if (r.tip_option == "off")
@@ -293,162 +368,161 @@ void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& stat
         r.tip = 0;
         KAV_LSI_WRITE_OUT("     Derivatives for no tip is generated on rotationally_symmetric axis");
     }
-    // The look-up needs three points: a resampling to fewer would read past the table.
-    if (r.n_points > 0 && r.n_points < 3) {
-        close_unit(unit);
-        return report(object, kRead, "Number of radial points must be larger than 2");
-    }
-    const int n = r.n_points > 0 ? r.n_points : nr;
-    // The table is made once the values are in: a count the file cannot hold then ends the read
-    // at the file's end instead of asking for storage first.
-    auto make_table = [&]() -> bool {
-        try {
-            r.z.assign(static_cast<std::size_t>(n) + 1, 0.0);
-            return true;
-        } catch (const std::bad_alloc&) {
-            close_unit(unit);
-            INTERNAL_ERROR_FLAG() = true;
-            report(object, kRead, "Not able to allocate array");
-            return false;
-        }
-    };
+}
+
+// The table's point count: the resampling count when one is asked for, which must be at least
+// three (the look-up reads three points), else the file's count; the listing's head when listed.
+bool choose_table_size(SurfaceRead& s)
+{
+    const ROTATIONAL_SURFACE_RECORD& r = s.r;
+    if (r.n_points > 0 && r.n_points < 3)
+        return s.closed_fatal("Number of radial points must be larger than 2");
+    s.n = r.n_points > 0 ? r.n_points : s.nr;
     if (r.list) {
         KAV_LSI_WRITE_OUT(" ");
         KAV_LSI_WRITE_OUT("        Input values of tabulated arc");
         KAV_LSI_WRITE_OUT("            i        rho                z");
     }
+    return true;
+}
 
-    // One point line (RS, RE or RA, ZZ): free form, else two fixed real fields.
-    auto read_pair = [&](const std::string& names, double& a, double& b) -> bool {
-        ++line_no;
-        if (!file.get(line) || trim(line).empty()) {
-            file_error();
-            return false;
-        }
-        std::vector<double> v;
-        bool found = surface_free_numbers(line, 2, v);
-        if (found)
-            a = v[0], b = v[1];
-        else
-            found = surface_fixed_real(line, 1, 18, a) && surface_fixed_real(line, 19, 18, b);
-        if (!found) {
-            fixed_error(names, false);
-            return false;
-        }
-        // A radius that is not a number would be sorted and searched for as one: refuse the line.
-        if (!std::isfinite(a) || !std::isfinite(b)) {
-            file_error();
-            return false;
-        }
-        return true;
-    };
-
-    if (!irregular) {
-        double rs = 0.0, re = 0.0;
-        if (!read_pair("RS, RE", rs, re))
-            return;
-        // The z values: a list over as many lines as needed (counted as one line), else four
-        // fixed fields per line from the list's first line on.
-        ++line_no;
-        std::vector<double> w;
-        const std::size_t list_start = file.next;
-        bool free_ok = true;
-        while (static_cast<int>(w.size()) < nr && free_ok) {
-            if (!file.get(line)) {
-                file_error();
-                return;
+// Equally spaced points: RS, RE, then the NR z values as a list over as many lines as needed
+// (counted as one line), else four fixed fields per line from the list's first line on;
+// resampled by cubic interpolation when another count is asked for.
+bool read_equispaced(SurfaceRead& s)
+{
+    ROTATIONAL_SURFACE_RECORD& r = s.r;
+    const int nr = s.nr, n = s.n;
+    double rs = 0.0, re = 0.0;
+    if (!s.read_pair("RS, RE", rs, re))
+        return false;
+    ++s.line_no;
+    std::vector<double> w;
+    const std::size_t list_start = s.file.next;
+    bool free_ok = true;
+    while (static_cast<int>(w.size()) < nr && free_ok) {
+        if (!s.file.get(s.line))
+            return s.file_error();
+        for (const std::string& t : tokens_of(s.line)) {
+            double v = 0.0;
+            if (!parse_number(t, v)) {
+                free_ok = false;
+                break;
             }
-            for (const std::string& t : tokens_of(line)) {
-                double v = 0.0;
-                if (!parse_number(t, v)) {
-                    free_ok = false;
-                    break;
-                }
-                w.push_back(v);
-                if (static_cast<int>(w.size()) == nr)
-                    break;
-            }
-        }
-        if (!free_ok) {
-            w.clear();
-            file.next = list_start;
-            while (static_cast<int>(w.size()) < nr) {
-                if (!file.get(line)) {
-                    fixed_error("Z", true);
-                    return;
-                }
-                for (int f = 0; f < 4 && static_cast<int>(w.size()) < nr; ++f) {
-                    double v = 0.0;
-                    if (!surface_fixed_real(line, 1 + 18 * f, 18, v)) {
-                        fixed_error("Z", false);
-                        return;
-                    }
-                    w.push_back(v);
-                }
-            }
-        }
-        if (r.list)
-            for (int i = 1; i <= nr; ++i)
-                KAV_LSI_WRITE_OUT(listing(i, rs + (i - 1) * (re - rs) / (nr - 1), w[i - 1]));
-        if (!make_table())
-            return;
-        if (r.n_points > 0)
-            for (int k = 1; k <= n; ++k)
-                r.z[k - 1] = INTERPOLATE_EQUI_CUBIC(Strided<const double>(w), nr,
-                                                    (k - 1) * static_cast<double>(nr - 1) / (n - 1));
-        else
-            std::copy(w.begin(), w.end(), r.z.begin());
-        r.rs = rs, r.re = re, r.n = n;
-        r.dr = (re - rs) / (n - 1);
-    } else {
-        std::vector<double> ra, zz;
-        for (int i = 0; i < nr; ++i) {
-            double a = 0.0, b = 0.0;
-            if (!read_pair("RA, ZZ", a, b))
-                return;
-            ra.push_back(a), zz.push_back(b);
-            if (r.list)
-                KAV_LSI_WRITE_OUT(listing(i + 1, ra[i], zz[i]));
-        }
-        std::vector<int> index(nr);
-        SORT_INDEX(nr, Strided<const double>(ra), Strided<int>(index));
-        std::vector<double> sr, sz;
-        for (int i = 0; i < nr; ++i) {
-            const double rho = ra[index[i] - 1];
-            if (!sr.empty() && rho == sr.back()) {
-                KAV_LSI_WRITE_OUT(" ");
-                KAV_LSI_WRITE_OUT("  Duplicate rho value at " + trim(fmt::g_field(rho, 10, 4)));
-                KAV_LSI_WRITE_OUT("  The point is removed");
-                continue;
-            }
-            sr.push_back(rho);
-            sz.push_back(zz[index[i] - 1]);
-        }
-        const int kept = static_cast<int>(sr.size());
-        if (!make_table())
-            return;
-        r.rs = sr.front(), r.re = sr.back(), r.n = n;
-        r.dr = (r.re - r.rs) / (n - 1);
-        if (kept >= 3)
-            for (int k = 1; k <= n; ++k)
-                r.z[k - 1] = INTERPOLATE_PARABOLIC_BLEND(r.rs + (k - 1) * r.dr, Strided<const double>(sz),
-                                                         Strided<const double>(sr), kept);
-        if (kept < 3) {
-            close_unit(unit);
-            return report(object, kRead, "The tabulated arc has fewer than 3 distinct radii",
-                          {"Action :", "Correct the data file with radial points"});
+            w.push_back(v);
+            if (static_cast<int>(w.size()) == nr)
+                break;
         }
     }
-    close_unit(unit);
-    // A table without extent cannot be evaluated (its step is the divisor of every look-up).
+    if (!free_ok) {
+        w.clear();
+        s.file.next = list_start;
+        while (static_cast<int>(w.size()) < nr) {
+            if (!s.file.get(s.line))
+                return s.fixed_error("Z", true);
+            for (int f = 0; f < 4 && static_cast<int>(w.size()) < nr; ++f) {
+                double v = 0.0;
+                if (!surface_fixed_real(s.line, 1 + 18 * f, 18, v))
+                    return s.fixed_error("Z", false);
+                w.push_back(v);
+            }
+        }
+    }
+    if (r.list)
+        for (int i = 1; i <= nr; ++i)
+            KAV_LSI_WRITE_OUT(listing(i, rs + (i - 1) * (re - rs) / (nr - 1), w[i - 1]));
+    if (!s.make_table())
+        return false;
+    if (r.n_points > 0)
+        for (int k = 1; k <= n; ++k)
+            r.z[k - 1] =
+                INTERPOLATE_EQUI_CUBIC(Strided<const double>(w), nr, (k - 1) * static_cast<double>(nr - 1) / (n - 1));
+    else
+        std::copy(w.begin(), w.end(), r.z.begin());
+    r.rs = rs, r.re = re, r.n = n;
+    r.dr = (re - rs) / (n - 1);
+    return true;
+}
+
+// Irregular points: NR lines of RA, ZZ, sorted by radius with repeated radii dropped (each one
+// echoed), then resampled on n equal steps by parabolic blending; fewer than three distinct radii
+// are refused.
+bool read_irregular(SurfaceRead& s)
+{
+    ROTATIONAL_SURFACE_RECORD& r = s.r;
+    const int nr = s.nr, n = s.n;
+    std::vector<double> ra, zz;
+    for (int i = 0; i < nr; ++i) {
+        double a = 0.0, b = 0.0;
+        if (!s.read_pair("RA, ZZ", a, b))
+            return false;
+        ra.push_back(a), zz.push_back(b);
+        if (r.list)
+            KAV_LSI_WRITE_OUT(listing(i + 1, ra[i], zz[i]));
+    }
+    std::vector<int> index(nr);
+    SORT_INDEX(nr, Strided<const double>(ra), Strided<int>(index));
+    std::vector<double> sr, sz;
+    for (int i = 0; i < nr; ++i) {
+        const double rho = ra[index[i] - 1];
+        if (!sr.empty() && rho == sr.back()) {
+            KAV_LSI_WRITE_OUT(" ");
+            KAV_LSI_WRITE_OUT("  Duplicate rho value at " + trim(fmt::g_field(rho, 10, 4)));
+            KAV_LSI_WRITE_OUT("  The point is removed");
+            continue;
+        }
+        sr.push_back(rho);
+        sz.push_back(zz[index[i] - 1]);
+    }
+    const int kept = static_cast<int>(sr.size());
+    if (!s.make_table())
+        return false;
+    r.rs = sr.front(), r.re = sr.back(), r.n = n;
+    r.dr = (r.re - r.rs) / (n - 1);
+    if (kept >= 3)
+        for (int k = 1; k <= n; ++k)
+            r.z[k - 1] = INTERPOLATE_PARABOLIC_BLEND(r.rs + (k - 1) * r.dr, Strided<const double>(sz),
+                                                     Strided<const double>(sr), kept);
+    if (kept < 3)
+        return s.closed_fatal("The tabulated arc has fewer than 3 distinct radii",
+                              {"Action :", "Correct the data file with radial points"});
+    return true;
+}
+
+// The finished table (the unit closed): a positive step, the divisor of every look-up, and
+// values that are all numbers.
+bool check_table(SurfaceRead& s)
+{
+    const ROTATIONAL_SURFACE_RECORD& r = s.r;
     if (!(std::isfinite(r.dr) && r.dr > 0.0))
-        return report(object, kRead, "The radial step of the tabulated arc must be positive",
-                      {"The end radius RE must be larger than the start radius RS",
-                       "Action :", "Correct the data file with radial points"});
+        return s.fatal("The radial step of the tabulated arc must be positive",
+                       {"The end radius RE must be larger than the start radius RS",
+                        "Action :", "Correct the data file with radial points"});
     for (int k = 0; k < r.n; ++k)
         if (!std::isfinite(r.z[k]))
-            return report(object, kRead, "The tabulated arc holds a value that is not a number",
-                          {"Action :", "Correct the data file with radial points"});
+            return s.fatal("The tabulated arc holds a value that is not a number",
+                           {"Action :", "Correct the data file with radial points"});
+    return true;
+}
+
+}  // namespace
+
+void ROTATIONAL_SURFACE_READ(ROTATIONAL_SURFACE_RECORD& r, int object, int& status)
+{
+    status = 1;
+    KAV_LSI_WRITE_OUT(" ");
+    KAV_LSI_WRITE_OUT(" Read tabulated data from data file named : " + r.file_name);
+    SurfaceRead s{r, object};
+    if (!open_surface_file(s) || !load_surface_lines(s) || !read_title(s) || !read_counts(s) || !check_point_count(s))
+        return;
+    settle_tip(s);
+    if (!choose_table_size(s))
+        return;
+    if (!(s.kspace == 1 ? read_irregular(s) : read_equispaced(s)))
+        return;
+    close_unit(s.unit);
+    if (!check_table(s))
+        return;
     status = 0;
 }
 

@@ -1,11 +1,18 @@
 // cor_horn_get_modes_output.cpp — the run-local output blocks of get_modes, the phi planes in which
-// beam parameters are taken and the co/cross-polar cut of one plane.
+// beam parameters are taken, the co/cross-polar cut of one plane, and the run's output stage (the
+// EDI file with its beam report, the results file).
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/vstr.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes_stages.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/results_file/results_file.h"
+#include "class/wavelength/wavelength.h"
+#include "framework/name_aliases.h"
+#include "util/constants.h"
 #include "util/fortran_format.h"
 
 namespace zoral {
@@ -233,13 +240,50 @@ std::vector<std::string> get_modes_beam_report(const COR_HORN_MM_RUN& run, const
                 line += f_field(1000.0 * beam.phase_centre[beam.at(p, l, i)], 10, 2);
             if (!beam.fundamental) {
                 const std::size_t at = static_cast<std::size_t>(p) + static_cast<std::size_t>(beam.n_planes) * i;
-                line += f_field(beam.track_level[at], 10, 3) + " dB at" + f_field(beam.track_direction[at], 6, 1) +
-                        " deg";
+                line +=
+                    f_field(beam.track_level[at], 10, 3) + " dB at" + f_field(beam.track_direction[at], 6, 1) + " deg";
             }
             lines.push_back(line);
         }
     }
     return lines;
+}
+
+// The EDI file with the beam report in the out file, the results file, and the output kept for
+// the caller.
+bool get_modes_output(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetModesJob& job, bool& coef_file_present,
+                      GetModesOutput* kept)
+{
+    int st = 0;
+    const int object = request.object;
+    const int n_freq = job.n_freq, n_mod = job.n_mod;
+    GetModesOutput& out = job.out;
+    const bool edi_output = job.edi_output;
+    if (edi_output) {
+        get_modes_edi_output(request, run, n_mod, out, st);
+        if (st != 0)
+            return false;  // reported with the EDI library's text
+    }
+    if (edi_output) {
+        std::vector<double> hertz(static_cast<std::size_t>(n_freq), 0.0);
+        for (int i = 1; i <= n_freq; ++i)
+            hertz[static_cast<std::size_t>(i - 1)] = c0 * WAVENUM_VAL(request.frequency, i, st) / (2.0 * pi);
+        for (const std::string& line : get_modes_beam_report(run, out.beam, hertz, request))
+            KAV_LSI_WRITE_OUT(line);
+    }
+    if (!request.study && !trimmed(request.coef_file_name).empty()) {
+        const std::string name(trimmed(request.coef_file_name));
+        COR_HORN_MODE_MATCH_FILE_RW(object, name, 1, run, st);
+        if (st != 0)
+            return job.fail("Not able to write the results file " + name);
+        coef_file_present = FILE_EXISTS(name) != 0;
+    }
+    if (kept != nullptr)
+        *kept = std::move(out);
+    OUTPUT_STORAGE_FREE(out, st);
+    if (st != 0)
+        return job.fail("Not able to deallocate storage for output data.");
+    return true;
 }
 
 }  // namespace zoral

@@ -17,22 +17,115 @@ constexpr std::string_view kRoutine = "MODE_MATCHING_SET";
 
 void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
-// A reference attribute: the object number of the name (a ghost when it is not yet defined) and
-// the name as given. false after the report when it cannot be read.
-bool read_reference(ATTRIBUTE_TREE& tree, std::string_view attribute, int number, int& object, std::string& name,
-                    int& status)
+// What the stages of one set share: the source's record, its mode-matching level, the tree read
+// and the failure report. A stage returns false when the set ends; it has reported why and left
+// the object incomplete.
+struct SetStage {
+    SOURCE_RECORD& src;
+    MODE_MATCHING_RECORD& mm;
+    int number;
+    int& status;
+
+    ATTRIBUTE_TREE& tree() const { return src.tree; }
+    bool fail(const std::string& text, bool internal = false)
+    {
+        mm_set_failed(status, kRoutine, text, number, internal);
+        return false;
+    }
+};
+
+// A reference attribute (frequency, horn, coor_sys): the object number of the name (a ghost when
+// it is not yet defined) into target, echoed with its label. given, where the level keeps one,
+// holds only once the reference was read.
+bool set_reference(SetStage& s, const char* attribute, const char* label, int& target, bool* given)
+{
+    if (!ATT_INDEX(s.tree(), attribute))
+        return true;
+    if (given != nullptr)
+        *given = false;
+    double value = 0;
+    std::string text;
+    int object = 0, st = 0;
+    GET_GEN_ATT(s.tree(), attribute, value, text, st);
+    if (st == 0)
+        OM_GET_NO_CREATE(trim_right(text), object, st);
+    if (st != 0)
+        return s.fail("Error in generic element", true);
+    target = object;
+    echo(label + std::string(trimmed(text)));
+    if (given != nullptr)
+        *given = true;
+    return true;
+}
+
+// segmentation_accuracy: not negative; below 30 (and again below 10) a warning.
+bool set_segmentation_accuracy(SetStage& s)
+{
+    if (!ATT_INDEX(s.tree(), "segmentation_accuracy"))
+        return true;
+    double value = 0;
+    std::string text;
+    int st = 0;
+    GET_GEN_ATT(s.tree(), "segmentation_accuracy", value, text, st);
+    if (st != 0)
+        return s.fail("Error in generic element", true);
+    if (!(value >= 0))
+        return s.fail("The segmentation accuracy must be a positive number");
+    if (value < 10)
+        OM_OBJECT_MESSAGE(s.number, kRoutine, "WARNING",
+                          "The segmentation accuracy is extremely low (30 or higher is recommended)");
+    else if (value < 30)
+        OM_OBJECT_MESSAGE(s.number, kRoutine, "WARNING",
+                          "The segmentation accuracy is lower than the recommended value of 30");
+    s.mm.segmentation_accuracy = value;
+    echo(" Segmentation accuracy  : " + fmt::f_field(value, 6, 1));
+    return true;
+}
+
+// output_file_name and coef_file_name: the file names as given (a blank coefficients name is one
+// blank, meaning no file).
+bool set_file_names(SetStage& s)
 {
     double value = 0;
     std::string text;
     int st = 0;
-    GET_GEN_ATT(tree, attribute, value, text, st);
-    if (st == 0)
-        OM_GET_NO_CREATE(trim_right(text), object, st);
-    if (st != 0) {
-        mm_set_failed(status, kRoutine, "Error in generic element", number, true);
-        return false;
+    if (ATT_INDEX(s.tree(), "output_file_name")) {
+        GET_GEN_ATT(s.tree(), "output_file_name", value, text, st);
+        if (st != 0)
+            return s.fail("Error in generic element");
+        s.mm.output_file_name = trim_right(text);
+        echo(" Output file name : " + trim_right(text));
     }
-    name = std::string(trimmed(text));
+    if (ATT_INDEX(s.tree(), "coef_file_name")) {
+        GET_GEN_ATT(s.tree(), "coef_file_name", value, text, st);
+        if (st != 0)
+            return s.fail("Error in generic element");
+        s.mm.coef_file_name = trim_right(text).empty() ? std::string(" ") : trim_right(text);
+        echo(" Coefficients file name : " + trim_right(text));
+    }
+    return true;
+}
+
+// factor: amplitude (dB) and phase (degrees), both finite, kept as given and as the complex factor.
+bool set_factor(SetStage& s)
+{
+    if (!ATT_INDEX(s.tree(), "factor"))
+        return true;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    int n = 0, st = 0;
+    GET_SEQ_ATT(s.tree(), "factor", values, texts, n, st);
+    if (st != 0 || n < 2 || values.size() < 2)
+        return s.fail("Error in generic element", true);
+    const double amplitude_db = values[0], phase_deg = values[1];
+    if (!std::isfinite(amplitude_db) || !std::isfinite(phase_deg))
+        return s.fail("Internal file write program error");
+    echo(" Factor amp. : " + fmt::f_field(amplitude_db, 10, 4) + " dB");
+    echo(" Factor phase : " + fmt::f_field(phase_deg, 10, 4) + " deg");
+    s.src.factor_db = amplitude_db;
+    s.src.factor_deg = phase_deg;
+    const double phi = phase_deg * 0.017453292519943295;
+    s.src.factor = std::pow(10.0, amplitude_db / 20.0) * std::complex<double>(std::cos(phi), std::sin(phi));
     return true;
 }
 
@@ -44,93 +137,21 @@ void MODE_MATCHING_SET(int instance, int& status)
     const MmObject o = mm_object(instance);
     if (!o.mm)
         return mm_set_failed(status, kRoutine, "Illegal class name", o.number(), true);
-    SOURCE_RECORD& src = *o.source;
-    MODE_MATCHING_RECORD& mm = *o.mm;
-    ATTRIBUTE_TREE& tree = src.tree;
-    const int number = src.number;
-    double value = 0;
-    std::string text;
+    SetStage s{*o.source, *o.mm, o.source->number, status};
+    if (!set_reference(s, "frequency", " Frequency : ", s.src.frequency, &s.mm.frequency_given) ||
+        !set_reference(s, "horn", " Horn : ", s.mm.horn, &s.mm.horn_given) || !set_segmentation_accuracy(s) ||
+        !set_file_names(s) || !set_factor(s) ||
+        !set_reference(s, "coor_sys", " Coordinate system : ", s.src.coor_sys, nullptr))
+        return;
+    // The corrugated-horn level's own attributes; its failure is reported again under this name.
+    if (!o.source->is_corrugated_horn()) {
+        s.fail("Illegal class name");
+        return;
+    }
     int st = 0;
-
-    if (ATT_INDEX(tree, "frequency")) {
-        mm.frequency_given = false;
-        int object = 0;
-        std::string name;
-        if (!read_reference(tree, "frequency", number, object, name, status))
-            return;
-        src.frequency = object;
-        echo(" Frequency : " + name);
-        mm.frequency_given = true;
-    }
-    if (ATT_INDEX(tree, "horn")) {
-        mm.horn_given = false;
-        int object = 0;
-        std::string name;
-        if (!read_reference(tree, "horn", number, object, name, status))
-            return;
-        mm.horn = object;
-        echo(" Horn : " + name);
-        mm.horn_given = true;
-    }
-    if (ATT_INDEX(tree, "segmentation_accuracy")) {
-        GET_GEN_ATT(tree, "segmentation_accuracy", value, text, st);
-        if (st != 0)
-            return mm_set_failed(status, kRoutine, "Error in generic element", number, true);
-        if (!(value >= 0))
-            return mm_set_failed(status, kRoutine, "The segmentation accuracy must be a positive number", number);
-        if (value < 10)
-            OM_OBJECT_MESSAGE(number, kRoutine, "WARNING",
-                              "The segmentation accuracy is extremely low (30 or higher is recommended)");
-        else if (value < 30)
-            OM_OBJECT_MESSAGE(number, kRoutine, "WARNING",
-                              "The segmentation accuracy is lower than the recommended value of 30");
-        mm.segmentation_accuracy = value;
-        echo(" Segmentation accuracy  : " + fmt::f_field(value, 6, 1));
-    }
-    if (ATT_INDEX(tree, "output_file_name")) {
-        GET_GEN_ATT(tree, "output_file_name", value, text, st);
-        if (st != 0)
-            return mm_set_failed(status, kRoutine, "Error in generic element", number);
-        mm.output_file_name = trim_right(text);
-        echo(" Output file name : " + trim_right(text));
-    }
-    if (ATT_INDEX(tree, "coef_file_name")) {
-        GET_GEN_ATT(tree, "coef_file_name", value, text, st);
-        if (st != 0)
-            return mm_set_failed(status, kRoutine, "Error in generic element", number);
-        mm.coef_file_name = trim_right(text).empty() ? std::string(" ") : trim_right(text);
-        echo(" Coefficients file name : " + trim_right(text));
-    }
-    if (ATT_INDEX(tree, "factor")) {
-        std::vector<double> values;
-        std::vector<std::string> texts;
-        int n = 0;
-        GET_SEQ_ATT(tree, "factor", values, texts, n, st);
-        if (st != 0 || n < 2 || values.size() < 2)
-            return mm_set_failed(status, kRoutine, "Error in generic element", number, true);
-        const double amplitude_db = values[0], phase_deg = values[1];
-        if (!std::isfinite(amplitude_db) || !std::isfinite(phase_deg))
-            return mm_set_failed(status, kRoutine, "Internal file write program error", number);
-        echo(" Factor amp. : " + fmt::f_field(amplitude_db, 10, 4) + " dB");
-        echo(" Factor phase : " + fmt::f_field(phase_deg, 10, 4) + " deg");
-        src.factor_db = amplitude_db;
-        src.factor_deg = phase_deg;
-        const double phi = phase_deg * 0.017453292519943295;
-        src.factor = std::pow(10.0, amplitude_db / 20.0) * std::complex<double>(std::cos(phi), std::sin(phi));
-    }
-    if (ATT_INDEX(tree, "coor_sys")) {
-        int object = 0;
-        std::string name;
-        if (!read_reference(tree, "coor_sys", number, object, name, status))
-            return;
-        src.coor_sys = object;
-        echo(" Coordinate system : " + name);
-    }
-    if (!src.is_corrugated_horn())
-        return mm_set_failed(status, kRoutine, "Illegal class name", number);
     COR_HORN_MODE_MATCHING_SET(instance, st);
     if (st != 0)
-        mm_object_refail(status, kRoutine, number);
+        mm_object_refail(status, kRoutine, s.number);
 }
 
 }  // namespace zoral

@@ -1,12 +1,12 @@
 // beam_parameters.cpp — BEAM_PARAMETERS and its helpers.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/beam_parameters.h"
 
-#include <cfloat>
 #include <cmath>
 #include <new>
 
 #include "base/report/kav_lsi.h"
 #include "util/constants.h"
+#include "util/fmin_brent.h"
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "util/interpolation.h"
@@ -42,9 +42,8 @@ void BEAM_LEVEL_ANGLES(const double* a, const double* theta, int nmid, int i_pea
                        std::array<double, kBeamLevels>& angles, std::array<int, kBeamLevels>& indices)
 {
     const double p = a[i_peak - 1];
-    const std::array<double, kBeamLevels> t = {p / std::sqrt(2.0), p / 2,         p / std::sqrt(10.0),
-                                               p / 4,              p / (4 * std::sqrt(2.0)), p / 8,
-                                               p / 10};
+    const std::array<double, kBeamLevels> t = {
+        p / std::sqrt(2.0), p / 2, p / std::sqrt(10.0), p / 4, p / (4 * std::sqrt(2.0)), p / 8, p / 10};
     if (i_peak >= nmid) {
         indices.fill(nmid);
         angles.fill(theta[nmid - 1]);
@@ -73,8 +72,8 @@ void BEAM_LEVEL_ANGLES(const double* a, const double* theta, int nmid, int i_pea
     }
 }
 
-std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* sin_theta,
-                                     const double* cos_theta, int count, int method)
+std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* sin_theta, const double* cos_theta,
+                                     int count, int method)
 {
     std::vector<double> mag(static_cast<std::size_t>(count)), phase(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -101,10 +100,17 @@ std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* si
             u = cos_theta[i];
             double t = 1.0;
             switch (method) {
-            case 2: t = cos_theta[i]; break;
-            case 3: t = 1.0 / std::sqrt((1.0 + cos_theta[i]) / 2.0); break;
-            case 4: t = (1.0 - cos_theta[i]) / sin_theta[i]; break;
-            default: break;
+            case 2:
+                t = cos_theta[i];
+                break;
+            case 3:
+                t = 1.0 / std::sqrt((1.0 + cos_theta[i]) / 2.0);
+                break;
+            case 4:
+                t = (1.0 - cos_theta[i]) / sin_theta[i];
+                break;
+            default:
+                break;
             }
             w = t * mag[i];
         }
@@ -119,75 +125,6 @@ std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* si
         }
     }
     return e;
-}
-
-double brent_minimise(double a, double b, const std::function<double(double)>& f, double tol)
-{
-    // Brent, Algorithms for Minimization without Derivatives (1973), ch. 5; as in Forsythe,
-    // Malcolm and Moler's FMIN.
-    const double golden = 0.3819660112501051;
-    const double eps = std::sqrt(DBL_EPSILON);
-    double x = a + golden * (b - a), w = x, v = x;
-    double fx = f(x), fw = fx, fv = fx;
-    double d = 0, e = 0;
-    for (int iter = 0; iter < 500; ++iter) {
-        const double xm = 0.5 * (a + b);
-        const double tol1 = eps * std::abs(x) + tol / 3.0;
-        const double t2 = 2.0 * tol1;
-        if (std::abs(x - xm) <= t2 - 0.5 * (b - a))
-            break;
-        double p = 0, q = 0, r = 0;
-        if (std::abs(e) > tol1) {
-            r = (x - w) * (fx - fv);
-            q = (x - v) * (fx - fw);
-            p = (x - v) * q - (x - w) * r;
-            q = 2.0 * (q - r);
-            if (q > 0)
-                p = -p;
-            else
-                q = -q;
-            r = e;
-            e = d;
-        }
-        if (std::abs(p) >= std::abs(0.5 * q * r) || p <= q * (a - x) || p >= q * (b - x)) {
-            e = x >= xm ? a - x : b - x;
-            d = golden * e;
-        } else {
-            d = p / q;
-            const double u = x + d;
-            if (u - a < t2 || b - u < t2)
-                d = x < xm ? tol1 : -tol1;
-        }
-        const double u = x + (std::abs(d) >= tol1 ? d : (d > 0 ? tol1 : -tol1));
-        const double fu = f(u);
-        if (fu <= fx) {
-            if (u >= x)
-                a = x;
-            else
-                b = x;
-            v = w;
-            fv = fw;
-            w = x;
-            fw = fx;
-            x = u;
-            fx = fu;
-        } else {
-            if (u < x)
-                a = u;
-            else
-                b = u;
-            if (fu <= fw || w == x) {
-                v = w;
-                fv = fw;
-                w = u;
-                fw = fu;
-            } else if (fu <= fv || v == x || v == w) {
-                v = u;
-                fv = fu;
-            }
-        }
-    }
-    return x;
 }
 
 std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const double* a)
@@ -212,7 +149,8 @@ std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const 
     for (int i = 1; i <= count - 1; ++i) {
         const double left = lo + (i - 1) * step;
         const double right = i == count - 1 ? hi : lo + i * step;
-        const double x = brent_minimise(left, right, objective, 1e-6);
+        // The one minimiser every refinement of a sampled pattern uses, with their tolerance.
+        const double x = FMIN_BRENT(left, right, objective, 1e-6);
         const double v = objective(x);
         if (v < -best) {
             best = -v;
@@ -224,10 +162,9 @@ std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const 
 
 namespace {
 
-void beam_parameters(int m, const double* theta, const double* sin_theta, const double* cos_theta,
-                     const cplx* cut, double k, double beam_width[kBeamLevels],
-                     double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
-                     double peak_direction[2])
+void beam_parameters(int m, const double* theta, const double* sin_theta, const double* cos_theta, const cplx* cut,
+                     double k, double beam_width[kBeamLevels], double phase_centre[kBeamLevels], double& on_axis,
+                     double peak_level[2], double peak_direction[2])
 {
     const double lambda = two_pi / k;
     const int nmid = (m + 1) / 2;
@@ -270,17 +207,16 @@ void beam_parameters(int m, const double* theta, const double* sin_theta, const 
 
 }  // namespace
 
-void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
-                     const cplx* cut, double k, double beam_width[kBeamLevels],
-                     double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
-                     double peak_direction[2], int& status)
+void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta, const cplx* cut,
+                     double k, double beam_width[kBeamLevels], double phase_centre[kBeamLevels], double& on_axis,
+                     double peak_level[2], double peak_direction[2], int& status)
 {
     status = 0;
     if (m < 1)
         return fail(status, "BEAM_PARAMETERS", "The cut has no points");
     try {
-        beam_parameters(m, theta, sin_theta, cos_theta, cut, k, beam_width, phase_centre, on_axis,
-                        peak_level, peak_direction);
+        beam_parameters(m, theta, sin_theta, cos_theta, cut, k, beam_width, phase_centre, on_axis, peak_level,
+                        peak_direction);
     } catch (const std::bad_alloc&) {
         fail(status, "BEAM_PARAMETERS", "Insufficient memory");
     }

@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <complex>
-#include <functional>
 #include <vector>
 
 namespace zoral {
@@ -20,10 +19,9 @@ constexpr int kBeamLevels = 7;
 // of component 1 on the axis (floored at 1e-50), and the refined peak level (dB) and direction
 // (degrees; 0 when the sampled maximum is the first point) of each component. status 0, or 1
 // after a FATAL report for a cut without points or when memory runs out.
-void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta,
-                     const cplx* cut, double k, double beam_width[kBeamLevels],
-                     double phase_centre[kBeamLevels], double& on_axis, double peak_level[2],
-                     double peak_direction[2], int& status);
+void BEAM_PARAMETERS(int m, const double* theta, const double* sin_theta, const double* cos_theta, const cplx* cut,
+                     double k, double beam_width[kBeamLevels], double phase_centre[kBeamLevels], double& on_axis,
+                     double peak_level[2], double peak_direction[2], int& status);
 
 struct MinMax {
     double max = 0, min = 0;
@@ -39,15 +37,11 @@ void BEAM_LEVEL_ANGLES(const double* a, const double* theta, int nmid, int i_pea
 // Weighted least-squares slope of the unwrapped phase of c against cos(theta), over points
 // 1..j+1 for every j: estimates e[j-1] of the phase-centre offset in wavelengths (count - 1 of
 // them). method 1..4 choose the weights (1, cos, 1/sqrt((1+cos)/2), (1-cos)/sin) times |c|.
-std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* sin_theta,
-                                     const double* cos_theta, int count, int method);
+std::vector<double> PHASE_CENTRE_FIT(const cplx* c, int stride, const double* sin_theta, const double* cos_theta,
+                                     int count, int method);
 
-// The refined maximum of a(1..count) on equally spaced theta: Brent's search on the cubic
+// The refined maximum of a(1..count) on equally spaced theta: FMIN_BRENT on the cubic
 // interpolant in every interval. Returns {angle (radians), value}.
 std::array<double, 2> PATTERN_PEAK_SEARCH(int count, const double* theta, const double* a);
-
-// Brent's one-dimensional minimisation of f on [a, b] (golden section with parabolic steps);
-// returns the abscissa of the minimum found, to tol plus a relative sqrt(epsilon).
-double brent_minimise(double a, double b, const std::function<double(double)>& f, double tol);
 
 }  // namespace zoral
