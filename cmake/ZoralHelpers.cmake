@@ -1,11 +1,14 @@
 # Small helpers shared by every directory of the build.
 
-# Adds each listed directory that has a CMakeLists.txt, so a layer joins the build by existing.
+# Adds each listed directory. A listed directory without a CMakeLists.txt is a mistake in the list
+# (a misspelt or removed directory), not an optional part: configuring stops and names it.
 function(zoral_add_subdirectories)
     foreach(dir IN LISTS ARGN)
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            file(RELATIVE_PATH at ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+            message(FATAL_ERROR "A listed directory does not exist:\n  ${at} lists ${dir}, which has no CMakeLists.txt\n")
         endif()
+        add_subdirectory(${dir})
     endforeach()
 endfunction()
 

@@ -1,7 +1,8 @@
-# The layers of zoral-analysis, lowest first, and the check that nothing reaches upward.
-# A directory's layer is the longest prefix below that matches it; a file or library may include or
-# link only what lies in its own layer or a lower one. Class families are layers of their own, in
-# the order a family may use another (docs/DEVELOPING.md explains each).
+# The layers of zoral-analysis and of the GUI, lowest first, and the check that nothing reaches
+# upward. A directory's layer is the longest prefix below that matches it; a file or library may
+# include or link only what lies in its own layer or a lower one. Class families are layers of their
+# own, in the order a family may use another; the GUI's libraries lie above the analysis program's
+# lower layers, whose libraries they link (docs/DEVELOPING.md explains each).
 set(ZORAL_LAYERS
     "lib/edi=1"
     "lib/cadexport=1"
@@ -23,7 +24,22 @@ set(ZORAL_LAYERS
     "src/Modules/class/plot=68"
     "src/Modules/class/registry=80"
     "src/Modules/main=90"
+    "gui/values=100"
+    "gui/link=110"
+    "gui/mirrors=120"
+    "gui/geometry=130"
+    "gui/widgets=140"
+    "gui/views=150"
+    "gui/editing=160"
+    "gui/plot=170"
+    "gui/analysis=180"
+    "gui/wizard=190"
+    "gui/optimisation=200"
+    "gui/app=210"
 )
+# The trees whose files are checked: the analysis program's includes name a path from src/Modules,
+# the GUI's a bare file name.
+set(ZORAL_CHECKED_TREES src/Modules gui)
 
 # zoral_layer_of(<path relative to the source tree> <out>): the layer's rank, or "" outside every layer.
 function(zoral_layer_of path out)
@@ -53,22 +69,65 @@ function(zoral_collect_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Appends to <out> a line for every source file under root/src/Modules that includes a header of a
-# higher layer (the analysis program's headers are included by their path from src/Modules).
+# Every layer outside src/Modules exports its own folder, so its headers are included by bare name:
+# zoral_index_headers(<root>) sets zoral_header_<name> to the folder of each such header and appends
+# to <out> a line for a name two folders share, whose bare include would depend on the search order.
+function(zoral_index_headers root out)
+    set(problems "${${out}}")
+    foreach(entry IN LISTS ZORAL_LAYERS)
+        string(REGEX MATCH "^([^=]+)=" _ "${entry}")
+        set(folder "${CMAKE_MATCH_1}")
+        if(folder MATCHES "^src/Modules")
+            continue()
+        endif()
+        file(GLOB headers RELATIVE ${root}/${folder} ${root}/${folder}/*.h)
+        foreach(h IN LISTS headers)
+            if(DEFINED zoral_header_${h})
+                string(APPEND problems
+                    "  \"${h}\" is in both ${zoral_header_${h}} and ${folder}: a bare include of it is ambiguous\n")
+            endif()
+            set(zoral_header_${h} ${folder})
+            set(zoral_header_${h} ${folder} PARENT_SCOPE)
+        endforeach()
+    endforeach()
+    set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
+# Appends to <out> a line for every source file of the checked trees that includes a header of a
+# higher layer. An include is resolved as the compiler does: the including file's own folder first,
+# then the analysis program's path from src/Modules, then the folders that export bare names.
 function(zoral_check_includes root out)
     set(problems "${${out}}")
-    file(GLOB_RECURSE sources RELATIVE ${root} ${root}/src/Modules/*.h ${root}/src/Modules/*.cpp)
+    zoral_index_headers(${root} problems)
+    set(globs "")
+    foreach(tree IN LISTS ZORAL_CHECKED_TREES)
+        list(APPEND globs ${root}/${tree}/*.h ${root}/${tree}/*.cpp)
+    endforeach()
+    file(GLOB_RECURSE sources RELATIVE ${root} ${globs})
     foreach(src IN LISTS sources)
         zoral_layer_of(${src} own)
         if(own STREQUAL "")
             continue()
         endif()
+        get_filename_component(src_dir ${src} DIRECTORY)
         file(STRINGS ${root}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
         foreach(line IN LISTS lines)
             string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
-            zoral_layer_of("src/Modules/${CMAKE_MATCH_1}" target)
+            set(inc "${CMAKE_MATCH_1}")
+            set(where "")
+            set(beside "${src_dir}/${inc}")
+            cmake_path(NORMAL_PATH beside)
+            if(EXISTS ${root}/${beside})
+                zoral_layer_of("${beside}" target)
+            else()
+                zoral_layer_of("src/Modules/${inc}" target)
+            endif()
+            if(target STREQUAL "" AND DEFINED zoral_header_${inc})
+                set(where " (${zoral_header_${inc}})")
+                zoral_layer_of("${zoral_header_${inc}}" target)
+            endif()
             if(NOT target STREQUAL "" AND target GREATER own)
-                string(APPEND problems "  ${src} includes \"${CMAKE_MATCH_1}\" from a higher layer\n")
+                string(APPEND problems "  ${src} includes \"${inc}\" from a higher layer${where}\n")
             endif()
         endforeach()
     endforeach()
@@ -92,6 +151,7 @@ function(zoral_check_layers)
         if(type STREQUAL "STATIC_LIBRARY" AND NOT rank STREQUAL "")
             list(APPEND ours ${t})
             set(rank_${t} ${rank})
+            set(dir_${t} ${dir})
         endif()
     endforeach()
     foreach(t IN LISTS ours)
@@ -101,7 +161,8 @@ function(zoral_check_layers)
             if(l IN_LIST ours)
                 list(APPEND edges_${t} ${l})
                 if(rank_${l} GREATER rank_${t})
-                    string(APPEND problems "  library ${t} links ${l} of a higher layer\n")
+                    file(RELATIVE_PATH at ${CMAKE_SOURCE_DIR} ${dir_${t}}/CMakeLists.txt)
+                    string(APPEND problems "  library ${t} links ${l} of a higher layer (${at})\n")
                 endif()
             endif()
         endforeach()

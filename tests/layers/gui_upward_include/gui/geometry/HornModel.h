@@ -1,0 +1,2 @@
+// The geometry layer may include the link layer's headers.
+#include "ChannelHeader.h"

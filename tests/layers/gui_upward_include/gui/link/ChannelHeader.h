@@ -1,0 +1,1 @@
+// A link-layer header: the layers above may include it by its bare name.
