@@ -197,41 +197,61 @@ int covering(int h, int e, int* basis, int* piece)
     return count;
 }
 
-}  // namespace
+// Where a fill keeps its two kernels' entries while it sums them. Both give the entries of rows
+// and columns 0 .. 2N - 1 by k(r, c) and z(r, c); within each of the four N x N blocks the pairs
+// add only into entries whose row is at most one below the column (the accumulated part).
+//
+// Separate: the two kernels in two matrices of their own, each entry at its place.
+struct SeparateKernels {
+    cplx* K;
+    cplx* Z;
+    std::size_t ld;
+    cplx& k(int r, int c) const { return K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    cplx& z(int r, int c) const { return Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+};
 
-void EXTERIOR_MOM_MATRIX(int phi_order)
+// Joined: one matrix. The gradient kernel takes the accumulated part of each block; the potential
+// kernel, which is symmetric, takes the rest, each of its entries at least two above the diagonal
+// of its block at the mirrored place (c, r), two or more below that diagonal. Its entries within one
+// of the diagonal of their blocks (three diagonals of four blocks) are held in `band`.
+struct JoinedKernels {
+    cplx* A;
+    cplx* band;  // 12 N entries, see band_at
+    int nb;
+    std::size_t ld;
+    cplx& k(int r, int c) const { return A[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    std::size_t band_at(int r, int c) const
+    {
+        const int br = r >= nb, bc = c >= nb;
+        const int lr = r - br * nb, lc = c - bc * nb;
+        return (static_cast<std::size_t>(br + 2 * bc) * 3 + static_cast<std::size_t>(lr - lc + 1)) * nb + lc;
+    }
+    cplx& z(int r, int c) const
+    {
+        const int lr = r >= nb ? r - nb : r, lc = c >= nb ? c - nb : c;
+        if (lr + 2 <= lc)
+            return A[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * ld];
+        return band[band_at(r, c)];
+    }
+};
+
+// Fills the accumulated part of both kernels and completes their diagonal and neighbour entries.
+// Every accumulated entry is written (its first share starts from zero), so the storage needs no
+// clearing beforehand. Entries further below the diagonals are left to the caller.
+template <class Kernels>
+void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
 {
-    EXTERIOR_STATE& s = exterior_state();
     const int nb = s.EXT_N_BASIS;
     const int e = nb + 1;
     const int nh = 2 * e;
-    const int ld = 2 * nb;
-    if (nb < 1)
-        return;
-    // The pairs add only into entries whose row (within its block) is at most one below the
-    // column: the rooftops covering n <= m lie no more than one after those covering m. The
-    // completion below writes every entry further below from those, so only the added ones are
-    // cleared, in each of the four blocks.
-    for (int c = 0; c < ld; ++c) {
-        const std::size_t rows = static_cast<std::size_t>(std::min(c % nb + 2, nb));
-        for (const std::size_t r0 : {std::size_t{0}, static_cast<std::size_t>(nb)}) {
-            const std::size_t at = r0 + static_cast<std::size_t>(c) * ld;
-            std::fill_n(s.EXT_MATRIX_K.data() + at, rows, cplx{});
-            std::fill_n(s.EXT_MATRIX_Z.data() + at, rows, cplx{});
-        }
-    }
     // The geometry keeps only tables of its own nodes; tables too short for this many
     // half-elements would not be its own, and the pairs then choose by their distances.
     const ExteriorRuleTables* tables = phi_order <= 0 ? s.EXT_RULE_TABLES.get() : nullptr;
     if (tables != nullptr && tables->shape.size() < static_cast<std::size_t>(nh) * static_cast<std::size_t>(nh + 1) / 2)
         tables = nullptr;
 
-    auto K = [&](int r, int c) -> cplx& {
-        return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
-    };
-    auto Z = [&](int r, int c) -> cplx& {
-        return s.EXT_MATRIX_Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
-    };
+    auto K = [&M](int r, int c) -> cplx& { return M.k(r, c); };
+    auto Z = [&M](int r, int c) -> cplx& { return M.z(r, c); };
     const double* P = s.EXT_BASIS_INT.data();
     const double* S = s.EXT_BASIS_STEP.data();
 
@@ -253,7 +273,8 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     // into the matrices through the rooftops covering the two half-elements. Rooftop r covers the
     // half-elements 2r .. 2r + 3 with its pieces 0 .. 3, so an entry of row r takes its share of
     // row m from up to four consecutive pairs: it is read once, takes them in ascending n, as a
-    // pair-by-pair scatter would, and is written once.
+    // pair-by-pair scatter would, and is written once. Its first share comes from the first m
+    // covering both its rooftops (m = max(2c, 2r)): the sum starts there from zero.
     const auto add_row = [&](int m, const cplx* v) {
         const Cover& cvm = cover[static_cast<std::size_t>(m)];
         const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
@@ -270,7 +291,9 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                 cplx& z1 = Z(r + nb, c);
                 cplx& z2 = Z(r, c + nb);
                 cplx& z3 = Z(r + nb, c + nb);
-                cplx ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
+                cplx ka, kb, kc, kd, za, zb, zc, zd;
+                if (m != std::max(2 * c, 2 * r))
+                    ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
                 const int n_end = std::min(2 * r + 3, m);
                 for (int n = 2 * r; n <= n_end; ++n) {
                     const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
@@ -356,6 +379,26 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         K(i - 1, i + nb) = u - v;
         K(i, i + nb - 1) = -(u - v);
     }
+}
+
+}  // namespace
+
+void EXTERIOR_MOM_MATRIX(int phi_order)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS;
+    const int ld = 2 * nb;
+    if (nb < 1)
+        return;
+    // The analysis itself fills the joined matrix alone: the potential kernel's own matrix is made
+    // only when asked for.
+    const std::size_t size = static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld);
+    s.EXT_MATRIX_K.grow(size);
+    s.EXT_MATRIX_Z.grow(size);
+    const SeparateKernels M{s.EXT_MATRIX_K.data(), s.EXT_MATRIX_Z.data(), static_cast<std::size_t>(ld)};
+    fill_kernels(s, phi_order, M);
+    auto K = [&M](int r, int c) -> cplx& { return M.k(r, c); };
+    auto Z = [&M](int r, int c) -> cplx& { return M.z(r, c); };
     // Entries two and more below the diagonal of each block, from their mirrors above it, in tiles
     // whose reads and writes stay within a few cache lines; only copies, so any order gives the same.
     constexpr int tile = 32;
@@ -372,6 +415,53 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                     K(c + nb, r) = -K(r + nb, c);
                     K(c, r + nb) = -K(r, c + nb);
                 }
+}
+
+void EXTERIOR_MOM_JOINED_MATRIX(int phi_order)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS;
+    const int ld = 2 * nb;
+    if (nb < 1)
+        return;
+    s.EXT_MATRIX_K.grow(static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld));
+    thread_local std::vector<cplx> band;
+    band.resize(12 * static_cast<std::size_t>(nb));
+    const JoinedKernels M{s.EXT_MATRIX_K.data(), band.data(), nb, static_cast<std::size_t>(ld)};
+    fill_kernels(s, phi_order, M);
+    cplx* A = M.A;
+    const auto at = [ld](int r, int c) { return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld; };
+    // Entry (i, j) of (K - Z)^T is K(j, i) - Z(j, i). Off the bands, the four places p = (r, c),
+    // q (its partner in the other diagonal block, or in the other off-diagonal one) and their
+    // mirrors hold K(p), K(q), Z(p) = Z(mirror of p), Z(q); the gradient kernel's entries below
+    // the bands are -K at the partner's place (K(c, r) = -K(r + N, c + N) and so on). In tiles whose
+    // reads and writes stay within a few cache lines; each entry is read and written once.
+    constexpr int tile = 32;
+    for (int r0 = 0; r0 < nb; r0 += tile)
+        for (int c0 = r0; c0 < nb; c0 += tile)
+            for (int r = r0; r < std::min(r0 + tile, nb); ++r)
+                for (int c = std::max(c0, r + 2); c < std::min(c0 + tile, nb); ++c) {
+                    const std::size_t quads[2][4] = {{at(r, c), at(r + nb, c + nb), at(c, r), at(c + nb, r + nb)},
+                                                     {at(r, c + nb), at(r + nb, c), at(c + nb, r), at(c, r + nb)}};
+                    for (const auto& x : quads) {
+                        const cplx kp = A[x[0]], kq = A[x[1]], zp = A[x[2]], zq = A[x[3]];
+                        A[x[2]] = kp - zp;
+                        A[x[0]] = -kq - zp;
+                        A[x[3]] = kq - zq;
+                        A[x[1]] = -kp - zq;
+                    }
+                }
+    // The bands: the differences first, into the potential kernel's slots, then to the mirrored
+    // places (a band's mirror is a band's), so that no difference reads an entry already moved.
+    const auto for_band = [nb](auto&& visit) {
+        for (int br = 0; br < 2; ++br)
+            for (int bc = 0; bc < 2; ++bc)
+                for (int c = 0; c < nb; ++c)
+                    for (int r = std::max(c - 1, 0); r <= std::min(c + 1, nb - 1); ++r)
+                        visit(r + br * nb, c + bc * nb);
+    };
+    for_band([&](int r, int c) { band[M.band_at(r, c)] = A[at(r, c)] - band[M.band_at(r, c)]; });
+    for_band([&](int r, int c) { A[at(c, r)] = band[M.band_at(r, c)]; });
 }
 
 }  // namespace zoral
