@@ -76,6 +76,30 @@ void BM_ExteriorFill(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 
+// The fill the analysis runs, into one matrix (the joined one), beside the fill of both kernels'
+// matrices above: one thread, the rule chosen per pair. range(1) 1: the kernels' fill instead,
+// timed in the same way for comparison.
+void BM_ExteriorJoinedFill(benchmark::State& state)
+{
+    const int e = static_cast<int>(state.range(0));
+    const bool both = state.range(1) != 0;
+    test::GuideRun g(0.012, 12e9);
+    int err = 0;
+    EXTERIOR_MOM_INIT(0, g.run, 1, mesh_of(e), err);
+    EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    for (auto _ : state) {
+        if (both)
+            EXTERIOR_MOM_MATRIX();
+        else
+            EXTERIOR_MOM_JOINED_MATRIX();
+        benchmark::DoNotOptimize(exterior_state().EXT_MATRIX_K.data());
+    }
+    omp_set_num_threads(saved);
+    state.SetLabel(both ? "both kernels" : "joined matrix");
+}
+
 void BM_ExteriorSolution(benchmark::State& state)
 {
     const int e = static_cast<int>(state.range(0));
@@ -270,6 +294,7 @@ void BM_OpenGuide(benchmark::State& state)
 }
 
 BENCHMARK(BM_ExteriorFill)->Apply(fill_args)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExteriorJoinedFill)->ArgsProduct({{400, 800}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExteriorSolution)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhaseSinCos)->Arg(0)->Arg(1);
 BENCHMARK(BM_OpenGuide)

@@ -143,7 +143,7 @@ void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run)
 namespace {
 
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
-constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once
+constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once (even)
 
 // The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
@@ -275,13 +275,19 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
     // row m from up to four consecutive pairs: it is read once, takes them in ascending n, as a
     // pair-by-pair scatter would, and is written once. Its first share comes from the first m
     // covering both its rooftops (m = max(2c, 2r)): the sum starts there from zero.
-    const auto add_row = [&](int m, const cplx* v) {
-        const Cover& cvm = cover[static_cast<std::size_t>(m)];
-        const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+    // The two half-elements 2j and 2j + 1 of an element are covered by the same rooftops: their
+    // rows m = 2j and m + 1 (pair values at v0 + 8 n and v1 + 8 n) are added together, each entry
+    // read and written once for both, its shares still taken in the order m, then n ascending.
+    const auto add_rows = [&](int m, const cplx* v0, const cplx* v1) {
+        const Cover& cv0 = cover[static_cast<std::size_t>(m)];
+        const Cover& cv1 = cover[static_cast<std::size_t>(m + 1)];
+        const double trm0 = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+        const double trm1 = s.EXT_TAN_RHO[static_cast<std::size_t>(m + 1)];
         const double* tr = s.EXT_TAN_RHO.data();
-        for (int a = 0; a < cvm.count; ++a) {
-            const int c = cvm.basis[a];
-            const double Pm = P[cvm.piece[a]], Sm = S[cvm.piece[a]];
+        for (int a = 0; a < cv0.count; ++a) {
+            const int c = cv0.basis[a];
+            const double Pm0 = P[cv0.piece[a]], Sm0 = S[cv0.piece[a]];
+            const double Pm1 = P[cv1.piece[a]], Sm1 = S[cv1.piece[a]];
             for (int r = 0; r < nb && 2 * r <= m; ++r) {
                 cplx& k0 = K(r, c);
                 cplx& k1 = K(r + nb, c);
@@ -294,39 +300,47 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 cplx ka, kb, kc, kd, za, zb, zc, zd;
                 if (m != std::max(2 * c, 2 * r))
                     ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
-                const int n_end = std::min(2 * r + 3, m);
-                for (int n = 2 * r; n <= n_end; ++n) {
-                    const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
-                    const int piece = 4 * r + (n - 2 * r);
-                    const double Pn = P[piece], Sn = S[piece];
-                    const double trn = tr[n];
-                    const cplx ic_rn = w[7] * cover[static_cast<std::size_t>(n)].inv_rho, ic_rm = w[7] * cvm.inv_rho;
-                    const double pp = Pm * Pn;
-                    ka += pp * w[0];
-                    kb += pp * w[1];
-                    kc += pp * w[2];
-                    kd += pp * w[3];
-                    za += pp * w[4] - Sm * Sn * w[7];
-                    zb += pp * trm * w[6] + Sm * Pn * ic_rn;
-                    zc += pp * trn * w[6] + Pm * Sn * ic_rm;
-                    zd += pp * w[5];
-                }
+                const auto shares = [&](int mm, const cplx* v, double Pm, double Sm, double trm, double inv_rho_m) {
+                    const int n_end = std::min(2 * r + 3, mm);
+                    for (int n = 2 * r; n <= n_end; ++n) {
+                        const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
+                        const int piece = 4 * r + (n - 2 * r);
+                        const double Pn = P[piece], Sn = S[piece];
+                        const double trn = tr[n];
+                        const cplx ic_rn = w[7] * cover[static_cast<std::size_t>(n)].inv_rho, ic_rm = w[7] * inv_rho_m;
+                        const double pp = Pm * Pn;
+                        ka += pp * w[0];
+                        kb += pp * w[1];
+                        kc += pp * w[2];
+                        kd += pp * w[3];
+                        za += pp * w[4] - Sm * Sn * w[7];
+                        zb += pp * trm * w[6] + Sm * Pn * ic_rn;
+                        zc += pp * trn * w[6] + Pm * Sn * ic_rm;
+                        zd += pp * w[5];
+                    }
+                };
+                shares(m, v0, Pm0, Sm0, trm0, cv0.inv_rho);
+                shares(m + 1, v1, Pm1, Sm1, trm1, cv1.inv_rho);
                 k0 = ka, k1 = kb, k2 = kc, k3 = kd, z0 = za, z1 = zb, z2 = zc, z3 = zd;
             }
         }
     };
 
     // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
-    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one row are made and
+    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one element's two rows are made and
     // then added; a team makes the pairs of a block of observation rows side by side first and
     // adds them in that order afterwards.
     if (omp_in_parallel() || omp_get_max_threads() == 1) {
-        thread_local std::vector<cplx> row;
-        row.resize(static_cast<std::size_t>(nh) * kPairValues);
-        for (int m = 0; m < nh; ++m) {
+        thread_local std::vector<cplx> rows;
+        rows.resize(2 * static_cast<std::size_t>(nh) * kPairValues);
+        cplx* const row0 = rows.data();
+        cplx* const row1 = row0 + static_cast<std::size_t>(nh) * kPairValues;
+        for (int m = 0; m < nh; m += 2) {
             for (int n = 0; n <= m; ++n)
-                pair_values(s, m, n, phi_order, tables, row.data() + static_cast<std::size_t>(n) * kPairValues);
-            add_row(m, row.data());
+                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues);
+            for (int n = 0; n <= m + 1; ++n)
+                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues);
+            add_rows(m, row0, row1);
         }
     } else {
         const int block_rows = std::min(kRowBlock, nh);
@@ -340,8 +354,9 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 for (int n = 0; n <= m; ++n)
                     pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
-            for (int m = m0; m < m1; ++m)
-                add_row(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues);
+            for (int m = m0; m < m1; m += 2)
+                add_rows(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues,
+                         s.pair_values.data() + static_cast<std::size_t>(m + 1 - m0) * nh * kPairValues);
         }
     }
 
