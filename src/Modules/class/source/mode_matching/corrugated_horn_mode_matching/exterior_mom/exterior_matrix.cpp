@@ -300,8 +300,12 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 cplx ka, kb, kc, kd, za, zb, zc, zd;
                 if (m != std::max(2 * c, 2 * r))
                     ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
-                const auto shares = [&](int mm, const cplx* v, double Pm, double Sm, double trm, double inv_rho_m) {
-                    const int n_end = std::min(2 * r + 3, mm);
+                for (int row = 0; row < 2; ++row) {
+                    const cplx* v = row == 0 ? v0 : v1;
+                    const double Pm = row == 0 ? Pm0 : Pm1, Sm = row == 0 ? Sm0 : Sm1;
+                    const double trm = row == 0 ? trm0 : trm1;
+                    const double inv_rho_m = row == 0 ? cv0.inv_rho : cv1.inv_rho;
+                    const int n_end = std::min(2 * r + 3, m + row);
                     for (int n = 2 * r; n <= n_end; ++n) {
                         const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
                         const int piece = 4 * r + (n - 2 * r);
@@ -318,9 +322,7 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                         zc += pp * trn * w[6] + Pm * Sn * ic_rm;
                         zd += pp * w[5];
                     }
-                };
-                shares(m, v0, Pm0, Sm0, trm0, cv0.inv_rho);
-                shares(m + 1, v1, Pm1, Sm1, trm1, cv1.inv_rho);
+                }
                 k0 = ka, k1 = kb, k2 = kc, k3 = kd, z0 = za, z1 = zb, z2 = zc, z3 = zd;
             }
         }
