@@ -208,6 +208,7 @@ struct SeparateKernels {
     std::size_t ld;
     cplx& k(int r, int c) const { return K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
     cplx& z(int r, int c) const { return Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    void column_summed(int) const {}  // the mirrors are copied once the fill is complete
 };
 
 // Joined: one matrix. The gradient kernel takes the accumulated part of each block; the potential
@@ -233,11 +234,33 @@ struct JoinedKernels {
             return A[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * ld];
         return band[band_at(r, c)];
     }
+    // Entry (i, j) of (K - Z)^T is K(j, i) - Z(j, i). Once the entries of column c of each block
+    // have all their shares, those off the bands are made final right away, while they are still
+    // in the cache: the four places p = (r, c), q (its partner in the other diagonal block, or in
+    // the other off-diagonal one) and their mirrors hold K(p), K(q), Z(p) = Z(mirror of p) and
+    // Z(q); the gradient kernel's entries below the bands are -K at the partner's place
+    // (K(c, r) = -K(r + N, c + N) and so on). Each entry is read and written once.
+    void column_summed(int c) const
+    {
+        const auto at = [this](int i, int j) { return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld; };
+        for (int r = 0; r + 2 <= c; ++r) {
+            const std::size_t quads[2][4] = {{at(r, c), at(r + nb, c + nb), at(c, r), at(c + nb, r + nb)},
+                                             {at(r, c + nb), at(r + nb, c), at(c + nb, r), at(c, r + nb)}};
+            for (const auto& x : quads) {
+                const cplx kp = A[x[0]], kq = A[x[1]], zp = A[x[2]], zq = A[x[3]];
+                A[x[2]] = kp - zp;
+                A[x[0]] = -kq - zp;
+                A[x[3]] = kq - zq;
+                A[x[1]] = -kp - zq;
+            }
+        }
+    }
 };
 
 // Fills the accumulated part of both kernels and completes their diagonal and neighbour entries.
 // Every accumulated entry is written (its first share starts from zero), so the storage needs no
-// clearing beforehand. Entries further below the diagonals are left to the caller.
+// clearing beforehand. Each column c of the blocks is handed to M.column_summed(c) as soon as its
+// entries off the bands have all their shares; the rest is left to the caller.
 template <class Kernels>
 void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
 {
@@ -343,6 +366,8 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
             for (int n = 0; n <= m + 1; ++n)
                 pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues);
             add_rows(m, row0, row1);
+            if (m >= 2)
+                M.column_summed(m / 2 - 1);  // rooftop m/2 - 1 covers half-elements m - 2 .. m + 1
         }
     } else {
         const int block_rows = std::min(kRowBlock, nh);
@@ -356,9 +381,12 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 for (int n = 0; n <= m; ++n)
                     pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
-            for (int m = m0; m < m1; m += 2)
+            for (int m = m0; m < m1; m += 2) {
                 add_rows(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues,
                          s.pair_values.data() + static_cast<std::size_t>(m + 1 - m0) * nh * kPairValues);
+                if (m >= 2)
+                    M.column_summed(m / 2 - 1);
+            }
         }
     }
 
@@ -448,26 +476,6 @@ void EXTERIOR_MOM_JOINED_MATRIX(int phi_order)
     fill_kernels(s, phi_order, M);
     cplx* A = M.A;
     const auto at = [ld](int r, int c) { return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld; };
-    // Entry (i, j) of (K - Z)^T is K(j, i) - Z(j, i). Off the bands, the four places p = (r, c),
-    // q (its partner in the other diagonal block, or in the other off-diagonal one) and their
-    // mirrors hold K(p), K(q), Z(p) = Z(mirror of p), Z(q); the gradient kernel's entries below
-    // the bands are -K at the partner's place (K(c, r) = -K(r + N, c + N) and so on). In tiles whose
-    // reads and writes stay within a few cache lines; each entry is read and written once.
-    constexpr int tile = 32;
-    for (int r0 = 0; r0 < nb; r0 += tile)
-        for (int c0 = r0; c0 < nb; c0 += tile)
-            for (int r = r0; r < std::min(r0 + tile, nb); ++r)
-                for (int c = std::max(c0, r + 2); c < std::min(c0 + tile, nb); ++c) {
-                    const std::size_t quads[2][4] = {{at(r, c), at(r + nb, c + nb), at(c, r), at(c + nb, r + nb)},
-                                                     {at(r, c + nb), at(r + nb, c), at(c + nb, r), at(c, r + nb)}};
-                    for (const auto& x : quads) {
-                        const cplx kp = A[x[0]], kq = A[x[1]], zp = A[x[2]], zq = A[x[3]];
-                        A[x[2]] = kp - zp;
-                        A[x[0]] = -kq - zp;
-                        A[x[3]] = kq - zq;
-                        A[x[1]] = -kp - zq;
-                    }
-                }
     // The bands: the differences first, into the potential kernel's slots, then to the mirrored
     // places (a band's mirror is a band's), so that no difference reads an entry already moved.
     const auto for_band = [nb](auto&& visit) {
