@@ -3,7 +3,8 @@
 # zoral-analysis at exterior segmentation accuracies 15, 60, 120 and 240, in turn with a sweep of 8
 # frequencies of the example horn with its outside, all on one thread and one core: a fresh process
 # pays for every page of its matrices, which the benchmark's repeated runs do not see. Prints the
-# median wall time per frequency of each and the guide's cost in example frequencies.
+# median wall time per frequency of each and the guide's cost in example frequencies, in wall time
+# and in processor time (user and system), the steadier of the two on a busy host.
 # Usage: bench/exterior/cold_runs.sh [runs] [core]   (default 5 runs, core 0); ZORAL_ANALYSIS names
 # another program to time (an earlier build, say), else build/bin/zoral-analysis.
 set -euo pipefail
@@ -46,12 +47,10 @@ quit
 KMD
 } > example.kmd
 for a in 15 60 120 240; do guide "$a" > "guide_$a.kmd"; done
-seconds() {  # one fresh run of the command file $1 on one thread and one core
-    local t0 t1
-    t0=$(date +%s.%N)
-    OMP_NUM_THREADS=1 taskset -c "$core" "$program" "$1" run.out run.log > /dev/null
-    t1=$(date +%s.%N)
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
+seconds() {  # one fresh run of the command file $1 on one thread and one core: wall and processor seconds
+    local TIMEFORMAT='%3R %3U %3S' t
+    t=$( { time OMP_NUM_THREADS=1 taskset -c "$core" "$program" "$1" run.out run.log > /dev/null; } 2>&1 )
+    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<< "$t"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "load: $(uptime)"
@@ -59,10 +58,12 @@ for a in 15 60 120 240; do
     : > "g$a.txt"
     : > "e$a.txt"
     for _ in $(seq "$runs"); do
-        echo "$(seconds example.kmd) / 8" | bc -l >> "e$a.txt"
+        seconds example.kmd | awk '{ print $1 / 8, $2 / 8 }' >> "e$a.txt"
         seconds "guide_$a.kmd" >> "g$a.txt"
     done
-    g=$(median < "g$a.txt")
-    e=$(median < "e$a.txt")
-    awk -v a="$a" -v g="$g" -v e="$e" 'BEGIN { printf "accuracy %3d: guide %.3f s per frequency, example %.1f ms per frequency, guide = %.1f example frequencies\n", a, g, 1e3 * e, g / e }'
+    g=$(cut -d' ' -f1 "g$a.txt" | median)
+    e=$(cut -d' ' -f1 "e$a.txt" | median)
+    gc=$(cut -d' ' -f2 "g$a.txt" | median)
+    ec=$(cut -d' ' -f2 "e$a.txt" | median)
+    awk -v a="$a" -v g="$g" -v e="$e" -v gc="$gc" -v ec="$ec" 'BEGIN { printf "accuracy %3d: guide %.3f s per frequency, example %.1f ms per frequency, guide = %.1f example frequencies (%.1f in processor time)\n", a, g, 1e3 * e, g / e, gc / ec }'
 done

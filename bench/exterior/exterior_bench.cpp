@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -74,6 +75,30 @@ void BM_ExteriorFill(benchmark::State& state)
     state.counters["kernel_evals/s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["mean_phi_points"] = points / pairs;
     state.counters["threads"] = threads;
+}
+
+// The fill the analysis runs, into one matrix (the joined one), beside the fill of both kernels'
+// matrices above: one thread, the rule chosen per pair. range(1) 1: the kernels' fill instead,
+// timed in the same way for comparison.
+void BM_ExteriorJoinedFill(benchmark::State& state)
+{
+    const int e = static_cast<int>(state.range(0));
+    const bool both = state.range(1) != 0;
+    test::GuideRun g(0.012, 12e9);
+    int err = 0;
+    EXTERIOR_MOM_INIT(0, g.run, 1, mesh_of(e), err);
+    EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    for (auto _ : state) {
+        if (both)
+            EXTERIOR_MOM_MATRIX();
+        else
+            EXTERIOR_MOM_JOINED_MATRIX();
+        benchmark::DoNotOptimize(exterior_state().EXT_MATRIX_K.data());
+    }
+    omp_set_num_threads(saved);
+    state.SetLabel(both ? "both kernels" : "joined matrix");
 }
 
 void BM_ExteriorSolution(benchmark::State& state)
@@ -172,14 +197,27 @@ zoral_bench::ExampleHornProject& guide_project()
     return p;
 }
 
+// The calling thread's processor time in seconds: what a run costs without the time other work
+// on a shared core took from it.
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // One get_modes run on the calling thread alone, screen lines sent nowhere: its seconds, or a
-// negative number when it failed.
-double timed_run(int instance)
+// negative number when it failed; cpu_seconds, when given, receives its processor time.
+
+double timed_run(int instance, double* cpu_seconds = nullptr)
 {
     const zoral_bench::Quiet quiet;
     int status = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
     COR_HORN_MODE_MATCHING_GET_MODES(instance, status);
+    if (cpu_seconds != nullptr)
+        *cpu_seconds = thread_seconds() - c0;
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return status == 0 ? s : -1.0;
 }
@@ -236,10 +274,11 @@ void BM_OpenGuide(benchmark::State& state)
     const bool ran = timed_run(guide) >= 0;
     const double flops = la::flops_done() - start;
     const int order = 2 * exterior_state().EXT_N_BASIS;
-    std::vector<double> t_guide, t_example, ratio;
+    std::vector<double> t_guide, t_example, ratio, cpu_ratio;
     for (auto _ : state) {
-        const double te = ran ? timed_run(example) / kExampleFrequencies : -1.0;
-        const double tg = te >= 0 ? timed_run(guide) : -1.0;
+        double ce = 0, cg = 0;
+        const double te = ran ? timed_run(example, &ce) / kExampleFrequencies : -1.0;
+        const double tg = te >= 0 ? timed_run(guide, &cg) : -1.0;
         if (te < 0 || tg < 0) {
             t_guide.clear();
             break;
@@ -247,6 +286,8 @@ void BM_OpenGuide(benchmark::State& state)
         t_example.push_back(te);
         t_guide.push_back(tg);
         ratio.push_back(tg / te);
+        if (ce > 0)
+            cpu_ratio.push_back(cg / (ce / kExampleFrequencies));
     }
     const double yardstick = t_guide.empty() ? 0.0 : zgemm_of_order(order);
     omp_set_num_threads(before);
@@ -261,6 +302,8 @@ void BM_OpenGuide(benchmark::State& state)
     state.counters["ms_per_frequency"] = 1e3 * tg;
     state.counters["example_ms_per_frequency"] = 1e3 * median(t_example);
     state.counters["example_frequencies"] = median(ratio);
+    // The same in processor time of the thread, steadier than the wall clock on a busy host.
+    state.counters["example_frequencies_cpu"] = median(cpu_ratio);
     state.counters["GFLOPs"] = flops / tg * 1e-9;
     state.counters["zgemm_GFLOPs"] = yardstick;
     state.counters["vs_zgemm"] = yardstick > 0 ? flops / tg * 1e-9 / yardstick : 0.0;
@@ -270,6 +313,7 @@ void BM_OpenGuide(benchmark::State& state)
 }
 
 BENCHMARK(BM_ExteriorFill)->Apply(fill_args)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExteriorJoinedFill)->ArgsProduct({{400, 800}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExteriorSolution)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhaseSinCos)->Arg(0)->Arg(1);
 BENCHMARK(BM_OpenGuide)

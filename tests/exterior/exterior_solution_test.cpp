@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exterior_test_support.h"
+#include "util/linalg/lapack.h"
 
 namespace zoral {
 namespace {
@@ -198,6 +199,72 @@ TEST(ExteriorSolution, NoDiagonalScalingMakesTheMomentMatrixSymmetric)
     EXPECT_GT(gradient, 0.01);
     EXPECT_GT(std::sqrt(scaled / total), 0.01);
     EXPECT_GT(std::sqrt(tt / tt_total), 0.1);
+}
+
+// The analysis fills the joined matrix (K - Z)^T into one matrix of storage that holds anything
+// beforehand (here NaN, so that an entry it failed to write shows): it must be that difference of
+// the two kernels' own matrices to the last bit, alone or in a team, and the product with its LU
+// factors in place of the matrix must be the matrix's product up to the factorisation's rounding.
+TEST(ExteriorSolution, JoinedMatrixIsTheTransposedDifferenceOfTheKernels)
+{
+    const struct {
+        const char* name;
+        HORN_EXTERIOR_MESH mesh;
+        double radius;
+    } cases[] = {
+        {"closed body", body(), 0.012},
+        {"open guide", test::guide_exterior(0.010, 0.001, 0.15, {20, 4, 60, 20}), 0.010},
+    };
+    const double nan = std::nan("");
+    const int threads_before = omp_get_max_threads();
+    for (const auto& c : cases)
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " thread(s)");
+            omp_set_num_threads(threads);
+            GuideRun g(c.radius, 12e9);
+            int err = -1;
+            EXTERIOR_MOM_INIT(0, g.run, 1, c.mesh, err);
+            ASSERT_EQ(err, 0);
+            EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+            EXTERIOR_STATE& s = exterior_state();
+            const int n = 2 * s.EXT_N_BASIS;
+            const std::size_t size = static_cast<std::size_t>(n) * n;
+            s.EXT_MATRIX_K.grow(size);
+            s.EXT_MATRIX_Z.grow(size);
+            std::fill_n(s.EXT_MATRIX_K.data(), size, cplx(nan, nan));
+            std::fill_n(s.EXT_MATRIX_Z.data(), size, cplx(nan, nan));
+            EXTERIOR_MOM_MATRIX();
+            std::vector<cplx> expected(size);
+            for (int col = 0; col < n; ++col)
+                for (int row = 0; row < n; ++row) {
+                    const std::size_t from = static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * n;
+                    expected[static_cast<std::size_t>(row) + static_cast<std::size_t>(col) * n] =
+                        s.EXT_MATRIX_K[from] - s.EXT_MATRIX_Z[from];
+                }
+            std::fill_n(s.EXT_MATRIX_K.data(), size, cplx(nan, nan));
+            EXTERIOR_MOM_JOINED_MATRIX();
+            int differing = 0;
+            for (std::size_t i = 0; i < size; ++i)
+                if (!(s.EXT_MATRIX_K[i] == expected[i]))
+                    ++differing;
+            EXPECT_EQ(differing, 0);
+
+            std::vector<cplx> lu(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + static_cast<std::ptrdiff_t>(size));
+            std::vector<la::Int> pivots;
+            ASSERT_EQ(la::lu_factor({lu.data(), n, n, n}, pivots), 0);
+            std::vector<cplx> x(static_cast<std::size_t>(n)), y(x.size());
+            for (int i = 0; i < n; ++i)
+                x[static_cast<std::size_t>(i)] = cplx(std::cos(0.7 * i), std::sin(1.3 * i));
+            la::gemv(la::Op::none, 1.0, {expected.data(), n, n, n}, x.data(), 1, 0.0, y.data(), 1);
+            la::lu_multiply({lu.data(), n, n, n}, pivots, x.data());
+            double err2 = 0, norm2 = 0;
+            for (int i = 0; i < n; ++i) {
+                err2 += std::norm(x[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(i)]);
+                norm2 += std::norm(y[static_cast<std::size_t>(i)]);
+            }
+            EXPECT_LT(std::sqrt(err2 / norm2), 1e-12);
+        }
+    omp_set_num_threads(threads_before);
 }
 
 TEST(ExteriorSolution, BreakPoints)

@@ -106,6 +106,21 @@ int lu_solve(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b, Op op)
     return info;
 }
 
+void lu_multiply(MatrixRef lu, const std::vector<Int>& pivots, cplx* x)
+{
+    const SerialBlas serial;
+    const Int n = lu.rows;
+    if (n < 1)
+        return;
+    assert(lu.cols == n && static_cast<Int>(pivots.size()) >= n);
+    count(8.0 * static_cast<double>(n) * n);
+    cblas_ztrmv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, n, lu.data, lu.ld, x, 1);
+    cblas_ztrmv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, n, lu.data, lu.ld, x, 1);
+    // A = P L U: the interchanges of the factorisation, last first.
+    const Int one = 1, back = -1;
+    LAPACK_zlaswp(&one, x, &n, &one, &n, pivots.data(), &back);
+}
+
 int lu_solve_sparse(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b)
 {
     const SerialBlas serial;

@@ -42,6 +42,10 @@ enum class Uplo { upper, lower };
 // the group's first non-zero row instead of the top (a column of k leading zeros saves about
 // 4k(2n - k) of its 8n^2 operations). The same solution up to rounding.
 [[nodiscard]] int lu_solve_sparse(MatrixRef lu, const std::vector<Int>& pivots, MatrixRef b);
+// x := A x for the square A whose LU factors (lu_factor) are in lu: U x, then L, then the row
+// interchanges undone (two ZTRMV and a ZLASWP, 8n^2 operations), for a caller that keeps the
+// factors in place of the matrix. The same product up to the rounding of the factorisation.
+void lu_multiply(MatrixRef lu, const std::vector<Int>& pivots, cplx* x);
 // A := A^-1 from its LU factors (ZGETRI). work is grown as needed and may be kept by the caller.
 [[nodiscard]] int lu_inverse(MatrixRef lu, const std::vector<Int>& pivots, std::vector<cplx>& work);
 // C := alpha op(A) op(B) + beta C (ZGEMM).

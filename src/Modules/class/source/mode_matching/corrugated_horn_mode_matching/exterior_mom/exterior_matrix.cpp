@@ -143,7 +143,7 @@ void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run)
 namespace {
 
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
-constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once
+constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once (even)
 
 // The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
@@ -197,41 +197,84 @@ int covering(int h, int e, int* basis, int* piece)
     return count;
 }
 
-}  // namespace
+// Where a fill keeps its two kernels' entries while it sums them. Both give the entries of rows
+// and columns 0 .. 2N - 1 by k(r, c) and z(r, c); within each of the four N x N blocks the pairs
+// add only into entries whose row is at most one below the column (the accumulated part).
+//
+// Separate: the two kernels in two matrices of their own, each entry at its place.
+struct SeparateKernels {
+    cplx* K;
+    cplx* Z;
+    std::size_t ld;
+    cplx& k(int r, int c) const { return K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    cplx& z(int r, int c) const { return Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    void column_summed(int) const {}  // the mirrors are copied once the fill is complete
+};
 
-void EXTERIOR_MOM_MATRIX(int phi_order)
+// Joined: one matrix. The gradient kernel takes the accumulated part of each block; the potential
+// kernel, which is symmetric, takes the rest, each of its entries at least two above the diagonal
+// of its block at the mirrored place (c, r), two or more below that diagonal. Its entries within one
+// of the diagonal of their blocks (three diagonals of four blocks) are held in `band`.
+struct JoinedKernels {
+    cplx* A;
+    cplx* band;  // 12 N entries, see band_at
+    int nb;
+    std::size_t ld;
+    cplx& k(int r, int c) const { return A[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; }
+    std::size_t band_at(int r, int c) const
+    {
+        const int br = r >= nb, bc = c >= nb;
+        const int lr = r - br * nb, lc = c - bc * nb;
+        return (static_cast<std::size_t>(br + 2 * bc) * 3 + static_cast<std::size_t>(lr - lc + 1)) * nb + lc;
+    }
+    cplx& z(int r, int c) const
+    {
+        const int lr = r >= nb ? r - nb : r, lc = c >= nb ? c - nb : c;
+        if (lr + 2 <= lc)
+            return A[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * ld];
+        return band[band_at(r, c)];
+    }
+    // Entry (i, j) of (K - Z)^T is K(j, i) - Z(j, i). Once the entries of column c of each block
+    // have all their shares, those off the bands are made final right away, while they are still
+    // in the cache: the four places p = (r, c), q (its partner in the other diagonal block, or in
+    // the other off-diagonal one) and their mirrors hold K(p), K(q), Z(p) = Z(mirror of p) and
+    // Z(q); the gradient kernel's entries below the bands are -K at the partner's place
+    // (K(c, r) = -K(r + N, c + N) and so on). Each entry is read and written once.
+    void column_summed(int c) const
+    {
+        const auto at = [this](int i, int j) { return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld; };
+        for (int r = 0; r + 2 <= c; ++r) {
+            const std::size_t quads[2][4] = {{at(r, c), at(r + nb, c + nb), at(c, r), at(c + nb, r + nb)},
+                                             {at(r, c + nb), at(r + nb, c), at(c + nb, r), at(c, r + nb)}};
+            for (const auto& x : quads) {
+                const cplx kp = A[x[0]], kq = A[x[1]], zp = A[x[2]], zq = A[x[3]];
+                A[x[2]] = kp - zp;
+                A[x[0]] = -kq - zp;
+                A[x[3]] = kq - zq;
+                A[x[1]] = -kp - zq;
+            }
+        }
+    }
+};
+
+// Fills the accumulated part of both kernels and completes their diagonal and neighbour entries.
+// Every accumulated entry is written (its first share starts from zero), so the storage needs no
+// clearing beforehand. Each column c of the blocks is handed to M.column_summed(c) as soon as its
+// entries off the bands have all their shares; the rest is left to the caller.
+template <class Kernels>
+void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
 {
-    EXTERIOR_STATE& s = exterior_state();
     const int nb = s.EXT_N_BASIS;
     const int e = nb + 1;
     const int nh = 2 * e;
-    const int ld = 2 * nb;
-    if (nb < 1)
-        return;
-    // The pairs add only into entries whose row (within its block) is at most one below the
-    // column: the rooftops covering n <= m lie no more than one after those covering m. The
-    // completion below writes every entry further below from those, so only the added ones are
-    // cleared, in each of the four blocks.
-    for (int c = 0; c < ld; ++c) {
-        const std::size_t rows = static_cast<std::size_t>(std::min(c % nb + 2, nb));
-        for (const std::size_t r0 : {std::size_t{0}, static_cast<std::size_t>(nb)}) {
-            const std::size_t at = r0 + static_cast<std::size_t>(c) * ld;
-            std::fill_n(s.EXT_MATRIX_K.data() + at, rows, cplx{});
-            std::fill_n(s.EXT_MATRIX_Z.data() + at, rows, cplx{});
-        }
-    }
     // The geometry keeps only tables of its own nodes; tables too short for this many
     // half-elements would not be its own, and the pairs then choose by their distances.
     const ExteriorRuleTables* tables = phi_order <= 0 ? s.EXT_RULE_TABLES.get() : nullptr;
     if (tables != nullptr && tables->shape.size() < static_cast<std::size_t>(nh) * static_cast<std::size_t>(nh + 1) / 2)
         tables = nullptr;
 
-    auto K = [&](int r, int c) -> cplx& {
-        return s.EXT_MATRIX_K[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
-    };
-    auto Z = [&](int r, int c) -> cplx& {
-        return s.EXT_MATRIX_Z[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld];
-    };
+    auto K = [&M](int r, int c) -> cplx& { return M.k(r, c); };
+    auto Z = [&M](int r, int c) -> cplx& { return M.z(r, c); };
     const double* P = s.EXT_BASIS_INT.data();
     const double* S = s.EXT_BASIS_STEP.data();
 
@@ -253,14 +296,21 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     // into the matrices through the rooftops covering the two half-elements. Rooftop r covers the
     // half-elements 2r .. 2r + 3 with its pieces 0 .. 3, so an entry of row r takes its share of
     // row m from up to four consecutive pairs: it is read once, takes them in ascending n, as a
-    // pair-by-pair scatter would, and is written once.
-    const auto add_row = [&](int m, const cplx* v) {
-        const Cover& cvm = cover[static_cast<std::size_t>(m)];
-        const double trm = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+    // pair-by-pair scatter would, and is written once. Its first share comes from the first m
+    // covering both its rooftops (m = max(2c, 2r)): the sum starts there from zero.
+    // The two half-elements 2j and 2j + 1 of an element are covered by the same rooftops: their
+    // rows m = 2j and m + 1 (pair values at v0 + 8 n and v1 + 8 n) are added together, each entry
+    // read and written once for both, its shares still taken in the order m, then n ascending.
+    const auto add_rows = [&](int m, const cplx* v0, const cplx* v1) {
+        const Cover& cv0 = cover[static_cast<std::size_t>(m)];
+        const Cover& cv1 = cover[static_cast<std::size_t>(m + 1)];
+        const double trm0 = s.EXT_TAN_RHO[static_cast<std::size_t>(m)];
+        const double trm1 = s.EXT_TAN_RHO[static_cast<std::size_t>(m + 1)];
         const double* tr = s.EXT_TAN_RHO.data();
-        for (int a = 0; a < cvm.count; ++a) {
-            const int c = cvm.basis[a];
-            const double Pm = P[cvm.piece[a]], Sm = S[cvm.piece[a]];
+        for (int a = 0; a < cv0.count; ++a) {
+            const int c = cv0.basis[a];
+            const double Pm0 = P[cv0.piece[a]], Sm0 = S[cv0.piece[a]];
+            const double Pm1 = P[cv1.piece[a]], Sm1 = S[cv1.piece[a]];
             for (int r = 0; r < nb && 2 * r <= m; ++r) {
                 cplx& k0 = K(r, c);
                 cplx& k1 = K(r + nb, c);
@@ -270,23 +320,31 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                 cplx& z1 = Z(r + nb, c);
                 cplx& z2 = Z(r, c + nb);
                 cplx& z3 = Z(r + nb, c + nb);
-                cplx ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
-                const int n_end = std::min(2 * r + 3, m);
-                for (int n = 2 * r; n <= n_end; ++n) {
-                    const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
-                    const int piece = 4 * r + (n - 2 * r);
-                    const double Pn = P[piece], Sn = S[piece];
-                    const double trn = tr[n];
-                    const cplx ic_rn = w[7] * cover[static_cast<std::size_t>(n)].inv_rho, ic_rm = w[7] * cvm.inv_rho;
-                    const double pp = Pm * Pn;
-                    ka += pp * w[0];
-                    kb += pp * w[1];
-                    kc += pp * w[2];
-                    kd += pp * w[3];
-                    za += pp * w[4] - Sm * Sn * w[7];
-                    zb += pp * trm * w[6] + Sm * Pn * ic_rn;
-                    zc += pp * trn * w[6] + Pm * Sn * ic_rm;
-                    zd += pp * w[5];
+                cplx ka, kb, kc, kd, za, zb, zc, zd;
+                if (m != std::max(2 * c, 2 * r))
+                    ka = k0, kb = k1, kc = k2, kd = k3, za = z0, zb = z1, zc = z2, zd = z3;
+                for (int row = 0; row < 2; ++row) {
+                    const cplx* v = row == 0 ? v0 : v1;
+                    const double Pm = row == 0 ? Pm0 : Pm1, Sm = row == 0 ? Sm0 : Sm1;
+                    const double trm = row == 0 ? trm0 : trm1;
+                    const double inv_rho_m = row == 0 ? cv0.inv_rho : cv1.inv_rho;
+                    const int n_end = std::min(2 * r + 3, m + row);
+                    for (int n = 2 * r; n <= n_end; ++n) {
+                        const cplx* w = v + static_cast<std::size_t>(n) * kPairValues;
+                        const int piece = 4 * r + (n - 2 * r);
+                        const double Pn = P[piece], Sn = S[piece];
+                        const double trn = tr[n];
+                        const cplx ic_rn = w[7] * cover[static_cast<std::size_t>(n)].inv_rho, ic_rm = w[7] * inv_rho_m;
+                        const double pp = Pm * Pn;
+                        ka += pp * w[0];
+                        kb += pp * w[1];
+                        kc += pp * w[2];
+                        kd += pp * w[3];
+                        za += pp * w[4] - Sm * Sn * w[7];
+                        zb += pp * trm * w[6] + Sm * Pn * ic_rn;
+                        zc += pp * trn * w[6] + Pm * Sn * ic_rm;
+                        zd += pp * w[5];
+                    }
                 }
                 k0 = ka, k1 = kb, k2 = kc, k3 = kd, z0 = za, z1 = zb, z2 = zc, z3 = zd;
             }
@@ -294,16 +352,22 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
     };
 
     // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
-    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one row are made and
+    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one element's two rows are made and
     // then added; a team makes the pairs of a block of observation rows side by side first and
     // adds them in that order afterwards.
     if (omp_in_parallel() || omp_get_max_threads() == 1) {
-        thread_local std::vector<cplx> row;
-        row.resize(static_cast<std::size_t>(nh) * kPairValues);
-        for (int m = 0; m < nh; ++m) {
+        thread_local std::vector<cplx> rows;
+        rows.resize(2 * static_cast<std::size_t>(nh) * kPairValues);
+        cplx* const row0 = rows.data();
+        cplx* const row1 = row0 + static_cast<std::size_t>(nh) * kPairValues;
+        for (int m = 0; m < nh; m += 2) {
             for (int n = 0; n <= m; ++n)
-                pair_values(s, m, n, phi_order, tables, row.data() + static_cast<std::size_t>(n) * kPairValues);
-            add_row(m, row.data());
+                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues);
+            for (int n = 0; n <= m + 1; ++n)
+                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues);
+            add_rows(m, row0, row1);
+            if (m >= 2)
+                M.column_summed(m / 2 - 1);  // rooftop m/2 - 1 covers half-elements m - 2 .. m + 1
         }
     } else {
         const int block_rows = std::min(kRowBlock, nh);
@@ -317,8 +381,12 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                 for (int n = 0; n <= m; ++n)
                     pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
-            for (int m = m0; m < m1; ++m)
-                add_row(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues);
+            for (int m = m0; m < m1; m += 2) {
+                add_rows(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues,
+                         s.pair_values.data() + static_cast<std::size_t>(m + 1 - m0) * nh * kPairValues);
+                if (m >= 2)
+                    M.column_summed(m / 2 - 1);
+            }
         }
     }
 
@@ -356,6 +424,26 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
         K(i - 1, i + nb) = u - v;
         K(i, i + nb - 1) = -(u - v);
     }
+}
+
+}  // namespace
+
+void EXTERIOR_MOM_MATRIX(int phi_order)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS;
+    const int ld = 2 * nb;
+    if (nb < 1)
+        return;
+    // The analysis itself fills the joined matrix alone: the potential kernel's own matrix is made
+    // only when asked for.
+    const std::size_t size = static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld);
+    s.EXT_MATRIX_K.grow(size);
+    s.EXT_MATRIX_Z.grow(size);
+    const SeparateKernels M{s.EXT_MATRIX_K.data(), s.EXT_MATRIX_Z.data(), static_cast<std::size_t>(ld)};
+    fill_kernels(s, phi_order, M);
+    auto K = [&M](int r, int c) -> cplx& { return M.k(r, c); };
+    auto Z = [&M](int r, int c) -> cplx& { return M.z(r, c); };
     // Entries two and more below the diagonal of each block, from their mirrors above it, in tiles
     // whose reads and writes stay within a few cache lines; only copies, so any order gives the same.
     constexpr int tile = 32;
@@ -372,6 +460,33 @@ void EXTERIOR_MOM_MATRIX(int phi_order)
                     K(c + nb, r) = -K(r + nb, c);
                     K(c, r + nb) = -K(r, c + nb);
                 }
+}
+
+void EXTERIOR_MOM_JOINED_MATRIX(int phi_order)
+{
+    EXTERIOR_STATE& s = exterior_state();
+    const int nb = s.EXT_N_BASIS;
+    const int ld = 2 * nb;
+    if (nb < 1)
+        return;
+    s.EXT_MATRIX_K.grow(static_cast<std::size_t>(ld) * static_cast<std::size_t>(ld));
+    thread_local std::vector<cplx> band;
+    band.resize(12 * static_cast<std::size_t>(nb));
+    const JoinedKernels M{s.EXT_MATRIX_K.data(), band.data(), nb, static_cast<std::size_t>(ld)};
+    fill_kernels(s, phi_order, M);
+    cplx* A = M.A;
+    const auto at = [ld](int r, int c) { return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld; };
+    // The bands: the differences first, into the potential kernel's slots, then to the mirrored
+    // places (a band's mirror is a band's), so that no difference reads an entry already moved.
+    const auto for_band = [nb](auto&& visit) {
+        for (int br = 0; br < 2; ++br)
+            for (int bc = 0; bc < 2; ++bc)
+                for (int c = 0; c < nb; ++c)
+                    for (int r = std::max(c - 1, 0); r <= std::min(c + 1, nb - 1); ++r)
+                        visit(r + br * nb, c + bc * nb);
+    };
+    for_band([&](int r, int c) { band[M.band_at(r, c)] = A[at(r, c)] - band[M.band_at(r, c)]; });
+    for_band([&](int r, int c) { A[at(c, r)] = band[M.band_at(r, c)]; });
 }
 
 }  // namespace zoral

@@ -39,9 +39,11 @@ struct EXTERIOR_STATE {
 
     // Grow-only work arrays, filled per frequency; capacities count elements.
     int EXT_CAP_NODES = 0, EXT_CAP_ENDS = 0, EXT_CAP_MATRIX = 0, EXT_CAP_HALF = 0, EXT_CAP_PIECES = 0;
-    std::vector<double> EXT_KRHO, EXT_KZ;        // nodes, k-units
-    std::vector<double> EXT_RHO_WL, EXT_Z_WL;    // element end nodes 3, 5, ..., in wavelengths
-    WorkArray<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;  // 2N x 2N, column-major, undefined until filled
+    std::vector<double> EXT_KRHO, EXT_KZ;      // nodes, k-units
+    std::vector<double> EXT_RHO_WL, EXT_Z_WL;  // element end nodes 3, 5, ..., in wavelengths
+    // 2N x 2N, column-major, undefined until filled. The analysis uses EXT_MATRIX_K alone (the
+    // joined matrix and then its factors); EXT_MATRIX_Z is grown only by EXTERIOR_MOM_MATRIX.
+    WorkArray<cplx> EXT_MATRIX_K, EXT_MATRIX_Z;
     std::vector<double> EXT_KRHO_MID, EXT_KZ_MID, EXT_TAN_RHO, EXT_TAN_Z, EXT_KDL, EXT_SELF_COEF;
     std::vector<double> EXT_BASIS_INT, EXT_BASIS_STEP;  // 4 pieces per rooftop
 
@@ -110,12 +112,17 @@ void EXTERIOR_MOM_GEOMETRY(const COR_HORN_MM_RUN& run, double k);
 // Without memory for them the fill chooses pair by pair.
 void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run);
 
-// Zeroes and fills EXT_MATRIX_Z (potential kernel) and EXT_MATRIX_K (gradient kernel with its
-// Gram correction) for the current geometry. Row = expansion rooftop, column = testing rooftop.
-// The kernel integrals are spread over the OpenMP team; the result does not depend on it.
-// phi_order 0 lets each pair's distance choose its azimuthal rule (exterior_phi_order); a
-// positive order takes that rule for every pair.
+// Fills EXT_MATRIX_Z (potential kernel) and EXT_MATRIX_K (gradient kernel with its Gram
+// correction) for the current geometry, growing either when it is too short (std::bad_alloc when
+// that fails). Row = expansion rooftop, column = testing rooftop. The kernel integrals are spread
+// over the OpenMP team; the result does not depend on it. phi_order 0 lets each pair's distance
+// choose its azimuthal rule (exterior_phi_order); a positive order takes that rule for every pair.
 void EXTERIOR_MOM_MATRIX(int phi_order = 0);
+// The same fill into EXT_MATRIX_K alone, which then holds the joined moment matrix (K - Z)^T
+// (rows = testing, columns = expansion rooftop): the same numbers, to the last bit, as that
+// difference of EXTERIOR_MOM_MATRIX's two, in one matrix instead of two. EXT_MATRIX_Z is left as
+// it is.
+void EXTERIOR_MOM_JOINED_MATRIX(int phi_order = 0);
 
 // The six azimuthal integrals of one half-element pair over 0 < phi < pi, with
 // R(phi)^2 = d2 + 4 sin^2(phi/2) rr (k-units; rr = rho_m rho_n), G = j e^{-jR}/R and
@@ -177,9 +184,9 @@ using ExteriorSolutionWorkScope = ThreadState<ExteriorSolutionWork>::Scope;
 
 // The half of EXTERIOR_MOM that does not need the interior: the moment matrix at wavenumber k,
 // its factorisation and the outside's admittance seen from the aperture rooftops, left in the
-// calling thread's exterior state and solution work (EXT_MATRIX_K and EXT_MATRIX_Z then hold the
-// joined matrix and its factors, no longer the two kernels; the join reads the matrix again with
-// the solutions kept in the work). It reads the run record's exterior nodes and mode counts,
+// calling thread's exterior state and solution work (EXT_MATRIX_K then holds the joined matrix's
+// LU factors, with which the join multiplies by the matrix again; the solutions are kept in the
+// work). It reads the run record's exterior nodes and mode counts,
 // writes neither the run record nor the core, and reports nothing, so it may run on another thread
 // beside SCAT_MATRIX of the same frequency. "" or the failure text.
 std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HORN_EXTERIOR_MESH& mesh);

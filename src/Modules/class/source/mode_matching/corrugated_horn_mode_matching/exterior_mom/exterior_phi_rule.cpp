@@ -5,6 +5,7 @@
 // of Gauss-Legendre rules for analytic integrands: L. N. Trefethen, "Is Gauss quadrature better
 // than Clenshaw-Curtis?", SIAM Review 50 (2008) 67-87, theorem 4.5.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -259,15 +260,26 @@ namespace {
 
 // The index in kPhiOrders of the smallest rule of at least `wanted` points; the smallest for a
 // NaN, the full rule beyond the others.
+// The orders are whole numbers, so the first of at least `wanted` is the first of at least
+// ceil(wanted): looked up by that, a step the fill takes for every pair.
 int phi_rule_index(double wanted)
 {
     constexpr int full = static_cast<int>(std::size(kPhiOrders)) - 1;
+    constexpr int largest = kPhiOrders[full - 1];
+    static constexpr auto by_order = [] {
+        std::array<signed char, largest + 1> t{};
+        for (int w = 0, i = 0; w <= largest; ++w) {
+            while (kPhiOrders[i] < w)
+                ++i;
+            t[static_cast<std::size_t>(w)] = static_cast<signed char>(i);
+        }
+        return t;
+    }();
     if (!(wanted > kPhiOrders[0]))
         return 0;
-    for (int i = 1; i < full; ++i)
-        if (kPhiOrders[i] >= wanted)
-            return i;
-    return full;
+    if (!(wanted <= largest))
+        return full;
+    return by_order[static_cast<std::size_t>(std::ceil(wanted))];
 }
 
 // e^{-jR} turns by R(pi) - R(0) radians over the interval.

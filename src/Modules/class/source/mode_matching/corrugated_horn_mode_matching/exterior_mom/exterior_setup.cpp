@@ -46,8 +46,9 @@ bool grow_group(int& capacity, int needed, std::initializer_list<std::vector<T>*
     }
 }
 
-// The moment matrices: grown like the other groups, but not zero-filled, since every frequency
-// clears and fills what it uses.
+// The moment matrix: grown like the other groups, but not zero-filled, since every frequency
+// writes all of it. The analysis holds one (the joined matrix, then its factors): the potential
+// kernel's own matrix is let go here and made only by the fill that is asked for both kernels.
 bool grow_matrices(int& capacity, int needed, WorkArray<cplx>& k, WorkArray<cplx>& z)
 {
     if (capacity >= needed)
@@ -57,11 +58,9 @@ bool grow_matrices(int& capacity, int needed, WorkArray<cplx>& k, WorkArray<cplx
         z.clear();
         capacity = needed;
         k.grow(static_cast<std::size_t>(needed > 0 ? needed : 0));
-        z.grow(static_cast<std::size_t>(needed > 0 ? needed : 0));
         return true;
     } catch (const std::bad_alloc&) {
         k.clear();
-        z.clear();
         capacity = 0;
         return false;
     }

@@ -15,12 +15,14 @@
 namespace zoral {
 
 // Grow-only work of one frequency: the matrices and vectors of the joined solution. r holds the
-// right-hand sides and then their solutions with the halves exchanged (Y), kept for the join.
+// right-hand sides and then their solutions with the halves exchanged (Y), kept for the join;
+// aperture_rows the moment matrix's rows of the aperture rooftops (t rows, then phi rows), taken
+// before the matrix is factorised in place.
 struct ExteriorSolutionWork {
-    WorkArray<cplx> r;
+    WorkArray<cplx> r, aperture_rows;
     std::vector<cplx> y_ext, gamma, h, u, p, a_ap, vec;
     std::vector<double> off, mult, diag;
-    std::vector<la::Int> pivots;
+    std::vector<la::Int> pivots, z_pivots;  // z_pivots: the moment matrix's, kept for the join
     std::vector<cplx> inverse_work;
 };
 
@@ -86,44 +88,35 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
     ExteriorSolutionWork& wk = exterior_solution_work();
     const std::size_t zz = static_cast<std::size_t>(n2) * n2, rq = static_cast<std::size_t>(n2) * 2 * q;
     const std::size_t qq = static_cast<std::size_t>(2 * q) * 2 * q;
-    // The moment matrices' own storage takes Z and then, beside it, its factors: two matrices of
-    // the order 2N per thread instead of four keep a sweep's threads within the shared cache.
-    if (st.EXT_MATRIX_K.size() < zz || st.EXT_MATRIX_Z.size() < zz)
+    // One matrix of the order 2N per thread: the joined matrix is filled into it and factorised in
+    // place, which keeps a sweep's threads within the shared cache and leaves fewer pages to touch.
+    if (st.EXT_MATRIX_K.size() < zz)
         return kNotSetUp;
     cplx* z = st.EXT_MATRIX_K.data();
-    cplx* zlu = st.EXT_MATRIX_Z.data();
-    cplx *R, *yext;
+    cplx *R, *yext, *ap;
     double *off, *mult, *diag;
     try {
         R = sized(wk.r, rq);
+        ap = sized(wk.aperture_rows, rq);
         yext = sized(wk.y_ext, qq);
         off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
         mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
         diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
-        sized(wk.pivots, static_cast<std::size_t>(n2));
+        sized(wk.z_pivots, static_cast<std::size_t>(n2));
     } catch (const std::bad_alloc&) {
         return "Insufficient memory";
     }
 
     EXTERIOR_MOM_RULE_TABLES(run);
     EXTERIOR_MOM_GEOMETRY(run, k);
-    EXTERIOR_MOM_MATRIX();
-
-    // Z = (K - Z_fill)^T: rows = testing, columns = expansion rooftop, into both matrices (one
-    // kept unfactorised for the products with Y). One pass over mirrored pairs of tiles: each
-    // entry and its mirror are read from both kernels and written to both, so that the reads as
-    // well as the writes stay within a few cache lines and each matrix is read and written once.
-    constexpr int tile = 32;
-    const auto at = [n2](int i, int j) { return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n2; };
-    for (int j0 = 0; j0 < n2; j0 += tile)
-        for (int i0 = j0; i0 < n2; i0 += tile)
-            for (int j = j0; j < std::min(j0 + tile, n2); ++j)
-                for (int i = std::max(i0, j); i < std::min(i0 + tile, n2); ++i) {
-                    const std::size_t ij = at(i, j), ji = at(j, i);
-                    const cplx lower = z[ij] - zlu[ij], upper = z[ji] - zlu[ji];
-                    z[ij] = zlu[ij] = upper;
-                    z[ji] = zlu[ji] = lower;
-                }
+    EXTERIOR_MOM_JOINED_MATRIX();
+    // The aperture rooftops' rows, kept for Y_ext after the factorisation has overwritten them.
+    for (int j = 0; j < n2; ++j) {
+        const cplx* col = z + static_cast<std::size_t>(j) * n2;
+        cplx* out = ap + static_cast<std::size_t>(j) * 2 * q;
+        std::copy_n(col, q, out);
+        std::copy_n(col + nb, q, out + q);
+    }
 
     // Right-hand sides: the aperture rows of the Gram matrix, including the coupling of the last
     // aperture rooftop with the rim rooftop (row q + 1, when the outline has one).
@@ -142,21 +135,21 @@ std::string EXTERIOR_MOM_PREPARE(const COR_HORN_MM_RUN& run, double k, const HOR
             put(j - 1, pi * off[j - 1]);
     }
 
-    std::vector<la::Int>& piv = wk.pivots;
+    std::vector<la::Int>& piv = wk.z_pivots;
     piv.resize(static_cast<std::size_t>(n2));
     // R is zero but for the aperture rows: the phi columns' forward substitution starts halfway.
-    if (la::lu_factor({zlu, n2, n2, n2}, piv) != 0 ||
-        la::lu_solve_sparse({zlu, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
+    if (la::lu_factor({z, n2, n2, n2}, piv) != 0 || la::lu_solve_sparse({z, n2, n2, n2}, piv, {R, n2, 2 * q, n2}) != 0)
         return kSolveFailure;
     // Y = X with its t and phi halves exchanged. Of W = Z Y only the aperture rows are needed
-    // here (Y_ext), and the join needs W e alone, which it forms as Z (Y e): thin products in
-    // place of the whole of W, a product of the outside's order squared by the aperture's.
+    // here (Y_ext), and the join needs W e alone, which it forms as Z (Y e) with Z's factors: thin
+    // products in place of the whole of W, a product of the outside's order squared by the
+    // aperture's.
     for (int j = 0; j < 2 * q; ++j) {
         cplx* col = R + static_cast<std::size_t>(j) * n2;
         std::swap_ranges(col, col + nb, col + nb);
     }
-    la::gemm(la::Op::none, la::Op::none, 1.0, {z, q, n2, n2}, {R, n2, 2 * q, n2}, 0.0, {yext, q, 2 * q, 2 * q});
-    la::gemm(la::Op::none, la::Op::none, 1.0, {z + nb, q, n2, n2}, {R, n2, 2 * q, n2}, 0.0,
+    la::gemm(la::Op::none, la::Op::none, 1.0, {ap, q, n2, 2 * q}, {R, n2, 2 * q, n2}, 0.0, {yext, q, 2 * q, 2 * q});
+    la::gemm(la::Op::none, la::Op::none, 1.0, {ap + q, q, n2, 2 * q}, {R, n2, 2 * q, n2}, 0.0,
              {yext + q, q, 2 * q, 2 * q});
     return {};
 }
@@ -209,8 +202,8 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
         U = sized(wk.u, gq);
         Pm = sized(wk.p, gq);
         aap = sized(wk.a_ap, qq);
-        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x, y (2N each)
-        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 6 * nb));
+        // a_inc, h_inc, w, a_back, v (2g each), b, e (2q each), r (2 n_in), f, x (2N each)
+        vec = sized(wk.vec, static_cast<std::size_t>(10 * g + 4 * q + 2 * n_in + 4 * nb));
         off = sized(wk.off, static_cast<std::size_t>(std::max(nb, c1)));
         mult = sized(wk.mult, static_cast<std::size_t>(std::max(nb, c1)));
         diag = sized(wk.diag, static_cast<std::size_t>(std::max(nb, c1)));
@@ -228,7 +221,6 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
     cplx* r = e + 2 * q;
     cplx* fv = r + 2 * n_in;
     cplx* xv = fv + n2;
-    cplx* yv = xv + n2;
     const std::string solve_failure = kSolveFailure;
     std::vector<la::Int>& piv = wk.pivots;
 
@@ -303,9 +295,10 @@ void EXTERIOR_MOM_JOIN(int object, COR_HORN_MM_RUN& run, int ifreq, double k, co
         return mm_fail(status, routine, "Breaked by user", object);
 
     // Currents: the magnetic one on the aperture, the electric one on every rooftop.
-    // f = W e = Z (Y e), with the unfactorised Z the preparation left beside its factors.
-    la::gemv(la::Op::none, 1.0, {Y, n2, 2 * q, n2}, e, 1, 0.0, yv, 1);
-    la::gemv(la::Op::none, 1.0, {st.EXT_MATRIX_K.data(), n2, n2, n2}, yv, 1, 0.0, fv, 1);
+    // f = W e = Z (Y e), with the factors of Z the preparation left (and their pivots, which the
+    // factorisations of this join have not overwritten: those went to a copy, below).
+    la::gemv(la::Op::none, 1.0, {Y, n2, 2 * q, n2}, e, 1, 0.0, fv, 1);
+    la::lu_multiply({st.EXT_MATRIX_K.data(), n2, n2, n2}, wk.z_pivots, fv);
     cplx* ca = run.ext_current_a.column(f);
     cplx* cb = run.ext_current_b.column(f);
     std::fill_n(ca, n2, cplx{});
