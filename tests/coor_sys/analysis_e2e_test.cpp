@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ RunResult run(const std::string& test, const std::string& objects, const std::st
     return {r.out, r.screen, dir.read("new.kob")};
 }
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 const char* kObjects =
     "b coor_sys (origin : struct(x : 0 m, y : 0 m, z : 2 m), x_axis : struct(x : 0, y : 1, z : 0),"
@@ -38,9 +39,9 @@ const char* kObjects =
 TEST(AnalysisCoorSys, ChainOfBasesQueriedAndRebased)
 {
     const RunResult r = run("chain", kObjects,
-                      "command object a get_coor_sys ()\n"
-                      "command object a coor_sys_change_base ()\n"
-                      "files write all new.kob\n");
+                            "command object a get_coor_sys ()\n"
+                            "command object a coor_sys_change_base ()\n"
+                            "files write all new.kob\n");
     EXPECT_TRUE(has(r.out, " Origin :   0.100000E+04 mm    0.000000E+00 mm    0.000000E+00 mm")) << r.out;
     EXPECT_TRUE(has(r.out, " X_axis :     2.000000    0.000000    0.000000")) << r.out;
     // a's origin (1 m, 0, 0) in b, b at (0, 0, 2) m with x along global y: globally (0, 1, 2) m.
@@ -81,18 +82,19 @@ TEST(AnalysisCoorSys, BasesThatLoopAreReportedNotWalkedForEver)
 TEST(AnalysisFrequency, RangesAndListsEchoed)
 {
     const RunResult r = run("frequency", kObjects, "");
-    for (const char* line : {" The frequency loop is defined by:", "   Start frequency: 10 GHz",
-                             "   End   frequency: 20 GHz", "   Number of frequencies: 11",
-                             " Frequency No.    1  :   0.120000E+02 GHz", " Frequency No.    2  :   0.100000E+02 GHz",
-                             " Frequency No.    3  :   0.120000E+02 GHz"})
+    for (const char* line :
+         {" The frequency loop is defined by:", "   Start frequency: 10 GHz", "   End   frequency: 20 GHz",
+          "   Number of frequencies: 11", " Frequency No.    1  :   0.120000E+02 GHz",
+          " Frequency No.    2  :   0.100000E+02 GHz", " Frequency No.    3  :   0.120000E+02 GHz"})
         EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
 }
 
 TEST(AnalysisHornProfile, EchoAndReshape)
 {
-    const RunResult r = run("profile", kObjects,
-                      "command object sp reshape_spline_profile ( fit_to_profile : ref(lp), number_of_points : 5)\n"
-                      "files write all new.kob\n");
+    const RunResult r =
+        run("profile", kObjects,
+            "command object sp reshape_spline_profile ( fit_to_profile : ref(lp), number_of_points : 5)\n"
+            "files write all new.kob\n");
     EXPECT_TRUE(has(r.out, " Input radius        :    10.0000     mm")) << r.out;
     EXPECT_TRUE(has(r.out, "  and in SI units    :   0.100000E-01 meter")) << r.out;
     EXPECT_TRUE(has(r.out, " Length               :    200.000     mm")) << r.out;
@@ -113,9 +115,9 @@ TEST(AnalysisHornProfile, EchoAndReshape)
 TEST(AnalysisHornProfile, BadParametersGiveTheirTexts)
 {
     const RunResult r = run("sinusoidal",
-                      "s sinusoidal_profile (input_radius : 10 mm, output_radius : 50 mm, length : 200 mm,"
-                      " exponent : 0)\n",
-                      "");
+                            "s sinusoidal_profile (input_radius : 10 mm, output_radius : 50 mm, length : 200 mm,"
+                            " exponent : 0)\n",
+                            "");
     EXPECT_TRUE(has(r.screen, "The exponent in a sinusoidal profile must be larger than zero")) << r.screen;
 }
 

@@ -5,12 +5,13 @@
 #include "base/report/kav_lsi.h"
 #include "class/coor_sys/coor_sys.h"
 #include "module_harness.h"
+#include "text_checks.h"
 
 namespace {
 
 using zoral::test::ModuleHarness;
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 TEST(CoorSysModule, SetEchoesNormalisesAndResolvesAChain)
 {

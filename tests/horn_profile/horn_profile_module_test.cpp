@@ -10,12 +10,13 @@
 #include "framework/attributes/getters.h"
 #include "framework/object_manager/object_manager.h"
 #include "module_harness.h"
+#include "text_checks.h"
 
 namespace {
 
 using zoral::test::ModuleHarness;
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 void put_lengths(ModuleHarness& h, const std::string& name, double ai_mm, double ao_mm, double l_mm)
 {
@@ -147,7 +148,8 @@ TEST(HornProfileModule, SplineIsRebuiltOnlyWhenChanged)
     double z = 0.07, r = 0.0;
     int status = 0;
     zoral::lsi().fatal_state = false;
-    h.capture([&] { zoral::HORN_PROFILE_CALC(n, zoral::Strided<const double>(&z), zoral::Strided<double>(&r), 1, status); });
+    h.capture(
+        [&] { zoral::HORN_PROFILE_CALC(n, zoral::Strided<const double>(&z), zoral::Strided<double>(&r), 1, status); });
     EXPECT_EQ(status, 1);
     const std::string reports = h.reports();
     EXPECT_TRUE(has(reports, "The spline profile has zero or negative radius.")) << reports;

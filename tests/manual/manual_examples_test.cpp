@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ std::vector<std::string> example_names()
     return names;
 }
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 class ManualExample : public ::testing::TestWithParam<std::string> {};
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 std::string example(const std::string& name)
 {

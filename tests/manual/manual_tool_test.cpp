@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace {
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 // A family of two classes and a function, with every kind of attribute the tables describe.
 const char* kDefinitions =

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace optim_test {
 
@@ -27,6 +28,6 @@ inline RunOutput run_commands(const zoral_test::ScratchDir& dir, const std::stri
     return {r.exit_status, r.out, dir.read("t.out")};
 }
 
-inline bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 }  // namespace optim_test

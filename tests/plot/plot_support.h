@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "text_checks.h"
 
 namespace plot_test {
 
@@ -31,7 +32,7 @@ inline CommandRun run_commands(const zoral_test::ScratchDir& dir, const std::str
     return {r.exit_status, r.out, dir.read("t.out")};
 }
 
-inline bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 // A 60 mm copper guide of 11 mm radius with a thin outer wall: a combined horn h.
 inline const std::string kGuideHorn =

@@ -13,6 +13,7 @@
 #include "gui_peer.h"
 
 #include "base/strings/vstr.h"
+#include "text_checks.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ long count_lines(const std::vector<std::string>& all, const std::string& line)
     return std::count(all.begin(), all.end(), line);
 }
 
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using zoral_test::has;
 
 // The GUI's end of the channel on a fresh program in dir, its start-up exchange done.
 struct Gui {

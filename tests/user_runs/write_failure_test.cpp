@@ -11,6 +11,7 @@
 
 #include "analysis_run.h"
 #include "gui_peer.h"
+#include "text_checks.h"
 
 using namespace zoral_test;
 namespace fs = std::filesystem;
@@ -76,7 +77,7 @@ WriteRun run(const ScratchDir& dir, const std::string& commands, long long limit
     return {r.exit_status, r.out};
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using zoral_test::has;
 
 // Leftover temporaries beside the targets.
 int hidden_files(const ScratchDir& dir)

@@ -24,7 +24,7 @@
 #include "TabStates.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
-#include "app_example_fixture.h"
+#include "app/app_example_fixture.h"
 #include "gui_test_support.h"
 #include "result3d_support.h"
 
