@@ -97,7 +97,7 @@ protected:
 TEST_F(PlotFromFile, UnsavedProjectGetsTheMessageAndNoFileDialog)
 {
     // An unsaved project's data folder is the working folder.
-    tree.setProjectDirectory(QDir());
+    tree.setup()->setProjectDirectory(QDir());
     answer = received.filePath("rl.edi");
     for (const Entry& e : kEntries) {
         SCOPED_TRACE(e.slot);
@@ -117,7 +117,7 @@ TEST_F(PlotFromFile, UnsavedProjectGetsTheMessageAndNoFileDialog)
 
 TEST_F(PlotFromFile, ChosenFileOpensUnderItsNameRelativeToTheDataFolder)
 {
-    tree.setProjectDirectory(data);
+    tree.setup()->setProjectDirectory(data);
     for (const Entry& e : kEntries) {
         SCOPED_TRACE(e.slot);
         asked.clear();
@@ -144,7 +144,7 @@ TEST_F(PlotFromFile, ChosenFileOpensUnderItsNameRelativeToTheDataFolder)
 
 TEST_F(PlotFromFile, CancelledOrVanishedChoiceOpensNothing)
 {
-    tree.setProjectDirectory(data);
+    tree.setup()->setProjectDirectory(data);
     QSettings().setValue("MainWindow/CurrentPath", "/somewhere/else");
     for (const QString& choice : {QString(), received.filePath("gone.edi")})
         for (const Entry& e : kEntries) {
@@ -163,8 +163,8 @@ TEST_F(PlotFromFile, FilesPlotWithoutTheRunNamesOfAnEarlierTreePlot)
     writeResultFiles(QDir(data.filePath("A/s1")));
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(QString(kDocument)));
-    tree.setProjectDirectory(data);
-    tree.setDocument(doc);
+    tree.setup()->setProjectDirectory(data);
+    tree.setup()->setDocument(doc);
     // First the run's own return loss through the tree: its plots carry "A - s1 - ".
     const QModelIndex sub = tree.model()->index(0, 0, tree.model()->index(0, 0));
     const QModelIndex returnLoss = tree.model()->index(0, 0, sub);
