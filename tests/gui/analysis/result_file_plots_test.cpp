@@ -9,6 +9,7 @@
 #include "DomModel.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
+#include "HornProject.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotSetupLists.h"
@@ -20,6 +21,7 @@
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
@@ -236,4 +238,42 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     EXPECT_EQ(shown->fileName(), "../received/cut.edi");
     shown->reject();
+}
+
+// The results tree shows the set-up of the project that is open: the runs registered with the
+// project appear in it, and File > New leaves it on the new, empty project's set-up.
+TEST(ResultsTreeOfTheProject, TreeFollowsTheOpenProjectsSetUp)
+{
+    QSettings().clear();
+    QSettings().setValue(zoral::app::key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    gui_test::userMessages().clear();
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+
+    zoral::app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    ASSERT_TRUE(gui.project());
+    AnalysisManager* tree = gui.resultsTree();
+    ProjectSetup* setup = gui.project()->setup();
+    EXPECT_EQ(tree->setup(), setup);
+    EXPECT_EQ(tree->model(), setup->domModel());
+    const int rows = tree->model()->rowCount();
+    setup->addAnalysis(setup->uniqueName("Analysis_0001"));
+    EXPECT_EQ(tree->model()->rowCount(), rows + 1);
+    // The project's document is the one the shell saves.
+    EXPECT_EQ(gui.setupDocument().toString(), setup->document().toString());
+
+    const std::weak_ptr<zoral::app::HornProject> old = gui.project();
+    app_test::ModalCloser closer;  // New offers the start dialog
+    QAction* fileNew = gui.mainWindow()->findChild<QAction*>("actionNew");
+    ASSERT_TRUE(fileNew);
+    fileNew->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(old.expired());
+    ASSERT_TRUE(gui.project());
+    EXPECT_EQ(tree->setup(), gui.project()->setup());
+    EXPECT_EQ(tree->model(), gui.project()->setup()->domModel());
+    EXPECT_EQ(tree->model()->rowCount(), 0);
 }
