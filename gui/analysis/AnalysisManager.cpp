@@ -48,7 +48,13 @@ void AnalysisManager::setSetup(ProjectSetup* setup)
     m_setup = setup;
     ProjectSetup* shown = this->setup();
     m_setupLinks << connect(shown, &ProjectSetup::modelReplaced, this, &AnalysisManager::showModel)
-                 << connect(shown, &ProjectSetup::resultsAdded, this, &AnalysisManager::refreshAndExpand)
+                 << connect(shown, &ProjectSetup::resultsAdded, this,
+                            [this] {
+                                // the model is refreshed already: the first run is opened
+                                const QModelIndex first = model() ? model()->index(0, 0) : QModelIndex();
+                                if (first.isValid())
+                                    expand(first);
+                            })
                  << connect(shown, &ProjectSetup::saveProject, this, &AnalysisManager::saveProject)
                  << connect(shown, &ProjectSetup::analysisCountChanged, this, &AnalysisManager::analysisCountChanged);
     showModel(shown->domModel());

@@ -71,8 +71,8 @@ void ZoralGUI::attachAnalysisPages()
     // The tree shows the project's set-up, which works on the set-up document itself (a shared DOM),
     // so saving writes what it shows.
     analysis::ProjectSetup* setup = m_project ? m_project->setup() : m_results->setup();
-    setup->setDocument(m_setup);
     m_results->setSetup(setup);
+    setup->setDocument(m_setup);
     const QString file = m_project ? m_project->fileName() : QString();
     const QDir dataFolder(file.isEmpty() || file == kUntitled ? QString() : dataFolderOf(file));
     setup->setProjectDirectory(dataFolder);
