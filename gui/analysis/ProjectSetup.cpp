@@ -525,11 +525,12 @@ QString ProjectSetup::outermostAttribute(const QDomElement& element, const QStri
 SetupRow ProjectSetup::row(const QModelIndex& index)
 {
     SetupRow r;
-    const QDomElement e = DomModel::nodeFromIndex(index).toElement();
-    const QDomElement parent = e.parentNode().toElement();
-    r.valid = !e.isNull();
-    r.kind = e.tagName();
-    r.parentKind = e.parentNode().nodeName();
+    const QDomNode node = DomModel::nodeFromIndex(index);
+    const QDomElement e = node.toElement();
+    const QDomElement parent = node.parentNode().toElement();
+    r.valid = !node.isNull();
+    r.kind = node.nodeName();
+    r.parentKind = node.parentNode().nodeName();
     r.hasName = e.hasAttribute("name");
     r.name = e.attribute("name");
     r.path = e.attribute("path");

@@ -16,11 +16,11 @@
 
 namespace zoral::analysis {
 
-// What the views need of one row of the set-up document, read out once. The *Or fields keep the
+// What the views need of one row of the set-up document, read out once. The *Or functions keep the
 // fallback names the actions have always used when a row names no run.
 struct SetupRow {
     bool valid = false;
-    QString kind, parentKind;  // the element's and its parent's tag names
+    QString kind, parentKind;  // the node's and its parent's names (tag names of elements)
     QString name, path, svg, f;
     bool hasName = false;
     int i = 0;  // the "i" of a "frequency" row

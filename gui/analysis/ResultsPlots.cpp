@@ -10,11 +10,11 @@
 #include "OptimisationSummary.h"
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
+#include "ResultRecords.h"
 #include "ResultSelection.h"
 #include "SummaryPlot.h"
 #include "UserMessage.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -67,15 +67,14 @@ void ResultsPlots::plotSelected(const PlotSetupList& setup, const QList<QMap<QSt
             continue;  // not the classes this plot expects
         QPair<QString, QString> typeTitle{"NotSpecified", ""};
         QMap<int, AxisSetup> axes;
-        QList<QDomElement> curves;
+        CurveRecords curves;
         for (const QMap<QString, int>& preset : presets)
             for (const auto& curve : m_selection->configure(preset, names, amplitude, phase, axes, typeTitle))
-                curves << curve->toXml(true, nullptr);
+                curves.add(*curve);
         const QString prefix = run + " - " + (row.sub.isEmpty() ? QString() : row.sub + " - ");
         if (!typeTitle.second.contains(prefix))
             typeTitle.second.prepend(prefix);
-        PlotSetup plot{typeTitle.first, typeTitle.second, axes};
-        handler->plotCurves(&plot, curves, window, true);
+        curves.plot(*handler, PlotSetup{typeTitle.first, typeTitle.second, axes}, window, true);
     }
 }
 
@@ -131,7 +130,7 @@ void ResultsPlots::plotSelectedCombinations(const PlotSetupList& setup, QStringL
     for (const QString& name : files.first().names)
         if (!name.isEmpty())
             prefix += name + " - ";
-    QList<QDomElement> curves;
+    CurveRecords curves;
     QMap<int, AxisSetup> axes;
     QPair<QString, QString> typeTitle{"NotSpecified", ""};
     for (auto it = files.begin(); it != files.end(); ++it) {
@@ -162,13 +161,12 @@ void ResultsPlots::plotSelectedCombinations(const PlotSetupList& setup, QStringL
                 }
             }
             for (const auto& curve : made)
-                curves << curve->toXml(true, nullptr);
+                curves.add(*curve);
         }
     }
     if (!prefix.isEmpty() && !typeTitle.second.contains(prefix))
         typeTitle.second.prepend(prefix);
-    PlotSetup plot{typeTitle.first, typeTitle.second, axes};
-    handler->plotCurves(&plot, curves, window, true);
+    curves.plot(*handler, PlotSetup{typeTitle.first, typeTitle.second, axes}, window, true);
 }
 
 void ResultsPlots::specifyPlot(const PlotSetupList& setup, bool fieldCut, bool amplitude, bool phase)
@@ -265,17 +263,13 @@ void ResultsPlots::showIterationPlots()
                                    QObject::tr("The iteration data file could not be found.\n\nExpected: ") + path);
             continue;
         }
-        // The iteration file is the plot windows' own XML, read as they read it.
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()) || !viewer)
+        if (!viewer)
             continue;
-        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (e.tagName() != "SummaryPlot")
-                continue;
+        readSummaryPlots(path, [viewer] {
             auto* plot = new SummaryPlot(viewer);
-            plot->fromXml(e);
             viewer->addPlotWindow(plot, PlotViewer::PlotWindow);
-        }
+            return plot;
+        });
     }
 }
 
@@ -354,13 +348,12 @@ void ResultsPlots::plotApertureModalSpectra()
             rest.parameters()["HornModes"] = {count, modes.length - count};
             if (!typeTitle.second.contains(prefix))
                 typeTitle.second.prepend(prefix);
-            QList<QDomElement> curves;
+            CurveRecords curves;
             if (count != 0)
-                curves << propagating.toXml(true, nullptr);
+                curves.add(propagating);
             if (modes.length - count != 0)
-                curves << rest.toXml(true, nullptr);
-            PlotSetup plot{typeTitle.first, typeTitle.second, axes};
-            handler->plotCurves(&plot, curves, nullptr, false);
+                curves.add(rest);
+            curves.plot(*handler, PlotSetup{typeTitle.first, typeTitle.second, axes}, nullptr, false);
         };
         plotSpectrum(*spectrumTE, propagatingTE, typeTitleTE);
         plotSpectrum(*spectrumTM, propagatingTM, typeTitleTM);

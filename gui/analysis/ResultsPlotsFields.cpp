@@ -14,6 +14,7 @@
 #include "PlotHandler.h"
 #include "PlotSpectrogram.h"
 #include "ProgressReport.h"
+#include "ResultRecords.h"
 #include "RunFolders.h"
 #include "TError.h"
 #include "UserMessage.h"
@@ -21,7 +22,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QDomDocument>
 #include <QMdiSubWindow>
 
 namespace zoral::analysis {
@@ -254,10 +254,7 @@ void ResultsPlots::uvGridSpectrogramSelected(bool phase)
                     selector->createSpectrogram({{"Frequency", frequency}, {components, component}}, names, phase);
                 if (!item)
                     continue;
-                // The element is copied out of the item's document before the item goes.
-                QDomDocument doc;
-                const QDomElement element = doc.importNode(item->toXml(true), true).toElement();
-                m_tree->m_plotHandler->plotSpectrograms({element}, nullptr);
+                plotSpectrogram(*m_tree->m_plotHandler, *item);
             }
     }
 }
