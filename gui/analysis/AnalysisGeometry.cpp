@@ -11,7 +11,8 @@ LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const Analysis
 {
     if (names.size() != 2)
         throw TError(QObject::tr("Internal error, failed to perform operation!"));
-    return LoadedGeometry::loadFromFile(dialogParent, tree.childPath(names[0], "Geometry"), prefix, std::move(proxy));
+    return LoadedGeometry::loadFromFile(dialogParent, tree.setup()->childPath(names[0], "Geometry"), prefix,
+                                        std::move(proxy));
 }
 
 }  // namespace zoral::analysis

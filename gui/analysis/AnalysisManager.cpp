@@ -1,26 +1,21 @@
-// AnalysisManager.cpp — the set-up document's runs and results, their registration after a run and
-// the deletion of runs.
+// AnalysisManager.cpp — the results tree: the view of the project set-up document, what the
+// selected rows are, their context menu from the entry table, clicks and double clicks.
 #include "AnalysisManager.h"
 
-#include "ResultSelection.h"
-
-#include "RunFolders.h"
+#include "CommentViewer.h"
+#include "ResultsActions.h"
+#include "ResultsPlots.h"
 #include "TError.h"
 #include "UserMessage.h"
 
-#include <QFile>
-
-#include <algorithm>
+#include <QAction>
+#include <QCursor>
+#include <QMouseEvent>
 
 namespace zoral::analysis {
 
-namespace {
-const QStringList kRunTags = {"Analysis", "Optimisation", "Tolerance"};
-}
-
-AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent)
+AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent), m_ownSetup(std::make_unique<ProjectSetup>())
 {
-    newDocument();
     setItemsExpandable(true);
     // A double click performs the row's default action instead.
     setExpandsOnDoubleClick(false);
@@ -29,493 +24,172 @@ AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent)
                    QMessageBox::StandardButton defaultButton) {
         return QMessageBox::question(this, title, text, buttons, defaultButton);
     };
-    createActions();
+    m_commentViewer = new CommentViewer(this);
+    m_actions = std::make_unique<ResultsActions>(this);
+    m_plots = std::make_unique<ResultsPlots>(this);
+    setSetup(nullptr);
 }
 
 AnalysisManager::~AnalysisManager()
 {
+    for (const QMetaObject::Connection& link : std::as_const(m_setupLinks))
+        disconnect(link);
     setModel(nullptr);
-    delete m_model;
+    m_actions.reset();  // its actions are children of the tree; the table object goes first
 }
 
-void AnalysisManager::installModel()
+ProjectSetup* AnalysisManager::setup() const { return m_setup ? m_setup.data() : m_ownSetup.get(); }
+
+void AnalysisManager::setSetup(ProjectSetup* setup)
 {
-    DomModel* old = m_model;
-    m_model = new DomModel(m_document);
-    setModel(m_model);
-    delete old;
+    for (const QMetaObject::Connection& link : std::as_const(m_setupLinks))
+        disconnect(link);
+    m_setupLinks.clear();
+    m_setup = setup;
+    ProjectSetup* shown = this->setup();
+    m_setupLinks << connect(shown, &ProjectSetup::modelReplaced, this, &AnalysisManager::showModel)
+                 << connect(shown, &ProjectSetup::resultsAdded, this,
+                            [this] {
+                                // the model is refreshed already: the first run is opened
+                                const QModelIndex first = model() ? model()->index(0, 0) : QModelIndex();
+                                if (first.isValid())
+                                    expand(first);
+                            })
+                 << connect(shown, &ProjectSetup::saveProject, this, &AnalysisManager::saveProject)
+                 << connect(shown, &ProjectSetup::analysisCountChanged, this, &AnalysisManager::analysisCountChanged);
+    showModel(shown->domModel());
 }
 
-void AnalysisManager::newDocument()
+void AnalysisManager::showModel(DomModel* model)
 {
-    m_document = QDomDocument("Project");
-    m_root = m_document.createElement("Project");
-    m_document.appendChild(m_root);
-    installModel();
-    emit analysisCountChanged();
-}
-
-void AnalysisManager::setDocument(QDomDocument document)
-{
-    m_document = document;
-    m_root = m_document.documentElement();
-    installModel();
-    // The saved plot windows ("AnalysisWindows") are reopened by the plot windows once they join the
-    // program; the element stays in the document meanwhile.
-    m_model->refresh();
-    emit analysisCountChanged();
-}
-
-void AnalysisManager::setProjectDirectory(const QDir& folder) { m_projectDir = folder; }
-
-QDir AnalysisManager::projectSubDir(const QString& name) const { return projectSubDir(QStringList{name}); }
-
-QDir AnalysisManager::projectSubDir(const QStringList& names) const
-{
-    // Like QDir::cd, a folder that is missing (or not a folder inside) leaves the walk where it is.
-    QDir dir = m_projectDir;
-    for (const QString& name : names) {
-        QDir next;
-        if (folderInside(dir, name, &next) && next.exists())
-            dir = next;
-    }
-    return dir;
-}
-
-QDomElement AnalysisManager::addRun(const QString& tag, const QString& name)
-{
-    QDir folder;
-    if (!folderInside(m_projectDir, name, &folder))
-        throw TError(QString("\"%1\" cannot name a run: a run name is one folder name inside the project "
-                             "data folder.")
-                         .arg(name));
-    m_projectDir.mkdir(name);  // an existing folder is reused
-    QDomElement run = m_document.createElement(tag);
-    run.setAttribute("name", name);
-    run.setAttribute("path", m_projectDir.relativeFilePath(folder.absolutePath()));
-    m_root.appendChild(run);
-    m_model->refresh();
-    return run;
-}
-
-void AnalysisManager::addAnalysis(const QString& name)
-{
-    addRun("Analysis", name);
-    emit analysisCountChanged();
-}
-
-void AnalysisManager::addOptimisation(const QString& name) { addRun("Optimisation", name); }
-
-void AnalysisManager::addTolerance(const QString& name) { addRun("Tolerance", name); }
-
-void AnalysisManager::addSubAnalysis(const QString& run, const QString& sub)
-{
-    QDomElement element = findElement(run);
-    QDir runDir, subDir;
-    if (!folderInside(m_projectDir, run, &runDir) || !folderInside(runDir, sub, &subDir))
-        throw TError(QString("\"%1\" cannot name a sub-analysis of run \"%2\": it must be one folder name "
-                             "inside the run folder.")
-                         .arg(sub, run));
-    runDir.mkdir(sub);
-    QDomElement e = m_document.createElement("SubAnalysis");
-    e.setAttribute("name", sub);
-    e.setAttribute("subpath", sub);
-    element.appendChild(e);
-    m_model->refresh();
-}
-
-namespace {
-// A name of the numbered form: "_" and four characters at its end ("Run_0012").
-bool numbered(const QString& name) { return name.size() > 5 && name.at(name.size() - 5) == '_'; }
-}  // namespace
-
-QString AnalysisManager::makeUniqueName(const QString& base, QStringList* used) const
-{
-    QStringList names;
-    for (const QString& tag : kRunTags) {
-        const QDomNodeList list = m_document.elementsByTagName(tag);
-        for (int i = 0; i < list.size(); ++i)
-            names << list.at(i).toElement().attribute("name");
-    }
-    names << m_projectDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    static const QStringList defaults = {"Analysis_0001", "Optimise_0001", "Tolerance_0001"};
-    if (!names.contains(base) && !defaults.contains(base))
-        return base;
-    const QString stem = numbered(base) ? base.left(base.size() - 5) : base;
-    int highest = 0;
-    for (const QString& name : names) {
-        if (!name.startsWith(stem))
-            continue;
-        const int number = numbered(name) ? name.right(4).toInt() : 0;  // 0 when not a number
-        highest = std::max(highest, number);
-    }
-    if (used)
-        *used = names;
-    return stem + "_" + QString("%1").arg(highest + 1, 4, 10, QChar('0'));
-}
-
-void AnalysisManager::setComment(const QString& run, const QString& text)
-{
-    try {
-        findElement(run).setAttribute("comment", text);
-    } catch (const TError&) {
-        // a run that is gone has no comment to keep
-    }
-}
-
-QString AnalysisManager::comment(const QString& run) const
-{
-    try {
-        return findElement(run).attribute("comment");
-    } catch (const TError&) {
-        return {};
-    }
-}
-
-void AnalysisManager::setToleranceStatistics(const QString& run, const QString& file)
-{
-    try {
-        findElement(run).setAttribute("tolerance_statistics", file);
-    } catch (const TError&) {
-        return;
-    }
-    refreshAndExpand();
-}
-
-QDomElement AnalysisManager::findElement(const QString& name) const
-{
-    for (const QString& tag : kRunTags)
-        for (QDomElement e = m_root.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
-            if (e.attribute("name") == name)
-                return e;
-    qDebug("Could not find the requested analysis ");
-    throw TError("No such analysis in project!");
-}
-
-QDomElement AnalysisManager::findElement(const QStringList& runPath) const
-{
-    const QDomElement run = findElement(runPath.value(0));
-    for (int i = 1; i < runPath.size(); ++i)
-        for (QDomElement s = run.firstChildElement("SubAnalysis"); !s.isNull(); s = s.nextSiblingElement("SubAnalysis"))
-            if (s.attribute("name") == runPath[i])
-                return s;
-    return run;
-}
-
-QString AnalysisManager::childPath(const QString& run, const QString& child) const
-{
-    try {
-        const QString path = findElement(run).firstChildElement(child).attribute("path");
-        return path.isEmpty() ? QString() : projectSubDir(run).filePath(path);
-    } catch (const TError&) {
-        return {};
-    }
-}
-
-QString AnalysisManager::cutPath(const QStringList& runPath)
-{
-    try {
-        const QDomElement owner = runPath.value(1).isEmpty() ? findElement(runPath.value(0)) : findElement(runPath);
-        const QDomElement cuts = owner.firstChildElement("Cuts");
-        if (cuts.isNull())
-            throw TError("Trying to retrieve path in a project without CUT!");
-        return cuts.attribute("path");
-    } catch (const TError& e) {
-        reportError(e.message, "/" + runPath.join("/"));
-        return {};
-    }
-}
-
-QStringList AnalysisManager::analysisNames() const
-{
-    QStringList names;
-    for (QDomElement e = m_root.firstChildElement("Analysis"); !e.isNull(); e = e.nextSiblingElement("Analysis"))
-        if (!e.attribute("name").isEmpty())
-            names << e.attribute("name");
-    return names;
-}
-
-QStringList AnalysisManager::subAnalysisNames(const QString& run) const
-{
-    QStringList names;
-    for (QDomElement e = m_root.firstChildElement("Analysis"); !e.isNull(); e = e.nextSiblingElement("Analysis"))
-        if (e.attribute("name") == run)
-            for (QDomElement s = e.firstChildElement("SubAnalysis"); !s.isNull();
-                 s = s.nextSiblingElement("SubAnalysis"))
-                if (!s.attribute("name").isEmpty())
-                    names << s.attribute("name");
-    return names;
-}
-
-QStringList AnalysisManager::analysisAndOptimisationNames() const
-{
-    QStringList names;
-    for (QDomElement e = m_root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if ((e.tagName() == "Analysis" || e.tagName() == "Optimisation") && !e.attribute("name").isEmpty())
-            names << e.attribute("name");
-    return names;
-}
-
-namespace {
-QDomElement enclosing(QDomElement e, const QStringList& tags)
-{
-    for (QDomNode n = e; !n.isNull(); n = n.parentNode())
-        if (n.isElement() && tags.contains(n.nodeName()))
-            return n.toElement();
-    return {};
-}
-}  // namespace
-
-QDomElement AnalysisManager::enclosingRun(const QDomElement& e) { return enclosing(e, kRunTags); }
-
-QDomElement AnalysisManager::enclosingSubAnalysis(const QDomElement& e) { return enclosing(e, {"SubAnalysis"}); }
-
-QFileInfo AnalysisManager::relativePath(const QFileInfo& file, const QDir& folder)
-{
-    QStringList from = folder.absolutePath().split('/');
-    QStringList to = file.absolutePath().split('/');
-    while (!from.isEmpty() && !to.isEmpty() && from.first() == to.first()) {
-        from.removeFirst();
-        to.removeFirst();
-    }
-    for (int i = 0; i < from.size(); ++i)
-        to.prepend("..");
-    QString text;
-    for (const QString& part : to)
-        text += part + "/";
-    return QFileInfo(text + file.fileName());
-}
-
-QString AnalysisManager::storedPath(const QStringList& runPath, const QString& file) const
-{
-    return relativePath(QFileInfo(file), projectSubDir(runPath.value(0))).filePath();
-}
-
-void AnalysisManager::reportError(const QString& text, const QString& what)
-{
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL Error",
-                           QString("An error occurred:\n%1\nFor: %2").arg(text, what).simplified());
+    if (model)
+        setModel(model);
+    else  // the project's document goes with the project: the tree's own is shown meanwhile
+        setSetup(nullptr);
 }
 
 void AnalysisManager::refreshAndExpand()
 {
-    m_model->refresh();
-    const QModelIndex first = m_model->index(0, 0);
+    DomModel* model = setup()->domModel();
+    model->refresh();
+    const QModelIndex first = model->index(0, 0);
     if (first.isValid())
         expand(first);
 }
 
-void AnalysisManager::setResultAttribute(const QStringList& runPath, const QStringList& chain, const QString& attribute,
-                                         const QStringList* frequencies, const QStringList* before,
-                                         const QVariant& value)
+void AnalysisManager::setPlotHandler(PlotHandler* handler)
 {
-    try {
-        QDomElement target = findElement(runPath);
-        QDomElement anchor;
-        if (before) {
-            for (const QString& name : *before) {
-                QDomElement next = target.firstChildElement(name);
-                if (next.isNull())
-                    next = target.appendChild(m_document.createElement(name)).toElement();
-                target = next;
-            }
-            anchor = target;
-        }
-        for (int i = 0; i < chain.size(); ++i) {
-            QDomElement next;
-            if (before && i == 0) {
-                QDomNode parent = anchor.parentNode();
-                next = parent.firstChildElement(chain[i]);
-                if (next.isNull())
-                    next = parent.insertBefore(m_document.createElement(chain[i]), anchor).toElement();
-            } else {
-                next = target.firstChildElement(chain[i]);
-                if (next.isNull())
-                    next = target.appendChild(m_document.createElement(chain[i])).toElement();
-            }
-            target = next;
-        }
-        if (!attribute.isEmpty() && value.isValid())
-            target.setAttribute(attribute, value.toString());
-        if (frequencies)
-            for (int i = 0; i < frequencies->size(); ++i) {
-                QDomElement f = m_document.createElement("frequency");
-                f.setAttribute("f", frequencies->at(i));
-                f.setAttribute("i", QString::number(i));
-                target.appendChild(f);
-            }
-    } catch (const TError& e) {
-        reportError(e.message, runPath.value(0));
-    }
-    refreshAndExpand();
+    m_plotHandler = handler;
+    m_plots->setPlotHandler(handler);
+    if (handler)
+        m_actions->enablePlotEntries();
 }
 
-void AnalysisManager::registerGeometry(const QString& run, const QString& objectFile, const QString& svgFile)
-{
-    setResultAttribute({run}, {"Geometry"}, "path", nullptr, nullptr, storedPath({run}, objectFile));
-    setResultAttribute({run}, {"Geometry"}, "svg", nullptr, nullptr, storedPath({run}, svgFile));
-}
+EDIDualRange* AnalysisManager::spectrogramSelector() const { return m_plots->spectrogramSelector(); }
 
-void AnalysisManager::registerReturnLoss(const QStringList& runPath, const QString& file)
-{
-    setResultAttribute(runPath, {"Return_Loss"}, "path", nullptr, nullptr, storedPath(runPath, file));
-}
+QAction* AnalysisManager::findAction(const QString& key) const { return m_actions->find(key); }
 
-void AnalysisManager::registerAdditionalData(const QStringList& runPath, const QString& file)
+void AnalysisManager::analyseSelection(const QModelIndexList& selected)
 {
-    setResultAttribute(runPath, {"Additional_Data"}, "path", nullptr, nullptr, storedPath(runPath, file));
-}
-
-void AnalysisManager::registerBeamParameters(const QStringList& runPath, const QString& file, bool beam,
-                                             bool additional)
-{
-    const QStringList before = {"Additional_Data"};
-    setResultAttribute(runPath, {"B_Beam_Parameters_Frequency"}, "path", nullptr, additional ? &before : nullptr,
-                       storedPath(runPath, file));
-    const QStringList quantities = beam ? QStringList{"Efficiency",        "On_Axis_Directivity", "Max_CXP_Level",
-                                                      "Max_CXP_Direction", "Beam_Widths",         "Phase_Centers"}
-                                        : QStringList{"TL_Level_Maximum", "TL_Direction_Maximum", "Phase_Centers"};
-    for (const QString& q : quantities)
-        setResultAttribute(runPath, {"B_Beam_Parameters_Frequency", q}, {}, nullptr, nullptr, {});
-}
-
-void AnalysisManager::registerCuts(const QStringList& runPath, const QString& file, const QStringList& frequencies)
-{
-    const QStringList before = {"B_Beam_Parameters_Frequency"};
-    setResultAttribute(runPath, {"Cuts"}, "path", &frequencies, &before, storedPath(runPath, file));
-}
-
-void AnalysisManager::registerGrid(const QStringList& runPath, const QString& file, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Radiation_Patterns", "Grid"}, "path", &frequencies, nullptr,
-                       storedPath(runPath, file));
-}
-
-void AnalysisManager::registerOhmicLoss(const QStringList& runPath)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Horn_Data_Frequency", "Ohmic_Loss"}, {}, nullptr, nullptr, {});
-}
-
-void AnalysisManager::registerS11EH(const QStringList& runPath)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Horn_Data_Frequency", "S11_EH"}, {}, nullptr, nullptr, {});
-}
-
-void AnalysisManager::registerThroatReflection(const QStringList& runPath, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Horn_Data_Modules", "Reflection_Coefficient_Throat"}, {},
-                       &frequencies, nullptr, {});
-}
-
-void AnalysisManager::registerTransmissionCoefficients(const QStringList& runPath, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Horn_Data_Modules", "Transmission_Coefficients"}, {},
-                       &frequencies, nullptr, {});
-}
-
-void AnalysisManager::registerApertureModalSpectra(const QStringList& runPath, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "Aperture_Modal_Spectra"}, {}, &frequencies, nullptr, {});
-}
-
-void AnalysisManager::registerApertureFields(const QStringList& runPath, const QString& file,
-                                             const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "Aperture_Fields"}, "path", &frequencies, nullptr,
-                       storedPath(runPath, file));
-}
-
-void AnalysisManager::registerSurfaceCurrents(const QStringList& runPath, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Surface_Currents", "Surface_Currents"}, {}, &frequencies,
-                       nullptr, {});
-}
-
-void AnalysisManager::registerFieldInsideHorn(const QStringList& runPath, const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "Field_Inside_Horn"}, {}, &frequencies, nullptr, {});
-}
-
-void AnalysisManager::registerRadiationPattern3D(const QStringList& runPath, double maxRadius,
-                                                 const QStringList& frequencies)
-{
-    setResultAttribute(runPath, {"Additional_Data", "B_Radiation_Patterns", "Radiation_Pattern_3D"}, "Max_Radius",
-                       &frequencies, nullptr, QVariant(maxRadius));
-}
-
-void AnalysisManager::registerOptimisationResults(const QString& run, const QString& origObjectFile,
-                                                  const QString& optimObjectFile, const QString& origSvg,
-                                                  const QString& optimSvg, const QString& summaryFile,
-                                                  const QString& iterationFile)
-{
-    QDomElement element;
-    try {
-        element = findElement(run);
-    } catch (const TError&) {
+    m_uniform = false;
+    m_kind.clear();
+    m_parentKind.clear();
+    if (selected.isEmpty())
         return;
+    const SetupRow first = ProjectSetup::row(selected.first());
+    m_uniform = true;
+    for (int i = 1; i < selected.size() && m_uniform; ++i) {
+        const SetupRow row = ProjectSetup::row(selected[i]);
+        if (row.kind != first.kind || row.parentKind != first.parentKind)
+            m_uniform = false;
     }
-    auto made = [&](const QString& tag, const QString& path, const QString& svg) {
-        QDomElement e = m_document.createElement(tag);
-        e.setAttribute("path", storedPath({run}, path));
-        if (!svg.isEmpty())
-            e.setAttribute("svg", storedPath({run}, svg));
-        return e;
-    };
-    const QDomNode first = element.firstChild();
-    element.insertBefore(made("OptimSummary", summaryFile, {}), first);
-    element.insertBefore(made("GeometryOrig", origObjectFile, origSvg), first);
-    element.insertBefore(made("GeometryOptim", optimObjectFile, optimSvg), first);
-    element.insertBefore(made("OptimIteration", iterationFile, {}), first);
-    refreshAndExpand();
-}
-
-void AnalysisManager::deleteAnalysisFiles(QDomElement run)
-{
-    const QString name = run.attribute("name");
-    QStringList subs;
-    for (QDomElement s = run.firstChildElement("SubAnalysis"); !s.isNull(); s = s.nextSiblingElement("SubAnalysis"))
-        subs << s.attribute("name");
-    m_root.removeChild(run);
-
-    // Names come from the project file: only a plain folder inside the data folder is emptied.
-    QDir runDir;
-    if (!folderInside(m_projectDir, name, &runDir)) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                               QString("The run \"%1\" does not name a folder inside the project data folder; "
-                                       "no files were deleted.")
-                                   .arg(name));
+    m_kind = first.kind;
+    m_parentKind = first.parentKind;
+    if (selected.size() == 1) {
+        const SetupRow current = ProjectSetup::row(currentIndex());
+        if (current.hasRun)
+            m_contextRun = current.run;
     } else {
-        for (const QString& sub : subs) {
-            QDir subDir;
-            if (folderInside(runDir, sub, &subDir) && subDir.exists())
-                deleteProjectFilesDir(subDir, m_projectDir);
-        }
-        if (!deleteProjectFilesDir(runDir, m_projectDir))
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                                   QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
+        m_contextRun.clear();
     }
-    m_model->refresh();
-    emit saveProject();
-    emit analysisCountChanged();
 }
 
-void AnalysisManager::removeAnalysisByName(const QString& name) { deleteAnalysisFiles(findElement(name)); }
-
-bool AnalysisManager::deleteProjectFilesDir(const QDir& folder, const QDir& projectDir)
+void AnalysisManager::buildContextMenu()
 {
-    for (const QString& known : knownResultFileNames()) {
-        const QString path = folder.absoluteFilePath(known);
-        if (!QFileInfo(path).isFile())
-            continue;
-        // An EDI file may be open in a plot window, which must let go of it first.
-        if (known.contains(".edi", Qt::CaseInsensitive) && m_releaseFile &&
-            !m_releaseFile(projectDir.relativeFilePath(path)))
-            continue;
-        QFile::remove(path);
+    if (!m_uniform)
+        return;
+    m_menu.clear();
+    m_menu.setDefaultAction(nullptr);
+    const QModelIndexList selected = selectedIndexes();
+    const bool expanded = !selected.isEmpty() && isExpanded(selected.first());
+    m_uniform = m_actions->build(m_menu, m_kind, m_parentKind, selected.size() == 1, expanded);
+}
+
+void AnalysisManager::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_rightClick = event->button() == Qt::RightButton;
+    QTreeView::mouseReleaseEvent(event);
+    // A right click selects nothing new and emits no clicked(): the menu is asked for here.
+    if (m_rightClick) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid())
+            catchClick(index);
     }
-    const QString own = folder.dirName();
-    QDir up = folder;
-    return up.cdUp() && up.rmdir(own);
+}
+
+void AnalysisManager::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_doubleClick = event->button() == Qt::LeftButton;
+    QTreeView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->pos());
+    if (m_doubleClick && index.isValid())
+        catchClick(index);
+    m_doubleClick = false;
+}
+
+void AnalysisManager::catchClick(const QModelIndex& index)
+{
+    m_clicked = index;
+    const QModelIndexList selected = selectedIndexes();
+    if (m_rightClick) {
+        analyseSelection(selected);
+        buildContextMenu();
+        if (m_uniform)
+            m_menu.popup(QCursor::pos());
+    } else if (m_doubleClick) {
+        analyseSelection(selected);
+        performDefaultAction();
+    }
+    m_rightClick = m_doubleClick = false;
+}
+
+void AnalysisManager::performDefaultAction()
+{
+    if (!m_uniform)
+        return;
+    try {
+        buildContextMenu();
+        const QList<QAction*> entries = m_menu.actions();
+        if (entries.isEmpty())
+            return;
+        if (entries.size() > 1) {
+            if (QAction* d = m_menu.defaultAction())
+                d->trigger();
+        } else {
+            entries.first()->trigger();
+        }
+    } catch (const TError& e) {
+        zoral::showUserMessage(zoral::MessageKind::Information, tr("An error occurred."), e.message);
+    }
+}
+
+void AnalysisManager::expandRecursively(const QModelIndex& index)
+{
+    if (!model())
+        return;
+    expand(index);
+    for (int r = 0; r < model()->rowCount(index); ++r)
+        expandRecursively(model()->index(r, 0, index));
 }
 
 }  // namespace zoral::analysis

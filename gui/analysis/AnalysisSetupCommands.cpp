@@ -120,7 +120,7 @@ CommandChangeComments::CommandChangeComments(AnalysisManager* target, Comments c
 void CommandChangeComments::apply(const Comments& comments)
 {
     for (const auto& [run, text] : comments)
-        m_target->setComment(run, text);
+        m_target->setup()->setComment(run, text);
 }
 
 void CommandChangeComments::redo()
@@ -128,8 +128,8 @@ void CommandChangeComments::redo()
     if (!m_target)
         return;
     m_old.clear();
-    for (const QString& run : m_target->analysisAndOptimisationNames())
-        m_old.append({run, m_target->comment(run)});
+    for (const QString& run : m_target->setup()->analysisAndOptimisationNames())
+        m_old.append({run, m_target->setup()->comment(run)});
     apply(m_new);
 }
 

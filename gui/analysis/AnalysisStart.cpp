@@ -80,7 +80,7 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     m_table->resizeColumnsToContents();
     m_used.clear();
     if (m_tree)
-        m_name->setText(m_tree->makeUniqueName(kFirstRunName, &m_used));
+        m_name->setText(m_tree->setup()->makeUniqueName(kFirstRunName, &m_used));
     connect(m_name, &QLineEdit::editingFinished, this, &AnalysisStart::analysisNameEditingFinished);
 }
 
@@ -100,8 +100,8 @@ void AnalysisStart::undoRun(const QString& name)
 {
     const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
     try {
-        proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toLocal8Bit().toStdString());
-        m_tree->removeAnalysisByName(name);
+        proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_tree->setup()->removeAnalysisByName(name);
         proxy->deleteFunctions();
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);
@@ -114,13 +114,13 @@ bool AnalysisStart::run(const QString& name, std::vector<ClassBasePtr>& created)
     QSettings settings;
     m_model->applyFrequencySteps();
     const std::vector<ClassBasePtr> chosen = m_model->enabledAnalyses();
-    m_tree->addAnalysis(name);
-    m_tree->setComment(name, m_comment->toPlainText());
-    const QDir runDir = m_tree->projectSubDir(name);
+    m_tree->setup()->addAnalysis(name);
+    m_tree->setup()->setComment(name, m_comment->toPlainText());
+    const QDir runDir = m_tree->setup()->projectSubDir(name);
     const QString objectFile = runDir.filePath("geometry.kob");
     const QString svgFile = runDir.filePath("geometry.svg");
     const QString kmdFile = runDir.filePath("geometry.kmd");
-    m_tree->registerGeometry(name, objectFile, svgFile);
+    m_tree->setup()->registerGeometry(name, objectFile, svgFile);
     const std::shared_ptr<ZoralProxy> proxy = ZoralProxy::instance();
     try {
         proxy->deleteFunctions();
@@ -202,9 +202,9 @@ void checkRunNameField(QLineEdit* name, QDialogButtonBox* buttons, const Analysi
     // The name becomes a folder and stands unquoted in the analysis program's commands: one plain
     // folder name without blanks.
     const bool fit = isSingleFolderName(text) && !text.contains(QRegExp("\\s"));
-    QString proposal = fit && tree ? tree->uniqueName(text) : QString();
+    QString proposal = fit && tree ? tree->setup()->uniqueName(text) : QString();
     if (proposal.isEmpty() && tree)
-        proposal = tree->uniqueName(firstName);
+        proposal = tree->setup()->uniqueName(firstName);
     bool valid = nonEmpty && fit && !used.contains(text, Qt::CaseInsensitive);
     if (!valid) {
         QString message;

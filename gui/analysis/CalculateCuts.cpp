@@ -102,12 +102,12 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
 
     if (!m_proxy || !m_tree)
         return;
-    const QString geometry = m_tree->childPath(m_run, "Geometry");
-    const QString cutsPath = m_tree->cutPath(m_runNames);
+    const QString geometry = m_tree->setup()->childPath(m_run, "Geometry");
+    const QString cutsPath = m_tree->setup()->cutPath(m_runNames);
     // The run's object file is read and, after a finished recalculation, written back: a path from
     // the project file that leads out of the run folder is refused.
-    if (!fileInside(m_tree->projectSubDir(m_run), geometry) ||
-        m_tree->projectSubDir(m_run) == m_tree->projectDirectory()) {
+    if (!fileInside(m_tree->setup()->projectSubDir(m_run), geometry) ||
+        m_tree->setup()->projectSubDir(m_run) == m_tree->setup()->projectDirectory()) {
         warn(tr("The stored objects of run \"%1\" are not in its folder.").arg(m_run));
         return;
     }
@@ -212,7 +212,7 @@ void CalculateCuts::accept()
     const QString cutName = QString::fromStdString(cut.name());
     const QString source = selectedAnalysis();
     std::shared_ptr<ChannelCom> channel = m_proxy->channel();
-    const QDir runDir = m_tree->projectSubDir(m_run);
+    const QDir runDir = m_tree->setup()->projectSubDir(m_run);
     try {
         // The new sampling, each value kept inside the cut's own limits.
         auto range = [&](const char* member, QDoubleSpinBox* start, QDoubleSpinBox* end, QSpinBox* n) {
@@ -249,11 +249,11 @@ void CalculateCuts::accept()
     try {
         if (finished) {
             cleanUp(true);
-            m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toStdString());
+            m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toStdString());
             QDialog::reject();
         } else {
             reject();
-            m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toStdString());
+            m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toStdString());
             cleanUp(false);
         }
     } catch (const TError& e) {
@@ -273,7 +273,7 @@ void CalculateCuts::cleanUp(bool save)
         return;
     try {
         if (save)
-            m_proxy->writeFilesWithPrefix(m_tree->childPath(m_run, "Geometry").toStdString(), kPrefix);
+            m_proxy->writeFilesWithPrefix(m_tree->setup()->childPath(m_run, "Geometry").toStdString(), kPrefix);
         m_proxy->deleteObjectsWithPrefix(kPrefix);
         m_loaded = false;
         m_proxy->deleteFunctions();

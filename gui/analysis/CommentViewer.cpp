@@ -55,8 +55,8 @@ void CommentViewer::showForRun(AnalysisManager* tree, const QString& run)
         const QSignalBlocker block(m_runs);
         m_runs->clear();
         m_runs->addItem(QIcon(":/icons/Resources/comments-all.png"), tr("[All]"), QString());
-        for (const QString& name : tree->analysisAndOptimisationNames())
-            m_runs->addItem(QIcon(":/icons/Resources/comments-edit.png"), name, tree->comment(name));
+        for (const QString& name : tree->setup()->analysisAndOptimisationNames())
+            m_runs->addItem(QIcon(":/icons/Resources/comments-edit.png"), name, tree->setup()->comment(name));
     }
     if (run.isEmpty()) {
         m_runs->setCurrentIndex(0);

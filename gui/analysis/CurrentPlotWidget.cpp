@@ -226,7 +226,7 @@ void CurrentPlotWidget::reloadPlot()
     // into the slot that asked for the plot.
     try {
         m_proxy->deleteObjectsWithPrefix(prefix.toStdString());
-        m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
     } catch (const TError& e) {
         warn(e.message);
     }
@@ -241,8 +241,8 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     // twins leave zoral-analysis with them.
     std::vector<ClassBasePtr> kept;
     const QString run = m_names.value(0);
-    const QDir folder = m_tree->projectSubDir(run);
-    const QString file = m_tree->childPath(run, "Geometry");
+    const QDir folder = m_tree->setup()->projectSubDir(run);
+    const QString file = m_tree->setup()->childPath(run, "Geometry");
     qDebug() << "Loading " << file;
     // The path comes from the project file: it is read only from inside the run's own folder.
     const QString inside = QDir::cleanPath(QFileInfo(file).absoluteFilePath());

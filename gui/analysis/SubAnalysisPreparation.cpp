@@ -79,31 +79,31 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
 {
     const QString name = QString::fromStdString(analysis->name());
     const QStringList path{run, name};
-    tree.addSubAnalysis(run, name);
-    const QDir folder = tree.projectSubDir(path);
+    tree.setup()->addSubAnalysis(run, name);
+    const QDir folder = tree.setup()->projectSubDir(path);
     const QStringList frequencies = frequencyTexts(frequencyRangeOf(analysis));
     const bool detailed = itemAt(analysis, "detailed_analysis_data") == "on";
     const bool fundamental = itemAt(analysis, "excitation") == "fundamental_mode";
     const QString reflections = folder.filePath("reflections.edi");
 
-    tree.registerReturnLoss(path, reflections);
+    tree.setup()->registerReturnLoss(path, reflections);
     if (detailed)
-        tree.registerAdditionalData(path, reflections);
-    tree.registerBeamParameters(path, reflections, fundamental, detailed);
+        tree.setup()->registerAdditionalData(path, reflections);
+    tree.setup()->registerBeamParameters(path, reflections, fundamental, detailed);
     if (detailed) {
-        tree.registerRadiationPattern3D(path, maximumPatternRadius(project), frequencies);
-        tree.registerOhmicLoss(path);
-        tree.registerS11EH(path);
-        tree.registerThroatReflection(path, frequencies);
+        tree.setup()->registerRadiationPattern3D(path, maximumPatternRadius(project), frequencies);
+        tree.setup()->registerOhmicLoss(path);
+        tree.setup()->registerS11EH(path);
+        tree.setup()->registerThroatReflection(path, frequencies);
         if (fundamental)
-            tree.registerTransmissionCoefficients(path, frequencies);
+            tree.setup()->registerTransmissionCoefficients(path, frequencies);
         const std::shared_ptr<Horn> horn = project.horn();
         if (itemAt(analysis, "exterior_analysis") == "on" && horn && horn->exterior())
-            tree.registerSurfaceCurrents(path, frequencies);
-        tree.registerFieldInsideHorn(path, frequencies);
-        tree.registerApertureModalSpectra(path, frequencies);
-        tree.registerGrid(path, folder.filePath("grid.edi"), frequencies);
-        tree.registerApertureFields(path, folder.filePath("aperture.edi"), frequencies);
+            tree.setup()->registerSurfaceCurrents(path, frequencies);
+        tree.setup()->registerFieldInsideHorn(path, frequencies);
+        tree.setup()->registerApertureModalSpectra(path, frequencies);
+        tree.setup()->registerGrid(path, folder.filePath("grid.edi"), frequencies);
+        tree.setup()->registerApertureFields(path, folder.filePath("aperture.edi"), frequencies);
     }
 
     const ClassBasePtr cut = createMirror("spherical_cut", name.toStdString() + "_cut", 0);
@@ -111,7 +111,7 @@ void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, Analys
     setCut(cut, analysis, name);
     setTextAt(analysis, "output_file_name", name + "/reflections.edi");
     setTextAt(analysis, "coef_file_name", name + "/reflections.dat");
-    tree.registerCuts(path, folder.filePath("cut.edi"), frequencies);
+    tree.setup()->registerCuts(path, folder.filePath("cut.edi"), frequencies);
 
     const std::string source = "source: ref(" + analysis->name() + ")";
     proxy.createFunction(analysis->name(), "get_modes", "");

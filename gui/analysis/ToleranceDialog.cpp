@@ -118,7 +118,7 @@ ToleranceDialog::ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWi
     }
     m_used.clear();
     if (m_tree)
-        m_name->setText(m_tree->makeUniqueName(kFirstToleranceName, &m_used));
+        m_name->setText(m_tree->setup()->makeUniqueName(kFirstToleranceName, &m_used));
     connect(m_longitudinal, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceLongChanged);
     connect(m_radial, &TUnitLineEdit::valueChanged, this, &ToleranceDialog::toleranceRadChanged);
     connect(m_samples, &TIntegerLineEdit::valueChanged, this, &ToleranceDialog::noSamplesChanged);
@@ -153,9 +153,9 @@ void ToleranceDialog::toleranceNameEditingFinished()
 
 void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior)
 {
-    m_tree->addTolerance(name);
-    m_tree->setToleranceStatistics(name, kStatisticsFile);
-    const QDir runDir = m_tree->projectSubDir(name);
+    m_tree->setup()->addTolerance(name);
+    m_tree->setup()->setToleranceStatistics(name, kStatisticsFile);
+    const QDir runDir = m_tree->setup()->projectSubDir(name);
     const QString kmdFile = runDir.filePath("geometry.kmd");
     m_proxy->customizeDirectory(runDir.absolutePath().toLocal8Bit().toStdString());
     m_proxy->deleteFunctions();
@@ -174,8 +174,8 @@ void ToleranceDialog::run(const QString& name, const ClassBasePtr& analysis, con
             m_save();
     } else {
         // A failed study leaves no run behind, and the analysis program back in the data folder.
-        m_proxy->customizeDirectory(m_tree->projectDirectory().absolutePath().toLocal8Bit().toStdString());
-        m_tree->removeAnalysisByName(name);
+        m_proxy->customizeDirectory(m_tree->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_tree->setup()->removeAnalysisByName(name);
     }
     m_proxy->deleteFunctions();
 }

@@ -124,11 +124,11 @@ QRectF swePreviewRect(const QRectF& outline, double offset)
 QStringList sweChoice(QStringList choice, const analysis::AnalysisManager& tree)
 {
     if (choice.isEmpty()) {
-        const QStringList names = tree.analysisNames();
+        const QStringList names = tree.setup()->analysisNames();
         if (names.isEmpty())
             throw TError(QObject::tr("No analyses"));
         choice << names.last();
-        const QStringList modes = tree.subAnalysisNames(names.last());
+        const QStringList modes = tree.setup()->subAnalysisNames(names.last());
         if (!modes.isEmpty())
             choice << modes.first();
     }
@@ -149,10 +149,10 @@ ExportSwe::ExportSwe(analysis::AnalysisManager* tree, QStringList choice, QWidge
       m_scene(new QGraphicsScene(this))
 {
     buildForm();
-    const QStringList names = m_tree->analysisNames();
+    const QStringList names = m_tree->setup()->analysisNames();
     comboBoxAnalysis->addItems(names);
     comboBoxAnalysis->setCurrentIndex(names.indexOf(m_choice[0]));
-    const QStringList modes = m_tree->subAnalysisNames(m_choice[0]);
+    const QStringList modes = m_tree->setup()->subAnalysisNames(m_choice[0]);
     comboBoxMode->addItems(modes);
     if (!modes.isEmpty())
         comboBoxMode->setCurrentIndex(modes.indexOf(m_choice[1]));
@@ -296,7 +296,7 @@ void ExportSwe::analysisChanged(QString name)
     if (name.isEmpty())
         return;
     m_choice[0] = name;
-    const QStringList modes = m_tree->subAnalysisNames(name);
+    const QStringList modes = m_tree->setup()->subAnalysisNames(name);
     {
         const QSignalBlocker blocker(comboBoxMode);
         comboBoxMode->clear();
@@ -327,7 +327,7 @@ void ExportSwe::accept()
 void ExportSwe::exportTo(const QString& file)
 {
     requireCommandPath(file.toLocal8Bit().toStdString());
-    const QString folder = m_tree->projectSubDir(m_choice[0]).absolutePath();
+    const QString folder = m_tree->setup()->projectSubDir(m_choice[0]).absolutePath();
     requireCommandPath(folder.toLocal8Bit().toStdString());
     const ClassBasePtr analysisObject = m_geometry->findAnalysis(m_choice[1]);
     if (!analysisObject)

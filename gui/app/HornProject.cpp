@@ -24,6 +24,7 @@ HornProject::HornProject(QObject* parent)
       m_parentWidget(qobject_cast<QWidget*>(parent)),
       m_analysisList(std::make_unique<analysis::AnalysisListModel>())
 {
+    m_setup = new analysis::ProjectSetup(this);
     connect(&m_undoStack, &QUndoStack::cleanChanged, this, &HornProject::cleanChanged);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &HornProject::undoStackModified);
     // ---- optimisation variables (v36)

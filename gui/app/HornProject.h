@@ -8,6 +8,7 @@
 #include "KavroValues.h"
 #include "MirrorBase.h"
 #include "OpatabModel.h"
+#include "ProjectSetup.h"
 #include "VariableModel.h"
 
 #include <QAbstractItemModel>
@@ -113,6 +114,9 @@ public:
     editing::OptimisationVariables* optimisationVariables() const override;
     // ---- end optimisation variables (v36)
 
+    // The project set-up document: the project's runs and their results, shown by the results tree.
+    analysis::ProjectSetup* setup() const { return m_setup; }
+
     // ---- optimisation property table (p36)
     // The property table of the "Variables" page over its own property list, which the main window
     // points at the object selected on the geometry page.
@@ -145,6 +149,7 @@ private:
     ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
+    analysis::ProjectSetup* m_setup = nullptr;  // a child
 
     // ---- optimisation goals
     // Gives the goal table the current optimisation manager (none: an empty table) and counts its

@@ -68,11 +68,14 @@ void ZoralGUI::attachAnalysisPages()
 {
     if (!m_results)
         return;
-    // The tree works on the set-up document itself (a shared DOM), so saving writes what it shows.
-    m_results->setDocument(m_setup);
+    // The tree shows the project's set-up, which works on the set-up document itself (a shared DOM),
+    // so saving writes what it shows.
+    analysis::ProjectSetup* setup = m_project ? m_project->setup() : m_results->setup();
+    m_results->setSetup(setup);
+    setup->setDocument(m_setup);
     const QString file = m_project ? m_project->fileName() : QString();
     const QDir dataFolder(file.isEmpty() || file == kUntitled ? QString() : dataFolderOf(file));
-    m_results->setProjectDirectory(dataFolder);
+    setup->setProjectDirectory(dataFolder);
     attachPlotArea(dataFolder);
     if (m_project) {
         m_analysisTab->setProject(m_project);
@@ -99,7 +102,7 @@ void ZoralGUI::onAnalyseHorn()
     }
     saveProject();
     try {
-        m_proxy->customizeDirectory(m_results->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_proxy->customizeDirectory(m_results->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
     } catch (const TError& e) {
         showWarning("ZORAL", e.message);
     }

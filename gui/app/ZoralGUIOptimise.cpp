@@ -30,7 +30,7 @@ void ZoralGUI::onOptimiseHorn()
             return ask(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
         });
         launcher.setSaveProject([this] {
-            const QDir before = m_results->projectDirectory();
+            const QDir before = m_results->setup()->projectDirectory();
             if (!saveProject())
                 return false;
             // A project saved for the first time has its data folder only now.

@@ -40,7 +40,7 @@ void ZoralGUI::doToleranceCalculations()
         const std::vector<ClassBasePtr> renamed = userNames.restore(m_project->analysisList()->analyses());
         if (!renamed.empty())
             m_proxy->writeObjects(renamed);
-        m_proxy->customizeDirectory(m_results->projectDirectory().absolutePath().toLocal8Bit().toStdString());
+        m_proxy->customizeDirectory(m_results->setup()->projectDirectory().absolutePath().toLocal8Bit().toStdString());
     } catch (const TError& e) {
         showWarning("ZORAL", e.message);
     }

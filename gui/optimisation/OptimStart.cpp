@@ -125,7 +125,7 @@ OptimStart::OptimStart(QWidget* parent, analysis::AnalysisManager* tree,
     m_table->setModel(m_filter);
     m_table->resizeColumnsToContents();
     if (m_tree)
-        m_name->setText(m_tree->uniqueName(kFirstRunName));
+        m_name->setText(m_tree->setup()->uniqueName(kFirstRunName));
 
     // Filled before these connections: filling made no command.
     connect(m_algorithm, &QComboBox::currentTextChanged, this, &OptimStart::algorithmChanged);
@@ -193,7 +193,7 @@ bool OptimStart::checkName()
         return false;
     }
     const bool fit = fitRunName(name);
-    const QString proposal = m_tree ? m_tree->uniqueName(fit ? name : QString(kFirstRunName)) : name;
+    const QString proposal = m_tree ? m_tree->setup()->uniqueName(fit ? name : QString(kFirstRunName)) : name;
     if (fit && proposal == name) {
         if (m_name->text() != name)
             m_name->setText(name);

@@ -165,12 +165,12 @@ void OptimStart::accept()
         return;
     const QString name = m_name->text();
     try {
-        m_tree->addOptimisation(name);
+        m_tree->setup()->addOptimisation(name);
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, tr("Optimising"), e.message);
         return;
     }
-    m_tree->setComment(name, m_comment->toPlainText());
+    m_tree->setup()->setComment(name, m_comment->toPlainText());
     enableSummary(m_manager);
     try {
         launch(project, name);
@@ -205,7 +205,7 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     for (const ClassBasePtr& a : goalAnalyses(m_manager))
         for (const char* file : {"output_file_name", "coef_file_name"})
             analysis::setTextAt(a, file, " ");
-    const QDir folder = m_tree->projectSubDir(name);
+    const QDir folder = m_tree->setup()->projectSubDir(name);
     // The run's function instance must be the only one the command file and "compute" run.
     proxy->deleteFunctions();
     project->updateAnalysisModule(*proxy);
@@ -245,8 +245,8 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     if (!accepted) {
         // The run leaves nothing: its folder and element go, the analysis program gets the
         // project's objects back as the GUI has them.
-        proxy->customizeDirectory(local8Bit(m_tree->projectDirectory().absolutePath()));
-        m_tree->removeAnalysisByName(name);
+        proxy->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
+        m_tree->setup()->removeAnalysisByName(name);
         userNames.restore(project->analysisList()->analyses());
         project->updateAnalysisModule(*proxy);
         return;
@@ -256,12 +256,12 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     restoreNames();  // after the run's own copy, before the project is saved
     emit exportSvg(folder.absoluteFilePath(kOptimSvg));
     auto inFolder = [&](const char* file) { return folder.absolutePath() + "/" + file; };
-    m_tree->registerOptimisationResults(name, inFolder(kOrigObjects), inFolder(kOptimObjects),
-                                        folder.absoluteFilePath(kOrigSvg), folder.absoluteFilePath(kOptimSvg),
-                                        inFolder(kSummary), inFolder(kIterations));
-    m_name->setText(m_tree->uniqueName(name));
+    m_tree->setup()->registerOptimisationResults(name, inFolder(kOrigObjects), inFolder(kOptimObjects),
+                                                 folder.absoluteFilePath(kOrigSvg), folder.absoluteFilePath(kOptimSvg),
+                                                 inFolder(kSummary), inFolder(kIterations));
+    m_name->setText(m_tree->setup()->uniqueName(name));
     m_nameEdited = false;
-    proxy->customizeDirectory(local8Bit(m_tree->projectDirectory().absolutePath()));
+    proxy->customizeDirectory(local8Bit(m_tree->setup()->projectDirectory().absolutePath()));
     if (m_save)
         m_save();
     QDialog::accept();

@@ -70,15 +70,15 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
     session.proxy->readAllFiles(data.filePath("geometry.kob").toStdString());
 
     AnalysisManager tree;
-    tree.setProjectDirectory(data);
-    const QString run = tree.uniqueName("Analysis_0001");
+    tree.setup()->setProjectDirectory(data);
+    const QString run = tree.setup()->uniqueName("Analysis_0001");
     ASSERT_EQ(run, "Analysis_0001");
-    tree.addAnalysis(run);
-    tree.registerGeometry(run, data.filePath(run + "/geometry.kob"), data.filePath(run + "/geometry.svg"));
+    tree.setup()->addAnalysis(run);
+    tree.setup()->registerGeometry(run, data.filePath(run + "/geometry.kob"), data.filePath(run + "/geometry.svg"));
     session.proxy->deleteFunctions();
-    const QDir runDir = tree.projectSubDir(run);
+    const QDir runDir = tree.setup()->projectSubDir(run);
     session.proxy->customizeDirectory(runDir.path().toStdString());
-    tree.addSubAnalysis(run, "horn1");
+    tree.setup()->addSubAnalysis(run, "horn1");
     // The analysis's result files in its sub-folder, its cuts at every frequency (14 to 16 GHz).
     expectOk(*channel,
              "command object horn1 set ( frequency : ref(f15), horn : ref(horn), exterior_analysis : on, "
@@ -118,12 +118,12 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
     const QDir sub(runDir.filePath("horn1"));
     ASSERT_TRUE(sub.exists("reflections.edi"));
     ASSERT_TRUE(sub.exists("cut.edi"));
-    tree.registerReturnLoss(run1, sub.filePath("reflections.edi"));
-    tree.registerBeamParameters(run1, sub.filePath("reflections.edi"), true, false);
-    tree.registerCuts(run1, sub.filePath("cut.edi"), frequencies);
+    tree.setup()->registerReturnLoss(run1, sub.filePath("reflections.edi"));
+    tree.setup()->registerBeamParameters(run1, sub.filePath("reflections.edi"), true, false);
+    tree.setup()->registerCuts(run1, sub.filePath("cut.edi"), frequencies);
     EXPECT_TRUE(gui_test::userMessages().empty());
 
-    DomModel* model = tree.domModel();
+    DomModel* model = tree.setup()->domModel();
     ASSERT_EQ(childTexts(model, {}), QStringList{run});
     const QModelIndex runIndex = model->index(0, 0);
     EXPECT_EQ(childTexts(model, runIndex), QStringList({"Geometry", "horn1"}));
@@ -134,7 +134,7 @@ TEST(AnalysisRun, ExampleHornFromFourteenToSixteenGigahertzWithCuts)
     EXPECT_EQ(childTexts(model, model->index(2, 0, subIndex)),
               QStringList({"Aperture Efficiency", "On-axis Directivity", "Maximum cx-polar Level",
                            "Direction of Maximum cx-polar Level", "Half Beam Widths", "Best-Fit Phase Centers"}));
-    EXPECT_EQ(tree.childPath(run, "Geometry"), runDir.filePath("geometry.kob"));
+    EXPECT_EQ(tree.setup()->childPath(run, "Geometry"), runDir.filePath("geometry.kob"));
 
     const zoral_test::RunResult ref = referenceRun.get();
     ASSERT_EQ(ref.exit_status, 0) << ref.out;

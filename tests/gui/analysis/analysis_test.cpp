@@ -41,7 +41,7 @@ struct Tree : ::testing::Test {
         userMessages().clear();
         data = QDir(dir.filePath("horn.zoral_data"));
         QDir().mkpath(data.path());
-        manager.setProjectDirectory(data);
+        manager.setup()->setProjectDirectory(data);
     }
     QTemporaryDir dir;
     QDir data;
@@ -80,24 +80,24 @@ TEST(RunFolders, OnlyPlainFolderNamesInsideTheParent)
 TEST_F(Tree, UniqueNamesCountOnFromTheHighestRunOrFolder)
 {
     QStringList used{"untouched"};
-    EXPECT_EQ(manager.makeUniqueName("Analysis_0001", &used), "Analysis_0001");
-    manager.addAnalysis("Analysis_0001");
-    manager.addAnalysis("Analysis_0003");
-    EXPECT_EQ(manager.uniqueName("Analysis_0001"), "Analysis_0004");
-    manager.removeAnalysisByName("Analysis_0003");
-    EXPECT_EQ(manager.uniqueName("Analysis_0001"), "Analysis_0002");
+    EXPECT_EQ(manager.setup()->makeUniqueName("Analysis_0001", &used), "Analysis_0001");
+    manager.setup()->addAnalysis("Analysis_0001");
+    manager.setup()->addAnalysis("Analysis_0003");
+    EXPECT_EQ(manager.setup()->uniqueName("Analysis_0001"), "Analysis_0004");
+    manager.setup()->removeAnalysisByName("Analysis_0003");
+    EXPECT_EQ(manager.setup()->uniqueName("Analysis_0001"), "Analysis_0002");
     // A folder left without an element counts as taken.
     data.mkdir("Optimise_0007");
-    EXPECT_EQ(manager.uniqueName("Optimise_0001"), "Optimise_0008");
+    EXPECT_EQ(manager.setup()->uniqueName("Optimise_0001"), "Optimise_0008");
     // A free user name comes back unchanged and leaves the list alone; a taken one is numbered.
     used = QStringList{"untouched"};
-    EXPECT_EQ(manager.makeUniqueName("Run", &used), "Run");
+    EXPECT_EQ(manager.setup()->makeUniqueName("Run", &used), "Run");
     EXPECT_EQ(used, QStringList{"untouched"});
-    manager.addAnalysis("Run");
-    EXPECT_EQ(manager.makeUniqueName("Run", &used), "Run_0001");
+    manager.setup()->addAnalysis("Run");
+    EXPECT_EQ(manager.setup()->makeUniqueName("Run", &used), "Run_0001");
     EXPECT_TRUE(used.contains("Run") && used.contains("Optimise_0007") && used.contains("Analysis_0001"));
-    manager.addTolerance("Run_12345");
-    EXPECT_EQ(manager.uniqueName("Run_12345"), "Run_12345_0001");
+    manager.setup()->addTolerance("Run_12345");
+    EXPECT_EQ(manager.setup()->uniqueName("Run_12345"), "Run_12345_0001");
 }
 
 TEST_F(Tree, RelativePathsOfResultFiles)
@@ -108,67 +108,67 @@ TEST_F(Tree, RelativePathsOfResultFiles)
                  {"/p/horn_data/Analysis_0001", "/p/horn_data/Analysis_0001/S/reflections.edi", "S/reflections.edi"},
                  {"/p/a", "/p/b/cut.edi", "../b/cut.edi"}};
     for (const Case& c : cases)
-        EXPECT_EQ(AnalysisManager::relativePath(QFileInfo(c.file), QDir(c.folder)).filePath(), c.expected);
+        EXPECT_EQ(ProjectSetup::relativePath(QFileInfo(c.file), QDir(c.folder)).filePath(), c.expected);
 }
 
 TEST_F(Tree, LookupsPreferAnalysesAndFallBackToTheRun)
 {
-    manager.addTolerance("T");
-    manager.addAnalysis("T");
-    manager.addOptimisation("O");
-    EXPECT_EQ(manager.findElement("T").tagName(), "Analysis");
-    EXPECT_EQ(manager.findElement("O").tagName(), "Optimisation");
+    manager.setup()->addTolerance("T");
+    manager.setup()->addAnalysis("T");
+    manager.setup()->addOptimisation("O");
+    EXPECT_EQ(manager.setup()->findElement("T").tagName(), "Analysis");
+    EXPECT_EQ(manager.setup()->findElement("O").tagName(), "Optimisation");
     try {
-        manager.findElement("X");
+        manager.setup()->findElement("X");
         FAIL() << "no error";
     } catch (const TError& e) {
         EXPECT_EQ(e.message, "No such analysis in project!");
     }
-    manager.addSubAnalysis("T", "S");
+    manager.setup()->addSubAnalysis("T", "S");
     EXPECT_TRUE(data.exists("T/S"));
-    EXPECT_EQ(manager.findElement(QStringList{"T", "S"}).tagName(), "SubAnalysis");
-    EXPECT_EQ(manager.findElement(QStringList{"T", "missing"}).tagName(), "Analysis");
-    EXPECT_EQ(manager.analysisNames(), QStringList{"T"});
-    EXPECT_EQ(manager.subAnalysisNames("T"), QStringList{"S"});
-    EXPECT_TRUE(manager.subAnalysisNames("none").isEmpty());
-    EXPECT_EQ(manager.analysisAndOptimisationNames(), QStringList({"T", "O"}));
-    manager.setComment("T", "first try");
-    EXPECT_EQ(manager.comment("T"), "first try");
-    EXPECT_EQ(manager.comment("none"), "");
+    EXPECT_EQ(manager.setup()->findElement(QStringList{"T", "S"}).tagName(), "SubAnalysis");
+    EXPECT_EQ(manager.setup()->findElement(QStringList{"T", "missing"}).tagName(), "Analysis");
+    EXPECT_EQ(manager.setup()->analysisNames(), QStringList{"T"});
+    EXPECT_EQ(manager.setup()->subAnalysisNames("T"), QStringList{"S"});
+    EXPECT_TRUE(manager.setup()->subAnalysisNames("none").isEmpty());
+    EXPECT_EQ(manager.setup()->analysisAndOptimisationNames(), QStringList({"T", "O"}));
+    manager.setup()->setComment("T", "first try");
+    EXPECT_EQ(manager.setup()->comment("T"), "first try");
+    EXPECT_EQ(manager.setup()->comment("none"), "");
     // Names that are not one folder inside the data folder are refused before anything is made.
     for (const char* bad : {"../x", "a/b", ""})
-        EXPECT_THROW(manager.addAnalysis(bad), TError) << bad;
-    EXPECT_THROW(manager.addSubAnalysis("T", ".."), TError);
+        EXPECT_THROW(manager.setup()->addAnalysis(bad), TError) << bad;
+    EXPECT_THROW(manager.setup()->addSubAnalysis("T", ".."), TError);
     EXPECT_FALSE(QDir(dir.filePath("x")).exists());
 }
 
 TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
 {
-    manager.addAnalysis("Analysis_0001");
-    manager.addSubAnalysis("Analysis_0001", "S");
+    manager.setup()->addAnalysis("Analysis_0001");
+    manager.setup()->addSubAnalysis("Analysis_0001", "S");
     const QDir sub(data.filePath("Analysis_0001/S"));
     const QStringList run{"Analysis_0001", "S"};
     const QStringList freqs{"14 GHz", "15 GHz", "16 GHz"};
-    manager.registerGeometry("Analysis_0001", data.filePath("Analysis_0001/geometry.kob"),
-                             data.filePath("Analysis_0001/geometry.svg"));
-    manager.registerReturnLoss(run, sub.filePath("reflections.edi"));
-    manager.registerAdditionalData(run, sub.filePath("reflections.edi"));
-    manager.registerBeamParameters(run, sub.filePath("reflections.edi"), true, true);
-    manager.registerCuts(run, sub.filePath("cut.edi"), freqs);
-    manager.registerGrid(run, sub.filePath("grid.edi"), freqs);
-    manager.registerRadiationPattern3D(run, 0.25, {"15 GHz"});
+    manager.setup()->registerGeometry("Analysis_0001", data.filePath("Analysis_0001/geometry.kob"),
+                                      data.filePath("Analysis_0001/geometry.svg"));
+    manager.setup()->registerReturnLoss(run, sub.filePath("reflections.edi"));
+    manager.setup()->registerAdditionalData(run, sub.filePath("reflections.edi"));
+    manager.setup()->registerBeamParameters(run, sub.filePath("reflections.edi"), true, true);
+    manager.setup()->registerCuts(run, sub.filePath("cut.edi"), freqs);
+    manager.setup()->registerGrid(run, sub.filePath("grid.edi"), freqs);
+    manager.setup()->registerRadiationPattern3D(run, 0.25, {"15 GHz"});
 
-    const QDomElement analysis = manager.findElement("Analysis_0001");
+    const QDomElement analysis = manager.setup()->findElement("Analysis_0001");
     EXPECT_EQ(analysis.attribute("path"), "Analysis_0001");
     EXPECT_EQ(childNames(analysis), QStringList({"SubAnalysis", "Geometry"}));
     EXPECT_EQ(analysis.firstChildElement("Geometry").attribute("path"), "geometry.kob");
     EXPECT_EQ(analysis.firstChildElement("Geometry").attribute("svg"), "geometry.svg");
-    const QDomElement s = manager.findElement(run);
+    const QDomElement s = manager.setup()->findElement(run);
     EXPECT_EQ(childNames(s), QStringList({"Return_Loss", "Cuts", "B_Beam_Parameters_Frequency", "Additional_Data"}));
     EXPECT_EQ(s.firstChildElement("Return_Loss").attribute("path"), "S/reflections.edi");
     const QDomElement cuts = s.firstChildElement("Cuts");
     EXPECT_EQ(cuts.attribute("path"), "S/cut.edi");
-    EXPECT_EQ(manager.cutPath(run), "S/cut.edi");
+    EXPECT_EQ(manager.setup()->cutPath(run), "S/cut.edi");
     ASSERT_EQ(childNames(cuts), QStringList({"frequency", "frequency", "frequency"}));
     EXPECT_EQ(cuts.lastChildElement().attribute("f"), "16 GHz");
     EXPECT_EQ(cuts.lastChildElement().attribute("i"), "2");
@@ -178,15 +178,15 @@ TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
     const QDomElement patterns = s.firstChildElement("Additional_Data").firstChildElement("B_Radiation_Patterns");
     EXPECT_EQ(childNames(patterns), QStringList({"Grid", "Radiation_Pattern_3D"}));
     EXPECT_EQ(patterns.firstChildElement("Radiation_Pattern_3D").attribute("Max_Radius"), "0.25");
-    EXPECT_EQ(manager.childPath("Analysis_0001", "Geometry"), data.filePath("Analysis_0001/geometry.kob"));
-    EXPECT_EQ(manager.childPath("Analysis_0001", "SubAnalysis"), "");
+    EXPECT_EQ(manager.setup()->childPath("Analysis_0001", "Geometry"), data.filePath("Analysis_0001/geometry.kob"));
+    EXPECT_EQ(manager.setup()->childPath("Analysis_0001", "SubAnalysis"), "");
 
     // A second registration doubles the frequencies; an unknown run changes nothing and says so.
-    manager.registerCuts(run, sub.filePath("cut.edi"), freqs);
+    manager.setup()->registerCuts(run, sub.filePath("cut.edi"), freqs);
     EXPECT_EQ(cuts.childNodes().size(), 6);
-    const QString before = manager.document().toString();
-    manager.registerReturnLoss({"X"}, sub.filePath("reflections.edi"));
-    EXPECT_EQ(manager.document().toString(), before);
+    const QString before = manager.setup()->document().toString();
+    manager.setup()->registerReturnLoss({"X"}, sub.filePath("reflections.edi"));
+    EXPECT_EQ(manager.setup()->document().toString(), before);
     ASSERT_EQ(userMessages().size(), 1u);
     EXPECT_EQ(userMessages()[0].title, "ZORAL Error");
     EXPECT_EQ(userMessages()[0].text, "An error occurred: No such analysis in project! For: X");
@@ -194,17 +194,17 @@ TEST_F(Tree, ResultsAreRegisteredInTheirFixedOrder)
 
 TEST_F(Tree, CutsAndBeamParametersFindTheirPlaceWithoutTheirNeighbours)
 {
-    manager.addAnalysis("A");
-    manager.registerCuts({"A"}, data.filePath("A/cut.edi"), {"1"});
-    EXPECT_EQ(childNames(manager.findElement("A")), QStringList({"Cuts", "B_Beam_Parameters_Frequency"}));
-    manager.addAnalysis("B");
-    manager.registerBeamParameters({"B"}, data.filePath("B/reflections.edi"), false, true);
-    const QDomElement b = manager.findElement("B");
+    manager.setup()->addAnalysis("A");
+    manager.setup()->registerCuts({"A"}, data.filePath("A/cut.edi"), {"1"});
+    EXPECT_EQ(childNames(manager.setup()->findElement("A")), QStringList({"Cuts", "B_Beam_Parameters_Frequency"}));
+    manager.setup()->addAnalysis("B");
+    manager.setup()->registerBeamParameters({"B"}, data.filePath("B/reflections.edi"), false, true);
+    const QDomElement b = manager.setup()->findElement("B");
     EXPECT_EQ(childNames(b), QStringList({"B_Beam_Parameters_Frequency", "Additional_Data"}));
     EXPECT_EQ(childNames(b.firstChildElement("B_Beam_Parameters_Frequency")),
               QStringList({"TL_Level_Maximum", "TL_Direction_Maximum", "Phase_Centers"}));
     // No cuts: the error is told, with the run path, and the path is empty.
-    EXPECT_EQ(manager.cutPath({"B", ""}), "");
+    EXPECT_EQ(manager.setup()->cutPath({"B", ""}), "");
     ASSERT_FALSE(userMessages().empty());
     EXPECT_EQ(userMessages().back().text,
               "An error occurred: Trying to retrieve path in a project without CUT! For: /B/");
@@ -212,21 +212,23 @@ TEST_F(Tree, CutsAndBeamParametersFindTheirPlaceWithoutTheirNeighbours)
 
 TEST_F(Tree, ModelShowsRunsWithTheirTextsAndTips)
 {
-    QAbstractItemModelTester tester(manager.domModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    EXPECT_EQ(manager.domModel()->rowCount(), 0);
-    EXPECT_EQ(manager.domModel()->headerData(0, Qt::Horizontal).toString(), "Name");
-    manager.addAnalysis("A");
-    manager.addSubAnalysis("A", "S");
-    manager.registerCuts({"A", "S"}, data.filePath("A/S/cut.edi"), {"14.000 GHz"});
-    manager.registerS11EH({"A", "S"});
-    QDomElement a = manager.findElement("A");
+    QAbstractItemModelTester tester(manager.setup()->domModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(manager.setup()->domModel()->rowCount(), 0);
+    EXPECT_EQ(manager.setup()->domModel()->headerData(0, Qt::Horizontal).toString(), "Name");
+    manager.setup()->addAnalysis("A");
+    manager.setup()->addSubAnalysis("A", "S");
+    manager.setup()->registerCuts({"A", "S"}, data.filePath("A/S/cut.edi"), {"14.000 GHz"});
+    manager.setup()->registerS11EH({"A", "S"});
+    QDomElement a = manager.setup()->findElement("A");
     // Saved windows never show, also nested ones, and leave no gap in the rows.
-    a.insertBefore(manager.document().createElement("AnalysisWindows"), a.firstChild());
-    a.appendChild(manager.document().createElement("A_B_C_D"));
-    manager.document().documentElement().appendChild(manager.document().createElement("AnalysisWindows"));
+    a.insertBefore(manager.setup()->document().createElement("AnalysisWindows"), a.firstChild());
+    a.appendChild(manager.setup()->document().createElement("A_B_C_D"));
+    manager.setup()->document().documentElement().appendChild(
+        manager.setup()->document().createElement("AnalysisWindows"));
     manager.refreshAndExpand();
 
-    DomModel* model = manager.domModel();
+    DomModel* model = manager.setup()->domModel();
     ASSERT_EQ(model->rowCount(), 1);
     const QModelIndex run = model->index(0, 0);
     EXPECT_EQ(run.data().toString(), "A");
@@ -247,28 +249,28 @@ TEST_F(Tree, ModelShowsRunsWithTheirTextsAndTips)
     EXPECT_FALSE(run.data(Qt::DecorationRole).isValid());
     const QModelIndex s11 = model->index(0, 0, model->index(0, 0, model->index(2, 0, sub)));
     EXPECT_EQ(s11.data().toString(), "Reflection Coefficient at Throat");
-    manager.setComment("A", "tapered");
+    manager.setup()->setComment("A", "tapered");
     EXPECT_EQ(run.data(Qt::ToolTipRole).toString(), "tapered");
 }
 
 TEST_F(Tree, DeletionRemovesOnlyTheKnownFiles)
 {
-    manager.addAnalysis("Analysis_0001");
-    manager.addSubAnalysis("Analysis_0001", "S");
+    manager.setup()->addAnalysis("Analysis_0001");
+    manager.setup()->addSubAnalysis("Analysis_0001", "S");
     const QDir run(data.filePath("Analysis_0001"));
     for (const QString& name : knownResultFileNames()) {
         touch(run.filePath(name));
         touch(run.filePath("S/" + name));
     }
     QStringList released;
-    manager.setFileReleaser([&](const QString& file) {
+    manager.setup()->setFileReleaser([&](const QString& file) {
         released << file;
         return file != "Analysis_0001/S/cut.edi";  // still open in a plot
     });
     QSignalSpy save(&manager, &AnalysisManager::saveProject);
     QSignalSpy count(&manager, &AnalysisManager::analysisCountChanged);
-    manager.deleteAnalysisFiles(manager.findElement("Analysis_0001"));
-    EXPECT_TRUE(manager.analysisNames().isEmpty());
+    manager.setup()->deleteAnalysisFiles(manager.setup()->findElement("Analysis_0001"));
+    EXPECT_TRUE(manager.setup()->analysisNames().isEmpty());
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(count.count(), 1);
     EXPECT_TRUE(released.contains("Analysis_0001/reflections.edi"));
@@ -279,20 +281,20 @@ TEST_F(Tree, DeletionRemovesOnlyTheKnownFiles)
 
     // A foreign file keeps its folder; without it the folder goes.
     userMessages().clear();
-    manager.setFileReleaser({});
-    manager.addAnalysis("B");
+    manager.setup()->setFileReleaser({});
+    manager.setup()->addAnalysis("B");
     touch(data.filePath("B/geometry.kob"));
     touch(data.filePath("B/notes.txt"));
-    manager.removeAnalysisByName("B");
+    manager.setup()->removeAnalysisByName("B");
     EXPECT_EQ(QDir(data.filePath("B")).entryList(QDir::Files), QStringList{"notes.txt"});
     EXPECT_EQ(userMessages().size(), 1u);
-    manager.addAnalysis("C");
+    manager.setup()->addAnalysis("C");
     touch(data.filePath("C/cut.edi"));
     userMessages().clear();
-    manager.removeAnalysisByName("C");
+    manager.setup()->removeAnalysisByName("C");
     EXPECT_FALSE(data.exists("C"));
     EXPECT_TRUE(userMessages().empty());
-    EXPECT_THROW(manager.removeAnalysisByName("C"), TError);
+    EXPECT_THROW(manager.setup()->removeAnalysisByName("C"), TError);
 }
 
 TEST_F(Tree, RunNamesFromAProjectFileDeleteNothingOutsideTheDataFolder)
@@ -310,12 +312,12 @@ TEST_F(Tree, RunNamesFromAProjectFileDeleteNothingOutsideTheDataFolder)
                            "<Analysis name=\"R\" path=\"R\"><SubAnalysis name=\"..\" subpath=\"..\"/></Analysis>"
                            "</Project>")
                        .arg(dir.filePath("x")));
-    manager.setDocument(doc);
-    EXPECT_EQ(manager.analysisNames().size(), 3);
-    manager.removeAnalysisByName("../x");
-    manager.removeAnalysisByName(dir.filePath("x"));
-    manager.removeAnalysisByName("R");
-    EXPECT_TRUE(manager.analysisNames().isEmpty());
+    manager.setup()->setDocument(doc);
+    EXPECT_EQ(manager.setup()->analysisNames().size(), 3);
+    manager.setup()->removeAnalysisByName("../x");
+    manager.setup()->removeAnalysisByName(dir.filePath("x"));
+    manager.setup()->removeAnalysisByName("R");
+    EXPECT_TRUE(manager.setup()->analysisNames().isEmpty());
     EXPECT_TRUE(QFile::exists(dir.filePath("x/geometry.kob")));
     EXPECT_TRUE(QFile::exists(dir.filePath("geometry.kob")));
     EXPECT_TRUE(data.exists());

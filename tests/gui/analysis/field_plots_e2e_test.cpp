@@ -89,16 +89,16 @@ protected:
 
         viewer.resize(1000, 800);
         handler.setDataFolder(data);
-        tree.setProjectDirectory(data);
+        tree.setup()->setProjectDirectory(data);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
         tree.setProxy(session.proxy);
         tree.setApertureRadius([] { return 0.025; });  // the example's 25 mm aperture
-        tree.addAnalysis(run);
-        tree.addSubAnalysis(run, "horn1");
-        tree.registerGeometry(run, runDir.filePath("geometry.kob"), runDir.filePath("geometry.svg"));
-        tree.registerGrid({run, "horn1"}, runDir.filePath("horn1/grid.edi"), frequencies);
-        tree.registerApertureFields({run, "horn1"}, runDir.filePath("horn1/aperture.edi"), frequencies);
+        tree.setup()->addAnalysis(run);
+        tree.setup()->addSubAnalysis(run, "horn1");
+        tree.setup()->registerGeometry(run, runDir.filePath("geometry.kob"), runDir.filePath("geometry.svg"));
+        tree.setup()->registerGrid({run, "horn1"}, runDir.filePath("horn1/grid.edi"), frequencies);
+        tree.setup()->registerApertureFields({run, "horn1"}, runDir.filePath("horn1/aperture.edi"), frequencies);
         // Every progress dialog of a computation is closed once its run has ended.
         answers.every<ProgressReport>([this](ProgressReport& progress) {
             QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
@@ -356,7 +356,7 @@ TEST_F(ExampleRunFieldPlots, RecalculateCutsInThePatternDialogActsOnTheRunItShow
 {
     ASSERT_TRUE(QFile::copy(QString::fromStdString((plot_test::exampleRun() / "pattern.edi").string()),
                             runDir.filePath("pattern.edi")));
-    tree.registerCuts({run, "horn1"}, runDir.filePath("pattern.edi"), frequencies);
+    tree.setup()->registerCuts({run, "horn1"}, runDir.filePath("pattern.edi"), frequencies);
     select({row("SubAnalysis", "Cuts")});
     tree.findAction("performPlotRadiationPatternSpecified")->trigger();
     EDIQuadSelector* dialog = gui_test::visibleChild<EDIQuadSelector>(tree);

@@ -185,7 +185,7 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
     EXPECT_TRUE(run.exists("Tx/reflections.edi"));
     EXPECT_TRUE(run.exists("Tx/cut.edi"));
 
-    analysis::DomModel* model = tree->domModel();
+    analysis::DomModel* model = tree->setup()->domModel();
     ASSERT_EQ(childTexts(model, {}), QStringList{"Analysis_0001"});
     const QModelIndex runIndex = model->index(0, 0);
     EXPECT_EQ(childTexts(model, runIndex), QStringList({"Geometry", "Tx"}));
@@ -239,7 +239,7 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
     EXPECT_TRUE(cancelled);
     const QDir data(dir.filePath("horn.zoral_data"));
     EXPECT_FALSE(data.exists("Analysis_0001"));
-    EXPECT_EQ(gui.resultsTree()->domModel()->rowCount(), 0);
+    EXPECT_EQ(gui.resultsTree()->setup()->domModel()->rowCount(), 0);
     EXPECT_TRUE(gui.proxy()->channel()->browseFunctions().empty());
     // The steps chosen in the launcher stay in the analysis.
     EXPECT_EQ(analysis::numberOfFrequencies(analysis::frequencyRangeOf(gui.project()->analysisAt(1))), 2);

@@ -110,7 +110,7 @@ TEST(LaunchTranscript, RunSendsItsCommandsInOrderAndCleansUp)
     {
         auto project = std::make_shared<TranscriptProject>();
         AnalysisManager tree;
-        tree.setProjectDirectory(QDir(data));
+        tree.setup()->setProjectDirectory(QDir(data));
         AnalysisStart launcher(&tree, nullptr, project);
         EXPECT_EQ(launcher.nameEdit()->text(), "Analysis_0001");
         launcher.setComputation([](ProgressReport& progress) {
@@ -158,7 +158,7 @@ TEST(LaunchTranscript, RunSendsItsCommandsInOrderAndCleansUp)
             << gui_test::userMessages()[0].text.toStdString();
         EXPECT_FALSE(QFile::exists(run + "/geometry.kmd"));
         // The run and its sub-analysis are recorded, with the cuts of its three frequencies.
-        const QDomElement sub = tree.findElement(QStringList{"Analysis_0001", "Tx"});
+        const QDomElement sub = tree.setup()->findElement(QStringList{"Analysis_0001", "Tx"});
         ASSERT_FALSE(sub.isNull());
         const QDomElement cuts = sub.firstChildElement("Cuts");
         EXPECT_EQ(cuts.attribute("path"), "Tx/cut.edi");

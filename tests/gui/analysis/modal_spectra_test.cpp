@@ -8,6 +8,7 @@
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "ResultsPlots.h"
 #include "edi_fixture.h"
 #include "gui_test_support.h"
 
@@ -44,13 +45,13 @@ protected:
                                 Variable{"pm", "PropagatingModes", {2, 2}, {"f", "g"}, 8, {0, 3, 1, 5}, {}},
                                 Variable{"ms", "ModeSpectrum", {2, 5, 2}, {"f", "m", "g"}, 10, {}, spectrum}}));
         handler.setDataFolder(data);
-        tree.setProjectDirectory(data);
+        tree.setup()->setProjectDirectory(data);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
-        tree.addAnalysis("A");
-        tree.addSubAnalysis("A", "s1");
-        tree.registerAdditionalData({"A", "s1"}, data.filePath("A/s1/reflections.edi"));
-        tree.registerApertureModalSpectra({"A", "s1"}, {"14 GHz", "15 GHz"});
+        tree.setup()->addAnalysis("A");
+        tree.setup()->addSubAnalysis("A", "s1");
+        tree.setup()->registerAdditionalData({"A", "s1"}, data.filePath("A/s1/reflections.edi"));
+        tree.setup()->registerApertureModalSpectra({"A", "s1"}, {"14 GHz", "15 GHz"});
     }
     QModelIndex frequencyRow(int i) const { return find({}, QString::number(i)); }
     QModelIndex find(const QModelIndex& parent, const QString& i) const
@@ -155,7 +156,7 @@ TEST_F(ApertureModalSpectra, RowBeyondTheFileOrFileWithoutModesOpensNothing)
     row.setAttribute("i", "7");
     tree.selectionModel()->clearSelection();
     tree.selectionModel()->select(find({}, "7"), QItemSelectionModel::Select);
-    tree.performPlotApertureModalSpectraSelected();
+    tree.plots()->plotApertureModalSpectra();
     EXPECT_TRUE(windows().isEmpty());
     // A file without the mode classes.
     const QDir data(dir.path());
@@ -165,6 +166,6 @@ TEST_F(ApertureModalSpectra, RowBeyondTheFileOrFileWithoutModesOpensNothing)
     row.setAttribute("i", "0");
     tree.selectionModel()->clearSelection();
     tree.selectionModel()->select(frequencyRow(0), QItemSelectionModel::Select);
-    tree.performPlotApertureModalSpectraSelected();
+    tree.plots()->plotApertureModalSpectra();
     EXPECT_TRUE(windows().isEmpty());
 }

@@ -169,15 +169,15 @@ protected:
         ASSERT_TRUE(gui.project()->horn());
         AnalysisManager* tree = gui.resultsTree();
         const QDir run(project + "_data/" + kRun);
-        tree->addAnalysis(kRun);
-        tree->addSubAnalysis(kRun, "horn1");
-        tree->registerGeometry(kRun, run.filePath("geometry.kob"), run.filePath("geometry.svg"));
+        tree->setup()->addAnalysis(kRun);
+        tree->setup()->addSubAnalysis(kRun, "horn1");
+        tree->setup()->registerGeometry(kRun, run.filePath("geometry.kob"), run.filePath("geometry.svg"));
         const QStringList sub = {kRun, "horn1"};
-        tree->registerReturnLoss(sub, run.filePath("horn1.edi"));
-        tree->registerCuts(sub, run.filePath("pattern.edi"), kFrequencies);
-        tree->registerAdditionalData(sub, run.filePath("horn1.edi"));
-        tree->registerSurfaceCurrents(sub, kFrequencies);
-        tree->registerGrid(sub, run.filePath("horn1/grid.edi"), kFrequencies);
+        tree->setup()->registerReturnLoss(sub, run.filePath("horn1.edi"));
+        tree->setup()->registerCuts(sub, run.filePath("pattern.edi"), kFrequencies);
+        tree->setup()->registerAdditionalData(sub, run.filePath("horn1.edi"));
+        tree->setup()->registerSurfaceCurrents(sub, kFrequencies);
+        tree->setup()->registerGrid(sub, run.filePath("horn1/grid.edi"), kFrequencies);
         // After a run the analysis program works in the project's data folder.
         gui.proxy()->customizeDirectory(QDir(project + "_data").absolutePath().toStdString());
         gui.tabWidget()->setCurrentIndex(kTabResults);

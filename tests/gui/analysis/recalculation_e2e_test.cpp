@@ -11,6 +11,7 @@
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
+#include "ResultsPlots.h"
 #include "ZoralProxy.h"
 #include "edi_flat.h"
 #include "gui_test_support.h"
@@ -124,14 +125,14 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
     handler.setDataFolder(data);
     AnalysisManager tree;
-    tree.setProjectDirectory(data);
+    tree.setup()->setProjectDirectory(data);
     tree.setPlotHandler(&handler);
     tree.setAnalysisViewer(&viewer);
     tree.setProxy(session.proxy);
     const QString run = "Analysis_0001";
-    tree.addAnalysis(run);
-    tree.addSubAnalysis(run, "horn1");
-    const QDir runDir = tree.projectSubDir(run);
+    tree.setup()->addAnalysis(run);
+    tree.setup()->addSubAnalysis(run, "horn1");
+    const QDir runDir = tree.setup()->projectSubDir(run);
 
     // A waveguide and a cone, analysed at 14 and 16 GHz in the run folder (its stored results are
     // what the recalculations start from), with a cut at φ = 0, 45, 90 degrees.
@@ -161,10 +162,10 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     session.proxy->customizeDirectory(data.absolutePath().toStdString());
     ASSERT_TRUE(runDir.exists("horn1/reflections.dat"));
     session.proxy->deleteAllObjects();  // everything from here on comes from the run's object file
-    tree.registerGeometry(run, geometry, runDir.filePath("geometry.svg"));
+    tree.setup()->registerGeometry(run, geometry, runDir.filePath("geometry.svg"));
     const QStringList frequencies{"14 GHz", "16 GHz"};
-    tree.registerCuts({run, "horn1"}, runDir.filePath("horn1/cut.edi"), frequencies);
-    tree.registerGrid({run, "horn1"}, runDir.filePath("horn1/grid.edi"), frequencies);
+    tree.setup()->registerCuts({run, "horn1"}, runDir.filePath("horn1/cut.edi"), frequencies);
+    tree.setup()->registerGrid({run, "horn1"}, runDir.filePath("horn1/grid.edi"), frequencies);
     ProgressCloser closer;
 
     QSettings("KAVRO", "ZORAL").setValue("Analysis/ProduceLegacyCuts", true);
@@ -203,7 +204,7 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     EXPECT_TRUE(channel->browseFunctions().empty());
 
     // The u-v grid: computed once into the sub-analysis's folder, then found there.
-    tree.calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");
+    tree.plots()->calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");
     EXPECT_TRUE(gui_test::userMessages().empty());
     const std::vector<int> grid =
         domainSizes(runDir.filePath("horn1/grid.edi").toStdString(), "Field:RadiationPattern");
@@ -213,12 +214,12 @@ TEST(ResultRecalculation, CutAtANewPhiAndAUVGridFromTheStoredRun)
     EXPECT_EQ(grid[2], 101);
     EXPECT_TRUE(session.proxy->browseRealObjects("", "CalculateGrid1234__").isEmpty());
     const QString gridLog = closer.log;
-    tree.calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");  // present: nothing is sent
+    tree.plots()->calculateUVGrid(run, "horn1", run + "/horn1/grid.edi");  // present: nothing is sent
     EXPECT_EQ(closer.log, gridLog);
 
     // The aperture field of a 20 mm aperture: 199 radii from R/200 to 199 R/200, two phi planes.
     tree.setApertureRadius([] { return 0.02; });
-    tree.calculateApertureFields(run, "horn1", run + "/horn1/aperture.edi");
+    tree.plots()->calculateApertureFields(run, "horn1", run + "/horn1/aperture.edi");
     EXPECT_TRUE(gui_test::userMessages().empty());
     ASSERT_TRUE(runDir.exists("horn1/aperture.edi"));
     {

@@ -9,6 +9,7 @@
 #include "DomModel.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
+#include "HornProject.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotSetupLists.h"
@@ -20,6 +21,7 @@
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
@@ -97,7 +99,7 @@ protected:
 TEST_F(PlotFromFile, UnsavedProjectGetsTheMessageAndNoFileDialog)
 {
     // An unsaved project's data folder is the working folder.
-    tree.setProjectDirectory(QDir());
+    tree.setup()->setProjectDirectory(QDir());
     answer = received.filePath("rl.edi");
     for (const Entry& e : kEntries) {
         SCOPED_TRACE(e.slot);
@@ -117,7 +119,7 @@ TEST_F(PlotFromFile, UnsavedProjectGetsTheMessageAndNoFileDialog)
 
 TEST_F(PlotFromFile, ChosenFileOpensUnderItsNameRelativeToTheDataFolder)
 {
-    tree.setProjectDirectory(data);
+    tree.setup()->setProjectDirectory(data);
     for (const Entry& e : kEntries) {
         SCOPED_TRACE(e.slot);
         asked.clear();
@@ -144,7 +146,7 @@ TEST_F(PlotFromFile, ChosenFileOpensUnderItsNameRelativeToTheDataFolder)
 
 TEST_F(PlotFromFile, CancelledOrVanishedChoiceOpensNothing)
 {
-    tree.setProjectDirectory(data);
+    tree.setup()->setProjectDirectory(data);
     QSettings().setValue("MainWindow/CurrentPath", "/somewhere/else");
     for (const QString& choice : {QString(), received.filePath("gone.edi")})
         for (const Entry& e : kEntries) {
@@ -163,8 +165,8 @@ TEST_F(PlotFromFile, FilesPlotWithoutTheRunNamesOfAnEarlierTreePlot)
     writeResultFiles(QDir(data.filePath("A/s1")));
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(QString(kDocument)));
-    tree.setProjectDirectory(data);
-    tree.setDocument(doc);
+    tree.setup()->setProjectDirectory(data);
+    tree.setup()->setDocument(doc);
     // First the run's own return loss through the tree: its plots carry "A - s1 - ".
     const QModelIndex sub = tree.model()->index(0, 0, tree.model()->index(0, 0));
     const QModelIndex returnLoss = tree.model()->index(0, 0, sub);
@@ -236,4 +238,42 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     EXPECT_EQ(shown->fileName(), "../received/cut.edi");
     shown->reject();
+}
+
+// The results tree shows the set-up of the project that is open: the runs registered with the
+// project appear in it, and File > New leaves it on the new, empty project's set-up.
+TEST(ResultsTreeOfTheProject, TreeFollowsTheOpenProjectsSetUp)
+{
+    QSettings().clear();
+    QSettings().setValue(zoral::app::key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    gui_test::userMessages().clear();
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+
+    zoral::app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    ASSERT_TRUE(gui.project());
+    AnalysisManager* tree = gui.resultsTree();
+    ProjectSetup* setup = gui.project()->setup();
+    EXPECT_EQ(tree->setup(), setup);
+    EXPECT_EQ(tree->model(), setup->domModel());
+    const int rows = tree->model()->rowCount();
+    setup->addAnalysis(setup->uniqueName("Analysis_0001"));
+    EXPECT_EQ(tree->model()->rowCount(), rows + 1);
+    // The project's document is the one the shell saves.
+    EXPECT_EQ(gui.setupDocument().toString(), setup->document().toString());
+
+    const std::weak_ptr<zoral::app::HornProject> old = gui.project();
+    app_test::ModalCloser closer;  // New offers the start dialog
+    QAction* fileNew = gui.mainWindow()->findChild<QAction*>("actionNew");
+    ASSERT_TRUE(fileNew);
+    fileNew->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(old.expired());
+    ASSERT_TRUE(gui.project());
+    EXPECT_EQ(tree->setup(), gui.project()->setup());
+    EXPECT_EQ(tree->model(), gui.project()->setup()->domModel());
+    EXPECT_EQ(tree->model()->rowCount(), 0);
 }

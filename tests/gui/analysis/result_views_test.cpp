@@ -328,13 +328,13 @@ TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCut
         PlotHandler handler(nullptr, nullptr, &viewer, "ZORAL");
         handler.setDataFolder(data);
         AnalysisManager tree;
-        tree.setProjectDirectory(data);
+        tree.setup()->setProjectDirectory(data);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
-        tree.addAnalysis("Analysis_0001");
+        tree.setup()->addAnalysis("Analysis_0001");
         if (runPath.size() > 1)
-            tree.addSubAnalysis("Analysis_0001", runPath[1]);
-        tree.registerCuts(runPath, data.filePath("Analysis_0001/pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
+            tree.setup()->addSubAnalysis("Analysis_0001", runPath[1]);
+        tree.setup()->registerCuts(runPath, data.filePath("Analysis_0001/pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
         QModelIndex cuts;
         QModelIndex parent = tree.model()->index(0, 0);
         if (runPath.size() > 1)

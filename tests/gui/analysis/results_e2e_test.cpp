@@ -86,13 +86,13 @@ protected:
         data = QDir(s_dir->path());
         viewer.resize(900, 700);
         handler.setDataFolder(data);
-        tree.setProjectDirectory(data);
+        tree.setup()->setProjectDirectory(data);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
-        tree.addAnalysis("Analysis_0001");
+        tree.setup()->addAnalysis("Analysis_0001");
         const QDir run(data.filePath("Analysis_0001"));
-        tree.registerReturnLoss({"Analysis_0001"}, run.filePath("horn1.edi"));
-        tree.registerCuts({"Analysis_0001"}, run.filePath("pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
+        tree.setup()->registerReturnLoss({"Analysis_0001"}, run.filePath("horn1.edi"));
+        tree.setup()->registerCuts({"Analysis_0001"}, run.filePath("pattern.edi"), {"14 GHz", "15 GHz", "16 GHz"});
     }
 
     void selectOnly(const QModelIndex& index)

@@ -10,6 +10,8 @@
 #include "LevelColor.h"
 #include "OptimisationSummary.h"
 #include "PlotHandler.h"
+#include "ResultsActions.h"
+#include "ResultsPlots.h"
 #include "RunFolders.h"
 #include "TError.h"
 #include "gui_test_support.h"
@@ -53,8 +55,8 @@ protected:
         gui_test::userMessages().clear();
         QDomDocument doc;
         ASSERT_TRUE(doc.setContent(QString(kDocument)));
-        tree.setProjectDirectory(QDir(dir.path()));
-        tree.setDocument(doc);
+        tree.setup()->setProjectDirectory(QDir(dir.path()));
+        tree.setup()->setDocument(doc);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
         handler.setDataFolder(QDir(dir.path()));
@@ -183,10 +185,10 @@ TEST_F(ResultsTree, MixedSelectionShowsNoMenuAndRevertNeedsOneRun)
     tree.findAction("revertToDesign")->trigger();
     EXPECT_EQ(reverted.toStdString(), QDir(dir.path()).filePath("A/geometry.kob").toStdString());
     // Two optimisations of one kind: the revert entries are there but disabled.
-    QDomElement second = tree.document().createElement("Optimisation");
+    QDomElement second = tree.setup()->document().createElement("Optimisation");
     second.setAttribute("name", "O2");
-    tree.document().documentElement().appendChild(second);
-    tree.domModel()->refresh();
+    tree.setup()->document().documentElement().appendChild(second);
+    tree.setup()->domModel()->refresh();
     select({{"Optimisation"}});
     EXPECT_TRUE(tree.findAction("revertToDesignBeforeOptim")->isEnabled());
     tree.selectAll();
@@ -226,23 +228,23 @@ TEST_F(ResultsTree, AmplitudeAndPhaseChoicesKeepOneChecked)
 TEST(ResultsTreeHelpers, IndexCombinationsRunTheFirstSlowest)
 {
     using L = QList<QList<int>>;
-    EXPECT_EQ(AnalysisManager::indexCombinations({2, 3}), (L{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
-    EXPECT_EQ(AnalysisManager::indexCombinations({2, 0}), L{});
-    EXPECT_EQ(AnalysisManager::indexCombinations({}), L{});
-    EXPECT_EQ(AnalysisManager::indexCombinations({3}), (L{{0}, {1}, {2}}));
+    EXPECT_EQ(ResultsPlots::indexCombinations({2, 3}), (L{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(ResultsPlots::indexCombinations({2, 0}), L{});
+    EXPECT_EQ(ResultsPlots::indexCombinations({}), L{});
+    EXPECT_EQ(ResultsPlots::indexCombinations({3}), (L{{0}, {1}, {2}}));
 }
 
 TEST_F(ResultsTree, AttributesAreInheritedOrTakenFromTheOutermost)
 {
     const QDomElement f = DomModel::nodeFromIndex(row({"Analysis", "SubAnalysis", "Cuts", "frequency#1"})).toElement();
-    EXPECT_EQ(AnalysisManager::inheritedAttribute(f, "path"), "s1/cut.edi");
-    EXPECT_EQ(AnalysisManager::inheritedAttribute(f, "svg"), "");
-    EXPECT_EQ(AnalysisManager::outermostAttribute(f, "name"), "A");
-    EXPECT_EQ(AnalysisManager::outermostAttribute(f, "application"), "");  // the root is not asked
+    EXPECT_EQ(ProjectSetup::inheritedAttribute(f, "path"), "s1/cut.edi");
+    EXPECT_EQ(ProjectSetup::inheritedAttribute(f, "svg"), "");
+    EXPECT_EQ(ProjectSetup::outermostAttribute(f, "name"), "A");
+    EXPECT_EQ(ProjectSetup::outermostAttribute(f, "application"), "");  // the root is not asked
     // Three frequencies of one file give one entry, in selection order.
     const QStringList cuts{"Analysis", "SubAnalysis", "Cuts"};
     select({cuts + QStringList{"frequency#2"}, cuts + QStringList{"frequency#0"}});
-    const QMap<QString, FrequencySelection> files = tree.selectedFrequencyFiles();
+    const QMap<QString, FrequencySelection> files = tree.plots()->selectedFrequencyFiles();
     ASSERT_EQ(files.keys(), QStringList{"A/s1/cut.edi"});
     EXPECT_EQ(files.first().names, (QStringList{"A", "s1"}));
     EXPECT_EQ(files.first().indices, (QList<int>{2, 0}));
@@ -250,11 +252,11 @@ TEST_F(ResultsTree, AttributesAreInheritedOrTakenFromTheOutermost)
 
 TEST_F(ResultsTree, WindowsUsingFilesOfTheRunOrItsSubAnalyses)
 {
-    const QDomElement run = tree.findElement("A");
+    const QDomElement run = tree.setup()->findElement("A");
     QMdiSubWindow a, b, c;
     const QList<QPair<QMdiSubWindow*, QStringList>> windows = {
         {&a, {"A/cut.edi"}}, {&b, {"B/cut.edi", "a/S1/CUT.EDI"}}, {&c, {"A/s1/other.edi"}}};
-    const auto affected = AnalysisManager::windowsUsingRunFiles(windows, {run});
+    const auto affected = ProjectSetup::windowsUsingRunFiles(windows, {run.attribute("name")});
     ASSERT_EQ(affected.size(), 2);
     EXPECT_EQ(affected[0].first, &a);
     EXPECT_EQ(affected[1].first, &b);  // a result file below the run folder counts too
@@ -277,8 +279,8 @@ TEST_F(ResultsTree, DeletionAsksAndKeepsToTheDataFolder)
     }
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(QString(kDocument).replace("name=\"T\"", "name=\"../x\"")));
-    tree.setProjectDirectory(data);
-    tree.setDocument(doc);
+    tree.setup()->setProjectDirectory(data);
+    tree.setup()->setDocument(doc);
 
     QStringList asked;
     QMessageBox::StandardButton answer = QMessageBox::No;
@@ -288,26 +290,26 @@ TEST_F(ResultsTree, DeletionAsksAndKeepsToTheDataFolder)
             return answer;
         });
     select({{"Analysis"}});
-    tree.deleteAnalysis();  // "No": nothing changes
+    tree.actions()->deleteAnalysis();  // "No": nothing changes
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0],
               "Are you sure?\n\nThis will delete all files and directories created for the selected analyses from "
               "disk!");
     EXPECT_TRUE(data.exists("A/s1/cut.edi"));
-    EXPECT_FALSE(tree.findElement("A").isNull());
+    EXPECT_FALSE(tree.setup()->findElement("A").isNull());
 
     answer = QMessageBox::Yes;
-    tree.deleteAnalysis();
+    tree.actions()->deleteAnalysis();
     EXPECT_FALSE(data.exists("A/s1/cut.edi"));
     EXPECT_FALSE(data.exists("A/geometry.kob"));
     EXPECT_TRUE(data.exists("A/user.txt"));  // not a file a run writes
-    EXPECT_THROW(tree.findElement("A"), TError);
+    EXPECT_THROW(tree.setup()->findElement("A"), TError);
 
     select({{"Tolerance"}});
-    tree.deleteAnalysis();
+    tree.actions()->deleteAnalysis();
     EXPECT_TRUE(outside.exists("x/cut.edi"));
     EXPECT_TRUE(outside.exists("x"));
-    EXPECT_THROW(tree.findElement("../x"), TError);
+    EXPECT_THROW(tree.setup()->findElement("../x"), TError);
 }
 
 TEST(LevelColour, DarkerForHigherDielectricConstants)
@@ -332,11 +334,11 @@ TEST_F(ResultsTree, CommentEditsBecomeOneUndoStep)
 {
     QUndoStack stack;
     tree.setUndoStack(&stack);
-    tree.setComment("A", "first line\nsecond <line>");
-    tree.setComment("O", "optimised");
+    tree.setup()->setComment("A", "first line\nsecond <line>");
+    tree.setup()->setComment("O", "optimised");
     CommentViewer* viewer = tree.commentViewer();
     ASSERT_NE(viewer, nullptr);
-    tree.performViewAllComments();
+    tree.actions()->viewAllComments();
     EXPECT_EQ(viewer->runList()->count(), 3);  // "[All]", A and O: tolerance runs have no comment here
     EXPECT_TRUE(viewer->browser()->isReadOnly());
     const QString all = viewer->browser()->toHtml();
@@ -351,18 +353,18 @@ TEST_F(ResultsTree, CommentEditsBecomeOneUndoStep)
     viewer->runList()->setCurrentIndex(1);
     EXPECT_EQ(viewer->browser()->toPlainText(), "edited A");
     viewer->accepted();
-    EXPECT_EQ(tree.comment("A"), "edited A");
-    EXPECT_EQ(tree.comment("O"), "edited O");
+    EXPECT_EQ(tree.setup()->comment("A"), "edited A");
+    EXPECT_EQ(tree.setup()->comment("O"), "edited O");
     ASSERT_EQ(stack.count(), 1);
     stack.undo();
-    EXPECT_EQ(tree.comment("A"), "first line\nsecond <line>");
-    EXPECT_EQ(tree.comment("O"), "optimised");
+    EXPECT_EQ(tree.setup()->comment("A"), "first line\nsecond <line>");
+    EXPECT_EQ(tree.setup()->comment("O"), "optimised");
 
     // Cancel keeps the document as it was.
     viewer->showForRun(&tree, "O");
     viewer->browser()->setPlainText("discarded");
     viewer->reject();
-    EXPECT_EQ(tree.comment("O"), "optimised");
+    EXPECT_EQ(tree.setup()->comment("O"), "optimised");
     EXPECT_EQ(stack.count(), 1);
 }
 

@@ -189,25 +189,25 @@ TEST(AnalysisSetup, CommentUndoRestoresAnalysisAndOptimisationRunsOnly)
 {
     QTemporaryDir dir;
     AnalysisManager tree;
-    tree.setProjectDirectory(QDir(dir.path()));
-    tree.addAnalysis("A1");
-    tree.addOptimisation("O1");
-    tree.addTolerance("T1");
-    tree.setComment("A1", "first");
-    tree.setComment("O1", "optimised");
-    tree.setComment("T1", "tolerance");
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
+    tree.setup()->addAnalysis("A1");
+    tree.setup()->addOptimisation("O1");
+    tree.setup()->addTolerance("T1");
+    tree.setup()->setComment("A1", "first");
+    tree.setup()->setComment("O1", "optimised");
+    tree.setup()->setComment("T1", "tolerance");
     QUndoStack stack;
     stack.push(new CommandChangeComments(&tree, {{"A1", "new"}, {"O1", "other"}, {"T1", "changed"}}));
-    EXPECT_EQ(tree.comment("A1"), "new");
+    EXPECT_EQ(tree.setup()->comment("A1"), "new");
     EXPECT_TRUE(stack.text(0).isEmpty());
     stack.undo();
-    EXPECT_EQ(tree.comment("A1"), "first");
-    EXPECT_EQ(tree.comment("O1"), "optimised");
-    EXPECT_EQ(tree.comment("T1"), "changed");
+    EXPECT_EQ(tree.setup()->comment("A1"), "first");
+    EXPECT_EQ(tree.setup()->comment("O1"), "optimised");
+    EXPECT_EQ(tree.setup()->comment("T1"), "changed");
     CommandChangeComments nowhere(nullptr, {{"A1", "x"}});
     nowhere.redo();
     nowhere.undo();
-    EXPECT_EQ(tree.comment("A1"), "first");
+    EXPECT_EQ(tree.setup()->comment("A1"), "first");
 }
 
 TEST_F(ExampleProject, SetUpPageFollowsTheCurrentAnalysisAndPushesOneCommandPerEdit)
@@ -397,7 +397,7 @@ TEST_F(ExampleProject, LauncherNameCheckProposesAFreeFolderName)
 {
     QTemporaryDir dir;
     AnalysisManager tree;
-    tree.setProjectDirectory(QDir(dir.path()));
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
     QDir(dir.path()).mkdir("Analysis_0001");
     AnalysisStart launcher(&tree, nullptr, project);
     EXPECT_EQ(launcher.nameEdit()->text(), "Analysis_0002");
@@ -453,8 +453,8 @@ TEST_F(ExampleProject, PreparationRegistersResultsAndMakesCutsFunctionsAndLegacy
 {
     QTemporaryDir dir;
     AnalysisManager tree;
-    tree.setProjectDirectory(QDir(dir.path()));
-    tree.addAnalysis("Run");
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
+    tree.setup()->addAnalysis("Run");
     const ClassBasePtr tx = add("Tx");
     const ClassBasePtr rx = add("Rx", "Tracking Mode");
     setItemAt(tx, "detailed_analysis_data", "off");
@@ -492,7 +492,7 @@ TEST_F(ExampleProject, PreparationRegistersResultsAndMakesCutsFunctionsAndLegacy
     session.proxy->deleteFunctions();
 
     // Without detailed data exactly the return loss, the beam parameters and the cuts.
-    DomModel* model = tree.domModel();
+    DomModel* model = tree.setup()->domModel();
     const QModelIndex run = model->index(0, 0);
     EXPECT_EQ(column(*model, 0), QStringList{"Run"});
     QStringList txRows, rxRows;
@@ -506,7 +506,8 @@ TEST_F(ExampleProject, PreparationRegistersResultsAndMakesCutsFunctionsAndLegacy
     // The detailed results of the tracking analysis, without transmission coefficients or surface
     // currents (it has no exterior analysis).
     EXPECT_TRUE(rxRows.contains("Additional Data")) << rxRows.join(", ").toStdString();
-    const QDomElement additional = tree.findElement(QStringList{"Run", "Rx"}).firstChildElement("Additional_Data");
+    const QDomElement additional =
+        tree.setup()->findElement(QStringList{"Run", "Rx"}).firstChildElement("Additional_Data");
     EXPECT_FALSE(additional.firstChildElement("B_Radiation_Patterns").firstChildElement("Grid").isNull());
     EXPECT_TRUE(additional.elementsByTagName("Surface_Currents").isEmpty());
     EXPECT_FALSE(additional.elementsByTagName("Radiation_Pattern_3D").isEmpty());

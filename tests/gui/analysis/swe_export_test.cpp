@@ -135,18 +135,18 @@ TEST(SweRules, ChoiceIsCompletedFromTheResultsTree)
 {
     QTemporaryDir dir;
     analysis::AnalysisManager tree;
-    tree.setProjectDirectory(QDir(dir.path()));
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
     try {
         sweChoice({}, tree);
         FAIL() << "no analyses accepted";
     } catch (const TError& e) {
         EXPECT_EQ(e.message, "No analyses");
     }
-    tree.addAnalysis("A");
-    tree.addSubAnalysis("A", "S1");
-    tree.addSubAnalysis("A", "S2");
+    tree.setup()->addAnalysis("A");
+    tree.setup()->addSubAnalysis("A", "S1");
+    tree.setup()->addSubAnalysis("A", "S2");
     EXPECT_EQ(sweChoice({}, tree), QStringList({"A", "S1"}));
-    tree.addAnalysis("B");
+    tree.setup()->addAnalysis("B");
     EXPECT_EQ(sweChoice({}, tree), QStringList({"B", "B"}));  // the last one, without modes
     EXPECT_EQ(sweChoice({"A"}, tree), QStringList({"A", "A"}));
     EXPECT_EQ(sweChoice({"A", ""}, tree), QStringList({"A", "A"}));
@@ -157,8 +157,8 @@ TEST(SweRules, StoredGeometryIsLoadedOnlyForAnAnalysisAndItsMode)
 {
     QTemporaryDir dir;
     analysis::AnalysisManager tree;
-    tree.setProjectDirectory(QDir(dir.path()));
-    tree.addAnalysis("A");
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
+    tree.setup()->addAnalysis("A");
     for (const QStringList& names : {QStringList{}, QStringList{"A"}, QStringList{"A", "A", "A"}}) {
         try {
             analysis::loadGeometryFromAnalysis(nullptr, tree, names, "p1_", nullptr);
@@ -272,7 +272,7 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& p) { clickOkWhenDone(p, log); });
     gui.onAnalyseHorn();
     ASSERT_TRUE(log.contains("Performing mode matching")) << log.toStdString();
-    ASSERT_EQ(gui.resultsTree()->analysisNames(), QStringList{"Analysis_0001"});
+    ASSERT_EQ(gui.resultsTree()->setup()->analysisNames(), QStringList{"Analysis_0001"});
     EXPECT_TRUE(gui.form().action("actionExport_SWE")->isEnabled());
 
     // The dialog from the menu shows the run and its mode; its preview holds the horn outline

@@ -157,7 +157,7 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
     ASSERT_TRUE(gui.isConnected());
     open(gui);
     analysis::AnalysisManager* tree = gui.resultsTree();
-    tree->addTolerance("Tolerance_0003");
+    tree->setup()->addTolerance("Tolerance_0003");
     analysis::ToleranceDialog dialog(tree, gui.mainWindow(), nullptr, gui.project(), gui.proxy());
     EXPECT_EQ(dialog.nameEdit()->text(), "Tolerance_0004");
     EXPECT_EQ(dialog.windowTitle(), "ZORAL - Tolerance Analysis Setup");
@@ -224,6 +224,6 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data/Study_B")).exists());
-    EXPECT_FALSE(tree->document().toString().contains("Study_B"));
+    EXPECT_FALSE(tree->setup()->document().toString().contains("Study_B"));
     dialog.reject();
 }

@@ -270,7 +270,8 @@ TEST_F(ProjectFiles, SaveAsOverAProjectReplacesItWholeAndMovesTheProjectThere)
     EXPECT_TRUE(bytesOf(target).startsWith("[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n"));
     EXPECT_EQ(snapshot(dataFolderOf(original)), originalBefore);
     // New runs go to the copy's folder.
-    EXPECT_EQ(QDir(gui.resultsTree()->projectDirectory()).absolutePath(), QDir(dataFolderOf(target)).absolutePath());
+    EXPECT_EQ(QDir(gui.resultsTree()->setup()->projectDirectory()).absolutePath(),
+              QDir(dataFolderOf(target)).absolutePath());
     // The copy opens again with its horn.
     openByMenu(gui, target);
     EXPECT_EQ(gui.project()->analysisCount(), 1);

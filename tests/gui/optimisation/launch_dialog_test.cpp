@@ -81,7 +81,7 @@ struct Launcher : ::testing::Test {
     Launcher()
     {
         gui_test::userMessages().clear();
-        tree.setProjectDirectory(QDir(dir.path()));
+        tree.setup()->setProjectDirectory(QDir(dir.path()));
     }
     std::shared_ptr<SettingsProject> project = std::make_shared<SettingsProject>();
     QTemporaryDir dir;

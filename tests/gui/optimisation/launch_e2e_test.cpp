@@ -212,7 +212,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
 
     // The results tree: the run with its files; the summary window shows the summary file.
     analysis::AnalysisManager* tree = gui.resultsTree();
-    const QDomElement element = tree->findElement("Optimise_0001");
+    const QDomElement element = tree->setup()->findElement("Optimise_0001");
     EXPECT_EQ(element.attribute("comment"), "aperture radius and flare length");
     QStringList children;
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())

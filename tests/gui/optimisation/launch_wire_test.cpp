@@ -171,7 +171,7 @@ TEST_F(LaunchWire, RunSendsItsCommandsInOrderAndTakesTheResultsOver)
     setIntegerAt(project->manager, "ga_generations", 10);
     project->stack.setClean();
     AnalysisManager tree;
-    tree.setProjectDirectory(QDir(data));
+    tree.setup()->setProjectDirectory(QDir(data));
     bool lock = false;
     std::vector<bool> lockChanges;
     QStringList svgs;
@@ -231,7 +231,7 @@ TEST_F(LaunchWire, RunSendsItsCommandsInOrderAndTakesTheResultsOver)
                                  QString::fromStdString(run) + "/geometry.svg"}));
 
     // The element with its comment and result files.
-    const QDomElement element = tree.findElement("Optimise_0001");
+    const QDomElement element = tree.setup()->findElement("Optimise_0001");
     EXPECT_EQ(element.tagName(), "Optimisation");
     EXPECT_EQ(element.attribute("comment"), "flare only");
     QStringList children;
@@ -255,7 +255,7 @@ TEST_F(LaunchWire, CancelledRunLeavesNothingAndTheSameNameWorksAgain)
     auto project = std::make_shared<OptimisationProject>();
     setIntegerAt(project->manager, "max_iterations", 50);
     AnalysisManager tree;
-    tree.setProjectDirectory(QDir(data));
+    tree.setup()->setProjectDirectory(QDir(data));
     optimisation::OptimStart launcher(&window, &tree, project);
     std::vector<QString> questions;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
@@ -296,7 +296,7 @@ TEST_F(LaunchWire, CancelledRunLeavesNothingAndTheSameNameWorksAgain)
     // Still open, nothing kept, the analysis program back in the data folder.
     EXPECT_TRUE(launcher.isVisible());
     EXPECT_FALSE(QDir(data).exists("Optimise_0001"));
-    EXPECT_EQ(tree.domModel()->rowCount(), 0);
+    EXPECT_EQ(tree.setup()->domModel()->rowCount(), 0);
     EXPECT_EQ(launcher.nameEdit()->text(), "Optimise_0001");
     std::vector<std::string> sent = runCommands(fake.messages());
     ASSERT_GE(sent.size(), 2u);
@@ -309,5 +309,5 @@ TEST_F(LaunchWire, CancelledRunLeavesNothingAndTheSameNameWorksAgain)
     launcher.accept();
     EXPECT_EQ(launcher.result(), QDialog::Accepted);
     EXPECT_TRUE(QDir(data).exists("Optimise_0001/geometry.kmd"));
-    EXPECT_EQ(tree.findElement("Optimise_0001").tagName(), "Optimisation");
+    EXPECT_EQ(tree.setup()->findElement("Optimise_0001").tagName(), "Optimisation");
 }

@@ -43,8 +43,8 @@ protected:
         ASSERT_TRUE(edi_fixture::writeCircularCut(dir.filePath("A/s1/cut.edi").toStdString()));
         QDomDocument doc;
         ASSERT_TRUE(doc.setContent(QString(kDocument)));
-        tree.setProjectDirectory(QDir(dir.path()));
-        tree.setDocument(doc);
+        tree.setup()->setProjectDirectory(QDir(dir.path()));
+        tree.setup()->setDocument(doc);
         tree.setPlotHandler(&handler);
         tree.setAnalysisViewer(&viewer);
         handler.setDataFolder(QDir(dir.path()));

@@ -34,9 +34,9 @@ protected:
         gui_test::userMessages().clear();
         data = QDir(s_dir->path());
         run = QDir(data.filePath("Analysis_0001"));
-        tree.setProjectDirectory(data);
-        tree.addAnalysis("Analysis_0001");
-        tree.registerGeometry("Analysis_0001", run.filePath("geometry.kob"), run.filePath("geometry.svg"));
+        tree.setup()->setProjectDirectory(data);
+        tree.setup()->addAnalysis("Analysis_0001");
+        tree.setup()->registerGeometry("Analysis_0001", run.filePath("geometry.kob"), run.filePath("geometry.svg"));
         ASSERT_TRUE(session.start());
         QObject::connect(session.channel().get(), &ChannelCom::writing,
                          [this](const QByteArray& bytes) { sent << QString::fromLatin1(bytes); });
@@ -171,7 +171,7 @@ TEST_F(ExampleRun3D, AUsersObjectUnderTheUsualPrefixIsLeftAlone)
 
 TEST_F(ExampleRun3D, AGeometryPathOutsideTheRunIsNotRead)
 {
-    tree.findElement("Analysis_0001").firstChildElement("Geometry").setAttribute("path", "../geometry.kob");
+    tree.setup()->findElement("Analysis_0001").firstChildElement("Geometry").setAttribute("path", "../geometry.kob");
     CurrentPlotWidget view;
     view.setPlot({"Analysis_0001", "horn1"}, 1, &tree, SurfaceCurrents, session.proxy);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);

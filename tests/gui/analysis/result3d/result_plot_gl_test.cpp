@@ -189,9 +189,9 @@ protected:
         gui_test::userMessages().clear();
         data = QDir(s_dir->path());
         run = QDir(data.filePath("Analysis_0001"));
-        tree.setProjectDirectory(data);
-        tree.addAnalysis("Analysis_0001");
-        tree.registerGeometry("Analysis_0001", run.filePath("geometry.kob"), run.filePath("geometry.svg"));
+        tree.setup()->setProjectDirectory(data);
+        tree.setup()->addAnalysis("Analysis_0001");
+        tree.setup()->registerGeometry("Analysis_0001", run.filePath("geometry.kob"), run.filePath("geometry.svg"));
         ASSERT_TRUE(session.start());
     }
     void TearDown() override { session.end(); }

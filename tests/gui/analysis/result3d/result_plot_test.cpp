@@ -431,12 +431,12 @@ TEST(ResultsTree3D, EachSelectedFrequencyOpensItsWindow)
     QTemporaryDir dir;
     AnalysisManager tree;
     AnalysisViewer viewer;
-    tree.setProjectDirectory(QDir(dir.path()));
+    tree.setup()->setProjectDirectory(QDir(dir.path()));
     tree.setAnalysisViewer(&viewer);
-    tree.addAnalysis("Analysis_0001");
-    tree.addSubAnalysis("Analysis_0001", "Tx");
-    tree.registerSurfaceCurrents({"Analysis_0001", "Tx"}, {"14 GHz", "15 GHz"});
-    tree.registerRadiationPattern3D({"Analysis_0001", "Tx"}, 0.04, {"14 GHz", "15 GHz"});
+    tree.setup()->addAnalysis("Analysis_0001");
+    tree.setup()->addSubAnalysis("Analysis_0001", "Tx");
+    tree.setup()->registerSurfaceCurrents({"Analysis_0001", "Tx"}, {"14 GHz", "15 GHz"});
+    tree.setup()->registerRadiationPattern3D({"Analysis_0001", "Tx"}, 0.04, {"14 GHz", "15 GHz"});
     tree.refreshAndExpand();
 
     struct Case {

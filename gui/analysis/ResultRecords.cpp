@@ -1,0 +1,41 @@
+// ResultRecords.cpp — the result windows' XML records.
+#include "ResultRecords.h"
+
+#include "PlotCurveParametric.h"
+#include "PlotHandler.h"
+#include "PlotSpectrogram.h"
+#include "SummaryPlot.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+namespace zoral::analysis {
+
+void CurveRecords::add(const PlotCurveParametric& curve) { m_records << curve.toXml(true, nullptr); }
+
+PlotWidget* CurveRecords::plot(PlotHandler& handler, const PlotSetup& setup, PlotWidget* window, bool recolour) const
+{
+    return handler.plotCurves(&setup, m_records, window, recolour);
+}
+
+void plotSpectrogram(PlotHandler& handler, const PlotSpectrogram& item)
+{
+    QDomDocument doc;
+    const QDomElement element = doc.importNode(item.toXml(true), true).toElement();
+    handler.plotSpectrograms({element}, nullptr);
+}
+
+bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()))
+        return false;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName() == "SummaryPlot")
+            if (SummaryPlot* plot = make())
+                plot->fromXml(e);
+    return true;
+}
+
+}  // namespace zoral::analysis

@@ -1,0 +1,39 @@
+// ResultRecords.h — the XML records the result windows are made from, kept apart from the windows
+// that open them: the curve records the plot handler draws, a spectrogram's record, and the
+// summary plot records of an optimisation's iteration file.
+#pragma once
+#include <QDomElement>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class PlotCurveParametric;
+class PlotHandler;
+class PlotSpectrogram;
+class PlotWidget;
+struct PlotSetup;
+
+namespace zoral::analysis {
+
+class SummaryPlot;
+
+// The curves of one plot window, as records.
+class CurveRecords {
+public:
+    void add(const PlotCurveParametric& curve);
+    // The window the curves went to (window, or a new one when it is null).
+    PlotWidget* plot(PlotHandler& handler, const PlotSetup& setup, PlotWidget* window, bool recolour) const;
+
+private:
+    QList<QDomElement> m_records;
+};
+
+// A spectrogram window of the item, whose record is copied out of the item's document first.
+void plotSpectrogram(PlotHandler& handler, const PlotSpectrogram& item);
+
+// Reads the "SummaryPlot" records of an iteration file, each into a plot that make gives; false
+// when the file cannot be opened or read.
+bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make);
+
+}  // namespace zoral::analysis
