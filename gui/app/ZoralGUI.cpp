@@ -19,6 +19,7 @@
 #include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "ResourceIcon.h"
+#include "ResultsPageController.h"
 #include "SmallDialogs.h"
 #include "StartDialog.h"
 #include "TError.h"
@@ -41,8 +42,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace zoral::app {
 namespace {
@@ -134,7 +133,8 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
     QWidget* analysisPage = page(m_tabWidget, false);
     QWidget* resultsPage = page(m_tabWidget, true);
-    createAnalysisPages(analysisPage, resultsPage);
+    m_analysisSetup = new AnalysisSetupController(*this, analysisPage);
+    m_resultsPage = new ResultsPageController(*this, resultsPage, m_analysisSetup->analysisTab(), m_help);
     m_tabWidget->insertTab(kTabAnalysis, analysisPage,
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
     m_tabWidget->insertTab(kTabVariables, createOptimVarsPage(),
@@ -153,11 +153,6 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     for (const char* n :
          {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
         m_modeGroup->addAction(m_form.action(n));
-    m_resultsFileGroup = new QActionGroup(this);
-    m_resultsFileGroup->setExclusive(false);
-    addResultFileActions();
-    m_windowGroup = new QActionGroup(this);
-    m_windowGroup->setExclusive(false);
     m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
     m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
 
@@ -214,8 +209,6 @@ ZoralGUI::~ZoralGUI()
 {
     disconnect(qApp, nullptr, this, nullptr);  // the windows going below move the focus
     writeWindowSettings();
-    std::puts("~~~~~~");
-    std::fflush(stdout);
     // The project's objects go while the proxy can still delete their twins; then the channel,
     // whose end tells the analysis program to quit.
     connectProject(nullptr);
@@ -376,9 +369,9 @@ void ZoralGUI::hornChanged()
     for (const QString& name : managedActions()) {
         const bool on = state.actions.contains(name);
         if (name == "resultsFileGroup")
-            m_resultsFileGroup->setEnabled(on);
+            m_resultsPage->resultsFileGroup()->setEnabled(on);
         else if (name == "windowGroup")
-            m_windowGroup->setEnabled(on);
+            m_resultsPage->windowGroup()->setEnabled(on);
         else
             m_form.action(name)->setEnabled(on);
     }
@@ -478,11 +471,6 @@ void ZoralGUI::showError(QString title, QString text)
 {
     m_errorBox->setWindowTitle(title);
     m_errorBox->showMessage(text);
-}
-
-void ZoralGUI::onAnalysisCountChanged()
-{
-    m_form.action("actionExport_SWE")->setEnabled(m_project && m_project->analysisCount() > 0);
 }
 
 void ZoralGUI::openHelp() { m_help->openHelp(); }

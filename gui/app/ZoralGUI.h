@@ -2,8 +2,10 @@
 // connects zoral-analysis, owns the current project and keeps tabs, actions, title and status in
 // step with it. Never shown itself; the visible window is its TMainWindow.
 #pragma once
+#include "AnalysisSetupController.h"
 #include "GeometryNode.h"
 #include "MainWindowForm.h"
+#include "ResultsPageController.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -95,11 +97,10 @@ public:
     HornDesignerWidget* designer() const { return m_designer; }
     PropertyEditor* propertyEditor() const { return m_propertyEditor; }
     View3DDialog* view3DDialog() const { return m_view3D; }
-    analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
-    analysis::AnalysisManager* resultsTree() const { return m_results; }
-    LoadProgress* loadProgress() const { return m_loadProgress; }
     HornWidgetStatic* hornPreview() const { return m_hornPreview; }
     QTableView* optimPropertyView() const { return m_optimPropertyView; }
+    AnalysisSetupController& analysisSetup() const { return *m_analysisSetup; }
+    ResultsPageController& results() const { return *m_resultsPage; }
 
     // Project files.
     void openProject(const QString& file);
@@ -130,14 +131,9 @@ public slots:
     void setDesignFrequency(double);
     void showWarning(QString title, QString text);
     void showError(QString title, QString text);
-    void onAnalysisCountChanged();
-    // Saves the project, runs the analysis launcher, saves again.
-    void onAnalyseHorn();
     // The analysis program ended without being asked to: a new one is started and given the
     // project's objects, so that the user can go on.
     void analysisProgramEnded();
-    // The tolerance study of an analysis: its set-up dialog, then the results tab.
-    void doToleranceCalculations();
     void openHelp();
     void about();
     void preferences();
@@ -150,8 +146,6 @@ public slots:
     bool saveProjectAs();
 
     void exportCad();
-    // The SWE export dialog for a run and mode (empty: the last analysis); its errors are shown here.
-    void exportSwe(QStringList runPath);
     void exportSVG();
     // Writes the 2D drawing of the horn as SVG; false, with a warning, when the file was not written.
     bool exportSVG(const QString& file);
@@ -189,9 +183,6 @@ public slots:
     void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     // Insert mode ended: back to selecting.
     void setTriggerSelectMode();
-    // The plot area's window actions become the Window menu and the group the tab states switch.
-    void onAlterAnalysisWindow(QActionGroup* group);
-    void onAlterAnalysisEdit(QActionGroup*) {}
 
     // Geometry import and corrugation lists.
     // Asks for a project or object file and imports a horn or a section of it.
@@ -280,18 +271,6 @@ private:
     void connectProject(const std::shared_ptr<HornProject>& project);
     bool replaceProject(bool offerStartDialog, bool keepName);
     void selectGeometryTab();
-    void createAnalysisPages(QWidget* setupPage, QWidget* resultsPage);
-    // Hands the current project and its set-up document to the analysis pages.
-    void attachAnalysisPages();
-    // The window area beside the results tree and the plot handler behind its plots.
-    void createPlotArea(QSplitter* splitter);
-    void attachPlotArea(const QDir& dataFolder);
-    // The open result windows written into the set-up document, and opened again from it under
-    // the load progress window.
-    void writeAnalysisWindows();
-    void reopenAnalysisWindows();
-    // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
-    void addResultFileActions();
     // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
     // whenever the horn or the tab changes.
     QWidget* createOptimVarsPage();
@@ -313,13 +292,10 @@ private:
     PropertyEditor* m_propertyEditor = nullptr;
     QWidget* m_geometryPage = nullptr;
     View3DDialog* m_view3D = nullptr;
-    analysis::AnalysisTab* m_analysisTab = nullptr;
-    analysis::AnalysisManager* m_results = nullptr;
-    analysis::AnalysisViewer* m_plotViewer = nullptr;
-    PlotHandler* m_plotHandler = nullptr;
-    LoadProgress* m_loadProgress = nullptr;  // a top-level window of its own, gone with the main window
+    AnalysisSetupController* m_analysisSetup = nullptr;
     QAction* m_insertSection = nullptr;
-    QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
+    QActionGroup* m_modeGroup = nullptr;
+    ResultsPageController* m_resultsPage = nullptr;
     QDir m_programDirectory;
     std::unique_ptr<ZoralConnector> m_connector;
     std::shared_ptr<ZoralProxy> m_proxy;

@@ -5,6 +5,7 @@
 #include "HornProject.h"
 #include "OptimStart.h"
 #include "ProjectFile.h"
+#include "ResultsPageController.h"
 #include "UserDialogs.h"
 #include "VariableModel.h"
 #include "ZoralGUI.h"
@@ -20,22 +21,22 @@ void ZoralGUI::connectOptimisation()
 
 void ZoralGUI::onOptimiseHorn()
 {
-    if (!m_project || !m_results)
+    if (!m_project || !m_resultsPage->resultsTree())
         return;
-    attachAnalysisPages();
+    m_resultsPage->attachAnalysisPages();
     {
-        optimisation::OptimStart launcher(m_mainWindow, m_results, m_project);
+        optimisation::OptimStart launcher(m_mainWindow, m_resultsPage->resultsTree(), m_project);
         launcher.setQuestion([](QWidget* parent, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
             return ask(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
         });
         launcher.setSaveProject([this] {
-            const QDir before = m_results->projectDirectory();
+            const QDir before = m_resultsPage->resultsTree()->projectDirectory();
             if (!saveProject())
                 return false;
             // A project saved for the first time has its data folder only now.
             if (QDir(dataFolderOf(m_project->fileName())) != before)
-                attachAnalysisPages();
+                m_resultsPage->attachAnalysisPages();
             return true;
         });
         // The variable table asks zoral-analysis for dependent values as it paints: not while the run
@@ -47,7 +48,7 @@ void ZoralGUI::onOptimiseHorn()
         connect(&launcher, &optimisation::OptimStart::exportSvg, this, qOverload<const QString&>(&ZoralGUI::exportSVG));
         launcher.exec();
     }
-    m_results->refreshAndExpand();
+    m_resultsPage->resultsTree()->refreshAndExpand();
     showHorn();
     hornChanged();
 }

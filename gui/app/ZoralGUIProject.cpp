@@ -5,10 +5,10 @@
 #include "CadExport.h"
 #include "ChannelCom.h"
 #include "ExportFileName.h"
-#include "ExportSwe.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ResultsPageController.h"
 #include "TError.h"
 #include "TabStates.h"
 #include "UserDialogs.h"
@@ -43,6 +43,8 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
         m_project.reset();
     }
     m_project = project;
+    m_analysisSetup->setProject(project);
+    m_resultsPage->setProject(project);
     updateEditMenu();
     m_form.action("actionZoom_selection")->setEnabled(false);
     showHorn();
@@ -93,7 +95,7 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
         emit closeAllAnalysisWindows();
         emit closeAllEDIFiles();
         m_setup = newSetupDocument();
-        attachAnalysisPages();
+        m_resultsPage->attachAnalysisPages();
         hornChanged();
         if (m_proxy)
             m_proxy->deleteAllObjects();
@@ -160,8 +162,8 @@ void ZoralGUI::openProject(const QString& file)
         m_setup = setup;
         addRecentFile(file);
         m_project->setFileName(file);
-        attachAnalysisPages();
-        reopenAnalysisWindows();
+        m_resultsPage->attachAnalysisPages();
+        m_resultsPage->reopenAnalysisWindows();
         updateWindowTitle();
         selectGeometryTab();
         hornChanged();
@@ -203,7 +205,7 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
-        writeAnalysisWindows();
+        m_resultsPage->writeAnalysisWindows();
         writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
@@ -294,7 +296,7 @@ bool ZoralGUI::saveProjectAs()
     }
     m_project->setFileName(file);
     updateWindowTitle();
-    attachAnalysisPages();  // new runs go to the copy's data folder
+    m_resultsPage->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     return true;
 }
@@ -328,20 +330,6 @@ void ZoralGUI::exportCad()
         m_proxy->channel()->appendText(
             cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
         m_proxy->channel()->sendBuffer();
-    } catch (const TError& e) {
-        warn(m_mainWindow, e.message);
-    }
-}
-
-void ZoralGUI::exportSwe(QStringList runPath)
-{
-    if (!m_project || !m_proxy || !m_results)
-        return;
-    try {
-        ExportSwe dialog(m_results, runPath, m_mainWindow, m_project, m_proxy);
-        dialog.exec();
-        if (!dialog.errorText().isEmpty())
-            warn(m_mainWindow, dialog.errorText());
     } catch (const TError& e) {
         warn(m_mainWindow, e.message);
     }

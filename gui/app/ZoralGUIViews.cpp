@@ -75,16 +75,6 @@ void ZoralGUI::selectionNone()
         m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
 }
 
-void ZoralGUI::onAlterAnalysisWindow(QActionGroup* group)
-{
-    if (!group)
-        return;
-    m_form.menuWindow->clear();
-    m_form.menuWindow->addActions(group->actions());
-    m_windowGroup = group;
-    hornChanged();
-}
-
 void ZoralGUI::geometryChanged()
 {
     if (m_hornView)

@@ -328,11 +328,11 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
     gui.tabWidget()->setCurrentIndex(kTabResults);
     settleEvents();
     test.user.files = {received.filePath("rl.edi")};
-    QAction* plotFromFile = gui.resultsTree()->findAction("plotReturnLossFromFile");
+    QAction* plotFromFile = gui.results().resultsTree()->findAction("plotReturnLossFromFile");
     ASSERT_TRUE(plotFromFile);
     ASSERT_TRUE(gui.form().menuAnalysis->actions().contains(plotFromFile));
     plotFromFile->trigger();
-    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
     ASSERT_TRUE(selector);
     selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     // The set-up window stays for further plots; the user closes it and is back in the main window.

@@ -490,7 +490,7 @@ PlotWidget* openPlotWindow(ZoralGUI& gui, app_test::ScriptedUser& user, const QS
     user.files.push_back(file);
     entry->trigger();
     settle();
-    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
     if (!selector) {
         ADD_FAILURE() << "no data selection dialog";
         return nullptr;
@@ -598,7 +598,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
          [&](ZoralGUI& g) {
              g.tabWidget()->setCurrentIndex(kTabResults);
              settle();
-             g.resultsTree()->setFocus(Qt::OtherFocusReason);
+             g.results().resultsTree()->setFocus(Qt::OtherFocusReason);
              return QApplication::focusWidget();
          }},
         {"plot window",

@@ -513,7 +513,7 @@ TEST_F(ExampleOpen, ResultsTreeOpensItsPlotsInTheAreaBesideIt)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     open(gui);
-    zoral::analysis::AnalysisManager* tree = gui.resultsTree();
+    zoral::analysis::AnalysisManager* tree = gui.results().resultsTree();
     ASSERT_TRUE(tree);
     auto* area = gui.mainWindow()->findChild<QWidget*>("plotArea");
     ASSERT_TRUE(area);
@@ -553,7 +553,7 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
     windows.setExclusive(false);
     QAction* first = windows.addAction("Pattern cut 1");
     QAction* second = windows.addAction("Return loss 1");
-    gui.onAlterAnalysisWindow(&windows);
+    gui.results().onAlterAnalysisWindow(&windows);
     QMenu* menu = gui.mainWindow()->findChild<QMenu*>("menuWindow");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions(), (QList<QAction*>{first, second}));
@@ -565,6 +565,6 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
         in.tab = tab;
         EXPECT_EQ(windows.isEnabled(), computeTabState(in).actions.contains("windowGroup")) << tab;
     }
-    gui.onAlterAnalysisWindow(nullptr);  // no group: the menu stays
+    gui.results().onAlterAnalysisWindow(nullptr);  // no group: the menu stays
     EXPECT_EQ(menu->actions().size(), 2);
 }

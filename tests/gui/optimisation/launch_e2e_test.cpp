@@ -211,7 +211,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     }
 
     // The results tree: the run with its files; the summary window shows the summary file.
-    analysis::AnalysisManager* tree = gui.resultsTree();
+    analysis::AnalysisManager* tree = gui.results().resultsTree();
     const QDomElement element = tree->findElement("Optimise_0001");
     EXPECT_EQ(element.attribute("comment"), "aperture radius and flare length");
     QStringList children;
