@@ -111,25 +111,9 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     // The pages: the horn designer and property editor, the analysis set-up, the optimisation
     // variables and goals, and the results tree beside the plot area take their places here.
     // The geometry page: the 2D horn view beside the property editor.
-    m_geometryPage = page(m_tabWidget, true);
-    auto* geometrySplitter = m_geometryPage->findChild<QSplitter*>();
-    geometrySplitter->setOrientation(Qt::Horizontal);
-    m_designer = new HornDesignerWidget(geometrySplitter);
-    m_hornView = m_designer->view();
-    m_designer->hornDesigner()->connectView();
-    m_propertyEditor = new PropertyEditor(geometrySplitter);
-    geometrySplitter->setStretchFactor(0, 3);
-    geometrySplitter->setStretchFactor(1, 1);
-    m_hornView->setObjectName("hornWidgetGL");
-    m_hornView->setGrid(m_grid);
-    connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
-    connectEditingView();
-    connectGroupActions();
-    connectGeometryImport();
-    registerCorrugationListEditors();
-    connectSectionActions();
-    m_view3D = new View3DDialog(m_mainWindow);
-    m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
+    QWidget* geometryPage = page(m_tabWidget, true);
+    m_geometry = new GeometryPageController(*this, geometryPage);
+    m_tabWidget->insertTab(kTabGeometry, geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
     QWidget* analysisPage = page(m_tabWidget, false);
     QWidget* resultsPage = page(m_tabWidget, true);
@@ -148,11 +132,6 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
                            tr("Results"));
 
-    m_modeGroup = new QActionGroup(this);
-    m_modeGroup->setExclusive(true);
-    for (const char* n :
-         {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
-        m_modeGroup->addAction(m_form.action(n));
     m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
     m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
 
@@ -185,12 +164,8 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     if (!m_proxy)
         return;
 
-    m_insertSection = new QAction(tr("Insert section(s)"), this);
-    m_insertSection->setCheckable(true);
     connectActions();
     connectOptimisation();
-    connectExteriorActions();
-    connectClipboardActions();
 
     QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));
     const std::pair<QToolBar*, const char*> bars[] = {
@@ -232,19 +207,8 @@ void ZoralGUI::connectActions()
     connect(m_form.action("actionClose_Project"), &QAction::triggered, this, &ZoralGUI::closeProject);
     connect(m_form.action("actionSave"), &QAction::triggered, this, &ZoralGUI::saveProject);
     connect(m_form.action("actionSaveAs"), &QAction::triggered, this, &ZoralGUI::saveProjectAs);
-    connect(m_form.action("actionExport_Cad"), &QAction::triggered, this, &ZoralGUI::exportCad);
-    connect(m_form.action("actionExport_SVG"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportSVG));
-    connect(m_form.action("actionExport_Bitmap"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportBitmap));
-    m_form.action("actionExport_Bitmap")->setEnabled(true);
-    connect(m_form.action("actionZoom_all"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomExtendsAll);
-    connect(m_form.action("actionZoom_in"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomIn);
-    connect(m_form.action("actionZoom_out"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomOut);
-    connect(m_form.action("actionZoom_region"), &QAction::triggered, this, &ZoralGUI::zoomRegion);
-    connect(m_form.action("actionPan"), &QAction::triggered, this, &ZoralGUI::pan);
-    connect(m_form.action("actionSelectHorn"), &QAction::triggered, this, &ZoralGUI::selectHorn);
-    connect(m_form.action("action3D"), &QAction::triggered, this, &ZoralGUI::view3D);
+    m_geometry->connectActions();
     m_form.action("actionSelectAll")->setEnabled(false);
-    connect(m_form.action("actionGrid"), &QAction::toggled, this, &ZoralGUI::setGrid);
     m_form.action("actionDelete")->setShortcuts(QKeySequence::Delete);
     connect(m_form.action("actionHelp"), &QAction::triggered, this, &ZoralGUI::openHelp);
     connect(m_form.action("actionProperties"), &QAction::triggered, this, &ZoralGUI::preferences);
@@ -287,7 +251,7 @@ void ZoralGUI::readWindowSettings()
     m_mainWindow->resize(s.value("size", QSize(800, 500)).toSize());
     m_mainWindow->move(s.value("pos", QPoint(200, 200)).toPoint());
     m_mainWindow->restoreState(s.value("gui_state").toByteArray(), 0);
-    setGrid(s.value("grid", true).toBool());
+    m_geometry->setGrid(s.value("grid", true).toBool());
     s.endGroup();
 }
 
@@ -298,7 +262,7 @@ void ZoralGUI::writeWindowSettings()
     s.setValue("size", m_mainWindow->size());
     s.setValue("pos", m_mainWindow->pos());
     s.setValue("gui_state", m_mainWindow->saveState(0));
-    s.setValue("grid", m_grid);
+    s.setValue("grid", m_geometry->grid());
     s.endGroup();
 }
 
@@ -362,8 +326,8 @@ void ZoralGUI::hornChanged()
         in.hasExterior = horn->exterior() != nullptr;
         in.hasSubreflector = horn->subreflector() != nullptr;
     }
-    in.placing =
-        m_hornView && (m_hornView->state() == MouseCreateExterior || m_hornView->state() == MouseCreateSubreflector);
+    const HornWidgetGL* view = m_geometry ? m_geometry->hornView() : nullptr;
+    in.placing = view && (view->state() == MouseCreateExterior || view->state() == MouseCreateSubreflector);
     const TabState state = computeTabState(in);
     m_tabWidget->blockSignals(true);
     for (const QString& name : managedActions()) {
@@ -381,18 +345,6 @@ void ZoralGUI::hornChanged()
         m_tabWidget->enableTab(t, state.tabs[static_cast<std::size_t>(t)]);
     m_tabWidget->blockSignals(false);
     attachOptimVarsPage();
-}
-
-void ZoralGUI::setGrid(bool on)
-{
-    m_grid = on;
-    if (m_hornView) {
-        m_hornView->setGrid(on);
-        m_hornView->update();
-    }
-    QAction* grid = m_form.action("actionGrid");
-    if (grid->isChecked() != on)
-        grid->setChecked(on);
 }
 
 void ZoralGUI::quit()
@@ -435,7 +387,7 @@ void ZoralGUI::newProjectDialog()
         return;
     switch (dialog.choice) {
     case StartDialog::Wizard:
-        startWizard();
+        m_geometry->edit().startWizard();
         break;
     case StartDialog::OpenProject:
         loadProject();

@@ -61,7 +61,7 @@ QWidget* ZoralGUI::createOptimVarsPage()
     QWidget::setTabOrder(m_hornPreview, m_opatabView);
     QWidget::setTabOrder(m_opatabView, m_optimPropertyView);
 
-    m_hornPreview->setRenderer(&m_hornView->renderer());
+    m_hornPreview->setRenderer(&m_geometry->hornView()->renderer());
     return page;
 }
 
@@ -78,7 +78,8 @@ void ZoralGUI::attachOptimVarsPage()
     // The page lists the object the geometry page selected; it is only ever chosen there, so
     // following it on every change of tab or horn is enough.
     DataModel* properties = m_project->optimPropertyData();
-    const auto selected = m_propertyEditor ? m_propertyEditor->model()->object() : nullptr;
+    PropertyEditor* editor = m_geometry ? m_geometry->propertyEditor() : nullptr;
+    const auto selected = editor ? editor->model()->object() : nullptr;
     if (properties->object() != selected)
         properties->setObject(selected);
     // One delegate for the view's life: a new one while an editor is open would orphan it.

@@ -45,11 +45,12 @@ void ZoralGUI::onOptimiseHorn()
             if (optimisation::VariableModel* variables = project->variableModel())
                 variables->setEvaluationLocked(on);
         });
-        connect(&launcher, &optimisation::OptimStart::exportSvg, this, qOverload<const QString&>(&ZoralGUI::exportSVG));
+        connect(&launcher, &optimisation::OptimStart::exportSvg, m_geometry,
+                qOverload<const QString&>(&GeometryPageController::exportSVG));
         launcher.exec();
     }
     m_resultsPage->resultsTree()->refreshAndExpand();
-    showHorn();
+    m_geometry->showHorn();
     hornChanged();
 }
 

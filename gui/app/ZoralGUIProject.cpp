@@ -2,9 +2,6 @@
 // and the exports that go through the analysis program.
 #include "AppInfo.h"
 #include "AppSettings.h"
-#include "CadExport.h"
-#include "ChannelCom.h"
-#include "ExportFileName.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
@@ -46,13 +43,10 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
     m_analysisSetup->setProject(project);
     m_resultsPage->setProject(project);
     updateEditMenu();
-    m_form.action("actionZoom_selection")->setEnabled(false);
-    showHorn();
+    m_geometry->setProject(project);
     bindGoalsPage();
     if (!m_project)
         return;
-    connect(m_project.get(), &HornProject::updateAll, this, &ZoralGUI::showHorn);
-    connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::geometryChanged);
     connect(m_project.get(), &HornProject::nameChanged, this, &ZoralGUI::setName);
     connect(m_project.get(), &HornProject::modified, this, &ZoralGUI::setModified);
     connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::hornChanged);
@@ -299,40 +293,6 @@ bool ZoralGUI::saveProjectAs()
     m_resultsPage->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     return true;
-}
-
-void ZoralGUI::exportCad()
-{
-    if (!m_project)
-        return;
-    kavro::Unit tolerance("mm", 0.1);
-    tolerance.setMinimum(0);
-    CadExport dialog(tolerance, m_mainWindow);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const CadFormat format = cadFormat(dialog.format());
-    if (format.suffix.isEmpty()) {
-        warn(m_mainWindow, tr("Internal error in ZORAL. Please contact support!"));
-        return;
-    }
-    QSettings s;
-    const QString file =
-        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()));
-    if (file.isEmpty() || !m_project->hasValidHorn() || !m_proxy)
-        return;
-    try {
-        m_project->updateAnalysisModule(*m_proxy);
-        const ClassBasePtr horn = m_project->hornObject();
-        if (!horn || horn->type() != "combined_horn_section")
-            return;
-        requireCommandPath(file.toLocal8Bit().toStdString());
-        m_proxy->channel()->clearBuffer();
-        m_proxy->channel()->appendText(
-            cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
-        m_proxy->channel()->sendBuffer();
-    } catch (const TError& e) {
-        warn(m_mainWindow, e.message);
-    }
 }
 
 }  // namespace zoral::app

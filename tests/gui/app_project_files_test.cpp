@@ -348,7 +348,7 @@ QString exampleWithARun(ZoralGUI& gui, const QString& folder)
     writeBytes(file, text.toUtf8());
     gui.openProject(file);
     QDir().mkpath(dataFolderOf(file) + "/Analysis_0001");
-    EXPECT_TRUE(gui.exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
+    EXPECT_TRUE(gui.geometry().exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
     return file;
 }
 

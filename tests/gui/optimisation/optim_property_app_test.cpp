@@ -69,7 +69,7 @@ struct VariablesPage : ::testing::Test {
         }
         for (int i = 0; i < horn->moduleCount(); ++i)
             if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == section)
-                emit gui.hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
+                emit gui.geometry().hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
         gui.tabWidget()->setCurrentIndex(kTabVariables);
         settleEvents();
         return gui.optimPropertyView();
@@ -119,7 +119,7 @@ TEST_F(VariablesPage, FormHoldsThePreviewAndBothTables)
     ASSERT_TRUE(table);
     EXPECT_EQ(table, gui.project()->optimPropertyModel());
     EXPECT_TRUE(dynamic_cast<zoral::optimisation::OptimPropertyDelegate*>(view->itemDelegate()));
-    EXPECT_EQ(table->rowCount(), gui.propertyEditor()->model()->rowCount());
+    EXPECT_EQ(table->rowCount(), gui.geometry().propertyEditor()->model()->rowCount());
     EXPECT_GE(rowOf(*table, *gui.project()->optimPropertyData(), "flare", "conductivity"), 0);
 }
 
