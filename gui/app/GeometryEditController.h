@@ -40,7 +40,8 @@ public:
 
     // The project the edits go to (none: they do nothing).
     void setProject(const std::shared_ptr<HornProject>& project);
-    // The exterior, subreflector and clipboard actions, connected once the analysis program is there.
+    // The exterior, subreflector, clipboard and legacy horn import actions, connected once the
+    // analysis program is there.
     void connectActions();
 
 public slots:

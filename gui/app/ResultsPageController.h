@@ -32,7 +32,7 @@ class ResultsPageController : public QObject {
 public:
     // Builds the results tree and the plot area in the splitter of resultsPage. setupTab, the
     // analysis set-up page's form, is handed the project together with the tree's document; help
-    // filters the plot windows' help keys.
+    // is the help key filter the 3D result windows get.
     ResultsPageController(ZoralGUI& shell, QWidget* resultsPage, analysis::AnalysisTab* setupTab, QObject* help);
 
     analysis::AnalysisManager* resultsTree() const { return m_results; }

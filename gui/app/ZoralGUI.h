@@ -1,36 +1,25 @@
-// ZoralGUI.h — the main-window controller: builds the main window and its side tabs, starts and
-// connects zoral-analysis, owns the current project and keeps tabs, actions, title and status in
-// step with it. Never shown itself; the visible window is its TMainWindow.
+// ZoralGUI.h — the main-window shell: builds the main window, its side tabs and the page
+// controllers that fill them, starts and connects zoral-analysis (and starts it again when it ends
+// unasked), owns the current project through new, open, save and quit, hands it to the
+// controllers, and keeps the title, the recent projects, the status bar and the tab and action
+// states in step with it. Never shown itself; the visible window is its TMainWindow.
 #pragma once
 #include "AnalysisSetupController.h"
 #include "GeometryEditController.h"
-#include "GeometryNode.h"
 #include "GeometryPageController.h"
 #include "MainWindowForm.h"
+#include "OptimisationPagesController.h"
 #include "ResultsPageController.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class QActionGroup;
 class QErrorMessage;
 class QLabel;
-class Horn;
-class HornDesignerWidget;
-class HornModule;
-class HornWidgetGL;
-class HornWidgetStatic;
-class PlotHandler;
-class PropertyEditor;
-class QSplitter;
-class QTableView;
-class QUndoGroup;
-class QUndoStack;
 class TUnitLineEdit;
 class ChannelCom;
 class ZoralConnector;
@@ -44,23 +33,12 @@ namespace zoral {
 class ZoralProxy;
 }
 
-namespace zoral::analysis {
-class AnalysisManager;
-class AnalysisTab;
-class AnalysisViewer;
-}  // namespace zoral::analysis
-
-namespace zoral::optimisation {
-class PageOptimGoals;
-}
-
 namespace zoral::app {
 
 class DebugConsole;
 class HelpClient;
 class HornProject;
-class LoadProgress;
-class View3DDialog;
+class UndoMenu;
 
 class ZoralGUI : public QWidget {
     Q_OBJECT
@@ -82,11 +60,12 @@ public:
     QString positionText() const;
     TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
     const QList<QAction*>& recentActions() const { return m_recentActions; }
-    HornWidgetStatic* hornPreview() const { return m_hornPreview; }
-    QTableView* optimPropertyView() const { return m_optimPropertyView; }
+
+    // The page controllers, made with the window.
     GeometryPageController& geometry() const { return *m_geometry; }
     AnalysisSetupController& analysisSetup() const { return *m_analysisSetup; }
-    ResultsPageController& results() const { return *m_resultsPage; }
+    OptimisationPagesController& optimisationPages() const { return *m_optimisation; }
+    ResultsPageController& results() const { return *m_results; }
 
     // Project files.
     void openProject(const QString& file);
@@ -97,74 +76,53 @@ public:
     bool requestQuit();
 
 signals:
+    // A project goes: the plot area closes its windows and the plot handler lets go of their files.
     void closeAllAnalysisWindows();
     void closeAllEDIFiles();
 
 public slots:
+    // The 2D view's cursor in the status bar, in the preferred length unit.
     void cursorPosition(QPointF metres);
-    void setName(QString);
-    void setModified(bool modified);
+    // The tab and action states of the project's stage, the current tab and the horn; the
+    // Variables page follows the horn and the selection.
     void hornChanged();
-    void TabChanged(int);
     void quit();
-    void recentTriggered();
+    // The start dialog: the wizard, a project to open, or a recent one.
     void newProjectDialog();
-    void checkVersion();
-    void zoralConnectionFailure(QString text);
-    void zoralConnected();
     void setStatusText(QString text);
-    void setDesignFrequency(double);
+    // A warning in a message box whose "show this message again" box lets the user silence it.
     void showWarning(QString title, QString text);
-    void showError(QString title, QString text);
     // The analysis program ended without being asked to: a new one is started and given the
     // project's objects, so that the user can go on.
     void analysisProgramEnded();
-    void openHelp();
-    void about();
+    // The preferences dialog; its length unit is the status bar's from then on.
     void preferences();
 
+    // A new project in place of the open one (which is saved first when the user says so); false
+    // when the open one stays.
     bool newProject(bool offerStartDialog);
-    void newProject() { newProject(true); }
     void closeProject();
+    // Asks for a project file and opens it; cancelling the chooser leaves everything as it is.
     void loadProject();
     bool saveProject();
     bool saveProjectAs();
 
-    // ---- optimisation launch (ZoralGUIOptimise.cpp)
-    // The optimisation launcher over the current project; the views are refreshed afterwards.
-    void onOptimiseHorn();
-    // ---- end optimisation launch
-
-    // ---- Edit menu: Undo and Redo (ZoralGUIEdit.cpp)
-    // Makes the separator before which Undo and Redo stand a real one, and puts Undo and Redo of the
-    // project's undo stack into the Edit menu and the project toolbar (again for each project).
-    void updateEditMenu();
-    // The undo stack of the page or window that has the focus becomes the one Undo and Redo act on.
-    void followFocusForUndo(QWidget* old, QWidget* now);
-    // ---- end Edit menu
-
 private:
-    void connectEditMenu();
-    // The undo stack behind the page or window of a widget: a plot window's handler's, else the
-    // project's.
-    QUndoStack* undoStackFor(QWidget* focus) const;
-    QUndoGroup* m_undoGroup = nullptr;
-    QPointer<QAction> m_undoAction, m_redoAction;  // null until updateEditMenu() first runs
-
+    // The analysis program is there: the proxy over its channel, the channel's reports followed,
+    // the window enabled.
+    void zoralConnected();
+    // The actions' connections once the analysis program is there.
     void connectActions();
-    void connectOptimisation();  // ZoralGUIOptimise.cpp
-    void readWindowSettings();
-    void writeWindowSettings();
     void updateWindowTitle();
+    // The file goes to the top of the recent projects, in the settings and the File menu.
     void addRecentFile(const QString& file);
-    void updateRecentFileActions();
+    // Hands the project to the undo menu and the page controllers and follows its name, its
+    // modified flag, its changes and its design frequency (none: the pages show nothing).
     void connectProject(const std::shared_ptr<HornProject>& project);
+    // New (keepName: "Untitled") or Close (no name): the open project, its windows and its
+    // analysis program objects go, an empty project takes their place; false when the user keeps
+    // the open one.
     bool replaceProject(bool offerStartDialog, bool keepName);
-    void selectGeometryTab();
-    // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
-    // whenever the horn or the tab changes.
-    QWidget* createOptimVarsPage();
-    void attachOptimVarsPage();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -177,9 +135,11 @@ private:
     Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
     QString m_defaultLengthUnit;
     QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
-    AnalysisSetupController* m_analysisSetup = nullptr;
+    UndoMenu* m_undoMenu = nullptr;
     GeometryPageController* m_geometry = nullptr;
-    ResultsPageController* m_resultsPage = nullptr;
+    AnalysisSetupController* m_analysisSetup = nullptr;
+    OptimisationPagesController* m_optimisation = nullptr;
+    ResultsPageController* m_results = nullptr;
     QDir m_programDirectory;
     std::unique_ptr<ZoralConnector> m_connector;
     std::shared_ptr<ZoralProxy> m_proxy;
@@ -190,22 +150,6 @@ private:
     // channel of the one that ended, which may still be reporting its end further up the stack.
     bool m_restarting = false;
     std::shared_ptr<ChannelCom> m_endedChannel;
-    void sendProjectObjects();
-
-    // ---- optimisation goals
-public:
-    optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
-
-private:
-    // The goals page in the Goals tab: made once, bound to each project and to the proxy.
-    void createGoalsPage(QWidget* tab);
-    void bindGoalsPage();
-    optimisation::PageOptimGoals* m_goalsPage = nullptr;
-    // ---- end optimisation goals
-    // The "Variables" tab: horn preview, variable table, property table.
-    HornWidgetStatic* m_hornPreview = nullptr;
-    QTableView* m_opatabView = nullptr;
-    QTableView* m_optimPropertyView = nullptr;
 };
 
 }  // namespace zoral::app

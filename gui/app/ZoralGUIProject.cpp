@@ -1,5 +1,5 @@
-// ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save, save as,
-// and the exports that go through the analysis program.
+// ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save and save
+// as, and the project handed to the undo menu and the page controllers.
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "FancyTabWidget.h"
@@ -8,6 +8,7 @@
 #include "ResultsPageController.h"
 #include "TError.h"
 #include "TabStates.h"
+#include "UndoMenu.h"
 #include "UserDialogs.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
@@ -30,8 +31,6 @@ bool neverSaved(const QString& name) { return name.isEmpty() || name == kUntitle
 
 }  // namespace
 
-void ZoralGUI::selectGeometryTab() { m_tabWidget->setCurrentIndex(kTabGeometry); }
-
 void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
 {
     if (m_project) {
@@ -41,14 +40,14 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
     }
     m_project = project;
     m_analysisSetup->setProject(project);
-    m_resultsPage->setProject(project);
-    updateEditMenu();
+    m_results->setProject(project);
+    m_undoMenu->setProjectStack(m_project ? m_project->undoStack() : nullptr);
     m_geometry->setProject(project);
-    bindGoalsPage();
+    m_optimisation->setProject(project);
     if (!m_project)
         return;
-    connect(m_project.get(), &HornProject::nameChanged, this, &ZoralGUI::setName);
-    connect(m_project.get(), &HornProject::modified, this, &ZoralGUI::setModified);
+    connect(m_project.get(), &HornProject::nameChanged, this, [this] { updateWindowTitle(); });
+    connect(m_project.get(), &HornProject::modified, m_mainWindow, &QWidget::setWindowModified);
     connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::hornChanged);
     connect(m_project.get(), &HornProject::designFrequencyChanged, m_designFrequency, &TUnitLineEdit::setUnit);
 }
@@ -89,14 +88,14 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
         emit closeAllAnalysisWindows();
         emit closeAllEDIFiles();
         m_setup = newSetupDocument();
-        m_resultsPage->attachAnalysisPages();
+        m_results->attachAnalysisPages();
         hornChanged();
         if (m_proxy)
             m_proxy->deleteAllObjects();
     } catch (const TError& e) {
         warn(this, e.message);
     }
-    selectGeometryTab();
+    m_tabWidget->setCurrentIndex(kTabGeometry);
     if (offerStartDialog)
         newProjectDialog();
     return true;
@@ -105,7 +104,7 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
 void ZoralGUI::openProject(const QString& file)
 {
     if (!m_proxy) {
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
         return;
     }
@@ -119,7 +118,7 @@ void ZoralGUI::openProject(const QString& file)
         QString application, version;
         readProjectHeader(setup, application, version);
         if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {
-            selectGeometryTab();
+            m_tabWidget->setCurrentIndex(kTabGeometry);
             hornChanged();
             return;
         }
@@ -156,15 +155,15 @@ void ZoralGUI::openProject(const QString& file)
         m_setup = setup;
         addRecentFile(file);
         m_project->setFileName(file);
-        m_resultsPage->attachAnalysisPages();
-        m_resultsPage->reopenAnalysisWindows();
+        m_results->attachAnalysisPages();
+        m_results->reopenAnalysisWindows();
         updateWindowTitle();
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
     } catch (const TError& e) {
         warn(m_mainWindow, e.message, QMessageBox::Critical);
         newProject(true);
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
     }
 }
@@ -199,7 +198,7 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
-        m_resultsPage->writeAnalysisWindows();
+        m_results->writeAnalysisWindows();
         writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
@@ -290,7 +289,7 @@ bool ZoralGUI::saveProjectAs()
     }
     m_project->setFileName(file);
     updateWindowTitle();
-    m_resultsPage->attachAnalysisPages();  // new runs go to the copy's data folder
+    m_results->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     return true;
 }

@@ -820,7 +820,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
              if (!add)
                  return QString();
              add->click();
-             zoral::optimisation::GoalWizard& wizard = g.goalsPage()->wizard();
+             zoral::optimisation::GoalWizard& wizard = g.optimisationPages().goalsPage()->wizard();
              wizard.typePage()->button(4)->click();
              wizard.next();
              wizard.next();

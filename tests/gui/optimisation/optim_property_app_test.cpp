@@ -72,7 +72,7 @@ struct VariablesPage : ::testing::Test {
                 emit gui.geometry().hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
         gui.tabWidget()->setCurrentIndex(kTabVariables);
         settleEvents();
-        return gui.optimPropertyView();
+        return gui.optimisationPages().optimPropertyView();
     }
     // The table's row of an attribute of the named object; -1 when it has none.
     static int rowOf(const OptimPropertyModel& table, const DataModel& properties, const QString& owner,
@@ -230,7 +230,7 @@ TEST_F(VariablesPage, ScreenshotShowsTheHornAndBothTables)
     QDir().mkpath(SCREENSHOT_DIR);
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/variables_page.png"));
 
-    HornWidgetStatic* preview = gui.hornPreview();
+    HornWidgetStatic* preview = gui.optimisationPages().hornPreview();
     ASSERT_TRUE(preview->isVisible());
     const QImage picture = preview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(picture.save(QString(SCREENSHOT_DIR) + "/variables_horn_preview.png"));
