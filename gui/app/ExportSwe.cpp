@@ -17,7 +17,6 @@
 #include "wire_bytes.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -373,8 +372,7 @@ void ExportSwe::exportTo(const QString& file)
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
         setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
     } else {
-        qDebug() << "Could not find horn!!!!";
-        setIntegerAt(swe, "sphere_sample:n_theta", 10);
+        setIntegerAt(swe, "sphere_sample:n_theta", 10);  // no horn to size the sphere's samples from
     }
     setItemAt(swe, "obsolete_near_far", "far");
     setRealAt(swe, "obsolete_sphere_radius", 10);

@@ -1,15 +1,14 @@
-// ZoralGUI.cpp — construction of the main window, the connection to zoral-analysis, the window's
-// settings, title, status texts and the tab and action states.
+// ZoralGUI.cpp — the main-window shell: construction of the main window and its page controllers,
+// the connection to zoral-analysis and a new one when it ends unasked, the window's settings,
+// title, recent projects, status texts and the tab and action states.
 #include "ZoralGUI.h"
 
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "ChannelCom.h"
-#include "CorrugationListTables.h"
 #include "FancyTabWidget.h"
 #include "HelpClient.h"
 #include "Horn.h"
-#include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
 #include "KavroValues.h"
@@ -17,16 +16,16 @@
 #include "PageOptimGoals.h"
 #include "ProgramIcons.h"
 #include "ProjectFile.h"
-#include "PropertyEditor.h"
 #include "ResourceIcon.h"
 #include "SmallDialogs.h"
 #include "StartDialog.h"
 #include "TError.h"
 #include "TabStates.h"
+#include "UndoMenu.h"
 #include "UserDialogs.h"
+#include "UserMessage.h"
 #include "ValueLineEdits.h"
 #include "VersionCheck.h"
-#include "View3DDialog.h"
 #include "ZoralConnector.h"
 #include "ZoralProxy.h"
 
@@ -34,6 +33,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QErrorMessage>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -41,8 +41,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace zoral::app {
 namespace {
@@ -54,6 +52,66 @@ QWidget* page(QWidget* parent, bool withSplitter)
     if (withSplitter)
         layout->addWidget(new QSplitter(Qt::Vertical, w));
     return w;
+}
+
+// The recent projects' entries of the File menu, as many as there are actions.
+void showRecentFiles(const QList<QAction*>& actions)
+{
+    const QStringList files = recentFiles(static_cast<int>(actions.size()));
+    for (int i = 0; i < actions.size(); ++i) {
+        QAction* a = actions[i];
+        if (i < files.size()) {
+            a->setText(recentEntryText(i, files[i]));
+            a->setData(files[i]);
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+// The main window's size, place, toolbar state and the 2D view's grid flag, kept between sessions.
+void readWindowSettings(TMainWindow* window, GeometryPageController& geometry)
+{
+    QSettings s;
+    s.beginGroup("MainWindow");
+    window->resize(s.value("size", QSize(800, 500)).toSize());
+    window->move(s.value("pos", QPoint(200, 200)).toPoint());
+    window->restoreState(s.value("gui_state").toByteArray(), 0);
+    geometry.setGrid(s.value("grid", true).toBool());
+    s.endGroup();
+}
+
+void writeWindowSettings(const TMainWindow* window, const GeometryPageController& geometry)
+{
+    QSettings s;
+    s.beginGroup("MainWindow");
+    s.setValue("size", window->size());
+    s.setValue("pos", window->pos());
+    s.setValue("gui_state", window->saveState(0));
+    s.setValue("grid", geometry.grid());
+    s.endGroup();
+}
+
+// A new analysis program is given first what opening the project gives (also the objects the GUI
+// never mirrors), then the GUI's own objects as they are now, so that no edit since the last save
+// is lost.
+void sendProjectObjects(const HornProject* project, ZoralProxy& proxy)
+{
+    const QString file = project ? project->fileName() : QString();
+    const bool saved = !file.isEmpty() && file != kUntitled;
+    const QString objectFile = saved ? dataFolderOf(file) + "/" + kObjectFileName : QString();
+    if (saved && QFileInfo::exists(objectFile))
+        proxy.readAllFiles(objectFile.toLocal8Bit().toStdString());
+    const std::vector<ClassBasePtr> objects = proxy.liveObjects();
+    proxy.refreshObjects();
+    const std::map<std::string, std::string>& listed = proxy.listedObjects();
+    for (const ClassBasePtr& object : objects)
+        if (!listed.count(object->name()))
+            proxy.createObject(object->name(), object->type());
+    proxy.writeObjects(objects);
+    if (saved)
+        proxy.customizeDirectory(dataFolderOf(file).toLocal8Bit().toStdString());
 }
 
 }  // namespace
@@ -75,7 +133,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
         m_debugConsole->show();
     }
     m_form.setupUi(m_mainWindow);
-    connectEditMenu();
+    m_undoMenu = new UndoMenu(m_form, m_mainWindow, this);
     m_warningBox = new QErrorMessage(this);
     m_warningBox->setModal(true);
     m_errorBox = new QErrorMessage(this);
@@ -90,7 +148,10 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_designFrequency->setToolTip(tr("Design Frequency"));
     m_designFrequency->setUnit(storedDesignFrequency());
     m_form.toolBar_Tools->addWidget(m_designFrequency);
-    connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, &ZoralGUI::setDesignFrequency);
+    connect(m_designFrequency, &TUnitLineEdit::valueChanged, this, [this] {
+        if (m_project)
+            m_project->setDesignFrequency(m_designFrequency->unit());
+    });
 
     m_tabWidget = new Core::Internal::FancyTabWidget(m_form.centralwidget);
     m_tabWidget->installEventFilter(m_help);
@@ -109,73 +170,51 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     setWindowIcon(icon);
     m_mainWindow->setWindowIcon(icon);
 
-    // The pages: the horn designer and property editor, the analysis set-up, the optimisation
-    // variables and goals, and the results tree beside the plot area take their places here.
-    // The geometry page: the 2D horn view beside the property editor.
-    m_geometryPage = page(m_tabWidget, true);
-    auto* geometrySplitter = m_geometryPage->findChild<QSplitter*>();
-    geometrySplitter->setOrientation(Qt::Horizontal);
-    m_designer = new HornDesignerWidget(geometrySplitter);
-    m_hornView = m_designer->view();
-    m_designer->hornDesigner()->connectView();
-    m_propertyEditor = new PropertyEditor(geometrySplitter);
-    geometrySplitter->setStretchFactor(0, 3);
-    geometrySplitter->setStretchFactor(1, 1);
-    m_hornView->setObjectName("hornWidgetGL");
-    m_hornView->setGrid(m_grid);
-    connect(m_hornView, &HornWidgetGL::cursorPositionChanged, this, &ZoralGUI::cursorPosition);
-    connectEditingView();
-    connectGroupActions();
-    connectGeometryImport();
-    registerCorrugationListEditors();
-    connectSectionActions();
-    m_view3D = new View3DDialog(m_mainWindow);
-    m_tabWidget->insertTab(kTabGeometry, m_geometryPage,
+    // The pages, each filled by its controller: the horn designer beside the property editor, the
+    // analysis set-up, the optimisation variables and goals, and the results tree beside the plot
+    // area.
+    QWidget* geometryPage = page(m_tabWidget, true);
+    m_geometry = new GeometryPageController(*this, geometryPage);
+    m_tabWidget->insertTab(kTabGeometry, geometryPage,
                            resourceIcon(":/fancyactionbar/images/Layout_48_n_p.png", "Geometry", 48), tr("Geometry"));
     QWidget* analysisPage = page(m_tabWidget, false);
     QWidget* resultsPage = page(m_tabWidget, true);
-    createAnalysisPages(analysisPage, resultsPage);
+    m_analysisSetup = new AnalysisSetupController(*this, analysisPage);
+    m_results = new ResultsPageController(*this, resultsPage, m_analysisSetup->analysisTab(), m_help);
     m_tabWidget->insertTab(kTabAnalysis, analysisPage,
                            resourceIcon(":/fancyactionbar/images/Cog_2_48_n_p.png", "Analysis", 48), tr("Analysis"));
-    m_tabWidget->insertTab(kTabVariables, createOptimVarsPage(),
+    auto* goalsTab = new QWidget(m_tabWidget);  // the goals page builds its own layout here
+    m_optimisation = new OptimisationPagesController(*this, goalsTab);
+    m_tabWidget->insertTab(kTabVariables, m_optimisation->variablesPage(),
                            resourceIcon(":/fancyactionbar/images/Sort_A_to_Z_48_n_p.png", "Variables", 48),
                            tr("Variables"));
-    auto* goalsTab = new QWidget(m_tabWidget);  // the goals page builds its own layout here
-    createGoalsPage(goalsTab);
     m_tabWidget->insertTab(kTabGoals, goalsTab,
                            resourceIcon(":/fancyactionbar/images/Soccer_Ball_48_n_p.png", "Goals", 48), tr("Goals"));
     m_tabWidget->insertTab(kTabResults, resultsPage,
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
                            tr("Results"));
 
-    m_modeGroup = new QActionGroup(this);
-    m_modeGroup->setExclusive(true);
-    for (const char* n :
-         {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
-        m_modeGroup->addAction(m_form.action(n));
-    m_resultsFileGroup = new QActionGroup(this);
-    m_resultsFileGroup->setExclusive(false);
-    addResultFileActions();
-    m_windowGroup = new QActionGroup(this);
-    m_windowGroup->setExclusive(false);
     m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
     m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
 
-    connect(m_tabWidget, &Core::Internal::FancyTabWidget::currentChanged, this, &ZoralGUI::TabChanged);
+    connect(m_tabWidget, &Core::Internal::FancyTabWidget::currentChanged, this, &ZoralGUI::hornChanged);
     m_tabWidget->setCurrentIndex(kTabGeometry);
-    readWindowSettings();
+    readWindowSettings(m_mainWindow, *m_geometry);
 
     const int recentCount = settings.value(key::recentSize, 5).toInt();
     for (int i = 0; i < recentCount; ++i) {
         auto* a = new QAction(this);
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, &ZoralGUI::recentTriggered);
+        connect(a, &QAction::triggered, this, [this, a] { openProject(a->data().toString()); });
         m_form.menuRecent_Projects->addAction(a);
         m_recentActions.append(a);
     }
-    updateRecentFileActions();
+    showRecentFiles(m_recentActions);
 
-    connect(m_connector.get(), &ZoralConnector::connectionFailure, this, &ZoralGUI::zoralConnectionFailure);
+    connect(m_connector.get(), &ZoralConnector::connectionFailure, this, [this](const QString& text) {
+        QApplication::restoreOverrideCursor();
+        ask(this, {QMessageBox::Critical, tr("ZORAL horn designer"), text, QMessageBox::Ok, QMessageBox::Ok});
+    });
     connect(m_connector.get(), &ZoralConnector::connected, this, &ZoralGUI::zoralConnected);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_mainWindow->setEnabled(false);
@@ -185,17 +224,12 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     try {
         m_connector->run(this, m_mainWindow->outFile, m_mainWindow->logFile);
     } catch (const TError&) {
-        // The failure has been shown (zoralConnectionFailure); the program ends.
+        // The failure has been shown (the connector's connectionFailure); the program ends.
     }
     if (!m_proxy)
         return;
 
-    m_insertSection = new QAction(tr("Insert section(s)"), this);
-    m_insertSection->setCheckable(true);
     connectActions();
-    connectOptimisation();
-    connectExteriorActions();
-    connectClipboardActions();
 
     QMenu* toolbars = m_form.menuView->addMenu(tr("Toolbars"));
     const std::pair<QToolBar*, const char*> bars[] = {
@@ -212,10 +246,8 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
 
 ZoralGUI::~ZoralGUI()
 {
-    disconnect(qApp, nullptr, this, nullptr);  // the windows going below move the focus
-    writeWindowSettings();
-    std::puts("~~~~~~");
-    std::fflush(stdout);
+    disconnect(qApp, nullptr, m_undoMenu, nullptr);  // the windows going below move the focus
+    writeWindowSettings(m_mainWindow, *m_geometry);
     // The project's objects go while the proxy can still delete their twins; then the channel,
     // whose end tells the analysis program to quit.
     connectProject(nullptr);
@@ -234,29 +266,26 @@ void ZoralGUI::connectActions()
     connect(m_mainWindow, &TMainWindow::quit, this, &ZoralGUI::quit);
     QAction* newAction = m_form.action("actionNew");
     newAction->setShortcut(QKeySequence::New);
-    connect(newAction, &QAction::triggered, this, qOverload<>(&ZoralGUI::newProject));
+    connect(newAction, &QAction::triggered, this, [this] { newProject(true); });
     connect(m_form.action("actionLoad"), &QAction::triggered, this, &ZoralGUI::loadProject);
     connect(m_form.action("actionClose_Project"), &QAction::triggered, this, &ZoralGUI::closeProject);
     connect(m_form.action("actionSave"), &QAction::triggered, this, &ZoralGUI::saveProject);
     connect(m_form.action("actionSaveAs"), &QAction::triggered, this, &ZoralGUI::saveProjectAs);
-    connect(m_form.action("actionExport_Cad"), &QAction::triggered, this, &ZoralGUI::exportCad);
-    connect(m_form.action("actionExport_SVG"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportSVG));
-    connect(m_form.action("actionExport_Bitmap"), &QAction::triggered, this, qOverload<>(&ZoralGUI::exportBitmap));
-    m_form.action("actionExport_Bitmap")->setEnabled(true);
-    connect(m_form.action("actionZoom_all"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomExtendsAll);
-    connect(m_form.action("actionZoom_in"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomIn);
-    connect(m_form.action("actionZoom_out"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomOut);
-    connect(m_form.action("actionZoom_region"), &QAction::triggered, this, &ZoralGUI::zoomRegion);
-    connect(m_form.action("actionPan"), &QAction::triggered, this, &ZoralGUI::pan);
-    connect(m_form.action("actionSelectHorn"), &QAction::triggered, this, &ZoralGUI::selectHorn);
-    connect(m_form.action("action3D"), &QAction::triggered, this, &ZoralGUI::view3D);
+    m_geometry->connectActions();
+    m_optimisation->connectActions();
     m_form.action("actionSelectAll")->setEnabled(false);
-    connect(m_form.action("actionGrid"), &QAction::toggled, this, &ZoralGUI::setGrid);
     m_form.action("actionDelete")->setShortcuts(QKeySequence::Delete);
-    connect(m_form.action("actionHelp"), &QAction::triggered, this, &ZoralGUI::openHelp);
+    connect(m_form.action("actionHelp"), &QAction::triggered, m_help, &HelpClient::openHelp);
     connect(m_form.action("actionProperties"), &QAction::triggered, this, &ZoralGUI::preferences);
-    connect(m_form.action("actionAbout"), &QAction::triggered, this, &ZoralGUI::about);
-    connect(m_form.action("actionCheck_for_Updates"), &QAction::triggered, this, &ZoralGUI::checkVersion);
+    connect(m_form.action("actionAbout"), &QAction::triggered, this, [this] {
+        About box(m_mainWindow);
+        box.exec();
+    });
+    connect(m_form.action("actionCheck_for_Updates"), &QAction::triggered, this, [this] {
+        VersionCheck check(this, key::automaticVersionCheck(), false);
+        if (check.sendRequest())
+            check.exec();
+    });
     m_form.action("actionSegmented")->setEnabled(false);
     hornChanged();
 }
@@ -274,39 +303,50 @@ void ZoralGUI::zoralConnected()
     connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
     // Queued: the channel reports the loss from inside the request or run that met it.
     connect(channel.get(), &ChannelCom::connectionClosed, this, &ZoralGUI::analysisProgramEnded, Qt::QueuedConnection);
-    connect(m_proxy.get(), &ZoralProxy::transmitError, this, &ZoralGUI::showError);
-    if (m_goalsPage)
-        m_goalsPage->setProxy(m_proxy);
+    connect(m_proxy.get(), &ZoralProxy::transmitError, this, [this](const QString& title, const QString& text) {
+        m_errorBox->setWindowTitle(title);
+        m_errorBox->showMessage(text);
+    });
+    m_optimisation->goalsPage()->setProxy(m_proxy);
     QApplication::restoreOverrideCursor();
     m_mainWindow->setEnabled(true);
 }
 
-void ZoralGUI::zoralConnectionFailure(QString text)
+void ZoralGUI::analysisProgramEnded()
 {
-    QApplication::restoreOverrideCursor();
-    ask(this, {QMessageBox::Critical, tr("ZORAL horn designer"), text, QMessageBox::Ok, QMessageBox::Ok});
-}
-
-void ZoralGUI::readWindowSettings()
-{
-    QSettings s;
-    s.beginGroup("MainWindow");
-    m_mainWindow->resize(s.value("size", QSize(800, 500)).toSize());
-    m_mainWindow->move(s.value("pos", QPoint(200, 200)).toPoint());
-    m_mainWindow->restoreState(s.value("gui_state").toByteArray(), 0);
-    setGrid(s.value("grid", true).toBool());
-    s.endGroup();
-}
-
-void ZoralGUI::writeWindowSettings()
-{
-    QSettings s;
-    s.beginGroup("MainWindow");
-    s.setValue("size", m_mainWindow->size());
-    s.setValue("pos", m_mainWindow->pos());
-    s.setValue("gui_state", m_mainWindow->saveState(0));
-    s.setValue("grid", m_grid);
-    s.endGroup();
+    // Only the loss of the program in use counts: an earlier one's late report, the end at quit or
+    // a start under way change nothing.
+    if (m_restarting || !m_proxy || !m_connector || !m_proxy->channel() || m_proxy->channel()->isConnected())
+        return;
+    m_restarting = true;
+    m_endedChannel = m_proxy->channel();
+    QString outFile, logFile;
+    try {
+        m_connector->connectToAnalysis(this, outFile, logFile);
+    } catch (const TError& e) {
+        m_restarting = false;
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        tr("A new analysis program could not be started: %1\nPlease restart ZORAL.").arg(e.message));
+        return;
+    }
+    const std::shared_ptr<ChannelCom> channel = m_connector->channel();
+    m_mainWindow->outFile = outFile;
+    m_mainWindow->logFile = logFile;
+    m_proxy->replaceChannel(channel);
+    if (m_debugConsole) {
+        connect(channel.get(), &ChannelCom::writing, m_debugConsole, &DebugConsole::onDataWritten);
+        connect(channel.get(), &ChannelCom::receiving, m_debugConsole, &DebugConsole::onDataReceived);
+    }
+    connect(channel.get(), &ChannelCom::transmitWarning, this, &ZoralGUI::showWarning);
+    connect(channel.get(), &ChannelCom::connectionClosed, this, &ZoralGUI::analysisProgramEnded, Qt::QueuedConnection);
+    try {
+        sendProjectObjects(m_project.get(), *m_proxy);
+        setStatusText(tr("A new analysis program was started"));
+    } catch (const TError& e) {
+        showUserMessage(MessageKind::Warning, "ZORAL",
+                        tr("The project could not be given to the new analysis program: %1").arg(e.message));
+    }
+    m_restarting = false;
 }
 
 void ZoralGUI::updateWindowTitle()
@@ -317,23 +357,8 @@ void ZoralGUI::updateWindowTitle()
 void ZoralGUI::addRecentFile(const QString& file)
 {
     app::addRecentFile(file);
-    updateRecentFileActions();
+    showRecentFiles(m_recentActions);
     saveSettings(m_mainWindow);
-}
-
-void ZoralGUI::updateRecentFileActions()
-{
-    const QStringList files = recentFiles(static_cast<int>(m_recentActions.size()));
-    for (int i = 0; i < m_recentActions.size(); ++i) {
-        QAction* a = m_recentActions[i];
-        if (i < files.size()) {
-            a->setText(recentEntryText(i, files[i]));
-            a->setData(files[i]);
-            a->setVisible(true);
-        } else {
-            a->setVisible(false);
-        }
-    }
 }
 
 QString ZoralGUI::statusText() const { return m_statusLabel->text(); }
@@ -356,10 +381,6 @@ void ZoralGUI::cursorPosition(QPointF metres)
         QString("Position: %1 %2 %3 %4").arg(x, 9, 'f', 2, ' ').arg(ux).arg(y, 9, 'f', 2, ' ').arg(uy));
 }
 
-void ZoralGUI::setName(QString) { updateWindowTitle(); }
-void ZoralGUI::setModified(bool modified) { m_mainWindow->setWindowModified(modified); }
-void ZoralGUI::TabChanged(int) { hornChanged(); }
-
 void ZoralGUI::hornChanged()
 {
     TabStateInput in;
@@ -369,16 +390,16 @@ void ZoralGUI::hornChanged()
         in.hasExterior = horn->exterior() != nullptr;
         in.hasSubreflector = horn->subreflector() != nullptr;
     }
-    in.placing =
-        m_hornView && (m_hornView->state() == MouseCreateExterior || m_hornView->state() == MouseCreateSubreflector);
+    const HornWidgetGL* view = m_geometry ? m_geometry->hornView() : nullptr;
+    in.placing = view && (view->state() == MouseCreateExterior || view->state() == MouseCreateSubreflector);
     const TabState state = computeTabState(in);
     m_tabWidget->blockSignals(true);
     for (const QString& name : managedActions()) {
         const bool on = state.actions.contains(name);
         if (name == "resultsFileGroup")
-            m_resultsFileGroup->setEnabled(on);
+            m_results->resultsFileGroup()->setEnabled(on);
         else if (name == "windowGroup")
-            m_windowGroup->setEnabled(on);
+            m_results->windowGroup()->setEnabled(on);
         else
             m_form.action(name)->setEnabled(on);
     }
@@ -387,26 +408,15 @@ void ZoralGUI::hornChanged()
     for (int t = 0; t < kTabCount; ++t)
         m_tabWidget->enableTab(t, state.tabs[static_cast<std::size_t>(t)]);
     m_tabWidget->blockSignals(false);
-    attachOptimVarsPage();
-}
-
-void ZoralGUI::setGrid(bool on)
-{
-    m_grid = on;
-    if (m_hornView) {
-        m_hornView->setGrid(on);
-        m_hornView->update();
-    }
-    QAction* grid = m_form.action("actionGrid");
-    if (grid->isChecked() != on)
-        grid->setChecked(on);
+    if (m_optimisation)
+        m_optimisation->attachOptimVarsPage();
 }
 
 void ZoralGUI::quit()
 {
     if (requestQuit()) {
         // Written here as well as on destruction, while a failure can still be told.
-        writeWindowSettings();
+        writeWindowSettings(m_mainWindow, *m_geometry);
         saveSettings(m_mainWindow);
         QCoreApplication::exit(0);
     }
@@ -428,12 +438,6 @@ bool ZoralGUI::requestQuit()
     }
 }
 
-void ZoralGUI::recentTriggered()
-{
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        openProject(a->data().toString());
-}
-
 void ZoralGUI::newProjectDialog()
 {
     StartDialog dialog(m_mainWindow);
@@ -442,7 +446,7 @@ void ZoralGUI::newProjectDialog()
         return;
     switch (dialog.choice) {
     case StartDialog::Wizard:
-        startWizard();
+        m_geometry->edit().startWizard();
         break;
     case StartDialog::OpenProject:
         loadProject();
@@ -453,44 +457,12 @@ void ZoralGUI::newProjectDialog()
     }
 }
 
-void ZoralGUI::checkVersion()
-{
-    VersionCheck check(this, key::automaticVersionCheck(), false);
-    if (check.sendRequest())
-        check.exec();
-}
-
 void ZoralGUI::setStatusText(QString text) { m_statusLabel->setText(text); }
-
-void ZoralGUI::setDesignFrequency(double)
-{
-    if (m_project)
-        m_project->setDesignFrequency(m_designFrequency->unit());
-}
 
 void ZoralGUI::showWarning(QString title, QString text)
 {
     m_warningBox->setWindowTitle(title);
     m_warningBox->showMessage(text);
-}
-
-void ZoralGUI::showError(QString title, QString text)
-{
-    m_errorBox->setWindowTitle(title);
-    m_errorBox->showMessage(text);
-}
-
-void ZoralGUI::onAnalysisCountChanged()
-{
-    m_form.action("actionExport_SWE")->setEnabled(m_project && m_project->analysisCount() > 0);
-}
-
-void ZoralGUI::openHelp() { m_help->openHelp(); }
-
-void ZoralGUI::about()
-{
-    About box(m_mainWindow);
-    box.exec();
 }
 
 void ZoralGUI::preferences()

@@ -1,32 +1,25 @@
-// ZoralGUI.h — the main-window controller: builds the main window and its side tabs, starts and
-// connects zoral-analysis, owns the current project and keeps tabs, actions, title and status in
-// step with it. Never shown itself; the visible window is its TMainWindow.
+// ZoralGUI.h — the main-window shell: builds the main window, its side tabs and the page
+// controllers that fill them, starts and connects zoral-analysis (and starts it again when it ends
+// unasked), owns the current project through new, open, save and quit, hands it to the
+// controllers, and keeps the title, the recent projects, the status bar and the tab and action
+// states in step with it. Never shown itself; the visible window is its TMainWindow.
 #pragma once
-#include "GeometryNode.h"
+#include "AnalysisSetupController.h"
+#include "GeometryEditController.h"
+#include "GeometryPageController.h"
 #include "MainWindowForm.h"
+#include "OptimisationPagesController.h"
+#include "ResultsPageController.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class QActionGroup;
 class QErrorMessage;
 class QLabel;
-class Horn;
-class HornDesignerWidget;
-class HornModule;
-class HornWidgetGL;
-class HornWidgetStatic;
-class PlotHandler;
-class PropertyEditor;
-class QSplitter;
-class QTableView;
-class QUndoGroup;
-class QUndoStack;
 class TUnitLineEdit;
 class ChannelCom;
 class ZoralConnector;
@@ -40,35 +33,12 @@ namespace zoral {
 class ZoralProxy;
 }
 
-namespace zoral::analysis {
-class AnalysisManager;
-class AnalysisTab;
-class AnalysisViewer;
-}  // namespace zoral::analysis
-
-namespace zoral::optimisation {
-class PageOptimGoals;
-}
-
 namespace zoral::app {
 
 class DebugConsole;
 class HelpClient;
 class HornProject;
-class LoadProgress;
-class View3DDialog;
-
-// Lengths of a new step or waveguide in metres for a design frequency: a = the wavelength,
-// b = 3a/(2 pi) the step's input radius, c = 2a tan(10 degrees) + b its output radius and the
-// waveguide's radius.
-struct StepSizes {
-    double a, b, c;
-};
-StepSizes stepSizes(const kavro::Unit& designFrequency);
-// A new section_step or circular_waveguide_section of that name (none for an empty name), its walls
-// of 3.3e7 S/m.
-ClassBasePtr newSectionStep(const QString& name);
-ClassBasePtr newCircularWaveguideSection(const QString& name);
+class UndoMenu;
 
 class ZoralGUI : public QWidget {
     Q_OBJECT
@@ -90,16 +60,12 @@ public:
     QString positionText() const;
     TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
     const QList<QAction*>& recentActions() const { return m_recentActions; }
-    bool grid() const { return m_grid; }
-    HornWidgetGL* hornView() const { return m_hornView; }
-    HornDesignerWidget* designer() const { return m_designer; }
-    PropertyEditor* propertyEditor() const { return m_propertyEditor; }
-    View3DDialog* view3DDialog() const { return m_view3D; }
-    analysis::AnalysisTab* analysisTab() const { return m_analysisTab; }
-    analysis::AnalysisManager* resultsTree() const { return m_results; }
-    LoadProgress* loadProgress() const { return m_loadProgress; }
-    HornWidgetStatic* hornPreview() const { return m_hornPreview; }
-    QTableView* optimPropertyView() const { return m_optimPropertyView; }
+
+    // The page controllers, made with the window.
+    GeometryPageController& geometry() const { return *m_geometry; }
+    AnalysisSetupController& analysisSetup() const { return *m_analysisSetup; }
+    OptimisationPagesController& optimisationPages() const { return *m_optimisation; }
+    ResultsPageController& results() const { return *m_results; }
 
     // Project files.
     void openProject(const QString& file);
@@ -110,192 +76,53 @@ public:
     bool requestQuit();
 
 signals:
+    // A project goes: the plot area closes its windows and the plot handler lets go of their files.
     void closeAllAnalysisWindows();
     void closeAllEDIFiles();
 
 public slots:
+    // The 2D view's cursor in the status bar, in the preferred length unit.
     void cursorPosition(QPointF metres);
-    void setName(QString);
-    void setModified(bool modified);
+    // The tab and action states of the project's stage, the current tab and the horn; the
+    // Variables page follows the horn and the selection.
     void hornChanged();
-    void TabChanged(int);
-    void setGrid(bool on);
     void quit();
-    void recentTriggered();
+    // The start dialog: the wizard, a project to open, or a recent one.
     void newProjectDialog();
-    void checkVersion();
-    void zoralConnectionFailure(QString text);
-    void zoralConnected();
     void setStatusText(QString text);
-    void setDesignFrequency(double);
+    // A warning in a message box whose "show this message again" box lets the user silence it.
     void showWarning(QString title, QString text);
-    void showError(QString title, QString text);
-    void onAnalysisCountChanged();
-    // Saves the project, runs the analysis launcher, saves again.
-    void onAnalyseHorn();
     // The analysis program ended without being asked to: a new one is started and given the
     // project's objects, so that the user can go on.
     void analysisProgramEnded();
-    // The tolerance study of an analysis: its set-up dialog, then the results tab.
-    void doToleranceCalculations();
-    void openHelp();
-    void about();
+    // The preferences dialog; its length unit is the status bar's from then on.
     void preferences();
 
+    // A new project in place of the open one (which is saved first when the user says so); false
+    // when the open one stays.
     bool newProject(bool offerStartDialog);
-    void newProject() { newProject(true); }
     void closeProject();
+    // Asks for a project file and opens it; cancelling the chooser leaves everything as it is.
     void loadProject();
     bool saveProject();
     bool saveProjectAs();
 
-    void exportCad();
-    // The SWE export dialog for a run and mode (empty: the last analysis); its errors are shown here.
-    void exportSwe(QStringList runPath);
-    void exportSVG();
-    // Writes the 2D drawing of the horn as SVG; false, with a warning, when the file was not written.
-    bool exportSVG(const QString& file);
-    bool exportBitmap();
-    // A picture of the geometry page at its current size; false when the file was not written.
-    bool exportBitmap(const QString& file);
-    void view3D();
-    void zoomRegion();
-    void pan();
-    void selectHorn();
-    // Hands the project's horn to the views after the project or its horn was replaced.
-    void showHorn();
-    // The project's geometry changed (an edit, an undo): the views draw it again.
-    void geometryChanged();
-    // The 2D view's selection: one object goes to the property editor, anything else is none.
-    void selectionChanged(TObjectList selection);
-    void selectionChanged(TObjectPtr object);
-    void selectionNone();
-    // Runs the horn wizard; its horn becomes the project's horn, or goes where the user clicks.
-    void startWizard();
-    // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
-    void createStepSection();
-    void createWaveGuideSection();
-    // The section dialogs; their sections are inserted as below, fitted to their neighbours (the
-    // mode converter keeps its own radii).
-    void createSmoothSection();
-    void createSingleDepthSection();
-    void createDualDepthSection();
-    void createSingleDepthModeConverter();
-    void createAxialCorrugationsSection();
-    // Sections (a combined horn section) become the project's horn when it has none; otherwise the
-    // 2D view's insert mode takes the click that says where they go.
-    void insertGeometry(ClassBasePtr sections, bool insertFlag);
-    // The 2D view's context actions of a picked section or mismatch (or one of its markers).
-    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
-    // Insert mode ended: back to selecting.
-    void setTriggerSelectMode();
-    // The plot area's window actions become the Window menu and the group the tab states switch.
-    void onAlterAnalysisWindow(QActionGroup* group);
-    void onAlterAnalysisEdit(QActionGroup*) {}
-
-    // Geometry import and corrugation lists.
-    // Asks for a project or object file and imports a horn or a section of it.
-    void importGeometry();
-    // Asks for a legacy horn input file (.inp) and inserts its corrugation list as for new sections.
-    void importZoral();
-    // Reads a legacy horn input file into a corrugation list and inserts it; a file that cannot be
-    // read is reported and changes nothing.
-    void insertLegacyGeometry(const QString& file);
-    // Puts a corrugation list of the section's mesh in its place, as one undo step.
-    void convertToCorrugationList(const std::shared_ptr<HornModule>& section);
-    // The context action "Convert to corrugation list" of a section the analysis program can mesh.
-    void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
-
-    // The exterior and the subreflector (ZoralGUIExterior.cpp): the default wall, a wall or a
-    // subreflector drawn in the 2D view point by point, their removal, and a subreflector read from
-    // a surface file.
-    void addExterior();
-    void createExterior();
-    void removeExterior();
-    void addSubreflector();
-    void createSubreflector();
-    void removeSubreflector();
-    void importSubreflector();
-
-    // Copy, paste and delete of the 2D view's selection (ZoralGUIClipboard.cpp). With the keyboard
-    // focus in a plot window of the results area they act on that window's curves instead.
-    // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
-    void editCopy();
-    // Recreates the copied objects under free names: sections are inserted as new sections are (a
-    // copied horn brings its sections), an outer wall replaces the horn's.
-    void editPaste();
-    // Removes the selected sections, exterior or subreflector in one undo step.
-    void editDelete();
-    // Makes the outer wall object the horn's exterior, the old one taken away in the same step.
-    void addExteriorObject(const ClassBasePtr& exterior);
-
-    // ---- optimisation launch (ZoralGUIOptimise.cpp)
-    // The optimisation launcher over the current project; the views are refreshed afterwards.
-    void onOptimiseHorn();
-    // ---- end optimisation launch
-    // Groups of the 2D view (ZoralGUIGroups.cpp): the Edit actions "open" and "close" act on the
-    // group of the object worked on, and are enabled only when it can be opened or closed.
-    void groupOpen();
-    void groupClose();
-    void updateGroupActions();
-
-    // ---- Edit menu: Undo and Redo (ZoralGUIEdit.cpp)
-    // Makes the separator before which Undo and Redo stand a real one, and puts Undo and Redo of the
-    // project's undo stack into the Edit menu and the project toolbar (again for each project).
-    void updateEditMenu();
-    // The undo stack of the page or window that has the focus becomes the one Undo and Redo act on.
-    void followFocusForUndo(QWidget* old, QWidget* now);
-    // ---- end Edit menu
-
 private:
-    void connectEditMenu();
-    // The undo stack behind the page or window of a widget: a plot window's handler's, else the
-    // project's.
-    QUndoStack* undoStackFor(QWidget* focus) const;
-    QUndoGroup* m_undoGroup = nullptr;
-    QPointer<QAction> m_undoAction, m_redoAction;  // null until updateEditMenu() first runs
-
-    void connectGroupActions();
+    // The analysis program is there: the proxy over its channel, the channel's reports followed,
+    // the window enabled.
+    void zoralConnected();
+    // The actions' connections once the analysis program is there.
     void connectActions();
-    void connectOptimisation();  // ZoralGUIOptimise.cpp
-    // Selection, select all/none and zoom to the selection between the 2D view and the window.
-    void connectEditingView();
-    void connectGeometryImport();
-    // Copy, Paste and Delete, whose keys belong to the 2D view only.
-    void connectClipboardActions();
-    // The exterior and subreflector actions, the 2D view's drawing modes and the context actions of
-    // outlines drawn through points and of profiled sections.
-    void connectExteriorActions();
-    // The closed horn's context menu: align its input or output to the origin, create or remove
-    // its exterior (each one undo step).
-    void addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group);
-    void createSizedSection(bool step);
-    // The section actions, the insert mode's command and the 2D view's context actions.
-    void connectSectionActions();
-    void readWindowSettings();
-    void writeWindowSettings();
     void updateWindowTitle();
+    // The file goes to the top of the recent projects, in the settings and the File menu.
     void addRecentFile(const QString& file);
-    void updateRecentFileActions();
+    // Hands the project to the undo menu and the page controllers and follows its name, its
+    // modified flag, its changes and its design frequency (none: the pages show nothing).
     void connectProject(const std::shared_ptr<HornProject>& project);
+    // New (keepName: "Untitled") or Close (no name): the open project, its windows and its
+    // analysis program objects go, an empty project takes their place; false when the user keeps
+    // the open one.
     bool replaceProject(bool offerStartDialog, bool keepName);
-    void selectGeometryTab();
-    void createAnalysisPages(QWidget* setupPage, QWidget* resultsPage);
-    // Hands the current project and its set-up document to the analysis pages.
-    void attachAnalysisPages();
-    // The window area beside the results tree and the plot handler behind its plots.
-    void createPlotArea(QSplitter* splitter);
-    void attachPlotArea(const QDir& dataFolder);
-    // The open result windows written into the set-up document, and opened again from it under
-    // the load progress window.
-    void writeAnalysisWindows();
-    void reopenAnalysisWindows();
-    // The results tree's two plot-from-file entries in the Analysis menu and the results-file group.
-    void addResultFileActions();
-    // The "Variables" tab's page (ZoralGUIOptimVars.cpp): built once; bound to the current project
-    // whenever the horn or the tab changes.
-    QWidget* createOptimVarsPage();
-    void attachOptimVarsPage();
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -308,45 +135,21 @@ private:
     Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
     QString m_defaultLengthUnit;
     QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
-    HornDesignerWidget* m_designer = nullptr;
-    HornWidgetGL* m_hornView = nullptr;
-    PropertyEditor* m_propertyEditor = nullptr;
-    QWidget* m_geometryPage = nullptr;
-    View3DDialog* m_view3D = nullptr;
-    analysis::AnalysisTab* m_analysisTab = nullptr;
-    analysis::AnalysisManager* m_results = nullptr;
-    analysis::AnalysisViewer* m_plotViewer = nullptr;
-    PlotHandler* m_plotHandler = nullptr;
-    LoadProgress* m_loadProgress = nullptr;  // a top-level window of its own, gone with the main window
-    QAction* m_insertSection = nullptr;
-    QActionGroup *m_modeGroup = nullptr, *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
+    UndoMenu* m_undoMenu = nullptr;
+    GeometryPageController* m_geometry = nullptr;
+    AnalysisSetupController* m_analysisSetup = nullptr;
+    OptimisationPagesController* m_optimisation = nullptr;
+    ResultsPageController* m_results = nullptr;
     QDir m_programDirectory;
     std::unique_ptr<ZoralConnector> m_connector;
     std::shared_ptr<ZoralProxy> m_proxy;
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
-    bool m_grid = true;    // the 2D view's grid flag
 
     // A new analysis program in place of one that ended: true while it is being started; the
     // channel of the one that ended, which may still be reporting its end further up the stack.
     bool m_restarting = false;
     std::shared_ptr<ChannelCom> m_endedChannel;
-    void sendProjectObjects();
-
-    // ---- optimisation goals
-public:
-    optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
-
-private:
-    // The goals page in the Goals tab: made once, bound to each project and to the proxy.
-    void createGoalsPage(QWidget* tab);
-    void bindGoalsPage();
-    optimisation::PageOptimGoals* m_goalsPage = nullptr;
-    // ---- end optimisation goals
-    // The "Variables" tab: horn preview, variable table, property table.
-    HornWidgetStatic* m_hornPreview = nullptr;
-    QTableView* m_opatabView = nullptr;
-    QTableView* m_optimPropertyView = nullptr;
 };
 
 }  // namespace zoral::app

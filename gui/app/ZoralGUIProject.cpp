@@ -1,16 +1,14 @@
-// ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save, save as,
-// and the exports that go through the analysis program.
+// ZoralGUIProject.cpp — the project lifecycle of the main window: new, close, open, save and save
+// as, and the project handed to the undo menu and the page controllers.
 #include "AppInfo.h"
 #include "AppSettings.h"
-#include "CadExport.h"
-#include "ChannelCom.h"
-#include "ExportFileName.h"
-#include "ExportSwe.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ResultsPageController.h"
 #include "TError.h"
 #include "TabStates.h"
+#include "UndoMenu.h"
 #include "UserDialogs.h"
 #include "ValueLineEdits.h"
 #include "ZoralGUI.h"
@@ -33,8 +31,6 @@ bool neverSaved(const QString& name) { return name.isEmpty() || name == kUntitle
 
 }  // namespace
 
-void ZoralGUI::selectGeometryTab() { m_tabWidget->setCurrentIndex(kTabGeometry); }
-
 void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
 {
     if (m_project) {
@@ -43,16 +39,15 @@ void ZoralGUI::connectProject(const std::shared_ptr<HornProject>& project)
         m_project.reset();
     }
     m_project = project;
-    updateEditMenu();
-    m_form.action("actionZoom_selection")->setEnabled(false);
-    showHorn();
-    bindGoalsPage();
+    m_analysisSetup->setProject(project);
+    m_results->setProject(project);
+    m_undoMenu->setProjectStack(m_project ? m_project->undoStack() : nullptr);
+    m_geometry->setProject(project);
+    m_optimisation->setProject(project);
     if (!m_project)
         return;
-    connect(m_project.get(), &HornProject::updateAll, this, &ZoralGUI::showHorn);
-    connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::geometryChanged);
-    connect(m_project.get(), &HornProject::nameChanged, this, &ZoralGUI::setName);
-    connect(m_project.get(), &HornProject::modified, this, &ZoralGUI::setModified);
+    connect(m_project.get(), &HornProject::nameChanged, this, [this] { updateWindowTitle(); });
+    connect(m_project.get(), &HornProject::modified, m_mainWindow, &QWidget::setWindowModified);
     connect(m_project.get(), &HornProject::changed, this, &ZoralGUI::hornChanged);
     connect(m_project.get(), &HornProject::designFrequencyChanged, m_designFrequency, &TUnitLineEdit::setUnit);
 }
@@ -93,14 +88,14 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
         emit closeAllAnalysisWindows();
         emit closeAllEDIFiles();
         m_setup = newSetupDocument();
-        attachAnalysisPages();
+        m_results->attachAnalysisPages();
         hornChanged();
         if (m_proxy)
             m_proxy->deleteAllObjects();
     } catch (const TError& e) {
         warn(this, e.message);
     }
-    selectGeometryTab();
+    m_tabWidget->setCurrentIndex(kTabGeometry);
     if (offerStartDialog)
         newProjectDialog();
     return true;
@@ -109,7 +104,7 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
 void ZoralGUI::openProject(const QString& file)
 {
     if (!m_proxy) {
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
         return;
     }
@@ -123,7 +118,7 @@ void ZoralGUI::openProject(const QString& file)
         QString application, version;
         readProjectHeader(setup, application, version);
         if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {
-            selectGeometryTab();
+            m_tabWidget->setCurrentIndex(kTabGeometry);
             hornChanged();
             return;
         }
@@ -160,15 +155,15 @@ void ZoralGUI::openProject(const QString& file)
         m_setup = setup;
         addRecentFile(file);
         m_project->setFileName(file);
-        attachAnalysisPages();
-        reopenAnalysisWindows();
+        m_results->attachAnalysisPages();
+        m_results->reopenAnalysisWindows();
         updateWindowTitle();
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
     } catch (const TError& e) {
         warn(m_mainWindow, e.message, QMessageBox::Critical);
         newProject(true);
-        selectGeometryTab();
+        m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
     }
 }
@@ -203,7 +198,7 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     try {
         m_project->writeObjectFile(objectFile, *m_proxy);
         // The plot area keeps its window states in "AnalysisWindows", always the last child.
-        writeAnalysisWindows();
+        m_results->writeAnalysisWindows();
         writeProjectHeader(m_setup, kApplicationName, kProgramVersion);
         writeDesignFrequency(m_setup, m_project->designFrequency());
         QString reason;
@@ -294,57 +289,9 @@ bool ZoralGUI::saveProjectAs()
     }
     m_project->setFileName(file);
     updateWindowTitle();
-    attachAnalysisPages();  // new runs go to the copy's data folder
+    m_results->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
     return true;
-}
-
-void ZoralGUI::exportCad()
-{
-    if (!m_project)
-        return;
-    kavro::Unit tolerance("mm", 0.1);
-    tolerance.setMinimum(0);
-    CadExport dialog(tolerance, m_mainWindow);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const CadFormat format = cadFormat(dialog.format());
-    if (format.suffix.isEmpty()) {
-        warn(m_mainWindow, tr("Internal error in ZORAL. Please contact support!"));
-        return;
-    }
-    QSettings s;
-    const QString file =
-        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()));
-    if (file.isEmpty() || !m_project->hasValidHorn() || !m_proxy)
-        return;
-    try {
-        m_project->updateAnalysisModule(*m_proxy);
-        const ClassBasePtr horn = m_project->hornObject();
-        if (!horn || horn->type() != "combined_horn_section")
-            return;
-        requireCommandPath(file.toLocal8Bit().toStdString());
-        m_proxy->channel()->clearBuffer();
-        m_proxy->channel()->appendText(
-            cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
-        m_proxy->channel()->sendBuffer();
-    } catch (const TError& e) {
-        warn(m_mainWindow, e.message);
-    }
-}
-
-void ZoralGUI::exportSwe(QStringList runPath)
-{
-    if (!m_project || !m_proxy || !m_results)
-        return;
-    try {
-        ExportSwe dialog(m_results, runPath, m_mainWindow, m_project, m_proxy);
-        dialog.exec();
-        if (!dialog.errorText().isEmpty())
-            warn(m_mainWindow, dialog.errorText());
-    } catch (const TError& e) {
-        warn(m_mainWindow, e.message);
-    }
 }
 
 }  // namespace zoral::app

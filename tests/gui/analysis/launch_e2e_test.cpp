@@ -86,7 +86,7 @@ struct Launch : ::testing::Test {
         gui.openProject(app_test::copyExampleProject(dir.path()));
         ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         gui.tabWidget()->setCurrentIndex(kTabAnalysis);
-        analysis::AnalysisTab* tab = gui.analysisTab();
+        analysis::AnalysisTab* tab = gui.analysisSetup().analysisTab();
         tab->setAddQuestion([](QWidget*, const QStringList& proposals, QString& name, QString& excitation) {
             name = proposals.value(0);
             excitation = "Fundamental Mode";
@@ -143,14 +143,14 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
     EXPECT_TRUE(gui.mainWindow()->grab().save(screenshots + "/analysis_setup_page.png"));
     // The segmentation the run will use, as the preview shows it.
     bool previewed = false;
-    gui.analysisTab()->setPreviewShow(
+    gui.analysisSetup().analysisTab()->setPreviewShow(
         [&](analysis::SegmentationPreviewDialog& dialog, const analysis::SegmentationOutline&) {
             dialog.show();
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
             previewed = dialog.grab().save(screenshots + "/analysis_segmentation_preview.png");
         });
-    gui.analysisTab()->findChild<QPushButton*>("pushButtonPreviewSegmentation")->click();
+    gui.analysisSetup().analysisTab()->findChild<QPushButton*>("pushButtonPreviewSegmentation")->click();
     EXPECT_TRUE(previewed);
 
     app_test::ModalAnswers answers;
@@ -164,7 +164,7 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
         progress.grab().save(screenshots + "/analysis_progress.png");
         ok->click();
     });
-    gui.onAnalyseHorn();
+    gui.analysisSetup().onAnalyseHorn();
     ASSERT_TRUE(log.contains("Computing field")) << log.toStdString();
     for (const char* line : {"Performing mode matching", " #1/3     14.000 GHz      72/72+ext", " #3/3     16.000 GHz"})
         EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
@@ -172,7 +172,7 @@ TEST_F(Launch, ExampleHornFromSetUpPageThroughLauncherToResultsTree)
     EXPECT_TRUE(gui.proxy()->channel()->browseFunctions().empty());
 
     // The run's folder: the command file that repeats it, the objects, the drawing, the results.
-    analysis::AnalysisManager* tree = gui.resultsTree();
+    analysis::AnalysisManager* tree = gui.results().resultsTree();
     const QDir data(dir.filePath("horn.zoral_data"));
     const QDir run(data.filePath("Analysis_0001"));
     QFile kmd(run.filePath("geometry.kmd"));
@@ -235,11 +235,11 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
         if (QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok); ok && ok->isEnabled())
             ok->click();
     });
-    gui.onAnalyseHorn();
+    gui.analysisSetup().onAnalyseHorn();
     EXPECT_TRUE(cancelled);
     const QDir data(dir.filePath("horn.zoral_data"));
     EXPECT_FALSE(data.exists("Analysis_0001"));
-    EXPECT_EQ(gui.resultsTree()->setup()->domModel()->rowCount(), 0);
+    EXPECT_EQ(gui.results().resultsTree()->setup()->domModel()->rowCount(), 0);
     EXPECT_TRUE(gui.proxy()->channel()->browseFunctions().empty());
     // The steps chosen in the launcher stay in the analysis.
     EXPECT_EQ(analysis::numberOfFrequencies(analysis::frequencyRangeOf(gui.project()->analysisAt(1))), 2);

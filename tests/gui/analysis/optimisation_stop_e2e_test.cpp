@@ -98,7 +98,7 @@ struct OptimisationStop : ::testing::Test {
             variables->setData(variables->index(row, V::kLowerBound), QVariant::fromValue(kavro::Real(lower)));
             variables->setData(variables->index(row, V::kUpperBound), QVariant::fromValue(kavro::Real(upper)));
         }
-        optimisation::PageOptimGoals* goals = gui.goalsPage();
+        optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
         ASSERT_NE(goals, nullptr);
         goals->actionAddGoal();
         optimisation::GoalWizard& wizard = goals->wizard();

@@ -167,7 +167,7 @@ protected:
         gui.openProject(project);
         ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         ASSERT_TRUE(gui.project()->horn());
-        AnalysisManager* tree = gui.resultsTree();
+        AnalysisManager* tree = gui.results().resultsTree();
         const QDir run(project + "_data/" + kRun);
         tree->setup()->addAnalysis(kRun);
         tree->setup()->addSubAnalysis(kRun, "horn1");
@@ -246,7 +246,7 @@ protected:
     static QList<QWidget*> windows(ZoralGUI& gui)
     {
         QList<QWidget*> list;
-        for (QMdiSubWindow* s : gui.resultsTree()->analysisViewer()->subWindowList())
+        for (QMdiSubWindow* s : gui.results().resultsTree()->analysisViewer()->subWindowList())
             list << s->widget();
         return list;
     }
@@ -278,7 +278,7 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
         openWithRun(gui);
         if (HasFatalFailure())
             return;
-        AnalysisManager* tree = gui.resultsTree();
+        AnalysisManager* tree = gui.results().resultsTree();
         EXPECT_TRUE(gui.project()->isClean());
         runEntry(tree, row(tree, "Cuts", "frequency", "1"));  // "Plot all selected patterns"
         // Opening a window is a change of the project.
@@ -327,7 +327,7 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
     gui.mainWindow()->resize(1200, 900);
     gui.mainWindow()->show();
     // The load progress window counts the saved windows as they open and is gone at the end.
-    LoadProgress* progress = gui.loadProgress();
+    LoadProgress* progress = gui.results().loadProgress();
     ASSERT_TRUE(progress);
     EXPECT_TRUE(progress->isWindow());
     std::vector<std::pair<int, bool>> steps;  // value, shown
@@ -382,7 +382,7 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
     EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
 
     gui.tabWidget()->setCurrentIndex(kTabResults);
-    AnalysisViewer* area = gui.resultsTree()->analysisViewer();
+    AnalysisViewer* area = gui.results().resultsTree()->analysisViewer();
     area->tileSubWindows();
     app_test::settleEvents();
     QDir().mkpath(SCREENSHOT_DIR);
@@ -400,7 +400,7 @@ TEST_F(ProjectWindows, TitlesKeepTheirNumber)
     openWithRun(gui);
     if (HasFatalFailure())
         return;
-    AnalysisManager* tree = gui.resultsTree();
+    AnalysisManager* tree = gui.results().resultsTree();
     struct Row {
         const char* what;
         std::function<QWidget*()> open;
@@ -420,7 +420,7 @@ TEST_F(ProjectWindows, TitlesKeepTheirNumber)
              auto* into = qobject_cast<PlotWidget*>(all.value(all.size() - 1));
              if (!from || !into)
                  return nullptr;
-             gui.resultsTree()->plotHandler()->copyCurves(from->curves());
+             gui.results().resultsTree()->plotHandler()->copyCurves(from->curves());
              const int count = into->curves().size();
              into->setFocus();
              QTest::keyClick(into, Qt::Key_V, Qt::ControlModifier);
@@ -445,7 +445,7 @@ TEST_F(ProjectWindows, FailedExportNamesTheFileAndTheReason)
     openWithRun(gui);
     if (HasFatalFailure())
         return;
-    AnalysisManager* tree = gui.resultsTree();
+    AnalysisManager* tree = gui.results().resultsTree();
     runEntry(tree, row(tree, {}, "Return_Loss"));
     auto* plot = qobject_cast<PlotWidget*>(windows(gui).value(0));
     ASSERT_TRUE(plot);

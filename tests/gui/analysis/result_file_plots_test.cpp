@@ -214,8 +214,8 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     EXPECT_TRUE(actions[actions.size() - 3]->isSeparator());
     QAction* returnLoss = actions[actions.size() - 2];
     QAction* pattern = actions.last();
-    EXPECT_EQ(returnLoss, gui.resultsTree()->findAction("plotReturnLossFromFile"));
-    EXPECT_EQ(pattern, gui.resultsTree()->findAction("plotRadiationPatternFromFile"));
+    EXPECT_EQ(returnLoss, gui.results().resultsTree()->findAction("plotReturnLossFromFile"));
+    EXPECT_EQ(pattern, gui.results().resultsTree()->findAction("plotRadiationPatternFromFile"));
     EXPECT_EQ(returnLoss->text(), "Plot &Return Loss From File...");
     EXPECT_EQ(pattern->text(), "Plot &Pattern Cut From File...");
 
@@ -234,7 +234,7 @@ TEST(PlotFromFileMenu, AnalysisMenuEntriesAskForTheFileOnceTheProjectIsSaved)
     ASSERT_TRUE(pattern->isEnabled());
     pattern->trigger();
     EXPECT_EQ(user.fileCaptions, std::vector<QString>{"Open pattern cut file"});
-    EDIQuadSelector* shown = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    EDIQuadSelector* shown = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
     ASSERT_TRUE(shown) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     EXPECT_EQ(shown->fileName(), "../received/cut.edi");
     shown->reject();
@@ -255,7 +255,7 @@ TEST(ResultsTreeOfTheProject, TreeFollowsTheOpenProjectsSetUp)
     ASSERT_TRUE(gui.isConnected());
     gui.openProject(app_test::copyExampleProject(dir.path()));
     ASSERT_TRUE(gui.project());
-    AnalysisManager* tree = gui.resultsTree();
+    AnalysisManager* tree = gui.results().resultsTree();
     ProjectSetup* setup = gui.project()->setup();
     EXPECT_EQ(tree->setup(), setup);
     EXPECT_EQ(tree->model(), setup->domModel());

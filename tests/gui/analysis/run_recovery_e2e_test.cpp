@@ -206,7 +206,7 @@ TEST_F(RunRecovery, KilledAnalysisProgramIsReplacedAndTheNextRunGivesTheExampleF
     // The lost run leaves no result behind, as a failed one.
     const QDir data(dir.filePath("horn.zoral_data"));
     EXPECT_FALSE(data.exists("Analysis_0001"));
-    EXPECT_EQ(gui.resultsTree()->setup()->domModel()->rowCount(), 0);
+    EXPECT_EQ(gui.results().resultsTree()->setup()->domModel()->rowCount(), 0);
 
     // A new analysis program, with the same token handshake, holding the project's objects.
     QApplication::processEvents();

@@ -242,14 +242,14 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
 
     // Without a run there is nothing to expand: the window says so and shows no dialog.
-    gui.exportSwe({});
+    gui.results().exportSwe({});
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0].text, "No analyses");
     user.questions.clear();
 
     // One analysis Tx at 16 GHz alone, run through the launcher.
     gui.tabWidget()->setCurrentIndex(kTabAnalysis);
-    analysis::AnalysisTab* tab = gui.analysisTab();
+    analysis::AnalysisTab* tab = gui.analysisSetup().analysisTab();
     tab->setAddQuestion([](QWidget*, const QStringList& proposals, QString& name, QString& excitation) {
         name = proposals.value(0);
         excitation = "Fundamental Mode";
@@ -270,9 +270,9 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     });
     QString log;
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& p) { clickOkWhenDone(p, log); });
-    gui.onAnalyseHorn();
+    gui.analysisSetup().onAnalyseHorn();
     ASSERT_TRUE(log.contains("Performing mode matching")) << log.toStdString();
-    ASSERT_EQ(gui.resultsTree()->setup()->analysisNames(), QStringList{"Analysis_0001"});
+    ASSERT_EQ(gui.results().resultsTree()->setup()->analysisNames(), QStringList{"Analysis_0001"});
     EXPECT_TRUE(gui.form().action("actionExport_SWE")->isEnabled());
 
     // The dialog from the menu shows the run and its mode; its preview holds the horn outline
@@ -328,7 +328,7 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     const QString bad = dir.filePath("bad\"name.sph");
     user.files.push_back(bad);
     answers.once<ExportSwe>([](ExportSwe& d) { d.buttonBox->button(QDialogButtonBox::Ok)->click(); });
-    gui.exportSwe({"Analysis_0001", "Tx"});
+    gui.results().exportSwe({"Analysis_0001", "Tx"});
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_TRUE(user.questions[0].text.contains("bad\"name.sph")) << user.questions[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(bad));

@@ -156,7 +156,7 @@ TEST_F(Tolerance, NameCheckAndDeclinedSave)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     open(gui);
-    analysis::AnalysisManager* tree = gui.resultsTree();
+    analysis::AnalysisManager* tree = gui.results().resultsTree();
     tree->setup()->addTolerance("Tolerance_0003");
     analysis::ToleranceDialog dialog(tree, gui.mainWindow(), nullptr, gui.project(), gui.proxy());
     EXPECT_EQ(dialog.nameEdit()->text(), "Tolerance_0004");

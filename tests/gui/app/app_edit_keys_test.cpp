@@ -86,7 +86,7 @@ void showActive(ZoralGUI& gui)
     QApplication::setActiveWindow(gui.mainWindow());
     ASSERT_TRUE(QTest::qWaitForWindowActive(gui.mainWindow()));
     settleEvents();
-    gui.hornView()->zoomExtendsAll();
+    gui.geometry().hornView()->zoomExtendsAll();
     settleEvents();
 }
 
@@ -123,10 +123,11 @@ void pressShortcut(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers
 // keyboard focus.
 void userClick(ZoralGUI& gui, QPoint pixel)
 {
-    QTest::mouseClick(gui.hornView(), Qt::LeftButton, Qt::NoModifier, pixel);
+    QTest::mouseClick(gui.geometry().hornView(), Qt::LeftButton, Qt::NoModifier, pixel);
     settleEvents();
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus && gui.designer()->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+    ASSERT_TRUE(focus && gui.geometry().designer()->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "none");
 }
 
 std::vector<QString> stackTexts(QUndoStack* stack)
@@ -169,7 +170,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     const auto nodes = values(geometry::rows2Of(original, "nodes"));
     ASSERT_EQ(nodes.size(), 3u);
 
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     clickOutline(view, horn->exterior()->outlinePoints());
     ASSERT_EQ(view->selection(), TObjectList{horn->exterior()});
     QApplication::clipboard()->clear();
@@ -247,16 +248,16 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     const QString reason =
         "Failed to read file: " + broken + "\nThe file appears to be corrupted\nToo few lines in file.\nImport failed!";
     EXPECT_THAT(test.user.questions[0].text.toStdString(), ::testing::StartsWith(reason.toStdString()));
-    EXPECT_NE(gui.hornView()->state(), MouseInsert);
+    EXPECT_NE(gui.geometry().hornView()->state(), MouseInsert);
     EXPECT_EQ(stack->count(), 0);
     EXPECT_EQ(QSettings().value("MainWindow/CurrentPath").toString(), folder.absolutePath());
     test.user.questions.clear();
 
     test.user.files = {good};
     pick(gui, "menuImport", "actionImportZORAL");
-    ASSERT_EQ(gui.hornView()->state(), MouseInsert);
+    ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     EXPECT_EQ(stack->count(), 0);
-    clickAperture(gui.hornView(), *horn);
+    clickAperture(gui.geometry().hornView(), *horn);
     ASSERT_EQ(stackTexts(stack), std::vector<QString>{"insert section(s)"});
     ASSERT_EQ(horn->moduleCount(), modules + 1);
     const zoral::ClassBasePtr list = horn->moduleAt(modules)->object();
@@ -328,11 +329,11 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
     gui.tabWidget()->setCurrentIndex(kTabResults);
     settleEvents();
     test.user.files = {received.filePath("rl.edi")};
-    QAction* plotFromFile = gui.resultsTree()->findAction("plotReturnLossFromFile");
+    QAction* plotFromFile = gui.results().resultsTree()->findAction("plotReturnLossFromFile");
     ASSERT_TRUE(plotFromFile);
     ASSERT_TRUE(gui.form().menuAnalysis->actions().contains(plotFromFile));
     plotFromFile->trigger();
-    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
     ASSERT_TRUE(selector);
     selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     // The set-up window stays for further plots; the user closes it and is back in the main window.
@@ -391,7 +392,7 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
     // The same Delete key in the 2D view removes the section the user clicked.
     gui.tabWidget()->setCurrentIndex(kTabGeometry);
     settleEvents();
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     view->zoomExtendsAll();
     const HornModulePtr flare = horn->moduleAt(modules - 1);
     const Outline wall = flare->outlinePoints();
@@ -416,7 +417,7 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     ASSERT_EQ(section->name(), "converter");
     const zoral::ClassBasePtr profile = geometry::referenceOf(section, "profile");
     ASSERT_TRUE(profile);
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     const Outline wall = converter->outlinePoints();
     userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
     ASSERT_EQ(view->selection(), TObjectList{converter});
@@ -456,11 +457,11 @@ void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, Z
     const zoral::ClassBasePtr wall = horn->exterior()->object();
     // Select All is switched off in the menu; its action still selects everything.
     gui.form().action("actionSelectAll")->trigger();
-    ASSERT_EQ(gui.hornView()->selection().size(), 4u);  // three sections and the exterior
+    ASSERT_EQ(gui.geometry().hornView()->selection().size(), 4u);  // three sections and the exterior
     pick(gui, "menuEdit", "actionDelete");
     QUndoStack* stack = gui.project()->undoStack();
     EXPECT_EQ(stackTexts(stack), std::vector<QString>{"remove sections"});
-    EXPECT_TRUE(gui.hornView()->selection().empty());
+    EXPECT_TRUE(gui.geometry().hornView()->selection().empty());
     const std::shared_ptr<Horn> after = gui.project()->horn();
     EXPECT_TRUE(!after || (after->moduleCount() == 0 && !after->exterior()));
     EXPECT_FALSE(gui.proxy()->objectExists("outside"));
@@ -484,7 +485,7 @@ void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, Z
 void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, ZoralGUI& gui)
 {
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     const Outline wall = horn->moduleAt(2)->outlinePoints();
     const QPoint onWall = toPixel(view, wall.at(wall.size() / 2));
     // A click on a wall, one on empty space (which closes the horn again), one on the wall: the

@@ -77,10 +77,10 @@ struct ExampleOpen : ::testing::Test {
         gui.mainWindow()->resize(1000, 700);
         gui.mainWindow()->show();
         settleEvents();
-        gui.hornView()->zoomExtendsAll();
+        gui.geometry().hornView()->zoomExtendsAll();
         settleEvents();
         QDir().mkpath(SCREENSHOT_DIR);
-        return gui.hornView();
+        return gui.geometry().hornView();
     }
     ScriptedUser user;
     QTemporaryDir dir;

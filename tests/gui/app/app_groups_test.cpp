@@ -45,7 +45,7 @@ TEST_F(ExampleGroups, EditOpenAndCloseActOnTheHornOfTheSelectionWhenTheyCan)
     ZoralGUI gui(ZORAL_BIN_DIR);
     open(gui);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     // The view at a size of its own: no display is needed to click into it.
     view->resize(800, 400);
     QResizeEvent resize(QSize(800, 400), QSize());

@@ -265,7 +265,7 @@ protected:
         gui.mainWindow()->show();
         QApplication::setActiveWindow(gui.mainWindow());
         settle();
-        gui.hornView()->zoomExtendsAll();
+        gui.geometry().hornView()->zoomExtendsAll();
         settle();
     }
 
@@ -293,7 +293,7 @@ protected:
         if (!withContextMenus)
             return out;
         for (const auto& [place, at] : contextPlaces(*gui.project()->horn()))
-            for (QAction* a : contextMenuAt(gui.hornView(), at))
+            for (QAction* a : contextMenuAt(gui.geometry().hornView(), at))
                 out.push_back({"context " + place + " > " + plain(a->text()), a});
         return out;
     }
@@ -311,7 +311,7 @@ protected:
         }
         for (const auto& [place, at] : contextPlaces(*gui.project()->horn()))
             if (where.startsWith("context " + place + " > "))
-                for (QAction* a : contextMenuAt(gui.hornView(), at))
+                for (QAction* a : contextMenuAt(gui.geometry().hornView(), at))
                     if ("context " + place + " > " + plain(a->text()) == where)
                         return a;
         return nullptr;
@@ -490,7 +490,7 @@ PlotWidget* openPlotWindow(ZoralGUI& gui, app_test::ScriptedUser& user, const QS
     user.files.push_back(file);
     entry->trigger();
     settle();
-    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.resultsTree());
+    auto* selector = gui_test::visibleChild<EDIQuadSelector>(*gui.results().resultsTree());
     if (!selector) {
         ADD_FAILURE() << "no data selection dialog";
         return nullptr;
@@ -527,16 +527,16 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
     auto geometryWith = [&gui](const char* mode) {
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
         gui.form().action(mode)->trigger();
-        clickEmptySpot(gui.hornView());
+        clickEmptySpot(gui.geometry().hornView());
         QWidget* focus = QApplication::focusWidget();
-        return focus ? focus : static_cast<QWidget*>(gui.designer()->hornDesigner());
+        return focus ? focus : static_cast<QWidget*>(gui.geometry().designer()->hornDesigner());
     };
     auto drawing = [&gui](const char* action, int state) {
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
-        if (gui.hornView()->state() != state && gui.form().action(action)->isEnabled())
+        if (gui.geometry().hornView()->state() != state && gui.form().action(action)->isEnabled())
             gui.form().action(action)->trigger();
-        gui.hornView()->setFocus(Qt::OtherFocusReason);
-        return static_cast<QWidget*>(gui.hornView());
+        gui.geometry().hornView()->setFocus(Qt::OtherFocusReason);
+        return static_cast<QWidget*>(gui.geometry().hornView());
     };
     const std::vector<Place> places = {
         // The click on an empty spot gives the designer the focus; a key the view does not use once
@@ -547,18 +547,18 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
              g.tabWidget()->setCurrentIndex(kTabGeometry);
              g.form().action("actionSelectHorn")->trigger();
              const std::shared_ptr<Horn> horn = g.project()->horn();
-             QTest::mouseClick(g.hornView(), Qt::LeftButton, Qt::NoModifier,
-                               pixelOf(g.hornView(), wallMiddle(horn->moduleAt(horn->moduleCount() - 1))));
+             QTest::mouseClick(g.geometry().hornView(), Qt::LeftButton, Qt::NoModifier,
+                               pixelOf(g.geometry().hornView(), wallMiddle(horn->moduleAt(horn->moduleCount() - 1))));
              settle();
              QWidget* focus = QApplication::focusWidget();
-             return focus ? focus : static_cast<QWidget*>(g.designer()->hornDesigner());
+             return focus ? focus : static_cast<QWidget*>(g.geometry().designer()->hornDesigner());
          }},
         {"geometry view, zoom region", [&](ZoralGUI&) { return geometryWith("actionZoom_region"); }},
         {"geometry view, pan", [&](ZoralGUI&) { return geometryWith("actionPan"); }},
         {"geometry view, inserting a step",
          [&](ZoralGUI& g) {
              g.tabWidget()->setCurrentIndex(kTabGeometry);
-             if (g.hornView()->state() != MouseInsert)
+             if (g.geometry().hornView()->state() != MouseInsert)
                  g.form().action("actionStep_Section")->trigger();
              return QApplication::focusWidget();
          }},
@@ -573,8 +573,8 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
              answers.once<zoral::editing::CreateSmoothSection>(
                  [](zoral::editing::CreateSmoothSection& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
              g.form().action("actionSmooth_section")->trigger();
-             clickJoint(g.hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
-             return static_cast<QWidget*>(g.hornView());  // insert mode gave it the focus
+             clickJoint(g.geometry().hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
+             return static_cast<QWidget*>(g.geometry().hornView());  // insert mode gave it the focus
          }},
         {"analysis page",
          [&](ZoralGUI& g) {
@@ -598,7 +598,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
          [&](ZoralGUI& g) {
              g.tabWidget()->setCurrentIndex(kTabResults);
              settle();
-             g.resultsTree()->setFocus(Qt::OtherFocusReason);
+             g.results().resultsTree()->setFocus(Qt::OtherFocusReason);
              return QApplication::focusWidget();
          }},
         {"plot window",
@@ -616,9 +616,9 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
              g.tabWidget()->setCurrentIndex(kTabGeometry);
              g.form().action("action3D")->trigger();
              settle();
-             QApplication::setActiveWindow(g.view3DDialog());
-             g.view3DDialog()->view()->setFocus(Qt::OtherFocusReason);
-             return g.view3DDialog()->view();
+             QApplication::setActiveWindow(g.geometry().view3DDialog());
+             g.geometry().view3DDialog()->view()->setFocus(Qt::OtherFocusReason);
+             return g.geometry().view3DDialog()->view();
          }},
     };
     for (const Place& place : places) {
@@ -648,7 +648,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
             settle();
             ASSERT_TRUE(gui.mainWindow()->isVisible());
         }
-        gui.view3DDialog()->hide();
+        gui.geometry().view3DDialog()->hide();
         gui.form().action("actionSelectHorn")->trigger();
     }
     std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
@@ -685,7 +685,7 @@ TEST_F(MainWindowTest, EditMenuHoldsUndoAndRedoBeforeARealSeparatorAndTheToolbar
 
     // An inserted step: Undo names it; the toolbar button, Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in the
     // 2D view walk it back and forth.
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     const int modules = horn->moduleCount();
     gui.form().action("actionStep_Section")->trigger();
@@ -772,8 +772,8 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
          [](ZoralGUI& g) {
              const HornModulePtr flare = moduleNamed(*g.project()->horn(), "flare");
              EXPECT_TRUE(flare);
-             clickModule(g.hornView(), flare);
-             DataModel& model = *g.propertyEditor()->model();
+             clickModule(g.geometry().hornView(), flare);
+             DataModel& model = *g.geometry().propertyEditor()->model();
              const int row = rowNamed(model, "conductivity");
              EXPECT_GE(row, 0);
              EXPECT_TRUE(
@@ -782,7 +782,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
          }},
         {"a marker dragged in the 2D view", false,
          [](ZoralGUI& g) {
-             HornWidgetGL* view = g.hornView();
+             HornWidgetGL* view = g.geometry().hornView();
              const std::shared_ptr<Horn> horn = g.project()->horn();
              const HornModulePtr module = horn->moduleAt(horn->moduleCount() - 1);
              clickModule(view, module);
@@ -797,12 +797,12 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
         {"a step inserted by Tools > Section Step and a click on a joint", false,
          [](ZoralGUI& g) {
              g.form().action("actionStep_Section")->trigger();
-             clickJoint(g.hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
+             clickJoint(g.geometry().hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
              return QString("insert section(s)");
          }},
         {"a variable bound in the Variables page", true,
          [](ZoralGUI& g) {
-             clickModule(g.hornView(), moduleNamed(*g.project()->horn(), "converter"));
+             clickModule(g.geometry().hornView(), moduleNamed(*g.project()->horn(), "converter"));
              g.tabWidget()->setCurrentIndex(kTabVariables);
              settle();
              zoral::optimisation::OptimPropertyModel& table = *g.project()->optimPropertyModel();
@@ -820,7 +820,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
              if (!add)
                  return QString();
              add->click();
-             zoral::optimisation::GoalWizard& wizard = g.goalsPage()->wizard();
+             zoral::optimisation::GoalWizard& wizard = g.optimisationPages().goalsPage()->wizard();
              wizard.typePage()->button(4)->click();
              wizard.next();
              wizard.next();
@@ -906,7 +906,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheEditMenu)
     if (HasFatalFailure())
         return;
     gui.form().action("actionStep_Section")->trigger();
-    clickJoint(gui.hornView(), gui.project()->horn()->moduleAt(0)->outputPoint().x().value());
+    clickJoint(gui.geometry().hornView(), gui.project()->horn()->moduleAt(0)->outputPoint().x().value());
     QMenu* menu = gui.form().menuEdit;
     menu->popup(gui.mainWindow()->mapToGlobal(QPoint(40, 30)));
     settle();

@@ -270,7 +270,7 @@ TEST_F(ProjectFiles, SaveAsOverAProjectReplacesItWholeAndMovesTheProjectThere)
     EXPECT_TRUE(bytesOf(target).startsWith("[Comment]\nProject comment\n[KOB file]\ngeometry.kob\n"));
     EXPECT_EQ(snapshot(dataFolderOf(original)), originalBefore);
     // New runs go to the copy's folder.
-    EXPECT_EQ(QDir(gui.resultsTree()->setup()->projectDirectory()).absolutePath(),
+    EXPECT_EQ(QDir(gui.results().resultsTree()->setup()->projectDirectory()).absolutePath(),
               QDir(dataFolderOf(target)).absolutePath());
     // The copy opens again with its horn.
     openByMenu(gui, target);
@@ -348,7 +348,7 @@ QString exampleWithARun(ZoralGUI& gui, const QString& folder)
     writeBytes(file, text.toUtf8());
     gui.openProject(file);
     QDir().mkpath(dataFolderOf(file) + "/Analysis_0001");
-    EXPECT_TRUE(gui.exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
+    EXPECT_TRUE(gui.geometry().exportSVG(dataFolderOf(file) + "/Analysis_0001/geometry.svg"));
     return file;
 }
 
@@ -388,15 +388,15 @@ TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
     ASSERT_TRUE(gui.isConnected());
     const QString file = exampleWithARun(gui, dir.path());
     ASSERT_EQ(gui.project()->fileName(), file);
-    ASSERT_NO_FATAL_FAILURE(plotTheRunsGeometry(*gui.resultsTree()));
-    zoral::analysis::AnalysisViewer* area = gui.resultsTree()->analysisViewer();
+    ASSERT_NO_FATAL_FAILURE(plotTheRunsGeometry(*gui.results().resultsTree()));
+    zoral::analysis::AnalysisViewer* area = gui.results().resultsTree()->analysisViewer();
     settle();
     ASSERT_EQ(area->subWindowList().size(), 1);
     const QString window = area->subWindowList()[0]->widget()->windowTitle();
     EXPECT_TRUE(window.endsWith("Horn geometry - Analysis_0001")) << window.toStdString();
     makeDirty(gui);
     const std::weak_ptr<HornProject> project = gui.project();
-    const int runRows = gui.resultsTree()->model()->rowCount();
+    const int runRows = gui.results().resultsTree()->model()->rowCount();
     ASSERT_GT(runRows, 0);
 
     struct Row {
@@ -421,7 +421,7 @@ TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
         EXPECT_FALSE(gui.project()->isClean());
         EXPECT_TRUE(gui.project()->hasValidHorn());
         EXPECT_EQ(gui.mainWindow()->windowTitle(), title(file));
-        EXPECT_EQ(gui.resultsTree()->model()->rowCount(), runRows);
+        EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), runRows);
         ASSERT_EQ(area->subWindowList().size(), 1);
         EXPECT_EQ(area->subWindowList()[0]->widget()->windowTitle(), window);
     }
@@ -434,7 +434,7 @@ TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
     EXPECT_TRUE(project.expired());
     EXPECT_EQ(gui.project()->fileName(), kUntitled);
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    EXPECT_EQ(gui.resultsTree()->model()->rowCount(), 0);
+    EXPECT_EQ(gui.results().resultsTree()->model()->rowCount(), 0);
 }
 
 namespace {

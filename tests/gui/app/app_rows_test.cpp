@@ -48,7 +48,7 @@ struct ExampleRows : ExampleOpen {
     HornWidgetGL* openSized(ZoralGUI& gui)
     {
         open(gui);
-        HornWidgetGL* view = gui.hornView();
+        HornWidgetGL* view = gui.geometry().hornView();
         view->resize(800, 400);
         QResizeEvent resize(QSize(800, 400), QSize());
         QApplication::sendEvent(view, &resize);
@@ -142,7 +142,7 @@ TEST_F(ExampleRows, PropertyEditorNamesEveryRowOfTheExampleHorn)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     open(gui);
-    DataModel* model = gui.propertyEditor()->model();
+    DataModel* model = gui.geometry().propertyEditor()->model();
     ASSERT_EQ(model->object(), gui.project()->horn());
     const std::vector<std::pair<std::string, bool>> expected = {
         // clang-format off
@@ -183,7 +183,7 @@ TEST_F(ExampleRows, AMarkerClickedInThe2DViewShowsItsZAndRRows)
     const std::shared_ptr<HornExteriorLinear> exterior = horn->exterior();
     ASSERT_TRUE(exterior);
     ASSERT_EQ(exterior->count(), 4);  // the aperture point and the three nodes
-    DataModel* hornRows = gui.propertyEditor()->model();
+    DataModel* hornRows = gui.geometry().propertyEditor()->model();
     const QString z2 = valueText(hornRows, "z(2)"), r2 = valueText(hornRows, "r(2)");
 
     // On the wall between nodes 1 and 2 first, so that the exterior's markers are offered.
@@ -202,7 +202,7 @@ TEST_F(ExampleRows, AMarkerClickedInThe2DViewShowsItsZAndRRows)
         sendClick(view, pixelOf(view, c.marker->absolutePoint().toPointF()));
         ASSERT_EQ(view->selection().size(), 1u) << c.what;
         EXPECT_EQ(view->selection().front(), c.marker) << c.what;
-        DataModel* model = gui.propertyEditor()->model();
+        DataModel* model = gui.geometry().propertyEditor()->model();
         EXPECT_EQ(model->object(), c.marker) << c.what;
         const std::vector<std::pair<std::string, bool>> expected = {{"z(2)", false}, {"r(2)", false}};
         EXPECT_EQ(shownRows(model), expected) << c.what;
@@ -212,7 +212,7 @@ TEST_F(ExampleRows, AMarkerClickedInThe2DViewShowsItsZAndRRows)
     }
 
     // r(2) typed as 40 on the lower marker: one undo step, node 2 at 40 mm, both markers mirrored.
-    DataModel* model = gui.propertyEditor()->model();
+    DataModel* model = gui.geometry().propertyEditor()->model();
     QUndoStack* stack = gui.project()->undoStack();
     ASSERT_TRUE(model->setData(model->index(1, 1), QVariant::fromValue(kavro::Real(40)), Qt::EditRole));
     ASSERT_EQ(stack->count(), 1);
@@ -388,7 +388,7 @@ TEST_F(ExampleRows, ScreenshotsOfThePropertyEditorAndAPickedMarker)
     ZoralGUI gui(ZORAL_BIN_DIR);
     HornWidgetGL* view = showExample(gui);
     ASSERT_TRUE(view);
-    PropertyEditor* editor = gui.propertyEditor();
+    PropertyEditor* editor = gui.geometry().propertyEditor();
     QTableView* table = editor->table();
     // Wide enough for both columns in the picture; the window's splitter gives it less.
     editor->resize(420, 700);
@@ -416,7 +416,7 @@ TEST_F(ExampleRows, ScreenshotsOfThePropertyEditorAndAPickedMarker)
     sendClick(view, ExampleRows::pixelOf(view, (a + b) / 2));
     const MarkerPtr marker = exterior->controlPoint(2).upper;
     sendClick(view, ExampleRows::pixelOf(view, marker->absolutePoint().toPointF()));
-    ASSERT_EQ(gui.propertyEditor()->model()->object(), marker);
+    ASSERT_EQ(gui.geometry().propertyEditor()->model()->object(), marker);
     settleEvents();
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/marker_selected_rows.png"));
     editor->resize(420, 120);

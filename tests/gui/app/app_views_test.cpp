@@ -91,13 +91,13 @@ TEST_F(ExampleOpen, HornReachesBothViewsAndItsSvgIsTheInteriorMesh)
     open(gui);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     EXPECT_EQ(horn->moduleCount(), 3);
-    EXPECT_EQ(gui.hornView()->object(), horn);
+    EXPECT_EQ(gui.geometry().hornView()->object(), horn);
     // The view shows the whole horn: its length fits across the widget.
     const QRectF box = horn->boundingRect();
-    EXPECT_LE(box.width() * gui.hornView()->getZoom(), gui.hornView()->width() + 1e-9);
+    EXPECT_LE(box.width() * gui.geometry().hornView()->getZoom(), gui.geometry().hornView()->width() + 1e-9);
 
     const QString file = dir.filePath("horn.svg");
-    ASSERT_TRUE(gui.exportSVG(file));
+    ASSERT_TRUE(gui.geometry().exportSVG(file));
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QDomDocument doc;
@@ -170,7 +170,7 @@ TEST_F(ExampleOpen, StepExportThroughTheGuiReadsBackInOpenCascade)
         }
     });
     chooser.start(20);
-    gui.exportCad();
+    gui.geometry().exportCad();
     chooser.stop();
     // zoral-analysis writes the file while the GUI goes on: wait for it (the whole run of the
     // export, not a time limit on its speed).
@@ -267,8 +267,8 @@ TEST_F(ExampleOpen, ScreenshotsOfTheHornIn2DAnd3D)
     EXPECT_LE(stray, darkPixels / 100) << stray << " of " << darkPixels;
 
     // 3D: the dialog beside the main window, the horn shaded in greys on white.
-    gui.view3D();
-    View3DDialog* dialog = gui.view3DDialog();
+    gui.geometry().view3D();
+    View3DDialog* dialog = gui.geometry().view3DDialog();
     // Turned a little, so that the surfaces of revolution show their shading.
     dialog->view()->trackball().press(0, 0);
     dialog->view()->trackball().move(0.35, 0.45);
@@ -414,7 +414,7 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     const Wizard::Question previous =
         Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
     whenWizardShows([](Wizard* w) { w->on_button_Cancel_clicked(); });
-    gui.startWizard();
+    gui.geometry().edit().startWizard();
     EXPECT_EQ(stack->count(), 0);
 
     // Without a horn, the wizard's horn becomes the project's horn in one step.
@@ -437,18 +437,18 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     ASSERT_TRUE(horn);
     ASSERT_EQ(horn->moduleCount(), 1);
     EXPECT_EQ(horn->moduleAt(0)->object()->type(), "smooth_walled_section");
-    EXPECT_EQ(gui.hornView()->object(), horn);  // the view shows the new horn
+    EXPECT_EQ(gui.geometry().hornView()->object(), horn);  // the view shows the new horn
     const double length = horn->length().value();
     EXPECT_GT(length, 0);
 
     // With a horn, the next wizard horn waits in insert mode for the joint the user clicks.
     whenWizardShows(designSmoothHorn);
-    gui.startWizard();
+    gui.geometry().edit().startWizard();
     Wizard::setQuestionHandler(previous);
-    EXPECT_EQ(gui.hornView()->state(), MouseInsert);
+    EXPECT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     EXPECT_EQ(stack->count(), 1);
-    clickJoint(gui.hornView(), 0);
-    EXPECT_EQ(gui.hornView()->state(), MouseIdle);
+    clickJoint(gui.geometry().hornView(), 0);
+    EXPECT_EQ(gui.geometry().hornView()->state(), MouseIdle);
     ASSERT_EQ(stack->count(), 2);
     EXPECT_EQ(stack->text(1), "insert section(s)");
     EXPECT_EQ(sectionCount(gui.project()), 2u);
@@ -496,8 +496,8 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     // The waveguide goes where the user clicks: at the aperture, after the step.
     guideAction->setEnabled(true);
     guideAction->trigger();
-    EXPECT_EQ(gui.hornView()->state(), MouseInsert);
-    clickJoint(gui.hornView(), 0);
+    EXPECT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+    clickJoint(gui.geometry().hornView(), 0);
     ASSERT_EQ(sectionCount(gui.project()), 2u);
     const zoral::ClassBasePtr guide = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[1];
     EXPECT_EQ(guide->type(), "circular_waveguide_section");
@@ -513,7 +513,7 @@ TEST_F(ExampleOpen, ResultsTreeOpensItsPlotsInTheAreaBesideIt)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
     open(gui);
-    zoral::analysis::AnalysisManager* tree = gui.resultsTree();
+    zoral::analysis::AnalysisManager* tree = gui.results().resultsTree();
     ASSERT_TRUE(tree);
     auto* area = gui.mainWindow()->findChild<QWidget*>("plotArea");
     ASSERT_TRUE(area);
@@ -553,7 +553,7 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
     windows.setExclusive(false);
     QAction* first = windows.addAction("Pattern cut 1");
     QAction* second = windows.addAction("Return loss 1");
-    gui.onAlterAnalysisWindow(&windows);
+    gui.results().onAlterAnalysisWindow(&windows);
     QMenu* menu = gui.mainWindow()->findChild<QMenu*>("menuWindow");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions(), (QList<QAction*>{first, second}));
@@ -565,6 +565,6 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
         in.tab = tab;
         EXPECT_EQ(windows.isEnabled(), computeTabState(in).actions.contains("windowGroup")) << tab;
     }
-    gui.onAlterAnalysisWindow(nullptr);  // no group: the menu stays
+    gui.results().onAlterAnalysisWindow(nullptr);  // no group: the menu stays
     EXPECT_EQ(menu->actions().size(), 2);
 }

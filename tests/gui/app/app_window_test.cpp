@@ -78,7 +78,7 @@ TEST_F(Window, FirstStartShowsAnUntitledProjectAndStoresTheDefaults)
         EXPECT_TRUE(gui.mainWindow()->isEnabled());
         EXPECT_EQ(gui.mainWindow()->windowTitle(), "Untitled[*] - KAVRO ZORAL");
         EXPECT_EQ(gui.mainWindow()->size(), QSize(800, 500));
-        EXPECT_TRUE(gui.grid());
+        EXPECT_TRUE(gui.geometry().grid());
         EXPECT_TRUE(gui.form().action("actionGrid")->isChecked());
         EXPECT_TRUE(gui.form().action("actionSelectHorn")->isChecked());
         EXPECT_EQ(gui.form().action("actionQuit")->shortcut(), QKeySequence("Alt+F4"));

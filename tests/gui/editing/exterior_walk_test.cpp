@@ -145,11 +145,11 @@ TEST_F(ExampleProject, EditsKeepBothProgramsInStepAndUndoGivesBackTheObjectFile)
 
     // The example's wall removed, then a default one added and edited.
     ASSERT_TRUE(horn->exterior());
-    gui.removeExterior();
+    gui.geometry().edit().removeExterior();
     EXPECT_FALSE(horn->exterior());
     EXPECT_EQ(state(gui).count("outside"), 0u);
     expectInStep(gui);
-    gui.addExterior();
+    gui.geometry().edit().addExterior();
     ASSERT_TRUE(horn->exterior());
     EXPECT_EQ(horn->exterior()->object()->name(), "horn_exterior");
     expectInStep(gui);
@@ -176,10 +176,10 @@ TEST_F(ExampleProject, EditsKeepBothProgramsInStepAndUndoGivesBackTheObjectFile)
     expectInStep(gui);
 
     // A default subreflector added and removed, then one imported from a surface file.
-    gui.addSubreflector();
+    gui.geometry().edit().addSubreflector();
     ASSERT_TRUE(std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()));
     expectInStep(gui);
-    gui.removeSubreflector();
+    gui.geometry().edit().removeSubreflector();
     EXPECT_FALSE(horn->subreflector());
     expectInStep(gui);
     const QString surface = dir.filePath("dish.dat");
@@ -268,13 +268,13 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     gui.mainWindow()->resize(1000, 700);
     gui.mainWindow()->show();
     settleEvents();
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     QUndoStack* stack = gui.project()->undoStack();
     QDir().mkpath(SCREENSHOT_DIR);
 
     // The example's wall goes; a new one is drawn: three clicks, then a right click ends it.
-    gui.removeExterior();
+    gui.geometry().edit().removeExterior();
     view->zoomExtendsAll();
     view->zoom(1.8);
     view->panTo(QPointF(-0.05, 0));

@@ -144,8 +144,8 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
              push(CommandAdjustRadius::create(project, horn->moduleAt(1), 1));
              EXPECT_NEAR(horn->moduleAt(1)->inputPoint().y().value(), 0.0095, 1e-15);
          }},
-        {"remove the exterior", [&] { gui.removeExterior(); }},
-        {"add the default exterior", [&] { gui.addExterior(); }},
+        {"remove the exterior", [&] { gui.geometry().edit().removeExterior(); }},
+        {"add the default exterior", [&] { gui.geometry().edit().addExterior(); }},
         {"edit the exterior: a point inserted",
          [&] {
              ASSERT_TRUE(horn->exterior());
@@ -168,8 +168,8 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
              const QModelIndex cell = table.index(2, HornModuleCorrugationList::DEL1);
              ASSERT_TRUE(table.setData(cell, cell.data(Qt::EditRole).value<kavro::Real>().value() + 0.5, Qt::EditRole));
          }},
-        {"add the default subreflector", [&] { gui.addSubreflector(); }},
-        {"remove it again", [&] { gui.removeSubreflector(); }},
+        {"add the default subreflector", [&] { gui.geometry().edit().addSubreflector(); }},
+        {"remove it again", [&] { gui.geometry().edit().removeSubreflector(); }},
         {"import a subreflector from a surface file",
          [&] {
              ImportSubreflector dialog;

@@ -116,7 +116,7 @@ TEST_F(MainWindowSections, SmoothSectionActionMakesTheFirstHornInOneStep)
     EXPECT_EQ(horn->object()->name(), "horn");
     ASSERT_EQ(layout(*horn), (Layout{"smooth_horn_section"}));
     EXPECT_NEAR(horn->length().value(), 0.0599584916, 1e-10);
-    EXPECT_EQ(gui.hornView()->object(), horn);
+    EXPECT_EQ(gui.geometry().hornView()->object(), horn);
     stack->undo();
     EXPECT_FALSE(gui.project()->horn());
     stack->redo();
@@ -131,7 +131,7 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     ASSERT_TRUE(horn);
-    HornWidgetGL* view = gui.hornView();
+    HornWidgetGL* view = gui.geometry().hornView();
     view->zoomExtendsAll();
     QUndoStack* stack = gui.project()->undoStack();
 
@@ -151,7 +151,7 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
     // The mismatch offers the adjustments and the step (its marker is picked only when shown: the
     // actions are asked of the main window directly, and pushed as the view pushes them).
     QActionGroup group(nullptr);
-    gui.addSectionContextActions(horn->moduleAt(1), &group);
+    gui.geometry().edit().addSectionContextActions(horn->moduleAt(1), &group);
     actions = group.actions();
     EXPECT_EQ(texts(actions), (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
     ASSERT_TRUE(find(actions, "Adjust Right Section"));

@@ -32,7 +32,7 @@ TEST(GoalsTab, PageFollowsTheProjectAndShowsAddedGoals)
     QTemporaryDir dir;
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
-    optimisation::PageOptimGoals* page = gui.goalsPage();
+    optimisation::PageOptimGoals* page = gui.optimisationPages().goalsPage();
     ASSERT_TRUE(page);
     auto* view = gui.tabWidget()->page(kTabGoals)->findChild<QTableView*>("goalTableView");
     ASSERT_TRUE(view);

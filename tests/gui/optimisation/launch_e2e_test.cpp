@@ -125,7 +125,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
 
     // The goals, through the goal wizard of the Goals page: the return loss and the on-axis
     // directivity of the project's analysis, both as high as they can be.
-    optimisation::PageOptimGoals* goals = gui.goalsPage();
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
     ASSERT_NE(goals, nullptr);
     for (auto [type, goal] : {std::pair{1, 40.0}, std::pair{4, 24.0}}) {
         goals->actionAddGoal();
@@ -211,7 +211,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
     }
 
     // The results tree: the run with its files; the summary window shows the summary file.
-    analysis::AnalysisManager* tree = gui.resultsTree();
+    analysis::AnalysisManager* tree = gui.results().resultsTree();
     const QDomElement element = tree->setup()->findElement("Optimise_0001");
     EXPECT_EQ(element.attribute("comment"), "aperture radius and flare length");
     QStringList children;

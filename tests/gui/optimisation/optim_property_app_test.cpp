@@ -69,10 +69,10 @@ struct VariablesPage : ::testing::Test {
         }
         for (int i = 0; i < horn->moduleCount(); ++i)
             if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == section)
-                emit gui.hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
+                emit gui.geometry().hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
         gui.tabWidget()->setCurrentIndex(kTabVariables);
         settleEvents();
-        return gui.optimPropertyView();
+        return gui.optimisationPages().optimPropertyView();
     }
     // The table's row of an attribute of the named object; -1 when it has none.
     static int rowOf(const OptimPropertyModel& table, const DataModel& properties, const QString& owner,
@@ -119,7 +119,7 @@ TEST_F(VariablesPage, FormHoldsThePreviewAndBothTables)
     ASSERT_TRUE(table);
     EXPECT_EQ(table, gui.project()->optimPropertyModel());
     EXPECT_TRUE(dynamic_cast<zoral::optimisation::OptimPropertyDelegate*>(view->itemDelegate()));
-    EXPECT_EQ(table->rowCount(), gui.propertyEditor()->model()->rowCount());
+    EXPECT_EQ(table->rowCount(), gui.geometry().propertyEditor()->model()->rowCount());
     EXPECT_GE(rowOf(*table, *gui.project()->optimPropertyData(), "flare", "conductivity"), 0);
 }
 
@@ -230,7 +230,7 @@ TEST_F(VariablesPage, ScreenshotShowsTheHornAndBothTables)
     QDir().mkpath(SCREENSHOT_DIR);
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/variables_page.png"));
 
-    HornWidgetStatic* preview = gui.hornPreview();
+    HornWidgetStatic* preview = gui.optimisationPages().hornPreview();
     ASSERT_TRUE(preview->isVisible());
     const QImage picture = preview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(picture.save(QString(SCREENSHOT_DIR) + "/variables_horn_preview.png"));

@@ -1,8 +1,11 @@
-// ZoralGUIGeometryImport.cpp — the main window's geometry import, the import of a legacy horn input
-// file, and the conversion of a section to a corrugation list with the context action that offers it.
+// GeometryEditImport.cpp — the Geometry page's import of a horn or section from a project or object
+// file, the import of a legacy horn input file, and the context action that converts a corrugated
+// section to a corrugation list.
 #include "AppInfo.h"
 #include "CorrugationListConversion.h"
+#include "GeometryEditController.h"
 #include "GeometryImporter.h"
+#include "GeometryPageController.h"
 #include "Horn.h"
 #include "HornModuleCorrugationList.h"
 #include "HornProject.h"
@@ -33,16 +36,9 @@ bool convertibleToCorrugationList(const TObjectPtr& node)
 }
 }  // namespace
 
-void ZoralGUI::connectGeometryImport()
+void GeometryEditController::importGeometry()
 {
-    connect(m_form.action("actionImport_geometry"), &QAction::triggered, this, &ZoralGUI::importGeometry);
-    m_hornView->addContextActionSource(
-        [this](const TObjectPtr& node, QActionGroup* group) { addCorrugationListActions(node, group); });
-}
-
-void ZoralGUI::importGeometry()
-{
-    if (!m_project || !m_proxy)
+    if (!m_project || !m_shell.proxy())
         return;
     const QString file = chooseFile(FileDialogKind::Open, tr("Import Geometry"),
                                     QSettings().value(key::currentPath, QDir::homePath()).toString(),
@@ -50,16 +46,16 @@ void ZoralGUI::importGeometry()
     if (file.isEmpty())
         return;
     try {
-        m_project->updateAnalysisModule(*m_proxy);
+        m_project->updateAnalysisModule(*m_shell.proxy());
         ZoralGeometryImporter importer(
-            file, [this](const ClassBasePtr& horn, bool insertFlag) { insertGeometry(horn, insertFlag); }, m_proxy,
-            m_mainWindow);
+            file, [this](const ClassBasePtr& horn, bool insertFlag) { insertGeometry(horn, insertFlag); },
+            m_shell.proxy(), m_shell.mainWindow());
     } catch (const TError& e) {
         zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
     }
 }
 
-void ZoralGUI::importZoral()
+void GeometryEditController::importZoral()
 {
     if (!m_project)
         return;
@@ -72,31 +68,22 @@ void ZoralGUI::importZoral()
     settings.setValue(key::currentPath, QFileInfo(file).absolutePath());
 }
 
-void ZoralGUI::insertLegacyGeometry(const QString& file)
+void GeometryEditController::insertLegacyGeometry(const QString& file)
 {
     try {
         insertGeometry(HornModuleCorrugationList::importHornFile(file), true);
     } catch (const TParseError& e) {
-        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL designer",
-                           tr("Failed to read file: ") + file + tr("\nThe file appears to be corrupted\n") + e.message,
-                           QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_shell.mainWindow(),
+            {QMessageBox::Warning, "ZORAL designer",
+             tr("Failed to read file: ") + file + tr("\nThe file appears to be corrupted\n") + e.message,
+             QMessageBox::Ok, QMessageBox::Ok});
     } catch (const TError& e) {
         // A file that is gone or unreadable, or a failure of the analysis program.
-        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
 }
 
-void ZoralGUI::convertToCorrugationList(const std::shared_ptr<HornModule>& section)
-{
-    if (!m_project || !m_proxy || !section)
-        return;
-    if (QUndoCommand* command = CommandConvertToMesh::create(*m_project, section, *m_proxy)) {
-        m_project->pushCommand(command);
-        geometryChanged();
-    }
-}
-
-void ZoralGUI::addCorrugationListActions(const TObjectPtr& node, QActionGroup* group)
+void GeometryEditController::addCorrugationListActions(const TObjectPtr& node, QActionGroup* group)
 {
     if (!convertibleToCorrugationList(node))
         return;
@@ -104,9 +91,9 @@ void ZoralGUI::addCorrugationListActions(const TObjectPtr& node, QActionGroup* g
     // The view pushes the command it returns on the project's history.
     const ActionCallback convert = [this](const TObjectPtr& picked, const kavro::UnnnnPoint&) -> QUndoCommand* {
         const auto section = std::dynamic_pointer_cast<HornModule>(picked);
-        if (!m_project || !m_proxy || !section)
+        if (!m_project || !m_shell.proxy() || !section)
             return nullptr;
-        return CommandConvertToMesh::create(*m_project, section, *m_proxy);
+        return CommandConvertToMesh::create(*m_project, section, *m_shell.proxy());
     };
     action->setData(QVariant::fromValue(convert));
 }

@@ -1,7 +1,9 @@
-// ZoralGUIExterior.cpp — the main window's side of the exterior wall and the subreflector: the menu
+// GeometryEditExterior.cpp — the Geometry page's side of the exterior wall and the subreflector: the menu
 // actions, the 2D view's modes that draw them point by point, and the context actions of outlines
 // drawn through points and of profiled sections (insert and remove a point, convert to a spline).
 #include "ExteriorCommands.h"
+#include "GeometryEditController.h"
+#include "GeometryPageController.h"
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "HornModuleSubreflector.h"
@@ -47,22 +49,29 @@ std::shared_ptr<Module> pickedModule(const TObjectPtr& object, bool& isMarker)
 
 }  // namespace
 
-void ZoralGUI::connectExteriorActions()
+void GeometryEditController::connectExteriorActions()
 {
-    connect(m_form.action("actionAdd_exterior"), &QAction::triggered, this, &ZoralGUI::addExterior);
-    connect(m_form.action("actionCreate_Exterior"), &QAction::triggered, this, &ZoralGUI::createExterior);
-    connect(m_form.action("actionRemove_exterior"), &QAction::triggered, this, &ZoralGUI::removeExterior);
-    connect(m_form.action("actionAdd_Subreflector"), &QAction::triggered, this, &ZoralGUI::addSubreflector);
-    connect(m_form.action("actionCreate_Subreflector"), &QAction::triggered, this, &ZoralGUI::createSubreflector);
-    connect(m_form.action("actionRemove_Subreflector"), &QAction::triggered, this, &ZoralGUI::removeSubreflector);
-    connect(m_form.action("actionImport_Subreflector"), &QAction::triggered, this, &ZoralGUI::importSubreflector);
+    connect(m_shell.form().action("actionAdd_exterior"), &QAction::triggered, this,
+            &GeometryEditController::addExterior);
+    connect(m_shell.form().action("actionCreate_Exterior"), &QAction::triggered, this,
+            &GeometryEditController::createExterior);
+    connect(m_shell.form().action("actionRemove_exterior"), &QAction::triggered, this,
+            &GeometryEditController::removeExterior);
+    connect(m_shell.form().action("actionAdd_Subreflector"), &QAction::triggered, this,
+            &GeometryEditController::addSubreflector);
+    connect(m_shell.form().action("actionCreate_Subreflector"), &QAction::triggered, this,
+            &GeometryEditController::createSubreflector);
+    connect(m_shell.form().action("actionRemove_Subreflector"), &QAction::triggered, this,
+            &GeometryEditController::removeSubreflector);
+    connect(m_shell.form().action("actionImport_Subreflector"), &QAction::triggered, this,
+            &GeometryEditController::importSubreflector);
     // A drawing's points are edits of the GUI's model only: the analysis program receives the
     // outline when the drawing ends.
-    connect(m_hornView, &HornWidgetGL::leftInsertMode, this, [this] {
-        if (m_project && m_proxy)
-            m_project->updateAnalysisModule(*m_proxy);
+    connect(m_page.hornView(), &HornWidgetGL::leftInsertMode, this, [this] {
+        if (m_project && m_shell.proxy())
+            m_project->updateAnalysisModule(*m_shell.proxy());
     });
-    m_hornView->setCreationCommands(
+    m_page.hornView()->setCreationCommands(
         [this]() -> QUndoCommand* {
             return m_project ? editing::CommandCreateRemoveExterior::createForProject(m_project) : nullptr;
         },
@@ -70,7 +79,7 @@ void ZoralGUI::connectExteriorActions()
             return m_project ? editing::CommandInsertRemoveSubreflector::createAddAtAperture(m_project) : nullptr;
         });
     // The profile type row of a section's properties becomes one undo step in both programs.
-    QPointer<ZoralGUI> self(this);
+    QPointer<GeometryEditController> self(this);
     HornModuleProfiled::setProfileTypeEdit([self](const std::shared_ptr<HornModuleProfiled>& section,
                                                   const QString& type) {
         if (!self || !self->m_project || !section)
@@ -81,11 +90,12 @@ void ZoralGUI::connectExteriorActions()
             self->m_project->pushCommand(change);
             return change != nullptr;
         } catch (const TError& e) {
-            ask(self->m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+            ask(self->m_shell.mainWindow(),
+                {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
             return true;  // reported; the section keeps its profile
         }
     });
-    m_hornView->addContextActionSource([this](const TObjectPtr& object, QActionGroup* group) {
+    m_page.hornView()->addContextActionSource([this](const TObjectPtr& object, QActionGroup* group) {
         if (!object || !m_project)
             return;
         if (const auto horn = std::dynamic_pointer_cast<Horn>(object)) {
@@ -127,7 +137,7 @@ void ZoralGUI::connectExteriorActions()
         const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(section->profile());
         addContextAction(group, spline ? tr("Change number of control points") : tr("Convert to spline profile"),
                          [this, section, spline](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
-                             editing::ConvertToSpline dialog(m_mainWindow);
+                             editing::ConvertToSpline dialog(m_shell.mainWindow());
                              if (spline)
                                  dialog.spinBox()->setValue(std::clamp(spline->controlPointCount(), 4, 99));
                              if (dialog.exec() != QDialog::Accepted)
@@ -138,7 +148,7 @@ void ZoralGUI::connectExteriorActions()
     });
 }
 
-void ZoralGUI::addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group)
+void GeometryEditController::addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group)
 {
     auto* separator = new QAction(group);
     separator->setSeparator(true);
@@ -148,7 +158,7 @@ void ZoralGUI::addHornContextActions(const std::shared_ptr<Horn>& horn, QActionG
         if (command && m_project) {
             m_project->pushCommand(command);
             m_project->notifyChanged();
-            hornChanged();
+            m_shell.hornChanged();
         }
         return nullptr;
     };
@@ -180,68 +190,68 @@ void ZoralGUI::addHornContextActions(const std::shared_ptr<Horn>& horn, QActionG
     group->setExclusive(false);
 }
 
-void ZoralGUI::addExterior()
+void GeometryEditController::addExterior()
 {
     if (m_project && m_project->horn())
         m_project->pushCommand(editing::CommandCreateRemoveExterior::createAdd(m_project, m_project->horn()));
-    hornChanged();
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::createExterior()
+void GeometryEditController::createExterior()
 {
-    m_hornView->setMouseMode(MouseCreateExterior);
-    m_hornView->setFocus();
-    setStatusText(tr("Press space to finish, press escape to cancel"));
-    hornChanged();
+    m_page.hornView()->setMouseMode(MouseCreateExterior);
+    m_page.hornView()->setFocus();
+    m_shell.setStatusText(tr("Press space to finish, press escape to cancel"));
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::removeExterior()
+void GeometryEditController::removeExterior()
 {
     if (m_project && m_project->horn() && m_project->horn()->exterior())
         m_project->pushCommand(editing::CommandCreateRemoveExterior::createRemove(m_project, m_project->horn()));
-    hornChanged();
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::addSubreflector()
+void GeometryEditController::addSubreflector()
 {
     if (m_project && m_project->horn())
         m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createAdd(m_project));
-    hornChanged();
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::createSubreflector()
+void GeometryEditController::createSubreflector()
 {
-    m_hornView->setMouseMode(MouseCreateSubreflector);
-    m_hornView->setFocus();
-    setStatusText(tr("Press space to finish, press escape to cancel"));
-    hornChanged();
+    m_page.hornView()->setMouseMode(MouseCreateSubreflector);
+    m_page.hornView()->setFocus();
+    m_shell.setStatusText(tr("Press space to finish, press escape to cancel"));
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::removeSubreflector()
+void GeometryEditController::removeSubreflector()
 {
     if (m_project)
         m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createRemove(m_project));
-    hornChanged();
+    m_shell.hornChanged();
 }
 
-void ZoralGUI::importSubreflector()
+void GeometryEditController::importSubreflector()
 {
     if (!m_project || !m_project->horn())
         return;
     editing::ImportSubreflector dialog(
-        m_mainWindow, [](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+        m_shell.mainWindow(), [](QWidget*, const QString& caption, const QString& start, const QString& filter) {
             return chooseFile(FileDialogKind::Open, caption, start, filter);
         });
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        m_project->updateAnalysisModule(*m_proxy);
+        m_project->updateAnalysisModule(*m_shell.proxy());
         if (const std::shared_ptr<HornModuleSubreflector> module = dialog.createSubreflector(m_project))
             m_project->pushCommand(editing::CommandInsertRemoveSubreflector::createImport(m_project, module));
     } catch (const TError& e) {
-        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
-    hornChanged();
+    m_shell.hornChanged();
 }
 
 }  // namespace zoral::app

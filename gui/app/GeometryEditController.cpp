@@ -1,10 +1,13 @@
-// ZoralGUISections.cpp — new sections from the main window: the five section dialogs, the step and
-// the waveguide sized from the design frequency, and the horn wizard's horn. Sections go into a new
+// GeometryEditController.cpp — the Geometry page's new sections: the five section dialogs, the step
+// and the waveguide sized from the design frequency, and the horn wizard's horn. Sections go into a new
 // horn when the project has none with sections; otherwise the 2D view's insert mode lets the user
 // click the joint where they go. The 2D view's context actions of sections and mismatches.
+#include "GeometryEditController.h"
 #include "AdjustRadiusCommand.h"
 #include "AnalysisSetupCommands.h"
+#include "CorrugationListTables.h"
 #include "CreateHornCommand.h"
+#include "GeometryPageController.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
@@ -64,11 +67,7 @@ StepSizes stepSizes(const kavro::Unit& designFrequency)
     return {lambda, b, 2 * lambda * std::tan(0.17453292519943295) + b};
 }
 
-void ZoralGUI::createStepSection() { createSizedSection(true); }
-
-void ZoralGUI::createWaveGuideSection() { createSizedSection(false); }
-
-void ZoralGUI::createSizedSection(bool step)
+void GeometryEditController::createSizedSection(bool step)
 {
     if (!m_project)
         return;
@@ -93,16 +92,16 @@ void ZoralGUI::createSizedSection(bool step)
     insertGeometry(sections, true);
 }
 
-void ZoralGUI::insertGeometry(ClassBasePtr sections, bool insertFlag)
+void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFlag)
 {
     if (!m_project || !sections)
         return;
     const std::shared_ptr<Horn> horn = m_project->horn();
     if (horn && horn->moduleCount() > 0) {
-        m_hornView->startInsertMode(insertFlag, sections);
-        m_hornView->setFocus();
+        m_page.hornView()->startInsertMode(insertFlag, sections);
+        m_page.hornView()->setFocus();
         m_insertSection->setChecked(true);
-        setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
+        m_shell.setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
         return;
     }
     // A first horn: the one the project's first analysis works on, or a new one; the sections go
@@ -121,9 +120,9 @@ void ZoralGUI::insertGeometry(ClassBasePtr sections, bool insertFlag)
     if (QUndoCommand* insert = editing::CommandInsertRemoveSection::createInsert(0, insertFlag, m_project, sections))
         m_project->pushCommand(insert);
     stack->endMacro();
-    m_hornView->zoomExtendsAll();
-    selectionChanged(TObjectPtr(m_project->horn()));
-    hornChanged();
+    m_page.hornView()->zoomExtendsAll();
+    m_page.selectionChanged(TObjectPtr(m_project->horn()));
+    m_shell.hornChanged();
 }
 
 namespace {
@@ -140,58 +139,59 @@ ClassBasePtr runSectionDialog(QWidget* parent, const std::shared_ptr<HornProject
 
 }  // namespace
 
-void ZoralGUI::createSmoothSection()
+GeometryEditController::GeometryEditController(ZoralGUI& shell, GeometryPageController& page)
+    : QObject(&shell), m_shell(shell), m_page(page)
 {
-    if (m_project)
-        insertGeometry(runSectionDialog<editing::CreateSmoothSection>(m_mainWindow, m_project), true);
+    MainWindowForm& form = m_shell.form();
+    connect(form.action("action_Create_Horn"), &QAction::triggered, this, &GeometryEditController::startWizard);
+    connect(form.action("actionStep_Section"), &QAction::triggered, this, [this] { createSizedSection(true); });
+    connect(form.action("actionWave_Guide"), &QAction::triggered, this, [this] { createSizedSection(false); });
+    connect(m_page.hornView(), &HornWidgetGL::leftInsertMode, this, &GeometryEditController::setTriggerSelectMode);
+    connect(form.action("actionImport_geometry"), &QAction::triggered, this, &GeometryEditController::importGeometry);
+    m_page.hornView()->addContextActionSource(
+        [this](const TObjectPtr& node, QActionGroup* group) { addCorrugationListActions(node, group); });
+    registerCorrugationListEditors();
+    connectSectionActions();
 }
 
-void ZoralGUI::createSingleDepthSection()
+void GeometryEditController::setProject(const std::shared_ptr<HornProject>& project) { m_project = project; }
+
+void GeometryEditController::connectActions()
 {
-    if (m_project)
-        insertGeometry(runSectionDialog<editing::CreateSingleDepthSection>(m_mainWindow, m_project), true);
+    m_insertSection = new QAction(tr("Insert section(s)"), this);
+    m_insertSection->setCheckable(true);
+    connectExteriorActions();
+    connectClipboardActions();
+    connect(m_shell.form().action("actionImportZORAL"), &QAction::triggered, this,
+            &GeometryEditController::importZoral);
 }
 
-void ZoralGUI::createDualDepthSection()
+void GeometryEditController::connectSectionActions()
 {
-    if (m_project)
-        insertGeometry(runSectionDialog<editing::CreateDualDepthSection>(m_mainWindow, m_project), true);
-}
-
-void ZoralGUI::createSingleDepthModeConverter()
-{
-    if (m_project)
-        insertGeometry(runSectionDialog<editing::CreateSingleDepthModeConverter>(m_mainWindow, m_project), false);
-}
-
-void ZoralGUI::createAxialCorrugationsSection()
-{
-    if (m_project)
-        insertGeometry(runSectionDialog<editing::CreateAxialCorrugations>(m_mainWindow, m_project), true);
-}
-
-void ZoralGUI::connectSectionActions()
-{
-    connect(m_form.action("actionSmooth_section"), &QAction::triggered, this, &ZoralGUI::createSmoothSection);
-    connect(m_form.action("actionSingle_depth_section"), &QAction::triggered, this,
-            &ZoralGUI::createSingleDepthSection);
-    connect(m_form.action("actionDual_depth_section"), &QAction::triggered, this, &ZoralGUI::createDualDepthSection);
-    connect(m_form.action("actionMode_converter"), &QAction::triggered, this,
-            &ZoralGUI::createSingleDepthModeConverter);
-    connect(m_form.action("actionAxial_Corrugations"), &QAction::triggered, this,
-            &ZoralGUI::createAxialCorrugationsSection);
+    // Each section dialog's sections; the mode converter keeps its own radii.
+    const auto dialogAction = [this](const char* name, auto run, bool matchRadii) {
+        connect(m_shell.form().action(name), &QAction::triggered, this, [this, run, matchRadii] {
+            if (m_project)
+                insertGeometry(run(m_shell.mainWindow(), m_project), matchRadii);
+        });
+    };
+    dialogAction("actionSmooth_section", runSectionDialog<editing::CreateSmoothSection>, true);
+    dialogAction("actionSingle_depth_section", runSectionDialog<editing::CreateSingleDepthSection>, true);
+    dialogAction("actionDual_depth_section", runSectionDialog<editing::CreateDualDepthSection>, true);
+    dialogAction("actionMode_converter", runSectionDialog<editing::CreateSingleDepthModeConverter>, false);
+    dialogAction("actionAxial_Corrugations", runSectionDialog<editing::CreateAxialCorrugations>, true);
     // Sections placed in insert mode go in through the insertion command of the project's horn.
-    m_hornView->setInsertCommandBuilder(
+    m_page.hornView()->setInsertCommandBuilder(
         [this](const HornPtr& horn, int index, const ClassBasePtr& sections, bool matchRadii) -> QUndoCommand* {
             if (!m_project || m_project->horn() != horn)
                 return nullptr;
             return editing::CommandInsertRemoveSection::createInsert(index, matchRadii, m_project, sections);
         });
-    m_hornView->setContextActionSource(
+    m_page.hornView()->setContextActionSource(
         [this](const TObjectPtr& picked, QActionGroup* group) { addSectionContextActions(picked, group); });
 }
 
-void ZoralGUI::addSectionContextActions(const TObjectPtr& picked, QActionGroup* group)
+void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, QActionGroup* group)
 {
     // A marker stands for the module it belongs to.
     TObjectPtr object = picked;
@@ -237,7 +237,7 @@ void ZoralGUI::addSectionContextActions(const TObjectPtr& picked, QActionGroup* 
         const std::shared_ptr<Horn> h = m_project ? m_project->horn() : nullptr;
         if (!m || !h || h->indexOf(m) < 0)
             return nullptr;
-        const ClassBasePtr sections = runSectionDialog<editing::CreateSmoothSection>(m_mainWindow, m_project);
+        const ClassBasePtr sections = runSectionDialog<editing::CreateSmoothSection>(m_shell.mainWindow(), m_project);
         // The dialog ran modally: the module may have gone meanwhile.
         if (!sections || h->indexOf(m) < 0)
             return nullptr;
@@ -253,19 +253,19 @@ void ZoralGUI::addSectionContextActions(const TObjectPtr& picked, QActionGroup* 
     });
 }
 
-void ZoralGUI::setTriggerSelectMode()
+void GeometryEditController::setTriggerSelectMode()
 {
     m_insertSection->setChecked(false);
-    m_form.action("actionSelectHorn")->trigger();
-    hornChanged();
-    setStatusText({});
+    m_shell.form().action("actionSelectHorn")->trigger();
+    m_shell.hornChanged();
+    m_shell.setStatusText({});
 }
 
-void ZoralGUI::startWizard()
+void GeometryEditController::startWizard()
 {
     if (!m_project)
         return;
-    Wizard wizard(m_mainWindow, Qt::WindowFlags());
+    Wizard wizard(m_shell.mainWindow(), Qt::WindowFlags());
     const std::shared_ptr<HornProject> project = m_project;
     wizard.setDesignFrequencyTarget([project](const kavro::Unit& f) { project->setDesignFrequency(f); });
     if (wizard.exec() != QDialog::Accepted || !wizard.hornSections())

@@ -1,12 +1,13 @@
-// ZoralGUIEdit.cpp — the Edit menu's Undo and Redo: one undo group whose active stack is the one of
+// UndoMenu.cpp — the Edit menu's Undo and Redo: one undo group whose active stack is the one of
 // the page or window that has the keyboard focus; and the keys a plot window keeps for itself,
 // which the main window's shortcuts must not take from it. Kept apart (and built as C++17) because
 // it looks at the plot windows, whose headers build only as C++17.
-#include "HornProject.h"
+#include "UndoMenu.h"
+
+#include "MainWindowForm.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "ResourceIcon.h"
-#include "ZoralGUI.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,23 +78,24 @@ QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, std::initializer_
 
 }  // namespace
 
-void ZoralGUI::connectEditMenu()
+UndoMenu::UndoMenu(MainWindowForm& form, TMainWindow* mainWindow, QObject* parent)
+    : QObject(parent), m_form(form), m_mainWindow(mainWindow)
 {
     m_undoGroup = new QUndoGroup(this);
     qApp->installEventFilter(new PlotKeyFilter(this));
-    connect(qApp, &QApplication::focusChanged, this, &ZoralGUI::followFocusForUndo);
-    updateEditMenu();
+    connect(qApp, &QApplication::focusChanged, this, &UndoMenu::followFocusForUndo);
+    setProjectStack(nullptr);
 }
 
-QUndoStack* ZoralGUI::undoStackFor(QWidget* focus) const
+QUndoStack* UndoMenu::undoStackFor(QWidget* focus) const
 {
     if (PlotWidget* plot = enclosingPlotWindow(focus))
         return plot->handler() ? plot->handler()->undoStack() : nullptr;
     // The geometry, analysis, variables, goals and results pages all edit the project.
-    return m_project ? m_project->undoStack() : nullptr;
+    return m_projectStack;
 }
 
-void ZoralGUI::followFocusForUndo(QWidget*, QWidget* now)
+void UndoMenu::followFocusForUndo(QWidget*, QWidget* now)
 {
     // Only the main window's own pages and windows choose; a dialog leaves the choice as it was.
     if (!m_undoGroup || !now || now->window() != m_mainWindow)
@@ -104,20 +106,18 @@ void ZoralGUI::followFocusForUndo(QWidget*, QWidget* now)
     m_undoGroup->setActiveStack(stack);
 }
 
-void ZoralGUI::updateEditMenu()
+void UndoMenu::setProjectStack(QUndoStack* projectStack)
 {
-    if (!m_undoGroup)
-        return;
+    m_projectStack = projectStack;
     QAction* separator = m_form.action("actionMySeparator");
     separator->setSeparator(true);
     separator->setText(QString());
     delete m_undoAction;  // leaves the menu and the toolbar with it
     delete m_redoAction;
-    QUndoStack* stack = m_project ? m_project->undoStack() : nullptr;
+    QUndoStack* stack = projectStack;
     if (stack)
         m_undoGroup->addStack(stack);
     m_undoGroup->setActiveStack(stack);
-
     m_undoAction = m_undoGroup->createUndoAction(m_mainWindow);
     m_undoAction->setObjectName("editUndo");
     m_undoAction->setShortcuts(keysOf(QKeySequence::Undo, {"Ctrl+Z"}));

@@ -1,9 +1,11 @@
-// ZoralGUIClipboard.cpp — Copy, Paste and Delete of the Edit menu. In the geometry they copy the
+// GeometryEditClipboard.cpp — Copy, Paste and Delete of the Edit menu. In the geometry they copy the
 // 2D view's selection to the system clipboard as XML, paste it back as new objects and remove it by
 // undo commands. Their keys belong to the 2D view alone, so that a plot window of the results area
 // keeps Ctrl+C, Ctrl+V and Delete for its curves; the menu entries reach that window too while it
 // holds the keyboard focus.
 #include "ExteriorCommands.h"
+#include "GeometryEditController.h"
+#include "GeometryPageController.h"
 #include "Horn.h"
 #include "HornDesigner.h"
 #include "HornExteriorLinear.h"
@@ -55,30 +57,29 @@ bool isExteriorObject(const ClassBasePtr& object) { return object && object->typ
 
 }  // namespace
 
-void ZoralGUI::connectClipboardActions()
+void GeometryEditController::connectClipboardActions()
 {
-    const std::pair<const char*, void (ZoralGUI::*)()> entries[] = {
-        {"actionCopy", &ZoralGUI::editCopy},
-        {"actionPaste", &ZoralGUI::editPaste},
-        {"actionDelete", &ZoralGUI::editDelete},
+    const std::pair<const char*, void (GeometryEditController::*)()> entries[] = {
+        {"actionCopy", &GeometryEditController::editCopy},
+        {"actionPaste", &GeometryEditController::editPaste},
+        {"actionDelete", &GeometryEditController::editDelete},
     };
     for (const auto& [name, slot] : entries) {
-        QAction* action = m_form.action(name);
+        QAction* action = m_shell.form().action(name);
         connect(action, &QAction::triggered, this, slot);
         // As window shortcuts these keys would be taken from every widget of the main window, the
         // plot windows and the text fields among them; they fire in the 2D view and its rulers only.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_designer->addAction(action);
+        m_page.designer()->addAction(action);
     }
-    connect(m_form.action("actionImportZORAL"), &QAction::triggered, this, &ZoralGUI::importZoral);
 }
 
-void ZoralGUI::editCopy()
+void GeometryEditController::editCopy()
 {
-    if (forwardToPlotWindow("action_curves_Copy") || !m_proxy)
+    if (forwardToPlotWindow("action_curves_Copy") || !m_shell.proxy())
         return;
     QList<ClassBasePtr> objects;
-    for (const TObjectPtr& node : m_hornView->selection())
+    for (const TObjectPtr& node : m_page.hornView()->selection())
         if (const ClassBasePtr object = node ? node->object() : nullptr)
             objects.append(object);
     if (objects.isEmpty())
@@ -86,15 +87,15 @@ void ZoralGUI::editCopy()
     QDomDocument document(kDocumentName);
     QDomElement root = document.createElement(kDocumentName);
     document.appendChild(root);
-    m_proxy->objectsToXml(root, objects);
+    m_shell.proxy()->objectsToXml(root, objects);
     auto* data = new QMimeData;
     data->setData(kClipboardFormat, document.toByteArray(1));
     QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
-void ZoralGUI::editPaste()
+void GeometryEditController::editPaste()
 {
-    if (forwardToPlotWindow("action_curves_Paste") || !m_project || !m_proxy)
+    if (forwardToPlotWindow("action_curves_Paste") || !m_project || !m_shell.proxy())
         return;
     const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasFormat(kClipboardFormat))
@@ -103,7 +104,7 @@ void ZoralGUI::editPaste()
     if (!document.setContent(data->data(kClipboardFormat)))
         return;  // not the text of a copy: nothing to paste
     try {
-        const QList<ClassBasePtr> pasted = m_proxy->objectsFromXml(document.documentElement());
+        const QList<ClassBasePtr> pasted = m_shell.proxy()->objectsFromXml(document.documentElement());
         // An outer wall is no section: it takes the place of the horn's wall. A whole horn (the
         // closed horn was copied) brings its sections and its wall.
         QList<ClassBasePtr> sections;
@@ -133,11 +134,11 @@ void ZoralGUI::editPaste()
         if (exterior)
             addExteriorObject(exterior);
     } catch (const TError& e) {
-        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
 }
 
-void ZoralGUI::addExteriorObject(const ClassBasePtr& exterior)
+void GeometryEditController::addExteriorObject(const ClassBasePtr& exterior)
 {
     const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
     if (!horn || !isExteriorObject(exterior))
@@ -158,20 +159,20 @@ void ZoralGUI::addExteriorObject(const ClassBasePtr& exterior)
         group->addCommand(add);
         m_project->pushCommand(group);
     }
-    if (m_proxy)
-        m_project->updateAnalysisModule(*m_proxy);
-    hornChanged();
-    geometryChanged();
+    if (m_shell.proxy())
+        m_project->updateAnalysisModule(*m_shell.proxy());
+    m_shell.hornChanged();
+    m_page.geometryChanged();
 }
 
-void ZoralGUI::editDelete()
+void GeometryEditController::editDelete()
 {
     if (forwardToPlotWindow("action_curves_Delete"))
         return;
     const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
-    const TObjectList selection = m_hornView->selection();
+    const TObjectList selection = m_page.hornView()->selection();
     if (!horn || selection.empty()) {
-        selectionChanged(TObjectPtr());
+        m_page.selectionChanged(TObjectPtr());
         return;
     }
     const auto removal = [&](const TObjectPtr& object) -> QUndoCommand* {
@@ -181,7 +182,7 @@ void ZoralGUI::editDelete()
             return editing::CommandInsertRemoveSubreflector::createRemove(m_project);
         return editing::CommandInsertRemoveSection::createRemove(m_project, object);
     };
-    m_hornView->selectNone();
+    m_page.hornView()->selectNone();
     QUndoStack* stack = m_project->undoStack();
     try {
         if (selection.size() == 1) {
@@ -207,14 +208,14 @@ void ZoralGUI::editDelete()
             if (begun)
                 stack->endMacro();
         }
-        if (m_proxy)
-            m_project->updateAnalysisModule(*m_proxy);
+        if (m_shell.proxy())
+            m_project->updateAnalysisModule(*m_shell.proxy());
     } catch (const TError& e) {
-        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
-    hornChanged();
-    geometryChanged();
-    selectionChanged(TObjectPtr());
+    m_shell.hornChanged();
+    m_page.geometryChanged();
+    m_page.selectionChanged(TObjectPtr());
 }
 
 }  // namespace zoral::app

@@ -1,0 +1,115 @@
+// GeometryEditController.h — the edits of the Geometry page: new sections (the five section
+// dialogs, a step and a waveguide sized from the design frequency, the horn wizard's horn), the
+// 2D view's insert mode and context actions, the exterior wall and the subreflector, Copy, Paste
+// and Delete, and the geometry, legacy horn and corrugation-list imports.
+#pragma once
+#include "GeometryNode.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Horn;
+class QAction;
+class QActionGroup;
+
+namespace zoral::app {
+
+class GeometryPageController;
+class HornProject;
+class ZoralGUI;
+
+// Lengths of a new step or waveguide in metres for a design frequency: a = the wavelength,
+// b = 3a/(2 pi) the step's input radius, c = 2a tan(10 degrees) + b its output radius and the
+// waveguide's radius.
+struct StepSizes {
+    double a, b, c;
+};
+StepSizes stepSizes(const kavro::Unit& designFrequency);
+// A new section_step or circular_waveguide_section of that name (none for an empty name), its walls
+// of 3.3e7 S/m.
+ClassBasePtr newSectionStep(const QString& name);
+ClassBasePtr newCircularWaveguideSection(const QString& name);
+
+class GeometryEditController : public QObject {
+    Q_OBJECT
+public:
+    // Connects the wizard, section and import actions and the 2D view's insert mode and context
+    // actions of sections and of sections that can become corrugation lists.
+    GeometryEditController(ZoralGUI& shell, GeometryPageController& page);
+
+    // The project the edits go to (none: they do nothing).
+    void setProject(const std::shared_ptr<HornProject>& project);
+    // The exterior, subreflector, clipboard and legacy horn import actions, connected once the
+    // analysis program is there.
+    void connectActions();
+
+public slots:
+    // Runs the horn wizard; its horn becomes the project's horn, or goes where the user clicks.
+    void startWizard();
+    // Sections (a combined horn section) go into the 2D view's insert mode, whose click says where
+    // they go, when the horn has sections; otherwise they go into a first horn (the one the first
+    // analysis works on, else the project's horn object, else a new one) in one undo step.
+    // insertFlag: the sections are fitted to their neighbours' radii.
+    void insertGeometry(ClassBasePtr sections, bool insertFlag);
+    // The 2D view's context actions of a picked section or mismatch (or one of its markers).
+    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
+    // Insert mode ended: back to selecting.
+    void setTriggerSelectMode();
+
+    // Asks for a project or object file and imports a horn or a section of it.
+    void importGeometry();
+    // Asks for a legacy horn input file (.inp) and inserts its corrugation list as for new sections.
+    void importZoral();
+    // Reads a legacy horn input file into a corrugation list and inserts it; a file that cannot be
+    // read is reported and changes nothing.
+    void insertLegacyGeometry(const QString& file);
+
+    // The default exterior wall or subreflector, one drawn in the 2D view point by point, their
+    // removal, and a subreflector read from a surface file.
+    void addExterior();
+    void createExterior();
+    void removeExterior();
+    void addSubreflector();
+    void createSubreflector();
+    void removeSubreflector();
+    void importSubreflector();
+
+    // Copy, paste and delete of the 2D view's selection. With the keyboard focus in a plot window
+    // of the results area they act on that window's curves instead.
+    // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
+    void editCopy();
+    // Recreates the copied objects under free names: sections are inserted as new sections are (a
+    // copied horn brings its sections), an outer wall replaces the horn's.
+    void editPaste();
+    // Removes the selected sections, exterior or subreflector in one undo step.
+    void editDelete();
+    // Makes the outer wall object the horn's exterior, the old one taken away in the same step.
+    void addExteriorObject(const ClassBasePtr& exterior);
+
+private:
+    // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
+    void createSizedSection(bool step);
+    // The five section dialogs' actions (their sections inserted as above, fitted to their
+    // neighbours but for the mode converter, which keeps its own radii), the insert mode's
+    // command and the 2D view's section context actions.
+    void connectSectionActions();
+    // The context action "Convert to corrugation list" of a corrugated section of the horn.
+    void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
+    // The exterior and subreflector actions, the 2D view's drawing modes, the horn's context
+    // actions, the context actions of outlines drawn through points and of profiled sections, and
+    // the profile type edit of a section's properties.
+    void connectExteriorActions();
+    // The closed horn's context menu: align its input or output to the origin, create or remove
+    // its exterior (each one undo step).
+    void addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group);
+    // Copy, Paste and Delete, whose keys belong to the 2D view and its rulers only.
+    void connectClipboardActions();
+
+    ZoralGUI& m_shell;
+    GeometryPageController& m_page;
+    std::shared_ptr<HornProject> m_project;
+    QAction* m_insertSection = nullptr;
+};
+
+}  // namespace zoral::app

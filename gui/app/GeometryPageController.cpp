@@ -1,0 +1,279 @@
+// GeometryPageController.cpp — the Geometry page: the 2D view in its designer beside the property
+// editor, the horn handed to the 2D and 3D views, the selection, the mouse modes and the grid, the
+// 3D window, the groups opened and closed from the Edit menu, and the exports of the drawing (SVG,
+// bitmap, and CAD files written by the analysis program).
+#include "GeometryPageController.h"
+
+#include "CadExport.h"
+#include "ChannelCom.h"
+#include "ExportFileName.h"
+#include "GeometryEditController.h"
+#include "Horn.h"
+#include "HornDesigner.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "PropertyEditor.h"
+#include "TError.h"
+#include "UserDialogs.h"
+#include "View3DDialog.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QImageWriter>
+#include <QSettings>
+#include <QSplitter>
+
+namespace zoral::app {
+
+GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) : QObject(&shell), m_shell(shell)
+{
+    MainWindowForm& form = m_shell.form();
+    auto* splitter = page->findChild<QSplitter*>();
+    splitter->setOrientation(Qt::Horizontal);
+    m_designer = new HornDesignerWidget(splitter);
+    m_hornView = m_designer->view();
+    m_designer->hornDesigner()->connectView();
+    m_propertyEditor = new PropertyEditor(splitter);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    m_hornView->setObjectName("hornWidgetGL");
+    m_hornView->setGrid(m_grid);
+    connect(m_hornView, &HornWidgetGL::cursorPositionChanged, &m_shell, &ZoralGUI::cursorPosition);
+    // Selection, select all/none and zoom to the selection between the 2D view and the window.
+    connect(m_hornView, &HornWidgetGL::selectionChanged, this,
+            qOverload<TObjectList>(&GeometryPageController::selectionChanged));
+    connect(form.action("actionSelectAll"), &QAction::triggered, m_hornView, &HornWidgetGL::selectAll);
+    connect(form.action("actionSelect_none"), &QAction::triggered, m_hornView, &HornWidgetGL::selectNone);
+    connect(form.action("actionZoom_selection"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomSelection);
+    m_edit = new GeometryEditController(m_shell, *this);
+    connect(form.action("actionOpen"), &QAction::triggered, this, &GeometryPageController::groupOpen);
+    connect(form.action("actionClose"), &QAction::triggered, this, &GeometryPageController::groupClose);
+    connect(m_hornView, &HornWidgetGL::selectionChanged, this, &GeometryPageController::updateGroupActions);
+    updateGroupActions();
+    m_view3D = new View3DDialog(m_shell.mainWindow());
+
+    m_modeGroup = new QActionGroup(this);
+    m_modeGroup->setExclusive(true);
+    for (const char* n :
+         {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
+        m_modeGroup->addAction(form.action(n));
+}
+
+void GeometryPageController::setProject(const std::shared_ptr<HornProject>& project)
+{
+    if (m_project)
+        disconnect(m_project.get(), nullptr, this, nullptr);
+    m_project = project;
+    m_edit->setProject(project);
+    m_shell.form().action("actionZoom_selection")->setEnabled(false);
+    showHorn();
+    if (!m_project)
+        return;
+    connect(m_project.get(), &HornProject::updateAll, this, &GeometryPageController::showHorn);
+    connect(m_project.get(), &HornProject::changed, this, &GeometryPageController::geometryChanged);
+}
+
+void GeometryPageController::connectActions()
+{
+    MainWindowForm& form = m_shell.form();
+    connect(form.action("actionExport_Cad"), &QAction::triggered, this, &GeometryPageController::exportCad);
+    connect(form.action("actionExport_SVG"), &QAction::triggered, this,
+            qOverload<>(&GeometryPageController::exportSVG));
+    connect(form.action("actionExport_Bitmap"), &QAction::triggered, this,
+            qOverload<>(&GeometryPageController::exportBitmap));
+    form.action("actionExport_Bitmap")->setEnabled(true);
+    connect(form.action("actionZoom_all"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomExtendsAll);
+    connect(form.action("actionZoom_in"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomIn);
+    connect(form.action("actionZoom_out"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomOut);
+    connect(form.action("actionZoom_region"), &QAction::triggered, this, &GeometryPageController::zoomRegion);
+    connect(form.action("actionPan"), &QAction::triggered, this, &GeometryPageController::pan);
+    connect(form.action("actionSelectHorn"), &QAction::triggered, this, &GeometryPageController::selectHorn);
+    connect(form.action("action3D"), &QAction::triggered, this, &GeometryPageController::view3D);
+    connect(form.action("actionGrid"), &QAction::toggled, this, &GeometryPageController::setGrid);
+    m_edit->connectActions();
+}
+
+void GeometryPageController::setGrid(bool on)
+{
+    m_grid = on;
+    if (m_hornView) {
+        m_hornView->setGrid(on);
+        m_hornView->update();
+    }
+    QAction* grid = m_shell.form().action("actionGrid");
+    if (grid->isChecked() != on)
+        grid->setChecked(on);
+}
+
+void GeometryPageController::showHorn()
+{
+    const TObjectPtr horn = m_project ? m_project->horn() : nullptr;
+    if (m_hornView) {
+        m_hornView->setUndoStack(m_project ? m_project->undoStack() : nullptr);
+        m_hornView->setObject(horn);
+    }
+    if (m_view3D)
+        m_view3D->setObject(horn);
+    if (m_propertyEditor) {
+        m_propertyEditor->setProject({m_project ? m_project->undoStack() : nullptr, horn});
+        m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
+    }
+    updateGroupActions();
+}
+
+void GeometryPageController::selectionChanged(TObjectList selection)
+{
+    if (selection.size() == 1)
+        selectionChanged(selection.front());
+    else
+        selectionNone();
+}
+
+void GeometryPageController::selectionChanged(TObjectPtr object)
+{
+    m_shell.form().action("actionZoom_selection")->setEnabled(object != nullptr);
+    const auto properties = std::dynamic_pointer_cast<zoral::PropertyObject>(object);
+    if (properties && m_propertyEditor) {
+        m_propertyEditor->setObject(properties);
+        return;
+    }
+    if (m_propertyEditor)
+        m_propertyEditor->setObject(nullptr);
+    selectionNone();
+}
+
+void GeometryPageController::selectionNone()
+{
+    m_shell.form().action("actionZoom_selection")->setEnabled(false);
+    // Nothing picked: the editor shows the horn, the project's one top-level object.
+    if (m_propertyEditor)
+        m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
+}
+
+void GeometryPageController::geometryChanged()
+{
+    if (m_hornView)
+        m_hornView->repaintAll();
+    if (m_view3D)
+        m_view3D->view()->refresh();
+    if (m_propertyEditor)
+        m_propertyEditor->update();
+}
+
+void GeometryPageController::zoomRegion()
+{
+    m_hornView->setMouseMode(MouseZoomMode);
+    m_shell.setStatusText({});
+}
+
+void GeometryPageController::pan()
+{
+    m_hornView->setMouseMode(MousePan);
+    m_shell.setStatusText({});
+}
+
+void GeometryPageController::selectHorn()
+{
+    m_hornView->setMouseMode(MouseSelect);
+    m_shell.setStatusText({});
+}
+
+void GeometryPageController::view3D()
+{
+    m_view3D->show();
+    m_view3D->raise();
+    m_view3D->activateWindow();
+    m_view3D->view()->zoomAll();
+}
+
+void GeometryPageController::exportSVG()
+{
+    QSettings s;
+    const QString file = getExportFileName(s, {"svg"}, "svg", "FileFormats/svg_format",
+                                           exportBaseName(m_project ? m_project->fileName() : QString()));
+    if (!file.isEmpty())
+        exportSVG(file);
+}
+
+bool GeometryPageController::exportSVG(const QString& file)
+{
+    const QString error = m_hornView->renderer().exportSVG(file);
+    if (error.isEmpty())
+        return true;
+    ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", error, QMessageBox::Ok, QMessageBox::Ok});
+    return false;
+}
+
+bool GeometryPageController::exportBitmap()
+{
+    QSettings s;
+    const QString file = getExportFileName(s, QImageWriter::supportedImageFormats(), "png", "FileFormats/bitmap_format",
+                                           exportBaseName(m_project ? m_project->fileName() : QString()));
+    return !file.isEmpty() && exportBitmap(file);
+}
+
+bool GeometryPageController::exportBitmap(const QString& file) { return m_designer->grabImage().save(file); }
+
+void GeometryPageController::groupOpen()
+{
+    m_hornView->onOpen();
+    m_hornView->update();
+    updateGroupActions();
+}
+
+void GeometryPageController::groupClose()
+{
+    m_hornView->onClose();
+    m_hornView->update();
+    updateGroupActions();
+}
+
+void GeometryPageController::updateGroupActions()
+{
+    const TObjectPtr target = m_hornView ? m_hornView->groupTarget() : nullptr;
+    m_shell.form().action("actionOpen")->setEnabled(target && target->canOpen());
+    m_shell.form().action("actionClose")->setEnabled(target && target->canClose());
+}
+
+void GeometryPageController::exportCad()
+{
+    const std::shared_ptr<ZoralProxy> proxy = m_shell.proxy();
+    TMainWindow* mainWindow = m_shell.mainWindow();
+    const auto warn = [mainWindow](const QString& text) {
+        ask(mainWindow, {QMessageBox::Warning, "ZORAL", text, QMessageBox::Ok, QMessageBox::Ok});
+    };
+    if (!m_project)
+        return;
+    kavro::Unit tolerance("mm", 0.1);
+    tolerance.setMinimum(0);
+    CadExport dialog(tolerance, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CadFormat format = cadFormat(dialog.format());
+    if (format.suffix.isEmpty()) {
+        warn(tr("Internal error in ZORAL. Please contact support!"));
+        return;
+    }
+    QSettings s;
+    const QString file =
+        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()));
+    if (file.isEmpty() || !m_project->hasValidHorn() || !proxy)
+        return;
+    try {
+        m_project->updateAnalysisModule(*proxy);
+        const ClassBasePtr horn = m_project->hornObject();
+        if (!horn || horn->type() != "combined_horn_section")
+            return;
+        requireCommandPath(file.toLocal8Bit().toStdString());
+        proxy->channel()->clearBuffer();
+        proxy->channel()->appendText(
+            cadExportCommand(QString::fromStdString(horn->name()), format.command, file, dialog.tolerance()));
+        proxy->channel()->sendBuffer();
+    } catch (const TError& e) {
+        warn(e.message);
+    }
+}
+
+}  // namespace zoral::app
