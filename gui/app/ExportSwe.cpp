@@ -372,8 +372,7 @@ void ExportSwe::exportTo(const QString& file)
     if (horn) {
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
         setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
-    } else {
-        qDebug() << "Could not find horn!!!!";
+    } else {  // no horn to size the sphere by: the coarsest sampling
         setIntegerAt(swe, "sphere_sample:n_theta", 10);
     }
     setItemAt(swe, "obsolete_near_far", "far");
