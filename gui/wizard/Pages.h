@@ -197,6 +197,12 @@ protected:
     void addLengthSumAndRatioRows(QGridLayout* grid, int& row);
     void lengthFromPitch();
     void pitchFromLength();
+    virtual void numberFromLength() = 0;  // the number of corrugations from length and pitch
+    // What follows an edit of the length, the pitch or the number: of the other two, the one the
+    // user does not hold.
+    void followLength();
+    void followPitch();
+    void followNumber();
     QLabel *m_lengthLabel = nullptr, *m_pitchLabel = nullptr, *m_corrugationsLabel = nullptr;
 };
 
@@ -229,7 +235,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void numberFromLength();
+    void numberFromLength() override;
     bool m_modeConverter;
     QFrame *m_frameMcCorrugations, *m_frameMcFactor, *m_frameMcType, *m_frameStart, *m_frameEnd;
 };
@@ -253,7 +259,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void numberFromLength();
+    void numberFromLength() override;
 };
 
 class Page_Smooth : public TSectionPage {

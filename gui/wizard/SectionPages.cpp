@@ -224,6 +224,39 @@ void TCorrugatedPage::pitchFromLength()
     ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
 }
 
+void TCorrugatedPage::followLength()
+{
+    if (!Section_Length->isEnabled())
+        return;
+    if (Corrugation_Pitch->isEnabled())
+        pitchFromLength();
+    else
+        numberFromLength();
+    lengthFromPitch();
+}
+
+void TCorrugatedPage::followPitch()
+{
+    if (!Corrugation_Pitch->isEnabled())
+        return;
+    if (Section_Length->isEnabled())
+        lengthFromPitch();
+    else
+        numberFromLength();
+    pitchFromLength();
+}
+
+void TCorrugatedPage::followNumber()
+{
+    if (!spinBox_Corrugations->isEnabled())
+        return;
+    if (Section_Length->isEnabled())
+        lengthFromPitch();
+    else
+        pitchFromLength();
+    numberFromLength();
+}
+
 // ---- Page_Corrugated -------------------------------------------------------------------------------
 
 Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
@@ -420,39 +453,13 @@ void Page_Corrugated::_update_Section_Length(double value)
     if (value == 0)
         block = std::make_unique<QSignalBlocker>(Section_Length);
     setLength(Section_Length->unit());
-    if (Section_Length->isEnabled()) {
-        if (Corrugation_Pitch->isEnabled())
-            pitchFromLength();
-        else
-            numberFromLength();
-        lengthFromPitch();
-    }
+    followLength();
     emit notify_SubPages();
 }
 
-void Page_Corrugated::_update_Pitch(double)
-{
-    if (!Corrugation_Pitch->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        numberFromLength();
-    pitchFromLength();
-}
+void Page_Corrugated::_update_Pitch(double) { followPitch(); }
 
-void Page_Corrugated::_editing_Complete_Corrugations()
-{
-    if (!spinBox_Corrugations->isEnabled())
-        return;
-    if (Section_Length->isEnabled()) {
-        lengthFromPitch();
-        numberFromLength();
-    } else {
-        pitchFromLength();
-        numberFromLength();
-    }
-}
+void Page_Corrugated::_editing_Complete_Corrugations() { followNumber(); }
 
 void Page_Corrugated::_update_Corrugations(int) { _editing_Complete_Corrugations(); }
 

@@ -253,38 +253,17 @@ void Page_Corrugated_Dual::_update_Section_Length(double)
 {
     const QSignalBlocker block(Section_Length);
     setLength(Section_Length->unit());
-    if (Section_Length->isEnabled()) {
-        if (Corrugation_Pitch->isEnabled())
-            pitchFromLength();
-        else
-            numberFromLength();
-        lengthFromPitch();
-    }
+    followLength();
     emit notify_SubPages();
 }
 
 void Page_Corrugated_Dual::_update_Pitch(double)
 {
     const QSignalBlocker block(Corrugation_Pitch);
-    if (!Corrugation_Pitch->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        numberFromLength();
-    pitchFromLength();
+    followPitch();
 }
 
-void Page_Corrugated_Dual::_update_Corrugations(int)
-{
-    if (!spinBox_Corrugations->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        pitchFromLength();
-    numberFromLength();
-}
+void Page_Corrugated_Dual::_update_Corrugations(int) { followNumber(); }
 
 void Page_Corrugated_Dual::showEvent(QShowEvent* event)
 {
