@@ -86,7 +86,21 @@ void AnalysisTab::buildForm()
     setWindowTitle(tr("Analysis Setup"));
     resize(944, 657);
     auto* top = new QVBoxLayout(this);
+    top->addWidget(buildAnalysisList());
 
+    m_settings = named(new QGroupBox(tr("Settings for Analysis Tx"), this), "groupBoxSettings");
+    auto* grid = new QGridLayout(m_settings);
+    top->addWidget(m_settings);
+    grid->addWidget(buildFrequencyGroup(), 0, 0);
+    grid->addWidget(buildAdditionalGroup(), 0, 1);
+    grid->addWidget(buildExcitationGroup(), 1, 0);
+    grid->addWidget(buildAccuracyGroup(), 1, 1);
+    setFormTabOrder();
+    connectForm();
+}
+
+QGroupBox* AnalysisTab::buildAnalysisList()
+{
     auto* listBox = named(new QGroupBox(tr("Analysis"), this), "groupBox_4");
     auto* listLayout = new QHBoxLayout(listBox);
     m_table = named(new QTableView(listBox), "tableViewAnalysis");
@@ -100,12 +114,11 @@ void AnalysisTab::buildForm()
     buttons->addStretch();
     listLayout->addWidget(m_table);
     listLayout->addLayout(buttons);
-    top->addWidget(listBox);
+    return listBox;
+}
 
-    m_settings = named(new QGroupBox(tr("Settings for Analysis Tx"), this), "groupBoxSettings");
-    auto* grid = new QGridLayout(m_settings);
-    top->addWidget(m_settings);
-
+QGroupBox* AnalysisTab::buildFrequencyGroup()
+{
     m_frequency = named(new QGroupBox(tr("Frequency"), m_settings), "groupBoxFrequency");
     auto* frequencyForm = new QFormLayout(m_frequency);
     m_start = named(new TUnitLineEdit(m_frequency), "tUnitLineEditStartFreq");
@@ -124,16 +137,22 @@ void AnalysisTab::buildForm()
     frequencyForm->addRow(tr("End frequency"), m_end);
     frequencyForm->addRow(tr("Number of frequencies"), m_count);
     frequencyForm->addRow(tr("Frequency step"), m_step);
-    grid->addWidget(m_frequency, 0, 0);
+    return m_frequency;
+}
 
+QGroupBox* AnalysisTab::buildAdditionalGroup()
+{
     auto* additional = named(new QGroupBox(tr("Additional Analysis"), m_settings), "groupBox_2");
     auto* additionalLayout = new QVBoxLayout(additional);
     m_detailed = named(new QCheckBox(tr("Detailed analysis data"), additional), "checkBoxDetailedAnalysis");
     m_detailed->setChecked(true);
     additionalLayout->addWidget(m_detailed);
     additionalLayout->addStretch();
-    grid->addWidget(additional, 0, 1);
+    return additional;
+}
 
+QGroupBox* AnalysisTab::buildExcitationGroup()
+{
     m_excitation = named(new QGroupBox(tr("Excitation"), m_settings), "groupBoxExcitation");
     auto* excitationLayout = new QVBoxLayout(m_excitation);
     m_pages = named(new QStackedWidget(m_excitation), "stackedWidget");
@@ -162,8 +181,11 @@ void AnalysisTab::buildForm()
     m_pages->addWidget(m_trackingPage);
     m_pages->setCurrentIndex(1);
     excitationLayout->addWidget(m_pages);
-    grid->addWidget(m_excitation, 1, 0);
+    return m_excitation;
+}
 
+QGroupBox* AnalysisTab::buildAccuracyGroup()
+{
     m_accuracy = named(new QGroupBox(tr("Analysis Accuracy"), m_settings), "groupBoxAccuracy");
     auto* accuracy = new QFormLayout(m_accuracy);
     m_additionalModes = named(new QSpinBox(m_accuracy), "spinBoxAdditionalModes");
@@ -200,8 +222,11 @@ void AnalysisTab::buildForm()
     accuracy->addRow(m_exteriorLabel, m_exterior);
     m_preview = named(new QPushButton(tr("&Preview Segmentation"), m_accuracy), "pushButtonPreviewSegmentation");
     accuracy->addRow(m_preview);
-    grid->addWidget(m_accuracy, 1, 1);
+    return m_accuracy;
+}
 
+void AnalysisTab::setFormTabOrder()
+{
     setTabOrder(m_table, m_add);
     setTabOrder(m_add, m_delete);
     setTabOrder(m_delete, m_count);
@@ -217,7 +242,10 @@ void AnalysisTab::buildForm()
     setTabOrder(m_preview, m_ratioReal);
     setTabOrder(m_ratioReal, m_ratioImag);
     setTabOrder(m_ratioImag, m_polarisation);
+}
 
+void AnalysisTab::connectForm()
+{
     connect(m_add, &QPushButton::clicked, this, &AnalysisTab::on_pushButtonAddAnalysis_clicked);
     connect(m_delete, &QPushButton::clicked, this, &AnalysisTab::on_pushButtonDeleteAnalysis_clicked);
     connect(m_count, qOverload<int>(&QSpinBox::valueChanged), this, &AnalysisTab::on_spinBoxNoFreqs_valueChanged);

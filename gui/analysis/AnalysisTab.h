@@ -81,7 +81,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The form, group by group: the list of analyses with its buttons, then the settings of the
+    // selected one (frequency, additional analysis, excitation, accuracy) in a 2 x 2 grid.
     void buildForm();
+    QGroupBox* buildAnalysisList();
+    QGroupBox* buildFrequencyGroup();
+    QGroupBox* buildAdditionalGroup();
+    QGroupBox* buildExcitationGroup();
+    QGroupBox* buildAccuracyGroup();
+    void setFormTabOrder();
+    void connectForm();
     void refresh();
     void updateFrequencyStep();
     // Pushes one attribute change of object as an undo step ("Changed " + text).

@@ -362,7 +362,6 @@ bool CurrentPlotDialog::loadSaved(const QDomElement& element, AnalysisManager* t
 
 bool CurrentPlotDialog::fromXml(const QDomElement& element)
 {
-    qDebug("CurrentPlotDialog::deserializeXML(QDomElement * element)");
     if (m_widget)
         m_widget->readXml(element);
     return false;

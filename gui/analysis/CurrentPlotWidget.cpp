@@ -38,7 +38,6 @@ namespace zoral::analysis {
 namespace {
 
 constexpr double kHalfAngle = 0.39269908169872414;  // pi / 8: a 45 degree field of view
-constexpr double kZoomOut = 1.1, kZoomIn = 0.9090909090909091;
 constexpr float kSeeThroughAlpha = 0.9f;
 
 float floatAt(const char* p)
@@ -276,7 +275,6 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         geometry::member(plot, "component").item.setCurrent(m_component);
         geometry::member(plot, "show_lines").item.setCurrent(onOff);
         geometry::member(plot, "scale_type").item.setCurrent(scale);
-        qDebug() << "Plot scale type: " << scale;
         geometryPlot = make("horn_section_plot", "_geometry_plot");
         break;
     case RadiationPattern3D:
@@ -316,7 +314,6 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     if (!progress.attachChannel(command, true, m_proxy->channel()))
         return;
     const std::vector<char> reply = progress.reply();
-    qDebug() << "CPD: res contains: " << reply.size() / kPlotRecordBytes << " points";
     setRecords(reply);
 }
 
@@ -564,31 +561,20 @@ void CurrentPlotWidget::mouseMoveEvent(QMouseEvent* event)
 
 void CurrentPlotWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_drag.release(*event, size(), m_trackball)) {
-        // The angles of a view the user turned, in the order setViewAngles takes them.
-        const auto [tilt, spin, screen] = m_trackball.viewAngles();
-        qDebug() << "A" << tilt << spin << screen;
-    }
+    m_drag.release(*event, size(), m_trackball);
     update();
 }
 
 void CurrentPlotWidget::wheelEvent(QWheelEvent* event)
 {
-    // A forward turn shows more of the scene; steps below 30 degrees count as a backward turn.
-    const int degrees = event->angleDelta().y() / 8;
-    if (degrees / 30.0 > 0)
-        m_zoom = std::min(m_zoom * kZoomOut, kZoomMax);
-    else
-        m_zoom = std::max(m_zoom * kZoomIn, kZoomMin);
+    m_zoom = ViewZoom::afterWheel(m_zoom, *event);  // a forward turn shows more of the scene
     update();
 }
 
 void CurrentPlotWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Plus)
-        m_zoom = std::max(m_zoom * kZoomIn, kZoomMin);
-    else if (event->key() == Qt::Key_Minus)
-        m_zoom = std::min(m_zoom * kZoomOut, kZoomMax);
+    if (const std::optional<double> zoom = ViewZoom::afterKey(m_zoom, *event))
+        m_zoom = *zoom;
     else
         event->ignore();  // on to the parent
     update();

@@ -101,7 +101,7 @@ public:
     // analysis program's already starts with it (prefixdelete would take that object too).
     static QString freePrefix(zoral::ZoralProxy& proxy);
 
-    static constexpr double kZoomMax = 3.7777777777777777, kZoomMin = 0.00011111111111111112, kPanStep = 0.005;
+    static constexpr double kZoomMax = ViewZoom::kMaximum, kZoomMin = ViewZoom::kMinimum, kPanStep = 0.005;
     static constexpr const char* kPrefix = "SurfaceCurrents1234__";
 
     // The dialog passes key presses on while it has the focus.

@@ -371,8 +371,8 @@ void ExportSwe::exportTo(const QString& file)
     if (horn) {
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
         setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
-    } else {
-        setIntegerAt(swe, "sphere_sample:n_theta", 10);  // no horn to size the sphere's samples from
+    } else {  // no horn to size the sphere by: the coarsest sampling
+        setIntegerAt(swe, "sphere_sample:n_theta", 10);
     }
     setItemAt(swe, "obsolete_near_far", "far");
     setRealAt(swe, "obsolete_sphere_radius", 10);

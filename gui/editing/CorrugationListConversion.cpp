@@ -109,7 +109,6 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
         if (!command->m_newModule)
             throw TError("No corrugation-list section could be made of the mesh.");
     } catch (const TError& e) {
-        qDebug("EE");
         zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
         return nullptr;
     }

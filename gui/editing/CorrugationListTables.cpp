@@ -5,6 +5,7 @@
 #include "EditingDialogs.h"
 #include "EditingProject.h"
 #include "KavroDelegate.h"
+#include "UserMessage.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -197,14 +198,17 @@ bool CorrugationListVariablesTablePropertyModel::setData(const QModelIndex& inde
         return false;
     const QString path = attributePath(index);
     const zoral::ClassBasePtr object = m_table->module()->object();
+    QString refused;
     if (before.isEmpty())
         m_variables->createVariable(now, path, object);
     else if (now.isEmpty())
         m_variables->deleteVariable(path, object);
     else
-        m_variables->changeVariable(now, path, object);
-    emit layoutChanged();
-    return true;
+        refused = m_variables->changeVariable(now, path, object);
+    emit layoutChanged();  // a refused change may follow one that was made
+    if (!refused.isEmpty())
+        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", refused);
+    return refused.isEmpty();
 }
 
 // ---- the dialogs and their buttons -----------------------------------------------------------------
@@ -250,7 +254,6 @@ CorrugationListTableEditorStarter::CorrugationListTableEditorStarter(const QStri
 
 void CorrugationListTableEditorStarter::onClick()
 {
-    qDebug("Editing table!!!");
     auto dialog = std::make_unique<CorrugationListTableEditor>(parentWidget());
     auto model = std::make_unique<CorrugationListTablePropertyModel>(m_module);
     dialog->setModel(model.get());

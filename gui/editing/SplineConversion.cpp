@@ -52,7 +52,7 @@ QUndoCommand* CommandConvertToSpline::create(int n, const EditingProjectPtr& pro
             project->updateAnalysisModule(*proxy);
         proxy->writeObject(spline);
     } catch (const TError& e) {
-        qDebug() << e.message;
+        showUserMessage(MessageKind::Warning, "ZORAL", QObject::tr("Failed for perform operation...\n") + e.message);
         return nullptr;
     }
     try {

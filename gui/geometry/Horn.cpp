@@ -65,7 +65,8 @@ void Horn::appendSectionObject(const zoral::ClassBasePtr& section)
 {
     const HornModulePtr module = GeometryFactory::createModuleForObject(sharedFromThis(), section);
     if (!module) {
-        qDebug("Trying to append unknown object!");
+        qWarning("Horn: the section object %s of class %s has no module and is left out", section->name().c_str(),
+                 section->type().c_str());
         return;
     }
     insertModule(module, moduleCount(), false);

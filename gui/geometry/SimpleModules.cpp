@@ -314,10 +314,8 @@ void HornModuleAxialCorrugations::setInputPoint(kavro::UnnnnPoint p)
         const kavro::UnnnnPoint shift(metres(pz), metres(pr));
         move(shift, shift, false);
     }
-    if (w.value() < 0) {
-        qDebug("Resetting slot width... (input)");
+    if (w.value() < 0)
         w.setValue(0.0);
-    }
     updateBoundingRect();
     notifyListeners(sharedFromThis());
     updateMarkers();
@@ -333,7 +331,6 @@ void HornModuleAxialCorrugations::setOutputPoint(kavro::UnnnnPoint q)
     w.setValue(w.value() + ((qr - inR) - (outputPoint().y().value() - inR)) / N);
     a.setValue(a.value() + (qz - outputPoint().x().value()) / N);
     if (w.value() < 0) {
-        qDebug("Resetting slot width... (output)");
         kavro::Unit& R0 = unitOf(m_object, "input_radius");
         R0.setValue(R0.value() + N * w.value());
         w.setValue(0.0);

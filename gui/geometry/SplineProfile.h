@@ -39,6 +39,6 @@ private:
     void createMarkers();
     void setEndRadius(int index, const kavro::Unit& r);
     zoral::ClassBasePtr m_object;
-    mutable CubicSpline m_spline;  // evaluation moves its search hint
+    CubicSpline m_spline;
     double m_zFactor = 1, m_rFactor = 1;
 };

@@ -129,6 +129,6 @@ private:
     // (z, rho) of node i in metres, whatever order the object stores them in.
     std::pair<double, double> node(int i) const;
     zoral::ClassBasePtr m_object;
-    mutable CubicSpline m_spline;  // rho -> z
+    CubicSpline m_spline;  // rho -> z
     double m_largestRadius = 0;
 };

@@ -106,8 +106,6 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
                                tr("Timeout.. no connection to analysis module!"));
         return -1;
     }
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        qDebug("Connected!!!");
     m_server->close();
     attachConnection(m_socket);
     return 0;
@@ -328,9 +326,7 @@ std::vector<char> ChannelCom::receiveReply()
     std::vector<char> reply;
     if (isConnected() || (m_socket && m_socket->bytesAvailable() > 0))
         receive(reply);
-    else if (m_socket)
-        qDebug("PP - Failed to receive, socket closed!!!");
-    return reply;
+    return reply;  // empty when the connection has closed: the caller's failure
 }
 
 // A peer that stalls or breaks the framing cannot be trusted with the next request: the connection
@@ -484,10 +480,8 @@ std::vector<char> ChannelCom::parseReply()
     }
     if (k == "warning")
         emit transmitWarning("Warning from analysis module", errorText(reply).simplified());
-    else if (k == "info")
+    else if (k == "info" || k == "progress")
         (void)errorText(reply);
-    else if (k == "progress")
-        qWarning("ProGreSS               %s", qPrintable(errorText(reply)));
     return reply;
 }
 
@@ -512,8 +506,7 @@ int ChannelCom::classifyReply(std::vector<char>& reply)
     for (const auto& c : codes)
         if (c.first == k)
             return c.second;
-    qDebug() << "Got OK? >" << k << "<";
-    return 1;
+    return 1;  // "ok", and any other kind: the command is done
 }
 
 void ChannelCom::onDataReady()
@@ -527,7 +520,6 @@ void ChannelCom::onDataReady()
             return;
         switch (code) {
         case 1:
-            qDebug("Got OK form analysis engine");
             emit okMessage(reply);
             break;
         case 3:

@@ -34,17 +34,9 @@ AttributePath parseAttributePath(const QString& path)
     return p;
 }
 
-QVariant PropertyObject::itemValue(const PropertyDescriptor&) const
-{
-    qDebug("Getting the empty property...!!!  **************");
-    return {};
-}
+QVariant PropertyObject::itemValue(const PropertyDescriptor&) const { return {}; }
 
-QString PropertyObject::itemValueText(const PropertyDescriptor&) const
-{
-    qDebug("Getting an empty property string!!!");
-    return {};
-}
+QString PropertyObject::itemValueText(const PropertyDescriptor&) const { return {}; }
 
 Qt::ItemFlags PropertyObject::itemFlags(const PropertyDescriptor& item) const
 {
@@ -104,7 +96,7 @@ ClassBase::~ClassBase()
         try {
             ZoralProxy::instance()->deleteObject(m_name);
         } catch (const TError&) {
-            qDebug("Trying to delete unknown object... reset called???");
+            // The analysis program no longer has it (it was restarted or reset): nothing to delete.
         }
     }
 }
@@ -123,7 +115,7 @@ void ClassBase::deleteTwin()
         try {
             ZoralProxy::instance()->forgetObject(m_name);
         } catch (const TError&) {
-            qDebug("Trying to delete unknown object... reset called???");
+            // The analysis program no longer has it (it was restarted or reset): nothing to delete.
         }
     }
     m_exists = false;
@@ -135,7 +127,7 @@ void ClassBase::recreateTwin()
         try {
             ZoralProxy::instance()->createObject(m_name, m_type);
         } catch (const TError&) {
-            qDebug("Trying to recreate existing object... ");
+            // The analysis program has it already: the twin is there either way.
         }
     }
     m_exists = true;
@@ -200,7 +192,7 @@ QMap<QString, ClassBasePtr> ClassBase::allReferences() const
     return result;
 }
 
-void rejectItemValue() { qDebug("Baaaaaaad!!!"); }
+void rejectItemValue() {}  // a read-only item keeps its value
 
 void encodeReference(const ClassBasePtr& target, Buffer& out)
 {

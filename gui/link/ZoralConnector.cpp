@@ -99,6 +99,5 @@ void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
         emit connectionFailure(e.message);
         throw TError("No good!");
     }
-    qDebug("Connected!!!");
     emit connected();
 }

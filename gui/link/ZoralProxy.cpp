@@ -264,15 +264,11 @@ ClassBasePtr ZoralProxy::findObject(const std::string& name, int mode)
     if (listed == m_types.end())
         return nullptr;
     if (const auto local = m_objects.find(name); local != m_objects.end())
-        if (ClassBasePtr o = local->second.lock()) {
-            qDebug("Found object locally:  %s", name.c_str());
+        if (ClassBasePtr o = local->second.lock())
             return o;
-        }
     const std::string type = listed->second;
-    if (type.empty() || name.empty()) {
-        qDebug("Failed to find the object type (or name)");
+    if (type.empty() || name.empty())
         return nullptr;
-    }
     ClassBasePtr object = createAnalysisObject(type, name, mode);
     if (!object)
         return nullptr;
@@ -514,7 +510,6 @@ void ZoralProxy::writeAllFiles(const std::string& file)
 void ZoralProxy::writeKmdFile(const std::string& file)
 {
     requireCommandPath(file);
-    qDebug("Writing KMD...");
     std::string names;
     if (m_channel)
         for (const std::string& n : m_channel->browseFunctions())

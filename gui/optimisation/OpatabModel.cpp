@@ -11,8 +11,8 @@ bool OpatabModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParen
     const QAbstractItemModel* source = sourceModel();
     if (!source)
         return false;
-    return source->data(source->index(sourceRow, VariableModel::kType, sourceParent), Qt::DisplayRole).toString() !=
-           "Dependent";
+    const QString kind = source->data(source->index(sourceRow, VariableModel::kType, sourceParent)).toString();
+    return variableKindFromText(kind) != VariableKind::Dependent;
 }
 
 bool OpatabModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const

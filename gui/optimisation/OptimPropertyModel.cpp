@@ -35,9 +35,9 @@ public:
     {
         m_model->deleteVariable(path, object);
     }
-    void changeVariable(const QString& text, const QString& path, const ClassBasePtr& object) override
+    QString changeVariable(const QString& text, const QString& path, const ClassBasePtr& object) override
     {
-        m_model->changeVariable(text, path, object);
+        return m_model->changeVariable(text, path, object);
     }
 
 private:
@@ -100,10 +100,11 @@ OptimPropertyModel::Kind OptimPropertyModel::kindOf(int row) const
     const QModelIndex cell = m_properties->index(row, 0);
     const QModelIndex kind =
         m_variables->indexOfTarget(m_properties->ownerName(cell), m_properties->propertyName(cell), 0);
-    const QString text = kind.isValid() ? kind.data(Qt::DisplayRole).toString() : QString();
-    if (text == "Explicit")
+    const std::optional<VariableKind> bound =
+        kind.isValid() ? variableKindFromText(kind.data(Qt::DisplayRole).toString()) : std::nullopt;
+    if (bound == VariableKind::Explicit)
         return Kind::Explicit;
-    if (text == "Dependent")
+    if (bound == VariableKind::Dependent)
         return Kind::Dependent;
     return Kind::None;
 }
@@ -199,13 +200,14 @@ bool OptimPropertyModel::setData(const QModelIndex& index, const QVariant& value
     const QString path = m_properties->propertyName(m_properties->index(row, 0));
     // The variable operations report a broken variable table by throwing; that must not cross the
     // view's event handling, so it is shown here and the edit counts as not made.
+    QString refused;
     try {
         if (current.isEmpty())
             m_variables->createVariable(text, path, owner);
         else if (text.isEmpty())
             m_variables->deleteVariable(path, owner);
         else
-            m_variables->changeVariable(text, path, owner);
+            refused = m_variables->changeVariable(text, path, owner);
     } catch (const TError& e) {
         warn(e.message);
         return false;
@@ -216,9 +218,11 @@ bool OptimPropertyModel::setData(const QModelIndex& index, const QVariant& value
         warn(QString::fromLocal8Bit(e.what()));
         return false;
     }
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged();  // a refused change may follow one that was made
     emit layoutChanged();
-    return true;
+    if (!refused.isEmpty())
+        warn(refused);
+    return refused.isEmpty();
 }
 
 void OptimPropertyModel::updateTables()

@@ -188,12 +188,7 @@ QSet<QString> namesInExpression(const QString& text)
 {
     QSet<QString> names;
     Matcher matcher(text.toLocal8Bit(), &names);
-    if (!matcher.matchesWholeExpression()) {
-        qDebug() << "Failed!";
-        const QByteArray rest = matcher.rest();
-        qDebug() << "stopped at: "
-                 << "\": " << rest.constData() << "\"";
-    }
+    (void)matcher.matchesWholeExpression();  // the names read before a fault; isValidExpression judges it
     return names;
 }
 

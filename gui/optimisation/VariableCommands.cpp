@@ -223,8 +223,7 @@ CommandRenameVariable* CommandRenameVariable::create(QString transform, QString 
     try {
         old = model->dependentParameter(target, path);
     } catch (const QString&) {
-        qDebug("Could not find the dependent!!!");
-        return nullptr;
+        return nullptr;  // the caller says why the change was refused
     }
     auto* command = new CommandRenameVariable(model);
     command->m_oldEntry = old;

@@ -17,15 +17,11 @@ namespace zoral::optimisation {
 
 namespace {
 
+const QString kKindTexts[] = {"Explicit", "Independent", "Dependent"};
+
 const char* const kLists[] = {"explicit_variables", "independent_variables", "dependent_parameters"};
 
 std::string listOf(VariableKind kind) { return kLists[static_cast<int>(kind)]; }
-
-const QString& kindName(VariableKind kind)
-{
-    static const QString names[] = {"Explicit", "Independent", "Dependent"};
-    return names[static_cast<int>(kind)];
-}
 
 const QString& columnTitle(int column)
 {
@@ -100,6 +96,16 @@ double displayedNumber(const QVariant& shown)
 }
 
 }  // namespace
+
+const QString& variableKindText(VariableKind kind) { return kKindTexts[static_cast<int>(kind)]; }
+
+std::optional<VariableKind> variableKindFromText(const QString& text)
+{
+    for (VariableKind kind : {VariableKind::Explicit, VariableKind::Independent, VariableKind::Dependent})
+        if (text == variableKindText(kind))
+            return kind;
+    return std::nullopt;
+}
 
 // ---- entries ----------------------------------------------------------------------------------------
 
@@ -257,10 +263,17 @@ std::vector<VariableEntryPtr> VariableModel::entries(VariableKind kind) const
     return m_entries[static_cast<int>(kind)];
 }
 
-QString VariableModel::kindText(int row) const
+std::optional<VariableKind> VariableModel::kindAt(int row) const
 {
     Place p;
-    return placeOf(row, p) ? kindName(p.kind) : QString();
+    return placeOf(row, p) ? std::optional(p.kind) : std::nullopt;
+}
+
+std::optional<VariableKind> VariableModel::kindOfTarget(const ClassBasePtr& object, const QString& parameter) const
+{
+    if (!object)
+        return std::nullopt;
+    return kindAt(indexOfTarget(QString::fromStdString(object->name()), parameter, kType).row());
 }
 
 int VariableModel::rowCount(const QModelIndex& parent) const
@@ -293,7 +306,7 @@ QVariant VariableModel::data(const QModelIndex& index, int role) const
     auto real = [display](const kavro::Real& r) { return display ? QVariant(r.toString()) : QVariant::fromValue(r); };
     switch (index.column()) {
     case kType:
-        return display ? QVariant(kindName(p.kind)) : QVariant();
+        return display ? QVariant(variableKindText(p.kind)) : QVariant();
     case kId:
         if (p.kind == VariableKind::Dependent)
             return {};
@@ -535,13 +548,13 @@ QModelIndex VariableModel::indexOfTarget(const QString& objectName, const QStrin
 VariableEntryPtr VariableModel::explicitVariable(const QString& name) const
 {
     const QModelIndex i = indexOfVariable(name, kType);
-    return i.isValid() && kindText(i.row()) == kindName(VariableKind::Explicit) ? entryAt(i.row()) : nullptr;
+    return i.isValid() && kindAt(i.row()) == VariableKind::Explicit ? entryAt(i.row()) : nullptr;
 }
 
 VariableEntryPtr VariableModel::independentVariable(const QString& name) const
 {
     const QModelIndex i = indexOfVariable(name, kType);
-    return i.isValid() && kindText(i.row()) == kindName(VariableKind::Independent) ? entryAt(i.row()) : nullptr;
+    return i.isValid() && kindAt(i.row()) == VariableKind::Independent ? entryAt(i.row()) : nullptr;
 }
 
 VariableEntryPtr VariableModel::dependentParameter(const ClassBasePtr& object, const QString& parameter) const
@@ -661,7 +674,7 @@ void VariableModel::removeEntry(const VariableEntryPtr& entry)
                 ? (v.target ? indexOfTarget(QString::fromStdString(v.target->name()), v.parameter, kType)
                             : QModelIndex())
                 : indexOfVariable(v.id, kType);
-        if (!found.isValid() || kindText(found.row()) != kindName(kind))
+        if (!found.isValid() || kindAt(found.row()) != kind)
             return;
         position = found.row() - firstRow(kind);
     }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Horn;
@@ -44,6 +45,10 @@ public:
 using OptimisationProjectWeak = std::weak_ptr<OptimisationProject>;
 
 enum class VariableKind { Explicit = 0, Independent = 1, Dependent = 2 };
+// The kind as the Type column shows it ("Explicit", "Independent", "Dependent"), and back: nullopt
+// for any other text.
+const QString& variableKindText(VariableKind kind);
+std::optional<VariableKind> variableKindFromText(const QString& text);
 
 class VariableModel;
 
@@ -152,6 +157,8 @@ public:
     VariableEntryPtr dependentParameter(const ClassBasePtr& object, const QString& parameter) const;
     // The lower-case name of the explicit variable on the attribute; empty otherwise.
     QString variableNameOfTarget(const ClassBasePtr& object, const QString& parameter) const;
+    // What binds the attribute: an explicit variable, a dependent parameter or (nullopt) nothing.
+    std::optional<VariableKind> kindOfTarget(const ClassBasePtr& object, const QString& parameter) const;
     // Whether an explicit variable or a dependent parameter binds the attribute.
     bool isOptimisationParameter(const ClassBasePtr& object, const QString& parameter) const;
     // Whether some transform names the variable.
@@ -187,8 +194,10 @@ public:
     void deleteVariable(const QString& parameter, const ClassBasePtr& object);
     // The same, as children of parent (pushed with it, nothing pushed here).
     void deleteVariable(const QString& parameter, QUndoCommand* parent, const ClassBasePtr& object);
-    // Gives a bound attribute (and its linked radius) a new name or transform.
-    void changeVariable(QString text, const QString& parameter, const ClassBasePtr& object);
+    // Gives a bound attribute (and its linked radius) a new name or transform; a linked radius that
+    // nothing binds is bound to it as createVariable binds it. Returns why a change was refused (the
+    // caller shows it), empty when every change was made.
+    QString changeVariable(QString text, const QString& parameter, const ClassBasePtr& object);
 
     // ---- the analysis program's evaluation of transforms
     // While locked (an optimisation run owns the channel) no evaluation request goes out: the start
@@ -237,11 +246,14 @@ private:
     VariableEntry::Values rowValues(const VariableEntry& entry) const;
     void writeRow(const VariableEntry& entry, const VariableEntry::Values& values) const;
     QVariant dependentValue(const VariableEntry& entry) const;
-    QString kindText(int row) const;
+    std::optional<VariableKind> kindAt(int row) const;  // nullopt for a row outside the table
     std::vector<ClassBasePtr> reachedObjects(const ClassBasePtr& root) const;
     // Unbinds one attribute by its kind: the command, pushed (parent null) or as a child of parent.
     void deleteOne(const QString& parameter, const ClassBasePtr& object, QUndoCommand* parent);
-    void changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object);
+    // Binds one attribute alone: a new name as an explicit variable, other text as a transform.
+    void bindOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object);
+    // Rebinds one attribute by its kind; returns why it was refused, empty when made.
+    QString changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object);
     bool isNewName(const QString& name) const;
 
     ClassBasePtr m_optimiser;

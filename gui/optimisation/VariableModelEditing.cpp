@@ -9,7 +9,6 @@
 #include "VariableCommands.h"
 #include "VariableModel.h"
 
-#include <QDebug>
 #include <QUndoStack>
 
 #include <set>
@@ -82,26 +81,32 @@ void VariableModel::createVariable(QString text, const QString& parameter, const
                            "This must be created manually."));
     const bool both = link.resolved();
     Macro macro(project->undoStack(), tr("Creating variables in two places!"), both);
-    if (isNewName(text))
+    bindOne(text, isNewName(text), parameter, object);
+    if (both)
+        project->pushCommand(CommandAddRemoveDependentParameter::createAdd(text, link.parameter, link.object, this));
+}
+
+void VariableModel::bindOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object)
+{
+    const std::shared_ptr<OptimisationProject> project = m_project.lock();
+    if (!project)
+        return;
+    if (isNew)
         project->pushCommand(CommandAddRemoveExplicitVariable::createAdd(text, parameter, this, object));
     else
         project->pushCommand(CommandAddRemoveDependentParameter::createAdd(text, parameter, object, this));
-    if (both)
-        project->pushCommand(CommandAddRemoveDependentParameter::createAdd(text, link.parameter, link.object, this));
 }
 
 void VariableModel::deleteOne(const QString& parameter, const ClassBasePtr& object, QUndoCommand* parent)
 {
     const std::shared_ptr<OptimisationProject> project = m_project.lock();
-    const QString kind =
-        object ? kindText(indexOfTarget(QString::fromStdString(object->name()), parameter, kType).row()) : QString();
+    const std::optional<VariableKind> kind = kindOfTarget(object, parameter);
     QUndoCommand* command = nullptr;
-    if (kind == "Explicit")
+    if (kind == VariableKind::Explicit)
         command = CommandAddRemoveExplicitVariable::createRemove(variableNameOfTarget(object, parameter), this, parent);
-    else if (kind == "Dependent")
+    else if (kind == VariableKind::Dependent)
         command = CommandAddRemoveDependentParameter::createRemove(parameter, object, this, parent);
-    else
-        qDebug("Failed!!!  <%s>", qPrintable(kind));
+    // Nothing binds the attribute (a linked radius unbound on its own): nothing to remove.
     if (command && !parent && project)
         project->pushCommand(command);
 }
@@ -130,48 +135,65 @@ void VariableModel::deleteVariable(const QString& parameter, QUndoCommand* paren
     deleteOne(parameter, object, parent);
 }
 
-void VariableModel::changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object)
+QString VariableModel::changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object)
 {
     const std::shared_ptr<OptimisationProject> project = m_project.lock();
     if (!project || !object)
-        return;
-    const QString kind = kindText(indexOfTarget(QString::fromStdString(object->name()), parameter, kType).row());
-    if (kind == "Explicit" && isNew) {
-        project->pushCommand(CommandAddRemoveExplicitVariable::createRename(variableNameOfTarget(object, parameter),
-                                                                            text, parameter, this, object));
-    } else if (kind == "Dependent" && !isNew) {
-        if (QUndoCommand* c = CommandRenameVariable::create(text, parameter, this, object))
-            project->pushCommand(c);
-        else
-            qDebug("HMMMM");
-    } else if (kind == "Explicit" || kind == "Dependent") {
-        Macro macro(project->undoStack(),
-                    kind == "Explicit" ? QString("Delete explicit variable, and create dependent parameter")
-                                       : QString("Delete dependent parameter, and create explicit variable"),
-                    true);
-        deleteVariable(parameter, object);
-        createVariable(text, parameter, object);
-    } else {
-        qDebug("Not yet implemented!!!!!!!!!!!!!!   %s   %d", qPrintable(kind), isNew ? 1 : 0);
+        return {};
+    const std::optional<VariableKind> kind = kindOfTarget(object, parameter);
+    if (!kind) {  // a linked radius whose binding went on its own: it follows again
+        bindOne(text, isNew, parameter, object);
+        return {};
     }
+    const QString where = QString::fromStdString(object->name()) + "." + parameter;
+    switch (*kind) {
+    case VariableKind::Explicit:
+        if (isNew) {
+            project->pushCommand(CommandAddRemoveExplicitVariable::createRename(variableNameOfTarget(object, parameter),
+                                                                                text, parameter, this, object));
+            return {};
+        }
+        break;
+    case VariableKind::Dependent:
+        if (!isNew) {
+            QUndoCommand* c = CommandRenameVariable::create(text, parameter, this, object);
+            if (!c)
+                return tr("The dependent parameter of %1 could not be found: its transform is unchanged.").arg(where);
+            project->pushCommand(c);
+            return {};
+        }
+        break;
+    case VariableKind::Independent:  // binds no attribute: the look-up never answers it
+        return tr("%1 is bound to no variable that can be changed.").arg(where);
+    }
+    Macro macro(project->undoStack(),
+                *kind == VariableKind::Explicit ? QString("Delete explicit variable, and create dependent parameter")
+                                                : QString("Delete dependent parameter, and create explicit variable"),
+                true);
+    deleteVariable(parameter, object);
+    createVariable(text, parameter, object);
+    return {};
 }
 
-void VariableModel::changeVariable(QString text, const QString& parameter, const ClassBasePtr& object)
+QString VariableModel::changeVariable(QString text, const QString& parameter, const ClassBasePtr& object)
 {
     text = text.toLower();
     const bool isNew = isNewName(text);
     const std::shared_ptr<OptimisationProject> project = m_project.lock();
     if (!project)
-        return;
+        return {};
     const LinkedAttribute link = linkedAttributeOf(project->horn(), object, parameter);
     const bool both = link.resolved();
     Macro macro(project->undoStack(), tr("Deleting variables in two places!"), both);
-    changeOne(text, isNew, parameter, object);
+    const QString refused = changeOne(text, isNew, parameter, object);
+    if (!refused.isEmpty())
+        return refused;
     // The neighbour follows what the first change made: a name that it just introduced is no longer
     // new, so a following dependent parameter gets it as its transform (rather than being turned
     // into a second variable that takes the name back from the edited attribute).
     if (both)
-        changeOne(text, isNewName(text), link.parameter, link.object);
+        return changeOne(text, isNewName(text), link.parameter, link.object);
+    return {};
 }
 
 // ---- geometry edits' questions ------------------------------------------------------------------------

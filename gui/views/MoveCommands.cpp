@@ -37,10 +37,8 @@ kavro::UnnnnPoint dragPosition(const TObject& object)
 
 void moveObjectTo(TObject& object, const kavro::UnnnnPoint& target)
 {
-    if (isMovable(object))
+    if (isMovable(object))  // anything else has no move of its own and stays where it is
         static_cast<Marker&>(object).moveTo(target);
-    else
-        qDebug() << "Moving something with unimplemented move functionality...";
 }
 
 // ---- CommandMove ----------------------------------------------------------------------------------

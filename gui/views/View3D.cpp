@@ -262,21 +262,15 @@ void View3D::mouseReleaseEvent(QMouseEvent* event)
 
 void View3D::wheelEvent(QWheelEvent* event)
 {
-    // A larger zoom shows more of the scene: a forward turn draws the horn smaller.
-    if ((event->angleDelta().y() / 8) / 30.0 > 0)
-        m_zoom = std::min(m_zoom * 1.1, kMaxZoom);
-    else
-        m_zoom = std::max(m_zoom / 1.1, kMinZoom);
+    m_zoom = ViewZoom::afterWheel(m_zoom, *event);  // a forward turn draws the horn smaller
     update();
 }
 
 void View3D::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Plus)
-        m_zoom = std::max(m_zoom / 1.1, kMinZoom);
-    else if (event->key() == Qt::Key_Minus)
-        m_zoom = std::min(m_zoom * 1.1, kMaxZoom);
-    else
+    const std::optional<double> zoom = ViewZoom::afterKey(m_zoom, *event);
+    if (!zoom)
         return QOpenGLWidget::keyPressEvent(event);
+    m_zoom = *zoom;
     update();
 }

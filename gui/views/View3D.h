@@ -31,7 +31,7 @@ public:
     const TRendererSolid3D& solidRenderer() const { return m_solid; }
     TrackBall::Shoemake& trackball() { return m_trackball; }
 
-    static constexpr double kMaxZoom = 34.0 / 9.0, kMinZoom = 1.0 / 9000.0, kPanSpeed = 0.005;
+    static constexpr double kMaxZoom = ViewZoom::kMaximum, kMinZoom = ViewZoom::kMinimum, kPanSpeed = 0.005;
 
 signals:
     void resized();

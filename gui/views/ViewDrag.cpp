@@ -1,7 +1,9 @@
-// ViewDrag.cpp — turning and panning a 3D view with the mouse.
+// ViewDrag.cpp — turning, panning and zooming a 3D view with the mouse and keys.
 #include "ViewDrag.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -45,4 +47,22 @@ bool ViewDrag::release(const QMouseEvent& event, const QSize& size, TrackBall::S
     }
     mode = Idle;
     return turned;
+}
+
+double ViewZoom::wider(double zoom) { return std::min(zoom * 1.1, kMaximum); }
+
+double ViewZoom::closer(double zoom) { return std::max(zoom / 1.1, kMinimum); }
+
+double ViewZoom::afterWheel(double zoom, const QWheelEvent& event)
+{
+    return (event.angleDelta().y() / 8) / 30.0 > 0 ? wider(zoom) : closer(zoom);
+}
+
+std::optional<double> ViewZoom::afterKey(double zoom, const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Plus)
+        return closer(zoom);
+    if (event.key() == Qt::Key_Minus)
+        return wider(zoom);
+    return std::nullopt;
 }

@@ -1,4 +1,5 @@
-// ViewDrag.h — the mouse of a 3D view: the left button turns the trackball, the right one pans.
+// ViewDrag.h — the mouse of a 3D view: the left button turns the trackball, the right one pans; the
+// wheel and the plus and minus keys zoom.
 #pragma once
 #include "TrackBall.h"
 
@@ -6,7 +7,11 @@
 #include <QPointF>
 #include <QSize>
 
+#include <optional>
+
+class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 
 struct ViewDrag {
     enum Mode { Idle = 0, Panning = 1, Rotating = 2 };
@@ -21,4 +26,16 @@ struct ViewDrag {
     void move(const QMouseEvent& event, const QSize& size, TrackBall::Shoemake& ball, double step, double zoom);
     // True when the release ended a turn.
     bool release(const QMouseEvent& event, const QSize& size, TrackBall::Shoemake& ball);
+};
+
+// The zoom of a 3D view: a factor on the extent shown, within [kMinimum, kMaximum]. A larger factor
+// shows more of the scene: the wheel turned forward by a notch or more and the minus key widen by
+// 1.1; a smaller turn, a backward one and the plus key narrow by as much.
+struct ViewZoom {
+    static constexpr double kMaximum = 34.0 / 9.0, kMinimum = 1.0 / 9000.0;
+    static double wider(double zoom);
+    static double closer(double zoom);
+    static double afterWheel(double zoom, const QWheelEvent& event);
+    // nullopt for a key that does not zoom.
+    static std::optional<double> afterKey(double zoom, const QKeyEvent& event);
 };

@@ -169,7 +169,44 @@ private:
     ProfileSubPage* m_connected = nullptr;
 };
 
-class Page_Corrugated : public TSectionPage {
+// What the single- and dual-depth corrugated pages share: the rows from the start radius to the
+// number of corrugations, with the radio button that holds one of length, pitch and number while the
+// other two follow, and the rows of the combined length and the width-to-pitch ratio.
+class TCorrugatedPage : public TSectionPage {
+    Q_OBJECT
+public:
+    using TSectionPage::TSectionPage;
+
+    QLabel *value_Corrugated_Radius_Start = nullptr, *value_Design_Aperture_Radius = nullptr,
+           *value_Sum_of_Lengths = nullptr;
+    TUnitLineEdit *Section_Exit_Radius = nullptr, *Section_Length = nullptr, *Corrugation_Pitch = nullptr;
+    QRadioButton *radioButton_Length = nullptr, *radioButton_Pitch = nullptr, *radioButton_Corrugations = nullptr;
+    TSpinBox* spinBox_Corrugations = nullptr;  // every change a finished edit, as on the other pages
+    QDoubleSpinBox* value_WidthToPitch = nullptr;
+
+public slots:
+    void _state_changed_Length(bool checked);
+    void _state_changed_Pitch(bool checked);
+    void _state_changed_Corrugations(bool checked);
+
+protected:
+    // Start radius, exit radius, suggested aperture radius, length, pitch (held at first) and number
+    // of corrugations, from row on.
+    void addCorrugationRows(QGridLayout* grid, int& row);
+    // The combined horn length and the width-to-pitch ratio (0 to 1, 0.8 at first), from row on.
+    void addLengthSumAndRatioRows(QGridLayout* grid, int& row);
+    void lengthFromPitch();
+    void pitchFromLength();
+    virtual void numberFromLength() = 0;  // the number of corrugations from length and pitch
+    // What follows an edit of the length, the pitch or the number: of the other two, the one the
+    // user does not hold.
+    void followLength();
+    void followPitch();
+    void followNumber();
+    QLabel *m_lengthLabel = nullptr, *m_pitchLabel = nullptr, *m_corrugationsLabel = nullptr;
+};
+
+class Page_Corrugated : public TCorrugatedPage {
     Q_OBJECT
 public:
     Page_Corrugated(QWidget* wizard, bool modeConverter);
@@ -179,19 +216,13 @@ public:
     int pagePosition() const override { return 2; }
     void appendSections(const zoral::ClassBasePtr& hornSections) override;
 
-    QLabel *value_Corrugated_Radius_Start, *value_Design_Aperture_Radius, *value_Sum_of_Lengths;
-    TUnitLineEdit *Section_Exit_Radius, *Section_Length, *Corrugation_Pitch, *value_Start_Depth, *value_End_Depth;
-    QRadioButton *radioButton_Length, *radioButton_Pitch, *radioButton_Corrugations;
-    TSpinBox* spinBox_Corrugations;
+    TUnitLineEdit *value_Start_Depth, *value_End_Depth;
     QSpinBox* spinBox_Modeconverter;
-    QDoubleSpinBox *value_WidthToPitch, *value_PercentageFactor_MC;
+    QDoubleSpinBox* value_PercentageFactor_MC;
     QComboBox* comboBox_ModeConverter_Type;
 
 public slots:
     void _update_Exit_Radius(double value);
-    void _state_changed_Length(bool checked);
-    void _state_changed_Pitch(bool checked);
-    void _state_changed_Corrugations(bool checked);
     void _update_Section_Length(double value);
     void _update_Pitch(double);
     void _update_Corrugations(int);
@@ -204,33 +235,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void lengthFromPitch();
-    void pitchFromLength();
-    void numberFromLength();
+    void numberFromLength() override;
     bool m_modeConverter;
-    QLabel *m_lengthLabel, *m_pitchLabel, *m_corrugationsLabel;
     QFrame *m_frameMcCorrugations, *m_frameMcFactor, *m_frameMcType, *m_frameStart, *m_frameEnd;
 };
 
-class Page_Corrugated_Dual : public TSectionPage {
+class Page_Corrugated_Dual : public TCorrugatedPage {
     Q_OBJECT
 public:
     explicit Page_Corrugated_Dual(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
     void appendSections(const zoral::ClassBasePtr& hornSections) override;
 
-    QLabel *value_Corrugated_Radius_Start, *value_Design_Aperture_Radius, *value_Sum_of_Lengths;
-    TUnitLineEdit *Section_Exit_Radius, *Section_Length, *Corrugation_Pitch;
     TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
-    QRadioButton *radioButton_Length, *radioButton_Pitch, *radioButton_Corrugations;
-    QSpinBox* spinBox_Corrugations;
-    QDoubleSpinBox* value_WidthToPitch;
 
 public slots:
     void _update_Exit_Radius(double value);
-    void _state_changed_Length(bool checked);
-    void _state_changed_Pitch(bool checked);
-    void _state_changed_Corrugations(bool checked);
     void _update_Section_Length(double);
     void _update_Pitch(double);
     void _update_Corrugations(int);
@@ -239,10 +259,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void lengthFromPitch();
-    void pitchFromLength();
-    void numberFromLength();
-    QLabel *m_lengthLabel, *m_pitchLabel, *m_corrugationsLabel;
+    void numberFromLength() override;
 };
 
 class Page_Smooth : public TSectionPage {

@@ -167,21 +167,10 @@ void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr
         geometry::member(hornSections, "horn_sections").references->push_back(section);
 }
 
-// ---- Page_Corrugated -------------------------------------------------------------------------------
+// ---- TCorrugatedPage -------------------------------------------------------------------------------
 
-Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
-    : TSectionPage(wizard), m_modeConverter(modeConverter)
+void TCorrugatedPage::addCorrugationRows(QGridLayout* grid, int& row)
 {
-    setObjectName(modeConverter ? "Page_CorrugatedClass_ModeConverter" : "Page_CorrugatedClass");
-    resize(400, 430);
-    setWindowTitle(tr("Set-up of Corrugated Horn Profile"));
-    setWhatsThis(tr("Wizard page assisting in setting up a single depth corrugated horn section."));
-    m_sectionType = modeConverter ? "single_depth_mode_converter" : "single_depth_corrugated_section";
-    descriptionFile = ":/html/Resources/page_corrugated.html";
-    setLength(kavro::Unit(defaultLengthUnit(), 0));
-
-    auto* grid = new QGridLayout(this);
-    int row = 0;
     value_Corrugated_Radius_Start = valueLabel(grid, row++, tr("Section start radius"));
     Section_Exit_Radius = lengthField(grid, row++, tr("Section exit radius"));
     value_Design_Aperture_Radius = valueLabel(grid, row++, tr("Suggested aperture radius"));
@@ -198,11 +187,92 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
     grid->addWidget(radioButton_Corrugations, row, 0);
     spinBox_Corrugations = new TSpinBox(this);
     spinBox_Corrugations->setRange(1, 1000000);
-    spinBox_Corrugations->setValue(1);
     m_corrugationsLabel = new QLabel(tr("Number of corrugations"), this);
     grid->addWidget(m_corrugationsLabel, row, 1);
     grid->addWidget(spinBox_Corrugations, row++, 2);
+    connect(radioButton_Length, &QRadioButton::toggled, this, &TCorrugatedPage::_state_changed_Length);
+    connect(radioButton_Pitch, &QRadioButton::toggled, this, &TCorrugatedPage::_state_changed_Pitch);
+    connect(radioButton_Corrugations, &QRadioButton::toggled, this, &TCorrugatedPage::_state_changed_Corrugations);
+}
 
+void TCorrugatedPage::addLengthSumAndRatioRows(QGridLayout* grid, int& row)
+{
+    value_Sum_of_Lengths = valueLabel(grid, row++, tr("Combined horn length"));
+    value_WidthToPitch = new QDoubleSpinBox(this);
+    value_WidthToPitch->setRange(0, 1);
+    value_WidthToPitch->setSingleStep(0.05);
+    value_WidthToPitch->setDecimals(2);
+    value_WidthToPitch->setValue(0.8);
+    grid->addWidget(new QLabel(tr("Width to pitch ratio"), this), row, 1);
+    grid->addWidget(value_WidthToPitch, row++, 2);
+}
+
+void TCorrugatedPage::_state_changed_Length(bool checked) { holdField(Section_Length, m_lengthLabel, checked); }
+void TCorrugatedPage::_state_changed_Pitch(bool checked) { holdField(Corrugation_Pitch, m_pitchLabel, checked); }
+void TCorrugatedPage::_state_changed_Corrugations(bool checked)
+{
+    holdField(spinBox_Corrugations, m_corrugationsLabel, checked);
+}
+
+void TCorrugatedPage::lengthFromPitch()
+{
+    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
+}
+
+void TCorrugatedPage::pitchFromLength()
+{
+    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
+}
+
+void TCorrugatedPage::followLength()
+{
+    if (!Section_Length->isEnabled())
+        return;
+    if (Corrugation_Pitch->isEnabled())
+        pitchFromLength();
+    else
+        numberFromLength();
+    lengthFromPitch();
+}
+
+void TCorrugatedPage::followPitch()
+{
+    if (!Corrugation_Pitch->isEnabled())
+        return;
+    if (Section_Length->isEnabled())
+        lengthFromPitch();
+    else
+        numberFromLength();
+    pitchFromLength();
+}
+
+void TCorrugatedPage::followNumber()
+{
+    if (!spinBox_Corrugations->isEnabled())
+        return;
+    if (Section_Length->isEnabled())
+        lengthFromPitch();
+    else
+        pitchFromLength();
+    numberFromLength();
+}
+
+// ---- Page_Corrugated -------------------------------------------------------------------------------
+
+Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
+    : TCorrugatedPage(wizard), m_modeConverter(modeConverter)
+{
+    setObjectName(modeConverter ? "Page_CorrugatedClass_ModeConverter" : "Page_CorrugatedClass");
+    resize(400, 430);
+    setWindowTitle(tr("Set-up of Corrugated Horn Profile"));
+    setWhatsThis(tr("Wizard page assisting in setting up a single depth corrugated horn section."));
+    m_sectionType = modeConverter ? "single_depth_mode_converter" : "single_depth_corrugated_section";
+    descriptionFile = ":/html/Resources/page_corrugated.html";
+    setLength(kavro::Unit(defaultLengthUnit(), 0));
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    addCorrugationRows(grid, row);
     auto frameRow = [&](QFrame** frame, const QString& label, QWidget* field) {
         *frame = new QFrame(this);
         auto* l = new QHBoxLayout(*frame);
@@ -216,14 +286,7 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
     spinBox_Modeconverter->setRange(1, 1000000);
     spinBox_Modeconverter->setValue(1);
     frameRow(&m_frameMcCorrugations, tr("Number of mode converter corrugations"), spinBox_Modeconverter);
-    value_Sum_of_Lengths = valueLabel(grid, row++, tr("Combined horn length"));
-    value_WidthToPitch = new QDoubleSpinBox(this);
-    value_WidthToPitch->setRange(0, 1);
-    value_WidthToPitch->setSingleStep(0.05);
-    value_WidthToPitch->setDecimals(2);
-    value_WidthToPitch->setValue(0.8);
-    grid->addWidget(new QLabel(tr("Width to pitch ratio"), this), row, 1);
-    grid->addWidget(value_WidthToPitch, row++, 2);
+    addLengthSumAndRatioRows(grid, row);
     value_PercentageFactor_MC = new QDoubleSpinBox;
     value_PercentageFactor_MC->setRange(40, 50);
     value_PercentageFactor_MC->setValue(50);
@@ -245,9 +308,6 @@ Page_Corrugated::Page_Corrugated(QWidget* wizard, bool modeConverter)
     spinBox_Modeconverter->setObjectName("spinBox_Modeconverter");
 
     connect(Section_Exit_Radius, &TUnitLineEdit::valueChanged, this, &Page_Corrugated::_update_Exit_Radius);
-    connect(radioButton_Length, &QRadioButton::toggled, this, &Page_Corrugated::_state_changed_Length);
-    connect(radioButton_Pitch, &QRadioButton::toggled, this, &Page_Corrugated::_state_changed_Pitch);
-    connect(radioButton_Corrugations, &QRadioButton::toggled, this, &Page_Corrugated::_state_changed_Corrugations);
     connect(Section_Length, &TUnitLineEdit::valueChanged, this, &Page_Corrugated::_update_Section_Length);
     connect(Corrugation_Pitch, &TUnitLineEdit::valueChanged, this, &Page_Corrugated::_update_Pitch);
     connect(spinBox_Corrugations, &QSpinBox::editingFinished, this, &Page_Corrugated::_editing_Complete_Corrugations);
@@ -349,13 +409,6 @@ void Page_Corrugated::_update_Exit_Radius(double value)
     emit notify_SubPages();
 }
 
-void Page_Corrugated::_state_changed_Length(bool checked) { holdField(Section_Length, m_lengthLabel, checked); }
-void Page_Corrugated::_state_changed_Pitch(bool checked) { holdField(Corrugation_Pitch, m_pitchLabel, checked); }
-void Page_Corrugated::_state_changed_Corrugations(bool checked)
-{
-    holdField(spinBox_Corrugations, m_corrugationsLabel, checked);
-}
-
 void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum)
 {
     page->setLength(length->unit());
@@ -385,16 +438,6 @@ void holdField(QWidget* field, QLabel* label, bool held)
     label->setEnabled(!held);
 }
 
-void Page_Corrugated::lengthFromPitch()
-{
-    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
-}
-
-void Page_Corrugated::pitchFromLength()
-{
-    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
-}
-
 void Page_Corrugated::numberFromLength()
 {
     const double p = metres(Corrugation_Pitch);
@@ -410,39 +453,13 @@ void Page_Corrugated::_update_Section_Length(double value)
     if (value == 0)
         block = std::make_unique<QSignalBlocker>(Section_Length);
     setLength(Section_Length->unit());
-    if (Section_Length->isEnabled()) {
-        if (Corrugation_Pitch->isEnabled())
-            pitchFromLength();
-        else
-            numberFromLength();
-        lengthFromPitch();
-    }
+    followLength();
     emit notify_SubPages();
 }
 
-void Page_Corrugated::_update_Pitch(double)
-{
-    if (!Corrugation_Pitch->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        numberFromLength();
-    pitchFromLength();
-}
+void Page_Corrugated::_update_Pitch(double) { followPitch(); }
 
-void Page_Corrugated::_editing_Complete_Corrugations()
-{
-    if (!spinBox_Corrugations->isEnabled())
-        return;
-    if (Section_Length->isEnabled()) {
-        lengthFromPitch();
-        numberFromLength();
-    } else {
-        pitchFromLength();
-        numberFromLength();
-    }
-}
+void Page_Corrugated::_editing_Complete_Corrugations() { followNumber(); }
 
 void Page_Corrugated::_update_Corrugations(int) { _editing_Complete_Corrugations(); }
 

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -187,7 +188,7 @@ void Page_Smooth::appendSections(const zoral::ClassBasePtr& hornSections)
 
 // ---- Page_Corrugated_Dual --------------------------------------------------------------------------
 
-Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TSectionPage(wizard)
+Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TCorrugatedPage(wizard)
 {
     setObjectName("Page_Corrugated_DualClass");
     setWindowTitle(tr("Set-up of Dual Depth Corrugated Horn Profile"));
@@ -196,33 +197,8 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TSectionPage(wizar
     setLength(kavro::Unit(defaultLengthUnit(), 0));
     auto* grid = new QGridLayout(this);
     int row = 0;
-    value_Corrugated_Radius_Start = valueLabel(grid, row++, tr("Section start radius"));
-    Section_Exit_Radius = lengthField(grid, row++, tr("Section exit radius"));
-    value_Design_Aperture_Radius = valueLabel(grid, row++, tr("Suggested aperture radius"));
-    radioButton_Length = new QRadioButton(this);
-    grid->addWidget(radioButton_Length, row, 0);
-    Section_Length = lengthField(grid, row++, tr("Section length"), &m_lengthLabel);
-    radioButton_Pitch = new QRadioButton(this);
-    radioButton_Pitch->setChecked(true);
-    grid->addWidget(radioButton_Pitch, row, 0);
-    Corrugation_Pitch = lengthField(grid, row++, tr("Corrugation pitch"), &m_pitchLabel);
-    Corrugation_Pitch->setEnabled(false);
-    m_pitchLabel->setEnabled(false);
-    radioButton_Corrugations = new QRadioButton(this);
-    grid->addWidget(radioButton_Corrugations, row, 0);
-    spinBox_Corrugations = new QSpinBox(this);
-    spinBox_Corrugations->setRange(1, 1000000);
-    m_corrugationsLabel = new QLabel(tr("Number of corrugations"), this);
-    grid->addWidget(m_corrugationsLabel, row, 1);
-    grid->addWidget(spinBox_Corrugations, row++, 2);
-    value_Sum_of_Lengths = valueLabel(grid, row++, tr("Combined horn length"));
-    value_WidthToPitch = new QDoubleSpinBox(this);
-    value_WidthToPitch->setRange(0, 1);
-    value_WidthToPitch->setSingleStep(0.05);
-    value_WidthToPitch->setDecimals(2);
-    value_WidthToPitch->setValue(0.8);
-    grid->addWidget(new QLabel(tr("Width to pitch ratio"), this), row, 1);
-    grid->addWidget(value_WidthToPitch, row++, 2);
+    addCorrugationRows(grid, row);
+    addLengthSumAndRatioRows(grid, row);
     value_Shallow_Start = lengthField(grid, row++, tr("Shallow start depth"));
     value_Shallow_End = lengthField(grid, row++, tr("Shallow end depth"));
     value_Deep_Start = lengthField(grid, row++, tr("Deep start depth"));
@@ -230,9 +206,6 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TSectionPage(wizar
     createSubPages(grid, row);
 
     connect(Section_Exit_Radius, &TUnitLineEdit::valueChanged, this, &Page_Corrugated_Dual::_update_Exit_Radius);
-    connect(radioButton_Length, &QRadioButton::toggled, this, &Page_Corrugated_Dual::_state_changed_Length);
-    connect(radioButton_Pitch, &QRadioButton::toggled, this, &Page_Corrugated_Dual::_state_changed_Pitch);
-    connect(radioButton_Corrugations, &QRadioButton::toggled, this, &Page_Corrugated_Dual::_state_changed_Corrugations);
     connect(Section_Length, &TUnitLineEdit::valueChanged, this, &Page_Corrugated_Dual::_update_Section_Length);
     connect(Corrugation_Pitch, &TUnitLineEdit::valueChanged, this, &Page_Corrugated_Dual::_update_Pitch);
     connect(spinBox_Corrugations, qOverload<int>(&QSpinBox::valueChanged), this,
@@ -249,29 +222,14 @@ Page_Corrugated_Dual::Page_Corrugated_Dual(QWidget* wizard) : TSectionPage(wizar
     comboBox_Profile->setCurrentIndex(0);
 }
 
-void Page_Corrugated_Dual::_state_changed_Length(bool checked) { holdField(Section_Length, m_lengthLabel, checked); }
-void Page_Corrugated_Dual::_state_changed_Pitch(bool checked) { holdField(Corrugation_Pitch, m_pitchLabel, checked); }
-void Page_Corrugated_Dual::_state_changed_Corrugations(bool checked)
-{
-    holdField(spinBox_Corrugations, m_corrugationsLabel, checked);
-}
-
-void Page_Corrugated_Dual::lengthFromPitch()
-{
-    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
-}
-
-void Page_Corrugated_Dual::pitchFromLength()
-{
-    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
-}
-
 void Page_Corrugated_Dual::numberFromLength()
 {
     const double p = metres(Corrugation_Pitch);
     const double n = p > 0 ? metres(Section_Length) / p + 0.5 : 1e300;
     const QSignalBlocker block(spinBox_Corrugations);
-    spinBox_Corrugations->setValue(static_cast<int>(std::min(n, 2e9)));
+    // Out of range the number stops at its bounds (a zero pitch: the most corrugations).
+    spinBox_Corrugations->setValue(static_cast<int>(
+        std::clamp(n, double(spinBox_Corrugations->minimum()), double(spinBox_Corrugations->maximum()))));
 }
 
 void Page_Corrugated_Dual::_update_Exit_Radius(double value)
@@ -295,38 +253,17 @@ void Page_Corrugated_Dual::_update_Section_Length(double)
 {
     const QSignalBlocker block(Section_Length);
     setLength(Section_Length->unit());
-    if (Section_Length->isEnabled()) {
-        if (Corrugation_Pitch->isEnabled())
-            pitchFromLength();
-        else
-            numberFromLength();
-        lengthFromPitch();
-    }
+    followLength();
     emit notify_SubPages();
 }
 
 void Page_Corrugated_Dual::_update_Pitch(double)
 {
     const QSignalBlocker block(Corrugation_Pitch);
-    if (!Corrugation_Pitch->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        numberFromLength();
-    pitchFromLength();
+    followPitch();
 }
 
-void Page_Corrugated_Dual::_update_Corrugations(int)
-{
-    if (!spinBox_Corrugations->isEnabled())
-        return;
-    if (Section_Length->isEnabled())
-        lengthFromPitch();
-    else
-        pitchFromLength();
-    numberFromLength();
-}
+void Page_Corrugated_Dual::_update_Corrugations(int) { followNumber(); }
 
 void Page_Corrugated_Dual::showEvent(QShowEvent* event)
 {

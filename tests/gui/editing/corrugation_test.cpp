@@ -326,9 +326,10 @@ public:
     {
         calls << QString("delete %1 %2").arg(path, QString::fromStdString(object->name()));
     }
-    void changeVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) override
+    QString changeVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) override
     {
         calls << QString("change %1 %2 %3").arg(text, path, QString::fromStdString(object->name()));
+        return {};
     }
     QStandardItemModel model;
     QStringList targets, calls;

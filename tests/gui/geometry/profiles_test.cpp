@@ -6,6 +6,7 @@
 #include "SplineProfile.h"
 #include "TError.h"
 #include "geometry_fixtures.h"
+#include "util/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,45 @@ TEST(SplineProfile, PointsMarkersAndUnits)
     EXPECT_NEAR(mixed->markers()[0]->point().x().value(), 0.03, 1e-15);
     EXPECT_NEAR(mixed->markers()[1]->point().y().value(), -0.02, 1e-15);
     EXPECT_EQ(mixed->outputRadiusName(), "data_points(4,2)");
+}
+
+struct SplineThroughCase {
+    const char* name;
+    std::vector<std::pair<double, double>> points;  // (z, rho) in mm
+};
+const SplineThroughCase kSplinesThrough[] = {
+    {"two points: the chord", {{0, 10}, {100, 20}}},
+    {"three points: one parabola", {{0, 5}, {12, 9}, {40, 11}}},
+    {"four points: one cubic", {{0, 10}, {30, 20}, {60, 26}, {90, 40}}},
+    {"uneven spacing", {{0, 4}, {1, 4.5}, {7, 6}, {7.5, 9}, {30, 9.5}, {31, 12}}},
+    {"a bump and back", {{0, 10}, {10, 14}, {20, 10}, {30, 14}, {40, 10}, {50, 14}, {60, 10}}},
+};
+
+// The profile's radius is the analysis program's spline through its points, in metres, to the bit:
+// inside, at the nodes and beyond both ends, where the end pieces continue.
+TEST(SplineProfile, RadiusIsTheSolversSplineThroughItsPoints)
+{
+    for (const SplineThroughCase& c : kSplinesThrough) {
+        SCOPED_TRACE(c.name);
+        const auto profile = spline_profileImpl::create(splineObject(c.points));
+        const int n = static_cast<int>(c.points.size());
+        const double f = geometry::lengthFactor("mm");  // the profile's own conversion
+        std::vector<double> z, coef(static_cast<std::size_t>(n) * zoral::SPLINE_ORDER);
+        for (int i = 0; i < n; ++i) {
+            z.push_back(c.points[static_cast<std::size_t>(i)].first * f);
+            coef[static_cast<std::size_t>(i) * zoral::SPLINE_ORDER] = c.points[static_cast<std::size_t>(i)].second * f;
+        }
+        zoral::SPLINE_COEFFICIENTS(z, coef.data(), n, 0, 0);
+        const double first = c.points.front().first, last = c.points.back().first;
+        for (int k = -4; k <= 44; ++k) {
+            const double zmm = first + (last - first) * k / 40.0;
+            SCOPED_TRACE(zmm);
+            EXPECT_EQ(profile->radiusAt(mm(zmm)),
+                      zoral::PP_VALUE(z, coef.data(), n - 1, zoral::SPLINE_ORDER, mm(zmm).value(), 0));
+        }
+        for (const auto& [zn, rn] : c.points)  // through every point
+            EXPECT_NEAR(profile->radiusAt(mm(zn)), rn * 1e-3, 1e-15);
+    }
 }
 
 TEST(SplineProfile, EditsAndDragsKeepAbscissaeApart)

@@ -16,6 +16,7 @@
 #include "PropertyEditor.h"
 #include "Renderer.h"
 #include "TabStates.h"
+#include "VariableCommands.h"
 #include "VariableModel.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
@@ -177,7 +178,8 @@ TEST_F(VariablesPage, TypedBindingsAreUndoSteps)
 }
 
 // A shared radius: binding the converter's output radius binds the flare's input radius to the same
-// name in one undo step, and one undo takes both away.
+// name in one undo step, and one undo takes both away. A follower unbound on its own is bound to the
+// new name again when the variable is renamed, in the same step, with nothing to tell the user.
 TEST_F(VariablesPage, LinkedOutputRadiusIsOneMacro)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -201,6 +203,25 @@ TEST_F(VariablesPage, LinkedOutputRadiusIsOneMacro)
     EXPECT_FALSE(variables.indexOfTarget("flare_profile", "input_radius", 0).isValid());
     EXPECT_FALSE(variables.indexOfTarget("mc_profile", "output_radius", 0).isValid());
     EXPECT_EQ(table.data(table.index(radius, 2), Qt::DisplayRole).toString(), "");
+
+    stack.redo();
+    const QModelIndex rebound = variables.indexOfTarget("flare_profile", "input_radius", 0);
+    ASSERT_TRUE(rebound.isValid());
+    const zoral::ClassBasePtr flareProfile = variables.entryAt(rebound.row())->target();
+    ASSERT_TRUE(flareProfile);
+    gui.project()->pushCommand(zoral::optimisation::CommandAddRemoveDependentParameter::createRemove(
+        "input_radius", flareProfile, &variables, nullptr));
+    ASSERT_FALSE(variables.indexOfTarget("flare_profile", "input_radius", 0).isValid());
+    const int renamed = stack.count();
+    EXPECT_TRUE(table.setData(table.index(radius, 2), "radius2", Qt::EditRole));
+    EXPECT_EQ(stack.count(), renamed + 1);
+    EXPECT_EQ(table.data(table.index(radius, 2), Qt::DisplayRole).toString(), "radius2");
+    EXPECT_EQ(variables.indexOfTarget("flare_profile", "input_radius", 0).data().toString(), "Dependent");
+    EXPECT_EQ(variables.indexOfTarget("flare_profile", "input_radius", 2).data().toString(), "radius2");
+    EXPECT_TRUE(gui_test::userMessages().empty());
+    stack.undo();
+    EXPECT_FALSE(variables.indexOfTarget("flare_profile", "input_radius", 0).isValid());
+    EXPECT_EQ(table.data(table.index(radius, 2), Qt::DisplayRole).toString(), "radius");
 }
 
 // Under Xvfb: the page with the horn preview and both tables filled, kept as a screenshot; the
