@@ -62,15 +62,14 @@ QDomDocument newSetupDocument()
     return document;
 }
 
-QDomDocument readSetupDocument(const QString& text)
+QDomDocument readSetupDocument(const QString& text, QString* error)
 {
     QDomDocument document("Project");
     QString message;
     int line = 0, column = 0;
     if (!document.setContent(text.toUtf8(), &message, &line, &column)) {
-        const QString before = column > 0 && column <= text.size() ? QString(text.at(column - 1)) : QString();
-        qDebug().noquote() << "Project setup:" << message << "at line" << line << "column" << column << "after"
-                           << before;
+        if (error && !text.trimmed().isEmpty())
+            *error = QString("line %1, column %2: %3").arg(line).arg(column).arg(message);
         return QDomDocument("Project");
     }
     return document;

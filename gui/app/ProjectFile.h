@@ -21,9 +21,10 @@ QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup);
 
 // An empty set-up document: doctype and root "Project".
 QDomDocument newSetupDocument();
-// Parses the "project setup" text; on an XML error notes it in the debug output and gives an
-// empty document.
-QDomDocument readSetupDocument(const QString& text);
+// Parses the "project setup" text. Text that is not XML gives an empty document, and error (when
+// given) receives where and why ("line 3, column 7: ..."); no text at all is an empty set-up, not
+// an error.
+QDomDocument readSetupDocument(const QString& text, QString* error = nullptr);
 
 // Header attributes of a root "Project" (tag compared without regard to case).
 void writeProjectHeader(QDomDocument& document, const QString& application, const QString& version);

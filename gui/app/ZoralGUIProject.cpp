@@ -114,7 +114,17 @@ void ZoralGUI::openProject(const QString& file)
         QFile in(file);
         const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
         const QMap<QString, QString> sections = splitProjectSections(bytes);
-        QDomDocument setup = readSetupDocument(sections.value("project setup"));
+        QString setupError;
+        QDomDocument setup = readSetupDocument(sections.value("project setup"), &setupError);
+        if (!setupError.isEmpty()) {
+            // Opened with an empty set-up, the next save would write the user's runs and windows away.
+            warn(m_mainWindow, tr("The project %1 cannot be opened: its project setup is not readable XML "
+                                  "(%2). The file is left as it is.")
+                                   .arg(QDir::toNativeSeparators(file), setupError));
+            m_tabWidget->setCurrentIndex(kTabGeometry);
+            hornChanged();
+            return;
+        }
         QString application, version;
         readProjectHeader(setup, application, version);
         if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {

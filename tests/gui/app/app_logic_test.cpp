@@ -110,8 +110,16 @@ TEST(ProjectFile, MissingDesignFrequencyComesFromTheSettingsAndIsAdded)
     EXPECT_EQ(e.attribute("unit"), "MHz");
     // A set-up text that does not parse gives an empty document, and a header of nothing.
     QString application = "x", version = "y";
-    readProjectHeader(readSetupDocument("<Project><unclosed>"), application, version);
+    QString error;
+    readProjectHeader(readSetupDocument("<Project><unclosed>", &error), application, version);
     EXPECT_TRUE(application.isEmpty() && version.isEmpty());
+    EXPECT_TRUE(error.startsWith("line 1, column ")) << error.toStdString();
+    // No set-up text at all (a project never analysed) is an empty set-up, not an error.
+    for (const char* none : {"", " \n"}) {
+        QString quiet;
+        EXPECT_TRUE(readSetupDocument(none, &quiet).documentElement().isNull());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    }
 }
 
 TEST(ProjectFile, VersionGate)

@@ -467,6 +467,33 @@ struct SettingsIn {
 
 }  // namespace
 
+// A project whose set-up is not readable XML is not opened: opened with an empty set-up, its next
+// save would have written the user's runs and windows away. The user is told where the text breaks.
+TEST_F(ProjectFiles, ASetUpThatIsNotXmlIsRefusedAndTheFileKept)
+{
+    const QString file = app_test::copyExampleProject(dir.path());
+    QByteArray bytes = bytesOf(file);
+    const int close = bytes.lastIndexOf("</Project>");
+    ASSERT_GT(close, 0);
+    bytes.truncate(close);  // the set-up's root never closed
+    writeBytes(file, bytes);
+    const auto before = snapshot(dir.path());
+
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    user.files = {file};
+    action(gui, "actionLoad")->trigger();
+    settle();
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    const QString text = user.questions[0].text;
+    EXPECT_TRUE(text.contains(file) && text.contains("line ") && text.contains("column ") &&
+                text.contains("The file is left as it is."))
+        << text.toStdString();
+    EXPECT_NE(gui.project()->fileName(), file);
+    EXPECT_FALSE(gui.project()->hasValidHorn());
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
 {
     for (const WriteCase& c : kWriteCases) {
