@@ -489,6 +489,7 @@ void CurrentPlotWidget::drawRecords(const std::vector<PlotRecord>& records, bool
             std::size_t end = i;
             while (end + 1 < n && records[end + 1].code == kFaceCorner)
                 ++end;
+            // Only four-cornered faces are drawn; a face of another count is passed over.
             if (end == i + 3) {
                 glBegin(GL_QUADS);
                 for (std::size_t k = i; k <= end; ++k) {
@@ -499,8 +500,6 @@ void CurrentPlotWidget::drawRecords(const std::vector<PlotRecord>& records, bool
                     vertex(records[k]);
                 }
                 glEnd();
-            } else if (end != i + 2) {
-                qDebug("Got strange stuff to plot... i: %d  end: %d", static_cast<int>(i), static_cast<int>(end));
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
             i = end;

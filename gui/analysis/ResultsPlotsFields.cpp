@@ -265,15 +265,11 @@ void ResultsPlots::open3DPlots(const QString& key)
         const char* key;
         int kind;
         const char* titleStart;
-        const char* several;
     };
     static const Kind kinds[] = {
-        {"performPlotSurfaceCurrents", SurfaceCurrents, "Surface Currents - ",
-         "Creating multiple surface current plots!!!"},
-        {"performPlotFieldInsideHorn", FieldInsideHorn, "Field Inside Horn - ",
-         "Creating multiple field inside horn plots!!!"},
-        {"performPlotRadiationPatterns3D", RadiationPattern3D, "Radiation Pattern - ",
-         "Creating multiple radiation pattern 3D plots!!!"},
+        {"performPlotSurfaceCurrents", SurfaceCurrents, "Surface Currents - "},
+        {"performPlotFieldInsideHorn", FieldInsideHorn, "Field Inside Horn - "},
+        {"performPlotRadiationPatterns3D", RadiationPattern3D, "Radiation Pattern - "},
     };
     const Kind* chosen = nullptr;
     for (const Kind& k : kinds)
@@ -281,9 +277,8 @@ void ResultsPlots::open3DPlots(const QString& key)
             chosen = &k;
     if (!chosen)
         return;
+    // One window for each selected frequency row.
     const QModelIndexList selected = m_tree->selectedRows();
-    if (selected.size() != 1)
-        qDebug("%s", chosen->several);
     for (const QModelIndex& index : selected) {
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");
