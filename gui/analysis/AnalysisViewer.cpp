@@ -5,6 +5,7 @@
 #include "AnalysisManager.h"
 #include "CurrentPlotDialog.h"
 #include "PlotHandler.h"
+#include "ViewStateXml.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -43,26 +44,23 @@ void AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title
     dialog->show();
 }
 
-void AnalysisViewer::reopenWindows(const QDomDocument& document, PlotHandler& handler, AnalysisManager* tree,
+void AnalysisViewer::reopenWindows(const QList<ViewState>& windows, PlotHandler& handler, AnalysisManager* tree,
                                    std::shared_ptr<zoral::ZoralProxy> proxy,
                                    const std::function<void(int, int)>& progress)
 {
-    const QDomElement list = document.documentElement().elementsByTagName(windowListName()).item(0).toElement();
-    if (list.isNull())
-        return;
-    const QDomNodeList children = list.childNodes();
-    const int total = children.count();
+    const int total = windows.size();
     Quiet quiet(*this);
     if (progress)
         progress(0, total);
     for (int i = 0; i < total; ++i) {
-        const QDomElement element = children.item(i).toElement();
-        if (element.tagName() == "PlotWidget") {
-            handler.loadPlot(element);
-        } else if (element.tagName() == "Plot3d") {
+        const ViewState& window = windows[i];
+        if (window.kind == "PlotWidget") {
+            // The plot windows read their own elements in the plot library.
+            handler.loadPlot(elementOf(window));
+        } else if (window.kind == "Plot3d") {
             auto* dialog = new CurrentPlotDialog(tree);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            if (dialog->loadSaved(element, tree, proxy))
+            if (dialog->loadSaved(window, tree, proxy))
                 add3DWindow(dialog, dialog->title());
             else
                 delete dialog;

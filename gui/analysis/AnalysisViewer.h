@@ -4,6 +4,7 @@
 #pragma once
 #include "PlotViewer.h"
 #include "SvgWindow.h"
+#include "ViewState.h"
 
 #include <QList>
 #include <QPair>
@@ -36,16 +37,18 @@ public:
     // A 3D result window joins the area under its own title, which is also its Window-menu entry.
     void add3DWindow(CurrentPlotDialog* dialog, const QString& title);
 
-    // Reopens the windows of the document's first "AnalysisWindows" element, in their saved order:
-    // each "PlotWidget" through the plot handler, each "Plot3d" that names its run as a 3D result
-    // window asking the analysis program again; other children are passed over. progress(done,
-    // total) is told before the first child (done 0) and after each one. Windows opened here are
-    // not announced as a change of the project.
-    void reopenWindows(const QDomDocument& document, PlotHandler& handler, AnalysisManager* tree,
+    // Reopens the saved windows (the children of the project's "AnalysisWindows" list, see
+    // savedWindows) in their order: each "PlotWidget" through the plot handler, each "Plot3d"
+    // that names its run as a 3D result window asking the analysis program again; other children
+    // are passed over. progress(done, total) is told before the first child (done 0) and after
+    // each one. Windows opened here are not announced as a change of the project.
+    void reopenWindows(const QList<ViewState>& windows, PlotHandler& handler, AnalysisManager* tree,
                        std::shared_ptr<zoral::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
+    // The name of the project's list of these windows.
+    static QString listName() { return "AnalysisWindows"; }
 
 protected:
-    QString windowListName() const override { return "AnalysisWindows"; }
+    QString windowListName() const override { return listName(); }
 };
 
 }  // namespace zoral::analysis

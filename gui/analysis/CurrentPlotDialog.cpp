@@ -323,47 +323,43 @@ void CurrentPlotDialog::keyPressEvent(QKeyEvent* event)
         m_widget->handleKeyPress(event);
 }
 
-QDomElement CurrentPlotDialog::toXml()
+ViewState CurrentPlotDialog::viewState() const
 {
-    QDomDocument document("tmp");
-    QDomElement root = document.createElement("MyML");
-    document.appendChild(root);
-    QDomElement plot = document.createElement("Plot3d");
-    plot.setAttribute("title", m_title);
-    root.appendChild(plot);
+    ViewState plot{"Plot3d", {}, {}};
+    plot.set("title", m_title);
     if (m_widget)
-        m_widget->writeXml(plot, document);
+        m_widget->writeState(plot);
     if (!m_names.isEmpty()) {
-        plot.setAttribute("analysis", m_names.value(0));
-        plot.setAttribute("subanalysis", m_names.value(1));
+        plot.set("analysis", m_names.value(0));
+        plot.set("subanalysis", m_names.value(1));
     }
     return plot;
 }
 
-bool CurrentPlotDialog::loadSaved(const QDomElement& element, AnalysisManager* tree,
+bool CurrentPlotDialog::loadSaved(const ViewState& state, AnalysisManager* tree,
                                   std::shared_ptr<zoral::ZoralProxy> proxy)
 {
-    const QString run = element.attribute("analysis");
-    const QDomElement path = element.firstChildElement("Path");
-    if (run.isEmpty() || path.isNull())
+    const QString run = state.value("analysis");
+    const ViewState* path = state.child("Path");
+    if (run.isEmpty() || !path)
         return false;
-    const QStringList names = {run, element.attribute("subanalysis")};
-    const int frequency = path.attribute("frequency", "1").toInt();
-    const QString type = element.attribute("type", "surfacecurrents");
+    const QStringList names = {run, state.value("subanalysis")};
+    const int frequency = path->value("frequency", "1").toInt();
+    const QString type = state.value("type", "surfacecurrents");
     if (type == "radiationpattern3d")
-        loadPlot(RadiationPattern3D, names, frequency, tree, element.attribute("Max_Radius", "2.0").toDouble(),
+        loadPlot(RadiationPattern3D, names, frequency, tree, state.value("Max_Radius", "2.0").toDouble(),
                  std::move(proxy));
     else
         loadPlot(type == "fieldinsidehorn" ? FieldInsideHorn : SurfaceCurrents, names, frequency, tree,
                  std::move(proxy));
-    setTitle(element.attribute("title"));
+    setTitle(state.value("title"));
     return true;
 }
 
-bool CurrentPlotDialog::fromXml(const QDomElement& element)
+bool CurrentPlotDialog::restoreViewState(const ViewState& state)
 {
     if (m_widget)
-        m_widget->readXml(element);
+        m_widget->readState(state);
     return false;
 }
 

@@ -3,7 +3,7 @@
 // to use the mouse. It writes itself as a "Plot3d" element for the project's list of windows.
 #pragma once
 #include "CurrentPlotWidget.h"
-#include "XmlSerializable.h"
+#include "ViewStateXml.h"
 
 #include <QDialog>
 
@@ -19,7 +19,7 @@ class QSpinBox;
 
 namespace zoral::analysis {
 
-class CurrentPlotDialog : public QDialog, public XmlSerializable {
+class CurrentPlotDialog : public QDialog, public ViewStateSerializable {
     Q_OBJECT
 public:
     explicit CurrentPlotDialog(QWidget* parent = nullptr);
@@ -36,15 +36,15 @@ public:
     QSpinBox* exportWidthBox() const { return m_width; }
     QSpinBox* exportHeightBox() const { return m_height; }
 
-    // A "Plot3d" element with the title, the plot kind, the frequency and the run and analysis the
+    // A "Plot3d" state with the title, the plot kind, the frequency and the run and analysis the
     // plot is of ("analysis", "subanalysis").
-    QDomElement toXml() override;
-    // Builds and loads the window from such an element, titled as saved; false (nothing asked)
-    // when the element names no run, as elements written before the run was kept do not.
-    bool loadSaved(const QDomElement& element, AnalysisManager* tree, std::shared_ptr<zoral::ZoralProxy> proxy);
-    // Passes the element to the view, which asks for the plot again; always false (the title is
+    ViewState viewState() const override;
+    // Builds and loads the window from such a state, titled as saved; false (nothing asked)
+    // when the state names no run, as elements written before the run was kept do not.
+    bool loadSaved(const ViewState& state, AnalysisManager* tree, std::shared_ptr<zoral::ZoralProxy> proxy);
+    // Passes the state to the view, which asks for the plot again; always false (the title is
     // not read back).
-    bool fromXml(const QDomElement& element) override;
+    bool restoreViewState(const ViewState& state) override;
 
     // Where the program's own services come in: the export file chooser (given the parent, it
     // answers a file name or nothing) and the filter that opens the manual on F1.

@@ -15,8 +15,6 @@
 #include "ZoralProxy.h"
 
 #include <QDebug>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -329,37 +327,35 @@ void CurrentPlotWidget::setRecords(const std::vector<char>& reply)
     resetView();
 }
 
-void CurrentPlotWidget::writeXml(QDomElement& element, QDomDocument& document) const
+void CurrentPlotWidget::writeState(ViewState& state) const
 {
-    QDomElement path = document.createElement("Path");
     if (m_kind == SurfaceCurrents) {
-        element.setAttribute("type", "surfacecurrents");
+        state.set("type", "surfacecurrents");
     } else if (m_kind == RadiationPattern3D) {
-        element.setAttribute("type", "radiationpattern3d");
-        element.setAttribute("Max_Radius", kavro::shortestNumberText(m_maxRadius));
+        state.set("type", "radiationpattern3d");
+        state.set("Max_Radius", kavro::shortestNumberText(m_maxRadius));
     } else {
         // A type of its own, so that the window reads back as what it showed.
-        element.setAttribute("type", "fieldinsidehorn");
+        state.set("type", "fieldinsidehorn");
     }
-    element.appendChild(path);
-    path.setAttribute("frequency", m_frequencyIndex);
+    state.add("Path").set("frequency", m_frequencyIndex);
 }
 
-bool CurrentPlotWidget::readXml(const QDomElement& element)
+bool CurrentPlotWidget::readState(const ViewState& state)
 {
-    const QDomElement path = element.firstChildElement("Path");
-    const QString type = element.attribute("type", "surfacecurrents");
+    const ViewState* path = state.child("Path");
+    const QString type = state.value("type", "surfacecurrents");
     if (type == "surfacecurrents") {
         m_kind = SurfaceCurrents;
     } else if (type == "radiationpattern3d") {
         m_kind = RadiationPattern3D;
-        m_maxRadius = element.attribute("Max_Radius", "2.0").toDouble();
+        m_maxRadius = state.value("Max_Radius", "2.0").toDouble();
     } else if (type == "fieldinsidehorn") {
         m_kind = FieldInsideHorn;
     }
-    if (path.isNull())
+    if (!path)
         return false;
-    m_frequencyIndex = path.attribute("frequency", "1").toInt();
+    m_frequencyIndex = path->value("frequency", "1").toInt();
     reloadPlot();
     resetView();
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 #include "TrackBall.h"
 #include "ViewDrag.h"
+#include "ViewState.h"
 
 #include <QOpenGLWidget>
 #include <QSize>
@@ -13,9 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class QDomDocument;
-class QDomElement;
 
 namespace zoral {
 class ZoralProxy;
@@ -77,11 +75,11 @@ public:
     // bounds taken, the view reset and drawn again.
     void setRecords(const std::vector<char>& reply);
 
-    // The view's part of the window's XML element: "type", "Max_Radius" and the "Path" child.
-    void writeXml(QDomElement& element, QDomDocument& document) const;
-    // Takes kind, radius and frequency from such an element and asks for the plot again; false
+    // The view's part of the window's saved state: "type", "Max_Radius" and the "Path" child.
+    void writeState(ViewState& state) const;
+    // Takes kind, radius and frequency from such a state and asks for the plot again; false
     // without a "Path" child (then nothing is asked).
-    bool readXml(const QDomElement& element);
+    bool readState(const ViewState& state);
 
     QString component() const { return m_component; }
     bool linesEnabled() const { return m_linesEnabled; }

@@ -23,6 +23,7 @@
 #include "PlotHandler.h"
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
+#include "ViewStateXml.h"
 
 using zoral::analysis::PlotSetupList;
 
@@ -332,9 +333,7 @@ QList<std::shared_ptr<PlotCurveParametric>> EDIQuadSelector::buildCurves()
 void EDIQuadSelector::onOkClicked()
 {
     const auto curves = buildCurves();
-    QList<QDomElement> elements;
-    for (const auto& curve : curves)
-        elements << curve->toXml(true, nullptr);
+    const auto elements = zoral::analysis::curveElements(curves);
     const QPair<QString, QString> typeTitle = m_selection.typeTitle(!curves.isEmpty());
     PlotSetup setup{typeTitle.first, typeTitle.second, m_axes};
     m_handler->plotCurves(&setup, elements, nullptr, true);

@@ -7,10 +7,10 @@
 #include "SummaryPlot.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "ViewStateXml.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
-#include <QDomDocument>
 #include <QErrorMessage>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -368,18 +368,17 @@ void ProgressOptimisation::ok_save_best_solutionReceived()
 
 void ProgressOptimisation::writePlotsFile()
 {
-    QDomDocument document("OptimisationPlots");
-    QDomElement root = document.createElement("OptimisationPlots");
-    document.appendChild(root);
-    root.appendChild(m_variables->toXml(&document, "OptimisationVariables", "Optimisation Variables"));
-    root.appendChild(m_residuals->toXml(&document, "OptimisationResiduals", "Optimisation Residuals"));
+    const ViewState root{"OptimisationPlots",
+                         {},
+                         {m_variables->toState("OptimisationVariables", "Optimisation Variables"),
+                          m_residuals->toState("OptimisationResiduals", "Optimisation Residuals")}};
     // Written whole or not at all: an interrupted write leaves the earlier file.
     QSaveFile file(m_plotFile);
     if (!file.open(QIODevice::WriteOnly)) {
         zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Could not open file: " + m_plotFile);
         return;
     }
-    file.write(document.toString(1).toUtf8());
+    file.write(documentText("OptimisationPlots", root, 1).toUtf8());
     if (!file.commit())
         zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
                                "An error occurred writing to file: " + m_plotFile);

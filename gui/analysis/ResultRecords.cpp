@@ -5,6 +5,7 @@
 #include "PlotHandler.h"
 #include "PlotSpectrogram.h"
 #include "SummaryPlot.h"
+#include "ViewStateXml.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -34,7 +35,7 @@ bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& 
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (e.tagName() == "SummaryPlot")
             if (SummaryPlot* plot = make())
-                plot->fromXml(e);
+                plot->fromState(viewStateOf(e));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
 #include "UserMessage.h"
+#include "ViewStateXml.h"
 
 namespace zoral::analysis {
 
@@ -238,10 +239,9 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::buildCurves(const Q
             curves << curve;
             return;
         }
-        const QDomElement prototype = curve->toXml(true, nullptr);
         if (representation == 0 || representation == 2) {
             auto a = std::make_shared<PlotCurveParametric>();
-            a->fromXml(prototype, nullptr);
+            copyCurve(*curve, *a);
             a->setYAxis(QwtPlot::yLeft);
             a->setFormat(PlotCurveParametric::AmplitudeDb);
             a->setTitleText(a->composeTitle(parts));
@@ -250,7 +250,7 @@ QList<std::shared_ptr<PlotCurveParametric>> ResultSelection::buildCurves(const Q
         }
         if (representation == 1 || representation == 2) {
             auto p = std::make_shared<PlotCurveParametric>();
-            p->fromXml(prototype, nullptr);
+            copyCurve(*curve, *p);
             p->setYAxis(QwtPlot::yRight);
             p->setFormat(PlotCurveParametric::PhaseDegrees);
             p->setTitleText(p->composeTitle(parts));

@@ -26,10 +26,11 @@ QString valuesText(const std::vector<double>& values)
 }
 
 // A value that does not convert, an empty part among them, reads as 0.
-std::vector<double> valuesFrom(const QDomElement& list)
+std::vector<double> valuesFrom(const ViewState& list)
 {
     std::vector<double> values;
-    const QString text = list.firstChildElement("Double").attribute("values", "0");
+    const ViewState* numbers = list.child("Double");
+    const QString text = numbers ? numbers->value("values", "0") : QString("0");
     for (const QString& part : text.split(QRegularExpression("\\s+"), Qt::KeepEmptyParts))
         values.push_back(part.toDouble());
     return values;
@@ -112,60 +113,48 @@ void SummaryPlot::closeEvent(QCloseEvent* event)
     QwtPlot::closeEvent(event);
 }
 
-QDomElement SummaryPlot::toXml(QDomDocument* document, const QString& defaultType, const QString& title) const
+ViewState SummaryPlot::toState(const QString& defaultType, const QString& title) const
 {
-    if (!document)
-        return {};
-    QDomElement e = document->createElement("SummaryPlot");
-    e.setAttribute("type", m_type.isEmpty() ? defaultType : m_type);
-    QDomElement t = document->createElement("Title");
-    t.setAttribute("text", title);
-    e.appendChild(t);
-    QDomElement curves = document->createElement("Curves");
-    auto valueList = [document](const char* tag, const std::vector<double>& values) {
-        QDomElement list = document->createElement(tag);
-        QDomElement d = document->createElement("Double");
-        d.setAttribute("values", valuesText(values));
-        list.appendChild(d);
-        return list;
+    ViewState e{"SummaryPlot", {}, {}};
+    e.set("type", m_type.isEmpty() ? defaultType : m_type);
+    e.add("Title").set("text", title);
+    ViewState& curves = e.add("Curves");
+    auto valueList = [](ViewState& c, const char* tag, const std::vector<double>& values) {
+        c.add(tag).add("Double").set("values", valuesText(values));
     };
     for (const auto& r : m_records) {
-        QDomElement c = document->createElement("CompositeCurve");
-        QDomElement legend = document->createElement("Legend");
-        legend.setAttribute("text", r->curve ? r->curve->title().text() : QString());
-        c.appendChild(legend);
-        c.appendChild(valueList("XValues", r->x));
-        c.appendChild(valueList("YValues", r->y));
-        curves.appendChild(c);
+        ViewState& c = curves.add("CompositeCurve");
+        c.add("Legend").set("text", r->curve ? r->curve->title().text() : QString());
+        valueList(c, "XValues", r->x);
+        valueList(c, "YValues", r->y);
     }
-    e.appendChild(curves);
     return e;
 }
 
-bool SummaryPlot::fromXml(const QDomElement& element)
+bool SummaryPlot::fromState(const ViewState& state)
 {
-    m_type = element.attribute("type", m_type);
+    m_type = state.value("type", m_type);
     // A stored run is looked at, not steered: its legend only names the curves.
     m_legend->setDefaultItemMode(QwtLegendData::ReadOnly);
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() == "Title") {
-            setTitle(child.attribute("text", title().text()));
+    for (const ViewState& child : state.children) {
+        if (child.kind == "Title") {
+            setTitle(child.value("text", title().text()));
             setWindowTitle(title().text());
-        } else if (child.tagName() == "Curves") {
+        } else if (child.kind == "Curves") {
             PlotHandler::restartCurveColors();
-            for (QDomElement c = child.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-                if (c.tagName().compare("CompositeCurve", Qt::CaseInsensitive) != 0)
+            for (const ViewState& c : child.children) {
+                if (c.kind.compare("CompositeCurve", Qt::CaseInsensitive) != 0)
                     continue;
                 CompositeCurve* record = addCurve("Undefined");
                 std::vector<double> xs, ys;
                 bool haveX = false, haveY = false;
-                for (QDomElement part = c.firstChildElement(); !part.isNull(); part = part.nextSiblingElement()) {
-                    if (part.tagName() == "Legend") {
-                        record->curve->setTitle(part.attribute("text", record->curve->title().text()));
-                    } else if (part.tagName() == "XValues") {
+                for (const ViewState& part : c.children) {
+                    if (part.kind == "Legend") {
+                        record->curve->setTitle(part.value("text", record->curve->title().text()));
+                    } else if (part.kind == "XValues") {
                         xs = valuesFrom(part);
                         haveX = true;
-                    } else if (part.tagName() == "YValues") {
+                    } else if (part.kind == "YValues") {
                         ys = valuesFrom(part);
                         haveY = true;
                     }

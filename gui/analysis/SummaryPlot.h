@@ -3,9 +3,9 @@
 // the whole plot kept as a "SummaryPlot" element of the iteration data file.
 #pragma once
 #include "CompositeCurve.h"
+#include "ViewState.h"
 
 #include <qwt_plot.h>
-#include <QDomElement>
 #include <QList>
 #include <QStringList>
 
@@ -34,11 +34,11 @@ public:
     QString type() const { return m_type; }
     void setType(const QString& type) { m_type = type; }
 
-    // The plot as a "SummaryPlot" element of document (a null element without one); the type is
-    // defaultType while the plot has none.
-    QDomElement toXml(QDomDocument* document, const QString& defaultType, const QString& title) const;
+    // The plot as a "SummaryPlot" state for the iteration data file; the type is defaultType
+    // while the plot has none.
+    ViewState toState(const QString& defaultType, const QString& title) const;
     // Reads type, title and curves; the legend then only shows the curves. Always true.
-    bool fromXml(const QDomElement& element);
+    bool fromState(const ViewState& state);
 
 public slots:
     void showCurve(QwtPlotItem* item, bool on);

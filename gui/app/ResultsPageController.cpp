@@ -18,6 +18,7 @@
 #include "SmallDialogs.h"
 #include "TError.h"
 #include "UserDialogs.h"
+#include "ViewStateXml.h"
 #include "ZoralGUI.h"
 
 #include <QAction>
@@ -158,7 +159,8 @@ void ResultsPageController::reopenAnalysisWindows()
     if (!m_plotViewer || !m_plotHandler)
         return;
     QProgressBar* bar = m_loadProgress->progressBarLoad;
-    m_plotViewer->reopenWindows(m_setup, *m_plotHandler, m_results, m_shell.proxy(), [this, bar](int done, int total) {
+    const QList<analysis::ViewState> saved = analysis::savedWindows(m_setup, analysis::AnalysisViewer::listName());
+    m_plotViewer->reopenWindows(saved, *m_plotHandler, m_results, m_shell.proxy(), [this, bar](int done, int total) {
         if (done == 0) {
             bar->setRange(0, total);
             bar->setValue(0);

@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QDomNamedNodeMap>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -268,6 +269,24 @@ protected:
 QTemporaryDir* ProjectWindows::s_run = nullptr;
 int ProjectWindows::s_status = -1;
 
+// An element as indented lines, its attributes sorted by name and the times of result files left
+// out, so that two writings of the same windows compare equal.
+QString fixedForm(const QDomElement& element, int depth = 0)
+{
+    QStringList names;
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        names << attributes.item(i).toAttr().name();
+    names.sort();
+    QString line = QString(depth, ' ') + element.tagName();
+    for (const QString& name : names)
+        line += " " + name + "=\"" + (name == "time" ? QString("*") : element.attribute(name)) + "\"";
+    QString text = line + "\n";
+    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        text += fixedForm(e, depth + 1);
+    return text;
+}
+
 }  // namespace
 
 TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
@@ -322,6 +341,27 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
         saved << e.tagName() + ":" + e.attribute("type");
     EXPECT_EQ(saved, QStringList({"PlotWidget:Field:RadiationPattern", "PlotWidget:ReturnLoss",
                                   "PlotWidget:Spectrogram", "Plot3d:surfacecurrents"}));
+    // The window list is written as it always was: element names and their order, attribute names
+    // and values with the form of their numbers. The expected text is the list an earlier build
+    // wrote, in a fixed form: attributes by name (Qt's own order follows its hash seed, which
+    // changes from run to run) and the times of the result files left out. The written list and
+    // its fixed form are left in the build folder to compare by hand.
+    const int from = text.indexOf("<AnalysisWindows");
+    const QString end = "</AnalysisWindows>";
+    const int to = text.indexOf(end);
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    const QString written = text.mid(from, to + end.size() - from);
+    const QString fixed = fixedForm(list);
+    QFile copy(ZORAL_BIN_DIR "/analysis_windows_saved.xml");
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(written.toUtf8());
+    QFile fixedCopy(ZORAL_BIN_DIR "/analysis_windows_saved_fixed.txt");
+    if (fixedCopy.open(QIODevice::WriteOnly))
+        fixedCopy.write(fixed.toUtf8());
+    QFile expected(ZORAL_SOURCE_DIR "/tests/gui/analysis/data/analysis_windows_saved.txt");
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fixed.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
 
     ZoralGUI gui(ZORAL_BIN_DIR);
     gui.mainWindow()->resize(1200, 900);

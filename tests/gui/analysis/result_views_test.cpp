@@ -18,6 +18,7 @@
 #include "SegmentationPreview.h"
 #include "SummaryPlot.h"
 #include "SvgWindow.h"
+#include "ViewStateXml.h"
 #include "ZoralProxy.h"
 #include "analysis_run.h"
 #include "app_test_support.h"
@@ -368,6 +369,41 @@ TEST(ResultsTreeSpectrogram, SpecifyFieldSpectrogramOpensTheSelectorOnTheRunsCut
     }
 }
 
+TEST(ViewState, AttributesKeepTheirPlaceAndTheWindowListKeepsEveryChild)
+{
+    ViewState s{"W", {}, {}};
+    s.set("b", "1");
+    s.set("a", 2);
+    s.set("b", "3");  // a new value in the old place: the written order stays
+    EXPECT_EQ(s.attributes, (QList<QPair<QString, QString>>{{"b", "3"}, {"a", "2"}}));
+    EXPECT_EQ(s.value("c", "none"), "none");
+    EXPECT_FALSE(s.has("c"));
+    s.add("P").set("x", "1");
+    s.add("P").set("x", "2");
+    ASSERT_TRUE(s.child("P"));
+    EXPECT_EQ(s.child("P")->value("x"), "1");  // the first of its kind
+    EXPECT_FALSE(s.child("Q"));
+    const QDomElement e = elementOf(s);
+    EXPECT_EQ(e.tagName(), "W");
+    EXPECT_EQ(e.attribute("b"), "3");
+    EXPECT_EQ(e.elementsByTagName("P").count(), 2);
+    EXPECT_EQ(e.lastChildElement("P").attribute("x"), "2");
+
+    QDomDocument doc;
+    ASSERT_TRUE(
+        doc.setContent(QString("<Setup><AnalysisWindows><PlotWidget type='t'><Title text='x'/></PlotWidget>"
+                               "<!-- note --><Plot3d title='3'/></AnalysisWindows>"
+                               "<AnalysisWindows><Later/></AnalysisWindows></Setup>")));
+    const QList<ViewState> windows = savedWindows(doc, "AnalysisWindows");
+    ASSERT_EQ(windows.size(), 3);  // the comment is counted (for the progress) and passed over
+    EXPECT_EQ(windows[0].kind, "PlotWidget");
+    ASSERT_EQ(windows[0].children.size(), 1);
+    EXPECT_EQ(windows[0].children[0].value("text"), "x");
+    EXPECT_TRUE(windows[1].kind.isEmpty());
+    EXPECT_EQ(windows[2].value("title"), "3");
+    EXPECT_TRUE(savedWindows(doc, "None").isEmpty());
+}
+
 TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
 {
     SummaryPlot plot;
@@ -375,9 +411,8 @@ TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
     ASSERT_EQ(entries.size(), 1);
     for (auto [x, y] : {std::pair{1.0, 1.0}, {2.0, 2.5}, {3.0, 1000000.0}})
         entries[0]->appendPoint(x, y);
-    EXPECT_TRUE(plot.toXml(nullptr, "OptimisationVariables", "Optimisation Variables").isNull());
     QDomDocument doc;
-    doc.appendChild(plot.toXml(&doc, "OptimisationVariables", "Optimisation Variables"));
+    doc.appendChild(elementOf(plot.toState("OptimisationVariables", "Optimisation Variables"), doc));
     QDomDocument expected;
     ASSERT_TRUE(expected.setContent(
         QString("<SummaryPlot type=\"OptimisationVariables\"><Title text=\"Optimisation Variables\"/><Curves>"
@@ -385,11 +420,11 @@ TEST(SummaryPlot, XmlOfTheCurvesAndTheirValues)
                 "<YValues><Double values=\"1 2.5 1e+06\"/></YValues></CompositeCurve></Curves></SummaryPlot>")));
     EXPECT_EQ(doc.toString(-1), expected.toString(-1));
     plot.setType("Mine");  // a type of its own wins over the default
-    EXPECT_EQ(plot.toXml(&doc, "OptimisationVariables", "T").attribute("type"), "Mine");
+    EXPECT_EQ(plot.toState("OptimisationVariables", "T").value("type"), "Mine");
 
     // Read back into a new plot: the same curve, its values and a read-only legend.
     SummaryPlot back;
-    EXPECT_TRUE(back.fromXml(doc.documentElement()));
+    EXPECT_TRUE(back.fromState(viewStateOf(doc.documentElement())));
     EXPECT_EQ(back.type(), "OptimisationVariables");
     EXPECT_EQ(back.title().text(), "Optimisation Variables");
     EXPECT_EQ(back.windowTitle(), "Optimisation Variables");
@@ -443,8 +478,8 @@ TEST(SummaryPlot, ReadingKeepsItsRulesForTagsValuesAndLongRuns)
         SCOPED_TRACE(c.name);
         QDomDocument doc;
         SummaryPlot plot;
-        plot.fromXml(
-            parsed(doc, "<SummaryPlot type='OptimisationResiduals'><Curves>" + c.curves + "</Curves></SummaryPlot>"));
+        plot.fromState(viewStateOf(
+            parsed(doc, "<SummaryPlot type='OptimisationResiduals'><Curves>" + c.curves + "</Curves></SummaryPlot>")));
         ASSERT_EQ(plot.curveRecords().size(), static_cast<std::size_t>(c.records));
         EXPECT_EQ(plot.iterationScale()->useFixedStep(), c.fixedSteps);
         // A "Double" without values reads as the one value 0.
@@ -452,15 +487,17 @@ TEST(SummaryPlot, ReadingKeepsItsRulesForTagsValuesAndLongRuns)
     }
     QDomDocument doc;
     SummaryPlot lower;
-    lower.fromXml(parsed(doc, "<SummaryPlot><curves>" + curve(2) + "</curves></SummaryPlot>"));
+    lower.fromState(viewStateOf(parsed(doc, "<SummaryPlot><curves>" + curve(2) + "</curves></SummaryPlot>")));
     EXPECT_TRUE(lower.curveRecords().isEmpty());  // "curves" is not "Curves"
     SummaryPlot odd;
-    odd.fromXml(parsed(doc, "<SummaryPlot><Curves>" + curve(0, "CompositeCurve", "1 x 3") + "</Curves></SummaryPlot>"));
+    odd.fromState(viewStateOf(
+        parsed(doc, "<SummaryPlot><Curves>" + curve(0, "CompositeCurve", "1 x 3") + "</Curves></SummaryPlot>")));
     EXPECT_EQ(odd.curveRecords()[0]->x, (std::vector<double>{1, 0, 3}));  // what does not convert is 0
     SummaryPlot halfRead;
-    halfRead.fromXml(parsed(doc,
-                            "<SummaryPlot><Curves><CompositeCurve><XValues><Double values='1 2'/></XValues>"
-                            "</CompositeCurve></Curves></SummaryPlot>"));
+    halfRead.fromState(
+        viewStateOf(parsed(doc,
+                           "<SummaryPlot><Curves><CompositeCurve><XValues><Double values='1 2'/></XValues>"
+                           "</CompositeCurve></Curves></SummaryPlot>")));
     EXPECT_TRUE(halfRead.curveRecords()[0]->x.empty());  // without y values the entry stays empty
     EXPECT_EQ(halfRead.curveRecords()[0]->curve->title().text(), "Undefined");
 

@@ -222,10 +222,10 @@ TEST(CurrentPlotWidget, XmlNamesTheKindRadiusAndFrequency)
 {
     CurrentPlotWidget view;
     view.setPlot({"A", "a"}, 3, nullptr, RadiationPattern3D, 2.5, nullptr);
-    QDomDocument d;
-    QDomElement e = d.createElement("Plot3d");
-    view.writeXml(e, d);
-    expectSameElement(e, parsed("<Plot3d type='radiationpattern3d' Max_Radius='2.5'><Path frequency='3'/></Plot3d>"));
+    ViewState e{"Plot3d", {}, {}};
+    view.writeState(e);
+    expectSameElement(elementOf(e),
+                      parsed("<Plot3d type='radiationpattern3d' Max_Radius='2.5'><Path frequency='3'/></Plot3d>"));
 
     struct Case {
         const char* xml;
@@ -242,16 +242,16 @@ TEST(CurrentPlotWidget, XmlNamesTheKindRadiusAndFrequency)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        EXPECT_EQ(view.readXml(parsed(c.xml)), c.read);
+        EXPECT_EQ(view.readState(viewStateOf(parsed(c.xml))), c.read);
         EXPECT_EQ(view.kind(), c.kind);
         EXPECT_EQ(view.frequencyIndex(), c.frequency);
         EXPECT_EQ(view.maxRadius(), c.radius);
     }
     // A field window reads back as what it showed.
-    QDomElement f = d.createElement("Plot3d");
-    view.writeXml(f, d);
+    ViewState f{"Plot3d", {}, {}};
+    view.writeState(f);
     CurrentPlotWidget other;
-    EXPECT_TRUE(other.readXml(f));
+    EXPECT_TRUE(other.readState(f));
     EXPECT_EQ(other.kind(), FieldInsideHorn);
 }
 
@@ -385,7 +385,7 @@ TEST(CurrentPlotDialog, SavedWindowReadsBackAsTheSameWindow)
             saved.loadPlot(c.kind, {"A", "a"}, 3, nullptr, c.radius, nullptr);
         saved.setTitle("Surface Currents - A : 16 GHz");
         CurrentPlotDialog reopened;
-        ASSERT_TRUE(reopened.loadSaved(saved.toXml(), nullptr, nullptr));
+        ASSERT_TRUE(reopened.loadSaved(saved.viewState(), nullptr, nullptr));
         EXPECT_EQ(reopened.windowTitle(), "Surface Currents - A : 16 GHz");
         EXPECT_EQ(reopened.plotWidget()->kind(), c.kind);
         EXPECT_EQ(reopened.plotWidget()->frequencyIndex(), 3);
@@ -394,8 +394,9 @@ TEST(CurrentPlotDialog, SavedWindowReadsBackAsTheSameWindow)
     // A window saved without its run (as projects of earlier versions hold them) is not opened:
     // nothing is built and nothing is asked.
     CurrentPlotDialog old;
-    EXPECT_FALSE(old.loadSaved(parsed("<Plot3d title='T' type='surfacecurrents'><Path frequency='2'/></Plot3d>"),
-                               nullptr, nullptr));
+    EXPECT_FALSE(
+        old.loadSaved(viewStateOf(parsed("<Plot3d title='T' type='surfacecurrents'><Path frequency='2'/></Plot3d>")),
+                      nullptr, nullptr));
     EXPECT_FALSE(old.plotWidget());
 }
 

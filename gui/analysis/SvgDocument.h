@@ -1,0 +1,19 @@
+// SvgDocument.h — the SVG text of a horn drawing as a document: its outline paths recoloured and
+// its size read, for the drawing windows.
+#pragma once
+#include <QByteArray>
+#include <QColor>
+#include <QSizeF>
+#include <QString>
+
+namespace zoral::analysis {
+
+// The text with the stroke and stroke opacity of every path directly under an "svg" element
+// replaced; the text of an empty document when it is no XML.
+QByteArray svgWithPathsRecoloured(const QByteArray& svg, const QColor& colour, double opacity);
+// The largest width and height over the text's "svg" elements; (0, 0) when it is no XML.
+QSizeF svgDocumentSize(const QByteArray& svg);
+// The number of a length ("210mm" 210, "1e3" 1000); relative ("%") and unreadable lengths 0.
+double svgLength(const QString& text);
+
+}  // namespace zoral::analysis
