@@ -6,6 +6,8 @@
 #include "KavroValues.h"
 #include "TError.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 void sendAnalysisCommand(ChannelCom& channel, const QString& command)

@@ -4,6 +4,8 @@
 #include "AnalysisManager.h"
 #include "TError.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const AnalysisManager& tree, const QStringList& names,

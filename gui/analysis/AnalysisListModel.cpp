@@ -3,6 +3,8 @@
 
 #include "KavroValues.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 QString excitationText(const ClassBasePtr& analysis)

@@ -15,6 +15,8 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

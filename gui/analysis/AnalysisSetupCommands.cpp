@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 double defaultEndFrequency(double startHz)

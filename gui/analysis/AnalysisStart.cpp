@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

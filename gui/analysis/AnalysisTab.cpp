@@ -32,6 +32,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "GeneratedObject.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {
@@ -143,7 +145,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
             if (!cut)
                 throw TError(QString("The cut %1 could not be read.").arg(QString::fromStdString(name)));
             if (cut->valueByPath("file_name")
-                    .value<zoral::String>()
+                    .value<zoral::values::String>()
                     .textQString()
                     .compare(cutsPath, Qt::CaseInsensitive) == 0)
                 m_selectedCut = static_cast<int>(m_cuts.size());
@@ -194,7 +196,10 @@ QStringList CalculateCuts::cutNames() const { return objectNames(m_cuts); }
 
 QString CalculateCuts::selectedCut() const { return cutNames().value(m_selectedCut); }
 
-void CalculateCuts::warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void CalculateCuts::warn(const QString& text)
+{
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
+}
 
 int CalculateCuts::exec()
 {

@@ -297,8 +297,8 @@ void CurrentPlotDialog::viewerResized()
 void CurrentPlotDialog::exportBitmap()
 {
     if (!offscreenCheck()(m_widget)) {
-        zoral::showUserMessage(
-            zoral::MessageKind::Warning, tr("ZORAL"),
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Warning, tr("ZORAL"),
             tr("The OpenGL implementation on your computer is missing a feature that is needed for this "
                "functionality (p-buffers). You can try to upgrade the graphics drivers on your computer..."));
         return;

@@ -33,6 +33,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {
@@ -57,7 +59,7 @@ const GLubyte* stipplePattern()
     return pattern;
 }
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 // The drawing position of a record: the analysis program's z (the horn axis) to the right.
 void vertex(const PlotRecord& r) { glVertex3d(r.z, r.y, r.x); }

@@ -24,6 +24,8 @@
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
 
+using namespace zoral::values;
+
 using zoral::analysis::PlotSetupList;
 
 namespace {
@@ -305,8 +307,8 @@ void EDIQuadSelector::show()
         QDialog::show();
         return;
     }
-    zoral::showUserMessage(
-        zoral::MessageKind::Information, "ZORAL",
+    zoral::values::showUserMessage(
+        zoral::values::MessageKind::Information, "ZORAL",
         QCoreApplication::translate("EDIQuadSelector", "File: %1\n\nDid not contain the expected EDI classes.")
             .arg(m_selection.fileName()));
 }

@@ -9,6 +9,8 @@
 #include "PlotHandler.h"
 #include "UserMessage.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

@@ -24,6 +24,8 @@
 #include <QDebug>
 #include <QMdiSubWindow>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {
@@ -96,16 +98,16 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
     const std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     const QString geometry = m_tree->setup()->childPath(run, "Geometry");
     if (!fileInside(runDir, geometry)) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                               QString("The stored objects of run \"%1\" are not in its folder: nothing was "
-                                       "computed.")
-                                   .arg(run));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
+                                       QString("The stored objects of run \"%1\" are not in its folder: nothing was "
+                                               "computed.")
+                                           .arg(run));
         return;
     }
     try {
         proxy->readFilesWithPrefix(geometry.toStdString(), prefix);
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         return;
     }
     std::shared_ptr<ChannelCom> channel = proxy->channel();
@@ -159,13 +161,13 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
             proxy->deleteFunctions();
         }
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
     try {
         proxy->deleteObjectsWithPrefix(prefix);
         proxy->customizeDirectory(projectDir.absolutePath().toStdString());
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
 }
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 CutLayout cutLayout(const ClassBasePtr& analysis)

@@ -54,7 +54,7 @@ public:
     std::vector<ClassBasePtr> restore(const std::vector<ClassBasePtr>& analyses) const;
 
 private:
-    std::map<std::string, std::pair<String, String>> m_names;  // analysis -> output, coefficients
+    std::map<std::string, std::pair<values::String, values::String>> m_names;  // analysis -> output, coefficients
 };
 
 }  // namespace zoral::analysis

@@ -26,6 +26,8 @@
 #include <QSpacerItem>
 #include <QUndoStack>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

@@ -23,6 +23,8 @@
 #include <QLayout>
 #include <QScrollArea>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 AnalysisSetupController::AnalysisSetupController(ZoralGUI& shell, QWidget* setupPage) : QObject(&shell), m_shell(shell)

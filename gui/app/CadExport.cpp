@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(parent)

@@ -36,6 +36,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 using analysis::itemAt;

@@ -29,6 +29,8 @@
 #include <QMimeData>
 #include <QUndoStack>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 namespace {

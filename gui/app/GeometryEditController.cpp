@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 namespace {

@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QSplitter>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) : QObject(&shell), m_shell(shell)

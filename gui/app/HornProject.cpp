@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 HornProject::HornProject(QObject* parent)

@@ -30,6 +30,8 @@
 #include <QSplitter>
 #include <QUndoStack>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 ResultsPageController::ResultsPageController(ZoralGUI& shell, QWidget* resultsPage, analysis::AnalysisTab* setupTab,

@@ -61,7 +61,10 @@ void LoadProgress::barValueChanged(int value)
 
 namespace {
 
-QStringList unitsOf(const QString& unit, int ordering) { return unitFlyweight()->findSeries(unit).unitNames(ordering); }
+QStringList unitsOf(const QString& unit, int ordering)
+{
+    return values::unitFlyweight()->findSeries(unit).unitNames(ordering);
+}
 
 }  // namespace
 

@@ -42,6 +42,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 namespace {
 

@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 namespace {
 

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace zoral::values;
+
 using zoral::editing::EditingProject;
 
 static_assert(sizeof(double) == 8, "the mesh reply holds 8-byte doubles");
@@ -109,7 +111,7 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
         if (!command->m_newModule)
             throw TError("No corrugation-list section could be made of the mesh.");
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         return nullptr;
     }
     return composite.release();

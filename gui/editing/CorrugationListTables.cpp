@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace zoral::values;
+
 using zoral::editing::EditingProject;
 
 int corrugationListVariablesTableDataType()
@@ -207,7 +209,7 @@ bool CorrugationListVariablesTablePropertyModel::setData(const QModelIndex& inde
         refused = m_variables->changeVariable(now, path, object);
     emit layoutChanged();  // a refused change may follow one that was made
     if (!refused.isEmpty())
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", refused);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", refused);
     return refused.isEmpty();
 }
 

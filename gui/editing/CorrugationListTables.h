@@ -63,13 +63,13 @@ private:
 class CorrugationListTablePropertyCommand : public QUndoCommand {
 public:
     CorrugationListTablePropertyCommand(int row, int column, std::shared_ptr<HornModuleCorrugationList> module,
-                                        const kavro::Real& value);
+                                        const zoral::kavro::Real& value);
     void undo() override;
     void redo() override;
 
 private:
     std::shared_ptr<HornModuleCorrugationList> m_module;
-    kavro::Real m_newValue, m_oldValue;
+    zoral::kavro::Real m_newValue, m_oldValue;
     int m_row, m_column;
 };
 

@@ -17,11 +17,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace {
 
 QString translated(const char* text) { return QCoreApplication::translate("ImportGeometry", text); }
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 }  // namespace
 

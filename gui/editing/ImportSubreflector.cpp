@@ -21,6 +21,8 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+using namespace zoral::values;
+
 namespace zoral::editing {
 
 ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)

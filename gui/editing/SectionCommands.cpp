@@ -17,6 +17,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace zoral::values;
+
 namespace zoral::editing {
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace zoral::editing {
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+using namespace zoral::values;
+
 namespace zoral::editing {
 
 CommandConvertToSpline::CommandConvertToSpline(const EditingProjectPtr& project, HornModulePtr module,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace zoral::values;
+
 ControlPoint ControlPointSequence::insertPoint(int index, const ControlPoint& point)
 {
     m_points.insert(index, point);

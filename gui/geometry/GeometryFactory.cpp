@@ -16,6 +16,8 @@
 #include <functional>
 #include <utility>
 
+using namespace zoral::values;
+
 namespace GeometryFactory {
 namespace {
 
@@ -160,7 +162,7 @@ std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QStrin
     if (!object)
         return nullptr;
     geometry::unitOf(object, "thickness") = kavro::Unit("mm", 5.0);
-    geometry::member(object, "file_name").text = zoral::String(fileName);
+    geometry::member(object, "file_name").text = zoral::values::String(fileName);
     geometry::member(object, "r_unit").item.setCurrent(QString("mm"));
     geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
     return HornModuleSubreflector::create(horn, object, proxy());

@@ -34,8 +34,8 @@ using ProfileParameters = QMap<int, double>;
 // A new profile object of a type with its twin, set to the dimensions; a spline is the straight line
 // through n points in mm. Throws TUnknownTypeError for a type that is no profile.
 zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,
-                                        const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
-                                        const kavro::Unit& length);
+                                        const zoral::kavro::Unit& inputRadius, const zoral::kavro::Unit& outputRadius,
+                                        const zoral::kavro::Unit& length);
 // A profile object of another type with the old one's dimensions (the same object for the same
 // type); a new spline samples the old profile at 10 points. An empty name takes the old object's.
 zoral::ClassBasePtr changeProfileType(const zoral::ClassBasePtr& profile, const QString& type, const QString& name);

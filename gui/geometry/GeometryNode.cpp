@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace zoral::values;
+
 TObject::~TObject() = default;
 
 TObjectPtr TObject::root() const

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
 {
     if (!object || object->type() != "combined_horn_section")
@@ -45,7 +47,7 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
         try {
             module = std::dynamic_pointer_cast<Subreflector>(GeometryFactory::createModuleForObject(horn, reflector));
         } catch (const TError& e) {
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         }
         if (module)
             horn->setSubreflector(module);
@@ -93,10 +95,11 @@ bool Horn::insertModule(const HornModulePtr& module, int index, bool updateObjec
         return insertModule(module, moduleCount(), false);
     if (!module || index < -1 || index > moduleCount()) {
         if (module)
-            zoral::showUserMessage(zoral::MessageKind::Warning, "",
-                                   "Failed to insert module into horn,\nbecause it should be inserted at a position "
-                                   "that does not exist!\nSome module that you wanted to insert might have been "
-                                   "lost!\n\nThis is an internal error in the software,\nand should never happen!");
+            zoral::values::showUserMessage(
+                zoral::values::MessageKind::Warning, "",
+                "Failed to insert module into horn,\nbecause it should be inserted at a position "
+                "that does not exist!\nSome module that you wanted to insert might have been "
+                "lost!\n\nThis is an internal error in the software,\nand should never happen!");
         return false;
     }
     m_modules.insert(m_modules.begin() + index, module);
@@ -118,8 +121,8 @@ bool Horn::insertModule(const HornModulePtr& module, int index, bool updateObjec
         if (!sections || p > sections->size()) {
             // The section list and the modules disagree: a module shown but never written would be
             // lost on saving, so it does not stay in the horn.
-            zoral::showUserMessage(zoral::MessageKind::Critical, "ZORAL",
-                                   "Internal error occured.\nPlease report to KAVRO\nError code E701");
+            zoral::values::showUserMessage(zoral::values::MessageKind::Critical, "ZORAL",
+                                           "Internal error occured.\nPlease report to KAVRO\nError code E701");
             m_modules.erase(m_modules.begin() + index);
             removeChild(module);
             layoutModules();

@@ -28,7 +28,7 @@ public:
 
     zoral::ClassBasePtr object() const override { return m_object; }
     // The horn is never moved as a whole: its layout keeps the aperture at z = 0.
-    void move(const kavro::UnnnnPoint&, const kavro::UnnnnPoint&, bool) override {}
+    void move(const zoral::kavro::UnnnnPoint&, const zoral::kavro::UnnnnPoint&, bool) override {}
     // Its sections, exterior and subreflector are its members.
     bool isGroup() const override { return true; }
     int moduleCount() const { return static_cast<int>(m_modules.size()); }
@@ -42,23 +42,23 @@ public:
     bool removeModule(const HornModulePtr& module, bool updateObject);
     void layoutModules();  // end to end, the last output at z = 0
 
-    kavro::Unit length() const override;
-    kavro::Unit maxRadius() const override;
+    zoral::kavro::Unit length() const override;
+    zoral::kavro::Unit maxRadius() const override;
     QRectF boundingRect() const override;
     // The interior wall from input to aperture: every module's outline, in horn coordinates.
     Outline outlinePoints() const override;
 
-    static bool radiiDiffer(const kavro::Unit& a, const kavro::Unit& b);  // relative to b, 1e-6
+    static bool radiiDiffer(const zoral::kavro::Unit& a, const zoral::kavro::Unit& b);  // relative to b, 1e-6
     void insertMismatches();
     void updateMismatches();
 
     static UnitQuad moduleJointLimits(const HornModulePtr& before, const HornModulePtr& after);
-    static kavro::UnnnnPoint clampDisplacement(const UnitQuad& limits, const kavro::UnnnnPoint& d);
-    void moveModuleInput(const HornModulePtr& module, kavro::UnnnnPoint d);
-    void moveModuleOutput(const HornModulePtr& module, kavro::UnnnnPoint d);
-    int nearestJointIndex(const kavro::UnnnnPoint& p) const;
+    static zoral::kavro::UnnnnPoint clampDisplacement(const UnitQuad& limits, const zoral::kavro::UnnnnPoint& d);
+    void moveModuleInput(const HornModulePtr& module, zoral::kavro::UnnnnPoint d);
+    void moveModuleOutput(const HornModulePtr& module, zoral::kavro::UnnnnPoint d);
+    int nearestJointIndex(const zoral::kavro::UnnnnPoint& p) const;
     // The aperture end: the last module's output point in horn coordinates; the origin without modules.
-    kavro::UnnnnPoint outputPoint() const;
+    zoral::kavro::UnnnnPoint outputPoint() const;
 
     // The outer wall; the horn's "horn_exterior" follows it.
     std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
@@ -67,7 +67,7 @@ public:
     // The subreflector, kept beside the interior; the horn's "reflector" follows it.
     std::shared_ptr<Subreflector> subreflector() const { return m_subreflector; }
     void setSubreflector(const std::shared_ptr<Subreflector>& subreflector);
-    kavro::Unit nearestJointPosition(const kavro::UnnnnPoint& p) const;
+    zoral::kavro::Unit nearestJointPosition(const zoral::kavro::UnnnnPoint& p) const;
 
 private:
     HornModulePtr rowPart(const zoral::PropertyDescriptor& row) const;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 std::shared_ptr<HornExteriorLinear> HornExteriorLinear::create(const TObjectPtr& parent,
                                                                const zoral::ClassBasePtr& object)
 {

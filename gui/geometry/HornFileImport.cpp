@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace zoral::values;
+
 namespace {
 
 // Fields are the parts between spaces; the tab is no separator and the line end stays on the last.
@@ -126,7 +128,7 @@ void HornModuleCorrugationList::parseHornFile(const QStringList& lines, const QS
                path, first - 1);
     if (lines.size() < first - 1 + n)
         refuse("Not enough module lines in file.\nImport failed!", path, lines.size());
-    zoral::RealRows<9> rows;
+    zoral::values::RealRows<9> rows;
     for (int k = first; k < first + n; ++k) {
         const std::vector<double> v = readRealFields(fieldsOf(line(k)), 6, path, k);
         std::array<kavro::Real, 9> row;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 UnitQuad UnitQuad::unbounded()
 {
     UnitQuad q;

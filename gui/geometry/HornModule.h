@@ -11,7 +11,7 @@ class Horn;
 // How far one end may move: first towards the input (-z), second towards the aperture (+z), third
 // radius increase, fourth radius decrease. The default allows no movement.
 struct UnitQuad {
-    kavro::Unit first{"mm", 0}, second{"mm", 0}, third{"mm", 0}, fourth{"mm", 0};
+    zoral::kavro::Unit first{"mm", 0}, second{"mm", 0}, third{"mm", 0}, fourth{"mm", 0};
     static UnitQuad unbounded();
     static UnitQuad minimum(const UnitQuad& a, const UnitQuad& b);  // field by field; a's on a tie
 };
@@ -35,9 +35,9 @@ public:
     virtual zoral::PropertyDescriptor headerRow() const { return rows::header("header", 0, QString(), true); }
 
     bool isModule() const override { return true; }
-    void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag) override;
-    void moveBy(const kavro::UnnnnPoint& d) override;  // axial part only; the rectangle follows
-    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    void move(const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d, bool flag) override;
+    void moveBy(const zoral::kavro::UnnnnPoint& d) override;  // axial part only; the rectangle follows
+    void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
     // The output end of the last module is the aperture, which the layout keeps at z = 0.
     bool markerChangesLength(const Marker& marker) const override;
     QRectF boundingRect() const override { return m_boundingRect; }
@@ -52,18 +52,18 @@ public:
     virtual void createMarkers();  // the two end markers and their mirror images
     virtual void updateMarkers();
     void refresh();
-    void moveInput(const kavro::UnnnnPoint& d);   // asks the horn to move this module's input joint
-    void moveOutput(const kavro::UnnnnPoint& d);  // and its output joint
+    void moveInput(const zoral::kavro::UnnnnPoint& d);   // asks the horn to move this module's input joint
+    void moveOutput(const zoral::kavro::UnnnnPoint& d);  // and its output joint
     virtual UnitQuad inputLimits() const = 0;
     virtual UnitQuad outputLimits() const = 0;
-    virtual kavro::UnnnnPoint inputPoint() const = 0;  // relative to the module's position
-    virtual kavro::UnnnnPoint outputPoint() const = 0;
-    virtual void setInputPoint(kavro::UnnnnPoint p);  // the profile-based behaviour
-    virtual void setOutputPoint(kavro::UnnnnPoint q);
+    virtual zoral::kavro::UnnnnPoint inputPoint() const = 0;  // relative to the module's position
+    virtual zoral::kavro::UnnnnPoint outputPoint() const = 0;
+    virtual void setInputPoint(zoral::kavro::UnnnnPoint p);  // the profile-based behaviour
+    virtual void setOutputPoint(zoral::kavro::UnnnnPoint q);
     virtual void updateBoundingRect() {}
-    virtual kavro::Real dielectricConstant() const { return kavro::Real(1.0); }
+    virtual zoral::kavro::Real dielectricConstant() const { return zoral::kavro::Real(1.0); }
     // The furthest outline point from p (module coordinates).
-    kavro::Unit maxDistanceTo(const kavro::UnnnnPoint& p) const;
+    zoral::kavro::Unit maxDistanceTo(const zoral::kavro::UnnnnPoint& p) const;
     bool isHornOutputMarker(const Marker& marker) const;
     // The shared-radius rule of most modules: `input` is linked to the previous module's output
     // attribute, `output` to the next module's input attribute (an empty name links nothing).

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 using geometry::itemText;
 using geometry::rows9Of;
 

@@ -21,14 +21,14 @@ public:
     zoral::ClassBasePtr object() const override { return m_list; }
     Outline outlinePoints() const override;   // six points per row
     Outline outlineNormals() const override;  // 6n - 1
-    kavro::Unit length() const override { return m_length; }
-    kavro::Unit maxRadius() const override { return m_maxRadius; }
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override { return m_length; }
+    zoral::kavro::Unit maxRadius() const override { return m_maxRadius; }
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override;
     void updateExtent();  // length = sum of del1 + del2, maximum radius = largest a1 or a2
 
@@ -54,7 +54,7 @@ public:
     QVariant tableValue(int row, int column) const;  // invalid outside the table
     // One cell edit with the rules that keep rows joined, stubs between their radii and fillings at
     // a permittivity of at least 1; a column outside 0..8 or a row outside the table does nothing.
-    void setTableValue(int row, int column, const kavro::Real& value);
+    void setTableValue(int row, int column, const zoral::kavro::Real& value);
     // The points of one element starting at z (metres); z advances by del1 + del2.
     Outline rowOutline(int row, double& z) const;
 
@@ -69,7 +69,7 @@ private:
     QString lengthUnit() const;
     void adjustStubRadius(int row, bool inputEnd, double newRadius);
     zoral::ClassBasePtr m_list;
-    kavro::Unit m_length{"m", 0}, m_maxRadius{"m", 0};
+    zoral::kavro::Unit m_length{"m", 0}, m_maxRadius{"m", 0};
 };
 
 // The value of a list's table in the property editor: the module, whose rows the table editor edits.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace zoral::values;
+
 namespace {
 
 constexpr std::size_t kPlotRecordBytes = 32;
@@ -185,7 +187,7 @@ void HornModuleSubreflector::setItemValue(const zoral::PropertyDescriptor& row, 
     if (row.name == "thickness") {
         const double t = value.canConvert<kavro::Unit>() ? value.value<kavro::Unit>().value() : value.toDouble();
         if (!(t > 0)) {
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "The tickness must be > 0!");
+            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "The tickness must be > 0!");
             return;
         }
     }

@@ -4,6 +4,8 @@
 #include "ControlPointSequence.h"
 #include "Subreflectors.h"
 
+using namespace zoral::values;
+
 MarkerPtr Marker::create(int kind, const TObjectPtr& parent) { return makeNode<Marker>(kind, parent); }
 
 kavro::UnnnnPoint Marker::absolutePoint() const

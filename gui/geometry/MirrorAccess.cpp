@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+using namespace zoral::values;
+
 namespace geometry {
 
 zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name)

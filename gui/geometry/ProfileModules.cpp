@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 using geometry::integerOf;
 using geometry::itemText;
 using geometry::realOf;

@@ -15,15 +15,15 @@ public:
     zoral::ClassBasePtr object() const override { return m_section; }
     // Installs a profile (made a child of this module) and brings the module up to date.
     void setProfile(const SectionProfilePtr& profile);
-    kavro::Unit length() const override;
-    kavro::Unit maxRadius() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override;
+    zoral::kavro::Unit maxRadius() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
-    kavro::Real dielectricConstant() const override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
+    zoral::kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
     // The heading, the profile type row, the profile's rows, the section's rows. Writing the profile
     // type row gives the section a profile object of that type with the same dimensions.
@@ -63,8 +63,8 @@ public:
     zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hms", 0); }
     Outline outlinePoints() const override;   // 400 samples of the profile
     Outline outlineNormals() const override;  // 399, each at its segment's start
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     void updateBoundingRect() override { boundToEnds(); }  // only the ends count
 };
 
@@ -102,13 +102,13 @@ public:
     zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsdmc", 0); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
 
 private:
-    kavro::Unit m_axialOffset{"mm", 0};
+    zoral::kavro::Unit m_axialOffset{"mm", 0};
 };
 
 // The corrugation depth law Z(lambda, r) = lambda/4 exp(x^1.134 / 2.114), x = lambda / (2 pi r), in

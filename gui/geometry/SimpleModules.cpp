@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 using geometry::integerOf;
 using geometry::realOf;
 using geometry::unitOf;

@@ -12,7 +12,7 @@ public:
     {
     }
     zoral::ClassBasePtr object() const override { return m_object; }
-    kavro::Real dielectricConstant() const override;
+    zoral::kavro::Real dielectricConstant() const override;
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;
     bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
@@ -37,14 +37,14 @@ public:
     zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Step Section", true); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
-    kavro::Unit length() const override;
-    kavro::Unit maxRadius() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override;
+    zoral::kavro::Unit maxRadius() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override { boundToEnds(maxRadius().value()); }
 };
 
@@ -54,14 +54,14 @@ public:
     zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Input Wave Guide", true); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override { return {QPointF(0, 1)}; }
-    kavro::Unit length() const override;
-    kavro::Unit maxRadius() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override;
+    zoral::kavro::Unit maxRadius() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override { boundToEnds(maxRadius().value()); }
 };
 
@@ -74,23 +74,23 @@ public:
     zoral::ClassBasePtr object() const override { return m_placeholder; }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
-    kavro::Unit length() const override { return kavro::Unit("mm", 0); }
-    kavro::Unit maxRadius() const override;
-    kavro::UnnnnPoint inputPoint() const override { return m_input; }
-    kavro::UnnnnPoint outputPoint() const override { return m_output; }
+    zoral::kavro::Unit length() const override { return zoral::kavro::Unit("mm", 0); }
+    zoral::kavro::Unit maxRadius() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override { return m_input; }
+    zoral::kavro::UnnnnPoint outputPoint() const override { return m_output; }
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override { return inputLimits(); }
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void createMarkers() override;
     void updateMarkers() override {}
-    void childMoved(Marker&, const kavro::UnnnnPoint&, const kavro::UnnnnPoint&) override {}  // fixed
+    void childMoved(Marker&, const zoral::kavro::UnnnnPoint&, const zoral::kavro::UnnnnPoint&) override {}  // fixed
     QList<zoral::PropertyDescriptor> propertyItems() const override { return {}; }
     void updateBoundingRect() override;
 
 private:
     zoral::ClassBasePtr m_placeholder;
-    kavro::UnnnnPoint m_input, m_output;
+    zoral::kavro::UnnnnPoint m_input, m_output;
 };
 
 class HornModuleAxialCorrugations : public HornModuleWithObject {
@@ -100,15 +100,15 @@ public:
     {
         return rows::header("header", 0, "Axial Corrugations", true);
     }
-    Outline outlinePoints() const override;   // 4N + 1 points
-    Outline outlineNormals() const override;  // 4N
-    kavro::Unit length() const override;      // a N
-    kavro::Unit maxRadius() const override;   // R0 + (t + w) N
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    Outline outlinePoints() const override;         // 4N + 1 points
+    Outline outlineNormals() const override;        // 4N
+    zoral::kavro::Unit length() const override;     // a N
+    zoral::kavro::Unit maxRadius() const override;  // R0 + (t + w) N
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override { boundToEnds(maxRadius().value()); }
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 using geometry::itemText;
 using geometry::rows2Of;
 

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace zoral::values;
+
 // ---- piecewise linear ------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::create(const TObjectPtr& parent,
@@ -46,9 +48,9 @@ QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit"
 // The module on the object (a new one with its twin when none is given). Under a horn the object
 // gets `rows` node rows (z, rho), length unit `unit` and no axial offset, and fill writes the rows
 // from the horn. Null without object.
-std::shared_ptr<SubreflectorLinear> newSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
-                                                    std::size_t rows, const QString& unit,
-                                                    const std::function<void(const Horn&, zoral::RealRows<2>&)>& fill)
+std::shared_ptr<SubreflectorLinear> newSubreflector(
+    const TObjectPtr& parent, zoral::ClassBasePtr object, std::size_t rows, const QString& unit,
+    const std::function<void(const Horn&, zoral::values::RealRows<2>&)>& fill)
 {
     if (!object)
         object = newReflectorObject();
@@ -149,8 +151,8 @@ bool SubreflectorLinear::canRemovePoint(const Marker& marker) const
     if (index < 0 || count() < 2)
         return false;
     if (index == 0 || index == count() - 1 || count() == 3) {
-        zoral::showUserMessage(
-            zoral::MessageKind::Warning, "ZORAL",
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Warning, "ZORAL",
             "The sub-reflector must consist of at least three points, with the first and last on the horn axis!");
         return false;
     }

@@ -10,6 +10,8 @@
 
 #include <set>
 
+using namespace zoral::values;
+
 namespace zoral {
 
 AttributePath parseAttributePath(const QString& path)

@@ -3,6 +3,8 @@
 
 #include <QtDebug>
 
+using namespace zoral::values;
+
 namespace zoral {
 namespace {
 

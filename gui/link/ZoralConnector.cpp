@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QtDebug>
 
+using namespace zoral::values;
+
 ZoralConnector::ZoralConnector(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory))
 {
 }

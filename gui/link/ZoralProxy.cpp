@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace zoral::values;
+
 namespace zoral {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <exception>
 #include <set>
 
+using namespace zoral::values;
+
 namespace zoral {
 namespace {
 

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+using namespace zoral::values;
+
 namespace zoral {
 
 void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& objects)

@@ -5,6 +5,8 @@
 
 #include <map>
 
+using namespace zoral::values;
+
 namespace zoral {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+using namespace zoral::values;
+
 namespace zoral {
 namespace {
 

@@ -16,14 +16,14 @@ struct MemberValue {
     kavro::Real real;
     kavro::Integer integer;
     kavro::Item item;
-    String text;
+    zoral::values::String text;
     ClassBasePtr reference;
     std::shared_ptr<RefSequence> references;
     std::shared_ptr<UnitSequence> units;
     std::vector<MemberValue> children;           // a structure's members
     std::vector<std::vector<MemberValue>> rows;  // a list of structures: each row's members
-    RealRows<2> rows2;
-    RealRows<9> rows9;
+    zoral::values::RealRows<2> rows2;
+    zoral::values::RealRows<9> rows9;
 };
 
 class GeneratedObject : public ClassBase {
@@ -41,7 +41,7 @@ public:
     int memberCount() const override { return static_cast<int>(m_members.size()); }
     const char* decodeMember(int index, const char* p, const char* end, PendingReferences& pending,
                              DecodeContext context) override;
-    void encodeMember(int index, Buffer& out) const override;
+    void encodeMember(int index, zoral::values::Buffer& out) const override;
     std::string memberName(int index) const override;
     int memberIndex(const std::string& name) const override;
     QString title() const override { return QString::fromStdString(m_spec.title); }

@@ -15,7 +15,7 @@ enum class MemberKind {
     Real,          // kavro::Real, shown
     Integer,       // kavro::Integer, shown
     Item,          // kavro::Item, shown
-    Text,          // zoral::String, not shown
+    Text,          // zoral::values::String, not shown
     Reference,     // a mirror object, not shown
     RefSequence,   // a list of mirror objects, not shown
     UnitSequence,  // a list of unit values, reached by path only

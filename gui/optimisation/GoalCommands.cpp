@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <map>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 const std::vector<std::string>& goalLists(const std::string& groupType)

@@ -5,6 +5,8 @@
 
 #include <QUndoStack>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -18,6 +18,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 const GoalType kGoalTypes[10] = {

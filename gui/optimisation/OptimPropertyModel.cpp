@@ -11,13 +11,15 @@
 
 #include <QLocale>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {
 
 constexpr int kBindingColumn = 2;
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 // The corrugation-list variables editor reads and edits bindings through this view of the table.
 class ModelBindings : public VariableBindings {

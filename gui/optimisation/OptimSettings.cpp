@@ -17,6 +17,8 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -32,6 +32,8 @@
 #include <climits>
 #include <vector>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -24,6 +24,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

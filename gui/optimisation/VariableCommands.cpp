@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QLocale>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include <set>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,

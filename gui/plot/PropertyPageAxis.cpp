@@ -24,6 +24,8 @@
 #include "UnitScaleDraw.h"
 #include "ValueLineEdits.h"
 
+using namespace zoral::values;
+
 namespace {
 template <class W>
 W* named(W* w, const char* name)

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace zoral::values {
+
 namespace kavro {
 
 int unitTypeId = 0, realTypeId = 0, integerTypeId = 0, itemTypeId = 0;
@@ -226,3 +228,5 @@ void registerMetaTypes()
 }
 
 }  // namespace kavro
+
+}  // namespace zoral::values

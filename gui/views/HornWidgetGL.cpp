@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace zoral::views;
 
 namespace {

@@ -23,7 +23,7 @@ class QUndoCommand;
 
 // The data of a context-menu action: called with the object and the model point of the click, it
 // returns the command to push, or null for nothing to do.
-using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const kavro::UnnnnPoint&)>;
+using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const zoral::kavro::UnnnnPoint&)>;
 Q_DECLARE_METATYPE(ActionCallback)
 Q_DECLARE_METATYPE(TObjectList)
 // Adds the context actions of an object to the group (each carrying an ActionCallback).
@@ -56,7 +56,7 @@ public:
     void setObject(const TObjectPtr& root);
     TObjectPtr object() const { return m_root; }
     TRenderer& renderer() { return m_renderer; }
-    kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
+    zoral::kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
     int state() const { return m_state; }
     const zoral::views::ViewWindow& window() const { return m_view; }
     double markerSize() const { return m_markerSize; }
@@ -111,7 +111,7 @@ public slots:
     void zoom(double factor);
     void panTo(QPointF centre);
     void pan(QPointF pixels);
-    void pan(kavro::UnnnnPoint d);
+    void pan(zoral::kavro::UnnnnPoint d);
     QPointF panPosition() const { return {m_view.centreX, m_view.centreY}; }
     void zoomIn();
     void zoomOut();
@@ -182,11 +182,11 @@ private:
     bool m_grid = false;
     int m_state = MouseIdle, m_leftMode = MouseSelect, m_middleMode = MousePan, m_rightMode = MouseContext;
     QPoint m_pressPixel, m_previousPixel, m_currentPixel, m_releasePixel;
-    kavro::UnnnnPoint m_cursorPoint;
+    zoral::kavro::UnnnnPoint m_cursorPoint;
     QRect m_zoomRectangle;
     bool m_zoomActive = false;
     double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
-    kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
+    zoral::kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
     std::weak_ptr<TObject> m_picked, m_marker, m_context, m_current;
     // The object of the last press on something (kept after a drag): a click on empty space closes
     // its group.

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 
 QStringList sorted(QSet<QString> names)
@@ -156,7 +158,7 @@ void LoadedGeometry::repairSubreflectorFile()
     zoral::ClassBasePtr& reflector = geometry::referenceOf(m_geometry, "reflector");
     if (!reflector || reflector->type() != "tabulated_circ_sym_reflector")
         return;
-    zoral::String& fileName = geometry::member(reflector, "file_name").text;
+    zoral::values::String& fileName = geometry::member(reflector, "file_name").text;
     const QFileInfo file(fileName.textQString());
     if (file.exists())
         return;
@@ -166,10 +168,10 @@ void LoadedGeometry::repairSubreflectorFile()
     if (answer == 0) {
         const QString chosen = SubreflectorRepair::chooseFile(m_dialogParent);
         if (!chosen.isEmpty()) {
-            fileName = zoral::String(chosen);
+            fileName = zoral::values::String(chosen);
             return;
         }
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Removing subreflector!\n");
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "Removing subreflector!\n");
         reflector = nullptr;
     } else if (answer == 1) {
         reflector = nullptr;

@@ -100,4 +100,4 @@ private:
 
 // The fill of a dielectric-loaded section: hue 150, saturation 250, value from the dielectric
 // constant clamped to [1, 6] (1 lightest, 6 darkest).
-void setLevelColor(QColor& colour, const kavro::Real& value);
+void setLevelColor(QColor& colour, const zoral::kavro::Real& value);

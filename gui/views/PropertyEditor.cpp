@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 // ---- model ----------------------------------------------------------------------------------------
 
 void DataModel::setObject(std::shared_ptr<zoral::PropertyObject> object)

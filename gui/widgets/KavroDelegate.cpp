@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+using namespace zoral::values;
+
 namespace {
 std::map<int, std::pair<KavroDelegate::EditorMaker, KavroDelegate::EditorFiller>>& registeredEditors()
 {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+using namespace zoral::values;
+
 namespace {
 
 // Typed numbers are read in the locale the program started with, as they are shown.

@@ -10,6 +10,8 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 TFramedPage::TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle)
     : TPageGeometry(wizard), m_framed(framed), m_angle(angle)
 {

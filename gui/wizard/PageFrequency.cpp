@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 QLabel* boxedLabel(QWidget* parent, const char* name)
 {

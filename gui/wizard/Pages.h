@@ -76,9 +76,9 @@ public:
     TUnitLineEdit* Waveguide_Radius;
     QLabel *value_Waveguide_Frequency_Cutoff, *value_Waveguide_Frequency_TM11, *value_Waveguide_Frequency_Min,
         *value_Waveguide_Frequency_Max, *value_Waveguide_Radius_Min, *label_Caution;
-    kavro::Unit cutoffTE11() const { return m_te11; }
-    kavro::Unit cutoffTM11() const { return m_tm11; }
-    kavro::Unit minimumRadius() const { return m_minimumRadius; }
+    zoral::kavro::Unit cutoffTE11() const { return m_te11; }
+    zoral::kavro::Unit cutoffTM11() const { return m_tm11; }
+    zoral::kavro::Unit minimumRadius() const { return m_minimumRadius; }
 
 public slots:
     void _update_Cutoff_Frequency(double);
@@ -91,7 +91,7 @@ protected:
 private:
     void caution();
     double m_x11;
-    kavro::Unit m_design, m_lower, m_te11, m_tm11, m_minimumRadius;
+    zoral::kavro::Unit m_design, m_lower, m_te11, m_tm11, m_minimumRadius;
     bool m_te11Known = false, m_tm11Known = false, m_minimumKnown = false;
     double m_proposed = 0;
     bool m_typed = false;
@@ -121,7 +121,7 @@ private:
     void aperture();
     QFrame* m_line2 = nullptr;
     QLabel* m_directivityLabel = nullptr;
-    kavro::Unit m_outputFrequency, m_outputWavelength, m_designFrequency, m_designWavelength;
+    zoral::kavro::Unit m_outputFrequency, m_outputWavelength, m_designFrequency, m_designWavelength;
     SingleDepthEstimationModel* m_model;
     EstimationRow m_selected;
     double m_taper = -12, m_angle = 15;
@@ -358,7 +358,7 @@ protected:
 
 // Shared by the section pages: the free-space wavelength (0 for no frequency), a section appended to
 // the wizard's combined horn section, a field given a fresh unlimited value in metres.
-double wavelength(const kavro::Unit& frequency);
+double wavelength(const zoral::kavro::Unit& frequency);
 void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section);
 void setFreshValue(TUnitLineEdit* field, double metres);
 // The held quantity of the corrugated pages: the length from pitch times number (with the combined

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 constexpr double kLight = 299792458.0;
 constexpr double kDegree = 0.017453292519943295;

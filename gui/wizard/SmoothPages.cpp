@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 double metres(TUnitLineEdit* f) { return f->unit().value(); }

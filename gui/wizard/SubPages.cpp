@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+using namespace zoral::values;
+
 namespace {
 struct KindSpec {
     const char* title;

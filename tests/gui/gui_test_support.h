@@ -28,7 +28,7 @@ using zoral_test::record;                // 132 blank-padded characters
 std::string text(const std::string& s);  // length double + bytes
 
 struct UserMessage {
-    zoral::MessageKind kind;
+    zoral::values::MessageKind kind;
     QString title, text;
 };
 // Every message box the code under test asked for, since the last clear.

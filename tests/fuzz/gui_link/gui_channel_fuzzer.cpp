@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using namespace zoral::values;
+
 namespace {
 
 QTcpServer* listener = nullptr;
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    zoral::setUserMessageHandler([](zoral::MessageKind, const QString&, const QString&) {});
+    zoral::values::setUserMessageHandler([](zoral::values::MessageKind, const QString&, const QString&) {});
     listener = new QTcpServer;
     listener->listen(QHostAddress::LocalHost, 0);
     return 0;

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+using namespace zoral::values;
+
 using namespace zoral::analysis;
 using gui_test::FakeAnalysis;
 using gui_test::frame;

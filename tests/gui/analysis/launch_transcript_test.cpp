@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::analysis;
 using gui_test::dbl;

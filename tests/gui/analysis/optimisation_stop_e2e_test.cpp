@@ -41,6 +41,8 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::app;
 

@@ -39,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::app;
 namespace fs = std::filesystem;

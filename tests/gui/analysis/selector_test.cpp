@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::analysis;
 

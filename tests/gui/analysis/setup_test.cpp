@@ -57,6 +57,8 @@ QT_END_NAMESPACE
 #include <cstring>
 #include <filesystem>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::analysis;
 

@@ -46,6 +46,8 @@
 #include <complex>
 #include <functional>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::app;
 

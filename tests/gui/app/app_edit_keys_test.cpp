@@ -70,7 +70,7 @@ void pick(ZoralGUI& gui, const char* menu, const char* action)
 }
 
 // The values of a two-column table attribute.
-std::vector<std::pair<double, double>> values(const zoral::RealRows<2>& rows)
+std::vector<std::pair<double, double>> values(const zoral::values::RealRows<2>& rows)
 {
     std::vector<std::pair<double, double>> v;
     for (const auto& row : rows)

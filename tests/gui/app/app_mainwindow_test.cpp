@@ -64,6 +64,8 @@
 #include <string>
 #include <vector>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 
 namespace {

@@ -52,6 +52,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 using app_test::countPixels;
 using app_test::ExampleOpen;

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace zoral::values;
+
 using namespace editing_test;
 
 namespace {

@@ -23,7 +23,7 @@ namespace editing_test {
 class TestProject : public zoral::editing::EditingProject {
 public:
     QUndoStack* undoStack() override { return &stack; }
-    kavro::Unit designFrequency() const override { return frequency; }
+    zoral::kavro::Unit designFrequency() const override { return frequency; }
     zoral::ClassBasePtr hornObject() const override { return hornTree ? hornTree->object() : nullptr; }
     std::shared_ptr<Horn> horn() const override { return hornTree; }
     void setHorn(const std::shared_ptr<Horn>& horn) override { hornTree = horn; }
@@ -31,7 +31,7 @@ public:
     void notifyChanged() override { ++changes; }
 
     QUndoStack stack;
-    kavro::Unit frequency{"GHz", 15};
+    zoral::kavro::Unit frequency{"GHz", 15};
     std::shared_ptr<Horn> hornTree;
     zoral::editing::OptimisationVariables* variables = nullptr;
     int changes = 0;

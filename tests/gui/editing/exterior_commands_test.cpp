@@ -11,6 +11,8 @@
 
 #include <QSettings>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
 using editing_test::EditingSession;
 
@@ -30,8 +32,8 @@ protected:
         const zoral::ClassBasePtr a = twin("corrugated_horn_mode_matching", "analysis");
         geometry::referenceOf(a, "horn") = m_project->hornObject;
         geometry::referenceOf(a, "frequency") = m_frequency;
-        geometry::member(a, "output_file_name").text = zoral::String(QString("a.edi"));
-        geometry::member(a, "coef_file_name").text = zoral::String(QString("a.bin"));
+        geometry::member(a, "output_file_name").text = zoral::values::String(QString("a.edi"));
+        geometry::member(a, "coef_file_name").text = zoral::values::String(QString("a.bin"));
         if (excitation)  // none: the analysis program's default, the fundamental mode
             geometry::member(a, "excitation").item.setCurrent(QString(excitation));
         geometry::member(a, "exterior_analysis").item.setCurrent(QString(exteriorAnalysis));

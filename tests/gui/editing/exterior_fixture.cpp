@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTextStream>
 
+using namespace zoral::values;
+
 namespace editing_test {
 
 void EditingSession::SetUp()

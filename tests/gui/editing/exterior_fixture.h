@@ -32,7 +32,7 @@ std::vector<std::vector<double>> tableIn(const std::string& block, const std::st
 class TestProject : public zoral::editing::EditingProject {
 public:
     std::shared_ptr<Horn> horn() const override { return hornModel; }
-    kavro::Unit designFrequency() const override { return kavro::Unit("GHz", 15); }
+    zoral::kavro::Unit designFrequency() const override { return zoral::kavro::Unit("GHz", 15); }
     void setHorn(const std::shared_ptr<Horn>& horn) override { hornModel = horn; }
     QUndoStack* undoStack() override { return &stack; }
     void notifyChanged() override { ++changes; }

@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+using namespace zoral::values;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -38,6 +38,8 @@
 #include <functional>
 #include <iostream>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 using namespace zoral::editing;
 

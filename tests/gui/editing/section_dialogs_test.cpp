@@ -20,6 +20,8 @@
 #include <memory>
 #include <set>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
 using zoral::ClassBasePtr;
 

@@ -21,6 +21,8 @@
 #include <QTextStream>
 #include <QToolButton>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
 using editing_test::EditingSession;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 namespace {
 
 HornModulePtr moduleNamed(const Horn& horn, const std::string& name)

@@ -27,6 +27,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {
@@ -431,7 +433,7 @@ TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
             out << QString::number(a + (i * step) * (i * step) / (4 * F), 'g', 17) << "\n";
     }
     const zoral::ClassBasePtr o = keep(make("tabulated_circ_sym_reflector", "dish", 0));
-    geometry::member(o, "file_name").text = zoral::String(file);
+    geometry::member(o, "file_name").text = zoral::values::String(file);
     setItem(o, "r_unit", "mm");
     setItem(o, "z_unit", "mm");
     setItem(o, "tip", "off");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {

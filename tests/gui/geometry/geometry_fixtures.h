@@ -15,7 +15,7 @@ inline zoral::ClassBasePtr make(const std::string& type, const std::string& name
 {
     return zoral::createMirror(type, name, mode);
 }
-inline kavro::Unit mm(double v) { return kavro::Unit("mm", v); }
+inline zoral::kavro::Unit mm(double v) { return zoral::kavro::Unit("mm", v); }
 inline void setMm(const zoral::ClassBasePtr& o, const char* name, double v) { geometry::unitOf(o, name) = mm(v); }
 inline void setReal(const zoral::ClassBasePtr& o, const char* name, double v) { geometry::realOf(o, name).setValue(v); }
 inline void setInt(const zoral::ClassBasePtr& o, const char* name, int v) { geometry::integerOf(o, name).setValue(v); }

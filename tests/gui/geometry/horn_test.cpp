@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {
@@ -165,7 +167,7 @@ TEST(Horn, InsertAndRemoveKeepTheSectionList)
     // A place beyond the end: the warning goes to the message seam, and nothing is inserted.
     EXPECT_FALSE(horn->insertModule(extra, horn->moduleCount() + 1, true));
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
     EXPECT_EQ(gui_test::userMessages()[0].text,
               "Failed to insert module into horn,\nbecause it should be inserted at a position that does not "
               "exist!\nSome module that you wanted to insert might have been lost!\n\nThis is an internal error in "

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {

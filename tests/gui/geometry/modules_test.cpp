@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {

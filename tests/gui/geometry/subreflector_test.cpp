@@ -19,6 +19,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 
 namespace {
@@ -214,7 +216,7 @@ protected:
     zoral::ClassBasePtr reflector() const
     {
         zoral::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
-        geometry::member(o, "file_name").text = zoral::String("arc.dat");
+        geometry::member(o, "file_name").text = zoral::values::String("arc.dat");
         setMm(o, "thickness", 2);
         return o;
     }
@@ -347,7 +349,7 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
     EXPECT_EQ(s->itemValueText(file), "arc.dat");
 
     // The file is chosen through the import, never typed: an edit changes nothing, asks nothing.
-    s->setItemValue(file, QVariant::fromValue(zoral::String("other.dat")));
+    s->setItemValue(file, QVariant::fromValue(zoral::values::String("other.dat")));
     EXPECT_EQ(geometry::member(object, "file_name").text.text(), "arc.dat");
     for (double t : {0.0, -1.0}) {
         s->setItemValue(thickness, QVariant::fromValue(mm(t)));

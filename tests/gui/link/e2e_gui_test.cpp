@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 
 class RealAnalysis : public ::testing::Test {
@@ -89,7 +91,7 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
         if (k != zoral::MemberKind::Text && k != zoral::MemberKind::Table2 && k != zoral::MemberKind::Table9 &&
             k != zoral::MemberKind::Rows)
             continue;
-        zoral::Buffer ea, eb;
+        zoral::values::Buffer ea, eb;
         a.encodeMember(i, ea);
         b.encodeMember(i, eb);
         EXPECT_EQ(ea, eb) << a.memberName(i);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace gui_test;
 
 namespace {
@@ -300,7 +302,7 @@ TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
     EXPECT_EQ(objects.at(2).toElement().attribute("name"), "t");
     const QDomElement first = objects.at(0).firstChildElement("attribute");
     EXPECT_EQ(first.attribute("name"), QString::fromStdString(s1->memberName(0)));
-    zoral::Buffer encoded;
+    zoral::values::Buffer encoded;
     s1->encodeMember(0, encoded);
     EXPECT_EQ(QByteArray::fromBase64(first.attribute("data").toLatin1()),
               QByteArray(encoded.data(), static_cast<int>(encoded.size())));

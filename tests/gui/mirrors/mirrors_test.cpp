@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+using namespace zoral::values;
+
 using zoral::GeneratedObject;
 
 namespace {
@@ -24,8 +26,8 @@ std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string
 // A text as it travels: its length, then its bytes.
 std::string textBytes(const std::string& text)
 {
-    zoral::Buffer b;
-    zoral::encodeText(text, b);
+    zoral::values::Buffer b;
+    zoral::values::encodeText(text, b);
     return std::string(b.begin(), b.end());
 }
 
@@ -282,10 +284,10 @@ TEST(Mirrors, TablesAreReachedByRowAndColumn)
     EXPECT_EQ(spline->valueByPath("z_unit").value<kavro::Item>().choices(),
               QStringList({"m", "mm", "cm", "km", "in", "ft"}));
     const std::string table = [] {
-        zoral::Buffer b;
-        zoral::encodeDouble(4, b);
+        zoral::values::Buffer b;
+        zoral::values::encodeDouble(4, b);
         for (double v : {1.0, 2.0, 3.0, 4.0})
-            zoral::encodeDouble(v, b);
+            zoral::values::encodeDouble(v, b);
         return std::string(b.begin(), b.end());
     }();
     zoral::PendingReferences pending;
@@ -297,10 +299,10 @@ TEST(Mirrors, TablesAreReachedByRowAndColumn)
 
     auto list = make("corrugation_list");
     const std::string eighteen = [] {
-        zoral::Buffer b;
-        zoral::encodeDouble(18, b);
+        zoral::values::Buffer b;
+        zoral::values::encodeDouble(18, b);
         for (int i = 0; i < 18; ++i)
-            zoral::encodeDouble(i, b);
+            zoral::values::encodeDouble(i, b);
         return std::string(b.begin(), b.end());
     }();
     list->decodeMember(list->memberIndex("corrugations"), eighteen.data(), eighteen.data() + eighteen.size(), pending,
@@ -409,7 +411,7 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
     range->setValueByPath("frequency_range:start_frequency", QVariant::fromValue(kavro::Unit("GHz", 10)));
     range->setValueByPath("frequency_range:end_frequency", QVariant::fromValue(kavro::Unit("GHz", 20)));
     range->setValueByPath("frequency_range:number_of_frequencies", QVariant::fromValue(kavro::Integer(11, 0, 100)));
-    zoral::Buffer b;
+    zoral::values::Buffer b;
     range->encodeMember(0, b);
     EXPECT_EQ(std::string(b.begin(), b.end()), dbl(10) + text("GHz") + dbl(20) + text("GHz") + dbl(11));
 
@@ -418,7 +420,7 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
     zoral::PendingReferences pending;
     list->decodeMember(0, two.data(), two.data() + two.size(), pending, {});
     EXPECT_EQ(list->valueText(zoral::parseAttributePath("frequency_list(2)")), "2.0 GHz");
-    zoral::Buffer back;
+    zoral::values::Buffer back;
     list->encodeMember(0, back);
     EXPECT_EQ(std::string(back.begin(), back.end()), two);
     // A negative or oversized count is a broken reply, not an allocation.
@@ -438,7 +440,7 @@ TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
     EXPECT_EQ(spherical->propertyCount(), 14);
     EXPECT_EQ(spherical->propertyItem(13).name, "comment");
     EXPECT_EQ(spherical->propertyItem(11).name, "polarisation_modification_.status");
-    spherical->setRowValue(13, QVariant::fromValue(zoral::String("first beam")));
+    spherical->setRowValue(13, QVariant::fromValue(zoral::values::String("first beam")));
     EXPECT_EQ(spherical->itemValueText(spherical->propertyItem(13)), "first beam");
     auto planar = make("planar_cut", "p");
     EXPECT_EQ(planar->memberCount(), 11);
@@ -449,9 +451,9 @@ TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
     // The coordinate system of the polarisation modification is a reference like the others.
     ASSERT_EQ(spherical->references().size(), 3u);
     const std::string bytes = [] {
-        zoral::Buffer b;
-        zoral::encodeText("off", b);
-        zoral::encodeText("cs1", b);
+        zoral::values::Buffer b;
+        zoral::values::encodeText("off", b);
+        zoral::values::encodeText("cs1", b);
         return std::string(b.begin(), b.end());
     }();
     zoral::PendingReferences pending;
@@ -576,7 +578,7 @@ TEST(Mirrors, GaussianBeamTubeAndItsPathRange)
 
     using zoral_test::dbl;
     const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
-    zoral::Buffer fresh;
+    zoral::values::Buffer fresh;
     tube->encodeMember(2, fresh);
     EXPECT_EQ(std::string(fresh.begin(), fresh.end()), dbl(0) + text("m") + dbl(0) + text("m") + dbl(0));
     // The end in millimetres keeps its unit; the range stays unlimited.

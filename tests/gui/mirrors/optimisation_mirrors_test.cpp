@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 using zoral::GeneratedObject;
 using zoral_test::dbl;
 
@@ -28,7 +30,7 @@ std::string text(const std::string& s) { return dbl(static_cast<double>(s.size()
 
 std::string bytes(const GeneratedObject& o, const std::string& member)
 {
-    zoral::Buffer b;
+    zoral::values::Buffer b;
     o.encodeMember(o.memberIndex(member), b);
     return std::string(b.begin(), b.end());
 }
@@ -102,7 +104,7 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     EXPECT_EQ(bytes(*m, "summary"), text("on") + text("optim_summary.osm"));
     EXPECT_EQ(bytes(*m, "summary").size(), 35u);
     EXPECT_EQ(bytes(*m, "iteration_log"), text("off"));
-    zoral::Buffer none;
+    zoral::values::Buffer none;
     m->encodeMember(15, none);
     EXPECT_TRUE(none.empty());
 
@@ -148,7 +150,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
     v->setValueByPath("explicit_variables(2):max", real(7));
     EXPECT_EQ(realAt(v, "explicit_variables(2):max"), 7);
     EXPECT_DOUBLE_EQ(realAt(v, "explicit_variables(1):max"), 1e+99);
-    v->setValueByPath("explicit_variables(2):id", QVariant::fromValue(zoral::String("radius")));
+    v->setValueByPath("explicit_variables(2):id", QVariant::fromValue(zoral::values::String("radius")));
     EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(2):id")), "radius");
     // The target is a reference, not a value; rows outside the table answer nothing and take nothing.
     EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(1):target_object")), "");
@@ -165,7 +167,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
     EXPECT_EQ(realAt(v, "independent_variables(1):min"), -5);
     EXPECT_EQ(v->valueByPath("independent_variables(1):min").value<kavro::Real>().maximum(), kavro::kRealMax);
     ASSERT_TRUE(v->insertRow("dependent_parameters", 1));
-    v->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("2*radius")));
+    v->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::values::String("2*radius")));
 
     auto a = make("linear_profile", "a"), b = make("linear_profile", "b");
     v->rowMember("explicit_variables", 1, "target_object")->reference = a;
@@ -592,7 +594,7 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     auto v = create("optimisation_variables");
     for (const char* list : {"explicit_variables", "independent_variables", "dependent_parameters"})
         ASSERT_TRUE(v->insertRow(list, 1));
-    const auto text = [](const char* t) { return QVariant::fromValue(zoral::String(t)); };
+    const auto text = [](const char* t) { return QVariant::fromValue(zoral::values::String(t)); };
     v->setValueByPath("explicit_variables(1):id", text("r_out"));
     v->rowMember("explicit_variables", 1, "target_object")->reference = profile;
     v->setValueByPath("explicit_variables(1):parameter", text("output_radius"));

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::app;
 

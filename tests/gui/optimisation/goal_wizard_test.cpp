@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::optimisation;
 using goals_test::GoalProject;

@@ -34,6 +34,8 @@
 #include <climits>
 #include <ostream>
 
+using namespace zoral::values;
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE

@@ -48,6 +48,8 @@
 #include <regex>
 #include <tuple>
 
+using namespace zoral::values;
+
 using namespace zoral;
 using namespace zoral::app;
 

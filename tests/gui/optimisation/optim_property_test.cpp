@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
 
 namespace {
@@ -212,7 +214,7 @@ TEST_F(PropertyTable, RefusedEntriesChangeNothing)
             ASSERT_EQ(gui_test::userMessages().size(), 1u);
             EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
             EXPECT_EQ(gui_test::userMessages()[0].text, c.warning);
-            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
         } else {
             EXPECT_TRUE(gui_test::userMessages().empty());
         }

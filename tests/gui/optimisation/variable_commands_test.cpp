@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
 using optim_test::VariablesFixture;
 
@@ -256,7 +258,7 @@ TEST(VariableEditing, AnUnresolvableLinkIsReportedAndTheAttributeBoundAlone)
     gui_test::userMessages().clear();
     f.model().createVariable("q", "corrugations(3,3)", list);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
     EXPECT_EQ(gui_test::userMessages()[0].text,
               "This variable has an insolvable dependency in another section!\nThis must be created manually.");

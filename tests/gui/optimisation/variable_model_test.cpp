@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
 using gui_test::FakeAnalysis;
 using gui_test::frame;
@@ -187,7 +189,8 @@ TEST(VariableModel, AChangedAttributeOfTheVariablesObjectRefreshesItsRow)
     SixRows f;
     VariableModel& m = f.model();
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
-    m.variables()->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("len*2")));
+    m.variables()->setValueByPath("dependent_parameters(1):transform",
+                                  QVariant::fromValue(zoral::values::String("len*2")));
     m.valueChanged("dependent_parameters(1):transform");
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last()[0].toModelIndex(), m.index(3, 0));

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <sstream>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
 using optim_test::VariablesFixture;
 

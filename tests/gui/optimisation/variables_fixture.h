@@ -33,8 +33,8 @@ struct VariablesFixture {
         e->setId(id);
         e->setTarget(target);
         e->setParameter(parameter);
-        e->setMinimum(kavro::Real(min));
-        e->setMaximum(kavro::Real(max));
+        e->setMinimum(zoral::kavro::Real(min));
+        e->setMaximum(zoral::kavro::Real(max));
         return e;
     }
     static zoral::optimisation::VariableEntryPtr dependentEntry(const QString& transform,

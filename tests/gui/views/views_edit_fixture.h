@@ -41,7 +41,7 @@ struct TwoSections {
     HornPtr horn;
 };
 
-inline kavro::UnnnnPoint at(double zMm, double rMm) { return kavro::UnnnnPoint(mm(zMm), mm(rMm)); }
+inline zoral::kavro::UnnnnPoint at(double zMm, double rMm) { return zoral::kavro::UnnnnPoint(mm(zMm), mm(rMm)); }
 
 // The view at a fixed size over the fixture horn, its edits on a stack of the test's own.
 struct EditView : ::testing::Test {

@@ -20,6 +20,8 @@
 
 #include <map>
 
+using namespace zoral::values;
+
 using namespace geometry_test;
 using namespace views_test;
 

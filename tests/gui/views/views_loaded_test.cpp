@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 namespace {
 
 const QString kExampleObjects = QString(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob";

@@ -143,7 +143,7 @@ TEST_F(MissingReflectorFile, NoChoiceOrRemovalDropsTheReflectorAndAClosedBoxKeep
             EXPECT_EQ(geometry::member(reflectorOf(*loaded), "file_name").text.textQString(), m_surface);
         if (c.told) {
             ASSERT_EQ(gui_test::userMessages().size(), 1u);
-            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
             EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
             EXPECT_EQ(gui_test::userMessages()[0].text, "Removing subreflector!\n");
         } else {

@@ -28,6 +28,8 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace zoral::views;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 namespace {
 
 void type(QLineEdit* line, const QString& text)

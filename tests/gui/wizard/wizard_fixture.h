@@ -28,8 +28,8 @@ inline void type(TUnitLineEdit* field, double valueInUnit)
 }
 
 inline double mm(TUnitLineEdit* field) { return field->unit().value() * 1000; }
-inline double mm(const kavro::Unit& v) { return v.value() * 1000; }
-inline double ghz(const kavro::Unit& v) { return v.value() / 1e9; }
+inline double mm(const zoral::kavro::Unit& v) { return v.value() * 1000; }
+inline double ghz(const zoral::kavro::Unit& v) { return v.value() / 1e9; }
 
 class WizardDriver {
 public:

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace wizard_test;
 
 namespace {
