@@ -7,6 +7,7 @@
 #include "TError.h"
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 
@@ -17,7 +18,7 @@ void sendAnalysisCommand(ChannelCom& channel, const QString& command)
         throw TError(ChannelCom::errorText(reply));
 }
 
-double mirrorNumber(const zoral::ClassBase& object, const QString& path)
+double mirrorNumber(const zoral::link::ClassBase& object, const QString& path)
 {
     const QVariant v = object.valueByPath(path);
     if (v.userType() == qMetaTypeId<kavro::Real>())
@@ -29,7 +30,7 @@ double mirrorNumber(const zoral::ClassBase& object, const QString& path)
     return v.toDouble();
 }
 
-double clampedToMember(const zoral::ClassBase& object, const QString& path, double value)
+double clampedToMember(const zoral::link::ClassBase& object, const QString& path, double value)
 {
     const QVariant v = object.valueByPath(path);
     if (v.userType() == qMetaTypeId<kavro::Real>()) {
@@ -45,7 +46,7 @@ double clampedToMember(const zoral::ClassBase& object, const QString& path, doub
     return value;
 }
 
-QString referencedName(const zoral::ClassBase& object, const std::string& member)
+QString referencedName(const zoral::link::ClassBase& object, const std::string& member)
 {
     const auto* generated = dynamic_cast<const zoral::GeneratedObject*>(&object);
     const zoral::MemberValue* m = generated ? generated->member(member) : nullptr;

@@ -4,6 +4,7 @@
 #include "KavroValues.h"
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

@@ -38,7 +38,7 @@ public:
     ~AnalysisTab() override;
 
     void setProject(const std::weak_ptr<AnalysisProject>& project);
-    ClassBasePtr currentAnalysis() const;  // the table's current row; null without one
+    link::ClassBasePtr currentAnalysis() const;  // the table's current row; null without one
     // The name and excitation text chosen in the Add dialog; empty name when cancelled. The program
     // shows the dialog, tests answer it.
     using AddQuestion =
@@ -94,7 +94,7 @@ private:
     void refresh();
     void updateFrequencyStep();
     // Pushes one attribute change of object as an undo step ("Changed " + text).
-    void push(const ClassBasePtr& object, const QString& path, const QString& text, const QVariant& value);
+    void push(const link::ClassBasePtr& object, const QString& path, const QString& text, const QVariant& value);
     void pushItem(const QString& path, const QString& choice, const QString& text);
     void pushRealIfChanged(const QString& path, double value, const QString& text);
     void fitColumns();

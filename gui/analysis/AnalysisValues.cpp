@@ -4,6 +4,7 @@
 #include "GeneratedObject.h"
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

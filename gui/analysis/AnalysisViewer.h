@@ -13,9 +13,9 @@
 
 class PlotHandler;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -42,7 +42,7 @@ public:
     // total) is told before the first child (done 0) and after each one. Windows opened here are
     // not announced as a change of the project.
     void reopenWindows(const QDomDocument& document, PlotHandler& handler, AnalysisManager* tree,
-                       std::shared_ptr<zoral::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
+                       std::shared_ptr<zoral::link::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
 
 protected:
     QString windowListName() const override { return "AnalysisWindows"; }

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {
@@ -78,7 +80,7 @@ void CurrentPlotDialog::setOffscreenCheck(std::function<bool(CurrentPlotWidget*)
 CurrentPlotDialog::CurrentPlotDialog(QWidget* parent) : QDialog(parent) {}
 
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
-                                 std::shared_ptr<zoral::ZoralProxy> proxy)
+                                 std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     buildForm(kind);
@@ -86,7 +88,7 @@ void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequen
 }
 
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
-                                 double maxRadius, std::shared_ptr<zoral::ZoralProxy> proxy)
+                                 double maxRadius, std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     buildForm(kind);
@@ -341,7 +343,7 @@ QDomElement CurrentPlotDialog::toXml()
 }
 
 bool CurrentPlotDialog::loadSaved(const QDomElement& element, AnalysisManager* tree,
-                                  std::shared_ptr<zoral::ZoralProxy> proxy)
+                                  std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     const QString run = element.attribute("analysis");
     const QDomElement path = element.firstChildElement("Path");

@@ -34,6 +34,7 @@
 #include <limits>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 
@@ -160,7 +161,7 @@ void CurrentPlotWidget::applyPlotDefaults()
 }
 
 void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind,
-                                std::shared_ptr<zoral::ZoralProxy> proxy)
+                                std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     m_frequencyIndex = frequencyIndex;
@@ -175,7 +176,7 @@ void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, An
 }
 
 void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind,
-                                double maxRadius, std::shared_ptr<zoral::ZoralProxy> proxy)
+                                double maxRadius, std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     m_frequencyIndex = frequencyIndex;
@@ -194,7 +195,7 @@ void CurrentPlotWidget::resetView()
     update();
 }
 
-QString CurrentPlotWidget::freePrefix(zoral::ZoralProxy& proxy)
+QString CurrentPlotWidget::freePrefix(zoral::link::ZoralProxy& proxy)
 {
     proxy.refreshObjects();
     auto used = [&proxy](const QString& prefix) {
@@ -260,7 +261,7 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     kept.push_back(analysisObject);
 
     auto make = [&](const char* type, const QString& suffix) {
-        const ClassBasePtr o = zoral::ZoralProxy::createAnalysisObject(type, (prefix + suffix).toStdString(), 0);
+        const ClassBasePtr o = zoral::link::ZoralProxy::createAnalysisObject(type, (prefix + suffix).toStdString(), 0);
         if (!o)
             throw TError(tr("The analysis program cannot make the plot objects."));
         kept.push_back(o);

@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {

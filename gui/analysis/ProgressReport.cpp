@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 QRect ProgressReport::s_layoutGeometry;

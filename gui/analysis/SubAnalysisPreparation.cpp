@@ -18,6 +18,7 @@
 #include <algorithm>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

@@ -27,6 +27,7 @@
 #include <QUndoStack>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::analysis {
 

@@ -17,9 +17,12 @@ class QLineEdit;
 class TIntegerLineEdit;
 class TUnitLineEdit;
 
+namespace zoral::link {
+class ZoralProxy;
+}  // namespace zoral::link
+
 namespace zoral {
 class GeneratedObject;
-class ZoralProxy;
 }  // namespace zoral
 
 namespace zoral::analysis {
@@ -37,7 +40,7 @@ public:
     using Computation = AnalysisStart::Computation;
 
     ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWidget* parent,
-                    std::shared_ptr<AnalysisProject> project, std::shared_ptr<ZoralProxy> proxy);
+                    std::shared_ptr<AnalysisProject> project, std::shared_ptr<link::ZoralProxy> proxy);
     ~ToleranceDialog() override;
 
     void setNameQuestion(Question question) { m_nameQuestion = std::move(question); }
@@ -66,12 +69,12 @@ public slots:
 
 private:
     // Registers the run, computes it, and keeps it (saving the project) or removes it again.
-    void run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior);
+    void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior);
 
     AnalysisManager* m_tree;
     QWidget* m_mainWindow;
     std::shared_ptr<AnalysisProject> m_project;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     std::shared_ptr<GeneratedObject> m_tolerance;
     QStringList m_used;
     QLineEdit* m_name;

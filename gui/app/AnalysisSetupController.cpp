@@ -24,6 +24,7 @@
 #include <QScrollArea>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

@@ -37,6 +37,7 @@
 #include <limits>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

@@ -22,9 +22,10 @@ class QLabel;
 class LoadedGeometry;
 class TUnitLineEdit;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
+
 namespace zoral::analysis {
 class AnalysisManager;
 }
@@ -53,7 +54,7 @@ class ExportSwe : public QDialog {
     Q_OBJECT
 public:
     ExportSwe(analysis::AnalysisManager* tree, QStringList choice, QWidget* parent,
-              std::shared_ptr<HornProject> project, std::shared_ptr<ZoralProxy> proxy);
+              std::shared_ptr<HornProject> project, std::shared_ptr<link::ZoralProxy> proxy);
     ~ExportSwe() override;
 
     QStringList choice() const { return m_choice; }
@@ -86,7 +87,7 @@ private:
     void preview();
     void fit();
     double offset() const;
-    std::vector<char> plotRecords(const ClassBasePtr& sections);
+    std::vector<char> plotRecords(const link::ClassBasePtr& sections);
     void exportTo(const QString& file);
     // Runs work; a TError is kept as the error text and ends the dialog (false).
     bool guarded(const std::function<void()>& work);
@@ -94,7 +95,7 @@ private:
     std::shared_ptr<HornProject> m_project;
     analysis::AnalysisManager* m_tree;
     QStringList m_choice;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     std::shared_ptr<LoadedGeometry> m_geometry;
     QPainterPath m_outline;
     QGraphicsPathItem* m_outlineItem = nullptr;

@@ -30,6 +30,7 @@
 #include <QUndoStack>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

@@ -29,6 +29,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

@@ -22,6 +22,7 @@
 #include <QSettings>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 

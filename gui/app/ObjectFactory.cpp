@@ -3,6 +3,8 @@
 
 #include "MirrorFactory.h"
 
+using namespace zoral::link;
+
 namespace zoral::app {
 
 const QStringList& analysisTypeNames()

@@ -24,6 +24,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::app {
 
 LoadProgress::LoadProgress(QWidget* parent) : QWidget(parent)

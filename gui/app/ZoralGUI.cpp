@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::app {
 namespace {

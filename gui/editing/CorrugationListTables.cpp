@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using zoral::editing::EditingProject;
 
@@ -199,7 +200,7 @@ bool CorrugationListVariablesTablePropertyModel::setData(const QModelIndex& inde
     if (now == before)
         return false;
     const QString path = attributePath(index);
-    const zoral::ClassBasePtr object = m_table->module()->object();
+    const zoral::link::ClassBasePtr object = m_table->module()->object();
     QString refused;
     if (before.isEmpty())
         m_variables->createVariable(now, path, object);

@@ -20,10 +20,11 @@ class VariableBindings {
 public:
     virtual ~VariableBindings() = default;
     virtual QModelIndex indexOfTarget(const QString& objectName, const QString& path, int column) const = 0;
-    virtual void createVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) = 0;
-    virtual void deleteVariable(const QString& path, const zoral::ClassBasePtr& object) = 0;
+    virtual void createVariable(const QString& text, const QString& path, const zoral::link::ClassBasePtr& object) = 0;
+    virtual void deleteVariable(const QString& path, const zoral::link::ClassBasePtr& object) = 0;
     // Returns why the change was refused (shown to the user), empty when it was made.
-    virtual QString changeVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) = 0;
+    virtual QString changeVariable(const QString& text, const QString& path,
+                                   const zoral::link::ClassBasePtr& object) = 0;
 };
 
 class CorrugationListTablePropertyModel;

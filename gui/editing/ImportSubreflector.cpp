@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::editing {
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::editing {
 

@@ -22,6 +22,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::editing {
 

@@ -18,6 +18,7 @@
 #include <QtDebug>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::editing {
 

@@ -33,10 +33,10 @@ public:
     // Rows "z(k)" / "r(k)" (groups "pnt_x" / "pnt_y", labels "nodes(k,1)" / "nodes(k,2)") for the
     // points from `first` on, numbered from 1, placeholders left out; the values in each
     // coordinate's display unit.
-    QList<zoral::PropertyDescriptor> pointRows(int first) const;
-    QVariant pointValue(const zoral::PropertyDescriptor& row) const;  // invalid for other rows
-    QString pointValueText(const zoral::PropertyDescriptor& row) const;
-    bool setPointValue(const zoral::PropertyDescriptor& row, const QVariant& value);  // false: not a point row
+    QList<zoral::link::PropertyDescriptor> pointRows(int first) const;
+    QVariant pointValue(const zoral::link::PropertyDescriptor& row) const;  // invalid for other rows
+    QString pointValueText(const zoral::link::PropertyDescriptor& row) const;
+    bool setPointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value);  // false: not a point row
 
 protected:
     virtual void pointMoved(int index) = 0;

@@ -28,7 +28,7 @@ using Outline = std::vector<QPointF>;
 
 // One attribute of one mirror object: what optimisation variables and other references name.
 struct AttributeReference {
-    zoral::ClassBasePtr object;
+    zoral::link::ClassBasePtr object;
     QString attribute;
 };
 
@@ -68,11 +68,11 @@ public:
     virtual zoral::kavro::Unit length() const { return zoral::kavro::Unit("m", 0); }
     virtual zoral::kavro::Unit maxRadius() const { return zoral::kavro::Unit("m", 0); }
     virtual QRectF boundingRect() const { return {}; }
-    virtual zoral::ClassBasePtr object() const { return nullptr; }
+    virtual zoral::link::ClassBasePtr object() const { return nullptr; }
     virtual bool isModule() const { return false; }
     // A radius shared with a neighbour: the attribute that the neighbour keeps equal to this one.
-    virtual bool isLinked(const zoral::ClassBasePtr&, const QString&) const { return false; }
-    virtual AttributeReference linkedAttribute(const zoral::ClassBasePtr&, const QString&) const;  // TError
+    virtual bool isLinked(const zoral::link::ClassBasePtr&, const QString&) const { return false; }
+    virtual AttributeReference linkedAttribute(const zoral::link::ClassBasePtr&, const QString&) const;  // TError
     virtual AttributeReference inputAttribute() const;  // TError unless the node has ends
     virtual AttributeReference outputAttribute() const;
 

@@ -7,7 +7,7 @@
 class HornExteriorLinear;
 class Subreflector;
 
-class Horn : public zoral::PropertyObject, public TObject {
+class Horn : public zoral::link::PropertyObject, public TObject {
 public:
     explicit Horn(const TObjectPtr& parent) : TObject(parent) {}
     using TObject::parent;  // the tree's parent, not the Qt one (which stays null)
@@ -16,17 +16,17 @@ public:
     // The rows of every module (index path ending 1000 + i), the exterior (2000) and the subreflector
     // (2001), rebuilt on every call; each row is answered by the part its last index names, with that
     // index taken off. A row whose part is gone has no owner: no value, no text, no write.
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
-    bool setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value) override;
-    std::shared_ptr<zoral::PropertyObject> ownerOf(const zoral::PropertyDescriptor& row) const override;
-    QString groupTitle(const zoral::PropertyDescriptor& row) const;  // the module's object name
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    bool setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& row) const override;
+    QString groupTitle(const zoral::link::PropertyDescriptor& row) const;  // the module's object name
     // The horn of a combined_horn_section mirror object; null for another type.
-    static std::shared_ptr<Horn> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+    static std::shared_ptr<Horn> create(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     // The horn is never moved as a whole: its layout keeps the aperture at z = 0.
     void move(const zoral::kavro::UnnnnPoint&, const zoral::kavro::UnnnnPoint&, bool) override {}
     // Its sections, exterior and subreflector are its members.
@@ -70,11 +70,11 @@ public:
     zoral::kavro::Unit nearestJointPosition(const zoral::kavro::UnnnnPoint& p) const;
 
 private:
-    HornModulePtr rowPart(const zoral::PropertyDescriptor& row) const;
-    void appendSectionObject(const zoral::ClassBasePtr& section);
+    HornModulePtr rowPart(const zoral::link::PropertyDescriptor& row) const;
+    void appendSectionObject(const zoral::link::ClassBasePtr& section);
     std::pair<int, double> nearestJoint(double x0) const;
-    std::vector<zoral::ClassBasePtr>* hornSections() const;
-    zoral::ClassBasePtr m_object;
+    std::vector<zoral::link::ClassBasePtr>* hornSections() const;
+    zoral::link::ClassBasePtr m_object;
     std::vector<HornModulePtr> m_modules;  // the interior, input first
     std::shared_ptr<HornExteriorLinear> m_exterior;
     std::shared_ptr<Subreflector> m_subreflector;

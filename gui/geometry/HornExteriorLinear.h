@@ -9,13 +9,14 @@ class QUndoCommand;
 
 class HornExteriorLinear : public HornModule, public ControlPointSequence {
 public:
-    HornExteriorLinear(const TObjectPtr& parent, zoral::ClassBasePtr object)
+    HornExteriorLinear(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
         : HornModule(parent), m_object(std::move(object))
     {
     }
-    static std::shared_ptr<HornExteriorLinear> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+    static std::shared_ptr<HornExteriorLinear> create(const TObjectPtr& parent,
+                                                      const zoral::link::ClassBasePtr& object);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     Outline outlinePoints() const override { return outline(); }
     Outline outlineNormals() const override { return ControlPointSequence::outlineNormals(); }
     zoral::kavro::Unit length() const override { return zoral::kavro::Unit("m", 0); }
@@ -30,11 +31,11 @@ public:
     void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
     void updateBoundingRect() override;
 
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    zoral::link::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override
     {
         setPointValue(row, value);
     }
@@ -66,5 +67,5 @@ protected:
 private:
     zoral::kavro::UnnnnPoint aperturePoint() const;
     void writeRow(int pair);  // pair k >= 1 into row k of "nodes"
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace {
 
@@ -179,14 +180,14 @@ void HornModuleCorrugationList::readHornFile(const QString& path)
     notifyListeners(sharedFromThis());
 }
 
-zoral::ClassBasePtr HornModuleCorrugationList::importHornFile(const QString& path)
+zoral::link::ClassBasePtr HornModuleCorrugationList::importHornFile(const QString& path)
 {
     const QString name = importedHornName(path);
     if (name.isEmpty())  // nothing can be named after it: stop before anything is created
         throw TError(QString("Could not import ZORAL file %1, the file name gives no object name!").arg(path));
-    const zoral::ClassBasePtr sections =
+    const zoral::link::ClassBasePtr sections =
         GeometryFactory::createAnalysisObject("combined_horn_section", name + "_sections");
-    const zoral::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
+    const zoral::link::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
     if (!sections || !list)
         throw TError(QString("Could not import ZORAL file %1, the objects could not be created!").arg(path));
     const auto module = HornModuleCorrugationList::create(nullptr, list);

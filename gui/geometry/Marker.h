@@ -18,7 +18,7 @@ enum MarkerKind {
 
 // A marker is also a property object: a control point's markers show their point as the rows
 // "z" and "r" (with the point's number, "z(3)"), so that a picked point can be typed in.
-class Marker : public zoral::PropertyObject, public TObject {
+class Marker : public zoral::link::PropertyObject, public TObject {
 public:
     Marker(int kind, const TObjectPtr& parent) : TObject(parent), m_kind(kind) {}
     static MarkerPtr create(int kind, const TObjectPtr& parent);
@@ -28,11 +28,11 @@ public:
     // Control-point markers (kind kControlPointMarker) only: rows "z" (index 0) and "r" (index 1)
     // of group "Marker", suffixed "(i)" with the point's index in its owner's sequence, i + 1 for
     // a subreflector's points. Both markers of a point show the same, positive radius.
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;  // a kavro::Real in display unit
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;  // a kavro::Real in display unit
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
     // Moves the marker to the new coordinate through its owner's childMoved, as a drag would.
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
 
     int kind() const { return m_kind; }
     zoral::kavro::UnnnnPoint point() const { return m_point; }
@@ -49,7 +49,7 @@ public:
 private:
     // The coordinate a row names (z for index 0, r for 1, the lower marker's radius mirrored); none
     // for another row.
-    std::optional<zoral::kavro::Unit> rowCoordinate(const zoral::PropertyDescriptor& row) const;
+    std::optional<zoral::kavro::Unit> rowCoordinate(const zoral::link::PropertyDescriptor& row) const;
     bool isLowerOfPair() const;
     int m_kind;
     zoral::kavro::UnnnnPoint m_point{zoral::kavro::Unit("mm", 0), zoral::kavro::Unit("mm", 0)};

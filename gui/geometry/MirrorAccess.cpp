@@ -4,10 +4,11 @@
 #include <cassert>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace geometry {
 
-zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name)
+zoral::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name)
 {
     auto* generated = dynamic_cast<zoral::GeneratedObject*>(object.get());
     assert(generated);

@@ -13,7 +13,7 @@ public:
     SectionProfile() : TObject(nullptr) {}
     void move(const zoral::kavro::UnnnnPoint&, const zoral::kavro::UnnnnPoint&, bool) override {
     }  // a profile stays put
-    zoral::ClassBasePtr object() const override = 0;
+    zoral::link::ClassBasePtr object() const override = 0;
 
     virtual void updateData() {}  // rebuilds data derived from the mirror object (the spline profile)
     virtual void setInputRadius(zoral::kavro::Unit r) = 0;
@@ -35,8 +35,8 @@ using SectionProfilePtr = std::shared_ptr<SectionProfile>;
 // What the eight analytic types share: the three dimensions on the mirror object.
 class AnalyticProfile : public SectionProfile {
 public:
-    explicit AnalyticProfile(zoral::ClassBasePtr object) : m_object(std::move(object)) {}
-    zoral::ClassBasePtr object() const override { return m_object; }
+    explicit AnalyticProfile(zoral::link::ClassBasePtr object) : m_object(std::move(object)) {}
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     void setInputRadius(zoral::kavro::Unit r) override;
     zoral::kavro::Unit inputRadius() const override;
     void setOutputRadius(zoral::kavro::Unit r) override;
@@ -60,7 +60,7 @@ protected:
     double L() const { return profileLength().value(); }
     double real(const char* name) const;
     void setClamped(const char* name, double x);
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };
 
 class linear_profileImpl : public AnalyticProfile {

@@ -7,19 +7,19 @@
 // Shared by the modules that hold one mirror object and no profile.
 class HornModuleWithObject : public HornModule {
 public:
-    HornModuleWithObject(const TObjectPtr& parent, zoral::ClassBasePtr object)
+    HornModuleWithObject(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
         : HornModule(parent), m_object(std::move(object))
     {
     }
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     zoral::kavro::Real dielectricConstant() const override;
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;
-    bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
+    bool isLinked(const zoral::link::ClassBasePtr& object, const QString& name) const override
     {
         return endsLinked(object, name, inputAttribute(), outputAttribute());
     }
-    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& name) const override
+    AttributeReference linkedAttribute(const zoral::link::ClassBasePtr& object, const QString& name) const override
     {
         return endsLinkedAttribute(object, name, inputAttribute(), outputAttribute());
     }
@@ -28,13 +28,16 @@ protected:
     // After the input end moved axially by z (metres) to radius r: the module follows in its horn.
     void inputMoved(double z, double r);
     double x0() const { return position().x().value(); }
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };
 
 class HornModuleStep : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Step Section", true); }
+    zoral::link::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Step Section", true);
+    }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
     zoral::kavro::Unit length() const override;
@@ -51,7 +54,10 @@ public:
 class HornModuleWaveguide : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Input Wave Guide", true); }
+    zoral::link::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Input Wave Guide", true);
+    }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override { return {QPointF(0, 1)}; }
     zoral::kavro::Unit length() const override;
@@ -71,7 +77,7 @@ class HornModuleMismatch : public HornModule {
 public:
     explicit HornModuleMismatch(const TObjectPtr& parent);
     static std::shared_ptr<HornModuleMismatch> create(const TObjectPtr& parent);
-    zoral::ClassBasePtr object() const override { return m_placeholder; }
+    zoral::link::ClassBasePtr object() const override { return m_placeholder; }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
     zoral::kavro::Unit length() const override { return zoral::kavro::Unit("mm", 0); }
@@ -85,18 +91,18 @@ public:
     void createMarkers() override;
     void updateMarkers() override {}
     void childMoved(Marker&, const zoral::kavro::UnnnnPoint&, const zoral::kavro::UnnnnPoint&) override {}  // fixed
-    QList<zoral::PropertyDescriptor> propertyItems() const override { return {}; }
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override { return {}; }
     void updateBoundingRect() override;
 
 private:
-    zoral::ClassBasePtr m_placeholder;
+    zoral::link::ClassBasePtr m_placeholder;
     zoral::kavro::UnnnnPoint m_input, m_output;
 };
 
 class HornModuleAxialCorrugations : public HornModuleWithObject {
 public:
     using HornModuleWithObject::HornModuleWithObject;
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("header", 0, "Axial Corrugations", true);
     }

@@ -6,10 +6,10 @@
 
 class spline_profileImpl : public SectionProfile {
 public:
-    explicit spline_profileImpl(zoral::ClassBasePtr object) : m_object(std::move(object)) {}
-    static std::shared_ptr<spline_profileImpl> create(const zoral::ClassBasePtr& object);
+    explicit spline_profileImpl(zoral::link::ClassBasePtr object) : m_object(std::move(object)) {}
+    static std::shared_ptr<spline_profileImpl> create(const zoral::link::ClassBasePtr& object);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     int controlPointCount() const;
     QString radiusUnit() const;
 
@@ -38,7 +38,7 @@ private:
     void rebuild();
     void createMarkers();
     void setEndRadius(int index, const zoral::kavro::Unit& r);
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
     CubicSpline m_spline;
     double m_zFactor = 1, m_rFactor = 1;
 };

@@ -16,11 +16,12 @@
 #include <functional>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 // ---- piecewise linear ------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::create(const TObjectPtr& parent,
-                                                               const zoral::ClassBasePtr& object)
+                                                               const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "piecewise_linear_reflector")
         return nullptr;
@@ -34,13 +35,13 @@ namespace {
 
 // A new reflector object with its twin, named "reflector" or with a counter after it; null before
 // zoral-analysis has connected.
-zoral::ClassBasePtr newReflectorObject()
+zoral::link::ClassBasePtr newReflectorObject()
 {
-    if (!zoral::ZoralProxy::exists())
+    if (!zoral::link::ZoralProxy::exists())
         return nullptr;
     return GeometryFactory::createAnalysisObject(
         "piecewise_linear_reflector",
-        zoral::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
+        zoral::link::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
 }
 
 QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit", "mm").toString(); }
@@ -49,7 +50,7 @@ QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit"
 // gets `rows` node rows (z, rho), length unit `unit` and no axial offset, and fill writes the rows
 // from the horn. Null without object.
 std::shared_ptr<SubreflectorLinear> newSubreflector(
-    const TObjectPtr& parent, zoral::ClassBasePtr object, std::size_t rows, const QString& unit,
+    const TObjectPtr& parent, zoral::link::ClassBasePtr object, std::size_t rows, const QString& unit,
     const std::function<void(const Horn&, zoral::values::RealRows<2>&)>& fill)
 {
     if (!object)
@@ -71,7 +72,7 @@ std::shared_ptr<SubreflectorLinear> newSubreflector(
 }  // namespace
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
-                                                                      zoral::ClassBasePtr object)
+                                                                      zoral::link::ClassBasePtr object)
 {
     const auto s = newSubreflector(parent, std::move(object), 10, "m", [](const Horn& horn, auto& nodes) {
         const double R = horn.outputPoint().y().value(), u = R / 1.5;
@@ -183,7 +184,7 @@ void SubreflectorLinear::childMoved(Marker& marker, const kavro::UnnnnPoint&, co
 }
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createForDrawing(const TObjectPtr& parent,
-                                                                         zoral::ClassBasePtr object)
+                                                                         zoral::link::ClassBasePtr object)
 {
     const auto s =
         newSubreflector(parent, std::move(object), 3, defaultLengthUnit(), [](const Horn& horn, auto& nodes) {
@@ -315,7 +316,7 @@ void SubreflectorLinear::updateBoundingRect() { setBoundingRect(outlineExtent(ou
 // ---- spline ---------------------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorSpline> SubreflectorSpline::create(const TObjectPtr& parent,
-                                                               const zoral::ClassBasePtr& object)
+                                                               const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "spline_circ_sym_reflector")
         return nullptr;

@@ -30,6 +30,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::link {
+
 namespace {
 
 constexpr std::size_t kRecord = 132;
@@ -787,3 +789,5 @@ QString privateTempDirectory()
     }();
     return dir;
 }
+
+}  // namespace zoral::link

@@ -12,7 +12,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::link {
 
 AttributePath parseAttributePath(const QString& path)
 {
@@ -214,4 +214,4 @@ const char* decodeReference(const ClassBasePtr& current, const char* p, const ch
     return p;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

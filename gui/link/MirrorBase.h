@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 
 // One editable attribute as the property editor sees it.
 struct PropertyDescriptor {
@@ -175,4 +175,4 @@ void encodeReference(const ClassBasePtr& target, zoral::values::Buffer& out);
 const char* decodeReference(const ClassBasePtr& current, const char* p, const char* end, PendingReferences& pending,
                             DecodeContext context);
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -5,7 +5,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::link {
 namespace {
 
 // A negative count, or one that cannot fit in the bytes left (every element takes at least
@@ -64,4 +64,4 @@ void RefSequence::resolveReference(const DecodeContext& context)
         (*this)[static_cast<std::size_t>(i)] = context.target;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

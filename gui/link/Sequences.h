@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 
 // What every list attribute answers as a mirror object: it has no members, names or twin of its own.
 template <class T>
@@ -44,4 +44,4 @@ public:
     void appendTo(std::vector<ClassBasePtr>& list) const { list.insert(list.end(), begin(), end()); }
 };
 
-}  // namespace zoral
+}  // namespace zoral::link

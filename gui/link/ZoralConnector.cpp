@@ -13,6 +13,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::link {
+
 ZoralConnector::ZoralConnector(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory))
 {
 }
@@ -103,3 +105,5 @@ void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
     }
     emit connected();
 }
+
+}  // namespace zoral::link

@@ -11,7 +11,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::link {
 namespace {
 
 std::shared_ptr<ZoralProxy>& theProxy()
@@ -534,4 +534,4 @@ void ZoralProxy::deleteFunctions()
         command(fmt("command function %1% delete", {n}).toStdString());
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -10,7 +10,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::link {
 namespace {
 
 // "data_mode" on entry; "cui_mode" on every way out, so a failure never leaves the analysis
@@ -190,4 +190,4 @@ void ZoralProxy::writeObjects(std::vector<ClassBasePtr> objects)
     }
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -12,7 +12,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::link {
 
 void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& objects)
 {
@@ -92,4 +92,4 @@ QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
     return result;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

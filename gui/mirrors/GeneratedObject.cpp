@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral {
 namespace {

@@ -3,6 +3,8 @@
 
 #include "ZoralProxy.h"
 
+using namespace zoral::link;
+
 namespace zoral {
 
 ClassBasePtr createMirror(const std::string& type, const std::string& name, int mode)

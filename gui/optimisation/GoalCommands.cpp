@@ -11,6 +11,7 @@
 #include <map>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -6,6 +6,7 @@
 #include <QUndoStack>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

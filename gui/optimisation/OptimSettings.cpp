@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -33,20 +33,20 @@ QString richToolTip(const QString& sentence);
 bool measureFollowsAlgorithm(const QString& algorithm);
 
 // A copy of the manager's choice item at path with text as its current choice.
-QVariant itemWithChoice(const ClassBasePtr& manager, const QString& path, const QString& text);
+QVariant itemWithChoice(const link::ClassBasePtr& manager, const QString& path, const QString& text);
 // A copy of the manager's integer at path holding value clamped to the integer's own limits.
-QVariant integerWithValue(const ClassBasePtr& manager, const QString& path, int value);
+QVariant integerWithValue(const link::ClassBasePtr& manager, const QString& path, int value);
 // One setting: sets path of the manager to value; its text is "Changed " and the label.
-QUndoCommand* settingCommand(const QString& path, const QString& label, const ClassBasePtr& manager,
+QUndoCommand* settingCommand(const QString& path, const QString& label, const link::ClassBasePtr& manager,
                              const QVariant& value, QUndoCommand* parent = nullptr);
 // The choice of an algorithm as one undo step "select optimisation algorithm": the algorithm, and
 // for "minmax" and "least_squares" the objective measure of the same name.
-QUndoCommand* algorithmCommand(const ClassBasePtr& manager, const QString& algorithm);
+QUndoCommand* algorithmCommand(const link::ClassBasePtr& manager, const QString& algorithm);
 
 class OptimSettings : public QDialog {
     Q_OBJECT
 public:
-    OptimSettings(QWidget* parent, const QString& algorithm, ClassBasePtr manager,
+    OptimSettings(QWidget* parent, const QString& algorithm, link::ClassBasePtr manager,
                   std::shared_ptr<analysis::AnalysisProject> project);
 
     QComboBox* measureBox() const { return m_measure; }
@@ -74,7 +74,7 @@ private:
     void push(const QString& path, const QString& label, const QVariant& value);
     void pushInteger(const QString& path, const QString& label, int value);
 
-    ClassBasePtr m_manager;
+    link::ClassBasePtr m_manager;
     std::shared_ptr<analysis::AnalysisProject> m_project;
     QString m_algorithm;
     QComboBox* m_measure;

@@ -33,6 +33,7 @@
 #include <vector>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

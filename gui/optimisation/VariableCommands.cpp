@@ -8,6 +8,7 @@
 #include <QDebug>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -14,6 +14,7 @@
 #include <QLocale>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace zoral::optimisation {
 

@@ -87,8 +87,8 @@ public:
     // Insert mode: the next click puts the sections of `geometry` (a combined horn section) into the
     // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
     // caller (insertFlag).
-    void startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry);
-    zoral::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
+    void startInsertMode(bool insertFlag, const zoral::link::ClassBasePtr& geometry);
+    zoral::link::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
     // Who makes the insertion's command; without one the sections go in as they are.
     void setInsertCommandBuilder(InsertCommandBuilder builder) { m_insertBuilder = std::move(builder); }
     bool insertFlag() const { return m_insertFlag; }
@@ -199,7 +199,7 @@ private:
     ContextActionSource m_contextSource;
     std::vector<ContextActionSource> m_extraSources;
     CreationCommand m_createExterior, m_createSubreflector;
-    zoral::ClassBasePtr m_insertGeometry;
+    zoral::link::ClassBasePtr m_insertGeometry;
     InsertCommandBuilder m_insertBuilder;
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres

@@ -72,8 +72,8 @@ class TPageGeometry : public TPageBase {
 public:
     explicit TPageGeometry(QWidget* parent);
 
-    virtual zoral::ClassBasePtr profile() { return nullptr; }
-    virtual void appendSections(const zoral::ClassBasePtr& /*hornSections*/) {}
+    virtual zoral::link::ClassBasePtr profile() { return nullptr; }
+    virtual void appendSections(const zoral::link::ClassBasePtr& /*hornSections*/) {}
 
     zoral::kavro::Unit inputRadius() const { return m_inputRadius; }
     void setInputRadius(const zoral::kavro::Unit& v)

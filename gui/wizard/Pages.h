@@ -160,7 +160,7 @@ protected:
     void switchProfile();
     virtual QString wiringDescription();
     // A section of a type on the shown sub-page's profile, named from base, with a copper-like wall.
-    zoral::ClassBasePtr createSection(const QString& type, const QString& base);
+    zoral::link::ClassBasePtr createSection(const QString& type, const QString& base);
     TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label, QLabel** caption = nullptr);
     QLabel* valueLabel(QGridLayout* layout, int row, const QString& label);
 
@@ -214,7 +214,7 @@ public:
     QString description() override;
     void enterPage() override;
     int pagePosition() const override { return 2; }
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
     TUnitLineEdit *value_Start_Depth, *value_End_Depth;
     QSpinBox* spinBox_Modeconverter;
@@ -245,7 +245,7 @@ class Page_Corrugated_Dual : public TCorrugatedPage {
 public:
     explicit Page_Corrugated_Dual(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
     TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
 
@@ -269,7 +269,7 @@ public:
     TPageBase* nextPage() override;
     int pagePosition() const override { return hornType == 2 ? 2 : 1; }
     void enterPage() override;
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
     QLabel* value_Smooth_Radius_Start;
     TUnitLineEdit *Section_Exit_Radius, *Section_Length;
@@ -296,7 +296,7 @@ public:
     TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle);
     void enterPage() override;
     void leavePage() override;
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
     TSectionPage* framedPage() const { return m_framed; }
     QCheckBox* checkBox() const { return m_check; }
 
@@ -359,7 +359,7 @@ protected:
 // Shared by the section pages: the free-space wavelength (0 for no frequency), a section appended to
 // the wizard's combined horn section, a field given a fresh unlimited value in metres.
 double wavelength(const zoral::kavro::Unit& frequency);
-void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section);
+void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section);
 void setFreshValue(TUnitLineEdit* field, double metres);
 // The held quantity of the corrugated pages: the length from pitch times number (with the combined
 // horn length shown), the pitch from length over number, and a field with its label held or free.

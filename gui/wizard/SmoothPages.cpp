@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -183,7 +184,7 @@ QString Page_Smooth::wiringDescription()
     return own.isEmpty() ? "<br>" + subText : own + "<br>" + subText;
 }
 
-void Page_Smooth::appendSections(const zoral::ClassBasePtr& hornSections)
+void Page_Smooth::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
     appendTo(hornSections, createSection("smooth_walled_section", "smooth_horn_section"));
 }
@@ -318,9 +319,9 @@ void Page_Corrugated_Dual::showEvent(QShowEvent* event)
     switchProfile();
 }
 
-void Page_Corrugated_Dual::appendSections(const zoral::ClassBasePtr& hornSections)
+void Page_Corrugated_Dual::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
-    const zoral::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
+    const zoral::link::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
     if (!s)
         return;
     geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());

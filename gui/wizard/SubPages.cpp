@@ -9,6 +9,7 @@
 #include <QLabel>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace {
 struct KindSpec {
@@ -151,7 +152,7 @@ void ProfileSubPage::showEvent(QShowEvent* event)
     update_Page();
 }
 
-zoral::ClassBasePtr ProfileSubPage::profile()
+zoral::link::ClassBasePtr ProfileSubPage::profile()
 {
     update_Page();
     return m_object;

@@ -67,7 +67,7 @@ public:
     Wizard(QWidget* parent, Qt::WindowFlags flags);
     ~Wizard() override;
 
-    zoral::ClassBasePtr hornSections() const { return m_hornSections; }
+    zoral::link::ClassBasePtr hornSections() const { return m_hornSections; }
     // Finish hands the design frequency to the project here before the sections are built, so that
     // what the project sizes later (new sections, steps) is for the wizard's band.
     void setDesignFrequencyTarget(std::function<void(const zoral::kavro::Unit&)> target)
@@ -127,7 +127,7 @@ private:
     bool m_closeAllowed = false;
     bool m_finishState = false;
     bool m_asking = false;
-    zoral::ClassBasePtr m_hornSections;
+    zoral::link::ClassBasePtr m_hornSections;
     std::function<void(const zoral::kavro::Unit&)> m_designFrequencyTarget;
     zoral::kavro::Unit m_apertureRadius{"m", 0};
     QString m_titleText = "Wizard", m_nextText, m_finishText;

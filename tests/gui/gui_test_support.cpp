@@ -15,6 +15,8 @@
 #include <fstream>
 #include <regex>
 
+using namespace zoral::link;
+
 namespace gui_test {
 
 std::vector<std::string> beamFigures(const std::string& out)
@@ -84,7 +86,7 @@ std::shared_ptr<ChannelCom> FakeAnalysis::channel()
 
 void FakeAnalysis::endSession()
 {
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
     m_connector.reset();
 }
 
@@ -123,8 +125,8 @@ bool RealAnalysisSession::start()
     if (!connector->channel() || !connector->channel()->isConnected())
         return false;
     zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(connector->channel());
-    proxy = zoral::ZoralProxy::instance();
+    zoral::link::ZoralProxy::create(connector->channel());
+    proxy = zoral::link::ZoralProxy::instance();
     return true;
 }
 
@@ -132,7 +134,7 @@ void RealAnalysisSession::end()
 {
     if (proxy) {
         proxy.reset();
-        zoral::ZoralProxy::destroy();
+        zoral::link::ZoralProxy::destroy();
     }
     connector.reset();
 }

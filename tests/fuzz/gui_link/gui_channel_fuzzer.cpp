@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace {
 
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto channel = std::make_shared<ChannelCom>();
         channel->setReplyTimeout(200);
         channel->attachConnection(listener->nextPendingConnection());
-        zoral::ZoralProxy proxy(channel);
+        zoral::link::ZoralProxy proxy(channel);
         exchange([&] { proxy.refreshObjects(); });
         exchange([&] { (void)proxy.browseIncomplete(""); });
         exchange([&] { (void)proxy.browseReferencesTo("a"); });

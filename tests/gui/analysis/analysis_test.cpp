@@ -27,6 +27,9 @@
 using namespace zoral::values;
 
 using namespace zoral::analysis;
+
+using namespace zoral::link;
+
 using gui_test::FakeAnalysis;
 using gui_test::frame;
 using gui_test::record;

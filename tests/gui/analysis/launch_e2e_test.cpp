@@ -48,6 +48,8 @@ QT_END_NAMESPACE
 #include <functional>
 #include <future>
 
+using namespace zoral::link;
+
 using namespace zoral;
 using namespace zoral::app;
 namespace fs = std::filesystem;

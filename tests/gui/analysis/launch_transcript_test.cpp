@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::analysis;

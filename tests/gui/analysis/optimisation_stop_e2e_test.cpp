@@ -42,6 +42,7 @@
 #include <tuple>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::app;

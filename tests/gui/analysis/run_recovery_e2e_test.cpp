@@ -40,6 +40,7 @@
 #include <fstream>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::app;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::analysis;

@@ -58,6 +58,7 @@ QT_END_NAMESPACE
 #include <filesystem>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::analysis;

@@ -33,6 +33,8 @@
 
 #include <cmath>
 
+using namespace zoral::link;
+
 using namespace zoral;
 using namespace zoral::app;
 

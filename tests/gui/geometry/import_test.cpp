@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace geometry_test;
 
@@ -31,7 +32,7 @@ protected:
         return HornModuleCorrugationList::create(nullptr, m_list);
     }
     QTemporaryDir m_dir;
-    zoral::ClassBasePtr m_list;
+    zoral::link::ClassBasePtr m_list;
 };
 
 const QByteArray kTwoModules =

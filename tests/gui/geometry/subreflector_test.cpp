@@ -20,6 +20,7 @@
 #include <optional>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace geometry_test;
 
@@ -28,7 +29,7 @@ namespace {
 TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
 {
     const HornPtr horn = Horn::create(nullptr, combined({waveguide(100, 50)}));
-    const zoral::ClassBasePtr object = make("piecewise_linear_reflector", "reflector");
+    const zoral::link::ClassBasePtr object = make("piecewise_linear_reflector", "reflector");
     const auto s = SubreflectorLinear::createDefault(horn, object);
     const double expected[10][2] = {{0.5, 0},
                                     {0.5049390153, 0.05},
@@ -63,7 +64,7 @@ TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
 TEST(SubreflectorLinear, EndsStayOnTheAxisAndThreePointsRemain)
 {
     gui_test::userMessages().clear();
-    const zoral::ClassBasePtr object = make("piecewise_linear_reflector");
+    const zoral::link::ClassBasePtr object = make("piecewise_linear_reflector");
     setItem(object, "length_unit", "mm");
     auto& nodes = geometry::rows2Of(object, "nodes");
     for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {8.0, 0.0}})
@@ -91,7 +92,7 @@ TEST(SubreflectorLinear, EndsStayOnTheAxisAndThreePointsRemain)
 
 TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
 {
-    const zoral::ClassBasePtr object = make("spline_circ_sym_reflector");
+    const zoral::link::ClassBasePtr object = make("spline_circ_sym_reflector");
     setItem(object, "length_unit", "mm");
     setItem(object, "coor_order", "rho_z");
     setMm(object, "thickness", 4);
@@ -112,7 +113,7 @@ TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
     ASSERT_EQ(s->markers().size(), 6u);
     EXPECT_NEAR(s->markers()[0]->point().x().value(), 0.010, 1e-15);  // (z, rho) whatever the order
     // Under a horn it takes the subreflector slot and the horn's "reflector".
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn->subreflector());
@@ -203,8 +204,8 @@ protected:
     }
     void connect()
     {
-        zoral::ZoralProxy::create(m_fake.channel());
-        m_proxy = zoral::ZoralProxy::instance();
+        zoral::link::ZoralProxy::create(m_fake.channel());
+        m_proxy = zoral::link::ZoralProxy::instance();
     }
     void TearDown() override
     {
@@ -213,9 +214,9 @@ protected:
     }
     // The reflector object as the import makes it: with its twin once connected (mode 0), detached
     // before.
-    zoral::ClassBasePtr reflector() const
+    zoral::link::ClassBasePtr reflector() const
     {
-        zoral::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
+        zoral::link::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
         geometry::member(o, "file_name").text = zoral::values::String("arc.dat");
         setMm(o, "thickness", 2);
         return o;
@@ -236,7 +237,7 @@ protected:
                              [](const std::string& m) { return m.find("get_xyz_plot") != std::string::npos; });
     }
     gui_test::FakeAnalysis m_fake;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
 };
 
 TEST_F(TabulatedSubreflector, CreationFetchesTheOutlineFromTheAnalysisPlot)
@@ -326,23 +327,23 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
                   gui_test::frame(plotRecords({{3, 0, -0.3}, {2, 0.1, -0.2}, {2, 0.05, -0.25}})));
     m_fake.script("command object plotset get_xyz_plot", gui_test::frame(""));  // an empty reply
     connect();
-    const zoral::ClassBasePtr object = reflector();
+    const zoral::link::ClassBasePtr object = reflector();
     const auto s = HornModuleSubreflector::create(nullptr, object, m_proxy);
 
-    const QList<zoral::PropertyDescriptor> rows = s->propertyItems();
+    const QList<zoral::link::PropertyDescriptor> rows = s->propertyItems();
     ASSERT_EQ(rows.size(), object->propertyItems().size() + 2);  // the heading and the file
     EXPECT_EQ(rows[0].name, "Sub Reflector");
     EXPECT_TRUE(rows[0].firstLock);
     EXPECT_FALSE(s->itemValue(rows[0]).isValid());
     EXPECT_EQ(s->itemValueText(rows[0]), "");
     const auto row = [&](const char* name) {
-        const auto it =
-            std::find_if(rows.begin(), rows.end(), [&](const zoral::PropertyDescriptor& d) { return d.name == name; });
-        return it == rows.end() ? zoral::PropertyDescriptor() : *it;
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const zoral::link::PropertyDescriptor& d) { return d.name == name; });
+        return it == rows.end() ? zoral::link::PropertyDescriptor() : *it;
     };
     ASSERT_EQ(rows[1].name, "thickness");
     ASSERT_EQ(rows[2].name, "file_name");
-    const zoral::PropertyDescriptor file = row("file_name"), thickness = row("thickness");
+    const zoral::link::PropertyDescriptor file = row("file_name"), thickness = row("thickness");
     EXPECT_TRUE(file.secondLock);  // shown, not editable
     EXPECT_FALSE(thickness.secondLock);
     EXPECT_FALSE(s->itemValue(file).isValid());
@@ -414,8 +415,8 @@ TEST_F(TabulatedSubreflector, RefusedPlotReachesTheCallerAndTheHornStillOpens)
     m_fake.script("command object plotset get_xyz_plot", refusal);
     connect();
     EXPECT_THROW(HornModuleSubreflector::create(nullptr, reflector(), m_proxy), TError);
-    const zoral::ClassBasePtr object = reflector();
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    const zoral::link::ClassBasePtr object = reflector();
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn);
@@ -442,7 +443,7 @@ TEST_F(TabulatedSubreflector, FactoryMakesTheImportedReflector)
     EXPECT_FALSE(GeometryFactory::createTabulatedSubreflector("arc.dat", nullptr));
     const auto s = GeometryFactory::createTabulatedSubreflector("/data/arc.dat", horn);
     ASSERT_TRUE(s);
-    const zoral::ClassBasePtr o = s->object();
+    const zoral::link::ClassBasePtr o = s->object();
     EXPECT_EQ(o->name(), "h_reflector");
     EXPECT_EQ(geometry::unitOf(o, "thickness").value(), 0.005);
     EXPECT_EQ(geometry::unitOf(o, "thickness").unit(), "mm");
@@ -454,7 +455,7 @@ TEST_F(TabulatedSubreflector, FactoryMakesTheImportedReflector)
     const std::vector<std::string> sent = commands();
     EXPECT_EQ(sent.front(), "command object h_reflector create tabulated_circ_sym_reflector");
     // A horn read with such a reflector takes it into its subreflector slot.
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = o;
     const HornPtr loaded = Horn::create(nullptr, h);
     ASSERT_TRUE(std::dynamic_pointer_cast<HornModuleSubreflector>(loaded->subreflector()));
@@ -500,7 +501,7 @@ protected:
         return out;
     }
     HornPtr m_horn;
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };
 
 using Points = std::vector<std::pair<double, double>>;

@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace gui_test;
 

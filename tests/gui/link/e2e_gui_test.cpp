@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 namespace {
 
@@ -39,11 +40,14 @@ protected:
         m_objects.push_back(o);
         return o;
     }
-    static void set(const zoral::ClassBasePtr& o, const char* path, const QVariant& v) { o->setValueByPath(path, v); }
+    static void set(const zoral::link::ClassBasePtr& o, const char* path, const QVariant& v)
+    {
+        o->setValueByPath(path, v);
+    }
 
     gui_test::RealAnalysisSession m_session;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
-    std::vector<zoral::ClassBasePtr> m_objects;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
+    std::vector<zoral::link::ClassBasePtr> m_objects;
     QTemporaryDir m_scratch;
 };
 
@@ -139,8 +143,8 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     for (const auto& n : nodes)
         outside->member("nodes")->rows2.push_back({kavro::Real(n[0]), kavro::Real(n[1])});
     auto horn = create("combined_horn_section", "horn");
-    for (const zoral::ClassBasePtr& section :
-         {zoral::ClassBasePtr(feed), zoral::ClassBasePtr(converter), zoral::ClassBasePtr(flare)})
+    for (const zoral::link::ClassBasePtr& section :
+         {zoral::link::ClassBasePtr(feed), zoral::link::ClassBasePtr(converter), zoral::link::ClassBasePtr(flare)})
         horn->member("horn_sections")->references->push_back(section);
     horn->member("horn_exterior")->reference = outside;
     auto analysis = create("corrugated_horn_mode_matching", "horn1");
@@ -152,13 +156,13 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     set(analysis, "fundamental_mode:polarisation", choice("linear_y"));
     set(analysis, "factor:db", real(-3));
 
-    QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+    QSignalSpy errors(m_proxy.get(), &zoral::link::ZoralProxy::transmitError);
     m_proxy->writeObjects({analysis});  // everything it refers to goes with it
     ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
     EXPECT_TRUE(m_proxy->browseIncomplete("").isEmpty());
 
     // Fresh mirrors attached to the twins, read from the analysis program.
-    for (const zoral::ClassBasePtr& original : m_objects) {
+    for (const zoral::link::ClassBasePtr& original : m_objects) {
         auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(
             zoral::createMirror(original->type(), original->name(), 2));
         m_proxy->readObjectAttributes(copy, 2);
@@ -241,7 +245,7 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         if (auto* list = o->member("frequency_list"))
             *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14),
                                                                           kavro::Unit("GHz", 15.5)};
-        QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+        QSignalSpy errors(m_proxy.get(), &zoral::link::ZoralProxy::transmitError);
         m_proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
         auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(spec->type, o->name(), 2));

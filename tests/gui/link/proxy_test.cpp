@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace gui_test;
 
@@ -44,11 +45,11 @@ std::vector<std::string> sent(const FakeAnalysis& fake)
     return m;
 }
 
-std::shared_ptr<zoral::ZoralProxy> proxyOver(FakeAnalysis& fake)
+std::shared_ptr<zoral::link::ZoralProxy> proxyOver(FakeAnalysis& fake)
 {
     zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
-    return zoral::ZoralProxy::instance();
+    zoral::link::ZoralProxy::create(fake.channel());
+    return zoral::link::ZoralProxy::instance();
 }
 
 }  // namespace
@@ -88,10 +89,10 @@ TEST(Proxy, MirrorTwinIsCreatedAndDeletedWithTheObject)
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
     {
-        zoral::ClassBasePtr lp = zoral::createMirror("linear_profile", "", 0);
+        zoral::link::ClassBasePtr lp = zoral::createMirror("linear_profile", "", 0);
         ASSERT_TRUE(lp);
         EXPECT_EQ(lp->name(), "my_linear_profile_0001");
-        zoral::ClassBasePtr detached = zoral::createMirror("linear_profile", "x", 2);
+        zoral::link::ClassBasePtr detached = zoral::createMirror("linear_profile", "x", 2);
     }
     fake.endSession();
     const std::vector<std::string> expected = {"browse real objects",
@@ -144,7 +145,7 @@ TEST(Proxy, RefusesNamesThatWouldChangeTheCommand)
     }
     EXPECT_THROW(proxy->createObject("ok", "linear_profile delete"), TError);
     EXPECT_THROW(proxy->deleteObjectsWithPrefix("x y"), TError);
-    EXPECT_TRUE(zoral::isValidObjectName("my.horn_1"));
+    EXPECT_TRUE(zoral::link::isValidObjectName("my.horn_1"));
     fake.endSession();
     EXPECT_TRUE(sent(fake).empty());
 }
@@ -211,7 +212,7 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
     auto proxy = proxyOver(fake);
     auto a = zoral::createMirror("linear_profile", "a", 2);
     auto b = zoral::createMirror("linear_profile", "b", 2);
-    QSignalSpy errors(proxy.get(), &zoral::ZoralProxy::transmitError);
+    QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({a, b});
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), "ZORAL - Communication error");
@@ -252,15 +253,15 @@ TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
         fake.script(record("get_object") + record("b"), r);
     auto proxy = proxyOver(fake);
     proxy->refreshObjects();
-    zoral::ClassBasePtr range = proxy->findObject("r", 1);
+    zoral::link::ClassBasePtr range = proxy->findObject("r", 1);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->valueByPath("frequency_range:number_of_frequencies").value<kavro::Integer>().value(), 11);
     EXPECT_EQ(range->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().toString(), "20.0 GHz");
-    EXPECT_EQ(range->valueText(zoral::parseAttributePath("frequency_range:number_of_frequencies")), "11");
+    EXPECT_EQ(range->valueText(zoral::link::parseAttributePath("frequency_range:number_of_frequencies")), "11");
 
-    zoral::ClassBasePtr horn = proxy->findObject("h", 1);
+    zoral::link::ClassBasePtr horn = proxy->findObject("h", 1);
     ASSERT_TRUE(horn);
-    const std::vector<zoral::ClassBasePtr> refs = horn->references();
+    const std::vector<zoral::link::ClassBasePtr> refs = horn->references();
     ASSERT_EQ(refs.size(), 6u);  // three sections, exterior, reflector, coor_sys
     ASSERT_TRUE(refs[0]);
     EXPECT_EQ(refs[0]->name(), "a");
@@ -273,11 +274,11 @@ TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
 
 TEST(Proxy, TypeHierarchy)
 {
-    EXPECT_EQ(zoral::ZoralProxy::subTypes("horn_section").size(), 16);
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("linear_profile").isEmpty());
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("no_such_type").isEmpty());
-    EXPECT_EQ(zoral::ZoralProxy::typeHierarchy()["root"].size(), 15);
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("wavelength").contains("frequency_range"));
+    EXPECT_EQ(zoral::link::ZoralProxy::subTypes("horn_section").size(), 16);
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("linear_profile").isEmpty());
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("no_such_type").isEmpty());
+    EXPECT_EQ(zoral::link::ZoralProxy::typeHierarchy()["root"].size(), 15);
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("wavelength").contains("frequency_range"));
 }
 
 TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
@@ -308,13 +309,13 @@ TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
               QByteArray(encoded.data(), static_cast<int>(encoded.size())));
 
     // Into an empty analysis program: the same names, linked, and only the sections returned.
-    const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
+    const QList<zoral::link::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
     ASSERT_EQ(pasted.size(), 2);
     EXPECT_EQ(pasted[0]->name(), "s");
     ASSERT_TRUE(pasted[0]->references()[0]);
     EXPECT_EQ(pasted[0]->references()[0]->name(), "p");
     EXPECT_EQ(pasted[1]->references()[0], pasted[0]->references()[0]);
-    EXPECT_EQ(pasted[0]->references()[0]->valueText(zoral::parseAttributePath("length")), "30.0 mm");
+    EXPECT_EQ(pasted[0]->references()[0]->valueText(zoral::link::parseAttributePath("length")), "30.0 mm");
 }
 
 TEST(Proxy, PastedNamesThatAreNoObjectNamesAreReplaced)
@@ -325,7 +326,7 @@ TEST(Proxy, PastedNamesThatAreNoObjectNamesAreReplaced)
     ASSERT_TRUE(
         document.setContent(QString("<serialized_zoral><object name=\"foo delete\" type=\"linear_profile\"/>"
                                     "<object name=\"q\" type=\"linear_profile delete\"/></serialized_zoral>")));
-    const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
+    const QList<zoral::link::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted[0]->name(), "my_linear_profile_0001");
     fake.endSession();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <sstream>
 
+using namespace zoral::link;
+
 namespace goals_test {
 
 void GoalProject::SetUp()
@@ -50,7 +52,7 @@ zoral::GeneratedObject& GoalProject::manager() const
 std::vector<std::string> GoalProject::goalGroups() const
 {
     std::vector<std::string> names;
-    for (const zoral::ClassBasePtr& g : *manager().member("goals")->references)
+    for (const zoral::link::ClassBasePtr& g : *manager().member("goals")->references)
         names.push_back(g ? g->name() : "<null>");
     return names;
 }

@@ -37,7 +37,7 @@ struct GoalProject : ::testing::Test {
     gui_test::RealAnalysisSession session;
     std::shared_ptr<zoral::app::HornProject> project;
     zoral::optimisation::GoalTableModel* model = nullptr;
-    zoral::ClassBasePtr analysis;  // the example's horn1
+    zoral::link::ClassBasePtr analysis;  // the example's horn1
 };
 
 }  // namespace goals_test

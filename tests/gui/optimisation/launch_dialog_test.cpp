@@ -35,6 +35,7 @@
 #include <ostream>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -31,6 +31,7 @@
 #include <functional>
 
 using namespace zoral::values;
+using namespace zoral::link;
 
 using namespace zoral;
 using namespace zoral::analysis;

@@ -23,43 +23,44 @@
 using namespace zoral::values;
 
 using namespace zoral::optimisation;
+using namespace zoral::link;
 
 namespace {
 
 // Rows of each kind: a section title, a length (unit), a ratio (real), a count (integer), a text,
 // and a corrugation list's table. The numeric rows belong to a profile object; the text to none.
-class Rows : public zoral::PropertyObject {
+class Rows : public zoral::link::PropertyObject {
 public:
-    explicit Rows(zoral::ClassBasePtr owner) : m_owner(std::move(owner))
+    explicit Rows(zoral::link::ClassBasePtr owner) : m_owner(std::move(owner))
     {
-        zoral::PropertyDescriptor title("rows", 0, "", "Title", "");
+        zoral::link::PropertyDescriptor title("rows", 0, "", "Title", "");
         title.firstLock = true;
         addPropertyItem(title);
         for (const char* name : {"input_radius", "ratio", "count", "note", "data"})
-            addPropertyItem(zoral::PropertyDescriptor("rows", propertyItems().size(), name, name, ""));
+            addPropertyItem(zoral::link::PropertyDescriptor("rows", propertyItems().size(), name, name, ""));
         values["input_radius"] = QVariant::fromValue(kavro::Unit("mm", 12.5));
         values["ratio"] = QVariant::fromValue(kavro::Real(0.8));
         values["count"] = QVariant::fromValue(kavro::Integer(4, 0, 100));
         values["note"] = QString("free text");
         values["data"] = QVariant::fromValue(CorrugationListTableData());
     }
-    QVariant itemValue(const zoral::PropertyDescriptor& item) const override { return values.value(item.name); }
-    QString itemValueText(const zoral::PropertyDescriptor& item) const override
+    QVariant itemValue(const zoral::link::PropertyDescriptor& item) const override { return values.value(item.name); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& item) const override
     {
         return item.name == "input_radius" ? "12.5 mm" : values.value(item.name).toString();
     }
-    void setItemValue(const zoral::PropertyDescriptor& item, const QVariant& value) override
+    void setItemValue(const zoral::link::PropertyDescriptor& item, const QVariant& value) override
     {
         values[item.name] = value;
     }
-    std::shared_ptr<zoral::PropertyObject> ownerOf(const zoral::PropertyDescriptor& item) const override
+    std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& item) const override
     {
         return item.name == "note" ? nullptr : m_owner;
     }
     QMap<QString, QVariant> values;
 
 private:
-    zoral::ClassBasePtr m_owner;
+    zoral::link::ClassBasePtr m_owner;
 };
 
 // Counts what the delegate writes back.
@@ -111,7 +112,7 @@ struct PropertyTable : ::testing::Test {
         return table.data(table.index(row, column), role);
     }
 
-    zoral::ClassBasePtr profile, optimiser;
+    zoral::link::ClassBasePtr profile, optimiser;
     std::shared_ptr<Rows> rows;
     DataModel properties;
     VariableModel variables;

@@ -21,6 +21,9 @@
 using namespace zoral::values;
 
 using namespace zoral::optimisation;
+
+using namespace zoral::link;
+
 using optim_test::VariablesFixture;
 
 namespace {
@@ -250,7 +253,7 @@ TEST(VariableEditing, AnUnresolvableLinkIsReportedAndTheAttributeBoundAlone)
 {
     using namespace geometry_test;
     VariablesFixture f;
-    zoral::ClassBasePtr list = make("corrugation_list", "list");
+    zoral::link::ClassBasePtr list = make("corrugation_list", "list");
     setItem(list, "length_unit", "mm");
     for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
         geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});

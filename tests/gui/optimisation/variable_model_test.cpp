@@ -18,6 +18,9 @@
 using namespace zoral::values;
 
 using namespace zoral::optimisation;
+
+using namespace zoral::link;
+
 using gui_test::FakeAnalysis;
 using gui_test::frame;
 using optim_test::VariablesFixture;
@@ -242,7 +245,7 @@ TEST(VariableModel, DependentStartValueIsAskedOfTheAnalysisProgram)
     fake.script("calculate", frame("6"));
     fake.script("calculate", frame(" 4.25 "));
     zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
+    zoral::link::ZoralProxy::create(fake.channel());
     EXPECT_EQ(m.data(m.index(1, 3)).toDouble(), 3.5);
     EXPECT_EQ(m.data(m.index(2, 3)).toDouble(), 6);
     {
@@ -255,7 +258,7 @@ TEST(VariableModel, DependentStartValueIsAskedOfTheAnalysisProgram)
     EXPECT_FALSE(m.evaluationLocked());
     EXPECT_EQ(m.data(m.index(1, 3)).toDouble(), 4.25);
     fake.endSession();
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
 
     std::vector<std::string> calculations;
     for (const std::string& message : fake.messages())

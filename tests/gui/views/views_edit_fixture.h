@@ -37,7 +37,7 @@ struct TwoSections {
                 out[std::string(name) + "." + a] = geometry::unitOf(p, a).value();
         return out;
     }
-    zoral::ClassBasePtr p1, p2;
+    zoral::link::ClassBasePtr p1, p2;
     HornPtr horn;
 };
 

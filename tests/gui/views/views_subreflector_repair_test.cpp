@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::link;
+
 namespace {
 
 const QString kExampleObjects = QString(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob";
@@ -81,7 +83,7 @@ protected:
         return std::make_unique<LoadedGeometry>(nullptr, QString::fromStdString(prefix), m_session.proxy);
     }
 
-    static zoral::ClassBasePtr reflectorOf(const LoadedGeometry& loaded)
+    static zoral::link::ClassBasePtr reflectorOf(const LoadedGeometry& loaded)
     {
         return geometry::referenceOf(loaded.geometry(), "reflector");
     }
@@ -107,7 +109,7 @@ TEST_F(MissingReflectorFile, ChosenFileReplacesTheNameAndTheReflectorStays)
     EXPECT_EQ(m_text, "Could not find subreflector file!\n" + m_surface + "\n");
     EXPECT_EQ(m_buttons, (QStringList{"Select File", "Remove Subreflector"}));
     EXPECT_EQ(m_choices, 1);
-    const zoral::ClassBasePtr reflector = reflectorOf(*loaded);
+    const zoral::link::ClassBasePtr reflector = reflectorOf(*loaded);
     ASSERT_TRUE(reflector);
     EXPECT_EQ(geometry::member(reflector, "file_name").text.textQString(), "/data/surfaces/new.rsf");
     EXPECT_TRUE(gui_test::userMessages().empty());

@@ -76,10 +76,10 @@ public:
 
 // The names of the sections the wizard collected, in order, without the counter suffix that twins
 // of a repeated name get in the analysis program ("_0001").
-inline std::vector<std::string> sectionNames(const zoral::ClassBasePtr& hornSections)
+inline std::vector<std::string> sectionNames(const zoral::link::ClassBasePtr& hornSections)
 {
     std::vector<std::string> names;
-    for (const zoral::ClassBasePtr& s : *geometry::member(hornSections, "horn_sections").references) {
+    for (const zoral::link::ClassBasePtr& s : *geometry::member(hornSections, "horn_sections").references) {
         std::string n = s ? s->name() : std::string("(null)");
         const std::size_t cut = n.size() > 5 ? n.size() - 5 : 0;
         if (cut && n[cut] == '_' && n.find_first_not_of("0123456789", cut + 1) == std::string::npos)
