@@ -8,6 +8,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace zoral::analysis {
 
@@ -48,8 +49,8 @@ double clampedToMember(const zoral::link::ClassBase& object, const QString& path
 
 QString referencedName(const zoral::link::ClassBase& object, const std::string& member)
 {
-    const auto* generated = dynamic_cast<const zoral::GeneratedObject*>(&object);
-    const zoral::MemberValue* m = generated ? generated->member(member) : nullptr;
+    const auto* generated = dynamic_cast<const zoral::mirrors::GeneratedObject*>(&object);
+    const zoral::mirrors::MemberValue* m = generated ? generated->member(member) : nullptr;
     return m && m->reference ? QString::fromStdString(m->reference->name()) : QString();
 }
 

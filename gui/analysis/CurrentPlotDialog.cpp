@@ -27,6 +27,7 @@
 #include <cmath>
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace zoral::analysis {
 
@@ -226,7 +227,7 @@ void CurrentPlotDialog::buildSurfaceCurrentsSettings()
     layout->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     // The choices are the analysis program's own, through a mirror object without twin.
-    if (const ClassBasePtr defaults = zoral::createMirror("currents_colour_plot", "", 2))
+    if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2))
         m_components->addItems(geometry::member(defaults, "component").item.choices());
     m_components->setCurrentIndex(
         m_components->findText(m_widget->component(), Qt::MatchExactly | Qt::MatchCaseSensitive));

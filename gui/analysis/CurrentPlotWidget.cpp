@@ -35,6 +35,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace zoral::analysis {
 
@@ -154,7 +155,7 @@ void CurrentPlotWidget::applyPlotDefaults()
 {
     // The component and line defaults are those of the analysis program's class, through a mirror
     // object that has no twin.
-    if (const ClassBasePtr defaults = zoral::createMirror("currents_colour_plot", "", 2)) {
+    if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2)) {
         m_component = geometry::itemText(defaults, "component");
         m_linesEnabled = geometry::itemText(defaults, "show_lines") == "on";
     }

@@ -17,13 +17,13 @@ class QLineEdit;
 class TIntegerLineEdit;
 class TUnitLineEdit;
 
+namespace zoral::mirrors {
+class GeneratedObject;
+}  // namespace zoral::mirrors
+
 namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
-
-namespace zoral {
-class GeneratedObject;
-}  // namespace zoral
 
 namespace zoral::analysis {
 
@@ -51,7 +51,7 @@ public:
     void setComputation(Computation computation) { m_compute = std::move(computation); }
 
     // The study's object in the analysis program; null without a project analysis to name it after.
-    std::shared_ptr<GeneratedObject> toleranceObject() const { return m_tolerance; }
+    std::shared_ptr<mirrors::GeneratedObject> toleranceObject() const { return m_tolerance; }
     QLineEdit* nameEdit() const { return m_name; }
     TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
     TUnitLineEdit* radialEdit() const { return m_radial; }
@@ -75,7 +75,7 @@ private:
     QWidget* m_mainWindow;
     std::shared_ptr<AnalysisProject> m_project;
     std::shared_ptr<link::ZoralProxy> m_proxy;
-    std::shared_ptr<GeneratedObject> m_tolerance;
+    std::shared_ptr<mirrors::GeneratedObject> m_tolerance;
     QStringList m_used;
     QLineEdit* m_name;
     TUnitLineEdit* m_longitudinal;

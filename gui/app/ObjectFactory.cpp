@@ -4,6 +4,7 @@
 #include "MirrorFactory.h"
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace zoral::app {
 

@@ -44,6 +44,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace zoral::app {
 namespace {

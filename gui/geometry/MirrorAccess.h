@@ -11,7 +11,7 @@
 namespace geometry {
 
 // The member of that name; asserts that the class table has it (a wrong name is our bug).
-zoral::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name);
+zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name);
 
 inline zoral::kavro::Unit& unitOf(const zoral::link::ClassBasePtr& o, const char* name) { return member(o, name).unit; }
 inline zoral::kavro::Real& realOf(const zoral::link::ClassBasePtr& o, const char* name) { return member(o, name).real; }

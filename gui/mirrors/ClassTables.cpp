@@ -7,7 +7,7 @@
 
 using namespace zoral::values;
 
-namespace zoral {
+namespace zoral::mirrors {
 namespace {
 
 using namespace tables;
@@ -630,4 +630,4 @@ const ClassSpec* findClassSpec(const std::string& type)
     return nullptr;
 }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -11,7 +11,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
-namespace zoral {
+namespace zoral::mirrors {
 namespace {
 
 MemberValue makeValue(const MemberSpec& spec)
@@ -556,4 +556,4 @@ void GeneratedObject::resolveReference(const DecodeContext& context)
     }
 }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

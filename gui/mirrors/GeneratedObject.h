@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace zoral {
+namespace zoral::mirrors {
 
 // The value of one member (only the field of its kind is used).
 struct MemberValue {
@@ -72,4 +72,4 @@ private:
     std::vector<const MemberValue*> m_descriptorTargets;  // descriptor index -> value
 };
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

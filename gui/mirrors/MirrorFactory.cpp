@@ -5,7 +5,7 @@
 
 using namespace zoral::link;
 
-namespace zoral {
+namespace zoral::mirrors {
 
 ClassBasePtr createMirror(const std::string& type, const std::string& name, int mode)
 {
@@ -17,4 +17,4 @@ ClassBasePtr createMirror(const std::string& type, const std::string& name, int 
 
 void installMirrorFactory() { ZoralProxy::setObjectFactory(&createMirror); }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+namespace zoral::mirrors {
 
 enum class MemberKind {
     Unit,          // kavro::Unit, shown with a descriptor
@@ -68,4 +68,4 @@ const std::vector<const ClassSpec*>& mirrorClasses();
 const std::vector<const ClassSpec*>& optimisationMirrorClasses();
 const ClassSpec* findClassSpec(const std::string& type);
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

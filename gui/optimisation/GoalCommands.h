@@ -19,7 +19,7 @@ namespace zoral::optimisation {
 
 class GoalTableModel;
 
-using GroupPtr = std::shared_ptr<GeneratedObject>;
+using GroupPtr = std::shared_ptr<mirrors::GeneratedObject>;
 
 // The goal group classes the goal set-up knows, and each one's goal lists in the order the goal
 // table lists them; an empty list for any other class.
@@ -41,13 +41,13 @@ struct GoalRef {
     QList<link::PropertyDescriptor> properties() const;
     QString title() const;  // the goal structure's title, e.g. "On-Axis Directivity"
 };
-using GoalCells = std::vector<MemberValue>;
+using GoalCells = std::vector<mirrors::MemberValue>;
 
 // Puts a goal with the given cells (the list's initial values when empty) into the list before
 // position (at the end when position equals the list's size); false when position is outside.
-bool insertGoalAt(GeneratedObject& group, const std::string& list, int position, const GoalCells& cells);
+bool insertGoalAt(mirrors::GeneratedObject& group, const std::string& list, int position, const GoalCells& cells);
 // Takes the goal at position out of its list: its cells, or nothing when there is no such goal.
-std::optional<GoalCells> eraseGoal(GeneratedObject& group, const std::string& list, int position);
+std::optional<GoalCells> eraseGoal(mirrors::GeneratedObject& group, const std::string& list, int position);
 // True when no goal list of the group holds a goal; a group of another class counts as empty.
 bool isGoalGroupEmpty(const link::ClassBasePtr& group);
 

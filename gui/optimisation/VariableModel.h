@@ -26,9 +26,9 @@ class Horn;
 class QUndoCommand;
 class QUndoStack;
 
-namespace zoral {
+namespace zoral::mirrors {
 class GeneratedObject;
-}
+}  // namespace zoral::mirrors
 
 namespace zoral::optimisation {
 
@@ -146,7 +146,7 @@ public:
     // The optimisation manager whose variables object the table shows; null empties the table.
     void setVariables(const link::ClassBasePtr& optimiser);
     link::ClassBasePtr optimiser() const { return m_optimiser; }
-    std::shared_ptr<GeneratedObject> variables() const { return m_variables; }
+    std::shared_ptr<mirrors::GeneratedObject> variables() const { return m_variables; }
 
     // ---- look-ups (names without regard to case; objects by their name)
     QModelIndex indexOfVariable(const QString& name, int column) const;
@@ -257,7 +257,7 @@ private:
     bool isNewName(const QString& name) const;
 
     link::ClassBasePtr m_optimiser;
-    std::shared_ptr<GeneratedObject> m_variables;
+    std::shared_ptr<mirrors::GeneratedObject> m_variables;
     OptimisationProjectWeak m_project;
     QMap<QString, QList<VariableEntryWeak>> m_referenceMap;
     bool m_evaluationLocked = false;

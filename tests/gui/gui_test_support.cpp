@@ -16,6 +16,7 @@
 #include <regex>
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace gui_test {
 
@@ -124,7 +125,7 @@ bool RealAnalysisSession::start()
     connector->run(nullptr, out, log);
     if (!connector->channel() || !connector->channel()->isConnected())
         return false;
-    zoral::installMirrorFactory();
+    zoral::mirrors::installMirrorFactory();
     zoral::link::ZoralProxy::create(connector->channel());
     proxy = zoral::link::ZoralProxy::instance();
     return true;

@@ -24,6 +24,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::analysis;

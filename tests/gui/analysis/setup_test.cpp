@@ -59,6 +59,7 @@ QT_END_NAMESPACE
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::analysis;

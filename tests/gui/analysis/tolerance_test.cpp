@@ -34,6 +34,7 @@
 #include <cmath>
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::app;

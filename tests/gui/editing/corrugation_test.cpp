@@ -27,6 +27,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace editing_test;
 
@@ -226,7 +227,7 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
                 gui_test::frame(std::string(three.begin(), three.end())));
     fake.script("command object s2 get_horn_section_mesh ( unit:mm )",
                 gui_test::frame(std::string(shortReply.begin(), shortReply.end())));
-    zoral::installMirrorFactory();
+    zoral::mirrors::installMirrorFactory();
     zoral::link::ZoralProxy::create(fake.channel());
     {
         zoral::link::ZoralProxy& proxy = *zoral::link::ZoralProxy::instance();

@@ -25,6 +25,7 @@ using namespace zoral::values;
 using namespace zoral::editing;
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using zoral::link::ClassBasePtr;
 
@@ -274,7 +275,7 @@ TEST_F(Dialogs, SplinePointsUnitsAndCancel)
 TEST(DialogCommands, SmoothDialogCreatesItsThreeObjects)
 {
     gui_test::FakeAnalysis fake;
-    zoral::installMirrorFactory();
+    zoral::mirrors::installMirrorFactory();
     zoral::link::ZoralProxy::create(fake.channel());
     auto project = std::make_shared<editing_test::TestProject>();
     project->frequency = kavro::Unit("GHz", 10);

@@ -26,6 +26,7 @@ using namespace zoral::values;
 using namespace zoral::editing;
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using editing_test::EditingSession;
 
@@ -123,7 +124,7 @@ TEST_F(SplineConversion, RefusedFitWarnsAndChangesNothing)
     // A profile whose name the analysis program gives to a waveguide: the fit has no profile to
     // fit to.
     const zoral::link::ClassBasePtr namesake = twin("circular_waveguide_section", "stranger");
-    const zoral::link::ClassBasePtr stranger = zoral::createMirror("linear_profile", "stranger", 2);
+    const zoral::link::ClassBasePtr stranger = zoral::mirrors::createMirror("linear_profile", "stranger", 2);
     geometry::unitOf(stranger, "input_radius") = kavro::Unit("mm", 10);
     geometry::unitOf(stranger, "output_radius") = kavro::Unit("mm", 20);
     geometry::unitOf(stranger, "length") = kavro::Unit("mm", 60);

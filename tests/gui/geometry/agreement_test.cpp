@@ -29,6 +29,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace geometry_test;
 
@@ -56,8 +57,8 @@ protected:
     // in its own unit.
     zoral::link::ClassBasePtr keep(zoral::link::ClassBasePtr o)
     {
-        if (o && zoral::findClassSpec(o->type()))
-            for (const zoral::MemberSpec& m : zoral::findClassSpec(o->type())->members)
+        if (o && zoral::mirrors::findClassSpec(o->type()))
+            for (const zoral::mirrors::MemberSpec& m : zoral::mirrors::findClassSpec(o->type())->members)
                 if (m.name == "conductivity")
                     geometry::unitOf(o, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_keep.push_back(o);

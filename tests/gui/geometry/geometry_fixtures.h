@@ -13,7 +13,7 @@ namespace geometry_test {
 
 inline zoral::link::ClassBasePtr make(const std::string& type, const std::string& name = "x", int mode = 2)
 {
-    return zoral::createMirror(type, name, mode);
+    return zoral::mirrors::createMirror(type, name, mode);
 }
 inline zoral::kavro::Unit mm(double v) { return zoral::kavro::Unit("mm", v); }
 inline void setMm(const zoral::link::ClassBasePtr& o, const char* name, double v) { geometry::unitOf(o, name) = mm(v); }

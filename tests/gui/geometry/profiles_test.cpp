@@ -14,6 +14,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace geometry_test;
 
@@ -40,8 +41,8 @@ const RadiusCase kRadii[] = {
 SectionProfilePtr build(const RadiusCase& c, double length = 100)
 {
     zoral::link::ClassBasePtr o = profile(c.type, c.rin, c.rout, length);
-    const zoral::ClassSpec* spec = zoral::findClassSpec(c.type);
-    for (const zoral::MemberSpec& m : spec->members) {
+    const zoral::mirrors::ClassSpec* spec = zoral::mirrors::findClassSpec(c.type);
+    for (const zoral::mirrors::MemberSpec& m : spec->members) {
         if (m.name == "exponent")
             setReal(o, "exponent", c.exponent);
         if (m.name == "weight")

@@ -21,6 +21,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace geometry_test;
 
@@ -200,7 +201,7 @@ protected:
     void SetUp() override
     {
         gui_test::userMessages().clear();
-        zoral::installMirrorFactory();
+        zoral::mirrors::installMirrorFactory();
     }
     void connect()
     {

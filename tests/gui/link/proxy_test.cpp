@@ -13,6 +13,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace gui_test;
 
@@ -47,7 +48,7 @@ std::vector<std::string> sent(const FakeAnalysis& fake)
 
 std::shared_ptr<zoral::link::ZoralProxy> proxyOver(FakeAnalysis& fake)
 {
-    zoral::installMirrorFactory();
+    zoral::mirrors::installMirrorFactory();
     zoral::link::ZoralProxy::create(fake.channel());
     return zoral::link::ZoralProxy::instance();
 }
@@ -89,10 +90,10 @@ TEST(Proxy, MirrorTwinIsCreatedAndDeletedWithTheObject)
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
     {
-        zoral::link::ClassBasePtr lp = zoral::createMirror("linear_profile", "", 0);
+        zoral::link::ClassBasePtr lp = zoral::mirrors::createMirror("linear_profile", "", 0);
         ASSERT_TRUE(lp);
         EXPECT_EQ(lp->name(), "my_linear_profile_0001");
-        zoral::link::ClassBasePtr detached = zoral::createMirror("linear_profile", "x", 2);
+        zoral::link::ClassBasePtr detached = zoral::mirrors::createMirror("linear_profile", "x", 2);
     }
     fake.endSession();
     const std::vector<std::string> expected = {"browse real objects",
@@ -182,7 +183,8 @@ TEST(Proxy, WritesAnObjectInDataMode)
     fake.script("browse real objects", objectList({{"lp", "coor_sys"}}));
     fake.script("browse real objects", objectList({{"lp", "coor_sys"}}));
     auto proxy = proxyOver(fake);
-    auto lp = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("linear_profile", "lp", 2));
+    auto lp = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("linear_profile", "lp", 2));
     lp->setValueByPath("input_radius", QVariant::fromValue(kavro::Unit("mm", 12.5)));
     lp->setValueByPath("length", QVariant::fromValue(kavro::Unit("m", 0.1)));
     EXPECT_TRUE(proxy->writeObject(lp));
@@ -210,15 +212,15 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
     fake.script(record("set_object") + record("b"), frame(record("error") + text("Could not send message")));
     fake.script(record("get_object") + record("r") + record("frequency_range"), frame(record("answer") + dbl(1)));
     auto proxy = proxyOver(fake);
-    auto a = zoral::createMirror("linear_profile", "a", 2);
-    auto b = zoral::createMirror("linear_profile", "b", 2);
+    auto a = zoral::mirrors::createMirror("linear_profile", "a", 2);
+    auto b = zoral::mirrors::createMirror("linear_profile", "b", 2);
     QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({a, b});
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), "ZORAL - Communication error");
     EXPECT_EQ(errors[0][1].toString(), "Error when writing objects to analysis module\nCould not send message ");
 
-    auto range = zoral::createMirror("frequency_range", "r", 2);
+    auto range = zoral::mirrors::createMirror("frequency_range", "r", 2);
     EXPECT_THROW(proxy->readOneObject(range), TError);  // the reply is cut inside the range
     fake.endSession();
     const std::vector<std::string> m = sent(fake);
@@ -285,10 +287,13 @@ TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
 {
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
-    auto profile = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("linear_profile", "p", 2));
+    auto profile = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("linear_profile", "p", 2));
     profile->setValueByPath("length", QVariant::fromValue(kavro::Unit("mm", 30)));
-    auto s1 = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("smooth_walled_section", "s", 2));
-    auto s2 = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("smooth_walled_section", "t", 2));
+    auto s1 = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("smooth_walled_section", "s", 2));
+    auto s2 = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("smooth_walled_section", "t", 2));
     s1->member("profile")->reference = profile;
     s2->member("profile")->reference = profile;
 

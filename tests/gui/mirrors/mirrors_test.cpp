@@ -14,14 +14,15 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
-using zoral::GeneratedObject;
+using zoral::mirrors::GeneratedObject;
 
 namespace {
 
 std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string& name = "x")
 {
-    return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
+    return std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, name, 2));
 }
 
 // A text as it travels: its length, then its bytes.
@@ -116,9 +117,9 @@ std::string wireForm(const std::string& idlKind)
     return idlKind;
 }
 
-std::string wireForm(zoral::MemberKind k)
+std::string wireForm(zoral::mirrors::MemberKind k)
 {
-    using K = zoral::MemberKind;
+    using K = zoral::mirrors::MemberKind;
     switch (k) {
     case K::Unit:
         return "unit";
@@ -155,9 +156,9 @@ std::string cellForm(const std::string& idlKind)
     return idlKind == "real" || idlKind == "integer" ? "number" : wireForm(idlKind);
 }
 
-std::string cellForm(zoral::MemberKind k)
+std::string cellForm(zoral::mirrors::MemberKind k)
 {
-    using K = zoral::MemberKind;
+    using K = zoral::mirrors::MemberKind;
     return k == K::Real || k == K::Integer ? "number" : k == K::Reference ? "text" : wireForm(k);
 }
 
@@ -167,7 +168,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
 {
     const auto idl = IdlReader(std::string(ZORAL_BIN_DIR) + "/zoral.idl").classes();
     ASSERT_GT(idl.size(), 20u);
-    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
         // The analysis program keeps plot windows and beam tubes on its side without a class definition.
         if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
@@ -184,10 +185,10 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
             const std::string name = mirror->memberName(static_cast<int>(i));
             SCOPED_TRACE(name);
             EXPECT_EQ(members[i].name, name) << "member " << i;
-            const zoral::MemberSpec& m = *mirror->member(name)->spec;
-            if (m.kind == zoral::MemberKind::Rows) {
+            const zoral::mirrors::MemberSpec& m = *mirror->member(name)->spec;
+            if (m.kind == zoral::mirrors::MemberKind::Rows) {
                 // A list of structures is a table whose columns are the row's members, in order.
-                const std::vector<zoral::MemberSpec>& columns = m.structure->members;
+                const std::vector<zoral::mirrors::MemberSpec>& columns = m.structure->members;
                 EXPECT_EQ(members[i].kind, "table of " + std::to_string(columns.size()));
                 ASSERT_EQ(members[i].children.size(), columns.size());
                 for (std::size_t c = 0; c < columns.size(); ++c)
@@ -195,7 +196,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
                 continue;
             }
             EXPECT_EQ(wireForm(members[i].kind), wireForm(m.kind));
-            if (m.kind != zoral::MemberKind::Struct)
+            if (m.kind != zoral::mirrors::MemberKind::Struct)
                 continue;
             ASSERT_EQ(members[i].children.size(), m.structure->members.size());
             for (std::size_t c = 0; c < members[i].children.size(); ++c) {
@@ -208,7 +209,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
 
 TEST(Mirrors, EveryMirrorClassIsMadeByItsTypeName)
 {
-    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         auto o = make(spec->type);
         ASSERT_TRUE(o) << spec->type;
         EXPECT_EQ(o->type(), spec->type);
@@ -218,7 +219,7 @@ TEST(Mirrors, EveryMirrorClassIsMadeByItsTypeName)
         EXPECT_EQ(o->memberName(o->memberCount()), "");
         EXPECT_EQ(o->memberIndex("no_such_member"), -1);
     }
-    EXPECT_FALSE(zoral::createMirror("no_such_class", "x", 2));
+    EXPECT_FALSE(zoral::mirrors::createMirror("no_such_class", "x", 2));
 }
 
 TEST(Mirrors, CoordinateSystemDefaultsAndDescriptors)

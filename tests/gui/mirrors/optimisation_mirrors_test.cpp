@@ -16,15 +16,16 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
-using zoral::GeneratedObject;
+using zoral::mirrors::GeneratedObject;
 using zoral_test::dbl;
 
 namespace {
 
 std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string& name = "x")
 {
-    return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
+    return std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, name, 2));
 }
 
 std::string text(const std::string& s) { return dbl(static_cast<double>(s.size())) + s; }
@@ -547,14 +548,14 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     auto proxy = session.proxy;
     std::vector<zoral::link::ClassBasePtr> keep;
     auto create = [&](const std::string& type) {
-        auto o = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, "", 0));
+        auto o = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, "", 0));
         keep.push_back(o);
         return o;
     };
     auto tmpl = create("pattern_template");
     for (const auto& [theta, level] : {std::pair{0.0, 0.0}, {10.0, -3.0}, {30.0, -20.0}})
         tmpl->member("template")->rows2.push_back({kavro::Real(theta), kavro::Real(level)});
-    for (const zoral::ClassSpec* spec : zoral::optimisationMirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::optimisationMirrorClasses()) {
         if (spec->type == "optimisation_variables" || spec->type == "pattern_template")
             continue;  // written below, and above
         SCOPED_TRACE(spec->type);
@@ -562,8 +563,8 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
         if (spec->type == "horn_tolerance")  // the analysis program wants tolerances above zero
             for (const char* tolerance : {"longitudinal_tolerance", "radial_tolerance"})
                 o->setValueByPath(tolerance, QVariant::fromValue(kavro::Unit("mm", 0.2)));
-        for (const zoral::MemberSpec& m : spec->members) {
-            if (m.kind != zoral::MemberKind::Rows)
+        for (const zoral::mirrors::MemberSpec& m : spec->members) {
+            if (m.kind != zoral::mirrors::MemberKind::Rows)
                 continue;
             for (int row = 1; row <= 2; ++row) {
                 ASSERT_TRUE(o->insertRow(m.name, row));
@@ -572,14 +573,14 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
                 if (m.name == "frequency_weights")
                     o->setValueByPath(cell + "frequency_index", real(row));
                 o->setValueByPath(cell + "weight", real(row * 0.5));
-                if (zoral::MemberValue* t = o->rowMember(m.name, row, "template"))
+                if (zoral::mirrors::MemberValue* t = o->rowMember(m.name, row, "template"))
                     t->reference = tmpl;
             }
         }
         QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
         proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
-        auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(spec->type, o->name(), 2));
+        auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(spec->type, o->name(), 2));
         proxy->readObjectAttributes(copy, 2);
         for (int i = 0; i < o->memberCount(); ++i)
             EXPECT_EQ(bytes(*copy, o->memberName(i)), bytes(*o, o->memberName(i))) << o->memberName(i);
@@ -612,7 +613,7 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({v});
     ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
-    auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(v->type(), v->name(), 2));
+    auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(v->type(), v->name(), 2));
     proxy->readObjectAttributes(copy, 2);
     for (int i = 0; i < v->memberCount(); ++i)
         EXPECT_EQ(bytes(*copy, v->memberName(i)), bytes(*v, v->memberName(i))) << v->memberName(i);

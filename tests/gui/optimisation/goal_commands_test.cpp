@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::optimisation;

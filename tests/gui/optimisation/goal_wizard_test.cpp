@@ -26,6 +26,7 @@
 #include <cstdlib>
 
 using namespace zoral::values;
+using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::optimisation;

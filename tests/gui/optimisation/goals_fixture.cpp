@@ -11,6 +11,7 @@
 #include <sstream>
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace goals_test {
 
@@ -44,9 +45,9 @@ void GoalProject::TearDown()
     session.end();
 }
 
-zoral::GeneratedObject& GoalProject::manager() const
+zoral::mirrors::GeneratedObject& GoalProject::manager() const
 {
-    return dynamic_cast<zoral::GeneratedObject&>(*project->optimisationManager());
+    return dynamic_cast<zoral::mirrors::GeneratedObject&>(*project->optimisationManager());
 }
 
 std::vector<std::string> GoalProject::goalGroups() const

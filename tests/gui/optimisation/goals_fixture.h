@@ -19,7 +19,7 @@ struct GoalProject : ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    zoral::GeneratedObject& manager() const;
+    zoral::mirrors::GeneratedObject& manager() const;
     // The names of the manager's goals list, in order.
     std::vector<std::string> goalGroups() const;
     // Every object the analysis program holds, as it lists them.

@@ -24,6 +24,7 @@ using namespace zoral::values;
 
 using namespace zoral::optimisation;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace {
 
@@ -82,11 +83,12 @@ struct PropertyTable : ::testing::Test {
     {
         kavro::registerMetaTypes();
         gui_test::userMessages().clear();
-        profile = zoral::createMirror("linear_profile", "flare_profile", 2);
+        profile = zoral::mirrors::createMirror("linear_profile", "flare_profile", 2);
         rows = std::make_shared<Rows>(profile);
         properties.setObject(rows);
-        optimiser = zoral::createMirror("optimisation_manager", "optimiser", 2);
-        geometry::referenceOf(optimiser, "variables") = zoral::createMirror("optimisation_variables", "optimiser", 2);
+        optimiser = zoral::mirrors::createMirror("optimisation_manager", "optimiser", 2);
+        geometry::referenceOf(optimiser, "variables") =
+            zoral::mirrors::createMirror("optimisation_variables", "optimiser", 2);
         variables.setVariables(optimiser);
     }
     ~PropertyTable() override { QLocale::setDefault(QLocale::c()); }

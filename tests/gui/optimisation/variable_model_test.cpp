@@ -20,6 +20,7 @@ using namespace zoral::values;
 using namespace zoral::optimisation;
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using gui_test::FakeAnalysis;
 using gui_test::frame;
@@ -244,7 +245,7 @@ TEST(VariableModel, DependentStartValueIsAskedOfTheAnalysisProgram)
     fake.script("calculate", frame(" 3.5 "));
     fake.script("calculate", frame("6"));
     fake.script("calculate", frame(" 4.25 "));
-    zoral::installMirrorFactory();
+    zoral::mirrors::installMirrorFactory();
     zoral::link::ZoralProxy::create(fake.channel());
     EXPECT_EQ(m.data(m.index(1, 3)).toDouble(), 3.5);
     EXPECT_EQ(m.data(m.index(2, 3)).toDouble(), 6);

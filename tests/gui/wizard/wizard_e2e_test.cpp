@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace wizard_test;
 
@@ -177,8 +178,9 @@ TEST(Screenshot, WizardPages)
 {
     if (!std::getenv("ZORAL_SCREENSHOT_TEST"))
         GTEST_SKIP() << "run under Xvfb by the gui_wizard_screenshots test";
-    zoral::link::ZoralProxy::setObjectFactory(
-        [](const std::string& type, const std::string& name, int) { return zoral::createMirror(type, name, 2); });
+    zoral::link::ZoralProxy::setObjectFactory([](const std::string& type, const std::string& name, int) {
+        return zoral::mirrors::createMirror(type, name, 2);
+    });
     QDir().mkpath(SCREENSHOT_DIR);
     auto shoot = [](Wizard* w, const char* name) {
         QTest::qWait(100);

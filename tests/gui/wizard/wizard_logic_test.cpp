@@ -26,6 +26,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::mirrors;
 
 using namespace wizard_test;
 
@@ -36,8 +37,9 @@ protected:
     void SetUp() override
     {
         // No analysis program: every new object is a detached mirror.
-        zoral::link::ZoralProxy::setObjectFactory(
-            [](const std::string& type, const std::string& name, int) { return zoral::createMirror(type, name, 2); });
+        zoral::link::ZoralProxy::setObjectFactory([](const std::string& type, const std::string& name, int) {
+            return zoral::mirrors::createMirror(type, name, 2);
+        });
         gui_test::userMessages().clear();
     }
     void TearDown() override { zoral::link::ZoralProxy::setObjectFactory(nullptr); }
