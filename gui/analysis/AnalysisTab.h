@@ -22,8 +22,10 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
+namespace zoral::widgets {
 class TItemLineEdit;
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 
@@ -107,13 +109,13 @@ private:
     QTableView* m_table;
     QPushButton *m_add, *m_delete;
     QGroupBox *m_settings, *m_frequency, *m_excitation, *m_accuracy;
-    TUnitLineEdit *m_start, *m_end;
+    widgets::TUnitLineEdit *m_start, *m_end;
     QSpinBox* m_count;
     QLabel* m_step;
     QCheckBox* m_detailed;
     QStackedWidget* m_pages;
     QWidget *m_fundamentalPage, *m_trackingPage;
-    TItemLineEdit *m_polarisation, *m_modes;
+    widgets::TItemLineEdit *m_polarisation, *m_modes;
     QDoubleSpinBox *m_ratioReal, *m_ratioImag;
     QComboBox* m_rotation;
     QSpinBox* m_additionalModes;

@@ -14,8 +14,10 @@
 
 class QDialogButtonBox;
 class QLineEdit;
+namespace zoral::widgets {
 class TIntegerLineEdit;
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::mirrors {
 class GeneratedObject;
@@ -53,9 +55,9 @@ public:
     // The study's object in the analysis program; null without a project analysis to name it after.
     std::shared_ptr<mirrors::GeneratedObject> toleranceObject() const { return m_tolerance; }
     QLineEdit* nameEdit() const { return m_name; }
-    TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
-    TUnitLineEdit* radialEdit() const { return m_radial; }
-    TIntegerLineEdit* samplesEdit() const { return m_samples; }
+    widgets::TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
+    widgets::TUnitLineEdit* radialEdit() const { return m_radial; }
+    widgets::TIntegerLineEdit* samplesEdit() const { return m_samples; }
     AnalysisSelector* selector() const { return m_selector; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     const QStringList& namesInUse() const { return m_used; }
@@ -78,9 +80,9 @@ private:
     std::shared_ptr<mirrors::GeneratedObject> m_tolerance;
     QStringList m_used;
     QLineEdit* m_name;
-    TUnitLineEdit* m_longitudinal;
-    TUnitLineEdit* m_radial;
-    TIntegerLineEdit* m_samples;
+    widgets::TUnitLineEdit* m_longitudinal;
+    widgets::TUnitLineEdit* m_radial;
+    widgets::TIntegerLineEdit* m_samples;
     AnalysisSelector* m_selector;
     QDialogButtonBox* m_buttons;
     Question m_nameQuestion;

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 namespace zoral::app {
 

@@ -20,7 +20,9 @@ class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
 class LoadedGeometry;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::link {
 class ZoralProxy;
@@ -66,7 +68,7 @@ public:
     QGraphicsView* graphicsViewHorn;
     QComboBox* comboBoxAnalysis;
     QComboBox* comboBoxMode;
-    TUnitLineEdit* tUnitLineEdit;
+    widgets::TUnitLineEdit* tUnitLineEdit;
     QDialogButtonBox* buttonBox;
 
 public slots:

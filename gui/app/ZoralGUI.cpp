@@ -45,6 +45,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::widgets;
 
 namespace zoral::app {
 namespace {

@@ -20,7 +20,10 @@
 
 class QErrorMessage;
 class QLabel;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
+
 namespace zoral::link {
 class ChannelCom;
 class ZoralConnector;
@@ -57,7 +60,7 @@ public:
     QDomDocument& setupDocument() { return m_setup; }
     QString statusText() const;
     QString positionText() const;
-    TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
+    widgets::TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
     const QList<QAction*>& recentActions() const { return m_recentActions; }
 
     // The page controllers, made with the window.
@@ -125,7 +128,7 @@ private:
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
-    TUnitLineEdit* m_designFrequency = nullptr;
+    widgets::TUnitLineEdit* m_designFrequency = nullptr;
     TMainWindow* m_mainWindow;
     QErrorMessage *m_warningBox = nullptr, *m_errorBox = nullptr;
     DebugConsole* m_debugConsole = nullptr;

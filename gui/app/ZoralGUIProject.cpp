@@ -20,6 +20,7 @@
 #include <QSettings>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 namespace zoral::app {
 namespace {

@@ -23,7 +23,9 @@ class QFormLayout;
 class QLabel;
 class QRadioButton;
 class QUndoStack;
+namespace zoral::widgets {
 class TRealLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::link {
 class ZoralProxy;
@@ -101,9 +103,9 @@ private:
     std::map<QWidget*, std::pair<QString, QVariant>> m_widgetValues;
     bool m_newGoal = true;
     QFormLayout* m_form;
-    TRealLineEdit* m_goalEdit;
+    widgets::TRealLineEdit* m_goalEdit;
     QRadioButton *m_maximiseButton, *m_targetButton, *m_minimiseButton;
-    TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
+    widgets::TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
     QComboBox* m_choiceCombo;
 };
 

@@ -18,7 +18,9 @@ class QDialogButtonBox;
 class QGroupBox;
 class QSpinBox;
 class QUndoCommand;
+namespace zoral::widgets {
 class TRealLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 class AnalysisProject;
@@ -51,13 +53,13 @@ public:
 
     QComboBox* measureBox() const { return m_measure; }
     QCheckBox* autoScalingBox() const { return m_autoScaling; }
-    TRealLineEdit* accuracyField() const { return m_accuracy; }
-    TRealLineEdit* derivativeAccuracyField() const { return m_derivative; }
+    widgets::TRealLineEdit* accuracyField() const { return m_accuracy; }
+    widgets::TRealLineEdit* derivativeAccuracyField() const { return m_derivative; }
     QGroupBox* gaGroup() const { return m_ga; }
     QSpinBox* populationBox() const { return m_population; }
     QSpinBox* generationsBox() const { return m_generations; }
     QSpinBox* bitsBox() const { return m_bits; }
-    TRealLineEdit* mutationField() const { return m_mutation; }
+    widgets::TRealLineEdit* mutationField() const { return m_mutation; }
 
 public slots:
     void on_comboBox_Measure_currentIndexChanged(QString text);
@@ -79,7 +81,7 @@ private:
     QString m_algorithm;
     QComboBox* m_measure;
     QCheckBox* m_autoScaling;
-    TRealLineEdit *m_accuracy, *m_derivative, *m_mutation;
+    widgets::TRealLineEdit *m_accuracy, *m_derivative, *m_mutation;
     QGroupBox* m_ga;
     QSpinBox *m_population, *m_generations, *m_bits;
     QDialogButtonBox* m_buttons;

@@ -25,6 +25,7 @@
 #include "ValueLineEdits.h"
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 namespace {
 template <class W>

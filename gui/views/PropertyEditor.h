@@ -10,7 +10,10 @@
 #include <QUndoStack>
 #include <QWidget>
 
+namespace zoral::widgets {
 class KavroDelegate;
+}  // namespace zoral::widgets
+
 class QTableView;
 
 // Where the edits go: the project's undo stack, and the tree whose listeners hear of every change.
@@ -72,7 +75,7 @@ public slots:
 private:
     QTableView* m_table;
     DataModel* m_model;
-    KavroDelegate* m_delegate;
+    zoral::widgets::KavroDelegate* m_delegate;
     PropertyTarget m_project;
 };
 

@@ -8,6 +8,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::widgets {
+
 namespace {
 std::map<int, std::pair<KavroDelegate::EditorMaker, KavroDelegate::EditorFiller>>& registeredEditors()
 {
@@ -79,3 +81,5 @@ void KavroDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
             model->setData(index, QVariant::fromValue(edited), Qt::EditRole);
     }
 }
+
+}  // namespace zoral::widgets

@@ -12,6 +12,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::widgets {
+
 namespace {
 
 // Typed numbers are read in the locale the program started with, as they are shown.
@@ -380,3 +382,5 @@ bool TItemLineEdit::eventFilter(QObject* watched, QEvent* event)
     forwardFocusOut(this, watched, event, m_combo);
     return false;
 }
+
+}  // namespace zoral::widgets

@@ -11,6 +11,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace zoral::widgets {
+
 class TUnitLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double DisplayValue READ displayValue WRITE setDisplayValue)
@@ -154,3 +156,5 @@ private:
     QModelIndex m_index;
     QComboBox* m_combo;
 };
+
+}  // namespace zoral::widgets

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 namespace {
 constexpr double kTE11 = 551971877.82044;  // 1.84118 c

@@ -18,7 +18,10 @@ class QStackedWidget;
 class QTableView;
 class QTreeWidget;
 class QVBoxLayout;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
+
 class ProfileSubPage;
 
 class Page_Frequency : public TPageGeometry {
@@ -27,7 +30,7 @@ public:
     explicit Page_Frequency(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
 
-    TUnitLineEdit *frequency_minimum, *frequency_maximum, *frequency_center, *frequency_output;
+    zoral::widgets::TUnitLineEdit *frequency_minimum, *frequency_maximum, *frequency_center, *frequency_output;
     QComboBox* comboBox_FrequencyBand;
     QCheckBox* checkBox_c_naught;
     QDoubleSpinBox* doubleSpinBox_c_naught;
@@ -46,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setField(TUnitLineEdit* field, double hz);
+    void setField(zoral::widgets::TUnitLineEdit* field, double hz);
     void clampCentre();
     void followUp();
     void bandwidthLabel();
@@ -73,7 +76,7 @@ public:
     explicit Page_Waveguide(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
 
-    TUnitLineEdit* Waveguide_Radius;
+    zoral::widgets::TUnitLineEdit* Waveguide_Radius;
     QLabel *value_Waveguide_Frequency_Cutoff, *value_Waveguide_Frequency_TM11, *value_Waveguide_Frequency_Min,
         *value_Waveguide_Frequency_Max, *value_Waveguide_Radius_Min, *label_Caution;
     zoral::kavro::Unit cutoffTE11() const { return m_te11; }
@@ -161,7 +164,8 @@ protected:
     virtual QString wiringDescription();
     // A section of a type on the shown sub-page's profile, named from base, with a copper-like wall.
     zoral::link::ClassBasePtr createSection(const QString& type, const QString& base);
-    TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label, QLabel** caption = nullptr);
+    zoral::widgets::TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label,
+                                               QLabel** caption = nullptr);
     QLabel* valueLabel(QGridLayout* layout, int row, const QString& label);
 
 private:
@@ -179,7 +183,8 @@ public:
 
     QLabel *value_Corrugated_Radius_Start = nullptr, *value_Design_Aperture_Radius = nullptr,
            *value_Sum_of_Lengths = nullptr;
-    TUnitLineEdit *Section_Exit_Radius = nullptr, *Section_Length = nullptr, *Corrugation_Pitch = nullptr;
+    zoral::widgets::TUnitLineEdit *Section_Exit_Radius = nullptr, *Section_Length = nullptr,
+                                  *Corrugation_Pitch = nullptr;
     QRadioButton *radioButton_Length = nullptr, *radioButton_Pitch = nullptr, *radioButton_Corrugations = nullptr;
     TSpinBox* spinBox_Corrugations = nullptr;  // every change a finished edit, as on the other pages
     QDoubleSpinBox* value_WidthToPitch = nullptr;
@@ -216,7 +221,7 @@ public:
     int pagePosition() const override { return 2; }
     void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
-    TUnitLineEdit *value_Start_Depth, *value_End_Depth;
+    zoral::widgets::TUnitLineEdit *value_Start_Depth, *value_End_Depth;
     QSpinBox* spinBox_Modeconverter;
     QDoubleSpinBox* value_PercentageFactor_MC;
     QComboBox* comboBox_ModeConverter_Type;
@@ -247,7 +252,7 @@ public:
     TPageBase* nextPage() override { return firstCandidate(); }
     void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
-    TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
+    zoral::widgets::TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
 
 public slots:
     void _update_Exit_Radius(double value);
@@ -272,7 +277,7 @@ public:
     void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
     QLabel* value_Smooth_Radius_Start;
-    TUnitLineEdit *Section_Exit_Radius, *Section_Length;
+    zoral::widgets::TUnitLineEdit *Section_Exit_Radius, *Section_Length;
     QDoubleSpinBox* doubleSpinBox_Angle;
     QFrame* frame_Angle;
 
@@ -360,9 +365,10 @@ protected:
 // the wizard's combined horn section, a field given a fresh unlimited value in metres.
 double wavelength(const zoral::kavro::Unit& frequency);
 void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section);
-void setFreshValue(TUnitLineEdit* field, double metres);
+void setFreshValue(zoral::widgets::TUnitLineEdit* field, double metres);
 // The held quantity of the corrugated pages: the length from pitch times number (with the combined
 // horn length shown), the pitch from length over number, and a field with its label held or free.
-void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum);
-void pitchFromLength(TUnitLineEdit* length, TUnitLineEdit* pitch, int number);
+void lengthFromPitch(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch,
+                     int number, QLabel* sum);
+void pitchFromLength(zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch, int number);
 void holdField(QWidget* field, QLabel* label, bool held);

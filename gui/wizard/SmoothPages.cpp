@@ -21,6 +21,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::widgets;
 
 namespace {
 constexpr double kPi = 3.141592653589793;

@@ -49,6 +49,7 @@ QT_END_NAMESPACE
 #include <future>
 
 using namespace zoral::link;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::app;

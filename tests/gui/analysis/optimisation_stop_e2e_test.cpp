@@ -43,6 +43,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::app;

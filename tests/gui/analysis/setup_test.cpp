@@ -60,6 +60,7 @@ QT_END_NAMESPACE
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::analysis;

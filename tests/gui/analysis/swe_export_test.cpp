@@ -47,6 +47,7 @@
 #include <functional>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::app;

@@ -67,6 +67,7 @@
 using namespace zoral::values;
 
 using namespace zoral::app;
+using namespace zoral::widgets;
 
 namespace {
 

@@ -28,6 +28,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::widgets;
 
 using namespace editing_test;
 

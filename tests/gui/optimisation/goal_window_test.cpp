@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::app;

@@ -27,6 +27,7 @@
 
 using namespace zoral::values;
 using namespace zoral::mirrors;
+using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::optimisation;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::values;
+using namespace zoral::widgets;
 
 namespace {
 

@@ -19,7 +19,7 @@
 namespace wizard_test {
 
 // A number typed into the field in its shown unit, as a user would finish it.
-inline void type(TUnitLineEdit* field, double valueInUnit)
+inline void type(zoral::widgets::TUnitLineEdit* field, double valueInUnit)
 {
     const QString text = QLocale::system().toString(valueInUnit, 'g', 12);
     field->lineEdit()->setText(text);
@@ -27,7 +27,7 @@ inline void type(TUnitLineEdit* field, double valueInUnit)
     field->field_EditingFinished();
 }
 
-inline double mm(TUnitLineEdit* field) { return field->unit().value() * 1000; }
+inline double mm(zoral::widgets::TUnitLineEdit* field) { return field->unit().value() * 1000; }
 inline double mm(const zoral::kavro::Unit& v) { return v.value() * 1000; }
 inline double ghz(const zoral::kavro::Unit& v) { return v.value() / 1e9; }
 

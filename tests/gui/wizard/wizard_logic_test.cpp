@@ -27,6 +27,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::widgets;
 
 using namespace wizard_test;
 
