@@ -6,6 +6,10 @@
 #include "KavroValues.h"
 #include "TError.h"
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 void sendAnalysisCommand(ChannelCom& channel, const QString& command)
@@ -15,7 +19,7 @@ void sendAnalysisCommand(ChannelCom& channel, const QString& command)
         throw TError(ChannelCom::errorText(reply));
 }
 
-double mirrorNumber(const zoral::ClassBase& object, const QString& path)
+double mirrorNumber(const zoral::link::ClassBase& object, const QString& path)
 {
     const QVariant v = object.valueByPath(path);
     if (v.userType() == qMetaTypeId<kavro::Real>())
@@ -27,7 +31,7 @@ double mirrorNumber(const zoral::ClassBase& object, const QString& path)
     return v.toDouble();
 }
 
-double clampedToMember(const zoral::ClassBase& object, const QString& path, double value)
+double clampedToMember(const zoral::link::ClassBase& object, const QString& path, double value)
 {
     const QVariant v = object.valueByPath(path);
     if (v.userType() == qMetaTypeId<kavro::Real>()) {
@@ -43,10 +47,10 @@ double clampedToMember(const zoral::ClassBase& object, const QString& path, doub
     return value;
 }
 
-QString referencedName(const zoral::ClassBase& object, const std::string& member)
+QString referencedName(const zoral::link::ClassBase& object, const std::string& member)
 {
-    const auto* generated = dynamic_cast<const zoral::GeneratedObject*>(&object);
-    const zoral::MemberValue* m = generated ? generated->member(member) : nullptr;
+    const auto* generated = dynamic_cast<const zoral::mirrors::GeneratedObject*>(&object);
+    const zoral::mirrors::MemberValue* m = generated ? generated->member(member) : nullptr;
     return m && m->reference ? QString::fromStdString(m->reference->name()) : QString();
 }
 

@@ -7,19 +7,21 @@
 
 #include <memory>
 
+namespace zoral::link {
 class ChannelCom;
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
 // Sends one command; an error reply throws TError with the program's text.
-void sendAnalysisCommand(ChannelCom& channel, const QString& command);
+void sendAnalysisCommand(link::ChannelCom& channel, const QString& command);
 
 // A real or integer value of a mirror by attribute path ("theta_range:np"), 0 when it has none.
-double mirrorNumber(const zoral::ClassBase& object, const QString& path);
+double mirrorNumber(const zoral::link::ClassBase& object, const QString& path);
 // The value stored clamped into the member's own limits, as the dialog would store it.
-double clampedToMember(const zoral::ClassBase& object, const QString& path, double value);
+double clampedToMember(const zoral::link::ClassBase& object, const QString& path, double value);
 // The name of the object a reference member refers to, empty when none.
-QString referencedName(const zoral::ClassBase& object, const std::string& member);
+QString referencedName(const zoral::link::ClassBase& object, const std::string& member);
 // A number as a command text takes it ("." whatever the locale, all digits kept).
 QString commandNumber(double value);
 

@@ -4,10 +4,13 @@
 #include "AnalysisManager.h"
 #include "TError.h"
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const AnalysisManager& tree, const QStringList& names,
-                                           const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy)
+                                           const QString& prefix, std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     if (names.size() != 2)
         throw TError(QObject::tr("Internal error, failed to perform operation!"));

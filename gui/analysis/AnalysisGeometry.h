@@ -9,9 +9,9 @@
 
 class QWidget;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -20,6 +20,6 @@ class AnalysisManager;
 // names: the analysis and its sub-analysis (exactly two, else TError). The geometry is the
 // analysis's "Geometry" result; the holder deletes the objects of the prefix when it goes.
 LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const AnalysisManager& tree, const QStringList& names,
-                                           const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy);
+                                           const QString& prefix, std::shared_ptr<zoral::link::ZoralProxy> proxy);
 
 }  // namespace zoral::analysis

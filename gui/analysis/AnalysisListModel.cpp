@@ -3,6 +3,9 @@
 
 #include "KavroValues.h"
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 QString excitationText(const ClassBasePtr& analysis)

@@ -10,7 +10,7 @@
 namespace zoral::analysis {
 
 // The excitation of an analysis as the lists show it: "Fundamental Mode", "Tracking Mode", or empty.
-QString excitationText(const ClassBasePtr& analysis);
+QString excitationText(const link::ClassBasePtr& analysis);
 
 class AnalysisListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,25 +22,25 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const std::vector<ClassBasePtr>& analyses() const { return m_analyses; }
-    ClassBasePtr objectAt(const QModelIndex& index) const;  // null outside the list
-    ClassBasePtr objectAt(int row) const;
-    ClassBasePtr findByName(const QString& name) const;  // exact, case-sensitive
-    int rowOfName(const QString& name) const;            // -1 when none
+    const std::vector<link::ClassBasePtr>& analyses() const { return m_analyses; }
+    link::ClassBasePtr objectAt(const QModelIndex& index) const;  // null outside the list
+    link::ClassBasePtr objectAt(int row) const;
+    link::ClassBasePtr findByName(const QString& name) const;  // exact, case-sensitive
+    int rowOfName(const QString& name) const;                  // -1 when none
 
     // Replaces the contents (after a project was opened). An empty list also empties the rows, so a
     // closed project's analyses never stay on show.
-    void setAnalyses(std::vector<ClassBasePtr> analyses);
+    void setAnalyses(std::vector<link::ClassBasePtr> analyses);
     // Row -1, or a row at or past the end, appends.
-    void insertAnalysis(int row, const ClassBasePtr& analysis);
+    void insertAnalysis(int row, const link::ClassBasePtr& analysis);
     // By identity; an object not in the list changes nothing and emits nothing.
-    void removeAnalysis(const ClassBasePtr& analysis);
+    void removeAnalysis(const link::ClassBasePtr& analysis);
 
 public slots:
     void backgroundDataChanged() { emit layoutChanged(); }
 
 private:
-    std::vector<ClassBasePtr> m_analyses;
+    std::vector<link::ClassBasePtr> m_analyses;
 };
 
 }  // namespace zoral::analysis

@@ -12,6 +12,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 AnalysisManager::AnalysisManager(QWidget* parent) : QTreeView(parent), m_ownSetup(std::make_unique<ProjectSetup>())
@@ -179,7 +181,7 @@ void AnalysisManager::performDefaultAction()
             entries.first()->trigger();
         }
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Information, tr("An error occurred."), e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, tr("An error occurred."), e.message);
     }
 }
 

@@ -16,9 +16,9 @@
 class PlotHandler;
 class QUndoStack;
 class EDIDualRange;
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -46,8 +46,8 @@ public:
     PlotHandler* plotHandler() const { return m_plotHandler; }
     void setAnalysisViewer(AnalysisViewer* viewer) { m_viewer = viewer; }
     AnalysisViewer* analysisViewer() const { return m_viewer; }
-    void setProxy(std::shared_ptr<zoral::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
-    std::shared_ptr<zoral::ZoralProxy> proxy() const { return m_proxy; }
+    void setProxy(std::shared_ptr<zoral::link::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
+    std::shared_ptr<zoral::link::ZoralProxy> proxy() const { return m_proxy; }
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     QUndoStack* undoStack() const { return m_undoStack; }
     // The aperture radius of the project's current horn in metres (0 without a horn).
@@ -101,7 +101,7 @@ private:
     QList<QMetaObject::Connection> m_setupLinks;
     PlotHandler* m_plotHandler = nullptr;
     AnalysisViewer* m_viewer = nullptr;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QUndoStack* m_undoStack = nullptr;
     QuestionHandler m_ask;
     FileChooser m_chooseFile;

@@ -11,9 +11,9 @@ class Horn;
 class QUndoCommand;
 class QUndoStack;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -32,15 +32,15 @@ public:
 
     virtual kavro::Unit designFrequency() const = 0;
     // The combined horn section the analyses use; null without one.
-    virtual ClassBasePtr hornObject() const = 0;
+    virtual link::ClassBasePtr hornObject() const = 0;
     // The editable horn over it; null without a horn.
     virtual std::shared_ptr<Horn> horn() const = 0;
-    virtual ClassBasePtr optimisationManager() const = 0;
+    virtual link::ClassBasePtr optimisationManager() const = 0;
     // A horn whose interior holds at least one section module and no mismatch module.
     virtual bool hasValidGeometry() const = 0;
 
     // Sends the horn, the optimisation manager and the analyses to the analysis program.
-    virtual void updateAnalysisModule(ZoralProxy& proxy) = 0;
+    virtual void updateAnalysisModule(link::ZoralProxy& proxy) = 0;
 };
 
 }  // namespace zoral::analysis

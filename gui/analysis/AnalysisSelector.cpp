@@ -15,6 +15,9 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {

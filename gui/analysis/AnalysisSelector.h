@@ -28,7 +28,7 @@ public:
     // 0 every analysis, 1 fundamental-mode analyses, 2 tracking-mode analyses.
     void setMode(int mode);
     // The analysis of the list's current row; null without one.
-    ClassBasePtr selectedAnalysis() const;
+    link::ClassBasePtr selectedAnalysis() const;
 
     QListView* list() const { return m_list; }
     QLineEdit* field(int row) const { return m_fields[row]; }  // the seven detail fields in order

@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 double defaultEndFrequency(double startHz)

@@ -32,8 +32,8 @@ public:
     void redo() override;
     void undo() override;
 
-    ClassBasePtr analysis() const { return m_analysis; }
-    ClassBasePtr frequencyObject() const { return m_frequency; }
+    link::ClassBasePtr analysis() const { return m_analysis; }
+    link::ClassBasePtr frequencyObject() const { return m_frequency; }
     int row() const { return m_row; }
 
 private:
@@ -44,7 +44,7 @@ private:
     void remove();
 
     std::weak_ptr<AnalysisProject> m_project;
-    ClassBasePtr m_analysis, m_frequency;
+    link::ClassBasePtr m_analysis, m_frequency;
     bool m_adding;
     int m_row;
 };

@@ -29,6 +29,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {

@@ -49,7 +49,7 @@ public slots:
     void analysisNameEditingFinished();
 
 private:
-    bool run(const QString& name, std::vector<ClassBasePtr>& created);
+    bool run(const QString& name, std::vector<link::ClassBasePtr>& created);
     void undoRun(const QString& name);
 
     AnalysisManager* m_tree;

@@ -5,6 +5,8 @@
 #include "AnalysisProject.h"
 #include "AnalysisValues.h"
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 AnalysisStartModel::AnalysisStartModel(std::shared_ptr<AnalysisProject> project)

@@ -25,12 +25,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The checked rows' analyses, in row order.
-    std::vector<ClassBasePtr> enabledAnalyses() const;
+    std::vector<link::ClassBasePtr> enabledAnalyses() const;
     // Every row's steps go into its frequency_range (clamped to the object's limits), checked or not.
     void applyFrequencySteps();
 
 private:
-    ClassBasePtr analysisAt(int row) const;
+    link::ClassBasePtr analysisAt(int row) const;
     std::shared_ptr<AnalysisProject> m_project;
     std::vector<int> m_enabled, m_steps;
 };

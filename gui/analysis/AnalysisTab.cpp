@@ -32,6 +32,11 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 namespace zoral::analysis {
 
 namespace {

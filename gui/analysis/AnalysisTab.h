@@ -22,8 +22,10 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
+namespace zoral::widgets {
 class TItemLineEdit;
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 
@@ -38,7 +40,7 @@ public:
     ~AnalysisTab() override;
 
     void setProject(const std::weak_ptr<AnalysisProject>& project);
-    ClassBasePtr currentAnalysis() const;  // the table's current row; null without one
+    link::ClassBasePtr currentAnalysis() const;  // the table's current row; null without one
     // The name and excitation text chosen in the Add dialog; empty name when cancelled. The program
     // shows the dialog, tests answer it.
     using AddQuestion =
@@ -94,7 +96,7 @@ private:
     void refresh();
     void updateFrequencyStep();
     // Pushes one attribute change of object as an undo step ("Changed " + text).
-    void push(const ClassBasePtr& object, const QString& path, const QString& text, const QVariant& value);
+    void push(const link::ClassBasePtr& object, const QString& path, const QString& text, const QVariant& value);
     void pushItem(const QString& path, const QString& choice, const QString& text);
     void pushRealIfChanged(const QString& path, double value, const QString& text);
     void fitColumns();
@@ -107,13 +109,13 @@ private:
     QTableView* m_table;
     QPushButton *m_add, *m_delete;
     QGroupBox *m_settings, *m_frequency, *m_excitation, *m_accuracy;
-    TUnitLineEdit *m_start, *m_end;
+    widgets::TUnitLineEdit *m_start, *m_end;
     QSpinBox* m_count;
     QLabel* m_step;
     QCheckBox* m_detailed;
     QStackedWidget* m_pages;
     QWidget *m_fundamentalPage, *m_trackingPage;
-    TItemLineEdit *m_polarisation, *m_modes;
+    widgets::TItemLineEdit *m_polarisation, *m_modes;
     QDoubleSpinBox *m_ratioReal, *m_ratioImag;
     QComboBox* m_rotation;
     QSpinBox* m_additionalModes;

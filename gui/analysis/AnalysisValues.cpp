@@ -3,6 +3,10 @@
 
 #include "GeneratedObject.h"
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 void AnalysisViewer::showSvgFiles(const QList<QPair<QString, QString>>& files, const QString& title)
@@ -45,7 +47,7 @@ void AnalysisViewer::add3DWindow(CurrentPlotDialog* dialog, const QString& title
 }
 
 void AnalysisViewer::reopenWindows(const QList<ViewState>& windows, PlotHandler& handler, AnalysisManager* tree,
-                                   std::shared_ptr<zoral::ZoralProxy> proxy,
+                                   std::shared_ptr<zoral::link::ZoralProxy> proxy,
                                    const std::function<void(int, int)>& progress)
 {
     const int total = windows.size();

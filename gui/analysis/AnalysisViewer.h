@@ -14,9 +14,9 @@
 
 class PlotHandler;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -43,7 +43,7 @@ public:
     // are passed over. progress(done, total) is told before the first child (done 0) and after
     // each one. Windows opened here are not announced as a change of the project.
     void reopenWindows(const QList<ViewState>& windows, PlotHandler& handler, AnalysisManager* tree,
-                       std::shared_ptr<zoral::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
+                       std::shared_ptr<zoral::link::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
     // The name of the project's list of these windows.
     static QString listName() { return "AnalysisWindows"; }
 

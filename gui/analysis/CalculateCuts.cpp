@@ -19,6 +19,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {
@@ -44,7 +47,7 @@ QSpinBox* countBox(QWidget* parent, const char* name, int value)
 }  // namespace
 
 CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
-                             std::shared_ptr<zoral::ZoralProxy> proxy)
+                             std::shared_ptr<zoral::link::ZoralProxy> proxy)
     : QDialog(tree),
       m_tree(tree),
       m_runNames(runNames),
@@ -119,7 +122,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
             m_proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", kPrefix);
         const std::string wanted = kPrefix + runNames.value(1).toStdString();
         for (const std::string& name : analyses) {
-            if (zoral::ClassBasePtr a = m_proxy->findObject(name, 1)) {
+            if (zoral::link::ClassBasePtr a = m_proxy->findObject(name, 1)) {
                 if (name == wanted)
                     m_selectedAnalysis = static_cast<int>(m_analyses.size());
                 m_analyses.push_back(a);
@@ -139,11 +142,11 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
     }
     try {
         for (const std::string& name : cuts) {
-            zoral::ClassBasePtr cut = m_proxy->findObject(name, 1);
+            zoral::link::ClassBasePtr cut = m_proxy->findObject(name, 1);
             if (!cut)
                 throw TError(QString("The cut %1 could not be read.").arg(QString::fromStdString(name)));
             if (cut->valueByPath("file_name")
-                    .value<zoral::String>()
+                    .value<zoral::values::String>()
                     .textQString()
                     .compare(cutsPath, Qt::CaseInsensitive) == 0)
                 m_selectedCut = static_cast<int>(m_cuts.size());
@@ -154,7 +157,7 @@ CalculateCuts::CalculateCuts(AnalysisManager* tree, const QStringList& runNames,
         cleanUp(false);
         return;
     }
-    const zoral::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
+    const zoral::link::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
     m_thetaStart->setValue(mirrorNumber(cut, "theta_range:start"));
     m_thetaEnd->setValue(mirrorNumber(cut, "theta_range:end"));
     m_thetaN->setValue(static_cast<int>(mirrorNumber(cut, "theta_range:np")));
@@ -177,7 +180,7 @@ CalculateCuts::~CalculateCuts()
 }
 
 namespace {
-QStringList objectNames(const std::vector<zoral::ClassBasePtr>& objects)
+QStringList objectNames(const std::vector<zoral::link::ClassBasePtr>& objects)
 {
     QStringList names;
     for (const auto& o : objects)
@@ -194,7 +197,10 @@ QStringList CalculateCuts::cutNames() const { return objectNames(m_cuts); }
 
 QString CalculateCuts::selectedCut() const { return cutNames().value(m_selectedCut); }
 
-void CalculateCuts::warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void CalculateCuts::warn(const QString& text)
+{
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
+}
 
 int CalculateCuts::exec()
 {
@@ -208,7 +214,7 @@ int CalculateCuts::exec()
 
 void CalculateCuts::accept()
 {
-    zoral::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
+    zoral::link::ClassBase& cut = *m_cuts[static_cast<std::size_t>(m_selectedCut)];
     const QString cutName = QString::fromStdString(cut.name());
     const QString source = selectedAnalysis();
     std::shared_ptr<ChannelCom> channel = m_proxy->channel();
@@ -232,7 +238,7 @@ void CalculateCuts::accept()
             const QString copy = m_proxy->uniqueName(QString("legacyCut"), QString("spherical_cut"));
             m_proxy->copyObject(cutName, copy);
             const QString file = m_analysis + "/" + settings.value("Analysis/LegacyCutsName", "kavro.cut").toString();
-            zoral::requireCommandPath(file.toStdString());
+            zoral::link::requireCommandPath(file.toStdString());
             sendAnalysisCommand(*channel, QString("command object %1 set ( file_name : \"%2\", file_format : %3 )")
                                               .arg(copy, file, QString("KAVRO")));
             channel->createFunction(copy.toStdString(), "get_field", "source: ref(" + source.toStdString() + ")");

@@ -13,9 +13,9 @@
 
 class QDoubleSpinBox;
 class QSpinBox;
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -25,7 +25,7 @@ class CalculateCuts : public QDialog {
     Q_OBJECT
 public:
     // runNames: the run name and the sub-analysis name (empty for the run itself).
-    CalculateCuts(AnalysisManager* tree, const QStringList& runNames, std::shared_ptr<zoral::ZoralProxy> proxy);
+    CalculateCuts(AnalysisManager* tree, const QStringList& runNames, std::shared_ptr<zoral::link::ZoralProxy> proxy);
     ~CalculateCuts() override;
 
     bool isReady() const { return m_ready; }
@@ -50,10 +50,10 @@ private:
     QStringList m_runNames;
     QString m_run, m_analysis;
     bool m_ready = false;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
-    std::vector<zoral::ClassBasePtr> m_analyses;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
+    std::vector<zoral::link::ClassBasePtr> m_analyses;
     int m_selectedAnalysis = 0;
-    std::vector<zoral::ClassBasePtr> m_cuts;
+    std::vector<zoral::link::ClassBasePtr> m_cuts;
     int m_selectedCut = 0;
     bool m_loaded = false;  // objects under the prefix are in the analysis program
     QDoubleSpinBox *m_thetaStart, *m_thetaEnd, *m_phiStart, *m_phiEnd;

@@ -26,6 +26,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 namespace {
@@ -78,7 +81,7 @@ void CurrentPlotDialog::setOffscreenCheck(std::function<bool(CurrentPlotWidget*)
 CurrentPlotDialog::CurrentPlotDialog(QWidget* parent) : QDialog(parent) {}
 
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
-                                 std::shared_ptr<zoral::ZoralProxy> proxy)
+                                 std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     buildForm(kind);
@@ -86,7 +89,7 @@ void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequen
 }
 
 void CurrentPlotDialog::loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
-                                 double maxRadius, std::shared_ptr<zoral::ZoralProxy> proxy)
+                                 double maxRadius, std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     buildForm(kind);
@@ -224,7 +227,7 @@ void CurrentPlotDialog::buildSurfaceCurrentsSettings()
     layout->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     // The choices are the analysis program's own, through a mirror object without twin.
-    if (const ClassBasePtr defaults = zoral::createMirror("currents_colour_plot", "", 2))
+    if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2))
         m_components->addItems(geometry::member(defaults, "component").item.choices());
     m_components->setCurrentIndex(
         m_components->findText(m_widget->component(), Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -297,8 +300,8 @@ void CurrentPlotDialog::viewerResized()
 void CurrentPlotDialog::exportBitmap()
 {
     if (!offscreenCheck()(m_widget)) {
-        zoral::showUserMessage(
-            zoral::MessageKind::Warning, tr("ZORAL"),
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Warning, tr("ZORAL"),
             tr("The OpenGL implementation on your computer is missing a feature that is needed for this "
                "functionality (p-buffers). You can try to upgrade the graphics drivers on your computer..."));
         return;
@@ -337,7 +340,7 @@ ViewState CurrentPlotDialog::viewState() const
 }
 
 bool CurrentPlotDialog::loadSaved(const ViewState& state, AnalysisManager* tree,
-                                  std::shared_ptr<zoral::ZoralProxy> proxy)
+                                  std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     const QString run = state.value("analysis");
     const ViewState* path = state.child("Path");

@@ -27,9 +27,9 @@ public:
     // Builds the window for the kind (0 surface currents, 1 3D radiation pattern, 2 field inside
     // the horn; any other kind has no settings) and hands the plot to the view, which asks for it.
     void loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree,
-                  std::shared_ptr<zoral::ZoralProxy> proxy);
+                  std::shared_ptr<zoral::link::ZoralProxy> proxy);
     void loadPlot(int kind, const QStringList& names, int frequencyIndex, AnalysisManager* tree, double maxRadius,
-                  std::shared_ptr<zoral::ZoralProxy> proxy);
+                  std::shared_ptr<zoral::link::ZoralProxy> proxy);
     void setTitle(const QString& title);
     QString title() const { return m_title; }
     CurrentPlotWidget* plotWidget() const { return m_widget; }
@@ -41,7 +41,7 @@ public:
     ViewState viewState() const override;
     // Builds and loads the window from such a state, titled as saved; false (nothing asked)
     // when the state names no run, as elements written before the run was kept do not.
-    bool loadSaved(const ViewState& state, AnalysisManager* tree, std::shared_ptr<zoral::ZoralProxy> proxy);
+    bool loadSaved(const ViewState& state, AnalysisManager* tree, std::shared_ptr<zoral::link::ZoralProxy> proxy);
     // Passes the state to the view, which asks for the plot again; always false (the title is
     // not read back).
     bool restoreViewState(const ViewState& state) override;

@@ -31,6 +31,10 @@
 #include <cstring>
 #include <limits>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 namespace {
@@ -55,7 +59,7 @@ const GLubyte* stipplePattern()
     return pattern;
 }
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 // The drawing position of a record: the analysis program's z (the horn axis) to the right.
 void vertex(const PlotRecord& r) { glVertex3d(r.z, r.y, r.x); }
@@ -149,14 +153,14 @@ void CurrentPlotWidget::applyPlotDefaults()
 {
     // The component and line defaults are those of the analysis program's class, through a mirror
     // object that has no twin.
-    if (const ClassBasePtr defaults = zoral::createMirror("currents_colour_plot", "", 2)) {
+    if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2)) {
         m_component = geometry::itemText(defaults, "component");
         m_linesEnabled = geometry::itemText(defaults, "show_lines") == "on";
     }
 }
 
 void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind,
-                                std::shared_ptr<zoral::ZoralProxy> proxy)
+                                std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     m_frequencyIndex = frequencyIndex;
@@ -171,7 +175,7 @@ void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, An
 }
 
 void CurrentPlotWidget::setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind,
-                                double maxRadius, std::shared_ptr<zoral::ZoralProxy> proxy)
+                                double maxRadius, std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     m_names = names;
     m_frequencyIndex = frequencyIndex;
@@ -190,7 +194,7 @@ void CurrentPlotWidget::resetView()
     update();
 }
 
-QString CurrentPlotWidget::freePrefix(zoral::ZoralProxy& proxy)
+QString CurrentPlotWidget::freePrefix(zoral::link::ZoralProxy& proxy)
 {
     proxy.refreshObjects();
     auto used = [&proxy](const QString& prefix) {
@@ -256,7 +260,7 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
     kept.push_back(analysisObject);
 
     auto make = [&](const char* type, const QString& suffix) {
-        const ClassBasePtr o = zoral::ZoralProxy::createAnalysisObject(type, (prefix + suffix).toStdString(), 0);
+        const ClassBasePtr o = zoral::link::ZoralProxy::createAnalysisObject(type, (prefix + suffix).toStdString(), 0);
         if (!o)
             throw TError(tr("The analysis program cannot make the plot objects."));
         kept.push_back(o);

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -66,10 +66,10 @@ public:
     // names: the run (its result folder and its node in the results tree), then the analysis object
     // as it is named in the run's stored geometry. frequencyIndex counts from 1. Asks for the plot.
     void setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind,
-                 std::shared_ptr<zoral::ZoralProxy> proxy);
+                 std::shared_ptr<zoral::link::ZoralProxy> proxy);
     // The same for a 3D radiation pattern of the given largest radius.
     void setPlot(const QStringList& names, int frequencyIndex, AnalysisManager* tree, int kind, double maxRadius,
-                 std::shared_ptr<zoral::ZoralProxy> proxy);
+                 std::shared_ptr<zoral::link::ZoralProxy> proxy);
 
     // The reply of a plot request: the records split into the opaque and the see-through list,
     // bounds taken, the view reset and drawn again.
@@ -97,7 +97,7 @@ public:
     TrackBall::Shoemake& trackball() { return m_trackball; }
     // The prefix of the objects a request makes in zoral-analysis: the usual one unless a name of the
     // analysis program's already starts with it (prefixdelete would take that object too).
-    static QString freePrefix(zoral::ZoralProxy& proxy);
+    static QString freePrefix(zoral::link::ZoralProxy& proxy);
 
     static constexpr double kZoomMax = ViewZoom::kMaximum, kZoomMin = ViewZoom::kMinimum, kPanStep = 0.005;
     static constexpr const char* kPrefix = "SurfaceCurrents1234__";
@@ -140,7 +140,7 @@ private:
     void resetView();
 
     QStringList m_names;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     AnalysisManager* m_tree = nullptr;
     PlotBounds m_bounds;
     int m_frequencyIndex = 1;

@@ -25,6 +25,9 @@
 #include "ValueLineEdits.h"
 #include "ViewStateXml.h"
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 using zoral::analysis::PlotSetupList;
 
 namespace {
@@ -306,8 +309,8 @@ void EDIQuadSelector::show()
         QDialog::show();
         return;
     }
-    zoral::showUserMessage(
-        zoral::MessageKind::Information, "ZORAL",
+    zoral::values::showUserMessage(
+        zoral::values::MessageKind::Information, "ZORAL",
         QCoreApplication::translate("EDIQuadSelector", "File: %1\n\nDid not contain the expected EDI classes.")
             .arg(m_selection.fileName()));
 }

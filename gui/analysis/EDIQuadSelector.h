@@ -23,7 +23,9 @@ class QFrame;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 using AxisDescription = AxisSetup;
 
@@ -81,8 +83,8 @@ private:
     zoral::analysis::ResultSelection m_selection;
     QList<QGroupBox*> m_groups;
     QList<QListWidget*> m_lists;
-    TUnitLineEdit* m_start;
-    TUnitLineEdit* m_finish;
+    zoral::widgets::TUnitLineEdit* m_start;
+    zoral::widgets::TUnitLineEdit* m_finish;
     QFrame* m_plotFrame;
     QComboBox* m_plotCombined;
     QPushButton* m_special;

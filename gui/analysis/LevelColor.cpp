@@ -3,6 +3,8 @@
 
 #include "LoadedGeometry.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 QColor levelColor(kavro::Real value)

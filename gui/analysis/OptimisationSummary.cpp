@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace zoral::widgets;
+
 namespace zoral::analysis {
 
 namespace {

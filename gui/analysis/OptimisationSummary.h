@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+namespace zoral::widgets {
 class SummaryTextBrowser;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 
@@ -19,7 +21,7 @@ public:
     void setFileName(const QString& path);
     void setTitle(const QString& title);
     QString fileName() const { return m_file; }
-    SummaryTextBrowser* view() const { return m_view; }
+    widgets::SummaryTextBrowser* view() const { return m_view; }
     QString toPlainText() const;
 
 signals:
@@ -34,7 +36,7 @@ protected:
 
 private:
     void updateTitle();
-    SummaryTextBrowser* m_view;
+    widgets::SummaryTextBrowser* m_view;
     QFont m_font;
     QString m_title, m_file;
 };

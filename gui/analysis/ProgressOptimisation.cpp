@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {
@@ -121,7 +123,8 @@ bool ProgressOptimisation::attachChannel(std::shared_ptr<ChannelCom> channel)
 {
     m_channel = std::move(channel);
     if (!m_channel || !m_channel->isConnected()) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Lost connection to analysis engine");
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
+                                       "Lost connection to analysis engine");
         return false;
     }
     ChannelCom* c = m_channel.get();
@@ -170,7 +173,7 @@ void ProgressOptimisation::error(QString text)
     }
     if (m_failed)
         return;
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
     fail(text);
 }
 
@@ -345,15 +348,16 @@ void ProgressOptimisation::saveCurrentDesign()
         return;
     // The request is one record: a longer name would be cut short and save somewhere else.
     if (name.size() > kMaxSaveName) {
-        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
-                               QString("The file name is too long to be sent to the analysis module "
-                                       "(at most %1 characters):\n%2")
-                                   .arg(kMaxSaveName)
-                                   .arg(name));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
+                                       QString("The file name is too long to be sent to the analysis module "
+                                               "(at most %1 characters):\n%2")
+                                           .arg(kMaxSaveName)
+                                           .arg(name));
         return;
     }
     if (!m_channel || !m_channel->isConnected()) {
-        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Optimisation finished before saving...");
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
+                                       "Optimisation finished before saving...");
         return;
     }
     m_channel->clearBuffer();
@@ -363,7 +367,7 @@ void ProgressOptimisation::saveCurrentDesign()
 
 void ProgressOptimisation::ok_save_best_solutionReceived()
 {
-    zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Best solution saved!");
+    zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL", "Best solution saved!");
 }
 
 void ProgressOptimisation::writePlotsFile()
@@ -375,13 +379,14 @@ void ProgressOptimisation::writePlotsFile()
     // Written whole or not at all: an interrupted write leaves the earlier file.
     QSaveFile file(m_plotFile);
     if (!file.open(QIODevice::WriteOnly)) {
-        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL", "Could not open file: " + m_plotFile);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
+                                       "Could not open file: " + m_plotFile);
         return;
     }
     file.write(documentText("OptimisationPlots", root, 1).toUtf8());
     if (!file.commit())
-        zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
-                               "An error occurred writing to file: " + m_plotFile);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "ZORAL",
+                                       "An error occurred writing to file: " + m_plotFile);
 }
 
 }  // namespace zoral::analysis

@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::link {
 class ChannelCom;
+}  // namespace zoral::link
+
 class QAbstractButton;
 class QDialogButtonBox;
 class QErrorMessage;
@@ -35,7 +38,7 @@ public:
 
     void setStatusText(const QString& text);
     // Sends "compute" and runs the dialog; true when it ended accepted (the best design is kept).
-    bool attachChannel(std::shared_ptr<ChannelCom> channel);
+    bool attachChannel(std::shared_ptr<link::ChannelCom> channel);
 
     // Asks for the object file the best solution goes to; tests answer in place of the dialog.
     void setFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
@@ -87,7 +90,7 @@ private:
     QPushButton* m_stopButton;
     QDialogButtonBox* m_buttons;
     QErrorMessage* m_warnings;
-    std::shared_ptr<ChannelCom> m_channel;
+    std::shared_ptr<link::ChannelCom> m_channel;
     bool m_cancel = false, m_received = false, m_stop = false, m_savePlots = false, m_lost = false;
     bool m_failed = false;
     QString m_errorText, m_firstWarning;

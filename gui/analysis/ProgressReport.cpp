@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 QRect ProgressReport::s_layoutGeometry;
@@ -97,7 +99,7 @@ void ProgressReport::run(const QString& command, bool padded, bool closeOnOk, st
         // Nothing would ever answer: end at once, as a lost connection does.
         m_lost = true;
         m_errorText = "Lost connection to analysis engine";
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", m_errorText);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", m_errorText);
         finish(QDialog::Rejected);
         return;
     }
@@ -177,7 +179,7 @@ void ProgressReport::error(QString text)
         finish(QDialog::Accepted);  // broken off on request: no box
         return;
     }
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
     m_stop = true;
     fail(text);
 }

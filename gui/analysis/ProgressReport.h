@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::link {
 class ChannelCom;
+}  // namespace zoral::link
+
 class QAbstractButton;
 class QDialogButtonBox;
 class QErrorMessage;
@@ -35,9 +38,9 @@ public:
     ~ProgressReport() override;
 
     // Runs "compute"; true when the run ended with neither "break" sent nor an error reported.
-    bool execute(bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+    bool execute(bool closeOnOk, std::shared_ptr<link::ChannelCom> channel);
     // Runs command (its reply bytes in reply()); true when the dialog ended accepted.
-    bool attachChannel(const QString& command, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+    bool attachChannel(const QString& command, bool closeOnOk, std::shared_ptr<link::ChannelCom> channel);
     std::vector<char> reply() const { return m_reply; }
     // The text of the first error of the run (the program's or the link's), empty otherwise.
     QString errorText() const { return m_errorText; }
@@ -65,7 +68,7 @@ private:
     void finish(int code);  // ends the dialog, also before its event loop runs
     // Ends the run in the failed state (or closes at once when the caller wants no dialog left).
     void fail(const QString& text);
-    void run(const QString& command, bool padded, bool closeOnOk, std::shared_ptr<ChannelCom> channel);
+    void run(const QString& command, bool padded, bool closeOnOk, std::shared_ptr<link::ChannelCom> channel);
 
     QVBoxLayout* m_layout;
     QLabel* m_label;
@@ -74,7 +77,7 @@ private:
     QTextEdit* m_log;
     QDialogButtonBox* m_buttons;
     QErrorMessage* m_warnings;
-    std::shared_ptr<ChannelCom> m_channel;
+    std::shared_ptr<link::ChannelCom> m_channel;
     bool m_stop = false;
     int m_anchor = -1;
     std::vector<char> m_reply;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {
@@ -17,8 +19,8 @@ const QStringList kRunTags = {"Analysis", "Optimisation", "Tolerance"};
 
 void reportError(const QString& text, const QString& what)
 {
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL Error",
-                           QString("An error occurred:\n%1\nFor: %2").arg(text, what).simplified());
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL Error",
+                                   QString("An error occurred:\n%1\nFor: %2").arg(text, what).simplified());
 }
 }  // namespace
 
@@ -460,10 +462,10 @@ void ProjectSetup::deleteAnalysisFiles(QDomElement run)
     // Names come from the project file: only a plain folder inside the data folder is emptied.
     QDir runDir;
     if (!folderInside(m_projectDir, name, &runDir)) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                               QString("The run \"%1\" does not name a folder inside the project data folder; "
-                                       "no files were deleted.")
-                                   .arg(name));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
+                                       QString("The run \"%1\" does not name a folder inside the project data folder; "
+                                               "no files were deleted.")
+                                           .arg(name));
     } else {
         for (const QString& sub : subs) {
             QDir subDir;
@@ -471,8 +473,9 @@ void ProjectSetup::deleteAnalysisFiles(QDomElement run)
                 deleteProjectFilesDir(subDir, m_projectDir);
         }
         if (!deleteProjectFilesDir(runDir, m_projectDir))
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                                   QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
+            zoral::values::showUserMessage(
+                zoral::values::MessageKind::Warning, "ZORAL",
+                QString("Failed to remove directory %1").arg(m_projectDir.absoluteFilePath(name)));
     }
     m_model->refresh();
     emit saveProject();

@@ -10,6 +10,8 @@
 #include "UserMessage.h"
 #include "ViewStateXml.h"
 
+using namespace zoral::values;
+
 namespace zoral::analysis {
 
 namespace {

@@ -259,8 +259,9 @@ void ResultsPlots::showIterationPlots()
             continue;
         QFile file(path);
         if (!file.exists()) {
-            zoral::showUserMessage(zoral::MessageKind::Information, "ZORAL",
-                                   QObject::tr("The iteration data file could not be found.\n\nExpected: ") + path);
+            zoral::values::showUserMessage(
+                zoral::values::MessageKind::Information, "ZORAL",
+                QObject::tr("The iteration data file could not be found.\n\nExpected: ") + path);
             continue;
         }
         if (!viewer)
@@ -366,8 +367,9 @@ QString ResultsPlots::chooseResultFile(const QString& caption, const QString& me
     // Until the project is saved its data folder is the working folder, and a name relative to it
     // would not survive the saving.
     if (projectDir.absolutePath() == QDir::currentPath()) {
-        zoral::showUserMessage(zoral::MessageKind::Information, messageTitle,
-                               QObject::tr("Please create and save a new project\nprior to opening the data file."));
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Information, messageTitle,
+            QObject::tr("Please create and save a new project\nprior to opening the data file."));
         return {};
     }
     QSettings settings;

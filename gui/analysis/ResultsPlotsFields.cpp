@@ -24,6 +24,9 @@
 #include <QDebug>
 #include <QMdiSubWindow>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::analysis {
 
 namespace {
@@ -81,7 +84,7 @@ void ResultsPlots::calculateUVGrid(const QString& run, const QString& sub, const
 
 void ResultsPlots::calculateField(const QString& run, const QString& sub, const QString& file, bool grid)
 {
-    const std::shared_ptr<zoral::ZoralProxy>& proxy = m_tree->m_proxy;
+    const std::shared_ptr<zoral::link::ZoralProxy>& proxy = m_tree->m_proxy;
     if (!proxy)
         return;
     const QDir projectDir = m_tree->setup()->projectDirectory();
@@ -96,23 +99,23 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
     const std::string prefix = grid ? "CalculateGrid1234__" : "CalculateAperture1234__";
     const QString geometry = m_tree->setup()->childPath(run, "Geometry");
     if (!fileInside(runDir, geometry)) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL",
-                               QString("The stored objects of run \"%1\" are not in its folder: nothing was "
-                                       "computed.")
-                                   .arg(run));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL",
+                                       QString("The stored objects of run \"%1\" are not in its folder: nothing was "
+                                               "computed.")
+                                           .arg(run));
         return;
     }
     try {
         proxy->readFilesWithPrefix(geometry.toStdString(), prefix);
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         return;
     }
     std::shared_ptr<ChannelCom> channel = proxy->channel();
     try {
         proxy->refreshObjects();
         const std::string analysisName = prefix + sub.toStdString();
-        zoral::ClassBasePtr analysis;
+        zoral::link::ClassBasePtr analysis;
         for (const std::string& name : proxy->objectsOfTypeWithPrefix("corrugated_horn_mode_matching", prefix))
             if (name == analysisName)
                 analysis = proxy->findObject(name, 1);
@@ -123,13 +126,14 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
             // folder, which is the program's working folder while it evaluates.
             const QString fileName = QFileInfo(target).fileName();
             const QString stored = runDir.exists(sub) && isSingleFolderName(sub) ? sub + "/" + fileName : fileName;
-            zoral::requireCommandPath(stored.toStdString());
+            zoral::link::requireCommandPath(stored.toStdString());
             const QString frequency = referencedName(*analysis, "frequency");
             QString settings;
             if (grid) {
                 QString polarisation = "theta_phi";
-                if (analysis->valueText(zoral::parseAttributePath("excitation")) == "fundamental_mode") {
-                    const QString p = analysis->valueText(zoral::parseAttributePath("fundamental_mode:polarisation"));
+                if (analysis->valueText(zoral::link::parseAttributePath("excitation")) == "fundamental_mode") {
+                    const QString p =
+                        analysis->valueText(zoral::link::parseAttributePath("fundamental_mode:polarisation"));
                     polarisation = p == "linear_x" || p == "linear_y" ? "linear" : "circular";
                 }
                 settings = QString(
@@ -159,13 +163,13 @@ void ResultsPlots::calculateField(const QString& run, const QString& sub, const 
             proxy->deleteFunctions();
         }
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
     try {
         proxy->deleteObjectsWithPrefix(prefix);
         proxy->customizeDirectory(projectDir.absolutePath().toStdString());
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
 }
 

@@ -274,7 +274,7 @@ void SegmentationPreviewDialog::saveImage()
         return;
     QString error;
     if (!m_view->saveImageFile(name, &error))
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
 }
 
 void SegmentationPreviewDialog::saveData()

@@ -17,6 +17,10 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::analysis {
 
 CutLayout cutLayout(const ClassBasePtr& analysis)

@@ -16,9 +16,9 @@
 
 class QSettings;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -31,7 +31,7 @@ struct CutLayout {
     int phiPoints;
     const char* polarisation;
 };
-CutLayout cutLayout(const ClassBasePtr& analysis);
+CutLayout cutLayout(const link::ClassBasePtr& analysis);
 
 // The largest radius of the 3D pattern view in metres: five times the aperture radius, raised to the
 // subreflector's and the exterior's largest distance from the origin; 2 without a horn.
@@ -39,22 +39,22 @@ double maximumPatternRadius(const AnalysisProject& project);
 
 // Prepares analysis as sub-analysis of run; the objects made are appended to created, which keeps
 // them alive for the run. Errors of the analysis program and unfit names throw TError.
-void prepareSubAnalysis(const QString& run, const ClassBasePtr& analysis, AnalysisManager& tree,
-                        const AnalysisProject& project, ZoralProxy& proxy, QSettings& settings,
-                        std::vector<ClassBasePtr>& created);
+void prepareSubAnalysis(const QString& run, const link::ClassBasePtr& analysis, AnalysisManager& tree,
+                        const AnalysisProject& project, link::ZoralProxy& proxy, QSettings& settings,
+                        std::vector<link::ClassBasePtr>& created);
 
 // The output file names of analyses as they were before a run. A run names its files inside its
 // own folder, and its own copy of the objects (written into that folder) keeps those names; the
 // project's analyses get theirs back afterwards, so that the saved project runs as before.
 class RunOutputNames {
 public:
-    explicit RunOutputNames(const std::vector<ClassBasePtr>& analyses);
+    explicit RunOutputNames(const std::vector<link::ClassBasePtr>& analyses);
     // Gives every analysis of the list whose name was recorded its names back; returns those
     // whose names the run had changed.
-    std::vector<ClassBasePtr> restore(const std::vector<ClassBasePtr>& analyses) const;
+    std::vector<link::ClassBasePtr> restore(const std::vector<link::ClassBasePtr>& analyses) const;
 
 private:
-    std::map<std::string, std::pair<String, String>> m_names;  // analysis -> output, coefficients
+    std::map<std::string, std::pair<values::String, values::String>> m_names;  // analysis -> output, coefficients
 };
 
 }  // namespace zoral::analysis

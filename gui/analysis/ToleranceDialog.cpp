@@ -26,6 +26,11 @@
 #include <QSpacerItem>
 #include <QUndoStack>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 namespace zoral::analysis {
 
 namespace {

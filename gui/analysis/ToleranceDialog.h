@@ -14,13 +14,18 @@
 
 class QDialogButtonBox;
 class QLineEdit;
+namespace zoral::widgets {
 class TIntegerLineEdit;
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
-namespace zoral {
+namespace zoral::mirrors {
 class GeneratedObject;
+}  // namespace zoral::mirrors
+
+namespace zoral::link {
 class ZoralProxy;
-}  // namespace zoral
+}  // namespace zoral::link
 
 namespace zoral::analysis {
 
@@ -37,7 +42,7 @@ public:
     using Computation = AnalysisStart::Computation;
 
     ToleranceDialog(AnalysisManager* tree, QWidget* mainWindow, QWidget* parent,
-                    std::shared_ptr<AnalysisProject> project, std::shared_ptr<ZoralProxy> proxy);
+                    std::shared_ptr<AnalysisProject> project, std::shared_ptr<link::ZoralProxy> proxy);
     ~ToleranceDialog() override;
 
     void setNameQuestion(Question question) { m_nameQuestion = std::move(question); }
@@ -48,11 +53,11 @@ public:
     void setComputation(Computation computation) { m_compute = std::move(computation); }
 
     // The study's object in the analysis program; null without a project analysis to name it after.
-    std::shared_ptr<GeneratedObject> toleranceObject() const { return m_tolerance; }
+    std::shared_ptr<mirrors::GeneratedObject> toleranceObject() const { return m_tolerance; }
     QLineEdit* nameEdit() const { return m_name; }
-    TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
-    TUnitLineEdit* radialEdit() const { return m_radial; }
-    TIntegerLineEdit* samplesEdit() const { return m_samples; }
+    widgets::TUnitLineEdit* longitudinalEdit() const { return m_longitudinal; }
+    widgets::TUnitLineEdit* radialEdit() const { return m_radial; }
+    widgets::TIntegerLineEdit* samplesEdit() const { return m_samples; }
     AnalysisSelector* selector() const { return m_selector; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     const QStringList& namesInUse() const { return m_used; }
@@ -66,18 +71,18 @@ public slots:
 
 private:
     // Registers the run, computes it, and keeps it (saving the project) or removes it again.
-    void run(const QString& name, const ClassBasePtr& analysis, const QVariant& exterior);
+    void run(const QString& name, const link::ClassBasePtr& analysis, const QVariant& exterior);
 
     AnalysisManager* m_tree;
     QWidget* m_mainWindow;
     std::shared_ptr<AnalysisProject> m_project;
-    std::shared_ptr<ZoralProxy> m_proxy;
-    std::shared_ptr<GeneratedObject> m_tolerance;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
+    std::shared_ptr<mirrors::GeneratedObject> m_tolerance;
     QStringList m_used;
     QLineEdit* m_name;
-    TUnitLineEdit* m_longitudinal;
-    TUnitLineEdit* m_radial;
-    TIntegerLineEdit* m_samples;
+    widgets::TUnitLineEdit* m_longitudinal;
+    widgets::TUnitLineEdit* m_radial;
+    widgets::TIntegerLineEdit* m_samples;
     AnalysisSelector* m_selector;
     QDialogButtonBox* m_buttons;
     Question m_nameQuestion;

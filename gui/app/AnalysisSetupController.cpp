@@ -23,6 +23,9 @@
 #include <QLayout>
 #include <QScrollArea>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 AnalysisSetupController::AnalysisSetupController(ZoralGUI& shell, QWidget* setupPage) : QObject(&shell), m_shell(shell)

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 QString key::automaticVersionCheck(const QString& application, const QString& version)

@@ -8,6 +8,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace zoral::app {
 
 CadExport::CadExport(const kavro::Unit& tolerance, QWidget* parent) : QDialog(parent)

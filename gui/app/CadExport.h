@@ -5,7 +5,9 @@
 #include <QDialog>
 
 class QComboBox;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::app {
 
@@ -16,7 +18,7 @@ public:
     kavro::Unit tolerance();
     int format() const;  // 0 IGES, 1 STEP, 2 STEP 2D
     QComboBox* comboBox;
-    TUnitLineEdit* tUnitLineEdit;
+    widgets::TUnitLineEdit* tUnitLineEdit;
 };
 
 struct CadFormat {

@@ -36,6 +36,11 @@
 #include <cmath>
 #include <limits>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 namespace zoral::app {
 
 using analysis::itemAt;

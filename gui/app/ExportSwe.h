@@ -20,11 +20,14 @@ class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
 class LoadedGeometry;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
+
 namespace zoral::analysis {
 class AnalysisManager;
 }
@@ -53,7 +56,7 @@ class ExportSwe : public QDialog {
     Q_OBJECT
 public:
     ExportSwe(analysis::AnalysisManager* tree, QStringList choice, QWidget* parent,
-              std::shared_ptr<HornProject> project, std::shared_ptr<ZoralProxy> proxy);
+              std::shared_ptr<HornProject> project, std::shared_ptr<link::ZoralProxy> proxy);
     ~ExportSwe() override;
 
     QStringList choice() const { return m_choice; }
@@ -65,7 +68,7 @@ public:
     QGraphicsView* graphicsViewHorn;
     QComboBox* comboBoxAnalysis;
     QComboBox* comboBoxMode;
-    TUnitLineEdit* tUnitLineEdit;
+    widgets::TUnitLineEdit* tUnitLineEdit;
     QDialogButtonBox* buttonBox;
 
 public slots:
@@ -86,7 +89,7 @@ private:
     void preview();
     void fit();
     double offset() const;
-    std::vector<char> plotRecords(const ClassBasePtr& sections);
+    std::vector<char> plotRecords(const link::ClassBasePtr& sections);
     void exportTo(const QString& file);
     // Runs work; a TError is kept as the error text and ends the dialog (false).
     bool guarded(const std::function<void()>& work);
@@ -94,7 +97,7 @@ private:
     std::shared_ptr<HornProject> m_project;
     analysis::AnalysisManager* m_tree;
     QStringList m_choice;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     std::shared_ptr<LoadedGeometry> m_geometry;
     QPainterPath m_outline;
     QGraphicsPathItem* m_outlineItem = nullptr;

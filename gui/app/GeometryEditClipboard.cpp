@@ -29,6 +29,9 @@
 #include <QMimeData>
 #include <QUndoStack>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 namespace {

@@ -28,6 +28,9 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 namespace {

@@ -28,8 +28,8 @@ struct StepSizes {
 StepSizes stepSizes(const kavro::Unit& designFrequency);
 // A new section_step or circular_waveguide_section of that name (none for an empty name), its walls
 // of 3.3e7 S/m.
-ClassBasePtr newSectionStep(const QString& name);
-ClassBasePtr newCircularWaveguideSection(const QString& name);
+link::ClassBasePtr newSectionStep(const QString& name);
+link::ClassBasePtr newCircularWaveguideSection(const QString& name);
 
 class GeometryEditController : public QObject {
     Q_OBJECT
@@ -51,7 +51,7 @@ public slots:
     // they go, when the horn has sections; otherwise they go into a first horn (the one the first
     // analysis works on, else the project's horn object, else a new one) in one undo step.
     // insertFlag: the sections are fitted to their neighbours' radii.
-    void insertGeometry(ClassBasePtr sections, bool insertFlag);
+    void insertGeometry(link::ClassBasePtr sections, bool insertFlag);
     // The 2D view's context actions of a picked section or mismatch (or one of its markers).
     void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
     // Insert mode ended: back to selecting.
@@ -85,7 +85,7 @@ public slots:
     // Removes the selected sections, exterior or subreflector in one undo step.
     void editDelete();
     // Makes the outer wall object the horn's exterior, the old one taken away in the same step.
-    void addExteriorObject(const ClassBasePtr& exterior);
+    void addExteriorObject(const link::ClassBasePtr& exterior);
 
 private:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.

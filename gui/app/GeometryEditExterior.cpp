@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 namespace {

@@ -21,6 +21,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 namespace {
@@ -51,7 +54,7 @@ void GeometryEditController::importGeometry()
             file, [this](const ClassBasePtr& horn, bool insertFlag) { insertGeometry(horn, insertFlag); },
             m_shell.proxy(), m_shell.mainWindow());
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
     }
 }
 

@@ -25,6 +25,9 @@
 #include <QSettings>
 #include <QSplitter>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) : QObject(&shell), m_shell(shell)
@@ -134,7 +137,7 @@ void GeometryPageController::selectionChanged(TObjectList selection)
 void GeometryPageController::selectionChanged(TObjectPtr object)
 {
     m_shell.form().action("actionZoom_selection")->setEnabled(object != nullptr);
-    const auto properties = std::dynamic_pointer_cast<zoral::PropertyObject>(object);
+    const auto properties = std::dynamic_pointer_cast<zoral::link::PropertyObject>(object);
     if (properties && m_propertyEditor) {
         m_propertyEditor->setObject(properties);
         return;

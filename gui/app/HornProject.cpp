@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QWidget>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::app {
 
 HornProject::HornProject(QObject* parent)

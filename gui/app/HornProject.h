@@ -24,9 +24,9 @@
 class DataModel;
 class Horn;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::optimisation {
 class OptimPropertyModel;
@@ -60,9 +60,9 @@ public:
 
     // The horn geometry: the combined horn section the project's analyses use. The editable horn
     // tree is built over it; until then it is kept as the analysis program's object.
-    ClassBasePtr hornObject() const override { return m_hornObject; }
+    link::ClassBasePtr hornObject() const override { return m_hornObject; }
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
-    void setHornObject(ClassBasePtr horn);
+    void setHornObject(link::ClassBasePtr horn);
     // An editing command's horn tree (over its own object) becomes the project's horn, or none.
     void setHorn(const std::shared_ptr<Horn>& horn) override;
     // The editable horn tree over the horn object; null without a horn. Made again whenever the
@@ -73,10 +73,10 @@ public:
     // The analyses, in the order the analysis set-up lists them.
     analysis::AnalysisListModel* analysisList() const override { return m_analysisList.get(); }
     int analysisCount() const;
-    ClassBasePtr analysisAt(int i) const;
-    std::vector<ClassBasePtr> analysisObjects() const override;
-    ClassBasePtr firstAnalysis() const { return analysisAt(0); }
-    ClassBasePtr optimisationManager() const override { return m_optimiser; }
+    link::ClassBasePtr analysisAt(int i) const;
+    std::vector<link::ClassBasePtr> analysisObjects() const override;
+    link::ClassBasePtr firstAnalysis() const { return analysisAt(0); }
+    link::ClassBasePtr optimisationManager() const override { return m_optimiser; }
 
     // 100 no consistent horn, 200 a horn, 300 and an analysis, 400 and at least one optimisation
     // goal and one optimisation variable (rows of the optimisation set-up's two models).
@@ -86,13 +86,13 @@ public:
 
     // Sends the horn, the optimisation manager and the analyses to the analysis program (its
     // failures are reported through the proxy's transmitError).
-    void updateAnalysisModule(ZoralProxy& proxy) override;
+    void updateAnalysisModule(link::ZoralProxy& proxy) override;
     // Marks the history clean, sends the objects and has the analysis program write them all to
     // path; the file name becomes path. A failed write (TError) makes the history dirty again.
-    void writeObjectFile(const QString& path, ZoralProxy& proxy);
+    void writeObjectFile(const QString& path, link::ZoralProxy& proxy);
     // Rebuilds the document from the objects the analysis program holds after reading an object
     // file: the analyses, the horn they analyse and the optimisation manager.
-    void loadFromAnalysisModule(ZoralProxy& proxy);
+    void loadFromAnalysisModule(link::ZoralProxy& proxy);
 
     // ---- optimisation goals
     // The goal table over the optimisation manager's goals, and the pass-through proxy beside it.
@@ -101,7 +101,7 @@ public:
     // ---- end optimisation goals
     // ---- optimisation variables (v36)
     // The optimisation manager, or null.
-    ClassBasePtr optimiser() const { return m_optimiser; }
+    link::ClassBasePtr optimiser() const { return m_optimiser; }
     // Makes the optimisation manager "optimiser" with its variables object when they are missing,
     // sends the objects to the analysis program and attaches the optimisation models.
     void ensureOptimiser() override;
@@ -143,10 +143,10 @@ private:
     QString m_fileName;
     QString m_lengthUnit = "mm";
     void buildHorn();
-    ClassBasePtr m_hornObject;
+    link::ClassBasePtr m_hornObject;
     std::shared_ptr<Horn> m_horn;
     std::unique_ptr<analysis::AnalysisListModel> m_analysisList;
-    ClassBasePtr m_optimiser;
+    link::ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;
     kavro::Unit m_designFrequency;
     analysis::ProjectSetup* m_setup = nullptr;  // a child

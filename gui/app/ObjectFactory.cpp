@@ -3,6 +3,9 @@
 
 #include "MirrorFactory.h"
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::app {
 
 const QStringList& analysisTypeNames()

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace zoral::values;
+
 namespace zoral::app {
 
 QMap<QString, QString> splitProjectSections(const QByteArray& bytes)

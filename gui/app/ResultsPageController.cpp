@@ -31,6 +31,9 @@
 #include <QSplitter>
 #include <QUndoStack>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::app {
 
 ResultsPageController::ResultsPageController(ZoralGUI& shell, QWidget* resultsPage, analysis::AnalysisTab* setupTab,

@@ -24,6 +24,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+using namespace zoral::link;
+
 namespace zoral::app {
 
 LoadProgress::LoadProgress(QWidget* parent) : QWidget(parent)
@@ -61,7 +63,10 @@ void LoadProgress::barValueChanged(int value)
 
 namespace {
 
-QStringList unitsOf(const QString& unit, int ordering) { return unitFlyweight()->findSeries(unit).unitNames(ordering); }
+QStringList unitsOf(const QString& unit, int ordering)
+{
+    return values::unitFlyweight()->findSeries(unit).unitNames(ordering);
+}
 
 }  // namespace
 

@@ -16,9 +16,9 @@ class QSpinBox;
 class QTabWidget;
 class QTextBrowser;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::app {
 
@@ -59,7 +59,7 @@ class DebugConsole : public QDialog {
     Q_OBJECT
 public:
     explicit DebugConsole(QWidget* parent = nullptr);
-    void setProxy(const std::shared_ptr<ZoralProxy>& proxy) { m_proxy = proxy; }
+    void setProxy(const std::shared_ptr<link::ZoralProxy>& proxy) { m_proxy = proxy; }
     // NULs become blanks, white space is simplified: padded records read as single-spaced words.
     static QString messageText(const QByteArray& message);
 
@@ -73,7 +73,7 @@ public slots:
 
 private:
     void insert(const QString& arrow, const QByteArray& data);
-    std::weak_ptr<ZoralProxy> m_proxy;
+    std::weak_ptr<link::ZoralProxy> m_proxy;
 };
 
 }  // namespace zoral::app

@@ -42,6 +42,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 namespace zoral::app {
 namespace {
 

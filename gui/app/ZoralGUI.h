@@ -20,18 +20,20 @@
 
 class QErrorMessage;
 class QLabel;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
+
+namespace zoral::link {
 class ChannelCom;
 class ZoralConnector;
+class ZoralProxy;
+}  // namespace zoral::link
 
 namespace Core::Internal {
 class FancyActionBar;
 class FancyTabWidget;
 }  // namespace Core::Internal
-
-namespace zoral {
-class ZoralProxy;
-}
 
 namespace zoral::app {
 
@@ -54,11 +56,11 @@ public:
     MainWindowForm& form() { return m_form; }
     Core::Internal::FancyTabWidget* tabWidget() const { return m_tabWidget; }
     std::shared_ptr<HornProject> project() const { return m_project; }
-    std::shared_ptr<ZoralProxy> proxy() const { return m_proxy; }
+    std::shared_ptr<link::ZoralProxy> proxy() const { return m_proxy; }
     QDomDocument& setupDocument() { return m_setup; }
     QString statusText() const;
     QString positionText() const;
-    TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
+    widgets::TUnitLineEdit* designFrequencyField() const { return m_designFrequency; }
     const QList<QAction*>& recentActions() const { return m_recentActions; }
 
     // The page controllers, made with the window.
@@ -126,7 +128,7 @@ private:
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
-    TUnitLineEdit* m_designFrequency = nullptr;
+    widgets::TUnitLineEdit* m_designFrequency = nullptr;
     TMainWindow* m_mainWindow;
     QErrorMessage *m_warningBox = nullptr, *m_errorBox = nullptr;
     DebugConsole* m_debugConsole = nullptr;
@@ -141,15 +143,15 @@ private:
     OptimisationPagesController* m_optimisation = nullptr;
     ResultsPageController* m_results = nullptr;
     QDir m_programDirectory;
-    std::unique_ptr<ZoralConnector> m_connector;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    std::unique_ptr<link::ZoralConnector> m_connector;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
 
     // A new analysis program in place of one that ended: true while it is being started; the
     // channel of the one that ended, which may still be reporting its end further up the stack.
     bool m_restarting = false;
-    std::shared_ptr<ChannelCom> m_endedChannel;
+    std::shared_ptr<link::ChannelCom> m_endedChannel;
 };
 
 }  // namespace zoral::app

@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace zoral::app {
 namespace {
 

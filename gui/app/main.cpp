@@ -19,19 +19,20 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationDomain("kavro.example");
     QApplication::setApplicationName("ZORAL");
     zoral::widgets::registerProgramIcons();
-    zoral::setUserMessageHandler([](zoral::MessageKind kind, const QString& title, const QString& text) {
-        switch (kind) {
-        case zoral::MessageKind::Information:
-            QMessageBox::information(nullptr, title, text);
-            break;
-        case zoral::MessageKind::Warning:
-            QMessageBox::warning(nullptr, title, text);
-            break;
-        case zoral::MessageKind::Critical:
-            QMessageBox::critical(nullptr, title, text);
-            break;
-        }
-    });
+    zoral::values::setUserMessageHandler(
+        [](zoral::values::MessageKind kind, const QString& title, const QString& text) {
+            switch (kind) {
+            case zoral::values::MessageKind::Information:
+                QMessageBox::information(nullptr, title, text);
+                break;
+            case zoral::values::MessageKind::Warning:
+                QMessageBox::warning(nullptr, title, text);
+                break;
+            case zoral::values::MessageKind::Critical:
+                QMessageBox::critical(nullptr, title, text);
+                break;
+            }
+        });
     QSettings settings;  // one store for the whole run
     const QString programDirectory = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     std::unique_ptr<zoral::app::ZoralGUI> gui;

@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+using namespace zoral::values;
+
 namespace zoral::editing {
 
 CommandAdjustRadius* CommandAdjustRadius::create(const EditingProjectPtr& project, const HornModulePtr& mismatch,

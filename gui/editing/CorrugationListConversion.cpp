@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstring>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using zoral::editing::EditingProject;
 
 static_assert(sizeof(double) == 8, "the mesh reply holds 8-byte doubles");
@@ -51,15 +54,15 @@ bool parseMeshReply(const std::vector<char>& reply, std::vector<MeshModule>& mod
     return true;
 }
 
-zoral::ClassBasePtr createCorrugationListObject(const QString& name)
+zoral::link::ClassBasePtr createCorrugationListObject(const QString& name)
 {
-    const zoral::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
+    const zoral::link::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
     if (list)
         geometry::unitOf(list, "conductivity") = kavro::Unit("S/m", 33000000.0);
     return list;
 }
 
-void CorrugationRowVector::appendDefault(const zoral::ClassBasePtr& list)
+void CorrugationRowVector::appendDefault(const zoral::link::ClassBasePtr& list)
 {
     geometry::rows9Of(list, "corrugations").push_back({});
 }
@@ -69,7 +72,7 @@ QString translated(const char* text) { return QCoreApplication::translate("Comma
 }  // namespace
 
 QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornModulePtr& section,
-                                           zoral::ZoralProxy& proxy)
+                                           zoral::link::ZoralProxy& proxy)
 {
     const std::shared_ptr<Horn> horn = project.horn();
     if (!horn || !section || !section->object() || horn->indexOf(section) < 0)
@@ -94,7 +97,7 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
         QString error;
         if (!parseMeshReply(reply, modules, &error))
             throw TError(error);
-        const zoral::ClassBasePtr list = createCorrugationListObject(name + "mesh");
+        const zoral::link::ClassBasePtr list = createCorrugationListObject(name + "mesh");
         if (!list)
             return nullptr;
         geometry::member(list, "length_unit").item.setCurrent(unit);
@@ -109,7 +112,7 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
         if (!command->m_newModule)
             throw TError("No corrugation-list section could be made of the mesh.");
     } catch (const TError& e) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         return nullptr;
     }
     return composite.release();

@@ -9,9 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
+
 namespace zoral::editing {
 class EditingProject;
 }
@@ -27,11 +28,11 @@ bool parseMeshReply(const std::vector<char>& reply, std::vector<MeshModule>& mod
 
 // A new corrugation_list mirror object with its twin, named after name (made unique), with the
 // default wall conductivity; null for an empty name.
-zoral::ClassBasePtr createCorrugationListObject(const QString& name);
+zoral::link::ClassBasePtr createCorrugationListObject(const QString& name);
 
 namespace CorrugationRowVector {
 // Appends one row of nine unlimited zeros to a list's "corrugations".
-void appendDefault(const zoral::ClassBasePtr& list);
+void appendDefault(const zoral::link::ClassBasePtr& list);
 }  // namespace CorrugationRowVector
 
 class CommandConvertToMesh : public QUndoCommand {
@@ -39,7 +40,7 @@ public:
     // The undo step that puts a corrugation list in place of section, or null when the section is
     // not in the project's horn or the mesh could not be had (the user was told why).
     static QUndoCommand* create(zoral::editing::EditingProject& project, const HornModulePtr& section,
-                                zoral::ZoralProxy& proxy);
+                                zoral::link::ZoralProxy& proxy);
 
     CommandConvertToMesh(zoral::editing::EditingProject& project, HornModulePtr oldModule, QUndoCommand* parent);
     void redo() override;

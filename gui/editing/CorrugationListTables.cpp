@@ -18,6 +18,10 @@
 
 #include <memory>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 using zoral::editing::EditingProject;
 
 int corrugationListVariablesTableDataType()
@@ -197,7 +201,7 @@ bool CorrugationListVariablesTablePropertyModel::setData(const QModelIndex& inde
     if (now == before)
         return false;
     const QString path = attributePath(index);
-    const zoral::ClassBasePtr object = m_table->module()->object();
+    const zoral::link::ClassBasePtr object = m_table->module()->object();
     QString refused;
     if (before.isEmpty())
         m_variables->createVariable(now, path, object);
@@ -207,7 +211,7 @@ bool CorrugationListVariablesTablePropertyModel::setData(const QModelIndex& inde
         refused = m_variables->changeVariable(now, path, object);
     emit layoutChanged();  // a refused change may follow one that was made
     if (!refused.isEmpty())
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", refused);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", refused);
     return refused.isEmpty();
 }
 

@@ -20,10 +20,11 @@ class VariableBindings {
 public:
     virtual ~VariableBindings() = default;
     virtual QModelIndex indexOfTarget(const QString& objectName, const QString& path, int column) const = 0;
-    virtual void createVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) = 0;
-    virtual void deleteVariable(const QString& path, const zoral::ClassBasePtr& object) = 0;
+    virtual void createVariable(const QString& text, const QString& path, const zoral::link::ClassBasePtr& object) = 0;
+    virtual void deleteVariable(const QString& path, const zoral::link::ClassBasePtr& object) = 0;
     // Returns why the change was refused (shown to the user), empty when it was made.
-    virtual QString changeVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) = 0;
+    virtual QString changeVariable(const QString& text, const QString& path,
+                                   const zoral::link::ClassBasePtr& object) = 0;
 };
 
 class CorrugationListTablePropertyModel;
@@ -63,13 +64,13 @@ private:
 class CorrugationListTablePropertyCommand : public QUndoCommand {
 public:
     CorrugationListTablePropertyCommand(int row, int column, std::shared_ptr<HornModuleCorrugationList> module,
-                                        const kavro::Real& value);
+                                        const zoral::kavro::Real& value);
     void undo() override;
     void redo() override;
 
 private:
     std::shared_ptr<HornModuleCorrugationList> m_module;
-    kavro::Real m_newValue, m_oldValue;
+    zoral::kavro::Real m_newValue, m_oldValue;
     int m_row, m_column;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 CommandCreateHorn::CommandCreateHorn(const EditingProjectPtr& project, QUndoCommand* parent)

@@ -11,7 +11,7 @@ class CommandCreateHorn : public QUndoCommand {
 public:
     CommandCreateHorn(const EditingProjectPtr& project, QUndoCommand* parent = nullptr);
     // "Create horn": the horn built over hornObject (on the first redo) becomes the project's horn.
-    static CommandCreateHorn* createCreate(const EditingProjectPtr& project, const ClassBasePtr& hornObject);
+    static CommandCreateHorn* createCreate(const EditingProjectPtr& project, const link::ClassBasePtr& hornObject);
     // "Delete horn", a child of parent: the project's present horn goes.
     static CommandCreateHorn* createDelete(QUndoCommand* parent, const EditingProjectPtr& project);
     void redo() override;
@@ -22,7 +22,7 @@ private:
     void addHorn();
     void removeHorn();
     std::shared_ptr<Horn> m_horn;
-    ClassBasePtr m_hornObject;
+    link::ClassBasePtr m_hornObject;
     int m_mode = 0;  // 0 create, 1 delete
     EditingProjectWeak m_project;
     // An empty horn the project had before a create: it comes back with the undo.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 namespace {

@@ -15,9 +15,9 @@
 class QUndoCommand;
 class QUndoStack;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::editing {
 
@@ -28,13 +28,13 @@ public:
     virtual ~OptimisationVariables() = default;
     // The texts of the variables on the object and on every object below it (a section's profile),
     // the object's own first.
-    virtual QStringList variablesReferringTo(const ClassBasePtr& object) const = 0;
+    virtual QStringList variablesReferringTo(const link::ClassBasePtr& object) const = 0;
     // One removal command per variable of variablesReferringTo, each a child of parent.
-    virtual void removeVariablesReferringTo(QUndoCommand* parent, const ClassBasePtr& object) = 0;
+    virtual void removeVariablesReferringTo(QUndoCommand* parent, const link::ClassBasePtr& object) = 0;
     virtual bool hasVariable(const AttributeReference& reference) const = 0;
     virtual QString variableText(const AttributeReference& reference) const = 0;
     // The removal command of the variable on that attribute, as a child of parent.
-    virtual void removeVariable(const QString& path, QUndoCommand* parent, const ClassBasePtr& object) = 0;
+    virtual void removeVariable(const QString& path, QUndoCommand* parent, const link::ClassBasePtr& object) = 0;
 };
 
 class EditingProject {
@@ -49,7 +49,7 @@ public:
     // The editable horn; null without a horn.
     virtual std::shared_ptr<Horn> horn() const = 0;
     // The combined horn section the project's horn is built over; null without a horn.
-    virtual ClassBasePtr hornObject() const;
+    virtual link::ClassBasePtr hornObject() const;
     // Makes horn (built over its own object) the project's horn, or leaves the project without one.
     // The tree itself is kept, so that an undone edit brings back the very modules it took away.
     virtual void setHorn(const std::shared_ptr<Horn>& horn) = 0;
@@ -58,9 +58,9 @@ public:
     // Tells the project's listeners that its objects changed.
     virtual void notifyChanged() = 0;
     // The project's analyses, in the order of the analysis set-up; none by default.
-    virtual std::vector<ClassBasePtr> analysisObjects() const { return {}; }
+    virtual std::vector<link::ClassBasePtr> analysisObjects() const { return {}; }
     // Sends the horn and the analyses (with everything they refer to) to the analysis program.
-    virtual void updateAnalysisModule(ZoralProxy& proxy);
+    virtual void updateAnalysisModule(link::ZoralProxy& proxy);
 
     // The live project whose horn is the root of node's tree; null when none holds it.
     static EditingProject* of(const TObject& node);
@@ -76,7 +76,7 @@ void sendProjectToAnalysis(EditingProject& project);
 // The twins of an object that leaves the horn go, with those of the objects only it referred to;
 // the twins of one that comes back are made again (and known to the link by name again). Both do
 // nothing before the analysis program is connected; the link's failures are logged.
-void dropTwins(const ClassBasePtr& object);
-void bringBackTwins(const ClassBasePtr& object);
+void dropTwins(const link::ClassBasePtr& object);
+void bringBackTwins(const link::ClassBasePtr& object);
 
 }  // namespace zoral::editing

@@ -12,6 +12,8 @@
 #include <QUndoStack>
 #include <algorithm>
 
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 namespace {

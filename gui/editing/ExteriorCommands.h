@@ -13,7 +13,7 @@ namespace zoral::editing {
 
 // A new piecewise-linear exterior object with its twin, snapped to the aperture; null for an empty
 // name. The name is made unique by the analysis link.
-ClassBasePtr createExteriorObject(const QString& name);
+link::ClassBasePtr createExteriorObject(const QString& name);
 
 class CommandCreateRemoveExterior : public QUndoCommand {
 public:
@@ -41,7 +41,7 @@ private:
                                 QUndoCommand* parent = nullptr);
     void buildDefaultExterior();
     void buildDrawnExterior();
-    ClassBasePtr newExteriorObject() const;  // "<horn object>_exterior" in the default length unit
+    link::ClassBasePtr newExteriorObject() const;  // "<horn object>_exterior" in the default length unit
     void attach();
     void detach();
     // Exterior analysis on (attach: only for a fundamental-mode excitation, which is also what an
@@ -55,7 +55,7 @@ private:
     std::shared_ptr<HornExteriorLinear> m_exterior;
     std::weak_ptr<EditingProject> m_project;
     bool m_create;
-    std::vector<std::pair<ClassBasePtr, QString>> m_savedAnalysis;  // each analysis's setting before redo
+    std::vector<std::pair<link::ClassBasePtr, QString>> m_savedAnalysis;  // each analysis's setting before redo
 };
 
 }  // namespace zoral::editing

@@ -17,11 +17,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 QString translated(const char* text) { return QCoreApplication::translate("ImportGeometry", text); }
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 }  // namespace
 
@@ -46,7 +49,7 @@ QString ZoralGeometryImporter::readProjectFile(const QString& fileName)
 }
 
 ZoralGeometryImporter::ZoralGeometryImporter(const QString& fileName, InsertGeometry insertGeometry,
-                                             std::shared_ptr<zoral::ZoralProxy> proxy, QWidget* parent)
+                                             std::shared_ptr<zoral::link::ZoralProxy> proxy, QWidget* parent)
     : QDialog(parent), m_fileName(fileName), m_insertGeometry(std::move(insertGeometry)), m_proxy(std::move(proxy))
 {
     setObjectName("ImportGeometry");
@@ -126,7 +129,7 @@ void ZoralGeometryImporter::loadObjects()
     m_proxy->readFilesWithPrefix(m_objectFilePath.toLocal8Bit().toStdString(), m_prefix.toStdString());
     const QSet<QString> horns = m_proxy->browseRealObjects("combined_horn_section", m_prefix);
     QSet<QString> sections;
-    QSet<QString> types = zoral::ZoralProxy::subTypes("circular_symmetric_horn_section");
+    QSet<QString> types = zoral::link::ZoralProxy::subTypes("circular_symmetric_horn_section");
     types.insert("circular_symmetric_horn_section");
     for (const QString& t : types)
         sections.unite(m_proxy->browseRealObjects(t, m_prefix));
@@ -160,8 +163,8 @@ void ZoralGeometryImporter::chooseAndInsert()
             m_proxy->deleteObject(n.toStdString());
     m_proxy->refreshObjects();
     const QString type = m_proxy->objectType(name);
-    const zoral::ClassBasePtr object = m_proxy->findObject(name.toStdString(), 1);
-    zoral::ClassBasePtr horn;
+    const zoral::link::ClassBasePtr object = m_proxy->findObject(name.toStdString(), 1);
+    zoral::link::ClassBasePtr horn;
     if (type == "combined_horn_section") {
         horn = object;
     } else if (object) {

@@ -13,20 +13,20 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 class ZoralGeometryImporter : public QDialog {
     Q_OBJECT
 public:
     // Receives the combined horn section to insert and whether insert mode asks for a place.
-    using InsertGeometry = std::function<void(const zoral::ClassBasePtr& horn, bool insertFlag)>;
+    using InsertGeometry = std::function<void(const zoral::link::ClassBasePtr& horn, bool insertFlag)>;
 
     // Runs the whole import of fileName (a ".zoral" project or a ".kob" object file). Throws TError
     // for a project file that cannot be read and for failures of the analysis program.
     ZoralGeometryImporter(const QString& fileName, InsertGeometry insertGeometry,
-                          std::shared_ptr<zoral::ZoralProxy> proxy, QWidget* parent = nullptr);
+                          std::shared_ptr<zoral::link::ZoralProxy> proxy, QWidget* parent = nullptr);
     ~ZoralGeometryImporter() override;
 
     QString objectFilePath() const { return m_objectFilePath; }
@@ -46,6 +46,6 @@ private:
     QTreeWidget* m_tree = nullptr;
     QString m_fileName, m_objectFilePath, m_prefix;
     InsertGeometry m_insertGeometry;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QList<QTreeWidgetItem*> m_topItems;
 };

@@ -21,6 +21,9 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 ImportSubreflector::ImportSubreflector(QWidget* parent, FileChooser chooser)

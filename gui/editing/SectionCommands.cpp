@@ -17,6 +17,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 namespace {

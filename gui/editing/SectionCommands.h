@@ -16,7 +16,7 @@ public:
     // interior index position, fitted to the neighbours' radii when matchRadii is set. Null when the
     // user refused the variable question or the project has no horn.
     static QUndoCommand* createInsert(int position, bool matchRadii, const EditingProjectPtr& project,
-                                      const ClassBasePtr& sections);
+                                      const link::ClassBasePtr& sections);
     // "Delete section": object (a section module of the project's horn) taken out; with the horn's
     // only module the horn goes too. Null when refused or when object is no module of the horn.
     static QUndoCommand* createRemove(const EditingProjectPtr& project, const TObjectPtr& object);
@@ -57,7 +57,7 @@ private:
 // over the first module (or no flare when the horn has an exterior); a lone step before the first
 // module starts at 0.9 of its radius; a lone spline section has its inner nodes spread evenly.
 void matchInsertedRadii(const EditingProject* project, const std::vector<HornModulePtr>& modules,
-                        const HornModulePtr& before, const HornModulePtr& after, const ClassBasePtr& sections);
+                        const HornModulePtr& before, const HornModulePtr& after, const link::ClassBasePtr& sections);
 
 // The radius of a module's output (input) point; 0 m for anything that is no module.
 kavro::Unit moduleOutputRadius(const TObjectPtr& object);

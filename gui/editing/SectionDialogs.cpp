@@ -21,6 +21,9 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 namespace {

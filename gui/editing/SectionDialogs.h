@@ -29,7 +29,7 @@ struct ProfiledKind {
 class ProfiledSectionDialog : public QDialog {
     Q_OBJECT
 public:
-    ClassBasePtr section() const { return m_section; }
+    link::ClassBasePtr section() const { return m_section; }
     QComboBox* profileComboBox() const { return m_profile; }
     QSpinBox* splineSpinBox() const { return m_spline; }
     QLabel* splineLabel() const { return m_splineLabel; }
@@ -41,9 +41,9 @@ public slots:
 protected:
     ProfiledSectionDialog(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project, const ProfiledKind& kind);
     // The new section object, named after name (made unique), with its defaults; null for no name.
-    virtual ClassBasePtr createSection(const QString& name) const = 0;
+    virtual link::ClassBasePtr createSection(const QString& name) const = 0;
     // The kind's attributes, from the wavelength in metres and the length unit shown.
-    virtual void setAttributes(const ClassBasePtr& section, double lambda, const QString& unit) const = 0;
+    virtual void setAttributes(const link::ClassBasePtr& section, double lambda, const QString& unit) const = 0;
     const EditingProjectPtr& project() const { return m_project; }
     QComboBox* m_type = nullptr;  // the converter kind, mode converter only
 
@@ -55,63 +55,63 @@ private:
     QComboBox* m_profile = nullptr;
     QSpinBox* m_spline = nullptr;
     QLabel* m_splineLabel = nullptr;
-    ClassBasePtr m_section;
+    link::ClassBasePtr m_section;
 };
 
 class CreateSmoothSection : public ProfiledSectionDialog {
     Q_OBJECT
 public:
     CreateSmoothSection(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project);
-    static ClassBasePtr createSectionObject(const QString& name);
+    static link::ClassBasePtr createSectionObject(const QString& name);
 
 protected:
-    ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
-    void setAttributes(const ClassBasePtr&, double, const QString&) const override {}
+    link::ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
+    void setAttributes(const link::ClassBasePtr&, double, const QString&) const override {}
 };
 
 class CreateSingleDepthSection : public ProfiledSectionDialog {
     Q_OBJECT
 public:
     CreateSingleDepthSection(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project);
-    static ClassBasePtr createSectionObject(const QString& name);
+    static link::ClassBasePtr createSectionObject(const QString& name);
 
 protected:
-    ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
-    void setAttributes(const ClassBasePtr& section, double lambda, const QString& unit) const override;
+    link::ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
+    void setAttributes(const link::ClassBasePtr& section, double lambda, const QString& unit) const override;
 };
 
 class CreateDualDepthSection : public ProfiledSectionDialog {
     Q_OBJECT
 public:
     CreateDualDepthSection(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project);
-    static ClassBasePtr createSectionObject(const QString& name);
+    static link::ClassBasePtr createSectionObject(const QString& name);
 
 protected:
-    ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
-    void setAttributes(const ClassBasePtr& section, double lambda, const QString& unit) const override;
+    link::ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
+    void setAttributes(const link::ClassBasePtr& section, double lambda, const QString& unit) const override;
 };
 
 class CreateSingleDepthModeConverter : public ProfiledSectionDialog {
     Q_OBJECT
 public:
     CreateSingleDepthModeConverter(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project);
-    static ClassBasePtr createSectionObject(const QString& name);
+    static link::ClassBasePtr createSectionObject(const QString& name);
     QComboBox* typeComboBox() const { return m_type; }
     static QString variableDepthSlotsName();
     static QString ringLoadedSlotsName();
     static QString variableWidthToPitchSlotName();
 
 protected:
-    ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
-    void setAttributes(const ClassBasePtr& section, double lambda, const QString& unit) const override;
+    link::ClassBasePtr createSection(const QString& name) const override { return createSectionObject(name); }
+    void setAttributes(const link::ClassBasePtr& section, double lambda, const QString& unit) const override;
 };
 
 class CreateAxialCorrugations : public QDialog {
     Q_OBJECT
 public:
     CreateAxialCorrugations(QWidget* parent, Qt::WindowFlags flags, EditingProjectPtr project);
-    static ClassBasePtr createSectionObject(const QString& name);
-    ClassBasePtr section() const { return m_section; }
+    static link::ClassBasePtr createSectionObject(const QString& name);
+    link::ClassBasePtr section() const { return m_section; }
     QSpinBox* slotsSpinBox() const { return m_slots; }
 
 public slots:
@@ -120,7 +120,7 @@ public slots:
 private:
     EditingProjectPtr m_project;
     QSpinBox* m_slots = nullptr;
-    ClassBasePtr m_section;
+    link::ClassBasePtr m_section;
 };
 
 // The free-space wavelength in metres at a frequency (its value in hertz).

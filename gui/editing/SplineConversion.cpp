@@ -17,6 +17,9 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 CommandConvertToSpline::CommandConvertToSpline(const EditingProjectPtr& project, HornModulePtr module,

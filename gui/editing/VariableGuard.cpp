@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 
+using namespace zoral::link;
+
 namespace zoral::editing {
 
 namespace {

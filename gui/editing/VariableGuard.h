@@ -25,7 +25,7 @@ QUndoCommand* newCompositeCommand(const QString& text);
 
 // Before an edit removes or replaces object: asks about the variables on it and on the objects
 // below it and, on consent, adds their removals to composite. False when the user refused.
-bool guardObject(EditingProject* project, QUndoCommand* composite, const ClassBasePtr& object);
+bool guardObject(EditingProject* project, QUndoCommand* composite, const link::ClassBasePtr& object);
 // Before an edit takes over the radius that reference holds (an insertion at a junction).
 bool guardAttribute(EditingProject* project, QUndoCommand* composite, const AttributeReference& reference);
 

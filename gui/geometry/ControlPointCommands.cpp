@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+using namespace zoral::values;
+
 namespace {
 
 // The module that owns the sequence: the new markers' parent, so that they can be dragged at once.

@@ -20,7 +20,7 @@ public:
     // behind a command that gives the first point ordinary markers where it stands, or (p on the axis)
     // that replacement alone, the first point taking p's place (z never below 0). p is shown in the
     // setting "Model/defaultlengthunit". Never null.
-    static QUndoCommand* createInsert(int index, const ControlPointSequencePtr& sequence, kavro::UnnnnPoint p);
+    static QUndoCommand* createInsert(int index, const ControlPointSequencePtr& sequence, zoral::kavro::UnnnnPoint p);
     // Deletes the point at index i (0 to count - 1), "delete control point"; it is put back at the
     // upper side of the axis.
     static CommandInsertRemoveControlPoint* createRemove(int index, const ControlPointSequencePtr& sequence);
@@ -30,7 +30,7 @@ public:
 
     bool isInsertion() const { return m_insert; }
     int index() const { return m_index; }
-    kavro::UnnnnPoint point() const { return m_point; }
+    zoral::kavro::UnnnnPoint point() const { return m_point; }
     const ControlPoint& markers() const { return m_markers; }
 
 private:
@@ -39,7 +39,7 @@ private:
     void takeOut();
 
     bool m_insert;
-    kavro::UnnnnPoint m_point{kavro::Unit("mm", 0), kavro::Unit("mm", 0)};
+    zoral::kavro::UnnnnPoint m_point{zoral::kavro::Unit("mm", 0), zoral::kavro::Unit("mm", 0)};
     int m_index;
     ControlPointSequencePtr m_sequence;
     ControlPoint m_markers;  // empty until the first redo put a pair in or took one out
@@ -65,4 +65,4 @@ private:
 
 // The insertion that splits the segment nearest to p among those p projects onto, r taken as |r|
 // (a click on the mirror image means the same place); null when p projects onto no segment.
-QUndoCommand* insertOnNearestSegment(const ControlPointSequencePtr& sequence, kavro::UnnnnPoint p);
+QUndoCommand* insertOnNearestSegment(const ControlPointSequencePtr& sequence, zoral::kavro::UnnnnPoint p);

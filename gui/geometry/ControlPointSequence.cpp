@@ -4,6 +4,9 @@
 #include <cmath>
 #include <optional>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 ControlPoint ControlPointSequence::insertPoint(int index, const ControlPoint& point)
 {
     m_points.insert(index, point);
@@ -108,22 +111,24 @@ int ControlPointSequence::nearestSegment(const kavro::UnnnnPoint& point) const
     return result;
 }
 
-QList<zoral::PropertyDescriptor> ControlPointSequence::pointRows(int first) const
+QList<zoral::link::PropertyDescriptor> ControlPointSequence::pointRows(int first) const
 {
-    QList<zoral::PropertyDescriptor> list;
+    QList<zoral::link::PropertyDescriptor> list;
     for (int i = first; i < m_points.size(); ++i) {
         if (isPlaceholder(i))  // a point still being drawn is not the user's yet
             continue;
         const int n = i - first + 1;
-        list.append(zoral::PropertyDescriptor("pnt_x", i, QString("z(%1)").arg(n), QString("nodes(%1,1)").arg(n), {}));
-        list.append(zoral::PropertyDescriptor("pnt_y", i, QString("r(%1)").arg(n), QString("nodes(%1,2)").arg(n), {}));
+        list.append(
+            zoral::link::PropertyDescriptor("pnt_x", i, QString("z(%1)").arg(n), QString("nodes(%1,1)").arg(n), {}));
+        list.append(
+            zoral::link::PropertyDescriptor("pnt_y", i, QString("r(%1)").arg(n), QString("nodes(%1,2)").arg(n), {}));
     }
     return list;
 }
 
 namespace {
 // The coordinate a row names, in its display unit, or nothing for a row that names no point.
-std::optional<kavro::Unit> coordinateOf(const QList<ControlPoint>& points, const zoral::PropertyDescriptor& row)
+std::optional<kavro::Unit> coordinateOf(const QList<ControlPoint>& points, const zoral::link::PropertyDescriptor& row)
 {
     const int i = row.indexPath.empty() ? -1 : row.indexPath.front();
     if ((row.group != "pnt_x" && row.group != "pnt_y") || i < 0 || i >= points.size() || !points[i].upper)
@@ -133,19 +138,19 @@ std::optional<kavro::Unit> coordinateOf(const QList<ControlPoint>& points, const
 }
 }  // namespace
 
-QVariant ControlPointSequence::pointValue(const zoral::PropertyDescriptor& row) const
+QVariant ControlPointSequence::pointValue(const zoral::link::PropertyDescriptor& row) const
 {
     const std::optional<kavro::Unit> c = coordinateOf(m_points, row);
     return c ? QVariant::fromValue(kavro::Real(c->valueInUnit())) : QVariant();
 }
 
-QString ControlPointSequence::pointValueText(const zoral::PropertyDescriptor& row) const
+QString ControlPointSequence::pointValueText(const zoral::link::PropertyDescriptor& row) const
 {
     const std::optional<kavro::Unit> c = coordinateOf(m_points, row);
     return c ? c->toString() : QString();
 }
 
-bool ControlPointSequence::setPointValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+bool ControlPointSequence::setPointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (!coordinateOf(m_points, row) || !value.canConvert<kavro::Real>())
         return false;

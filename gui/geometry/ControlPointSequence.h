@@ -17,8 +17,8 @@ public:
     ControlPoint insertPoint(int index, const ControlPoint& point);
     ControlPoint removePoint(int index);
     ControlPoint replacePoint(int index, const ControlPoint& point);  // does not store the points
-    void movePoint(int index, const kavro::UnnnnPoint& position);
-    kavro::UnnnnPoint pointPosition(int index) const { return m_points.at(index).upper->point(); }
+    void movePoint(int index, const zoral::kavro::UnnnnPoint& position);
+    zoral::kavro::UnnnnPoint pointPosition(int index) const { return m_points.at(index).upper->point(); }
     int indexOfMarker(const TObject* marker) const;  // -1 when neither marker of any point
     bool isLowerMarker(const TObject* marker) const;
     bool isPlaceholder(int index) const;  // a point that follows the cursor while the user draws
@@ -26,17 +26,17 @@ public:
     Outline outlineNormals() const;       // (-dr, dz) / |d| per segment between consecutive points
     // The segment (from point k to k + 1) with the smallest distance to p among those onto which p
     // projects strictly inside; the lowest index on a tie; -1 when none.
-    int nearestSegment(const kavro::UnnnnPoint& p) const;
-    void setClosingPoint(const kavro::UnnnnPoint& p);
+    int nearestSegment(const zoral::kavro::UnnnnPoint& p) const;
+    void setClosingPoint(const zoral::kavro::UnnnnPoint& p);
     bool closingEnabled() const { return m_closingEnabled; }
 
     // Rows "z(k)" / "r(k)" (groups "pnt_x" / "pnt_y", labels "nodes(k,1)" / "nodes(k,2)") for the
     // points from `first` on, numbered from 1, placeholders left out; the values in each
     // coordinate's display unit.
-    QList<zoral::PropertyDescriptor> pointRows(int first) const;
-    QVariant pointValue(const zoral::PropertyDescriptor& row) const;  // invalid for other rows
-    QString pointValueText(const zoral::PropertyDescriptor& row) const;
-    bool setPointValue(const zoral::PropertyDescriptor& row, const QVariant& value);  // false: not a point row
+    QList<zoral::link::PropertyDescriptor> pointRows(int first) const;
+    QVariant pointValue(const zoral::link::PropertyDescriptor& row) const;  // invalid for other rows
+    QString pointValueText(const zoral::link::PropertyDescriptor& row) const;
+    bool setPointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value);  // false: not a point row
 
 protected:
     virtual void pointMoved(int index) = 0;
@@ -47,5 +47,5 @@ protected:
 
     QList<ControlPoint> m_points;
     bool m_closingEnabled = false;
-    kavro::UnnnnPoint m_closingPoint{kavro::Unit("m", 0), kavro::Unit("m", 0)};
+    zoral::kavro::UnnnnPoint m_closingPoint{zoral::kavro::Unit("m", 0), zoral::kavro::Unit("m", 0)};
 };

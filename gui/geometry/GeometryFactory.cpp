@@ -16,6 +16,9 @@
 #include <functional>
 #include <utility>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace GeometryFactory {
 namespace {
 
@@ -31,9 +34,9 @@ HornModulePtr finish(std::shared_ptr<M> m)
 }
 
 template <class M>
-HornModulePtr profiled(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+HornModulePtr profiled(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
-    const zoral::ClassBasePtr profileObject = geometry::referenceOf(object, "profile");
+    const zoral::link::ClassBasePtr profileObject = geometry::referenceOf(object, "profile");
     if (!profileObject)  // a section without its profile cannot be drawn
         return nullptr;
     auto m = makeNode<M>(parent, object);
@@ -42,18 +45,18 @@ HornModulePtr profiled(const TObjectPtr& parent, const zoral::ClassBasePtr& obje
 }
 
 template <class M>
-HornModulePtr plain(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+HornModulePtr plain(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
     return finish(makeNode<M>(parent, object));
 }
 
 // The command proxy once zoral-analysis has connected; null before (modules then fetch nothing).
-std::shared_ptr<zoral::ZoralProxy> proxy()
+std::shared_ptr<zoral::link::ZoralProxy> proxy()
 {
-    return zoral::ZoralProxy::exists() ? zoral::ZoralProxy::instance() : nullptr;
+    return zoral::link::ZoralProxy::exists() ? zoral::link::ZoralProxy::instance() : nullptr;
 }
 
-using Creator = std::function<HornModulePtr(const TObjectPtr&, const zoral::ClassBasePtr&)>;
+using Creator = std::function<HornModulePtr(const TObjectPtr&, const zoral::link::ClassBasePtr&)>;
 const std::vector<std::pair<QString, Creator>>& moduleTable()
 {
     static const std::vector<std::pair<QString, Creator>> table = {
@@ -62,22 +65,22 @@ const std::vector<std::pair<QString, Creator>>& moduleTable()
         {"dual_depth_corrugated_section", profiled<HornModuleDualDepth>},
         {"single_depth_mode_converter", profiled<HornModuleSingleDepthModeConverter>},
         {"corrugation_list",
-         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+         [](const TObjectPtr& parent, const zoral::link::ClassBasePtr& o) -> HornModulePtr {
              return HornModuleCorrugationList::create(parent, o);
          }},
         {"section_step", plain<HornModuleStep>},
         {"circular_waveguide_section", plain<HornModuleWaveguide>},
         {"simple_axial_corrugated_section", plain<HornModuleAxialCorrugations>},
         {"tabulated_circ_sym_reflector",
-         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+         [](const TObjectPtr& parent, const zoral::link::ClassBasePtr& o) -> HornModulePtr {
              return HornModuleSubreflector::create(parent, o, proxy());
          }},
         {"piecewise_linear_reflector",
-         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+         [](const TObjectPtr& parent, const zoral::link::ClassBasePtr& o) -> HornModulePtr {
              return SubreflectorLinear::create(parent, o);
          }},
         {"spline_circ_sym_reflector",
-         [](const TObjectPtr& parent, const zoral::ClassBasePtr& o) -> HornModulePtr {
+         [](const TObjectPtr& parent, const zoral::link::ClassBasePtr& o) -> HornModulePtr {
              return SubreflectorSpline::create(parent, o);
          }},
     };
@@ -86,7 +89,7 @@ const std::vector<std::pair<QString, Creator>>& moduleTable()
 
 }  // namespace
 
-HornModulePtr createModuleForObject(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+HornModulePtr createModuleForObject(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
     if (!object)
         return nullptr;
@@ -118,7 +121,7 @@ QStringList profileTypeNames()
             "spline_profile"};
 }
 
-SectionProfilePtr createProfile(const zoral::ClassBasePtr& object)
+SectionProfilePtr createProfile(const zoral::link::ClassBasePtr& object)
 {
     const std::string type = object ? object->type() : std::string();
     if (type == "linear_profile")
@@ -143,11 +146,11 @@ SectionProfilePtr createProfile(const zoral::ClassBasePtr& object)
         QString("Failed to create profile of unknown type \"%1.\"").arg(QString::fromStdString(type)));
 }
 
-zoral::ClassBasePtr createAnalysisObject(const QString& type, const QString& name)
+zoral::link::ClassBasePtr createAnalysisObject(const QString& type, const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
-    return zoral::ZoralProxy::createAnalysisObject(type.toStdString(), name.toStdString(), 0);
+    return zoral::link::ZoralProxy::createAnalysisObject(type.toStdString(), name.toStdString(), 0);
 }
 
 std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QString& fileName,
@@ -155,24 +158,24 @@ std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QStrin
 {
     if (!horn || !horn->object())
         return nullptr;
-    const zoral::ClassBasePtr object = createAnalysisObject(
+    const zoral::link::ClassBasePtr object = createAnalysisObject(
         "tabulated_circ_sym_reflector", QString::fromStdString(horn->object()->name()) + "_reflector");
     if (!object)
         return nullptr;
     geometry::unitOf(object, "thickness") = kavro::Unit("mm", 5.0);
-    geometry::member(object, "file_name").text = zoral::String(fileName);
+    geometry::member(object, "file_name").text = zoral::values::String(fileName);
     geometry::member(object, "r_unit").item.setCurrent(QString("mm"));
     geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
     return HornModuleSubreflector::create(horn, object, proxy());
 }
 
-zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type, const ProfileParameters& parameters,
-                                        const kavro::Unit& inputRadius, const kavro::Unit& outputRadius,
-                                        const kavro::Unit& length)
+zoral::link::ClassBasePtr createProfileObject(const QString& name, const QString& type,
+                                              const ProfileParameters& parameters, const kavro::Unit& inputRadius,
+                                              const kavro::Unit& outputRadius, const kavro::Unit& length)
 {
     if (!profileTypeNames().contains(type))
         throw TUnknownTypeError(QString("Failed to create profile of unknown type \"%1.\"").arg(type));
-    const zoral::ClassBasePtr object = createAnalysisObject(type, name);
+    const zoral::link::ClassBasePtr object = createAnalysisObject(type, name);
     if (!object)
         return nullptr;
     if (type == "spline_profile") {
@@ -209,7 +212,7 @@ zoral::ClassBasePtr createProfileObject(const QString& name, const QString& type
 namespace {
 
 // The old profile sampled into a spline object: n points a step h apart, in the old units.
-void sampleInto(const zoral::ClassBasePtr& spline, const SectionProfilePtr& old, int n, double h)
+void sampleInto(const zoral::link::ClassBasePtr& spline, const SectionProfilePtr& old, int n, double h)
 {
     const kavro::Unit L = old->profileLength(), rin = old->inputRadius();
     geometry::member(spline, "z_unit").item.setCurrent(L.unit());
@@ -224,7 +227,7 @@ void sampleInto(const zoral::ClassBasePtr& spline, const SectionProfilePtr& old,
     }
 }
 
-zoral::ClassBasePtr converted(const zoral::ClassBasePtr& profile, const QString& type, QString name, int n)
+zoral::link::ClassBasePtr converted(const zoral::link::ClassBasePtr& profile, const QString& type, QString name, int n)
 {
     if (name.isEmpty())
         name = QString::fromStdString(profile->name());
@@ -232,7 +235,7 @@ zoral::ClassBasePtr converted(const zoral::ClassBasePtr& profile, const QString&
     const kavro::Unit rin = old->inputRadius(), rout = old->outputRadius(), L = old->profileLength();
     if (!profileTypeNames().contains(type))
         throw TUnknownTypeError(QString("Failed to create profile of unknown type \"%1.\"").arg(type));
-    const zoral::ClassBasePtr object = createAnalysisObject(type, name);
+    const zoral::link::ClassBasePtr object = createAnalysisObject(type, name);
     if (!object)
         return nullptr;
     if (type == "spline_profile")
@@ -246,14 +249,15 @@ zoral::ClassBasePtr converted(const zoral::ClassBasePtr& profile, const QString&
 
 }  // namespace
 
-zoral::ClassBasePtr changeProfileType(const zoral::ClassBasePtr& profile, const QString& type, const QString& name)
+zoral::link::ClassBasePtr changeProfileType(const zoral::link::ClassBasePtr& profile, const QString& type,
+                                            const QString& name)
 {
     if (!profile || QString::fromStdString(profile->type()) == type)
         return profile;
     return converted(profile, type, name, 10);
 }
 
-zoral::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::ClassBasePtr& profile)
+zoral::link::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::link::ClassBasePtr& profile)
 {
     if (!profile || n < 2)  // a spline needs two points at least
         return nullptr;

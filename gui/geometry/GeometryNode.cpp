@@ -8,6 +8,9 @@
 #include <cmath>
 #include <utility>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 TObject::~TObject() = default;
 
 TObjectPtr TObject::root() const
@@ -27,7 +30,7 @@ kavro::UnnnnPoint TObject::absolutePosition() const
     return p;
 }
 
-AttributeReference TObject::linkedAttribute(const zoral::ClassBasePtr&, const QString&) const
+AttributeReference TObject::linkedAttribute(const zoral::link::ClassBasePtr&, const QString&) const
 {
     throw TError("No such object or path");
 }

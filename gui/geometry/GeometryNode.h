@@ -28,7 +28,7 @@ using Outline = std::vector<QPointF>;
 
 // One attribute of one mirror object: what optimisation variables and other references name.
 struct AttributeReference {
-    zoral::ClassBasePtr object;
+    zoral::link::ClassBasePtr object;
     QString attribute;
 };
 
@@ -47,16 +47,16 @@ public:
     void setParent(const TObjectPtr& parent) { m_parent = parent; }
     TObjectPtr root() const;
 
-    kavro::UnnnnPoint position() const { return m_position; }
-    void setPosition(const kavro::UnnnnPoint& p) { m_position = p; }
+    zoral::kavro::UnnnnPoint position() const { return m_position; }
+    void setPosition(const zoral::kavro::UnnnnPoint& p) { m_position = p; }
     // The position summed over the chain of parents, in metres.
-    kavro::UnnnnPoint absolutePosition() const;
+    zoral::kavro::UnnnnPoint absolutePosition() const;
 
     // A drag of the node: from is the start point, d the displacement.
-    virtual void move(const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d, bool flag);
-    virtual void moveBy(const kavro::UnnnnPoint& d) { m_position += d; }
+    virtual void move(const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d, bool flag);
+    virtual void moveBy(const zoral::kavro::UnnnnPoint& d) { m_position += d; }
     // A marker of this node was dragged by d from `from`.
-    virtual void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d);
+    virtual void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d);
     // Whether a drag of the node changes its parent's length while the layout keeps the node in
     // place (the aperture stays at z = 0): undo then has to move it back by that change.
     virtual bool changesParentLength() const { return false; }
@@ -65,14 +65,14 @@ public:
 
     virtual Outline outlinePoints() const { return {}; }
     virtual Outline outlineNormals() const { return {}; }
-    virtual kavro::Unit length() const { return kavro::Unit("m", 0); }
-    virtual kavro::Unit maxRadius() const { return kavro::Unit("m", 0); }
+    virtual zoral::kavro::Unit length() const { return zoral::kavro::Unit("m", 0); }
+    virtual zoral::kavro::Unit maxRadius() const { return zoral::kavro::Unit("m", 0); }
     virtual QRectF boundingRect() const { return {}; }
-    virtual zoral::ClassBasePtr object() const { return nullptr; }
+    virtual zoral::link::ClassBasePtr object() const { return nullptr; }
     virtual bool isModule() const { return false; }
     // A radius shared with a neighbour: the attribute that the neighbour keeps equal to this one.
-    virtual bool isLinked(const zoral::ClassBasePtr&, const QString&) const { return false; }
-    virtual AttributeReference linkedAttribute(const zoral::ClassBasePtr&, const QString&) const;  // TError
+    virtual bool isLinked(const zoral::link::ClassBasePtr&, const QString&) const { return false; }
+    virtual AttributeReference linkedAttribute(const zoral::link::ClassBasePtr&, const QString&) const;  // TError
     virtual AttributeReference inputAttribute() const;  // TError unless the node has ends
     virtual AttributeReference outputAttribute() const;
 
@@ -109,7 +109,7 @@ protected:
 
 private:
     std::weak_ptr<TObject> m_parent, m_self;
-    kavro::UnnnnPoint m_position;
+    zoral::kavro::UnnnnPoint m_position;
     TObjectList m_children;
     std::vector<MarkerPtr> m_markers;
     std::vector<TListener*> m_listeners;
@@ -126,11 +126,11 @@ std::shared_ptr<T> makeNode(Args&&... args)
 }
 
 // (a.z - b.z)^2 + (a.r - b.r)^2 in square metres.
-double squaredDistance(const kavro::UnnnnPoint& a, const kavro::UnnnnPoint& b);
+double squaredDistance(const zoral::kavro::UnnnnPoint& a, const zoral::kavro::UnnnnPoint& b);
 
 // One unit normal per segment of a polyline, (-dr, dz) / |d|: left of the direction of travel, so
 // a wall run towards larger z has (0, 1). A segment of no length has no direction and gets (0, 0).
 Outline segmentNormals(const Outline& points);
 
 // The point with its radius mirrored about the axis: limits negated and swapped, then the value.
-kavro::UnnnnPoint mirroredPoint(const kavro::UnnnnPoint& p);
+zoral::kavro::UnnnnPoint mirroredPoint(const zoral::kavro::UnnnnPoint& p);

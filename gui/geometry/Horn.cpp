@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object)
+using namespace zoral::values;
+using namespace zoral::link;
+
+HornPtr Horn::create(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "combined_horn_section")
         return nullptr;
@@ -22,7 +25,7 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     horn->m_object = object;
     // A new horn is shown open, so that the first click reaches a section.
     horn->open();
-    if (std::vector<zoral::ClassBasePtr>* sections = horn->hornSections()) {
+    if (std::vector<zoral::link::ClassBasePtr>* sections = horn->hornSections()) {
         for (auto it = sections->begin(); it != sections->end();) {
             if (*it) {
                 horn->appendSectionObject(*it);
@@ -34,10 +37,10 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     }
     horn->layoutModules();
     horn->insertMismatches();
-    if (const zoral::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
+    if (const zoral::link::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
         if (exterior->type() == "piecewise_linear_exterior")
             horn->setExterior(HornExteriorLinear::create(horn, exterior));
-    if (const zoral::ClassBasePtr reflector = geometry::referenceOf(object, "reflector")) {
+    if (const zoral::link::ClassBasePtr reflector = geometry::referenceOf(object, "reflector")) {
         // A reflector the model cannot show (its outline could not be had from zoral-analysis, say
         // for a data file that has gone) leaves the slot empty but stays the horn's reflector: the
         // horn is still opened, and nothing is lost when it is saved.
@@ -45,7 +48,7 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
         try {
             module = std::dynamic_pointer_cast<Subreflector>(GeometryFactory::createModuleForObject(horn, reflector));
         } catch (const TError& e) {
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", e.message);
+            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", e.message);
         }
         if (module)
             horn->setSubreflector(module);
@@ -53,7 +56,7 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::ClassBasePtr& object
     return horn;
 }
 
-std::vector<zoral::ClassBasePtr>* Horn::hornSections() const
+std::vector<zoral::link::ClassBasePtr>* Horn::hornSections() const
 {
     if (!m_object)
         return nullptr;
@@ -61,7 +64,7 @@ std::vector<zoral::ClassBasePtr>* Horn::hornSections() const
     return list.get();
 }
 
-void Horn::appendSectionObject(const zoral::ClassBasePtr& section)
+void Horn::appendSectionObject(const zoral::link::ClassBasePtr& section)
 {
     const HornModulePtr module = GeometryFactory::createModuleForObject(sharedFromThis(), section);
     if (!module) {
@@ -93,17 +96,18 @@ bool Horn::insertModule(const HornModulePtr& module, int index, bool updateObjec
         return insertModule(module, moduleCount(), false);
     if (!module || index < -1 || index > moduleCount()) {
         if (module)
-            zoral::showUserMessage(zoral::MessageKind::Warning, "",
-                                   "Failed to insert module into horn,\nbecause it should be inserted at a position "
-                                   "that does not exist!\nSome module that you wanted to insert might have been "
-                                   "lost!\n\nThis is an internal error in the software,\nand should never happen!");
+            zoral::values::showUserMessage(
+                zoral::values::MessageKind::Warning, "",
+                "Failed to insert module into horn,\nbecause it should be inserted at a position "
+                "that does not exist!\nSome module that you wanted to insert might have been "
+                "lost!\n\nThis is an internal error in the software,\nand should never happen!");
         return false;
     }
     m_modules.insert(m_modules.begin() + index, module);
     insertChild(index, module);
     module->setParent(sharedFromThis());
     if (updateObject) {
-        std::vector<zoral::ClassBasePtr>* sections = hornSections();
+        std::vector<zoral::link::ClassBasePtr>* sections = hornSections();
         std::size_t p = static_cast<std::size_t>(index);
         if (index > 0) {
             int e = index - 1;
@@ -118,8 +122,8 @@ bool Horn::insertModule(const HornModulePtr& module, int index, bool updateObjec
         if (!sections || p > sections->size()) {
             // The section list and the modules disagree: a module shown but never written would be
             // lost on saving, so it does not stay in the horn.
-            zoral::showUserMessage(zoral::MessageKind::Critical, "ZORAL",
-                                   "Internal error occured.\nPlease report to KAVRO\nError code E701");
+            zoral::values::showUserMessage(zoral::values::MessageKind::Critical, "ZORAL",
+                                           "Internal error occured.\nPlease report to KAVRO\nError code E701");
             m_modules.erase(m_modules.begin() + index);
             removeChild(module);
             layoutModules();
@@ -141,7 +145,7 @@ bool Horn::removeModule(const HornModulePtr& module, bool updateObject)
     m_modules.erase(m_modules.begin() + index);
     removeChild(module);
     if (updateObject)
-        if (std::vector<zoral::ClassBasePtr>* sections = hornSections()) {
+        if (std::vector<zoral::link::ClassBasePtr>* sections = hornSections()) {
             const auto it = std::find(sections->begin(), sections->end(), module->object());
             if (it != sections->end())
                 sections->erase(it);
@@ -340,13 +344,13 @@ std::pair<int, double> Horn::nearestJoint(double x0) const
     return {index, position};
 }
 
-QList<zoral::PropertyDescriptor> Horn::propertyItems() const
+QList<zoral::link::PropertyDescriptor> Horn::propertyItems() const
 {
-    QList<zoral::PropertyDescriptor> list;
+    QList<zoral::link::PropertyDescriptor> list;
     auto add = [&list](const HornModulePtr& part, int tag) {
         if (!part)
             return;
-        QList<zoral::PropertyDescriptor> rows = part->propertyItems();
+        QList<zoral::link::PropertyDescriptor> rows = part->propertyItems();
         rows::appendIndex(rows, tag);
         list += rows;
     };
@@ -357,7 +361,7 @@ QList<zoral::PropertyDescriptor> Horn::propertyItems() const
     return list;
 }
 
-HornModulePtr Horn::rowPart(const zoral::PropertyDescriptor& row) const
+HornModulePtr Horn::rowPart(const zoral::link::PropertyDescriptor& row) const
 {
     if (row.indexPath.empty())
         return nullptr;
@@ -371,44 +375,44 @@ HornModulePtr Horn::rowPart(const zoral::PropertyDescriptor& row) const
     return nullptr;
 }
 
-QVariant Horn::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant Horn::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     const HornModulePtr part = rowPart(row);
     return part ? part->itemValue(rows::withoutLastIndex(row)) : QVariant();
 }
 
-QString Horn::itemValueText(const zoral::PropertyDescriptor& row) const
+QString Horn::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
     const HornModulePtr part = rowPart(row);
     return part ? part->itemValueText(rows::withoutLastIndex(row)) : QString();
 }
 
-void Horn::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+void Horn::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (const HornModulePtr part = rowPart(row))
         part->setItemValue(rows::withoutLastIndex(row), value);
 }
 
-bool Horn::setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value)
+bool Horn::setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     const HornModulePtr part = rowPart(row);
     return part ? part->setValueUndoable(rows::withoutLastIndex(row), value) : false;
 }
 
-std::shared_ptr<zoral::PropertyObject> Horn::ownerOf(const zoral::PropertyDescriptor& row) const
+std::shared_ptr<zoral::link::PropertyObject> Horn::ownerOf(const zoral::link::PropertyDescriptor& row) const
 {
     const HornModulePtr part = rowPart(row);
     return part ? part->ownerOf(rows::withoutLastIndex(row)) : nullptr;
 }
 
-QString Horn::groupTitle(const zoral::PropertyDescriptor& row) const
+QString Horn::groupTitle(const zoral::link::PropertyDescriptor& row) const
 {
     const HornModulePtr part = rowPart(row);
     if (!part)
         return {};
     if (part == m_exterior || part == m_subreflector)
         return part->title();
-    const zoral::ClassBasePtr o = part->object();
+    const zoral::link::ClassBasePtr o = part->object();
     return o ? QString::fromStdString(o->name()) : QString();
 }
 

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 std::shared_ptr<HornExteriorLinear> HornExteriorLinear::create(const TObjectPtr& parent,
-                                                               const zoral::ClassBasePtr& object)
+                                                               const zoral::link::ClassBasePtr& object)
 {
     auto e = makeNode<HornExteriorLinear>(parent, object);
     e->rebuildControlPoints();
@@ -24,9 +27,9 @@ kavro::UnnnnPoint HornExteriorLinear::aperturePoint() const
     return kavro::UnnnnPoint(geometry::lengthIn(u, p.x().value()), geometry::lengthIn(u, p.y().value()));
 }
 
-QList<zoral::PropertyDescriptor> HornExteriorLinear::propertyItems() const
+QList<zoral::link::PropertyDescriptor> HornExteriorLinear::propertyItems() const
 {
-    QList<zoral::PropertyDescriptor> list{headerRow()};
+    QList<zoral::link::PropertyDescriptor> list{headerRow()};
     if (m_object)
         list += pointRows(1);  // the aperture point is the horn's, not a node
     return list;

@@ -9,32 +9,33 @@ class QUndoCommand;
 
 class HornExteriorLinear : public HornModule, public ControlPointSequence {
 public:
-    HornExteriorLinear(const TObjectPtr& parent, zoral::ClassBasePtr object)
+    HornExteriorLinear(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
         : HornModule(parent), m_object(std::move(object))
     {
     }
-    static std::shared_ptr<HornExteriorLinear> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+    static std::shared_ptr<HornExteriorLinear> create(const TObjectPtr& parent,
+                                                      const zoral::link::ClassBasePtr& object);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     Outline outlinePoints() const override { return outline(); }
     Outline outlineNormals() const override { return ControlPointSequence::outlineNormals(); }
-    kavro::Unit length() const override { return kavro::Unit("m", 0); }
-    kavro::Unit maxRadius() const override { return kavro::Unit("m", 0); }
-    kavro::UnnnnPoint inputPoint() const override { return kavro::UnnnnPoint("m", 0, 0); }
-    kavro::UnnnnPoint outputPoint() const override { return kavro::UnnnnPoint("m", 0, 0); }
+    zoral::kavro::Unit length() const override { return zoral::kavro::Unit("m", 0); }
+    zoral::kavro::Unit maxRadius() const override { return zoral::kavro::Unit("m", 0); }
+    zoral::kavro::UnnnnPoint inputPoint() const override { return zoral::kavro::UnnnnPoint("m", 0, 0); }
+    zoral::kavro::UnnnnPoint outputPoint() const override { return zoral::kavro::UnnnnPoint("m", 0, 0); }
     UnitQuad inputLimits() const override { return UnitQuad::unbounded(); }
     UnitQuad outputLimits() const override { return UnitQuad::unbounded(); }
     void createMarkers() override {}
     void updateMarkers() override {}
-    void moveBy(const kavro::UnnnnPoint& d) override;
-    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    void moveBy(const zoral::kavro::UnnnnPoint& d) override;
+    void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
     void updateBoundingRect() override;
 
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    zoral::link::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Exterior", true); }
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override
     {
         setPointValue(row, value);
     }
@@ -43,18 +44,18 @@ public:
     void backObjectChanged();  // the markers to the values stored in the mirror object
     // The property editor's edit of node k's axial (or radial) coordinate, in its display unit.
     void setNodeCoordinate(int node, bool axial, double valueInUnit);
-    void setFirstPointRadius(const kavro::Unit& r);
+    void setFirstPointRadius(const zoral::kavro::Unit& r);
 
     // The undoable point edits the 2D view pushes (null: nothing to do). Insertion splits the segment
     // nearest to p among those p projects onto (r taken as |r|); removal takes the point of a picked
     // marker, never the aperture point, and only while another node remains (removing the last node
     // is removing the exterior, which is the editing layer's command); appending adds p at the end.
-    QUndoCommand* insertPointCommand(kavro::UnnnnPoint p);
+    QUndoCommand* insertPointCommand(zoral::kavro::UnnnnPoint p);
     QUndoCommand* removePointCommand(const TObjectPtr& picked);
-    QUndoCommand* appendPointCommand(const kavro::UnnnnPoint& p);
+    QUndoCommand* appendPointCommand(const zoral::kavro::UnnnnPoint& p);
     // While the wall is drawn, its outline runs on to the cursor.
     void setCursorVisible(bool visible);
-    void setCursorPoint(const kavro::UnnnnPoint& p);
+    void setCursorPoint(const zoral::kavro::UnnnnPoint& p);
 
 protected:
     void pointMoved(int index) override { writeRow(index); }
@@ -64,7 +65,7 @@ protected:
     void pointsChanged() override;
 
 private:
-    kavro::UnnnnPoint aperturePoint() const;
+    zoral::kavro::UnnnnPoint aperturePoint() const;
     void writeRow(int pair);  // pair k >= 1 into row k of "nodes"
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 // Fields are the parts between spaces; the tab is no separator and the line end stays on the last.
@@ -126,7 +129,7 @@ void HornModuleCorrugationList::parseHornFile(const QStringList& lines, const QS
                path, first - 1);
     if (lines.size() < first - 1 + n)
         refuse("Not enough module lines in file.\nImport failed!", path, lines.size());
-    zoral::RealRows<9> rows;
+    zoral::values::RealRows<9> rows;
     for (int k = first; k < first + n; ++k) {
         const std::vector<double> v = readRealFields(fieldsOf(line(k)), 6, path, k);
         std::array<kavro::Real, 9> row;
@@ -177,14 +180,14 @@ void HornModuleCorrugationList::readHornFile(const QString& path)
     notifyListeners(sharedFromThis());
 }
 
-zoral::ClassBasePtr HornModuleCorrugationList::importHornFile(const QString& path)
+zoral::link::ClassBasePtr HornModuleCorrugationList::importHornFile(const QString& path)
 {
     const QString name = importedHornName(path);
     if (name.isEmpty())  // nothing can be named after it: stop before anything is created
         throw TError(QString("Could not import ZORAL file %1, the file name gives no object name!").arg(path));
-    const zoral::ClassBasePtr sections =
+    const zoral::link::ClassBasePtr sections =
         GeometryFactory::createAnalysisObject("combined_horn_section", name + "_sections");
-    const zoral::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
+    const zoral::link::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
     if (!sections || !list)
         throw TError(QString("Could not import ZORAL file %1, the objects could not be created!").arg(path));
     const auto module = HornModuleCorrugationList::create(nullptr, list);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 UnitQuad UnitQuad::unbounded()
 {
     UnitQuad q;
@@ -178,7 +181,7 @@ bool HornModule::isHornOutputMarker(const Marker& marker) const
     return h->indexOf(this) + 1 == h->moduleCount();
 }
 
-bool HornModule::endsLinked(const zoral::ClassBasePtr& object, const QString& name, const AttributeReference& in,
+bool HornModule::endsLinked(const zoral::link::ClassBasePtr& object, const QString& name, const AttributeReference& in,
                             const AttributeReference& out) const
 {
     if (name.isEmpty())
@@ -188,7 +191,7 @@ bool HornModule::endsLinked(const zoral::ClassBasePtr& object, const QString& na
     return object == out.object && name == out.attribute && nextModule();
 }
 
-AttributeReference HornModule::endsLinkedAttribute(const zoral::ClassBasePtr& object, const QString& name,
+AttributeReference HornModule::endsLinkedAttribute(const zoral::link::ClassBasePtr& object, const QString& name,
                                                    const AttributeReference& in, const AttributeReference& out) const
 {
     if (!name.isEmpty() && object == in.object && name == in.attribute)
@@ -200,43 +203,43 @@ AttributeReference HornModule::endsLinkedAttribute(const zoral::ClassBasePtr& ob
     throw TError("No such object or path!");
 }
 
-QList<zoral::PropertyDescriptor> HornModule::propertyItems() const
+QList<zoral::link::PropertyDescriptor> HornModule::propertyItems() const
 {
-    QList<zoral::PropertyDescriptor> list{headerRow()};
-    for (const zoral::ClassBasePtr& o : rowObjects())
+    QList<zoral::link::PropertyDescriptor> list{headerRow()};
+    for (const zoral::link::ClassBasePtr& o : rowObjects())
         if (o)
             list += o->propertyItems();
     return list;
 }
 
-zoral::ClassBasePtr HornModule::rowOwner(const zoral::PropertyDescriptor& row) const
+zoral::link::ClassBasePtr HornModule::rowOwner(const zoral::link::PropertyDescriptor& row) const
 {
-    for (const zoral::ClassBasePtr& o : rowObjects())
+    for (const zoral::link::ClassBasePtr& o : rowObjects())
         if (o && row.group == QString::fromStdString(o->type()))
             return o;
     return nullptr;
 }
 
-std::shared_ptr<zoral::PropertyObject> HornModule::ownerOf(const zoral::PropertyDescriptor& row) const
+std::shared_ptr<zoral::link::PropertyObject> HornModule::ownerOf(const zoral::link::PropertyDescriptor& row) const
 {
     return rowOwner(row);
 }
 
-QVariant HornModule::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant HornModule::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
-    const zoral::ClassBasePtr o = rowOwner(row);
+    const zoral::link::ClassBasePtr o = rowOwner(row);
     return o ? o->itemValue(row) : QVariant();
 }
 
-QString HornModule::itemValueText(const zoral::PropertyDescriptor& row) const
+QString HornModule::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
-    const zoral::ClassBasePtr o = rowOwner(row);
+    const zoral::link::ClassBasePtr o = rowOwner(row);
     return o ? o->itemValueText(row) : QString();
 }
 
-void HornModule::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+void HornModule::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
-    const zoral::ClassBasePtr o = rowOwner(row);
+    const zoral::link::ClassBasePtr o = rowOwner(row);
     if (!o)
         return;
     const bool isInput = [&] {

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using geometry::itemText;
 using geometry::rows9Of;
 
 std::shared_ptr<HornModuleCorrugationList> HornModuleCorrugationList::create(const TObjectPtr& parent,
-                                                                             const zoral::ClassBasePtr& list)
+                                                                             const zoral::link::ClassBasePtr& list)
 {
     auto m = makeNode<HornModuleCorrugationList>(parent, list);
     m->createMarkers();
@@ -174,7 +177,7 @@ Outline HornModuleCorrugationList::outlineNormals() const
     return out;
 }
 
-bool HornModuleCorrugationList::isLinked(const zoral::ClassBasePtr& object, const QString& path) const
+bool HornModuleCorrugationList::isLinked(const zoral::link::ClassBasePtr& object, const QString& path) const
 {
     try {
         linkedAttribute(object, path);
@@ -184,13 +187,13 @@ bool HornModuleCorrugationList::isLinked(const zoral::ClassBasePtr& object, cons
     }
 }
 
-AttributeReference HornModuleCorrugationList::linkedAttribute(const zoral::ClassBasePtr& object,
+AttributeReference HornModuleCorrugationList::linkedAttribute(const zoral::link::ClassBasePtr& object,
                                                               const QString& path) const
 {
     const int n = rowCount();
-    zoral::AttributePath p;
+    zoral::link::AttributePath p;
     try {
-        p = zoral::parseAttributePath(path);
+        p = zoral::link::parseAttributePath(path);
     } catch (const TError&) {
         p.valid = false;
     }
@@ -211,20 +214,21 @@ AttributeReference HornModuleCorrugationList::linkedAttribute(const zoral::Class
     throw TError("No such object or path!");
 }
 
-QList<zoral::PropertyDescriptor> HornModuleCorrugationList::propertyItems() const
+QList<zoral::link::PropertyDescriptor> HornModuleCorrugationList::propertyItems() const
 {
     // The table itself is edited in its own editor, opened from the data row.
-    return QList<zoral::PropertyDescriptor>{headerRow(), zoral::PropertyDescriptor("data", 0, "Data", "corrugations",
-                                                                                   "Click to edit corrugation data")} +
+    return QList<zoral::link::PropertyDescriptor>{
+               headerRow(),
+               zoral::link::PropertyDescriptor("data", 0, "Data", "corrugations", "Click to edit corrugation data")} +
            m_list->propertyItems();
 }
 
-QString HornModuleCorrugationList::itemValueText(const zoral::PropertyDescriptor& row) const
+QString HornModuleCorrugationList::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
     return row.group == "data" ? QString("...") : HornModule::itemValueText(row);
 }
 
-QVariant HornModuleCorrugationList::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant HornModuleCorrugationList::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     if (row.group != "data")
         return HornModule::itemValue(row);

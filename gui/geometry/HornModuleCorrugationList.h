@@ -12,23 +12,24 @@
 class HornModuleCorrugationList : public HornModule {
 public:
     enum Column { A1, A1S, A2, D, DEL1, DEL2, DIEL1, DIEL2, DIEL3 };
-    HornModuleCorrugationList(const TObjectPtr& parent, zoral::ClassBasePtr list)
+    HornModuleCorrugationList(const TObjectPtr& parent, zoral::link::ClassBasePtr list)
         : HornModule(parent), m_list(std::move(list))
     {
     }
-    static std::shared_ptr<HornModuleCorrugationList> create(const TObjectPtr& parent, const zoral::ClassBasePtr& list);
+    static std::shared_ptr<HornModuleCorrugationList> create(const TObjectPtr& parent,
+                                                             const zoral::link::ClassBasePtr& list);
 
-    zoral::ClassBasePtr object() const override { return m_list; }
+    zoral::link::ClassBasePtr object() const override { return m_list; }
     Outline outlinePoints() const override;   // six points per row
     Outline outlineNormals() const override;  // 6n - 1
-    kavro::Unit length() const override { return m_length; }
-    kavro::Unit maxRadius() const override { return m_maxRadius; }
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override { return m_length; }
+    zoral::kavro::Unit maxRadius() const override { return m_maxRadius; }
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override;
     void updateExtent();  // length = sum of del1 + del2, maximum radius = largest a1 or a2
 
@@ -38,28 +39,28 @@ public:
         return {m_list, QString("corrugations(%1,3)").arg(rowCount())};
     }
     // Row i's a1 is row i-1's a2 (column 1 with column 3); the list's ends are linked to the neighbours.
-    bool isLinked(const zoral::ClassBasePtr& object, const QString& path) const override;
-    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& path) const override;
+    bool isLinked(const zoral::link::ClassBasePtr& object, const QString& path) const override;
+    AttributeReference linkedAttribute(const zoral::link::ClassBasePtr& object, const QString& path) const override;
 
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("header", 0, "Corrugation List Section", true);
     }
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
     // The data row's value is the table itself (CorrugationListTableData), for the table editor.
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
 
     int rowCount() const;
     QVariant tableValue(int row, int column) const;  // invalid outside the table
     // One cell edit with the rules that keep rows joined, stubs between their radii and fillings at
     // a permittivity of at least 1; a column outside 0..8 or a row outside the table does nothing.
-    void setTableValue(int row, int column, const kavro::Real& value);
+    void setTableValue(int row, int column, const zoral::kavro::Real& value);
     // The points of one element starting at z (metres); z advances by del1 + del2.
     Outline rowOutline(int row, double& z) const;
 
     // The legacy horn file. readHornFile replaces the table; both throw TError or TParseError.
-    static zoral::ClassBasePtr importHornFile(const QString& path);
+    static zoral::link::ClassBasePtr importHornFile(const QString& path);
     void readHornFile(const QString& path);
     void parseHornFile(const QStringList& lines, const QString& path = {});
 
@@ -68,8 +69,8 @@ private:
     double unitFactor() const;
     QString lengthUnit() const;
     void adjustStubRadius(int row, bool inputEnd, double newRadius);
-    zoral::ClassBasePtr m_list;
-    kavro::Unit m_length{"m", 0}, m_maxRadius{"m", 0};
+    zoral::link::ClassBasePtr m_list;
+    zoral::kavro::Unit m_length{"m", 0}, m_maxRadius{"m", 0};
 };
 
 // The value of a list's table in the property editor: the module, whose rows the table editor edits.

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 constexpr std::size_t kPlotRecordBytes = 32;
@@ -53,15 +56,15 @@ std::optional<Outline> plotReplyPolyline(const char* bytes, std::size_t size)
     return points;
 }
 
-HornModuleSubreflector::HornModuleSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
-                                               std::shared_ptr<zoral::ZoralProxy> proxy)
+HornModuleSubreflector::HornModuleSubreflector(const TObjectPtr& parent, zoral::link::ClassBasePtr object,
+                                               std::shared_ptr<zoral::link::ZoralProxy> proxy)
     : Subreflector(parent), m_object(std::move(object)), m_proxy(std::move(proxy))
 {
 }
 
-std::shared_ptr<HornModuleSubreflector> HornModuleSubreflector::create(const TObjectPtr& parent,
-                                                                       const zoral::ClassBasePtr& object,
-                                                                       const std::shared_ptr<zoral::ZoralProxy>& proxy)
+std::shared_ptr<HornModuleSubreflector> HornModuleSubreflector::create(
+    const TObjectPtr& parent, const zoral::link::ClassBasePtr& object,
+    const std::shared_ptr<zoral::link::ZoralProxy>& proxy)
 {
     const bool tabulated = object && object->type() == "tabulated_circ_sym_reflector";
     auto s = makeNode<HornModuleSubreflector>(parent, tabulated ? object : nullptr, proxy);
@@ -76,7 +79,7 @@ void HornModuleSubreflector::fetchOutline()
     // Three temporaries with twins: the plot system, the half-section plot and a horn that holds
     // only this reflector. They go again (with their twins) when this function returns, also when
     // the link fails on the way, in reverse order: the plot before the horn it names.
-    zoral::ClassBasePtr sections, plot, plotset;
+    zoral::link::ClassBasePtr sections, plot, plotset;
     plotset = GeometryFactory::createAnalysisObject("plot_settings", "plotset");
     plot = GeometryFactory::createAnalysisObject("horn_section_plot", "horn_plot1");
     sections = GeometryFactory::createAnalysisObject("combined_horn_section", "horn_sections");
@@ -131,7 +134,7 @@ Outline HornModuleSubreflector::outlineNormals() const
 
 void HornModuleSubreflector::updateBoundingRect() { setBoundingRect(outlineExtent(m_points)); }
 
-QList<zoral::PropertyDescriptor> HornModuleSubreflector::propertyItems() const
+QList<zoral::link::PropertyDescriptor> HornModuleSubreflector::propertyItems() const
 {
     if (m_rows.isEmpty()) {
         m_rows.append(headerRow());
@@ -140,10 +143,10 @@ QList<zoral::PropertyDescriptor> HornModuleSubreflector::propertyItems() const
         // The mirror class lists no text members, but the user is to see which file the table
         // comes from: a row of its own after the thickness, as the class orders its members.
         const QString group = QString::fromStdString(m_object->type());
-        zoral::PropertyDescriptor file(group, -1, "file_name", "file_name", QString());
+        zoral::link::PropertyDescriptor file(group, -1, "file_name", "file_name", QString());
         file.secondLock = true;
         bool listed = false;
-        for (zoral::PropertyDescriptor row : m_object->propertyItems()) {
+        for (zoral::link::PropertyDescriptor row : m_object->propertyItems()) {
             listed = listed || row.name == "file_name";
             row.secondLock = row.secondLock || row.name == "file_name";
             m_rows.append(row);
@@ -159,17 +162,17 @@ QList<zoral::PropertyDescriptor> HornModuleSubreflector::propertyItems() const
 }
 
 namespace {
-bool isHeader(const zoral::PropertyDescriptor& row) { return row.group == "header"; }
+bool isHeader(const zoral::link::PropertyDescriptor& row) { return row.group == "header"; }
 }  // namespace
 
-QVariant HornModuleSubreflector::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant HornModuleSubreflector::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     if (!m_object || isHeader(row) || row.name == "file_name")
         return {};
     return m_object->itemValue(row);
 }
 
-QString HornModuleSubreflector::itemValueText(const zoral::PropertyDescriptor& row) const
+QString HornModuleSubreflector::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
     if (!m_object || isHeader(row))
         return QString("");
@@ -178,14 +181,14 @@ QString HornModuleSubreflector::itemValueText(const zoral::PropertyDescriptor& r
     return m_object->itemValueText(row);
 }
 
-void HornModuleSubreflector::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+void HornModuleSubreflector::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (!m_object || isHeader(row) || row.name == "file_name")
         return;
     if (row.name == "thickness") {
         const double t = value.canConvert<kavro::Unit>() ? value.value<kavro::Unit>().value() : value.toDouble();
         if (!(t > 0)) {
-            zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "The tickness must be > 0!");
+            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "The tickness must be > 0!");
             return;
         }
     }

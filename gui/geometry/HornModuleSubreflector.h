@@ -6,9 +6,9 @@
 
 #include <optional>
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 // The polyline of a plot reply: consecutive 32-byte plot records (float32 y at offset 4 taken as r,
 // float32 z at offset 8 as z, int32 point code at offset 24; little-endian). A record of code 3 is
@@ -20,29 +20,33 @@ std::optional<Outline> plotReplyPolyline(const char* bytes, std::size_t size);
 
 class HornModuleSubreflector : public Subreflector {
 public:
-    HornModuleSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
-                           std::shared_ptr<zoral::ZoralProxy> proxy);
+    HornModuleSubreflector(const TObjectPtr& parent, zoral::link::ClassBasePtr object,
+                           std::shared_ptr<zoral::link::ZoralProxy> proxy);
     // The module for a "tabulated_circ_sym_reflector" object (any other class gives a module without
     // object, which never fetches), its outline fetched at once. Errors of the link (TError) reach
     // the caller. No markers are made.
-    static std::shared_ptr<HornModuleSubreflector> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object,
-                                                          const std::shared_ptr<zoral::ZoralProxy>& proxy);
+    static std::shared_ptr<HornModuleSubreflector> create(const TObjectPtr& parent,
+                                                          const zoral::link::ClassBasePtr& object,
+                                                          const std::shared_ptr<zoral::link::ZoralProxy>& proxy);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     // The outline in absolute (z, r) metres; fetched first when none was ever fetched.
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;  // one unit vector per outline segment
     void updateBoundingRect() override;       // over the points held; never fetches
 
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Sub Reflector", true); }
+    zoral::link::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Sub Reflector", true);
+    }
     // The heading, then the object's rows, "file_name" among them read-only (the file is chosen
     // through the import dialog). Built once and kept.
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
     // "file_name" is ignored; a thickness not above 0 is refused with a warning; any other value is
     // written to the object and the outline fetched again.
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
 
     // The outline fetched again, after the object was given another file.
     void reload();
@@ -54,11 +58,11 @@ public:
 private:
     void fetchIfNeverFetched() const;
 
-    zoral::ClassBasePtr m_object;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    zoral::link::ClassBasePtr m_object;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     Outline m_points, m_normals;
     // A reply may hold no line at all: the outline then stays empty, and asking again on every
     // repaint would block the GUI with a round trip each time. Only reload and edits ask again.
     bool m_fetched = false;
-    mutable QList<zoral::PropertyDescriptor> m_rows;
+    mutable QList<zoral::link::PropertyDescriptor> m_rows;
 };

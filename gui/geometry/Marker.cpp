@@ -4,6 +4,9 @@
 #include "ControlPointSequence.h"
 #include "Subreflectors.h"
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 MarkerPtr Marker::create(int kind, const TObjectPtr& parent) { return makeNode<Marker>(kind, parent); }
 
 kavro::UnnnnPoint Marker::absolutePoint() const
@@ -34,7 +37,7 @@ bool Marker::changesParentLength() const
     return owner && owner->markerChangesLength(*this);
 }
 
-QList<zoral::PropertyDescriptor> Marker::propertyItems() const
+QList<zoral::link::PropertyDescriptor> Marker::propertyItems() const
 {
     if (m_kind != kControlPointMarker)
         return {};
@@ -46,8 +49,8 @@ QList<zoral::PropertyDescriptor> Marker::propertyItems() const
         if (i != -1)
             suffix = QString("(%1)").arg(dynamic_cast<const SubreflectorLinear*>(owner.get()) ? i + 1 : i);
     }
-    return {zoral::PropertyDescriptor("Marker", 0, "z" + suffix, QString(), QString()),
-            zoral::PropertyDescriptor("Marker", 1, "r" + suffix, QString(), QString())};
+    return {zoral::link::PropertyDescriptor("Marker", 0, "z" + suffix, QString(), QString()),
+            zoral::link::PropertyDescriptor("Marker", 1, "r" + suffix, QString(), QString())};
 }
 
 bool Marker::isLowerOfPair() const
@@ -57,7 +60,7 @@ bool Marker::isLowerOfPair() const
     return sequence && sequence->isLowerMarker(this);
 }
 
-std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::PropertyDescriptor& row) const
+std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::link::PropertyDescriptor& row) const
 {
     const int k = row.indexPath.empty() ? -1 : row.indexPath.back();
     if (k == 0)
@@ -72,19 +75,19 @@ std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::PropertyDescriptor
     return r;
 }
 
-QVariant Marker::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant Marker::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     const std::optional<kavro::Unit> c = rowCoordinate(row);
     return c ? QVariant::fromValue(kavro::Real(c->valueInUnit())) : QVariant();
 }
 
-QString Marker::itemValueText(const zoral::PropertyDescriptor& row) const
+QString Marker::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
     const std::optional<kavro::Unit> c = rowCoordinate(row);
     return c ? c->toString() : QString();
 }
 
-void Marker::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+void Marker::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     const int k = row.indexPath.empty() ? -1 : row.indexPath.back();
     if ((k != 0 && k != 1) || !value.canConvert<kavro::Real>())

@@ -3,13 +3,17 @@
 
 #include <cassert>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace geometry {
 
-zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name)
+zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name)
 {
-    auto* generated = dynamic_cast<zoral::GeneratedObject*>(object.get());
+    auto* generated = dynamic_cast<zoral::mirrors::GeneratedObject*>(object.get());
     assert(generated);
-    zoral::MemberValue* m = generated->member(name);
+    zoral::mirrors::MemberValue* m = generated->member(name);
     assert(m);
     return *m;
 }

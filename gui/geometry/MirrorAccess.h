@@ -11,18 +11,27 @@
 namespace geometry {
 
 // The member of that name; asserts that the class table has it (a wrong name is our bug).
-zoral::MemberValue& member(const zoral::ClassBasePtr& object, const char* name);
+zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name);
 
-inline kavro::Unit& unitOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).unit; }
-inline kavro::Real& realOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).real; }
-inline kavro::Integer& integerOf(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).integer; }
-inline QString itemText(const zoral::ClassBasePtr& o, const char* name)
+inline zoral::kavro::Unit& unitOf(const zoral::link::ClassBasePtr& o, const char* name) { return member(o, name).unit; }
+inline zoral::kavro::Real& realOf(const zoral::link::ClassBasePtr& o, const char* name) { return member(o, name).real; }
+inline zoral::kavro::Integer& integerOf(const zoral::link::ClassBasePtr& o, const char* name)
+{
+    return member(o, name).integer;
+}
+inline QString itemText(const zoral::link::ClassBasePtr& o, const char* name)
 {
     return member(o, name).item.currentQString();
 }
-inline zoral::RealRows<2>& rows2Of(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).rows2; }
-inline zoral::RealRows<9>& rows9Of(const zoral::ClassBasePtr& o, const char* name) { return member(o, name).rows9; }
-inline zoral::ClassBasePtr& referenceOf(const zoral::ClassBasePtr& o, const char* name)
+inline zoral::values::RealRows<2>& rows2Of(const zoral::link::ClassBasePtr& o, const char* name)
+{
+    return member(o, name).rows2;
+}
+inline zoral::values::RealRows<9>& rows9Of(const zoral::link::ClassBasePtr& o, const char* name)
+{
+    return member(o, name).rows9;
+}
+inline zoral::link::ClassBasePtr& referenceOf(const zoral::link::ClassBasePtr& o, const char* name)
 {
     return member(o, name).reference;
 }
@@ -31,6 +40,6 @@ inline zoral::ClassBasePtr& referenceOf(const zoral::ClassBasePtr& o, const char
 double lengthFactor(const QString& unit);
 
 // A length in metres, shown in unit.
-kavro::Unit lengthIn(const QString& unit, double metres);
+zoral::kavro::Unit lengthIn(const QString& unit, double metres);
 
 }  // namespace geometry

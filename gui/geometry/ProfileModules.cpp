@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using geometry::integerOf;
 using geometry::itemText;
 using geometry::realOf;
@@ -90,32 +93,32 @@ AttributeReference HornModuleProfiled::outputAttribute() const
     return {profile()->object(), profile()->outputRadiusName()};
 }
 
-zoral::PropertyDescriptor HornModuleProfiled::typeRow(const QString& group, int index) const
+zoral::link::PropertyDescriptor HornModuleProfiled::typeRow(const QString& group, int index) const
 {
     return rows::row(group, index, "Profile Type", "Select the base profile for the section");
 }
 
-std::vector<zoral::ClassBasePtr> HornModuleProfiled::rowObjects() const
+std::vector<zoral::link::ClassBasePtr> HornModuleProfiled::rowObjects() const
 {
-    const zoral::ClassBasePtr p = profile() ? profile()->object() : nullptr;
+    const zoral::link::ClassBasePtr p = profile() ? profile()->object() : nullptr;
     if (p && p->type() == "spline_profile")
         return {m_section, p};  // the spline's points come after the section
     return {p, m_section};
 }
 
-QList<zoral::PropertyDescriptor> HornModuleProfiled::propertyItems() const
+QList<zoral::link::PropertyDescriptor> HornModuleProfiled::propertyItems() const
 {
-    QList<zoral::PropertyDescriptor> list = HornModule::propertyItems();
+    QList<zoral::link::PropertyDescriptor> list = HornModule::propertyItems();
     list.insert(1, profileTypeRow());
     return list;
 }
 
-static bool sameRow(const zoral::PropertyDescriptor& a, const zoral::PropertyDescriptor& b)
+static bool sameRow(const zoral::link::PropertyDescriptor& a, const zoral::link::PropertyDescriptor& b)
 {
     return a.group == b.group && a.indexPath == b.indexPath;
 }
 
-QVariant HornModuleProfiled::itemValue(const zoral::PropertyDescriptor& row) const
+QVariant HornModuleProfiled::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     if (sameRow(row, profileTypeRow()) && profile()) {
         kavro::Item type;
@@ -126,14 +129,14 @@ QVariant HornModuleProfiled::itemValue(const zoral::PropertyDescriptor& row) con
     return HornModule::itemValue(row);
 }
 
-QString HornModuleProfiled::itemValueText(const zoral::PropertyDescriptor& row) const
+QString HornModuleProfiled::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
     if (sameRow(row, profileTypeRow()))
         return profile() ? QString::fromStdString(profile()->object()->type()) : QString();
     return HornModule::itemValueText(row);
 }
 
-void HornModuleProfiled::setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value)
+void HornModuleProfiled::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (!sameRow(row, profileTypeRow())) {
         HornModule::setItemValue(row, value);
@@ -142,7 +145,7 @@ void HornModuleProfiled::setItemValue(const zoral::PropertyDescriptor& row, cons
     if (!profile() || !value.canConvert<kavro::Item>())
         return;
     const QString type = value.value<kavro::Item>().currentQString();
-    const zoral::ClassBasePtr object = GeometryFactory::changeProfileType(profile()->object(), type, QString());
+    const zoral::link::ClassBasePtr object = GeometryFactory::changeProfileType(profile()->object(), type, QString());
     if (object && object != profile()->object())
         setProfile(GeometryFactory::createProfile(object));
 }
@@ -157,7 +160,7 @@ HornModuleProfiled::ProfileTypeEdit& profileTypeEdit()
 
 void HornModuleProfiled::setProfileTypeEdit(ProfileTypeEdit edit) { profileTypeEdit() = std::move(edit); }
 
-bool HornModuleProfiled::setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value)
+bool HornModuleProfiled::setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
     if (!sameRow(row, profileTypeRow()) || !profileTypeEdit() || !profile() || !value.canConvert<kavro::Item>())
         return HornModule::setValueUndoable(row, value);

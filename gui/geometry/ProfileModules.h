@@ -8,74 +8,77 @@
 // What the four share: the mirror object, its profile, the ends, their limits and moves.
 class HornModuleProfiled : public HornModule {
 public:
-    HornModuleProfiled(const TObjectPtr& parent, zoral::ClassBasePtr section)
+    HornModuleProfiled(const TObjectPtr& parent, zoral::link::ClassBasePtr section)
         : HornModule(parent), m_section(std::move(section))
     {
     }
-    zoral::ClassBasePtr object() const override { return m_section; }
+    zoral::link::ClassBasePtr object() const override { return m_section; }
     // Installs a profile (made a child of this module) and brings the module up to date.
     void setProfile(const SectionProfilePtr& profile);
-    kavro::Unit length() const override;
-    kavro::Unit maxRadius() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::Unit length() const override;
+    zoral::kavro::Unit maxRadius() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
-    void setInputPoint(kavro::UnnnnPoint p) override;
-    void setOutputPoint(kavro::UnnnnPoint q) override;
-    kavro::Real dielectricConstant() const override;
+    void setInputPoint(zoral::kavro::UnnnnPoint p) override;
+    void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
+    zoral::kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
     // The heading, the profile type row, the profile's rows, the section's rows. Writing the profile
     // type row gives the section a profile object of that type with the same dimensions.
-    QList<zoral::PropertyDescriptor> propertyItems() const override;
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override;
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override;
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override;
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
     // The profile type row as an undoable edit, when the program has installed who makes it.
-    bool setValueUndoable(const zoral::PropertyDescriptor& row, const QVariant& value) override;
-    virtual zoral::PropertyDescriptor profileTypeRow() const = 0;
+    bool setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    virtual zoral::link::PropertyDescriptor profileTypeRow() const = 0;
     // Makes (and pushes) the undoable change of a section's profile to another type; returns false
     // when it made none. Installed by the program, which knows the undo history.
     using ProfileTypeEdit = std::function<bool(const std::shared_ptr<HornModuleProfiled>&, const QString& type)>;
     static void setProfileTypeEdit(ProfileTypeEdit edit);
     AttributeReference inputAttribute() const override;
     AttributeReference outputAttribute() const override;
-    bool isLinked(const zoral::ClassBasePtr& object, const QString& name) const override
+    bool isLinked(const zoral::link::ClassBasePtr& object, const QString& name) const override
     {
         return endsLinked(object, name, inputAttribute(), outputAttribute());
     }
-    AttributeReference linkedAttribute(const zoral::ClassBasePtr& object, const QString& name) const override
+    AttributeReference linkedAttribute(const zoral::link::ClassBasePtr& object, const QString& name) const override
     {
         return endsLinkedAttribute(object, name, inputAttribute(), outputAttribute());
     }
 
 protected:
-    std::vector<zoral::ClassBasePtr> rowObjects() const override;
-    zoral::PropertyDescriptor typeRow(const QString& group, int index) const;
+    std::vector<zoral::link::ClassBasePtr> rowObjects() const override;
+    zoral::link::PropertyDescriptor typeRow(const QString& group, int index) const;
     double x0() const { return position().x().value(); }
-    zoral::ClassBasePtr m_section;
+    zoral::link::ClassBasePtr m_section;
 };
 
 class HornModuleSmooth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Smooth Section", true); }
-    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hms", 0); }
+    zoral::link::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Smooth Section", true);
+    }
+    zoral::link::PropertyDescriptor profileTypeRow() const override { return typeRow("hms", 0); }
     Outline outlinePoints() const override;   // 400 samples of the profile
     Outline outlineNormals() const override;  // 399, each at its segment's start
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     void updateBoundingRect() override { boundToEnds(); }  // only the ends count
 };
 
 class HornModuleSingleDepth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("hmsd", 0, "Single Depth Section", true);
     }
-    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsd", 1); }
+    zoral::link::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsd", 1); }
     Outline outlinePoints() const override;   // 4N + 1 points
     Outline outlineNormals() const override;  // 4N
 };
@@ -83,11 +86,11 @@ public:
 class HornModuleDualDepth : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("hmdd", 50, "Dual Depth Section", true);
     }
-    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmdd", 0); }
+    zoral::link::PropertyDescriptor profileTypeRow() const override { return typeRow("hmdd", 0); }
     Outline outlinePoints() const override;   // 8N + 1 points
     Outline outlineNormals() const override;  // 8N
 };
@@ -95,20 +98,20 @@ public:
 class HornModuleSingleDepthModeConverter : public HornModuleProfiled {
 public:
     using HornModuleProfiled::HornModuleProfiled;
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("hmsdmc", 50, "Single Depth Horn with Mode Converter", true);
     }
-    zoral::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsdmc", 0); }
+    zoral::link::PropertyDescriptor profileTypeRow() const override { return typeRow("hmsdmc", 0); }
     Outline outlinePoints() const override;
     Outline outlineNormals() const override;
-    kavro::UnnnnPoint inputPoint() const override;
-    kavro::UnnnnPoint outputPoint() const override;
+    zoral::kavro::UnnnnPoint inputPoint() const override;
+    zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
 
 private:
-    kavro::Unit m_axialOffset{"mm", 0};
+    zoral::kavro::Unit m_axialOffset{"mm", 0};
 };
 
 // The corrugation depth law Z(lambda, r) = lambda/4 exp(x^1.134 / 2.114), x = lambda / (2 pi r), in

@@ -6,12 +6,12 @@
 namespace rows {
 
 // A row with group, index, name and tool-tip (no label).
-zoral::PropertyDescriptor row(const QString& group, int index, const QString& name, const QString& toolTip);
+zoral::link::PropertyDescriptor row(const QString& group, int index, const QString& name, const QString& toolTip);
 // A heading row: shown, never edited when the header flag is set.
-zoral::PropertyDescriptor header(const QString& group, int index, const QString& title, bool headerFlag);
+zoral::link::PropertyDescriptor header(const QString& group, int index, const QString& title, bool headerFlag);
 // Appends n to the index path of every row: the horn nests its parts' rows this way.
-void appendIndex(QList<zoral::PropertyDescriptor>& list, int n);
+void appendIndex(QList<zoral::link::PropertyDescriptor>& list, int n);
 // The row without the owner's element at the end of its index path.
-zoral::PropertyDescriptor withoutLastIndex(const zoral::PropertyDescriptor& row);
+zoral::link::PropertyDescriptor withoutLastIndex(const zoral::link::PropertyDescriptor& row);
 
 }  // namespace rows

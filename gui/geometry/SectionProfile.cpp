@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 using geometry::realOf;
 using geometry::unitOf;
 

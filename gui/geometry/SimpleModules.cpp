@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using geometry::integerOf;
 using geometry::realOf;
 using geometry::unitOf;
@@ -171,7 +174,7 @@ void HornModuleWaveguide::setOutputPoint(kavro::UnnnnPoint q)
 
 HornModuleMismatch::HornModuleMismatch(const TObjectPtr& parent)
     : HornModule(parent),
-      m_placeholder(std::make_shared<zoral::Dummy>()),
+      m_placeholder(std::make_shared<zoral::link::Dummy>()),
       m_input(kavro::Unit("mm", 0), kavro::Unit("mm", 0)),
       m_output(kavro::Unit("mm", 0), kavro::Unit("mm", 0))
 {

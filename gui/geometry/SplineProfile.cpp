@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using geometry::itemText;
 using geometry::rows2Of;
 
@@ -15,7 +18,7 @@ namespace {
 constexpr double kNoBound = 1.7976931348623157e308;
 }
 
-std::shared_ptr<spline_profileImpl> spline_profileImpl::create(const zoral::ClassBasePtr& object)
+std::shared_ptr<spline_profileImpl> spline_profileImpl::create(const zoral::link::ClassBasePtr& object)
 {
     auto profile = makeNode<spline_profileImpl>(object);
     profile->rebuild();

@@ -6,24 +6,24 @@
 
 class spline_profileImpl : public SectionProfile {
 public:
-    explicit spline_profileImpl(zoral::ClassBasePtr object) : m_object(std::move(object)) {}
-    static std::shared_ptr<spline_profileImpl> create(const zoral::ClassBasePtr& object);
+    explicit spline_profileImpl(zoral::link::ClassBasePtr object) : m_object(std::move(object)) {}
+    static std::shared_ptr<spline_profileImpl> create(const zoral::link::ClassBasePtr& object);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     int controlPointCount() const;
     QString radiusUnit() const;
 
     void updateData() override { rebuild(); }
-    void setInputRadius(kavro::Unit r) override { setEndRadius(0, r); }
-    kavro::Unit inputRadius() const override;
-    void setOutputRadius(kavro::Unit r) override { setEndRadius(controlPointCount() - 1, r); }
-    kavro::Unit outputRadius() const override;
-    void setProfileLength(kavro::Unit l) override;
-    kavro::Unit profileLength() const override;
-    double radiusAt(const kavro::Unit& z) const override;
-    std::pair<double, double> normalAt(const kavro::Unit& z) const override;
-    kavro::Unit maxEndRadius() const override;
-    void shiftRadii(kavro::Unit) override {}
+    void setInputRadius(zoral::kavro::Unit r) override { setEndRadius(0, r); }
+    zoral::kavro::Unit inputRadius() const override;
+    void setOutputRadius(zoral::kavro::Unit r) override { setEndRadius(controlPointCount() - 1, r); }
+    zoral::kavro::Unit outputRadius() const override;
+    void setProfileLength(zoral::kavro::Unit l) override;
+    zoral::kavro::Unit profileLength() const override;
+    double radiusAt(const zoral::kavro::Unit& z) const override;
+    std::pair<double, double> normalAt(const zoral::kavro::Unit& z) const override;
+    zoral::kavro::Unit maxEndRadius() const override;
+    void shiftRadii(zoral::kavro::Unit) override {}
     QString inputRadiusName() const override { return "data_points(1,2)"; }
     QString outputRadiusName() const override { return QString("data_points(%1,2)").arg(controlPointCount()); }
 
@@ -32,13 +32,13 @@ public:
     void setPointZ(int i, double zInUnit);
     void setPointR(int i, double rInUnit);
     // A marker of an interior point was dragged.
-    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
 
 private:
     void rebuild();
     void createMarkers();
-    void setEndRadius(int index, const kavro::Unit& r);
-    zoral::ClassBasePtr m_object;
+    void setEndRadius(int index, const zoral::kavro::Unit& r);
+    zoral::link::ClassBasePtr m_object;
     CubicSpline m_spline;
     double m_zFactor = 1, m_rFactor = 1;
 };

@@ -15,10 +15,13 @@
 #include <cmath>
 #include <functional>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 // ---- piecewise linear ------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::create(const TObjectPtr& parent,
-                                                               const zoral::ClassBasePtr& object)
+                                                               const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "piecewise_linear_reflector")
         return nullptr;
@@ -32,13 +35,13 @@ namespace {
 
 // A new reflector object with its twin, named "reflector" or with a counter after it; null before
 // zoral-analysis has connected.
-zoral::ClassBasePtr newReflectorObject()
+zoral::link::ClassBasePtr newReflectorObject()
 {
-    if (!zoral::ZoralProxy::exists())
+    if (!zoral::link::ZoralProxy::exists())
         return nullptr;
     return GeometryFactory::createAnalysisObject(
         "piecewise_linear_reflector",
-        zoral::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
+        zoral::link::ZoralProxy::instance()->uniqueName(QString("reflector"), QString("piecewise_linear_reflector")));
 }
 
 QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit", "mm").toString(); }
@@ -46,9 +49,9 @@ QString defaultLengthUnit() { return QSettings().value("Model/defaultlengthunit"
 // The module on the object (a new one with its twin when none is given). Under a horn the object
 // gets `rows` node rows (z, rho), length unit `unit` and no axial offset, and fill writes the rows
 // from the horn. Null without object.
-std::shared_ptr<SubreflectorLinear> newSubreflector(const TObjectPtr& parent, zoral::ClassBasePtr object,
-                                                    std::size_t rows, const QString& unit,
-                                                    const std::function<void(const Horn&, zoral::RealRows<2>&)>& fill)
+std::shared_ptr<SubreflectorLinear> newSubreflector(
+    const TObjectPtr& parent, zoral::link::ClassBasePtr object, std::size_t rows, const QString& unit,
+    const std::function<void(const Horn&, zoral::values::RealRows<2>&)>& fill)
 {
     if (!object)
         object = newReflectorObject();
@@ -69,7 +72,7 @@ std::shared_ptr<SubreflectorLinear> newSubreflector(const TObjectPtr& parent, zo
 }  // namespace
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObjectPtr& parent,
-                                                                      zoral::ClassBasePtr object)
+                                                                      zoral::link::ClassBasePtr object)
 {
     const auto s = newSubreflector(parent, std::move(object), 10, "m", [](const Horn& horn, auto& nodes) {
         const double R = horn.outputPoint().y().value(), u = R / 1.5;
@@ -149,8 +152,8 @@ bool SubreflectorLinear::canRemovePoint(const Marker& marker) const
     if (index < 0 || count() < 2)
         return false;
     if (index == 0 || index == count() - 1 || count() == 3) {
-        zoral::showUserMessage(
-            zoral::MessageKind::Warning, "ZORAL",
+        zoral::values::showUserMessage(
+            zoral::values::MessageKind::Warning, "ZORAL",
             "The sub-reflector must consist of at least three points, with the first and last on the horn axis!");
         return false;
     }
@@ -181,7 +184,7 @@ void SubreflectorLinear::childMoved(Marker& marker, const kavro::UnnnnPoint&, co
 }
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createForDrawing(const TObjectPtr& parent,
-                                                                         zoral::ClassBasePtr object)
+                                                                         zoral::link::ClassBasePtr object)
 {
     const auto s =
         newSubreflector(parent, std::move(object), 3, defaultLengthUnit(), [](const Horn& horn, auto& nodes) {
@@ -313,7 +316,7 @@ void SubreflectorLinear::updateBoundingRect() { setBoundingRect(outlineExtent(ou
 // ---- spline ---------------------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorSpline> SubreflectorSpline::create(const TObjectPtr& parent,
-                                                               const zoral::ClassBasePtr& object)
+                                                               const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "spline_circ_sym_reflector")
         return nullptr;

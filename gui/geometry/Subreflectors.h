@@ -11,43 +11,47 @@ class QUndoCommand;
 class Subreflector : public HornModule {
 public:
     using HornModule::HornModule;
-    kavro::Unit length() const override { return kavro::Unit("m", 0); }
-    kavro::Unit maxRadius() const override { return kavro::Unit("m", 0); }
-    kavro::UnnnnPoint inputPoint() const override { return kavro::UnnnnPoint("mm", 0, 0); }
-    kavro::UnnnnPoint outputPoint() const override { return kavro::UnnnnPoint("mm", 0, 0); }
+    zoral::kavro::Unit length() const override { return zoral::kavro::Unit("m", 0); }
+    zoral::kavro::Unit maxRadius() const override { return zoral::kavro::Unit("m", 0); }
+    zoral::kavro::UnnnnPoint inputPoint() const override { return zoral::kavro::UnnnnPoint("mm", 0, 0); }
+    zoral::kavro::UnnnnPoint outputPoint() const override { return zoral::kavro::UnnnnPoint("mm", 0, 0); }
     UnitQuad inputLimits() const override { return UnitQuad(); }
     UnitQuad outputLimits() const override { return UnitQuad(); }
     // The cursor of the 2D view while the user draws a subreflector, |r| taken; only the
     // piecewise-linear subreflector follows it.
-    virtual void cursorMoved(const kavro::UnnnnPoint&) {}
+    virtual void cursorMoved(const zoral::kavro::UnnnnPoint&) {}
 };
 using SubreflectorPtr = std::shared_ptr<Subreflector>;
 
 class SubreflectorLinear : public Subreflector, public ControlPointSequence {
 public:
-    SubreflectorLinear(const TObjectPtr& parent, zoral::ClassBasePtr object)
+    SubreflectorLinear(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
         : Subreflector(parent), m_object(std::move(object))
     {
     }
-    static std::shared_ptr<SubreflectorLinear> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
+    static std::shared_ptr<SubreflectorLinear> create(const TObjectPtr& parent,
+                                                      const zoral::link::ClassBasePtr& object);
     // A new subreflector: under a horn of output radius R, a hyperboloid (foci at z = 0 and 6R,
     // vertex at 5R) out to 2R and its rear surface R/15 behind, ten nodes in metres. Without an
     // object one is made with its twin under a name starting with "reflector".
     static std::shared_ptr<SubreflectorLinear> createDefault(const TObjectPtr& parent,
-                                                             zoral::ClassBasePtr object = nullptr);
+                                                             zoral::link::ClassBasePtr object = nullptr);
 
-    zoral::ClassBasePtr object() const override { return m_object; }
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     Outline outlinePoints() const override { return outline(); }
     Outline outlineNormals() const override { return ControlPointSequence::outlineNormals(); }
     void createMarkers() override {}
     void updateMarkers() override {}
-    void childMoved(Marker& marker, const kavro::UnnnnPoint& from, const kavro::UnnnnPoint& d) override;
+    void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
     void updateBoundingRect() override;
-    zoral::PropertyDescriptor headerRow() const override { return rows::header("header", 0, "Subreflector", true); }
-    QList<zoral::PropertyDescriptor> propertyItems() const override { return QList{headerRow()} + pointRows(0); }
-    QVariant itemValue(const zoral::PropertyDescriptor& row) const override { return pointValue(row); }
-    QString itemValueText(const zoral::PropertyDescriptor& row) const override { return pointValueText(row); }
-    void setItemValue(const zoral::PropertyDescriptor& row, const QVariant& value) override
+    zoral::link::PropertyDescriptor headerRow() const override
+    {
+        return rows::header("header", 0, "Subreflector", true);
+    }
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override { return QList{headerRow()} + pointRows(0); }
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override { return pointValue(row); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override { return pointValueText(row); }
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override
     {
         setPointValue(row, value);
     }
@@ -66,16 +70,16 @@ public:
     // "Model/defaultlengthunit" afterwards). Without an object one is made with its twin under a
     // name starting with "reflector". Without a horn there are no rows and no points.
     static std::shared_ptr<SubreflectorLinear> createForDrawing(const TObjectPtr& parent,
-                                                                zoral::ClassBasePtr object = nullptr);
+                                                                zoral::link::ClassBasePtr object = nullptr);
     // The control points made anew as placeholders, one per node row; none unless there are three.
     void loadPlaceholderPoints();
     // Before the first fixed point: the first and last placeholder on the axis below the cursor
     // (never before z = 0), the middle one at it. Afterwards the follower at the cursor, the closer
     // on the axis below.
-    void cursorMoved(const kavro::UnnnnPoint& cursor) override;
+    void cursorMoved(const zoral::kavro::UnnnnPoint& cursor) override;
     // The placeholders to the click; returns the index at which the clicked point is to be inserted
     // (in front of the two placeholders).
-    int drawPointIndex(const kavro::UnnnnPoint& clicked);
+    int drawPointIndex(const zoral::kavro::UnnnnPoint& clicked);
     // true: the outline ends with a regular point on the axis below the follower; false: both
     // placeholders go and the last fixed point ends it. The points are stored in the object. Nothing
     // happens before the first point is fixed.
@@ -83,14 +87,14 @@ public:
     // The undoable insertion that fixes a click of the drawing: the placeholders moved to the click,
     // the point inserted in front of them (the first click also fixes the first point).
     static QUndoCommand* drawPointCommand(const std::shared_ptr<SubreflectorLinear>& module,
-                                          const kavro::UnnnnPoint& clicked);
+                                          const zoral::kavro::UnnnnPoint& clicked);
     // The undoable point edits of the context menu (null: nothing to do). Insertion splits the
     // segment nearest to p (r taken as |r|); removal takes the point of a picked marker, refused with
     // the warning of canRemovePoint.
-    QUndoCommand* insertPointCommand(kavro::UnnnnPoint p);
+    QUndoCommand* insertPointCommand(zoral::kavro::UnnnnPoint p);
     QUndoCommand* removePointCommand(const TObjectPtr& picked);
     // Upper marker at p, lower at p mirrored; no hook runs.
-    static void placeControlPoint(const ControlPoint& point, const kavro::UnnnnPoint& p);
+    static void placeControlPoint(const ControlPoint& point, const zoral::kavro::UnnnnPoint& p);
     // Whether a fixed (not placeholder) point stands above the axis: only then may a click on the
     // axis end the drawing, so the outline leaves the axis before it closes.
     bool hasFixedPointAboveAxis() const;
@@ -103,22 +107,23 @@ protected:
     void pointsChanged() override;
 
 private:
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };
 
 class SubreflectorSpline : public Subreflector {
 public:
-    SubreflectorSpline(const TObjectPtr& parent, zoral::ClassBasePtr object)
+    SubreflectorSpline(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
         : Subreflector(parent), m_object(std::move(object))
     {
     }
-    static std::shared_ptr<SubreflectorSpline> create(const TObjectPtr& parent, const zoral::ClassBasePtr& object);
-    zoral::ClassBasePtr object() const override { return m_object; }
+    static std::shared_ptr<SubreflectorSpline> create(const TObjectPtr& parent,
+                                                      const zoral::link::ClassBasePtr& object);
+    zoral::link::ClassBasePtr object() const override { return m_object; }
     Outline outlinePoints() const override;   // 512: the front surface out, the rear one back
     Outline outlineNormals() const override;  // 255, (rho, z) components as the spline gives them
     void updateMarkers() override {}
     void createMarkers() override;
-    zoral::PropertyDescriptor headerRow() const override
+    zoral::link::PropertyDescriptor headerRow() const override
     {
         return rows::header("header", 0, "Spline Subreflector", true);
     }
@@ -128,7 +133,7 @@ public:
 private:
     // (z, rho) of node i in metres, whatever order the object stores them in.
     std::pair<double, double> node(int i) const;
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
     CubicSpline m_spline;  // rho -> z
     double m_largestRadius = 0;
 };

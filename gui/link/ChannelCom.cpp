@@ -28,6 +28,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
+namespace zoral::link {
+
 namespace {
 
 constexpr std::size_t kRecord = 132;
@@ -66,7 +70,7 @@ ChannelCom::~ChannelCom()
         try {
             stop();
         } catch (const TError& e) {
-            zoral::showUserMessage(zoral::MessageKind::Critical, "ZORAL", e.message);
+            zoral::values::showUserMessage(zoral::values::MessageKind::Critical, "ZORAL", e.message);
         }
     }
     delete m_server;
@@ -94,16 +98,16 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
         qDebug("With arguments:");
         for (const QString& a : arguments)
             qDebug("\t%s", qPrintable(a));
-        zoral::showUserMessage(zoral::MessageKind::Information, "zoral info",
-                               "Failed to start background process: " + prog + " background " + endpoint);
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "zoral info",
+                                       "Failed to start background process: " + prog + " background " + endpoint);
         return -1;
     }
     m_socket = admitOne(token);
     if (!m_socket) {
         qDebug("PP - Got no connection to analysis module!");
         endStartedProgram(endpoint);
-        zoral::showUserMessage(zoral::MessageKind::Information, "zoral info",
-                               tr("Timeout.. no connection to analysis module!"));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Information, "zoral info",
+                                       tr("Timeout.. no connection to analysis module!"));
         return -1;
     }
     m_server->close();
@@ -577,7 +581,7 @@ void ChannelCom::reportLost(const QString& reason)
     QString text = "Lost connection to analysis engine";
     if (!reason.isEmpty())
         text += "\n\n" + reason;
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text);
     emit connectionClosed(text);
 }
 
@@ -586,7 +590,7 @@ void ChannelCom::error(QAbstractSocket::SocketError socketError)
     // A close is reported once, by connectionLost; a wait that timed out is the waiting code's business.
     if (socketError == QAbstractSocket::RemoteHostClosedError || socketError == QAbstractSocket::SocketTimeoutError)
         return;
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Socket error!");
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "Socket error!");
 }
 
 QList<double> ChannelCom::parseValueList(const std::vector<char>& reply, int offset)
@@ -785,3 +789,5 @@ QString privateTempDirectory()
     }();
     return dir;
 }
+
+}  // namespace zoral::link

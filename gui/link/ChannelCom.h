@@ -19,6 +19,8 @@ class QWidget;
 
 Q_DECLARE_METATYPE(std::vector<char>)
 
+namespace zoral::link {
+
 class ChannelCom : public QObject {
     Q_OBJECT
 public:
@@ -139,3 +141,5 @@ QString privateTempDirectory();
 
 // The environment variable that carries the one-time channel token to zoral-analysis.
 inline constexpr const char* kChannelTokenVariable = "ZORAL_CHANNEL_TOKEN";
+
+}  // namespace zoral::link

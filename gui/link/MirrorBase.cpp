@@ -10,7 +10,9 @@
 
 #include <set>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::link {
 
 AttributePath parseAttributePath(const QString& path)
 {
@@ -212,4 +214,4 @@ const char* decodeReference(const ClassBasePtr& current, const char* p, const ch
     return p;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 
 // One editable attribute as the property editor sees it.
 struct PropertyDescriptor {
@@ -117,7 +117,7 @@ public:
     virtual int memberCount() const = 0;
     virtual const char* decodeMember(int index, const char* p, const char* end, PendingReferences& pending,
                                      DecodeContext context) = 0;
-    virtual void encodeMember(int index, Buffer& out) const = 0;
+    virtual void encodeMember(int index, zoral::values::Buffer& out) const = 0;
     virtual std::string memberName(int index) const = 0;
     virtual int memberIndex(const std::string& name) const = 0;
     virtual QString title() const { return {}; }
@@ -150,11 +150,11 @@ public:
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
     int memberCount() const override { return 0; }
     const char* decodeMember(int, const char* p, const char*, PendingReferences&, DecodeContext) override { return p; }
-    void encodeMember(int, Buffer&) const override {}
+    void encodeMember(int, zoral::values::Buffer&) const override {}
     std::string memberName(int) const override { return {}; }
     int memberIndex(const std::string&) const override { return 0; }
     virtual const char* decode(const char* p, const char*, PendingReferences&, DecodeContext) { return p; }
-    virtual void encode(Buffer&) const {}
+    virtual void encode(zoral::values::Buffer&) const {}
 };
 
 // Stands for an object the GUI does not have; never written, never has a twin.
@@ -164,15 +164,15 @@ public:
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
     int memberCount() const override { return 0; }
     const char* decodeMember(int, const char* p, const char*, PendingReferences&, DecodeContext) override { return p; }
-    void encodeMember(int, Buffer&) const override {}
+    void encodeMember(int, zoral::values::Buffer&) const override {}
     std::string memberName(int) const override { return {}; }
     int memberIndex(const std::string&) const override { return -1; }
 };
 
 // References travel as the target's name ("" for none; nothing at all for a Dummy).
-void encodeReference(const ClassBasePtr& target, Buffer& out);
+void encodeReference(const ClassBasePtr& target, zoral::values::Buffer& out);
 // Records a pending reference (name trimmed); the attribute itself is not changed here.
 const char* decodeReference(const ClassBasePtr& current, const char* p, const char* end, PendingReferences& pending,
                             DecodeContext context);
 
-}  // namespace zoral
+}  // namespace zoral::link

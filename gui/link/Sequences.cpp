@@ -3,7 +3,9 @@
 
 #include <QtDebug>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::link {
 namespace {
 
 // A negative count, or one that cannot fit in the bytes left (every element takes at least
@@ -62,4 +64,4 @@ void RefSequence::resolveReference(const DecodeContext& context)
         (*this)[static_cast<std::size_t>(i)] = context.target;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace zoral {
+namespace zoral::link {
 
 // What every list attribute answers as a mirror object: it has no members, names or twin of its own.
 template <class T>
@@ -16,21 +16,21 @@ public:
     void setItemValue(const PropertyDescriptor&, const QVariant&) override { rejectItemValue(); }
     int memberCount() const override { return static_cast<int>(this->size()); }
     const char* decodeMember(int, const char* p, const char*, PendingReferences&, DecodeContext) override { return p; }
-    void encodeMember(int, Buffer&) const override {}
+    void encodeMember(int, zoral::values::Buffer&) const override {}
     std::string memberName(int) const override { return {}; }
     int memberIndex(const std::string&) const override { return 0; }
 
     virtual void setElementCount(int n) { this->resize(static_cast<std::size_t>(std::max(0, n))); }
     virtual int elementCount() const { return static_cast<int>(this->size()); }
     virtual const char* decode(const char* p, const char* end, PendingReferences& pending, DecodeContext context) = 0;
-    virtual void encode(Buffer& out) const = 0;
+    virtual void encode(zoral::values::Buffer& out) const = 0;
 };
 
 // The count, then each element's value in its unit and the unit text.
 class UnitSequence : public SequenceOf<kavro::Unit> {
 public:
     const char* decode(const char* p, const char* end, PendingReferences& pending, DecodeContext context) override;
-    void encode(Buffer& out) const override;
+    void encode(zoral::values::Buffer& out) const override;
 };
 
 // The count, then each element's name; the names go onto the pending list, the elements stay until
@@ -38,10 +38,10 @@ public:
 class RefSequence : public SequenceOf<ClassBasePtr> {
 public:
     const char* decode(const char* p, const char* end, PendingReferences& pending, DecodeContext context) override;
-    void encode(Buffer& out) const override;
+    void encode(zoral::values::Buffer& out) const override;
     // Stores the resolved target at the element number carried as the context's attribute name.
     void resolveReference(const DecodeContext& context) override;
     void appendTo(std::vector<ClassBasePtr>& list) const { list.insert(list.end(), begin(), end()); }
 };
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -11,6 +11,10 @@
 #include <QSettings>
 #include <QtDebug>
 
+using namespace zoral::values;
+
+namespace zoral::link {
+
 ZoralConnector::ZoralConnector(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory))
 {
 }
@@ -101,3 +105,5 @@ void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
     }
     emit connected();
 }
+
+}  // namespace zoral::link

@@ -7,8 +7,11 @@
 
 #include <memory>
 
-class ChannelCom;
 class QWidget;
+
+namespace zoral::link {
+
+class ChannelCom;
 
 class ZoralConnector : public QObject {
     Q_OBJECT
@@ -42,3 +45,5 @@ private:
     std::shared_ptr<ChannelCom> m_channel;
     int m_connectTimeoutMs = 50000;
 };
+
+}  // namespace zoral::link

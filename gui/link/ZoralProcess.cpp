@@ -3,6 +3,8 @@
 
 #include <QProcessEnvironment>
 
+namespace zoral::link {
+
 bool ZoralProcess::startHidden(const QString& program, const QStringList& arguments,
                                const QMap<QString, QString>& extraEnvironment, qint64* processId)
 {
@@ -18,3 +20,5 @@ bool ZoralProcess::startHidden(const QString& program, const QStringList& argume
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached(processId);
 }
+
+}  // namespace zoral::link

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zoral::link {
+
 class ZoralProcess : public QProcess {
     Q_OBJECT
 public:
@@ -13,3 +15,5 @@ public:
     static bool startHidden(const QString& program, const QStringList& arguments,
                             const QMap<QString, QString>& extraEnvironment = {}, qint64* processId = nullptr);
 };
+
+}  // namespace zoral::link

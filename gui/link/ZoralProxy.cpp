@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::link {
 namespace {
 
 std::shared_ptr<ZoralProxy>& theProxy()
@@ -532,4 +534,4 @@ void ZoralProxy::deleteFunctions()
         command(fmt("command function %1% delete", {n}).toStdString());
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-class ChannelCom;
 class QDomElement;
 
-namespace zoral {
+namespace zoral::link {
+
+class ChannelCom;
 
 // Makes the mirror object of a type by name; null for a type it does not know.
 using ObjectFactory = std::function<ClassBasePtr(const std::string& type, const std::string& name, int mode)>;
@@ -128,4 +129,4 @@ private:
     std::map<std::string, std::weak_ptr<ClassBase>> m_objects;
 };
 
-}  // namespace zoral
+}  // namespace zoral::link

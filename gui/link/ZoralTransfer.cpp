@@ -8,7 +8,9 @@
 #include <exception>
 #include <set>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::link {
 namespace {
 
 // "data_mode" on entry; "cui_mode" on every way out, so a failure never leaves the analysis
@@ -188,4 +190,4 @@ void ZoralProxy::writeObjects(std::vector<ClassBasePtr> objects)
     }
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

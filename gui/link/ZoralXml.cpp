@@ -10,7 +10,9 @@
 #include <map>
 #include <set>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::link {
 
 void ZoralProxy::objectsToXml(QDomElement parent, const QList<ClassBasePtr>& objects)
 {
@@ -90,4 +92,4 @@ QList<ClassBasePtr> ZoralProxy::objectsFromXml(const QDomElement& root)
     return result;
 }
 
-}  // namespace zoral
+}  // namespace zoral::link

@@ -5,7 +5,9 @@
 
 #include <map>
 
-namespace zoral {
+using namespace zoral::values;
+
+namespace zoral::mirrors {
 namespace {
 
 using namespace tables;
@@ -628,4 +630,4 @@ const ClassSpec* findClassSpec(const std::string& type)
     return nullptr;
 }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

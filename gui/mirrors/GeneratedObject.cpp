@@ -8,7 +8,10 @@
 #include <cmath>
 #include <string>
 
-namespace zoral {
+using namespace zoral::values;
+using namespace zoral::link;
+
+namespace zoral::mirrors {
 namespace {
 
 MemberValue makeValue(const MemberSpec& spec)
@@ -553,4 +556,4 @@ void GeneratedObject::resolveReference(const DecodeContext& context)
     }
 }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace zoral {
+namespace zoral::mirrors {
 
 // The value of one member (only the field of its kind is used).
 struct MemberValue {
@@ -16,37 +16,37 @@ struct MemberValue {
     kavro::Real real;
     kavro::Integer integer;
     kavro::Item item;
-    String text;
-    ClassBasePtr reference;
-    std::shared_ptr<RefSequence> references;
-    std::shared_ptr<UnitSequence> units;
+    zoral::values::String text;
+    link::ClassBasePtr reference;
+    std::shared_ptr<link::RefSequence> references;
+    std::shared_ptr<link::UnitSequence> units;
     std::vector<MemberValue> children;           // a structure's members
     std::vector<std::vector<MemberValue>> rows;  // a list of structures: each row's members
-    RealRows<2> rows2;
-    RealRows<9> rows9;
+    zoral::values::RealRows<2> rows2;
+    zoral::values::RealRows<9> rows9;
 };
 
-class GeneratedObject : public ClassBase {
+class GeneratedObject : public link::ClassBase {
 public:
     GeneratedObject(const ClassSpec& spec, int mode, const std::string& name, const std::string& type);
     const ClassSpec& spec() const { return m_spec; }
 
-    QVariant value(const AttributePath& path) const override;
-    void setValue(const AttributePath& path, const QVariant& value) override;
-    QString valueText(const AttributePath& path) const override;
-    QVariant itemValue(const PropertyDescriptor& item) const override;
-    QString itemValueText(const PropertyDescriptor& item) const override;
-    void setItemValue(const PropertyDescriptor& item, const QVariant& value) override;
+    QVariant value(const link::AttributePath& path) const override;
+    void setValue(const link::AttributePath& path, const QVariant& value) override;
+    QString valueText(const link::AttributePath& path) const override;
+    QVariant itemValue(const link::PropertyDescriptor& item) const override;
+    QString itemValueText(const link::PropertyDescriptor& item) const override;
+    void setItemValue(const link::PropertyDescriptor& item, const QVariant& value) override;
 
     int memberCount() const override { return static_cast<int>(m_members.size()); }
-    const char* decodeMember(int index, const char* p, const char* end, PendingReferences& pending,
-                             DecodeContext context) override;
-    void encodeMember(int index, Buffer& out) const override;
+    const char* decodeMember(int index, const char* p, const char* end, link::PendingReferences& pending,
+                             link::DecodeContext context) override;
+    void encodeMember(int index, zoral::values::Buffer& out) const override;
     std::string memberName(int index) const override;
     int memberIndex(const std::string& name) const override;
     QString title() const override { return QString::fromStdString(m_spec.title); }
-    std::vector<ClassBasePtr> references() const override;
-    void resolveReference(const DecodeContext& context) override;
+    std::vector<link::ClassBasePtr> references() const override;
+    void resolveReference(const link::DecodeContext& context) override;
 
     // Direct access for code that knows the class (tests, the geometry model).
     MemberValue* member(const std::string& name);
@@ -61,10 +61,10 @@ public:
     MemberValue* rowMember(const std::string& list, int row, const std::string& name);
     // The property list of a row of that list: its editable members in order, numbered from 0 (a
     // row's references have none), for the tables that edit rows. Empty for any other name.
-    QList<PropertyDescriptor> rowProperties(const std::string& list) const;
+    QList<link::PropertyDescriptor> rowProperties(const std::string& list) const;
 
 private:
-    const MemberValue* byPath(const AttributePath& path) const;
+    const MemberValue* byPath(const link::AttributePath& path) const;
     std::vector<std::vector<MemberValue>>* rowsOf(const std::string& list);
     const MemberValue* byDescriptor(int index) const;
     const ClassSpec& m_spec;
@@ -72,4 +72,4 @@ private:
     std::vector<const MemberValue*> m_descriptorTargets;  // descriptor index -> value
 };
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -3,7 +3,9 @@
 
 #include "ZoralProxy.h"
 
-namespace zoral {
+using namespace zoral::link;
+
+namespace zoral::mirrors {
 
 ClassBasePtr createMirror(const std::string& type, const std::string& name, int mode)
 {
@@ -15,4 +17,4 @@ ClassBasePtr createMirror(const std::string& type, const std::string& name, int 
 
 void installMirrorFactory() { ZoralProxy::setObjectFactory(&createMirror); }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -2,11 +2,11 @@
 #pragma once
 #include "GeneratedObject.h"
 
-namespace zoral {
+namespace zoral::mirrors {
 
 // Null (and no exception) for a type that has no mirror class.
-ClassBasePtr createMirror(const std::string& type, const std::string& name, int mode);
+link::ClassBasePtr createMirror(const std::string& type, const std::string& name, int mode);
 // Makes createMirror the proxy's object factory.
 void installMirrorFactory();
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+namespace zoral::mirrors {
 
 enum class MemberKind {
     Unit,          // kavro::Unit, shown with a descriptor
     Real,          // kavro::Real, shown
     Integer,       // kavro::Integer, shown
     Item,          // kavro::Item, shown
-    Text,          // zoral::String, not shown
+    Text,          // zoral::values::String, not shown
     Reference,     // a mirror object, not shown
     RefSequence,   // a list of mirror objects, not shown
     UnitSequence,  // a list of unit values, reached by path only
@@ -68,4 +68,4 @@ const std::vector<const ClassSpec*>& mirrorClasses();
 const std::vector<const ClassSpec*>& optimisationMirrorClasses();
 const ClassSpec* findClassSpec(const std::string& type);
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace zoral {
+namespace zoral::mirrors {
 namespace {
 
 using namespace tables;
@@ -423,4 +423,4 @@ const std::vector<const ClassSpec*>& optimisationMirrorClasses()
     return all;
 }
 
-}  // namespace zoral
+}  // namespace zoral::mirrors

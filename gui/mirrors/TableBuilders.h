@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace zoral {
+namespace zoral::mirrors {
 namespace tables {
 
 inline constexpr double kMax = kavro::kRealMax;
@@ -74,4 +74,4 @@ inline MemberSpec shownText(std::string name, std::string tip, std::string initi
 }
 
 }  // namespace tables
-}  // namespace zoral
+}  // namespace zoral::mirrors

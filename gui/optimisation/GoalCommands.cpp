@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <map>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::optimisation {
 
 const std::vector<std::string>& goalLists(const std::string& groupType)

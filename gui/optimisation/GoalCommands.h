@@ -19,7 +19,7 @@ namespace zoral::optimisation {
 
 class GoalTableModel;
 
-using GroupPtr = std::shared_ptr<GeneratedObject>;
+using GroupPtr = std::shared_ptr<mirrors::GeneratedObject>;
 
 // The goal group classes the goal set-up knows, and each one's goal lists in the order the goal
 // table lists them; an empty list for any other class.
@@ -38,24 +38,24 @@ struct GoalRef {
     QString path(const QString& member) const;
     QVariant value(const QString& member) const;
     // The goal's editable members in order (the row's shown members).
-    QList<PropertyDescriptor> properties() const;
+    QList<link::PropertyDescriptor> properties() const;
     QString title() const;  // the goal structure's title, e.g. "On-Axis Directivity"
 };
-using GoalCells = std::vector<MemberValue>;
+using GoalCells = std::vector<mirrors::MemberValue>;
 
 // Puts a goal with the given cells (the list's initial values when empty) into the list before
 // position (at the end when position equals the list's size); false when position is outside.
-bool insertGoalAt(GeneratedObject& group, const std::string& list, int position, const GoalCells& cells);
+bool insertGoalAt(mirrors::GeneratedObject& group, const std::string& list, int position, const GoalCells& cells);
 // Takes the goal at position out of its list: its cells, or nothing when there is no such goal.
-std::optional<GoalCells> eraseGoal(GeneratedObject& group, const std::string& list, int position);
+std::optional<GoalCells> eraseGoal(mirrors::GeneratedObject& group, const std::string& list, int position);
 // True when no goal list of the group holds a goal; a group of another class counts as empty.
-bool isGoalGroupEmpty(const ClassBasePtr& group);
+bool isGoalGroupEmpty(const link::ClassBasePtr& group);
 
 // Creates a goal group of a class under a new unique name, with its twin in the analysis
 // program, and sets its source. Undone, the twin goes; redone, the same object gets it back.
 class GoalCreateGroup : public QUndoCommand {
 public:
-    GoalCreateGroup(const QString& typeName, QUndoCommand* parent, ClassBasePtr source);
+    GoalCreateGroup(const QString& typeName, QUndoCommand* parent, link::ClassBasePtr source);
     void redo() override;
     void undo() override;
     GroupPtr group() const { return m_group; }  // null before the first redo
@@ -64,26 +64,26 @@ public:
 private:
     std::string m_objectName;
     QString m_typeName;
-    ClassBasePtr m_source;
+    link::ClassBasePtr m_source;
     GroupPtr m_group;
 };
 
 // Appends a goal group to the manager's goals list.
 class GoalAddGroup : public QUndoCommand {
 public:
-    GoalAddGroup(ClassBasePtr manager, ClassBasePtr group, QUndoCommand* parent = nullptr);
+    GoalAddGroup(link::ClassBasePtr manager, link::ClassBasePtr group, QUndoCommand* parent = nullptr);
     void redo() override;
     void undo() override;
 
 private:
-    ClassBasePtr m_manager, m_group;
+    link::ClassBasePtr m_manager, m_group;
 };
 
 // Appends a new goal to the group's list of its kind; undone, the goal (with the values it had
 // then) is kept for the next redo.
 class GoalAddGoal : public QUndoCommand {
 public:
-    GoalAddGoal(QUndoCommand* parent, ClassBasePtr group, std::string list);
+    GoalAddGoal(QUndoCommand* parent, link::ClassBasePtr group, std::string list);
     void redo() override;
     void undo() override;
     // The goal the last redo appended.
@@ -100,13 +100,13 @@ private:
 // redo found.
 class GoalSetProperties : public QUndoCommand {
 public:
-    GoalSetProperties(std::shared_ptr<PropertyObject> target, QMap<QString, QVariant> values,
+    GoalSetProperties(std::shared_ptr<link::PropertyObject> target, QMap<QString, QVariant> values,
                       QUndoCommand* parent = nullptr);
     void redo() override;
     void undo() override;
 
 private:
-    std::shared_ptr<PropertyObject> m_target;
+    std::shared_ptr<link::PropertyObject> m_target;
     QMap<QString, QVariant> m_previous, m_values;
 };
 
@@ -129,12 +129,12 @@ private:
 // back at its old position, goals and all, with a new twin.
 class GoalRemoveGroup : public QUndoCommand {
 public:
-    GoalRemoveGroup(GoalTableModel* model, QUndoCommand* parent, const QModelIndex& index, ClassBasePtr group);
+    GoalRemoveGroup(GoalTableModel* model, QUndoCommand* parent, const QModelIndex& index, link::ClassBasePtr group);
     void redo() override;
     void undo() override;
 
 private:
-    ClassBasePtr m_group;
+    link::ClassBasePtr m_group;
     int m_position = -1;
     GoalTableModel* m_model;
     int m_indexRow, m_indexColumn;

@@ -5,6 +5,10 @@
 
 #include <QUndoStack>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::optimisation {
 
 namespace {

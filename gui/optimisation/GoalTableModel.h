@@ -12,18 +12,18 @@
 
 class QUndoStack;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace zoral::optimisation {
 
 // One row of the goal table: the goal, its group, the analysis the group judges (null when the
 // group's source is no horn analysis), the group's position in the goals list.
 struct GoalRow {
-    ClassBasePtr group;
+    link::ClassBasePtr group;
     GoalRef goal;
-    ClassBasePtr analysis;
+    link::ClassBasePtr analysis;
     int groupIndex = -1;
     int goalIndex = -1;
 };
@@ -37,9 +37,9 @@ public:
 
     // The project's optimisation manager (null: none); resets the model, the rows stay until the
     // next updateTable().
-    void setGoals(ClassBasePtr manager);
-    ClassBasePtr manager() const { return m_manager; }
-    void setProxy(std::shared_ptr<ZoralProxy> proxy) { m_proxy = std::move(proxy); }
+    void setGoals(link::ClassBasePtr manager);
+    link::ClassBasePtr manager() const { return m_manager; }
+    void setProxy(std::shared_ptr<link::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     // Emits a reset, so that views read the rows anew (the rows themselves are rebuilt by updateTable()).
     void resetModel();
@@ -56,8 +56,8 @@ public:
 
     // Texts of the cells, also for the goal wizard and tests.
     static QString detailsText(const GoalRef& goal);
-    static QString modeText(const ClassBasePtr& analysis);
-    static QVariant frequencyText(const ClassBasePtr& analysis);
+    static QString modeText(const link::ClassBasePtr& analysis);
+    static QVariant frequencyText(const link::ClassBasePtr& analysis);
 
 public slots:
     // Rebuilds the rows from the manager's goals list (without model signals: a view learns of the
@@ -67,8 +67,8 @@ public slots:
     void rebuild();
 
 private:
-    ClassBasePtr m_manager;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    link::ClassBasePtr m_manager;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     QUndoStack* m_undoStack = nullptr;
     std::map<int, GoalRow> m_rows;
     int m_nextRow = 0;

@@ -23,11 +23,14 @@ class QFormLayout;
 class QLabel;
 class QRadioButton;
 class QUndoStack;
+namespace zoral::widgets {
 class TRealLineEdit;
+}  // namespace zoral::widgets
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
+
 namespace zoral::analysis {
 class AnalysisProject;
 class AnalysisSelector;
@@ -73,7 +76,7 @@ class AnalysisSelectionPage : public QWizardPage {
 public:
     explicit AnalysisSelectionPage(GoalWizard* wizard);
     void initializePage() override;
-    ClassBasePtr selectedAnalysis() const;
+    link::ClassBasePtr selectedAnalysis() const;
     analysis::AnalysisSelector* selector() const { return m_selector; }
 
 private:
@@ -100,9 +103,9 @@ private:
     std::map<QWidget*, std::pair<QString, QVariant>> m_widgetValues;
     bool m_newGoal = true;
     QFormLayout* m_form;
-    TRealLineEdit* m_goalEdit;
+    widgets::TRealLineEdit* m_goalEdit;
     QRadioButton *m_maximiseButton, *m_targetButton, *m_minimiseButton;
-    TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
+    widgets::TRealLineEdit *m_weightEdit, *m_extraEditA, *m_extraEditB;
     QComboBox* m_choiceCombo;
 };
 
@@ -114,20 +117,20 @@ public:
     ~GoalWizard() override;
 
     // Adding a goal (group: a group to add to, null to find or make one) or editing one.
-    void addGoal(ClassBasePtr group);
+    void addGoal(link::ClassBasePtr group);
     void editGoal(const GoalRef& goal);
 
     void setProject(const std::weak_ptr<analysis::AnalysisProject>& project);
-    void setProxy(std::shared_ptr<ZoralProxy> proxy) { m_proxy = std::move(proxy); }
+    void setProxy(std::shared_ptr<link::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     std::shared_ptr<analysis::AnalysisProject> project() const { return m_project.lock(); }
 
     // The group the new goal goes into: an existing group of the kind on the chosen analysis,
     // else a new one (made and added to the manager by the wizard's own commands).
-    ClassBasePtr currentGroup();
+    link::ClassBasePtr currentGroup();
     // The goal the values page edits: the edited goal, or a new one added to currentGroup().
     GoalRef currentGoal();
-    ClassBasePtr findGroup(const ClassBasePtr& analysis, const QString& groupClass) const;
+    link::ClassBasePtr findGroup(const link::ClassBasePtr& analysis, const QString& groupClass) const;
     bool hasAnalysisWithExcitation(const QString& excitation) const;
     // "Add on-axis directivity goal"; unit: the goal value's unit text.
     QString pageTitle(const GoalRef& goal, QString* unit = nullptr) const;
@@ -149,9 +152,9 @@ private:
     std::weak_ptr<analysis::AnalysisProject> m_project;
     QUndoStack* m_undoStack = nullptr;
     QString m_macroText;
-    ClassBasePtr m_manager;
-    std::shared_ptr<ZoralProxy> m_proxy;
-    ClassBasePtr m_group;
+    link::ClassBasePtr m_manager;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
+    link::ClassBasePtr m_group;
     GoalRef m_goal;
     GoalTypePage* m_typePage;
     AnalysisSelectionPage* m_analysisPage;

@@ -11,13 +11,16 @@
 
 #include <QLocale>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::optimisation {
 
 namespace {
 
 constexpr int kBindingColumn = 2;
 
-void warn(const QString& text) { zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", text); }
+void warn(const QString& text) { zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", text); }
 
 // The corrugation-list variables editor reads and edits bindings through this view of the table.
 class ModelBindings : public VariableBindings {
@@ -90,9 +93,9 @@ Qt::ItemFlags OptimPropertyModel::flags(const QModelIndex& index) const
     return Qt::NoItemFlags;
 }
 
-zoral::ClassBasePtr OptimPropertyModel::ownerObject(int row) const
+zoral::link::ClassBasePtr OptimPropertyModel::ownerObject(int row) const
 {
-    return std::dynamic_pointer_cast<zoral::ClassBase>(m_properties->propertyObject(m_properties->index(row, 0)));
+    return std::dynamic_pointer_cast<zoral::link::ClassBase>(m_properties->propertyObject(m_properties->index(row, 0)));
 }
 
 OptimPropertyModel::Kind OptimPropertyModel::kindOf(int row) const
@@ -185,7 +188,7 @@ bool OptimPropertyModel::setData(const QModelIndex& index, const QVariant& value
     Q_ASSERT(index.column() == kBindingColumn);
     const int row = index.row();
     const QString text = value.toString().trimmed().replace(QLocale().decimalPoint(), ".");
-    const zoral::ClassBasePtr owner = ownerObject(row);
+    const zoral::link::ClassBasePtr owner = ownerObject(row);
     if (!owner) {
         warn(tr("Failed to create variable. Internal error in ZORAL"));
         return false;
@@ -232,12 +235,12 @@ void OptimPropertyModel::updateTables()
 }
 
 // The variable table walks the references (each object once, also where they meet or come round).
-QStringList OptimPropertyModel::variablesReferringTo(const zoral::ClassBasePtr& root) const
+QStringList OptimPropertyModel::variablesReferringTo(const zoral::link::ClassBasePtr& root) const
 {
     return m_variables->variablesReferringTo(root);
 }
 
-void OptimPropertyModel::removeVariablesReferringTo(const zoral::ClassBasePtr& root, QUndoCommand* parent)
+void OptimPropertyModel::removeVariablesReferringTo(const zoral::link::ClassBasePtr& root, QUndoCommand* parent)
 {
     m_variables->removeVariablesReferringTo(parent, root);
 }

@@ -40,9 +40,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The binding texts on root and on every object reached from it by references, root first.
-    QStringList variablesReferringTo(const zoral::ClassBasePtr& root) const;
+    QStringList variablesReferringTo(const zoral::link::ClassBasePtr& root) const;
     // The removal of each of those bindings, as children of parent (undone and redone with it).
-    void removeVariablesReferringTo(const zoral::ClassBasePtr& root, QUndoCommand* parent);
+    void removeVariablesReferringTo(const zoral::link::ClassBasePtr& root, QUndoCommand* parent);
 
 public slots:
     void updateTables();
@@ -52,7 +52,7 @@ private:
     Kind kindOf(int row) const;
     // The binding text as the variable table shows it (lower case), or as stored (edit role).
     QString bindingText(int row, int role) const;
-    zoral::ClassBasePtr ownerObject(int row) const;
+    zoral::link::ClassBasePtr ownerObject(int row) const;
     CorrugationListTablePropertyModel* tableModelFor(const std::shared_ptr<HornModuleCorrugationList>& module) const;
 
     VariableModel* m_variables;

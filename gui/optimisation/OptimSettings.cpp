@@ -17,6 +17,10 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -18,7 +18,9 @@ class QDialogButtonBox;
 class QGroupBox;
 class QSpinBox;
 class QUndoCommand;
+namespace zoral::widgets {
 class TRealLineEdit;
+}  // namespace zoral::widgets
 
 namespace zoral::analysis {
 class AnalysisProject;
@@ -33,31 +35,31 @@ QString richToolTip(const QString& sentence);
 bool measureFollowsAlgorithm(const QString& algorithm);
 
 // A copy of the manager's choice item at path with text as its current choice.
-QVariant itemWithChoice(const ClassBasePtr& manager, const QString& path, const QString& text);
+QVariant itemWithChoice(const link::ClassBasePtr& manager, const QString& path, const QString& text);
 // A copy of the manager's integer at path holding value clamped to the integer's own limits.
-QVariant integerWithValue(const ClassBasePtr& manager, const QString& path, int value);
+QVariant integerWithValue(const link::ClassBasePtr& manager, const QString& path, int value);
 // One setting: sets path of the manager to value; its text is "Changed " and the label.
-QUndoCommand* settingCommand(const QString& path, const QString& label, const ClassBasePtr& manager,
+QUndoCommand* settingCommand(const QString& path, const QString& label, const link::ClassBasePtr& manager,
                              const QVariant& value, QUndoCommand* parent = nullptr);
 // The choice of an algorithm as one undo step "select optimisation algorithm": the algorithm, and
 // for "minmax" and "least_squares" the objective measure of the same name.
-QUndoCommand* algorithmCommand(const ClassBasePtr& manager, const QString& algorithm);
+QUndoCommand* algorithmCommand(const link::ClassBasePtr& manager, const QString& algorithm);
 
 class OptimSettings : public QDialog {
     Q_OBJECT
 public:
-    OptimSettings(QWidget* parent, const QString& algorithm, ClassBasePtr manager,
+    OptimSettings(QWidget* parent, const QString& algorithm, link::ClassBasePtr manager,
                   std::shared_ptr<analysis::AnalysisProject> project);
 
     QComboBox* measureBox() const { return m_measure; }
     QCheckBox* autoScalingBox() const { return m_autoScaling; }
-    TRealLineEdit* accuracyField() const { return m_accuracy; }
-    TRealLineEdit* derivativeAccuracyField() const { return m_derivative; }
+    widgets::TRealLineEdit* accuracyField() const { return m_accuracy; }
+    widgets::TRealLineEdit* derivativeAccuracyField() const { return m_derivative; }
     QGroupBox* gaGroup() const { return m_ga; }
     QSpinBox* populationBox() const { return m_population; }
     QSpinBox* generationsBox() const { return m_generations; }
     QSpinBox* bitsBox() const { return m_bits; }
-    TRealLineEdit* mutationField() const { return m_mutation; }
+    widgets::TRealLineEdit* mutationField() const { return m_mutation; }
 
 public slots:
     void on_comboBox_Measure_currentIndexChanged(QString text);
@@ -74,12 +76,12 @@ private:
     void push(const QString& path, const QString& label, const QVariant& value);
     void pushInteger(const QString& path, const QString& label, int value);
 
-    ClassBasePtr m_manager;
+    link::ClassBasePtr m_manager;
     std::shared_ptr<analysis::AnalysisProject> m_project;
     QString m_algorithm;
     QComboBox* m_measure;
     QCheckBox* m_autoScaling;
-    TRealLineEdit *m_accuracy, *m_derivative, *m_mutation;
+    widgets::TRealLineEdit *m_accuracy, *m_derivative, *m_mutation;
     QGroupBox* m_ga;
     QSpinBox *m_population, *m_generations, *m_bits;
     QDialogButtonBox* m_buttons;

@@ -26,6 +26,8 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -14,7 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace zoral::link {
 class ChannelCom;
+class ZoralProxy;
+}  // namespace zoral::link
+
 class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
@@ -22,10 +26,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableView;
-
-namespace zoral {
-class ZoralProxy;
-}
 
 namespace zoral::analysis {
 class AnalysisManager;
@@ -44,7 +44,7 @@ QByteArray patchedCommandFile(const QByteArray& commands);
 
 // The progress range of a run: population times generations for the genetic algorithm, else the
 // maximum number of iterations; -1 when the count does not fit the progress bar.
-long long progressCount(const ClassBasePtr& manager, const QString& algorithm);
+long long progressCount(const link::ClassBasePtr& manager, const QString& algorithm);
 
 class OptimStart : public QDialog {
     Q_OBJECT
@@ -95,7 +95,7 @@ private:
     std::weak_ptr<analysis::AnalysisProject> m_project;
     analysis::AnalysisStartModel* m_model;
     OptimAnalysisModel* m_filter;
-    ClassBasePtr m_manager;
+    link::ClassBasePtr m_manager;
     bool m_nameEdited = false;
 
     QLineEdit* m_name;

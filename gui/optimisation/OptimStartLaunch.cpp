@@ -32,6 +32,10 @@
 #include <climits>
 #include <vector>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -24,6 +24,10 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -48,7 +48,7 @@ public:
 
     // Builds the form into host; the page then works with the widgets there.
     void setupInterface(QWidget* host);
-    void setProxy(std::shared_ptr<ZoralProxy> proxy);
+    void setProxy(std::shared_ptr<link::ZoralProxy> proxy);
     // Binds the page to a project and its goal table model (null: the project has none).
     void setProject(const std::shared_ptr<analysis::AnalysisProject>& project, GoalTableModel* model);
 
@@ -80,11 +80,11 @@ private:
     bool currentIsValid() const;
     void updateButtons();
     void buildMenu(const QModelIndex& index);
-    void sendProject(ZoralProxy& proxy);
+    void sendProject(link::ZoralProxy& proxy);
 
     PageOptimGoalsForm m_form{};
     QWidget* m_host = nullptr;
-    std::shared_ptr<ZoralProxy> m_proxy;
+    std::shared_ptr<link::ZoralProxy> m_proxy;
     std::shared_ptr<analysis::AnalysisProject> m_project;
     GoalWizard m_wizard;
     GoalTableModel* m_model = nullptr;

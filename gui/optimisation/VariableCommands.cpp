@@ -7,6 +7,9 @@
 
 #include <QDebug>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::optimisation {
 
 namespace {

@@ -21,12 +21,12 @@ class CommandAddRemoveExplicitVariable : public QUndoCommand {
 public:
     // "Create explicit variable": name on path of target, with the bounds of the attribute's limits.
     static CommandAddRemoveExplicitVariable* createAdd(QString name, QString path, VariableModel* model,
-                                                       ClassBasePtr target);
+                                                       link::ClassBasePtr target);
     // "Delete explicit variable": the explicit variable of that name (null when there is none).
     static CommandAddRemoveExplicitVariable* createRemove(QString name, VariableModel* model, QUndoCommand* parent);
     // "Rename explicit parameter": a removal and an addition keeping the bounds.
     static CommandGroup* createRename(QString oldName, QString newName, QString path, VariableModel* model,
-                                      ClassBasePtr target);
+                                      link::ClassBasePtr target);
 
     void redo() override;
     void undo() override;
@@ -51,12 +51,12 @@ class CommandAddRemoveDependentParameter : public QUndoCommand {
 public:
     // A dependent parameter on path of target, with an independent variable for every name of the
     // transform that is not known yet.
-    static CommandAddRemoveDependentParameter* createAdd(QString transform, QString path, ClassBasePtr target,
+    static CommandAddRemoveDependentParameter* createAdd(QString transform, QString path, link::ClassBasePtr target,
                                                          VariableModel* model);
     // The dependent parameter on path of target with the independent variables only it names.
     // Throws "Failure!!!" (a QString) when the attribute carries none.
-    static CommandAddRemoveDependentParameter* createRemove(QString path, ClassBasePtr target, VariableModel* model,
-                                                            QUndoCommand* parent);
+    static CommandAddRemoveDependentParameter* createRemove(QString path, link::ClassBasePtr target,
+                                                            VariableModel* model, QUndoCommand* parent);
 
     void redo() override;
     void undo() override;
@@ -81,7 +81,8 @@ class CommandRenameVariable : public QUndoCommand {
 public:
     // The dependent parameter on path of target gets the transform; null (nothing to push) when the
     // attribute carries no dependent parameter.
-    static CommandRenameVariable* create(QString transform, QString path, VariableModel* model, ClassBasePtr target);
+    static CommandRenameVariable* create(QString transform, QString path, VariableModel* model,
+                                         link::ClassBasePtr target);
 
     void redo() override;
     void undo() override;

@@ -13,6 +13,10 @@
 #include <QDebug>
 #include <QLocale>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace zoral::optimisation {
 
 namespace {

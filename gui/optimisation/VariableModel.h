@@ -26,9 +26,9 @@ class Horn;
 class QUndoCommand;
 class QUndoStack;
 
-namespace zoral {
+namespace zoral::mirrors {
 class GeneratedObject;
-}
+}  // namespace zoral::mirrors
 
 namespace zoral::optimisation {
 
@@ -69,8 +69,8 @@ public:
     QString id() const;
     void setId(const QString& id);
     // Target object and attribute path of an explicit variable or a dependent parameter.
-    ClassBasePtr target() const;
-    void setTarget(const ClassBasePtr& target);
+    link::ClassBasePtr target() const;
+    void setTarget(const link::ClassBasePtr& target);
     QString parameter() const;
     void setParameter(const QString& path);
     // Transform of a dependent parameter.
@@ -87,7 +87,7 @@ public:
     // The values of one row, as the variables object holds them.
     struct Values {
         QString id, parameter, transform;
-        ClassBasePtr target;
+        link::ClassBasePtr target;
         kavro::Real initialValue, minimum, maximum;
     };
 
@@ -144,9 +144,9 @@ public:
     // ---- attachment
     void setProject(const OptimisationProjectWeak& project);
     // The optimisation manager whose variables object the table shows; null empties the table.
-    void setVariables(const ClassBasePtr& optimiser);
-    ClassBasePtr optimiser() const { return m_optimiser; }
-    std::shared_ptr<GeneratedObject> variables() const { return m_variables; }
+    void setVariables(const link::ClassBasePtr& optimiser);
+    link::ClassBasePtr optimiser() const { return m_optimiser; }
+    std::shared_ptr<mirrors::GeneratedObject> variables() const { return m_variables; }
 
     // ---- look-ups (names without regard to case; objects by their name)
     QModelIndex indexOfVariable(const QString& name, int column) const;
@@ -154,13 +154,13 @@ public:
     VariableEntryPtr explicitVariable(const QString& name) const;
     VariableEntryPtr independentVariable(const QString& name) const;
     // Throws the text "Failure!!!" (a QString) when the attribute carries no dependent parameter.
-    VariableEntryPtr dependentParameter(const ClassBasePtr& object, const QString& parameter) const;
+    VariableEntryPtr dependentParameter(const link::ClassBasePtr& object, const QString& parameter) const;
     // The lower-case name of the explicit variable on the attribute; empty otherwise.
-    QString variableNameOfTarget(const ClassBasePtr& object, const QString& parameter) const;
+    QString variableNameOfTarget(const link::ClassBasePtr& object, const QString& parameter) const;
     // What binds the attribute: an explicit variable, a dependent parameter or (nullopt) nothing.
-    std::optional<VariableKind> kindOfTarget(const ClassBasePtr& object, const QString& parameter) const;
+    std::optional<VariableKind> kindOfTarget(const link::ClassBasePtr& object, const QString& parameter) const;
     // Whether an explicit variable or a dependent parameter binds the attribute.
-    bool isOptimisationParameter(const ClassBasePtr& object, const QString& parameter) const;
+    bool isOptimisationParameter(const link::ClassBasePtr& object, const QString& parameter) const;
     // Whether some transform names the variable.
     bool isReferenced(const QString& name) const;
     // The names of the explicit variables and every name a transform uses, lower case.
@@ -189,15 +189,15 @@ public:
     // ---- the user's edits of a binding, as undo commands on the project's stack
     // A new name makes the attribute an explicit variable, any other text a dependent parameter with
     // that transform; a linked radius of the neighbouring section follows as a dependent parameter.
-    void createVariable(QString text, const QString& parameter, const ClassBasePtr& object);
+    void createVariable(QString text, const QString& parameter, const link::ClassBasePtr& object);
     // Unbinds the attribute and its linked radius.
-    void deleteVariable(const QString& parameter, const ClassBasePtr& object);
+    void deleteVariable(const QString& parameter, const link::ClassBasePtr& object);
     // The same, as children of parent (pushed with it, nothing pushed here).
-    void deleteVariable(const QString& parameter, QUndoCommand* parent, const ClassBasePtr& object);
+    void deleteVariable(const QString& parameter, QUndoCommand* parent, const link::ClassBasePtr& object);
     // Gives a bound attribute (and its linked radius) a new name or transform; a linked radius that
     // nothing binds is bound to it as createVariable binds it. Returns why a change was refused (the
     // caller shows it), empty when every change was made.
-    QString changeVariable(QString text, const QString& parameter, const ClassBasePtr& object);
+    QString changeVariable(QString text, const QString& parameter, const link::ClassBasePtr& object);
 
     // ---- the analysis program's evaluation of transforms
     // While locked (an optimisation run owns the channel) no evaluation request goes out: the start
@@ -222,11 +222,11 @@ public:
 
     // ---- what geometry edits ask before they take objects or radii away
     // The bindings on the object and on every object it reaches, the object's own first.
-    QStringList variablesReferringTo(const ClassBasePtr& object) const override;
-    void removeVariablesReferringTo(QUndoCommand* parent, const ClassBasePtr& object) override;
+    QStringList variablesReferringTo(const link::ClassBasePtr& object) const override;
+    void removeVariablesReferringTo(QUndoCommand* parent, const link::ClassBasePtr& object) override;
     bool hasVariable(const AttributeReference& reference) const override;
     QString variableText(const AttributeReference& reference) const override;
-    void removeVariable(const QString& path, QUndoCommand* parent, const ClassBasePtr& object) override;
+    void removeVariable(const QString& path, QUndoCommand* parent, const link::ClassBasePtr& object) override;
 
 public slots:
     // An attribute of the variables object changed (by its path): its row is refreshed.
@@ -247,17 +247,17 @@ private:
     void writeRow(const VariableEntry& entry, const VariableEntry::Values& values) const;
     QVariant dependentValue(const VariableEntry& entry) const;
     std::optional<VariableKind> kindAt(int row) const;  // nullopt for a row outside the table
-    std::vector<ClassBasePtr> reachedObjects(const ClassBasePtr& root) const;
+    std::vector<link::ClassBasePtr> reachedObjects(const link::ClassBasePtr& root) const;
     // Unbinds one attribute by its kind: the command, pushed (parent null) or as a child of parent.
-    void deleteOne(const QString& parameter, const ClassBasePtr& object, QUndoCommand* parent);
+    void deleteOne(const QString& parameter, const link::ClassBasePtr& object, QUndoCommand* parent);
     // Binds one attribute alone: a new name as an explicit variable, other text as a transform.
-    void bindOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object);
+    void bindOne(const QString& text, bool isNew, const QString& parameter, const link::ClassBasePtr& object);
     // Rebinds one attribute by its kind; returns why it was refused, empty when made.
-    QString changeOne(const QString& text, bool isNew, const QString& parameter, const ClassBasePtr& object);
+    QString changeOne(const QString& text, bool isNew, const QString& parameter, const link::ClassBasePtr& object);
     bool isNewName(const QString& name) const;
 
-    ClassBasePtr m_optimiser;
-    std::shared_ptr<GeneratedObject> m_variables;
+    link::ClassBasePtr m_optimiser;
+    std::shared_ptr<mirrors::GeneratedObject> m_variables;
     OptimisationProjectWeak m_project;
     QMap<QString, QList<VariableEntryWeak>> m_referenceMap;
     bool m_evaluationLocked = false;
@@ -269,11 +269,11 @@ private:
 // linked is false when there is none; an empty parameter when the link cannot be resolved.
 struct LinkedAttribute {
     bool linked = false;
-    ClassBasePtr object;
+    link::ClassBasePtr object;
     QString parameter;
     bool resolved() const { return linked && object && !parameter.isEmpty(); }
 };
-LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,
+LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const link::ClassBasePtr& object,
                                   const QString& parameter);
 
 }  // namespace zoral::optimisation

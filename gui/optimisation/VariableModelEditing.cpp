@@ -13,6 +13,9 @@
 
 #include <set>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace zoral::optimisation {
 
 LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const ClassBasePtr& object,

@@ -24,6 +24,9 @@
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace {
 
 QString trDual(const char* text) { return QCoreApplication::translate("EDIDualRange", text); }
@@ -378,8 +381,9 @@ void EDIDualRange::show()
         QDialog::show();
         return;
     }
-    zoral::showUserMessage(zoral::MessageKind::Information, m_handler ? m_handler->applicationName() : QString("ZORAL"),
-                           tr("File: %1\n\nDid not contain the expected EDI classes.").arg(m_fileName));
+    zoral::values::showUserMessage(zoral::values::MessageKind::Information,
+                                   m_handler ? m_handler->applicationName() : QString("ZORAL"),
+                                   tr("File: %1\n\nDid not contain the expected EDI classes.").arg(m_fileName));
 }
 
 void EDIDualRange::onOkClicked()

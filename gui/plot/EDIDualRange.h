@@ -16,7 +16,10 @@
 
 class PlotHandler;
 class PlotSpectrogram;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
+
 class QComboBox;
 class QDialogButtonBox;
 class QFrame;
@@ -32,8 +35,8 @@ QList<PlotSelectionParameter> uvGridSpectrogramSetup();
 
 // One range group: its two edits (not owned) and the samples of its axis, in the axis' base unit.
 struct RangeControl {
-    TUnitLineEdit* minimumEdit = nullptr;
-    TUnitLineEdit* maximumEdit = nullptr;
+    zoral::widgets::TUnitLineEdit* minimumEdit = nullptr;
+    zoral::widgets::TUnitLineEdit* maximumEdit = nullptr;
     double first = 0, minimum = 0, last = 1, maximum = 1, step = 1;
 
     // First and last sample and the spacing of an evenly spaced axis; shown in the edits.

@@ -16,6 +16,8 @@
 #include "PlotViewer.h"
 #include "SummaryTextBrowser.h"
 
+using namespace zoral::widgets;
+
 namespace {
 constexpr const char* kPreviewGeometryKey = "Plotting/DataPreviewGeometry";
 constexpr int kSmallestPreviewFont = 5;

@@ -10,7 +10,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+namespace zoral::widgets {
 class SummaryTextBrowser;
+}  // namespace zoral::widgets
 
 // Window-modal while a file is read; only receiveCloseSignal takes it away (Escape and the
 // window's close button are swallowed), so the user cannot leave the wait half-way.
@@ -54,7 +56,7 @@ class DataExportPreview : public QWidget {
 public:
     DataExportPreview();
     void setText(const QString& text);
-    SummaryTextBrowser* textView() const { return m_text; }
+    zoral::widgets::SummaryTextBrowser* textView() const { return m_text; }
     int fontPointSize() const { return m_font.pointSize(); }
 
 protected:
@@ -64,5 +66,5 @@ protected:
 private:
     QFont m_font;
     QVBoxLayout* m_layout;
-    SummaryTextBrowser* m_text;
+    zoral::widgets::SummaryTextBrowser* m_text;
 };

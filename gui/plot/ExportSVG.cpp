@@ -73,6 +73,6 @@ bool ExportSVG::selectAndSaveToFile()
     if (plotexport::exportSvg(*m_plot, name, QSize(widthBox()->value(), heightBox()->value()), error))
         return true;
     // The dialog stays open, so that another file can be chosen.
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
     return false;
 }

@@ -213,8 +213,8 @@ bool PlotDataExporter::writeFile(const QString& fileName, const QList<PlotCurve*
         file.commit(error);
     }
     if (!error.empty()) {
-        zoral::showUserMessage(zoral::MessageKind::Warning, tr("Data export failed"),
-                               tr("Could not open the file for writing: \n\n") + QString::fromStdString(error));
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, tr("Data export failed"),
+                                       tr("Could not open the file for writing: \n\n") + QString::fromStdString(error));
         return false;
     }
     QSettings("KAVRO", "ZORAL").setValue("currentExportPath", QFileInfo(fileName).absolutePath());

@@ -30,7 +30,7 @@ QString domainMissingText(const QString& domain, const EDIVariable& variable)
 
 void inform(const QString& title, const QString& text)
 {
-    zoral::showUserMessage(zoral::MessageKind::Information, title, text);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Information, title, text);
 }
 
 const QStringList& curvePlotTypes()

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+using namespace zoral::values;
+
 namespace plotxml {
 
 QString realText(double value) { return kavro::shortestNumberText(value); }

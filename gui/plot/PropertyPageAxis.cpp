@@ -24,6 +24,9 @@
 #include "UnitScaleDraw.h"
 #include "ValueLineEdits.h"
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace {
 template <class W>
 W* named(W* w, const char* name)

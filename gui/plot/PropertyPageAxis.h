@@ -14,7 +14,9 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QwtScaleWidget;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 // One state of an axis as the page and its command see it.
 struct AxisLook {
@@ -69,7 +71,7 @@ private:
 
     QLineEdit *m_label, *m_numeral;
     QCheckBox *m_appendUnit, *m_tickers, *m_inverted, *m_fixedScale;
-    TUnitLineEdit *m_lower, *m_upper, *m_stepMinor, *m_stepMajor, *m_startAt;
+    zoral::widgets::TUnitLineEdit *m_lower, *m_upper, *m_stepMinor, *m_stepMajor, *m_startAt;
     QDoubleSpinBox *m_plainLower, *m_plainUpper;
     QFrame* m_fixedFrame;
 };

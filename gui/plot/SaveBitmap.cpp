@@ -45,6 +45,6 @@ bool SaveBitmap::selectAndSaveToFile()
     if (plotexport::writeImage(m_preview->pixmapItem()->pixmap().toImage(), name, error))
         return true;
     // The dialog stays open, so that another file can be chosen.
-    zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", error);
+    zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
     return false;
 }

@@ -3,6 +3,8 @@
 
 #include "RealFlyweight.h"
 
+using namespace zoral::values;
+
 UnitScaleDraw::UnitScaleDraw(const QString& unit) { setUnit(unit); }
 
 void UnitScaleDraw::setUnit(const QString& unit)

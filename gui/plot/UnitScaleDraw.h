@@ -30,7 +30,7 @@ public:
     QString valueText(double baseValue, bool withUnit) const;
 
 private:
-    kavro::Unit m_value;
+    zoral::kavro::Unit m_value;
     QString m_unit;
     QString m_baseUnit;
     bool m_hasUnit = false;

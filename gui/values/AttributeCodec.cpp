@@ -11,7 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace zoral {
+namespace zoral::values {
+
 void throwDecodeError(const char* p, const char* end)
 {
     throw TError(QCoreApplication::translate("zoral", "Failed to decode double %1. Please contact support.")
@@ -20,7 +21,7 @@ void throwDecodeError(const char* p, const char* end)
 
 void String::registerType()
 {
-    static const int id = qRegisterMetaType<String>("zoral::String");
+    static const int id = qRegisterMetaType<String>("zoral::values::String");
     (void)id;
 }
 
@@ -140,4 +141,4 @@ const char* decodeUnit(kavro::Unit& v, const char* p, const char* end)
     return p;
 }
 
-}  // namespace zoral
+}  // namespace zoral::values

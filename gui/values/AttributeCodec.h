@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zoral {
+namespace zoral::values {
 
 using Buffer = std::vector<char>;
 
@@ -100,6 +100,6 @@ inline const char* decodeRealTable9(RealRows<9>& t, const char* p, const char* e
     return decodeRealRows<9>(t, p, end);
 }
 
-}  // namespace zoral
+}  // namespace zoral::values
 
-Q_DECLARE_METATYPE(zoral::String)
+Q_DECLARE_METATYPE(zoral::values::String)

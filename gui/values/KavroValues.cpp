@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace zoral::values {
+
 namespace kavro {
 
 int unitTypeId = 0, realTypeId = 0, integerTypeId = 0, itemTypeId = 0;
@@ -207,22 +209,36 @@ UnnnnPoint UnnnnPoint::operator-() const
     return r;
 }
 
+namespace {
+template <class T>
+int registerSpellings(const char* name)
+{
+    const QByteArray type(name);
+    qRegisterMetaType<T>(("zoral::kavro::" + type).constData());
+    qRegisterMetaType<T>(("values::kavro::" + type).constData());
+    return qRegisterMetaType<T>(("kavro::" + type).constData());
+}
+}  // namespace
+
 void registerMetaTypes()
 {
+    // Signals and slots name these types as their headers spell them: each spelling is registered.
     static const bool done = [] {
-        unitTypeId = qRegisterMetaType<Unit>("kavro::Unit");
-        realTypeId = qRegisterMetaType<Real>("kavro::Real");
-        integerTypeId = qRegisterMetaType<Integer>("kavro::Integer");
-        itemTypeId = qRegisterMetaType<Item>("kavro::Item");
-        qRegisterMetaType<File>("kavro::File");
-        qRegisterMetaType<Sequence>("kavro::Sequence");
-        qRegisterMetaType<Structure>("kavro::Structure");
-        qRegisterMetaType<Table>("kavro::Table");
-        qRegisterMetaType<Reference>("kavro::Reference");
-        qRegisterMetaType<TString>("kavro::TString");
+        unitTypeId = registerSpellings<Unit>("Unit");
+        realTypeId = registerSpellings<Real>("Real");
+        integerTypeId = registerSpellings<Integer>("Integer");
+        itemTypeId = registerSpellings<Item>("Item");
+        registerSpellings<File>("File");
+        registerSpellings<Sequence>("Sequence");
+        registerSpellings<Structure>("Structure");
+        registerSpellings<Table>("Table");
+        registerSpellings<Reference>("Reference");
+        registerSpellings<TString>("TString");
         return true;
     }();
     (void)done;
 }
 
 }  // namespace kavro
+
+}  // namespace zoral::values

@@ -15,6 +15,8 @@
 #include <limits>
 #include <memory>
 
+namespace zoral::values {
+
 namespace kavro {
 
 constexpr double kRealMax = std::numeric_limits<double>::max();  // 1.7976931348623157e308
@@ -310,13 +312,20 @@ extern int unitTypeId, realTypeId, integerTypeId, itemTypeId;
 
 }  // namespace kavro
 
-Q_DECLARE_METATYPE(kavro::Unit)
-Q_DECLARE_METATYPE(kavro::Real)
-Q_DECLARE_METATYPE(kavro::Integer)
-Q_DECLARE_METATYPE(kavro::Item)
-Q_DECLARE_METATYPE(kavro::File)
-Q_DECLARE_METATYPE(kavro::Sequence)
-Q_DECLARE_METATYPE(kavro::Structure)
-Q_DECLARE_METATYPE(kavro::Table)
-Q_DECLARE_METATYPE(kavro::Reference)
-Q_DECLARE_METATYPE(kavro::TString)
+}  // namespace zoral::values
+
+// Every layer above names these types kavro::, wherever it sits in zoral.
+namespace zoral {
+namespace kavro = values::kavro;
+}  // namespace zoral
+
+Q_DECLARE_METATYPE(zoral::values::kavro::Unit)
+Q_DECLARE_METATYPE(zoral::values::kavro::Real)
+Q_DECLARE_METATYPE(zoral::values::kavro::Integer)
+Q_DECLARE_METATYPE(zoral::values::kavro::Item)
+Q_DECLARE_METATYPE(zoral::values::kavro::File)
+Q_DECLARE_METATYPE(zoral::values::kavro::Sequence)
+Q_DECLARE_METATYPE(zoral::values::kavro::Structure)
+Q_DECLARE_METATYPE(zoral::values::kavro::Table)
+Q_DECLARE_METATYPE(zoral::values::kavro::Reference)
+Q_DECLARE_METATYPE(zoral::values::kavro::TString)

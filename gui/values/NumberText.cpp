@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace zoral::values {
+
 namespace kavro {
 
 QString shortestNumberText(double x)
@@ -30,3 +32,5 @@ QString shortestValueText(const Unit& u)
 }
 
 }  // namespace kavro
+
+}  // namespace zoral::values

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace zoral::values {
+
 namespace kavro {
 
 // The shortest decimal text (always with ".") that QString::toDouble reads back to exactly x:
@@ -17,3 +19,9 @@ QString shortestNumberText(double x);
 QString shortestValueText(const Unit& u);
 
 }  // namespace kavro
+
+}  // namespace zoral::values
+
+namespace zoral {
+namespace kavro = values::kavro;
+}  // namespace zoral

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zoral::values {
+
 double UnitSeries::calculateConversionFactor(const QString& from, const QString& to, const UnitSeries* in) const
 {
     if (!contains(from) || !in->contains(to)) {
@@ -171,3 +173,5 @@ const std::shared_ptr<RealFlyweight>& unitFlyweight()
     static const std::shared_ptr<RealFlyweight> instance = std::make_shared<RealFlyweight>();
     return instance;
 }
+
+}  // namespace zoral::values

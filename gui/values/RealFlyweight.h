@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace zoral::values {
+
 namespace kavro {
 // A unit text that no series knows, or two units of different kinds; the diagnostics went to qWarning.
 struct BadUnitError {};
@@ -73,3 +75,9 @@ private:
 // The two process-wide instances: one serves every kavro::Real, the other every kavro::Unit.
 const std::shared_ptr<RealFlyweight>& realFlyweight();
 const std::shared_ptr<RealFlyweight>& unitFlyweight();
+
+}  // namespace zoral::values
+
+namespace zoral {
+namespace kavro = values::kavro;
+}  // namespace zoral

@@ -2,6 +2,8 @@
 #pragma once
 #include <QString>
 
+namespace zoral::values {
+
 // Carries the complete text to show; thrown by value, caught by reference.
 class TError {
 public:
@@ -21,3 +23,5 @@ class TUnknownTypeError : public TError {
 public:
     using TError::TError;
 };
+
+}  // namespace zoral::values

@@ -3,7 +3,8 @@
 
 #include <QtDebug>
 
-namespace zoral {
+namespace zoral::values {
+
 namespace {
 UserMessageHandler& handler()
 {
@@ -23,4 +24,4 @@ UserMessageHandler setUserMessageHandler(UserMessageHandler h)
 
 void showUserMessage(MessageKind kind, const QString& title, const QString& text) { handler()(kind, title, text); }
 
-}  // namespace zoral
+}  // namespace zoral::values

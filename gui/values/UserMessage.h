@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace zoral {
+namespace zoral::values {
 
 enum class MessageKind { Information, Warning, Critical };
 using UserMessageHandler = std::function<void(MessageKind, const QString& title, const QString& text)>;
@@ -14,4 +14,4 @@ using UserMessageHandler = std::function<void(MessageKind, const QString& title,
 UserMessageHandler setUserMessageHandler(UserMessageHandler handler);
 void showUserMessage(MessageKind kind, const QString& title, const QString& text);
 
-}  // namespace zoral
+}  // namespace zoral::values

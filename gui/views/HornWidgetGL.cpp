@@ -25,7 +25,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace zoral::views;
+using namespace zoral::link;
 
 namespace {
 
@@ -511,7 +514,7 @@ void HornWidgetGL::handleContextPress(QAction* action)
 
 // ---- insert mode ----------------------------------------------------------------------------------
 
-void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry)
+void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::link::ClassBasePtr& geometry)
 {
     m_insertFlag = insertFlag;
     m_insertGeometry = geometry;

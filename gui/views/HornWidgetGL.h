@@ -23,7 +23,7 @@ class QUndoCommand;
 
 // The data of a context-menu action: called with the object and the model point of the click, it
 // returns the command to push, or null for nothing to do.
-using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const kavro::UnnnnPoint&)>;
+using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const zoral::kavro::UnnnnPoint&)>;
 Q_DECLARE_METATYPE(ActionCallback)
 Q_DECLARE_METATYPE(TObjectList)
 // Adds the context actions of an object to the group (each carrying an ActionCallback).
@@ -56,7 +56,7 @@ public:
     void setObject(const TObjectPtr& root);
     TObjectPtr object() const { return m_root; }
     TRenderer& renderer() { return m_renderer; }
-    kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
+    zoral::kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
     int state() const { return m_state; }
     const zoral::views::ViewWindow& window() const { return m_view; }
     double markerSize() const { return m_markerSize; }
@@ -87,8 +87,8 @@ public:
     // Insert mode: the next click puts the sections of `geometry` (a combined horn section) into the
     // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
     // caller (insertFlag).
-    void startInsertMode(bool insertFlag, const zoral::ClassBasePtr& geometry);
-    zoral::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
+    void startInsertMode(bool insertFlag, const zoral::link::ClassBasePtr& geometry);
+    zoral::link::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
     // Who makes the insertion's command; without one the sections go in as they are.
     void setInsertCommandBuilder(InsertCommandBuilder builder) { m_insertBuilder = std::move(builder); }
     bool insertFlag() const { return m_insertFlag; }
@@ -111,7 +111,7 @@ public slots:
     void zoom(double factor);
     void panTo(QPointF centre);
     void pan(QPointF pixels);
-    void pan(kavro::UnnnnPoint d);
+    void pan(zoral::kavro::UnnnnPoint d);
     QPointF panPosition() const { return {m_view.centreX, m_view.centreY}; }
     void zoomIn();
     void zoomOut();
@@ -182,11 +182,11 @@ private:
     bool m_grid = false;
     int m_state = MouseIdle, m_leftMode = MouseSelect, m_middleMode = MousePan, m_rightMode = MouseContext;
     QPoint m_pressPixel, m_previousPixel, m_currentPixel, m_releasePixel;
-    kavro::UnnnnPoint m_cursorPoint;
+    zoral::kavro::UnnnnPoint m_cursorPoint;
     QRect m_zoomRectangle;
     bool m_zoomActive = false;
     double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
-    kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
+    zoral::kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
     std::weak_ptr<TObject> m_picked, m_marker, m_context, m_current;
     // The object of the last press on something (kept after a drag): a click on empty space closes
     // its group.
@@ -199,7 +199,7 @@ private:
     ContextActionSource m_contextSource;
     std::vector<ContextActionSource> m_extraSources;
     CreationCommand m_createExterior, m_createSubreflector;
-    zoral::ClassBasePtr m_insertGeometry;
+    zoral::link::ClassBasePtr m_insertGeometry;
     InsertCommandBuilder m_insertBuilder;
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres

@@ -6,13 +6,15 @@
 
 #include <algorithm>
 
+using namespace zoral::link;
+
 CommandInsertSections* CommandInsertSections::create(const HornPtr& horn, int index,
-                                                     const zoral::ClassBasePtr& sections)
+                                                     const zoral::link::ClassBasePtr& sections)
 {
     if (!horn || !sections || index < 0 || index > horn->moduleCount())
         return nullptr;
     std::vector<HornModulePtr> modules;
-    for (const zoral::ClassBasePtr& s : *geometry::member(sections, "horn_sections").references)
+    for (const zoral::link::ClassBasePtr& s : *geometry::member(sections, "horn_sections").references)
         if (HornModulePtr m = GeometryFactory::createModuleForObject(horn, s))
             modules.push_back(std::move(m));
     if (modules.empty())

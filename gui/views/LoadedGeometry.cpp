@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 QStringList sorted(QSet<QString> names)
@@ -51,19 +54,20 @@ SubreflectorRepair::FileChooser& fileChooserSlot()
 // ---- LoadedGeometry -------------------------------------------------------------------------------
 
 LoadedGeometry::LoadedGeometry(Deferred, QWidget* dialogParent, const QString& prefix,
-                               std::shared_ptr<zoral::ZoralProxy> proxy)
+                               std::shared_ptr<zoral::link::ZoralProxy> proxy)
     : m_proxy(std::move(proxy)), m_prefix(prefix), m_dialogParent(dialogParent)
 {
 }
 
-LoadedGeometry::LoadedGeometry(QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy)
+LoadedGeometry::LoadedGeometry(QWidget* dialogParent, const QString& prefix,
+                               std::shared_ptr<zoral::link::ZoralProxy> proxy)
     : LoadedGeometry(Deferred{}, dialogParent, prefix, std::move(proxy))
 {
     load();
 }
 
 LoadedGeometryPtr LoadedGeometry::loadFromFile(QWidget* dialogParent, const QString& objectFile, const QString& prefix,
-                                               std::shared_ptr<zoral::ZoralProxy> proxy)
+                                               std::shared_ptr<zoral::link::ZoralProxy> proxy)
 {
     LoadedGeometryPtr holder(new LoadedGeometry(Deferred{}, dialogParent, prefix, std::move(proxy)));
     holder->m_proxy->readFilesWithPrefix(objectFile.toLocal8Bit().toStdString(), prefix.toStdString());
@@ -123,7 +127,7 @@ void LoadedGeometry::load()
 
     // Only frequency ranges are understood by the result views; any other kind aborts the load.
     QSet<QString> others;
-    QSet<QString> types = zoral::ZoralProxy::subTypes("wavelength");
+    QSet<QString> types = zoral::link::ZoralProxy::subTypes("wavelength");
     types.insert("wavelength");
     for (const QString& type : types)
         if (type != "frequency_range")
@@ -139,7 +143,7 @@ void LoadedGeometry::load()
     if (!optimisation.isEmpty())
         m_optimisation = m_proxy->findObject(optimisation.toStdString(), 1);
     for (const QString& a : analyses)
-        if (zoral::ClassBasePtr o = m_proxy->findObject(a.toStdString(), 1))
+        if (zoral::link::ClassBasePtr o = m_proxy->findObject(a.toStdString(), 1))
             m_analyses.push_back(std::move(o));
     if (!geometry.isEmpty())
         m_geometry = m_proxy->findObject(geometry.toStdString(), 1);
@@ -153,10 +157,10 @@ void LoadedGeometry::repairSubreflectorFile()
 {
     if (!m_geometry)
         return;
-    zoral::ClassBasePtr& reflector = geometry::referenceOf(m_geometry, "reflector");
+    zoral::link::ClassBasePtr& reflector = geometry::referenceOf(m_geometry, "reflector");
     if (!reflector || reflector->type() != "tabulated_circ_sym_reflector")
         return;
-    zoral::String& fileName = geometry::member(reflector, "file_name").text;
+    zoral::values::String& fileName = geometry::member(reflector, "file_name").text;
     const QFileInfo file(fileName.textQString());
     if (file.exists())
         return;
@@ -166,22 +170,22 @@ void LoadedGeometry::repairSubreflectorFile()
     if (answer == 0) {
         const QString chosen = SubreflectorRepair::chooseFile(m_dialogParent);
         if (!chosen.isEmpty()) {
-            fileName = zoral::String(chosen);
+            fileName = zoral::values::String(chosen);
             return;
         }
-        zoral::showUserMessage(zoral::MessageKind::Warning, "ZORAL", "Removing subreflector!\n");
+        zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", "Removing subreflector!\n");
         reflector = nullptr;
     } else if (answer == 1) {
         reflector = nullptr;
     }
 }
 
-zoral::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) const
+zoral::link::ClassBasePtr LoadedGeometry::findAnalysis(const QString& name) const
 {
     if (name.isEmpty() && m_analyses.size() == 1)
         return m_analyses.front();
     const std::string wanted = (m_prefix + name).toStdString();
-    for (const zoral::ClassBasePtr& a : m_analyses)
+    for (const zoral::link::ClassBasePtr& a : m_analyses)
         if (a->name() == wanted)
             return a;
     return nullptr;

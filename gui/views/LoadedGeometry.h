@@ -18,9 +18,9 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace zoral {
+namespace zoral::link {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 class LoadedGeometry;
 using LoadedGeometryPtr = std::shared_ptr<LoadedGeometry>;
@@ -30,38 +30,39 @@ public:
     // What the analysis program already holds under prefix (empty: all of it); nothing is deleted
     // when the holder goes. Proxy failures pass as TError, as does a frequency object other than a
     // frequency_range in a kept analysis.
-    LoadedGeometry(QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy);
+    LoadedGeometry(QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::link::ZoralProxy> proxy);
     // Reads the object file under prefix first; the holder deletes every object of that prefix when
     // it goes.
     static LoadedGeometryPtr loadFromFile(QWidget* dialogParent, const QString& objectFile, const QString& prefix,
-                                          std::shared_ptr<zoral::ZoralProxy> proxy);
+                                          std::shared_ptr<zoral::link::ZoralProxy> proxy);
     ~LoadedGeometry();
     LoadedGeometry(const LoadedGeometry&) = delete;
     LoadedGeometry& operator=(const LoadedGeometry&) = delete;
 
-    zoral::ClassBasePtr geometry() const { return m_geometry; }  // combined_horn_section, or none
-    zoral::ClassBasePtr optimisation() const { return m_optimisation; }
-    const std::vector<zoral::ClassBasePtr>& analyses() const { return m_analyses; }
+    zoral::link::ClassBasePtr geometry() const { return m_geometry; }  // combined_horn_section, or none
+    zoral::link::ClassBasePtr optimisation() const { return m_optimisation; }
+    const std::vector<zoral::link::ClassBasePtr>& analyses() const { return m_analyses; }
     QString prefix() const { return m_prefix; }
     bool loadedWithPrefix() const { return m_loadedWithPrefix; }
     // The only analysis for an empty name; otherwise the one named prefix + name; none else.
-    zoral::ClassBasePtr findAnalysis(const QString& name) const;
+    zoral::link::ClassBasePtr findAnalysis(const QString& name) const;
 
 private:
     struct Deferred {};
-    LoadedGeometry(Deferred, QWidget* dialogParent, const QString& prefix, std::shared_ptr<zoral::ZoralProxy> proxy);
+    LoadedGeometry(Deferred, QWidget* dialogParent, const QString& prefix,
+                   std::shared_ptr<zoral::link::ZoralProxy> proxy);
     void load();
     QString chooseGeometry();
     QString chooseOptimisation(const QString& geometry);
     void repairSubreflectorFile();
 
     bool m_loadedWithPrefix = false;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QString m_prefix;
     QWidget* m_dialogParent;
-    zoral::ClassBasePtr m_optimisation;
-    std::vector<zoral::ClassBasePtr> m_analyses;
-    zoral::ClassBasePtr m_geometry;
+    zoral::link::ClassBasePtr m_optimisation;
+    std::vector<zoral::link::ClassBasePtr> m_analyses;
+    zoral::link::ClassBasePtr m_geometry;
 };
 
 // What a load asks when the horn's tabulated subreflector names a data file that is not there: a
@@ -100,4 +101,4 @@ private:
 
 // The fill of a dielectric-loaded section: hue 150, saturation 250, value from the dielectric
 // constant clamped to [1, 6] (1 lightest, 6 darkest).
-void setLevelColor(QColor& colour, const kavro::Real& value);
+void setLevelColor(QColor& colour, const zoral::kavro::Real& value);

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+using namespace zoral::values;
+
 namespace {
 
 bool isZero(const kavro::UnnnnPoint& p) { return p.x().value() == 0 && p.y().value() == 0; }

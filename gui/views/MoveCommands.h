@@ -13,25 +13,26 @@
 // the cursor or hidden markers, which only show where something would go).
 bool isMovable(const TObject& object);
 // Where a dragged node is, in horn coordinates: a marker's point, or a node's absolute position.
-kavro::UnnnnPoint dragPosition(const TObject& object);
+zoral::kavro::UnnnnPoint dragPosition(const TObject& object);
 // Drags a movable node so that its drag position becomes target; the owner of a marker decides how
 // far it really goes (limits of the joints). Other nodes stay where they are.
-void moveObjectTo(TObject& object, const kavro::UnnnnPoint& target);
+void moveObjectTo(TObject& object, const zoral::kavro::UnnnnPoint& target);
 
 // Moves a node by a displacement from a reference point and back. Undo takes back the displacement
 // that is really in effect (the node may have moved less), and the next redo repeats that one.
 class CommandMove : public QUndoCommand {
 public:
-    CommandMove(const TObjectPtr& object, const kavro::UnnnnPoint& reference, const kavro::UnnnnPoint& displacement);
+    CommandMove(const TObjectPtr& object, const zoral::kavro::UnnnnPoint& reference,
+                const zoral::kavro::UnnnnPoint& displacement);
     void redo() override;
     void undo() override;
     // A one-shot displacement for the next redo instead of the stored one.
-    void setPendingDisplacement(const kavro::UnnnnPoint& d) { m_pendingDisplacement = d; }
-    kavro::UnnnnPoint displacement() const { return m_displacement; }
+    void setPendingDisplacement(const zoral::kavro::UnnnnPoint& d) { m_pendingDisplacement = d; }
+    zoral::kavro::UnnnnPoint displacement() const { return m_displacement; }
 
 private:
     TObjectPtr m_object;
-    kavro::UnnnnPoint m_objectPosition, m_displacement, m_pendingDisplacement, m_reference;
+    zoral::kavro::UnnnnPoint m_objectPosition, m_displacement, m_pendingDisplacement, m_reference;
 };
 
 // Moves a node to a target point; built by the 2D view at the first mouse move of a drag, which
@@ -39,17 +40,18 @@ private:
 class CommandMove2 : public QUndoCommand {
 public:
     // pressPoint is where the drag began: a drag begun below the axis starts from the mirror image.
-    CommandMove2(const TObjectPtr& object, const kavro::UnnnnPoint& pressPoint, const kavro::UnnnnPoint& target);
-    void setTarget(const kavro::UnnnnPoint& target);
+    CommandMove2(const TObjectPtr& object, const zoral::kavro::UnnnnPoint& pressPoint,
+                 const zoral::kavro::UnnnnPoint& target);
+    void setTarget(const zoral::kavro::UnnnnPoint& target);
     void redo() override;
     void undo() override;
     TObjectPtr object() const { return m_object; }
-    kavro::UnnnnPoint start() const { return m_start; }
-    kavro::UnnnnPoint target() const { return m_target; }
+    zoral::kavro::UnnnnPoint start() const { return m_start; }
+    zoral::kavro::UnnnnPoint target() const { return m_target; }
 
 private:
     TObjectPtr m_object;
-    kavro::UnnnnPoint m_start, m_target;
+    zoral::kavro::UnnnnPoint m_start, m_target;
     // For a node whose drag changes its parent's length in place: that length before the first
     // redo and after the last one.
     double m_lengthBefore = 0, m_lengthAfter = 0;

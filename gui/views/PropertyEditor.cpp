@@ -10,9 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 // ---- model ----------------------------------------------------------------------------------------
 
-void DataModel::setObject(std::shared_ptr<zoral::PropertyObject> object)
+void DataModel::setObject(std::shared_ptr<zoral::link::PropertyObject> object)
 {
     beginResetModel();
     m_object = std::move(object);
@@ -26,9 +30,9 @@ void DataModel::resetModel()
     endResetModel();
 }
 
-zoral::PropertyDescriptor DataModel::rowItem(int row) const
+zoral::link::PropertyDescriptor DataModel::rowItem(int row) const
 {
-    return m_object ? m_object->propertyItems().value(row) : zoral::PropertyDescriptor();
+    return m_object ? m_object->propertyItems().value(row) : zoral::link::PropertyDescriptor();
 }
 
 int DataModel::rowCount(const QModelIndex&) const { return m_object ? m_object->propertyItems().size() : 0; }
@@ -39,7 +43,7 @@ QVariant DataModel::data(const QModelIndex& index, int role) const
 {
     if (!m_object || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const zoral::PropertyDescriptor item = rowItem(index.row());
+    const zoral::link::PropertyDescriptor item = rowItem(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
@@ -83,7 +87,7 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || index.column() != 1 || !m_object || !m_project.undoStack)
         return false;
     const int row = index.row();
-    const zoral::PropertyDescriptor item = rowItem(row);
+    const zoral::link::PropertyDescriptor item = rowItem(row);
     QUndoStack* stack = m_project.undoStack;
     stack->beginMacro(tr("Changed ____ %1").arg(item.name));
     if (!m_object->setValueUndoable(item, value)) {
@@ -112,7 +116,7 @@ bool DataModel::isCorrugationTable(int row) const
     return m_object->itemValue(rowItem(row)).userType() == corrugationListTableDataType();
 }
 
-std::shared_ptr<zoral::PropertyObject> DataModel::propertyObject(const QModelIndex& index) const
+std::shared_ptr<zoral::link::PropertyObject> DataModel::propertyObject(const QModelIndex& index) const
 {
     if (!m_object || index.row() < 0 || index.row() >= rowCount())
         return nullptr;
@@ -121,7 +125,7 @@ std::shared_ptr<zoral::PropertyObject> DataModel::propertyObject(const QModelInd
 
 QString DataModel::ownerName(const QModelIndex& index) const
 {
-    const auto owner = std::dynamic_pointer_cast<zoral::ClassBase>(propertyObject(index));
+    const auto owner = std::dynamic_pointer_cast<zoral::link::ClassBase>(propertyObject(index));
     return owner ? QString::fromStdString(owner->name()) : QString();
 }
 
@@ -158,7 +162,7 @@ PropertyEditor::~PropertyEditor()
     delete m_model;
 }
 
-void PropertyEditor::setObject(std::shared_ptr<zoral::PropertyObject> object)
+void PropertyEditor::setObject(std::shared_ptr<zoral::link::PropertyObject> object)
 {
     auto* model = new DataModel;
     model->setObject(std::move(object));
@@ -180,14 +184,14 @@ void PropertyEditor::update()
 
 // ---- commands -------------------------------------------------------------------------------------
 
-CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue,
+CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue,
                                  QVariant oldValue)
     : m_newValue(std::move(newValue)), m_oldValue(std::move(oldValue)), m_row(row), m_object(std::move(object))
 {
     setText(QString("Changed %1").arg(m_object ? m_object->propertyItems().value(row).name : QString()));
 }
 
-CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue)
+CommandProperty::CommandProperty(int row, std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue)
     : CommandProperty(row, object, std::move(newValue),
                       object ? object->itemValue(object->propertyItems().value(row)) : QVariant())
 {
@@ -197,7 +201,7 @@ void CommandProperty::set(const QVariant& value)
 {
     if (!m_object)
         return;
-    const QList<zoral::PropertyDescriptor> items = m_object->propertyItems();
+    const QList<zoral::link::PropertyDescriptor> items = m_object->propertyItems();
     if (m_row >= 0 && m_row < items.size())
         m_object->setItemValueAndNotify(items[m_row], value);
 }
@@ -207,7 +211,7 @@ void CommandProperty::redo() { set(m_newValue); }
 void CommandProperty::undo() { set(m_oldValue); }
 
 CommandPropertyPath::CommandPropertyPath(const QString& path, const QString& text, QUndoCommand* parent,
-                                         std::shared_ptr<zoral::PropertyObject> object, QVariant newValue)
+                                         std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue)
     : QUndoCommand(parent), m_object(std::move(object)), m_path(path), m_newValue(std::move(newValue))
 {
     setText(QString("Changed %1").arg(text.isEmpty() ? path : text));

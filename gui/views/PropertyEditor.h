@@ -10,7 +10,10 @@
 #include <QUndoStack>
 #include <QWidget>
 
+namespace zoral::widgets {
 class KavroDelegate;
+}  // namespace zoral::widgets
+
 class QTableView;
 
 // Where the edits go: the project's undo stack, and the tree whose listeners hear of every change.
@@ -23,8 +26,8 @@ class DataModel : public QAbstractListModel, public TListener {
     Q_OBJECT
 public:
     DataModel() = default;
-    void setObject(std::shared_ptr<zoral::PropertyObject> object);
-    std::shared_ptr<zoral::PropertyObject> object() const { return m_object; }
+    void setObject(std::shared_ptr<zoral::link::PropertyObject> object);
+    std::shared_ptr<zoral::link::PropertyObject> object() const { return m_object; }
     void setProject(const PropertyTarget& project) { m_project = project; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,14 +45,14 @@ public:
     // of no analysis object) and that object's name.
     bool isHeaderRow(int row) const { return rowItem(row).firstLock; }
     bool isCorrugationTable(int row) const;
-    std::shared_ptr<zoral::PropertyObject> propertyObject(const QModelIndex& index) const;
+    std::shared_ptr<zoral::link::PropertyObject> propertyObject(const QModelIndex& index) const;
     QString ownerName(const QModelIndex& index) const;
     void resetModel();
     void childChanged(const TObjectPtr&) override { emit layoutChanged(); }
 
 private:
-    zoral::PropertyDescriptor rowItem(int row) const;
-    std::shared_ptr<zoral::PropertyObject> m_object;
+    zoral::link::PropertyDescriptor rowItem(int row) const;
+    std::shared_ptr<zoral::link::PropertyObject> m_object;
     PropertyTarget m_project;
     QString m_valueToolTip;
 };
@@ -60,7 +63,7 @@ public:
     explicit PropertyEditor(QWidget* parent = nullptr);
     ~PropertyEditor() override;
     // A fresh model for the object (null: an empty table); the label column keeps its width.
-    void setObject(std::shared_ptr<zoral::PropertyObject> object);
+    void setObject(std::shared_ptr<zoral::link::PropertyObject> object);
     void setProject(const PropertyTarget& project) { m_project = project; }
     DataModel* model() const { return m_model; }
     QTableView* table() const { return m_table; }
@@ -72,15 +75,15 @@ public slots:
 private:
     QTableView* m_table;
     DataModel* m_model;
-    KavroDelegate* m_delegate;
+    zoral::widgets::KavroDelegate* m_delegate;
     PropertyTarget m_project;
 };
 
 // Sets one row of an object; the row is addressed by its index.
 class CommandProperty : public QUndoCommand {
 public:
-    CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue, QVariant oldValue);
-    CommandProperty(int row, std::shared_ptr<zoral::PropertyObject> object, QVariant newValue);
+    CommandProperty(int row, std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue, QVariant oldValue);
+    CommandProperty(int row, std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue);
     void redo() override;
     void undo() override;
 
@@ -88,7 +91,7 @@ private:
     void set(const QVariant& value);
     QVariant m_newValue, m_oldValue;
     int m_row;
-    std::shared_ptr<zoral::PropertyObject> m_object;
+    std::shared_ptr<zoral::link::PropertyObject> m_object;
 };
 
 // Sets one attribute addressed by a path ("name", "name(i,j)", "name:member"); throws TError
@@ -96,12 +99,12 @@ private:
 class CommandPropertyPath : public QUndoCommand {
 public:
     CommandPropertyPath(const QString& path, const QString& text, QUndoCommand* parent,
-                        std::shared_ptr<zoral::PropertyObject> object, QVariant newValue);
+                        std::shared_ptr<zoral::link::PropertyObject> object, QVariant newValue);
     void redo() override;
     void undo() override;
 
 private:
-    std::shared_ptr<zoral::PropertyObject> m_object;
+    std::shared_ptr<zoral::link::PropertyObject> m_object;
     QString m_path;
     QVariant m_newValue, m_oldValue;
 };

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <deque>
 
+using namespace zoral::values;
+
 namespace zoral::views {
 
 bool drawsMirrored(const TObject& object) { return dynamic_cast<const Horn*>(&object) != nullptr; }

@@ -70,7 +70,7 @@ public:
     // structure changed, so every list is made again).
     void childChanged(const TObjectPtr& node) override;
     void invalidate() { m_rebuildAll = true; }
-    void moved(const kavro::UnnnnPoint& d) { emit panView(d); }
+    void moved(const zoral::kavro::UnnnnPoint& d) { emit panView(d); }
 
     // Writes the outlines as an SVG drawing; an empty string, or why the file could not be written.
     QString exportSVG(const QString& fileName) const;
@@ -82,7 +82,7 @@ public:
 
 signals:
     void changed();
-    void panView(kavro::UnnnnPoint d);
+    void panView(zoral::kavro::UnnnnPoint d);
 
 private:
     void compileDirty();

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+namespace zoral::widgets {
+
 namespace {
 const char* kPlain = "QComboBox { background-color: rgb(255,255,255); }";
 const char* kInvalid = "QComboBox { background-color: rgb(200,150,150); }";
@@ -80,3 +82,5 @@ void FilterInputDialog::onTextValueChanged(const QString& text)
     m_combo->setToolTip(valid ? QString() : m_error);
     m_combo->setStyleSheet(valid ? kPlain : kInvalid);
 }
+
+}  // namespace zoral::widgets

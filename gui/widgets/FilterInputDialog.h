@@ -11,6 +11,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace zoral::widgets {
+
 class FilterInputDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     QPushButton* m_cancel;
     QList<QRadioButton*> m_options;
 };
+
+}  // namespace zoral::widgets

@@ -6,6 +6,10 @@
 #include <map>
 #include <utility>
 
+using namespace zoral::values;
+
+namespace zoral::widgets {
+
 namespace {
 std::map<int, std::pair<KavroDelegate::EditorMaker, KavroDelegate::EditorFiller>>& registeredEditors()
 {
@@ -77,3 +81,5 @@ void KavroDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
             model->setData(index, QVariant::fromValue(edited), Qt::EditRole);
     }
 }
+
+}  // namespace zoral::widgets

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace zoral::widgets {
+
 class KavroDelegate : public QItemDelegate {
     Q_OBJECT
 public:
@@ -22,3 +24,5 @@ public:
         editor->setGeometry(option.rect);
     }
 };
+
+}  // namespace zoral::widgets

@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+namespace zoral::widgets {
+
 SummaryTextBrowser::SummaryTextBrowser(QWidget* parent) : QTextBrowser(parent)
 {
     m_print = new QAction(QIcon(":/plotIcons/Resources/plot-print.png"), "Print", this);
@@ -43,3 +45,5 @@ void SummaryTextBrowser::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(m_print);
     menu->popup(event->globalPos());
 }
+
+}  // namespace zoral::widgets

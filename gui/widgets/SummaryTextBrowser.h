@@ -5,6 +5,8 @@
 class QAction;
 class QPrinter;
 
+namespace zoral::widgets {
+
 class SummaryTextBrowser : public QTextBrowser {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     QAction* m_selectAll;
     QPrinter* m_printer;
 };
+
+}  // namespace zoral::widgets

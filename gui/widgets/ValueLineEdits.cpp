@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+using namespace zoral::values;
+
+namespace zoral::widgets {
+
 namespace {
 
 // Typed numbers are read in the locale the program started with, as they are shown.
@@ -378,3 +382,5 @@ bool TItemLineEdit::eventFilter(QObject* watched, QEvent* event)
     forwardFocusOut(this, watched, event, m_combo);
     return false;
 }
+
+}  // namespace zoral::widgets

@@ -11,6 +11,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace zoral::widgets {
+
 class TUnitLineEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double DisplayValue READ displayValue WRITE setDisplayValue)
@@ -21,12 +23,12 @@ class TUnitLineEdit : public QWidget {
     Q_PROPERTY(bool ScientificNotation READ scientificNotation WRITE setScientificNotation)
     Q_PROPERTY(QSizePolicy LineEditSizePolicy READ lineEditSizePolicy WRITE setLineEditSizePolicy)
     Q_PROPERTY(QString CurrentUnit READ currentUnit WRITE setCurrentUnit)
-    Q_PROPERTY(kavro::Unit Unit READ unit WRITE setUnit USER true)
+    Q_PROPERTY(zoral::kavro::Unit Unit READ unit WRITE setUnit USER true)
 public:
     explicit TUnitLineEdit(QWidget* parent = nullptr);
     ~TUnitLineEdit() override;
 
-    kavro::Unit unit();
+    zoral::kavro::Unit unit();
     double displayValue() const { return m_value.valueInUnit(); }
     void setDisplayValue(double valueInUnit) { display(false, false, valueInUnit); }
     void setDisplayValueInBaseUnit(double base);
@@ -54,7 +56,7 @@ signals:
     void lostFocus();
 
 public slots:
-    void setUnit(const kavro::Unit& unit);
+    void setUnit(const zoral::kavro::Unit& unit);
     void unitChangeDetected(int index);
     void field_EditingFinished();
     void field_ManuallyEdited(const QString& text);
@@ -64,7 +66,7 @@ protected:
 
 private:
     void display(bool forceExponent, bool forceSignal, double valueInUnit);
-    kavro::Unit m_value = kavro::Unit::fromMetres(0);
+    zoral::kavro::Unit m_value = zoral::kavro::Unit::fromMetres(0);
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
@@ -73,16 +75,16 @@ private:
 
 class TRealLineEdit : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(kavro::Real Real READ real WRITE setReal USER true)
+    Q_PROPERTY(zoral::kavro::Real Real READ real WRITE setReal USER true)
 public:
     explicit TRealLineEdit(QWidget* parent = nullptr);
     ~TRealLineEdit() override;
-    kavro::Real real();
-    void setReal(const kavro::Real& value);
+    zoral::kavro::Real real();
+    void setReal(const zoral::kavro::Real& value);
     QLineEdit* lineEdit() const { return m_line; }
 
 signals:
-    void valueChanged(kavro::Real value);
+    void valueChanged(zoral::kavro::Real value);
     void closing(QModelIndex index);
 
 public slots:
@@ -94,7 +96,7 @@ protected:
 
 private:
     void display(bool forceExponent, bool forceSignal, double v);
-    kavro::Real m_value;
+    zoral::kavro::Real m_value;
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
@@ -102,12 +104,12 @@ private:
 
 class TIntegerLineEdit : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(kavro::Integer Integer READ integer WRITE setInteger USER true)
+    Q_PROPERTY(zoral::kavro::Integer Integer READ integer WRITE setInteger USER true)
 public:
     explicit TIntegerLineEdit(QWidget* parent = nullptr);
     ~TIntegerLineEdit() override;
-    kavro::Integer integer();
-    void setInteger(const kavro::Integer& value);
+    zoral::kavro::Integer integer();
+    void setInteger(const zoral::kavro::Integer& value);
     QLineEdit* lineEdit() const { return m_line; }
 
 signals:
@@ -123,7 +125,7 @@ protected:
 
 private:
     void display(int v, bool forceSignal);
-    kavro::Integer m_value;
+    zoral::kavro::Integer m_value;
     bool m_edited = false;
     QModelIndex m_index;
     QLineEdit* m_line;
@@ -131,12 +133,12 @@ private:
 
 class TItemLineEdit : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(kavro::Item Item READ item WRITE setItem USER true)
+    Q_PROPERTY(zoral::kavro::Item Item READ item WRITE setItem USER true)
 public:
     explicit TItemLineEdit(QWidget* parent = nullptr);
     ~TItemLineEdit() override;
-    kavro::Item item() const { return m_value; }
-    void setItem(const kavro::Item& value);
+    zoral::kavro::Item item() const { return m_value; }
+    void setItem(const zoral::kavro::Item& value);
     QComboBox* comboBox() const { return m_combo; }
 
 signals:
@@ -150,7 +152,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    kavro::Item m_value;
+    zoral::kavro::Item m_value;
     QModelIndex m_index;
     QComboBox* m_combo;
 };
+
+}  // namespace zoral::widgets

@@ -10,6 +10,9 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 TFramedPage::TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle)
     : TPageGeometry(wizard), m_framed(framed), m_angle(angle)
 {
@@ -87,7 +90,7 @@ void TFramedPage::leavePage()
         clearSetFlags(m_angle);
 }
 
-void TFramedPage::appendSections(const zoral::ClassBasePtr& hornSections)
+void TFramedPage::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
     if (m_check->isChecked())
         m_framed->appendSections(hornSections);

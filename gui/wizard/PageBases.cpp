@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSettings>
 
+using namespace zoral::values;
+
 TPageBase::TPageBase(QWidget* parent) : QWidget(parent), m_wizard(parent) {}
 
 Wizard* TPageBase::wizard() const { return qobject_cast<Wizard*>(m_wizard); }

@@ -72,29 +72,29 @@ class TPageGeometry : public TPageBase {
 public:
     explicit TPageGeometry(QWidget* parent);
 
-    virtual zoral::ClassBasePtr profile() { return nullptr; }
-    virtual void appendSections(const zoral::ClassBasePtr& /*hornSections*/) {}
+    virtual zoral::link::ClassBasePtr profile() { return nullptr; }
+    virtual void appendSections(const zoral::link::ClassBasePtr& /*hornSections*/) {}
 
-    kavro::Unit inputRadius() const { return m_inputRadius; }
-    void setInputRadius(const kavro::Unit& v)
+    zoral::kavro::Unit inputRadius() const { return m_inputRadius; }
+    void setInputRadius(const zoral::kavro::Unit& v)
     {
         m_inputRadius = v;
         m_inputRadiusSet = true;
     }
-    kavro::Unit outputRadius() const { return m_outputRadius; }
-    void setOutputRadius(const kavro::Unit& v)
+    zoral::kavro::Unit outputRadius() const { return m_outputRadius; }
+    void setOutputRadius(const zoral::kavro::Unit& v)
     {
         m_outputRadius = v;
         m_outputRadiusSet = true;
     }
-    kavro::Unit length() const { return m_length; }
-    void setLength(const kavro::Unit& v)
+    zoral::kavro::Unit length() const { return m_length; }
+    void setLength(const zoral::kavro::Unit& v)
     {
         m_length = v;
         m_lengthSet = true;
     }
-    kavro::Unit angle() const { return m_angle; }
-    void setAngle(const kavro::Unit& v)
+    zoral::kavro::Unit angle() const { return m_angle; }
+    void setAngle(const zoral::kavro::Unit& v)
     {
         m_angle = v;
         m_angleSet = true;
@@ -122,8 +122,8 @@ protected:
     QString m_sectionType;
 
 private:
-    kavro::Unit m_inputRadius{"mm", 0}, m_outputRadius{"mm", 0}, m_length{"mm", 0};
-    kavro::Unit m_angle{QString(QChar(0xB0)), 0};
+    zoral::kavro::Unit m_inputRadius{"mm", 0}, m_outputRadius{"mm", 0}, m_length{"mm", 0};
+    zoral::kavro::Unit m_angle{QString(QChar(0xB0)), 0};
     bool m_inputRadiusSet = false, m_outputRadiusSet = false, m_lengthSet = false, m_angleSet = false;
 };
 
@@ -147,6 +147,6 @@ QString defaultLengthUnit();
 QString defaultFrequencyUnit();
 int significantDigits();
 // A value with its unit text, as the pages show it.
-QString unitText(const kavro::Unit& value);
+QString unitText(const zoral::kavro::Unit& value);
 // A length held in metres, shown in a unit.
-kavro::Unit lengthValue(double metres, const QString& unit);
+zoral::kavro::Unit lengthValue(double metres, const QString& unit);

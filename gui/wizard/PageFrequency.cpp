@@ -16,6 +16,9 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace {
 QLabel* boxedLabel(QWidget* parent, const char* name)
 {

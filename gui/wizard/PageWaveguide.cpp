@@ -13,6 +13,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace {
 constexpr double kTE11 = 551971877.82044;  // 1.84118 c
 constexpr double kTwoPi = 6.283185307179586;
@@ -126,10 +129,10 @@ void Page_Waveguide::_update_Cutoff_Frequency(double)
         if (m_te11.value() > m_lower.value()) {
             Waveguide_Radius->setDisplayValueInBaseUnit(m_minimumRadius.value());
             if (m_lower.toStringWithDigits(0, false) != m_te11.toStringWithDigits(0, false))
-                zoral::showUserMessage(zoral::MessageKind::Information, tr("Waveguide radius warning"),
-                                       "The waveguide radius entered does not\nallow TE11 to propagate at the "
-                                       "lowest\nfrequency. The radius will be changed\nto the minimum radius "
-                                       "permissible.");
+                zoral::values::showUserMessage(zoral::values::MessageKind::Information, tr("Waveguide radius warning"),
+                                               "The waveguide radius entered does not\nallow TE11 to propagate at the "
+                                               "lowest\nfrequency. The radius will be changed\nto the minimum radius "
+                                               "permissible.");
             m_te11.setValue(kTE11 / (Waveguide_Radius->unit().value() * kTwoPi));
         }
         m_te11Known = true;

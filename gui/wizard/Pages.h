@@ -18,7 +18,10 @@ class QStackedWidget;
 class QTableView;
 class QTreeWidget;
 class QVBoxLayout;
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
+
 class ProfileSubPage;
 
 class Page_Frequency : public TPageGeometry {
@@ -27,7 +30,7 @@ public:
     explicit Page_Frequency(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
 
-    TUnitLineEdit *frequency_minimum, *frequency_maximum, *frequency_center, *frequency_output;
+    zoral::widgets::TUnitLineEdit *frequency_minimum, *frequency_maximum, *frequency_center, *frequency_output;
     QComboBox* comboBox_FrequencyBand;
     QCheckBox* checkBox_c_naught;
     QDoubleSpinBox* doubleSpinBox_c_naught;
@@ -46,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setField(TUnitLineEdit* field, double hz);
+    void setField(zoral::widgets::TUnitLineEdit* field, double hz);
     void clampCentre();
     void followUp();
     void bandwidthLabel();
@@ -73,12 +76,12 @@ public:
     explicit Page_Waveguide(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
 
-    TUnitLineEdit* Waveguide_Radius;
+    zoral::widgets::TUnitLineEdit* Waveguide_Radius;
     QLabel *value_Waveguide_Frequency_Cutoff, *value_Waveguide_Frequency_TM11, *value_Waveguide_Frequency_Min,
         *value_Waveguide_Frequency_Max, *value_Waveguide_Radius_Min, *label_Caution;
-    kavro::Unit cutoffTE11() const { return m_te11; }
-    kavro::Unit cutoffTM11() const { return m_tm11; }
-    kavro::Unit minimumRadius() const { return m_minimumRadius; }
+    zoral::kavro::Unit cutoffTE11() const { return m_te11; }
+    zoral::kavro::Unit cutoffTM11() const { return m_tm11; }
+    zoral::kavro::Unit minimumRadius() const { return m_minimumRadius; }
 
 public slots:
     void _update_Cutoff_Frequency(double);
@@ -91,7 +94,7 @@ protected:
 private:
     void caution();
     double m_x11;
-    kavro::Unit m_design, m_lower, m_te11, m_tm11, m_minimumRadius;
+    zoral::kavro::Unit m_design, m_lower, m_te11, m_tm11, m_minimumRadius;
     bool m_te11Known = false, m_tm11Known = false, m_minimumKnown = false;
     double m_proposed = 0;
     bool m_typed = false;
@@ -121,7 +124,7 @@ private:
     void aperture();
     QFrame* m_line2 = nullptr;
     QLabel* m_directivityLabel = nullptr;
-    kavro::Unit m_outputFrequency, m_outputWavelength, m_designFrequency, m_designWavelength;
+    zoral::kavro::Unit m_outputFrequency, m_outputWavelength, m_designFrequency, m_designWavelength;
     SingleDepthEstimationModel* m_model;
     EstimationRow m_selected;
     double m_taper = -12, m_angle = 15;
@@ -160,8 +163,9 @@ protected:
     void switchProfile();
     virtual QString wiringDescription();
     // A section of a type on the shown sub-page's profile, named from base, with a copper-like wall.
-    zoral::ClassBasePtr createSection(const QString& type, const QString& base);
-    TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label, QLabel** caption = nullptr);
+    zoral::link::ClassBasePtr createSection(const QString& type, const QString& base);
+    zoral::widgets::TUnitLineEdit* lengthField(QGridLayout* layout, int row, const QString& label,
+                                               QLabel** caption = nullptr);
     QLabel* valueLabel(QGridLayout* layout, int row, const QString& label);
 
 private:
@@ -179,7 +183,8 @@ public:
 
     QLabel *value_Corrugated_Radius_Start = nullptr, *value_Design_Aperture_Radius = nullptr,
            *value_Sum_of_Lengths = nullptr;
-    TUnitLineEdit *Section_Exit_Radius = nullptr, *Section_Length = nullptr, *Corrugation_Pitch = nullptr;
+    zoral::widgets::TUnitLineEdit *Section_Exit_Radius = nullptr, *Section_Length = nullptr,
+                                  *Corrugation_Pitch = nullptr;
     QRadioButton *radioButton_Length = nullptr, *radioButton_Pitch = nullptr, *radioButton_Corrugations = nullptr;
     TSpinBox* spinBox_Corrugations = nullptr;  // every change a finished edit, as on the other pages
     QDoubleSpinBox* value_WidthToPitch = nullptr;
@@ -214,9 +219,9 @@ public:
     QString description() override;
     void enterPage() override;
     int pagePosition() const override { return 2; }
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
-    TUnitLineEdit *value_Start_Depth, *value_End_Depth;
+    zoral::widgets::TUnitLineEdit *value_Start_Depth, *value_End_Depth;
     QSpinBox* spinBox_Modeconverter;
     QDoubleSpinBox* value_PercentageFactor_MC;
     QComboBox* comboBox_ModeConverter_Type;
@@ -245,9 +250,9 @@ class Page_Corrugated_Dual : public TCorrugatedPage {
 public:
     explicit Page_Corrugated_Dual(QWidget* wizard);
     TPageBase* nextPage() override { return firstCandidate(); }
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
-    TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
+    zoral::widgets::TUnitLineEdit *value_Shallow_Start, *value_Shallow_End, *value_Deep_Start, *value_Deep_End;
 
 public slots:
     void _update_Exit_Radius(double value);
@@ -269,10 +274,10 @@ public:
     TPageBase* nextPage() override;
     int pagePosition() const override { return hornType == 2 ? 2 : 1; }
     void enterPage() override;
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
 
     QLabel* value_Smooth_Radius_Start;
-    TUnitLineEdit *Section_Exit_Radius, *Section_Length;
+    zoral::widgets::TUnitLineEdit *Section_Exit_Radius, *Section_Length;
     QDoubleSpinBox* doubleSpinBox_Angle;
     QFrame* frame_Angle;
 
@@ -296,7 +301,7 @@ public:
     TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle);
     void enterPage() override;
     void leavePage() override;
-    void appendSections(const zoral::ClassBasePtr& hornSections) override;
+    void appendSections(const zoral::link::ClassBasePtr& hornSections) override;
     TSectionPage* framedPage() const { return m_framed; }
     QCheckBox* checkBox() const { return m_check; }
 
@@ -358,11 +363,12 @@ protected:
 
 // Shared by the section pages: the free-space wavelength (0 for no frequency), a section appended to
 // the wizard's combined horn section, a field given a fresh unlimited value in metres.
-double wavelength(const kavro::Unit& frequency);
-void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section);
-void setFreshValue(TUnitLineEdit* field, double metres);
+double wavelength(const zoral::kavro::Unit& frequency);
+void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section);
+void setFreshValue(zoral::widgets::TUnitLineEdit* field, double metres);
 // The held quantity of the corrugated pages: the length from pitch times number (with the combined
 // horn length shown), the pitch from length over number, and a field with its label held or free.
-void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* pitch, int number, QLabel* sum);
-void pitchFromLength(TUnitLineEdit* length, TUnitLineEdit* pitch, int number);
+void lengthFromPitch(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch,
+                     int number, QLabel* sum);
+void pitchFromLength(zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch, int number);
 void holdField(QWidget* field, QLabel* label, bool held);

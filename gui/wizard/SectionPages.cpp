@@ -18,6 +18,10 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 namespace {
 constexpr double kLight = 299792458.0;
 constexpr double kDegree = 0.017453292519943295;
@@ -147,13 +151,13 @@ void TSectionPage::acknowledgeChangedProfile()
         w->on_Update_Illustrations();
 }
 
-zoral::ClassBasePtr TSectionPage::createSection(const QString& type, const QString& base)
+zoral::link::ClassBasePtr TSectionPage::createSection(const QString& type, const QString& base)
 {
     ProfileSubPage* sub = currentSubPage();
-    const zoral::ClassBasePtr profile = sub ? sub->profile() : nullptr;
+    const zoral::link::ClassBasePtr profile = sub ? sub->profile() : nullptr;
     if (!profile)
         return nullptr;
-    const zoral::ClassBasePtr section = GeometryFactory::createAnalysisObject(type, base);
+    const zoral::link::ClassBasePtr section = GeometryFactory::createAnalysisObject(type, base);
     if (!section)
         return nullptr;
     geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
@@ -161,7 +165,7 @@ zoral::ClassBasePtr TSectionPage::createSection(const QString& type, const QStri
     return section;
 }
 
-void appendTo(const zoral::ClassBasePtr& hornSections, const zoral::ClassBasePtr& section)
+void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section)
 {
     if (hornSections && section)
         geometry::member(hornSections, "horn_sections").references->push_back(section);
@@ -497,12 +501,12 @@ void Page_Corrugated::_mc_slottype_changed(int index)
     spinBox_Modeconverter->setMaximum(spinBox_Corrugations->value());
 }
 
-void Page_Corrugated::appendSections(const zoral::ClassBasePtr& hornSections)
+void Page_Corrugated::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
     Wizard* w = wizard();
-    const zoral::ClassBasePtr s = m_modeConverter
-                                      ? createSection("single_depth_mode_converter", "single_dc_mc_horn_section")
-                                      : createSection("single_depth_corrugated_section", "single_dc_horn_section");
+    const zoral::link::ClassBasePtr s =
+        m_modeConverter ? createSection("single_depth_mode_converter", "single_dc_mc_horn_section")
+                        : createSection("single_depth_corrugated_section", "single_dc_horn_section");
     if (!s || !w)
         return;
     geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 

@@ -12,9 +12,9 @@ struct EstimationRow {
     EstimationRow();
     EstimationRow(int column, double phaseError);
     int column = 6;
-    kavro::Real phaseError{0.5};
-    kavro::Real u{0.0, 0.0, 12.0};
-    kavro::Unit diameter, length, flareAngle, directivity, efficiency;
+    zoral::kavro::Real phaseError{0.5};
+    zoral::kavro::Real u{0.0, 0.0, 12.0};
+    zoral::kavro::Unit diameter, length, flareAngle, directivity, efficiency;
     // False when the taper lies beyond the table's reach: no size follows, the row is never chosen.
     bool defined = false;
 };
@@ -30,12 +30,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // taper in dB (negative), angle in degrees, wavelength and throat radius as lengths.
-    void setParameters(double taper, double taperAngle, const kavro::Unit& wavelength, const kavro::Unit& throatRadius);
+    void setParameters(double taper, double taperAngle, const zoral::kavro::Unit& wavelength,
+                       const zoral::kavro::Unit& throatRadius);
     EstimationRow row(int i) const;
 
 private:
     void recompute();
     std::vector<EstimationRow> m_rows;
     double m_taper = -10.0, m_taperAngle = 10.0;
-    kavro::Unit m_wavelength = kavro::Unit::fromMetres(1), m_throatRadius = kavro::Unit::fromMetres(1);
+    zoral::kavro::Unit m_wavelength = zoral::kavro::Unit::fromMetres(1),
+                       m_throatRadius = zoral::kavro::Unit::fromMetres(1);
 };

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 double metres(TUnitLineEdit* f) { return f->unit().value(); }
@@ -181,7 +185,7 @@ QString Page_Smooth::wiringDescription()
     return own.isEmpty() ? "<br>" + subText : own + "<br>" + subText;
 }
 
-void Page_Smooth::appendSections(const zoral::ClassBasePtr& hornSections)
+void Page_Smooth::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
     appendTo(hornSections, createSection("smooth_walled_section", "smooth_horn_section"));
 }
@@ -316,9 +320,9 @@ void Page_Corrugated_Dual::showEvent(QShowEvent* event)
     switchProfile();
 }
 
-void Page_Corrugated_Dual::appendSections(const zoral::ClassBasePtr& hornSections)
+void Page_Corrugated_Dual::appendSections(const zoral::link::ClassBasePtr& hornSections)
 {
-    const zoral::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
+    const zoral::link::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
     if (!s)
         return;
     geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());

@@ -8,6 +8,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 struct KindSpec {
     const char* title;
@@ -149,7 +152,7 @@ void ProfileSubPage::showEvent(QShowEvent* event)
     update_Page();
 }
 
-zoral::ClassBasePtr ProfileSubPage::profile()
+zoral::link::ClassBasePtr ProfileSubPage::profile()
 {
     update_Page();
     return m_object;

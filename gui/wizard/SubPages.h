@@ -18,9 +18,9 @@ public:
 
     Kind kind() const { return m_kind; }
     QString description() override { return TPageBase::description(); }
-    zoral::ClassBasePtr profile() override;
+    zoral::link::ClassBasePtr profile() override;
     void sampleProfile() override;
-    zoral::ClassBasePtr profileObject() const { return m_object; }
+    zoral::link::ClassBasePtr profileObject() const { return m_object; }
 
     QDoubleSpinBox* firstParameter = nullptr;   // ratio, degree or power
     QDoubleSpinBox* secondParameter = nullptr;  // the profile constant
@@ -40,6 +40,6 @@ private:
     void setShapeParameter(double x);
     Kind m_kind;
     TPageGeometry* m_host;  // the section page; the parent widget is its profile stack
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
     SectionProfilePtr m_profile;
 };

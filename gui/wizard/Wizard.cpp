@@ -26,6 +26,8 @@
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
 
+using namespace zoral::values;
+
 TSvgWidget::TSvgWidget(QWidget* parent) : QSvgWidget(parent)
 {
     if (parent) {

@@ -67,24 +67,24 @@ public:
     Wizard(QWidget* parent, Qt::WindowFlags flags);
     ~Wizard() override;
 
-    zoral::ClassBasePtr hornSections() const { return m_hornSections; }
+    zoral::link::ClassBasePtr hornSections() const { return m_hornSections; }
     // Finish hands the design frequency to the project here before the sections are built, so that
     // what the project sizes later (new sections, steps) is for the wizard's band.
-    void setDesignFrequencyTarget(std::function<void(const kavro::Unit&)> target)
+    void setDesignFrequencyTarget(std::function<void(const zoral::kavro::Unit&)> target)
     {
         m_designFrequencyTarget = std::move(target);
     }
-    kavro::Unit lowerFrequency() const;
-    kavro::Unit upperFrequency() const;
-    kavro::Unit designFrequency() const;
-    kavro::Unit outputFrequency() const;
-    kavro::Unit apertureRadius() const { return m_apertureRadius; }
-    void setApertureRadius(const kavro::Unit& radius) { m_apertureRadius = radius; }
+    zoral::kavro::Unit lowerFrequency() const;
+    zoral::kavro::Unit upperFrequency() const;
+    zoral::kavro::Unit designFrequency() const;
+    zoral::kavro::Unit outputFrequency() const;
+    zoral::kavro::Unit apertureRadius() const { return m_apertureRadius; }
+    void setApertureRadius(const zoral::kavro::Unit& radius) { m_apertureRadius = radius; }
 
     // Looking back along a page's history (the page before, and so on to the first page).
-    kavro::Unit previousOutputRadius(TPageBase* page) const;
-    kavro::Unit previousAngle(TPageBase* page) const;
-    kavro::Unit accumulatedLength(TPageBase* page) const;
+    zoral::kavro::Unit previousOutputRadius(TPageBase* page) const;
+    zoral::kavro::Unit previousAngle(TPageBase* page) const;
+    zoral::kavro::Unit accumulatedLength(TPageBase* page) const;
 
     TPageBase* currentPage() const;
     QPushButton* nextButton() const { return m_next; }
@@ -122,14 +122,14 @@ private:
     void updateButtons(int position);
     void buildHornSections(TPageBase* from);
     void askToQuit();
-    kavro::Unit lookBack(TPageBase* page, bool angle) const;
+    zoral::kavro::Unit lookBack(TPageBase* page, bool angle) const;
 
     bool m_closeAllowed = false;
     bool m_finishState = false;
     bool m_asking = false;
-    zoral::ClassBasePtr m_hornSections;
-    std::function<void(const kavro::Unit&)> m_designFrequencyTarget;
-    kavro::Unit m_apertureRadius{"m", 0};
+    zoral::link::ClassBasePtr m_hornSections;
+    std::function<void(const zoral::kavro::Unit&)> m_designFrequencyTarget;
+    zoral::kavro::Unit m_apertureRadius{"m", 0};
     QString m_titleText = "Wizard", m_nextText, m_finishText;
 
     QLabel* m_title = nullptr;

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+using namespace zoral::widgets;
+
 namespace app_test {
 
 ScriptedUser::ScriptedUser()

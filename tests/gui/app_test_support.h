@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::widgets {
 class TUnitLineEdit;
+}  // namespace zoral::widgets
 
 namespace app_test {
 
@@ -52,7 +54,7 @@ private:
 };
 
 // Types text into a unit field as a user would, ending the edit.
-void typeValue(TUnitLineEdit* field, const QString& text);
+void typeValue(zoral::widgets::TUnitLineEdit* field, const QString& text);
 
 // Acts on whichever window is the active modal one, looked at every 100 ms. A once-answer runs
 // from the event loop, not from the timer's slot (so that a modal loop it starts leaves the timer

@@ -26,9 +26,10 @@ int main(int argc, char** argv)
     // As the program sets them: a default QSettings is the program's store (in the private folder).
     QApplication::setOrganizationName("KAVRO");
     QApplication::setApplicationName("ZORAL");
-    zoral::setUserMessageHandler([](zoral::MessageKind kind, const QString& title, const QString& text) {
-        gui_test::userMessages().push_back({kind, title, text});
-    });
+    zoral::values::setUserMessageHandler(
+        [](zoral::values::MessageKind kind, const QString& title, const QString& text) {
+            gui_test::userMessages().push_back({kind, title, text});
+        });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <regex>
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace gui_test {
 
 std::vector<std::string> beamFigures(const std::string& out)
@@ -84,7 +87,7 @@ std::shared_ptr<ChannelCom> FakeAnalysis::channel()
 
 void FakeAnalysis::endSession()
 {
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
     m_connector.reset();
 }
 
@@ -122,9 +125,9 @@ bool RealAnalysisSession::start()
     connector->run(nullptr, out, log);
     if (!connector->channel() || !connector->channel()->isConnected())
         return false;
-    zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(connector->channel());
-    proxy = zoral::ZoralProxy::instance();
+    zoral::mirrors::installMirrorFactory();
+    zoral::link::ZoralProxy::create(connector->channel());
+    proxy = zoral::link::ZoralProxy::instance();
     return true;
 }
 
@@ -132,7 +135,7 @@ void RealAnalysisSession::end()
 {
     if (proxy) {
         proxy.reset();
-        zoral::ZoralProxy::destroy();
+        zoral::link::ZoralProxy::destroy();
     }
     connector.reset();
 }

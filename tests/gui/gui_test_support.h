@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace zoral::link {
 class ChannelCom;
 class ZoralConnector;
-namespace zoral {
 class ZoralProxy;
-}
+}  // namespace zoral::link
 
 namespace gui_test {
 
@@ -28,7 +28,7 @@ using zoral_test::record;                // 132 blank-padded characters
 std::string text(const std::string& s);  // length double + bytes
 
 struct UserMessage {
-    zoral::MessageKind kind;
+    zoral::values::MessageKind kind;
     QString title, text;
 };
 // Every message box the code under test asked for, since the last clear.
@@ -47,8 +47,8 @@ public:
     void script(const std::string& prefix, const std::string& reply);
     void setMode(const std::string& mode);
     // Starts the fake through the launcher (found through the settings key); returns the connector.
-    std::unique_ptr<ZoralConnector> connect(QString* outFile = nullptr, QString* logFile = nullptr);
-    std::shared_ptr<ChannelCom> channel();  // connect() and keep the connector
+    std::unique_ptr<zoral::link::ZoralConnector> connect(QString* outFile = nullptr, QString* logFile = nullptr);
+    std::shared_ptr<zoral::link::ChannelCom> channel();  // connect() and keep the connector
     std::vector<std::string> argv() const;
     std::vector<std::string> messages() const;  // every message received, in order
     QString dir() const { return m_dir.path(); }
@@ -58,7 +58,7 @@ private:
     std::vector<std::string> recorded(const std::string& tag) const;
     QTemporaryDir m_dir;
     std::string m_record, m_script;
-    std::unique_ptr<ZoralConnector> m_connector;
+    std::unique_ptr<zoral::link::ZoralConnector> m_connector;
 };
 
 // A session with the real zoral-analysis of this build: connected through the launcher, mirror
@@ -69,9 +69,9 @@ public:
     ~RealAnalysisSession();
     bool start();  // true when the program connected and proved its token
     void end();
-    std::shared_ptr<ChannelCom> channel() const;
-    std::unique_ptr<ZoralConnector> connector;
-    std::shared_ptr<zoral::ZoralProxy> proxy;
+    std::shared_ptr<zoral::link::ChannelCom> channel() const;
+    std::unique_ptr<zoral::link::ZoralConnector> connector;
+    std::shared_ptr<zoral::link::ZoralProxy> proxy;
 };
 
 // The shown one of the dialogs (or other widgets) of type T below parent, or null.

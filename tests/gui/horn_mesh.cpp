@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace zoral::link;
+
 namespace gui_test {
 
 std::vector<MeshModule> hornMesh(ChannelCom& channel, const std::string& horn)

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace zoral::link {
 class ChannelCom;
+}  // namespace zoral::link
 
 namespace gui_test {
 
@@ -15,7 +17,7 @@ using MeshModule = std::array<double, 10>;  // a1, a1s, a2, d, del1, del2, eps1.
 using Wall = std::vector<QPointF>;          // (axial, radial) in metres
 
 // The mesh of a horn object, from its binary answer in GUI mode; a test failure when none came.
-std::vector<MeshModule> hornMesh(ChannelCom& channel, const std::string& horn);
+std::vector<MeshModule> hornMesh(zoral::link::ChannelCom& channel, const std::string& horn);
 // The wall a chain of mesh modules stands for, from axial position z: each module is an element of
 // a corrugation list (input part, the junction with its stub, output part).
 Wall meshWall(const std::vector<MeshModule>& modules, double z);

@@ -23,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 QTcpServer* listener = nullptr;
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    zoral::setUserMessageHandler([](zoral::MessageKind, const QString&, const QString&) {});
+    zoral::values::setUserMessageHandler([](zoral::values::MessageKind, const QString&, const QString&) {});
     listener = new QTcpServer;
     listener->listen(QHostAddress::LocalHost, 0);
     return 0;
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto channel = std::make_shared<ChannelCom>();
         channel->setReplyTimeout(200);
         channel->attachConnection(listener->nextPendingConnection());
-        zoral::ZoralProxy proxy(channel);
+        zoral::link::ZoralProxy proxy(channel);
         exchange([&] { proxy.refreshObjects(); });
         exchange([&] { (void)proxy.browseIncomplete(""); });
         exchange([&] { (void)proxy.browseReferencesTo("a"); });

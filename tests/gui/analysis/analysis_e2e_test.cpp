@@ -22,6 +22,9 @@
 #include <future>
 
 using namespace zoral::analysis;
+
+using namespace zoral::link;
+
 namespace fs = std::filesystem;
 
 namespace {

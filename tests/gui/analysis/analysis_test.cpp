@@ -24,7 +24,12 @@
 
 #include <functional>
 
+using namespace zoral::values;
+
 using namespace zoral::analysis;
+
+using namespace zoral::link;
+
 using gui_test::FakeAnalysis;
 using gui_test::frame;
 using gui_test::record;

@@ -48,6 +48,9 @@ QT_END_NAMESPACE
 #include <functional>
 #include <future>
 
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::app;
 namespace fs = std::filesystem;

@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::analysis;
 using gui_test::dbl;

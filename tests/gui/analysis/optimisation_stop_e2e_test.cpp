@@ -41,6 +41,10 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::app;
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
+using namespace zoral::values;
 
 namespace {
 
@@ -33,16 +34,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         data = QDir(dir.path());
         setup.setProjectDirectory(data);
-        previous = zoral::setUserMessageHandler(
-            [this](zoral::MessageKind, const QString& title, const QString& text) { messages << title + ": " + text; });
+        previous =
+            zoral::values::setUserMessageHandler([this](zoral::values::MessageKind, const QString& title,
+                                                        const QString& text) { messages << title + ": " + text; });
     }
-    void TearDown() override { zoral::setUserMessageHandler(previous); }
+    void TearDown() override { zoral::values::setUserMessageHandler(previous); }
 
     QTemporaryDir dir;
     QDir data;
     ProjectSetup setup;
     QStringList messages;
-    zoral::UserMessageHandler previous;
+    zoral::values::UserMessageHandler previous;
 };
 
 TEST_F(ResultsModelWithoutWidgets, RunsAreMadeWithTheirFoldersAndNumberedNames)

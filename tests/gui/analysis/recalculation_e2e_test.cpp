@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
+using namespace zoral::link;
 
 namespace {
 

@@ -108,7 +108,7 @@ TEST_F(PlotFromFile, UnsavedProjectGetsTheMessageAndNoFileDialog)
         ASSERT_TRUE(action && action->isEnabled());
         action->trigger();
         ASSERT_EQ(gui_test::userMessages().size(), 1u);
-        EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Information);
+        EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Information);
         EXPECT_EQ(gui_test::userMessages()[0].title, e.dialogTitle());
         EXPECT_EQ(gui_test::userMessages()[0].text,
                   "Please create and save a new project\nprior to opening the data file.");

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::analysis;
 
 namespace {

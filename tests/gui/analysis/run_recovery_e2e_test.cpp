@@ -39,6 +39,10 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::app;
 namespace fs = std::filesystem;

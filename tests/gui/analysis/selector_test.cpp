@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::analysis;
 

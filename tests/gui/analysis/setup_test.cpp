@@ -57,6 +57,11 @@ QT_END_NAMESPACE
 #include <cstring>
 #include <filesystem>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::analysis;
 

@@ -46,6 +46,9 @@
 #include <complex>
 #include <functional>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::app;
 

@@ -33,6 +33,9 @@
 
 #include <cmath>
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::app;
 

@@ -23,6 +23,7 @@
 #include <iostream>
 
 using namespace zoral::app;
+using namespace zoral::link;
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
     fake.script("files listall", std::string("\x00\x00\x80\x0c", 4) + std::string(1000, 'a'));
     ZoralGUI gui(FAKE_ANALYSIS_DIR);
     ASSERT_TRUE(gui.isConnected());
-    const std::shared_ptr<ChannelCom> stalled = zoral::ZoralProxy::instance()->channel();
+    const std::shared_ptr<ChannelCom> stalled = zoral::link::ZoralProxy::instance()->channel();
     stalled->setReplyTimeout(1000);
     app_test::ModalCloser closer;
     user.files = {app_test::copyExampleProject(dir.path())};
@@ -102,6 +103,6 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
     EXPECT_TRUE(gui.mainWindow()->isVisible());
     EXPECT_FALSE(gui.project()->hasValidHorn());
     EXPECT_FALSE(stalled->isConnected());
-    EXPECT_NE(zoral::ZoralProxy::instance()->channel(), stalled);
-    EXPECT_TRUE(zoral::ZoralProxy::instance()->channel()->isConnected());
+    EXPECT_NE(zoral::link::ZoralProxy::instance()->channel(), stalled);
+    EXPECT_TRUE(zoral::link::ZoralProxy::instance()->channel()->isConnected());
 }

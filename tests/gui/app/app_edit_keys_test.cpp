@@ -44,6 +44,9 @@
 #include <fstream>
 
 using namespace zoral::app;
+
+using namespace zoral::link;
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -70,7 +73,7 @@ void pick(ZoralGUI& gui, const char* menu, const char* action)
 }
 
 // The values of a two-column table attribute.
-std::vector<std::pair<double, double>> values(const zoral::RealRows<2>& rows)
+std::vector<std::pair<double, double>> values(const zoral::values::RealRows<2>& rows)
 {
     std::vector<std::pair<double, double>> v;
     for (const auto& row : rows)
@@ -165,7 +168,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
 {
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     ASSERT_TRUE(horn->exterior());
-    const zoral::ClassBasePtr original = horn->exterior()->object();
+    const zoral::link::ClassBasePtr original = horn->exterior()->object();
     ASSERT_EQ(original->name(), "outside");
     const auto nodes = values(geometry::rows2Of(original, "nodes"));
     ASSERT_EQ(nodes.size(), 3u);
@@ -190,7 +193,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     pick(gui, "menuEdit", "actionPaste");
     const QSet<QString> exteriors = gui.proxy()->browseRealObjects("piecewise_linear_exterior", "");
     ASSERT_TRUE(horn->exterior());
-    const zoral::ClassBasePtr pasted = horn->exterior()->object();
+    const zoral::link::ClassBasePtr pasted = horn->exterior()->object();
     ASSERT_NE(pasted, original);
     EXPECT_NE(pasted->name(), "outside");
     EXPECT_TRUE(exteriors.contains(QString::fromStdString(pasted->name()))) << pasted->name();
@@ -260,7 +263,7 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     clickAperture(gui.geometry().hornView(), *horn);
     ASSERT_EQ(stackTexts(stack), std::vector<QString>{"insert section(s)"});
     ASSERT_EQ(horn->moduleCount(), modules + 1);
-    const zoral::ClassBasePtr list = horn->moduleAt(modules)->object();
+    const zoral::link::ClassBasePtr list = horn->moduleAt(modules)->object();
     EXPECT_EQ(list->type(), "corrugation_list");
     EXPECT_EQ(list->name(), "extension_1");
     const auto& rows = geometry::member(list, "corrugations").rows9;
@@ -413,9 +416,9 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     const int modules = horn->moduleCount();
     const HornModulePtr converter = horn->moduleAt(1);
-    const zoral::ClassBasePtr section = converter->object();
+    const zoral::link::ClassBasePtr section = converter->object();
     ASSERT_EQ(section->name(), "converter");
-    const zoral::ClassBasePtr profile = geometry::referenceOf(section, "profile");
+    const zoral::link::ClassBasePtr profile = geometry::referenceOf(section, "profile");
     ASSERT_TRUE(profile);
     HornWidgetGL* view = gui.geometry().hornView();
     const Outline wall = converter->outlinePoints();
@@ -430,10 +433,10 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     // The copy keeps its own radii: a mismatch joins it to the aperture.
     ASSERT_EQ(horn->moduleCount(), modules + 2);
     EXPECT_TRUE(std::dynamic_pointer_cast<HornModuleMismatch>(horn->moduleAt(modules)));
-    const zoral::ClassBasePtr copy = horn->moduleAt(modules + 1)->object();
+    const zoral::link::ClassBasePtr copy = horn->moduleAt(modules + 1)->object();
     EXPECT_EQ(copy->type(), "single_depth_mode_converter");
     EXPECT_NE(copy->name(), "converter");
-    const zoral::ClassBasePtr copiedProfile = geometry::referenceOf(copy, "profile");
+    const zoral::link::ClassBasePtr copiedProfile = geometry::referenceOf(copy, "profile");
     ASSERT_TRUE(copiedProfile);
     EXPECT_NE(copiedProfile, profile);
     EXPECT_NE(copiedProfile->name(), profile->name());
@@ -450,11 +453,11 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
 void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, ZoralGUI& gui)
 {
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    std::vector<zoral::ClassBasePtr> sections;
+    std::vector<zoral::link::ClassBasePtr> sections;
     for (int i = 0; i < horn->moduleCount(); ++i)
         sections.push_back(horn->moduleAt(i)->object());
     ASSERT_EQ(sections.size(), 3u);
-    const zoral::ClassBasePtr wall = horn->exterior()->object();
+    const zoral::link::ClassBasePtr wall = horn->exterior()->object();
     // Select All is switched off in the menu; its action still selects everything.
     gui.form().action("actionSelectAll")->trigger();
     ASSERT_EQ(gui.geometry().hornView()->selection().size(), 4u);  // three sections and the exterior
@@ -514,7 +517,7 @@ void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, Zor
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pasted->moduleAt(i)->object()->name(), names[i]) << i;
     for (int i : {1, 2}) {
-        const zoral::ClassBasePtr profile = geometry::referenceOf(pasted->moduleAt(i)->object(), "profile");
+        const zoral::link::ClassBasePtr profile = geometry::referenceOf(pasted->moduleAt(i)->object(), "profile");
         ASSERT_TRUE(profile) << i;
         EXPECT_EQ(profile->type(), "linear_profile");
     }

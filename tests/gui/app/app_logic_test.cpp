@@ -41,7 +41,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
+using namespace zoral::link;
 
 namespace {
 
@@ -607,7 +610,7 @@ TEST(CadExport, FormatsAndTheCommandText)
 TEST(CommandPaths, QuotesBracketsAndControlCharactersAreRefused)
 {
     for (const char* ok : {"/tmp/horn data/geometry.kob", "/p/h.zoral_data/geometry.kob", "x(1.kob"})
-        EXPECT_NO_THROW(zoral::requireCommandPath(ok)) << ok;
+        EXPECT_NO_THROW(zoral::link::requireCommandPath(ok)) << ok;
     for (const char* bad : {"/tmp/a\".kob", "/tmp/a).kob", "/tmp/a].kob", "/tmp/a\n.kob", "/tmp/a\r.kob"})
-        EXPECT_THROW(zoral::requireCommandPath(bad), TError) << bad;
+        EXPECT_THROW(zoral::link::requireCommandPath(bad), TError) << bad;
 }

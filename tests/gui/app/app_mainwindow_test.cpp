@@ -64,7 +64,10 @@
 #include <string>
 #include <vector>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
+using namespace zoral::widgets;
 
 namespace {
 

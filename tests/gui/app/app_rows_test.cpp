@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 using namespace app_test;
 

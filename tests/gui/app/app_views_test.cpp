@@ -52,7 +52,12 @@
 #include <cmath>
 #include <functional>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
+
+using namespace zoral::link;
+
 using app_test::countPixels;
 using app_test::ExampleOpen;
 using app_test::isBlue;
@@ -425,11 +430,11 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     EXPECT_EQ(stack->text(0), "create horn");
     // The first horn brings a first analysis over the wizard's band, in the same undo step.
     ASSERT_EQ(gui.project()->analysisCount(), 1);
-    const zoral::ClassBasePtr tx = gui.project()->analysisAt(0);
+    const zoral::link::ClassBasePtr tx = gui.project()->analysisAt(0);
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->name(), "Tx");
     EXPECT_EQ(geometry::referenceOf(tx, "horn"), gui.project()->hornObject());
-    const zoral::ClassBasePtr band = geometry::referenceOf(tx, "frequency");
+    const zoral::link::ClassBasePtr band = geometry::referenceOf(tx, "frequency");
     ASSERT_TRUE(band);
     EXPECT_NEAR(band->valueByPath("frequency_range:start_frequency").value<kavro::Unit>().value(), 14e9, 1);
     EXPECT_NEAR(band->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().value(), 16e9, 1);
@@ -482,7 +487,8 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     ASSERT_EQ(sectionCount(gui.project()), 1u);
     // The first sections go into a new horn of their own.
     EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
-    const zoral::ClassBasePtr step = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[0];
+    const zoral::link::ClassBasePtr step =
+        (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[0];
     EXPECT_EQ(step->type(), "section_step");
     EXPECT_EQ(step->name(), "step_horn_section");
     const std::pair<const char*, double> stepValues[] = {
@@ -499,7 +505,8 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     EXPECT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     clickJoint(gui.geometry().hornView(), 0);
     ASSERT_EQ(sectionCount(gui.project()), 2u);
-    const zoral::ClassBasePtr guide = (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[1];
+    const zoral::link::ClassBasePtr guide =
+        (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[1];
     EXPECT_EQ(guide->type(), "circular_waveguide_section");
     EXPECT_NEAR(geometry::unitOf(guide, "radius").value(), s.c, 1e-15);
     EXPECT_NEAR(geometry::unitOf(guide, "length").value(), s.a, 1e-15);

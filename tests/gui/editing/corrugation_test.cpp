@@ -25,6 +25,11 @@
 #include <cstring>
 #include <limits>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 using namespace editing_test;
 
 namespace {
@@ -90,8 +95,8 @@ protected:
         QSettings().setValue("Model/defaultlengthunit", "cm");
     }
     void TearDown() override { QSettings().remove("Model/defaultlengthunit"); }
-    bool exists(const char* name) { return zoral::ZoralProxy::instance()->objectExists(name); }
-    zoral::ZoralProxy& proxy() { return *zoral::ZoralProxy::instance(); }
+    bool exists(const char* name) { return zoral::link::ZoralProxy::instance()->objectExists(name); }
+    zoral::link::ZoralProxy& proxy() { return *zoral::link::ZoralProxy::instance(); }
     bool sameObjects(const editing_test::ObjectFile& a, const editing_test::ObjectFile& b)
     {
         return editing_test::differingObjects(a, b).empty();
@@ -120,7 +125,7 @@ TEST_F(ConvertExample, FlareBecomesItsMeshAndComesBack)
 
     const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(horn->moduleAt(index));
     ASSERT_TRUE(list);
-    const zoral::ClassBasePtr object = list->object();
+    const zoral::link::ClassBasePtr object = list->object();
     EXPECT_EQ(object->name(), "flaremesh");
     EXPECT_EQ(geometry::itemText(object, "length_unit"), "cm");
     ASSERT_EQ(static_cast<std::size_t>(list->rowCount()), reference.size());
@@ -171,16 +176,16 @@ TEST_F(ConvertExample, FailedMeshRequestBuildsNoCommand)
 // ---- the table editors, on a detached list of four rows ----------------------------------------------
 
 // A project over a horn of detached objects (no twins), with its own history.
-std::shared_ptr<editing_test::TestProject> detachedProject(const zoral::ClassBasePtr& combined)
+std::shared_ptr<editing_test::TestProject> detachedProject(const zoral::link::ClassBasePtr& combined)
 {
     auto project = std::make_shared<editing_test::TestProject>();
     project->hornTree = Horn::create(nullptr, combined);
     return project;
 }
 
-zoral::ClassBasePtr fourRowList()
+zoral::link::ClassBasePtr fourRowList()
 {
-    zoral::ClassBasePtr list = geometry_test::make("corrugation_list", "cl");
+    zoral::link::ClassBasePtr list = geometry_test::make("corrugation_list", "cl");
     geometry::member(list, "length_unit").item.setCurrent(QString("mm"));
     for (int i = 0; i < 4; ++i) {
         CorrugationRowVector::appendDefault(list);
@@ -209,9 +214,9 @@ struct TableProject {
 // byte shorter than its count says.
 TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
 {
-    const zoral::ClassBasePtr s1 = geometry_test::section(
+    const zoral::link::ClassBasePtr s1 = geometry_test::section(
         "single_depth_corrugated_section", geometry_test::profile("linear_profile", 10, 20, 50), 2, "s1");
-    const zoral::ClassBasePtr s2 = geometry_test::section(
+    const zoral::link::ClassBasePtr s2 = geometry_test::section(
         "single_depth_corrugated_section", geometry_test::profile("linear_profile", 20, 30, 50), 2, "s2");
     const auto shared = detachedProject(geometry_test::combined({s1, s2}));
     editing_test::TestProject& project = *shared;
@@ -223,10 +228,10 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
                 gui_test::frame(std::string(three.begin(), three.end())));
     fake.script("command object s2 get_horn_section_mesh ( unit:mm )",
                 gui_test::frame(std::string(shortReply.begin(), shortReply.end())));
-    zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
+    zoral::mirrors::installMirrorFactory();
+    zoral::link::ZoralProxy::create(fake.channel());
     {
-        zoral::ZoralProxy& proxy = *zoral::ZoralProxy::instance();
+        zoral::link::ZoralProxy& proxy = *zoral::link::ZoralProxy::instance();
         QSettings().setValue("Model/defaultlengthunit", "cm");
         const HornModulePtr first = project.hornTree->moduleAt(0);
         QUndoCommand* command = CommandConvertToMesh::create(project, first, proxy);
@@ -255,7 +260,7 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
         QSettings().remove("Model/defaultlengthunit");
         project.stack.clear();
     }
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
     fake.endSession();
     const std::vector<std::string> sent = fake.messages();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "command object s1 get_horn_section_mesh ( unit:cm )"), 1);
@@ -318,15 +323,15 @@ public:
         const int row = targets.indexOf(objectName + " " + path);
         return row < 0 ? QModelIndex() : model.index(row, column);
     }
-    void createVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) override
+    void createVariable(const QString& text, const QString& path, const zoral::link::ClassBasePtr& object) override
     {
         calls << QString("create %1 %2 %3").arg(text, path, QString::fromStdString(object->name()));
     }
-    void deleteVariable(const QString& path, const zoral::ClassBasePtr& object) override
+    void deleteVariable(const QString& path, const zoral::link::ClassBasePtr& object) override
     {
         calls << QString("delete %1 %2").arg(path, QString::fromStdString(object->name()));
     }
-    QString changeVariable(const QString& text, const QString& path, const zoral::ClassBasePtr& object) override
+    QString changeVariable(const QString& text, const QString& path, const zoral::link::ClassBasePtr& object) override
     {
         calls << QString("change %1 %2 %3").arg(text, path, QString::fromStdString(object->name()));
         return {};
@@ -391,7 +396,7 @@ TEST(CorrugationTable, TypesAreRegisteredByNameAndCellsOpenTheEditors)
     // The list's data row in the property editor holds the table; its cell opens the starter.
     TableProject project;
     QStandardItemModel cells(1, 1);
-    const zoral::PropertyDescriptor dataRow = project.module->propertyItems().value(1);
+    const zoral::link::PropertyDescriptor dataRow = project.module->propertyItems().value(1);
     ASSERT_EQ(dataRow.group, "data");
     cells.setData(cells.index(0, 0), project.module->itemValue(dataRow), Qt::EditRole);
     KavroDelegate delegate;

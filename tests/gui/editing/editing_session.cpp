@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace zoral::link;
+
 namespace editing_test {
 
 namespace {
@@ -103,7 +105,7 @@ bool EditingSession::openExample()
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     m_analysis.proxy->readAllFiles(to.string());
     m_analysis.proxy->refreshObjects();
-    const zoral::ClassBasePtr horn = m_analysis.proxy->findObject("horn", 1);
+    const zoral::link::ClassBasePtr horn = m_analysis.proxy->findObject("horn", 1);
     EXPECT_TRUE(horn) << "the example has no horn";
     if (!horn)
         return false;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace zoral::link {
 class ChannelCom;
+}  // namespace zoral::link
 
 namespace editing_test {
 
@@ -23,15 +25,15 @@ namespace editing_test {
 class TestProject : public zoral::editing::EditingProject {
 public:
     QUndoStack* undoStack() override { return &stack; }
-    kavro::Unit designFrequency() const override { return frequency; }
-    zoral::ClassBasePtr hornObject() const override { return hornTree ? hornTree->object() : nullptr; }
+    zoral::kavro::Unit designFrequency() const override { return frequency; }
+    zoral::link::ClassBasePtr hornObject() const override { return hornTree ? hornTree->object() : nullptr; }
     std::shared_ptr<Horn> horn() const override { return hornTree; }
     void setHorn(const std::shared_ptr<Horn>& horn) override { hornTree = horn; }
     zoral::editing::OptimisationVariables* optimisationVariables() const override { return variables; }
     void notifyChanged() override { ++changes; }
 
     QUndoStack stack;
-    kavro::Unit frequency{"GHz", 15};
+    zoral::kavro::Unit frequency{"GHz", 15};
     std::shared_ptr<Horn> hornTree;
     zoral::editing::OptimisationVariables* variables = nullptr;
     int changes = 0;
@@ -56,7 +58,7 @@ std::vector<std::string> differingObjects(const ObjectFile& a, const ObjectFile&
 
 // The analysis program's mesh of the horn's object is the horn's outline (to 1e-12 m); nothing is
 // checked for a horn with a mismatch, which the analysis program does not mesh.
-void expectMeshIsOutline(const Horn& horn, ChannelCom& channel);
+void expectMeshIsOutline(const Horn& horn, zoral::link::ChannelCom& channel);
 
 class EditingSession {
 public:
@@ -72,7 +74,7 @@ public:
     bool start();
 
     std::shared_ptr<TestProject> project;
-    std::shared_ptr<ChannelCom> channel() const;
+    std::shared_ptr<zoral::link::ChannelCom> channel() const;
     QString folder() const { return m_dir.path(); }
 
     // Sends the project's horn (with everything it reaches) to the analysis program.

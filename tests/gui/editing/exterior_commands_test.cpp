@@ -11,7 +11,12 @@
 
 #include <QSettings>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
+
+using namespace zoral::link;
+
 using editing_test::EditingSession;
 
 namespace {
@@ -19,7 +24,7 @@ namespace {
 class ExteriorCommands : public EditingSession {
 protected:
     // A mode-matching analysis of the horn with the excitation and exterior analysis given.
-    zoral::ClassBasePtr addAnalysis(const char* excitation, const char* exteriorAnalysis)
+    zoral::link::ClassBasePtr addAnalysis(const char* excitation, const char* exteriorAnalysis)
     {
         if (!m_frequency) {
             m_frequency = twin("frequency_range", "band");
@@ -27,18 +32,18 @@ protected:
             geometry::member(m_frequency, "frequency_range").children[1].unit = kavro::Unit("GHz", 16);
             geometry::member(m_frequency, "frequency_range").children[2].integer.setValue(3);
         }
-        const zoral::ClassBasePtr a = twin("corrugated_horn_mode_matching", "analysis");
+        const zoral::link::ClassBasePtr a = twin("corrugated_horn_mode_matching", "analysis");
         geometry::referenceOf(a, "horn") = m_project->hornObject;
         geometry::referenceOf(a, "frequency") = m_frequency;
-        geometry::member(a, "output_file_name").text = zoral::String(QString("a.edi"));
-        geometry::member(a, "coef_file_name").text = zoral::String(QString("a.bin"));
+        geometry::member(a, "output_file_name").text = zoral::values::String(QString("a.edi"));
+        geometry::member(a, "coef_file_name").text = zoral::values::String(QString("a.bin"));
         if (excitation)  // none: the analysis program's default, the fundamental mode
             geometry::member(a, "excitation").item.setCurrent(QString(excitation));
         geometry::member(a, "exterior_analysis").item.setCurrent(QString(exteriorAnalysis));
         m_project->analyses.push_back(a);
         return a;
     }
-    zoral::ClassBasePtr m_frequency;
+    zoral::link::ClassBasePtr m_frequency;
 };
 
 // The default wall of an interior 300 mm long whose largest radius is 50 mm: one and a half times
@@ -51,7 +56,7 @@ TEST_F(ExteriorCommands, DefaultExteriorIsAStraightWallAtOneAndAHalfRadii)
     m_project->stack.push(add);
     const auto exterior = m_project->hornModel->exterior();
     ASSERT_TRUE(exterior);
-    const zoral::ClassBasePtr object = exterior->object();
+    const zoral::link::ClassBasePtr object = exterior->object();
     EXPECT_EQ(object->name(), "horn_exterior");
     EXPECT_EQ(geometry::itemText(object, "coor_order"), "z_rho");
     EXPECT_EQ(geometry::itemText(object, "snap_to_aperture"), "on");
@@ -87,7 +92,7 @@ TEST_F(ExteriorCommands, DefaultExteriorInTheDefaultLengthUnit)
     QSettings().setValue("Model/defaultlengthunit", "cm");
     makeWaveguideHorn(50, 300);
     m_project->stack.push(CommandCreateRemoveExterior::createAdd(m_project, m_project->hornModel));
-    const zoral::ClassBasePtr object = m_project->hornModel->exterior()->object();
+    const zoral::link::ClassBasePtr object = m_project->hornModel->exterior()->object();
     EXPECT_EQ(geometry::itemText(object, "length_unit"), "cm");
     EXPECT_NEAR(geometry::rows2Of(object, "nodes")[1][0].value(), -30, 1e-12);
     EXPECT_NEAR(geometry::rows2Of(object, "nodes")[1][1].value(), 7.5, 1e-12);
@@ -98,8 +103,8 @@ TEST_F(ExteriorCommands, DefaultExteriorInTheDefaultLengthUnit)
 TEST_F(ExteriorCommands, ExteriorAnalysisFollowsTheWall)
 {
     makeWaveguideHorn(10, 50);
-    const zoral::ClassBasePtr fundamental = addAnalysis(nullptr, "off");
-    const zoral::ClassBasePtr tracking = addAnalysis("tracking_mode", "exclude_sub_reflector");
+    const zoral::link::ClassBasePtr fundamental = addAnalysis(nullptr, "off");
+    const zoral::link::ClassBasePtr tracking = addAnalysis("tracking_mode", "exclude_sub_reflector");
     m_project->stack.push(CommandCreateRemoveExterior::createAdd(m_project, m_project->hornModel));
     EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "on");
     EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");

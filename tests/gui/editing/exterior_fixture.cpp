@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QTextStream>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace editing_test {
 
 void EditingSession::SetUp()
@@ -30,14 +33,14 @@ void EditingSession::TearDown()
     QSettings().remove("Model/defaultlengthunit");
 }
 
-zoral::ClassBasePtr EditingSession::twin(const std::string& type, const std::string& name)
+zoral::link::ClassBasePtr EditingSession::twin(const std::string& type, const std::string& name)
 {
-    return zoral::ZoralProxy::createAnalysisObject(type, name, 0);
+    return zoral::link::ZoralProxy::createAnalysisObject(type, name, 0);
 }
 
 void EditingSession::makeWaveguideHorn(double radiusMm, double lengthMm)
 {
-    const zoral::ClassBasePtr guide = twin("circular_waveguide_section", "guide");
+    const zoral::link::ClassBasePtr guide = twin("circular_waveguide_section", "guide");
     geometry::unitOf(guide, "radius") = kavro::Unit("mm", radiusMm);
     geometry::unitOf(guide, "length") = kavro::Unit("mm", lengthMm);
     geometry::unitOf(guide, "conductivity") = kavro::Unit("S/m", 5.8e7);
@@ -57,7 +60,7 @@ std::vector<std::vector<double>> EditingSession::tableOf(const std::string& name
     return tableIn(objectBlock(name), attribute);
 }
 
-std::map<std::string, std::string> objectFileBlocks(zoral::ZoralProxy& proxy, const QString& path)
+std::map<std::string, std::string> objectFileBlocks(zoral::link::ZoralProxy& proxy, const QString& path)
 {
     proxy.writeAllFiles(path.toStdString());
     QFile file(path);

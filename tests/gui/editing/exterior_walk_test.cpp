@@ -41,6 +41,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 using namespace zoral::editing;
 

@@ -18,6 +18,9 @@
 
 #include <filesystem>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,11 +79,11 @@ TEST_F(Import, PickedSectionComesAloneInANewHornUnderAFreePrefix)
             horn->child(i)->setSelected(horn->child(i)->text(0) == "flare");
         return int(QDialog::Accepted);
     });
-    zoral::ClassBasePtr inserted;
+    zoral::link::ClassBasePtr inserted;
     bool flag = true;
     ZoralGeometryImporter importer(
         project,
-        [&](const zoral::ClassBasePtr& horn, bool insertFlag) {
+        [&](const zoral::link::ClassBasePtr& horn, bool insertFlag) {
             inserted = horn;
             flag = insertFlag;
         },
@@ -112,9 +115,9 @@ TEST_F(Import, PickedHornKeepsWhatItReachesAndNothingElse)
         tree->topLevelItem(0)->setSelected(true);
         return int(QDialog::Accepted);
     });
-    zoral::ClassBasePtr inserted;
+    zoral::link::ClassBasePtr inserted;
     ZoralGeometryImporter importer(
-        project, [&](const zoral::ClassBasePtr& horn, bool) { inserted = horn; }, session.proxy);
+        project, [&](const zoral::link::ClassBasePtr& horn, bool) { inserted = horn; }, session.proxy);
     ASSERT_TRUE(inserted);
     EXPECT_EQ(inserted->name(), "imported1_horn");
     // The analysis, its frequency and the cut are not part of the horn: they go.
@@ -129,7 +132,7 @@ TEST_F(Import, CancelAndAnEmptyChoiceLeaveNothingBehind)
         setEditingDialogRunner([&](QDialog&) { return answer; });
         bool called = false;
         ZoralGeometryImporter importer(
-            project, [&](const zoral::ClassBasePtr&, bool) { called = true; }, session.proxy);
+            project, [&](const zoral::link::ClassBasePtr&, bool) { called = true; }, session.proxy);
         EXPECT_EQ(importer.prefix(), "imported1_");
         EXPECT_FALSE(called);
         EXPECT_TRUE(imported().isEmpty());
@@ -146,7 +149,7 @@ TEST_F(Import, UndefinedReferenceIsReportedAndTheLoadDeleted)
         return int(QDialog::Accepted);
     });
     ZoralGeometryImporter importer(
-        kob, [](const zoral::ClassBasePtr&, bool) {}, session.proxy);
+        kob, [](const zoral::link::ClassBasePtr&, bool) {}, session.proxy);
     EXPECT_FALSE(shown);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
@@ -198,7 +201,7 @@ TEST_F(Import, ObjectFileLineMustNameAFileInTheDataFolder)
     }
     // A file of another kind is refused before anything is loaded.
     ZoralGeometryImporter importer(
-        dir.filePath("x.txt"), [](const zoral::ClassBasePtr&, bool) {}, session.proxy);
+        dir.filePath("x.txt"), [](const zoral::link::ClassBasePtr&, bool) {}, session.proxy);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].text, "The import failed, unknown filetype.\n");
     EXPECT_TRUE(imported().isEmpty());

@@ -38,8 +38,11 @@
 #include <functional>
 #include <iostream>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 using namespace zoral::editing;
+using namespace zoral::link;
 
 namespace {
 
@@ -119,7 +122,7 @@ TEST_F(IssueWalk, EveryEditKeepsTheMeshAndUndoingAllGivesTheOriginalBack)
     const std::shared_ptr<HornProject> project = gui.project();
     ASSERT_TRUE(project->horn());
     const std::shared_ptr<Horn> horn = project->horn();
-    const std::shared_ptr<zoral::ZoralProxy> proxy = gui.proxy();
+    const std::shared_ptr<zoral::link::ZoralProxy> proxy = gui.proxy();
     QUndoStack* stack = project->undoStack();
     const QString surface = dir.filePath("dish.dat");
     {

@@ -15,9 +15,11 @@
 
 #include <cmath>
 
+using namespace zoral::link;
+
 using namespace geometry_test;
 using namespace zoral::editing;
-using zoral::ClassBasePtr;
+using zoral::link::ClassBasePtr;
 
 namespace {
 

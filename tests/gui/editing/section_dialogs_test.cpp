@@ -20,8 +20,14 @@
 #include <memory>
 #include <set>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
-using zoral::ClassBasePtr;
+
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
+using zoral::link::ClassBasePtr;
 
 namespace {
 
@@ -36,8 +42,8 @@ struct Dialogs : ::testing::Test {
     std::set<std::string> objects()
     {
         std::set<std::string> names;
-        zoral::ZoralProxy::instance()->refreshObjects();
-        for (const auto& [name, type] : zoral::ZoralProxy::instance()->listedObjects())
+        zoral::link::ZoralProxy::instance()->refreshObjects();
+        for (const auto& [name, type] : zoral::link::ZoralProxy::instance()->listedObjects())
             names.insert(name + " " + type);
         return names;
     }
@@ -269,8 +275,8 @@ TEST_F(Dialogs, SplinePointsUnitsAndCancel)
 TEST(DialogCommands, SmoothDialogCreatesItsThreeObjects)
 {
     gui_test::FakeAnalysis fake;
-    zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
+    zoral::mirrors::installMirrorFactory();
+    zoral::link::ZoralProxy::create(fake.channel());
     auto project = std::make_shared<editing_test::TestProject>();
     project->frequency = kavro::Unit("GHz", 10);
     {
@@ -279,7 +285,7 @@ TEST(DialogCommands, SmoothDialogCreatesItsThreeObjects)
         ASSERT_TRUE(dialog.section());
         EXPECT_EQ(dialog.section()->name(), "smooth_horn_sections");
     }
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
     fake.endSession();
     std::vector<std::string> creates;
     for (const std::string& m : fake.messages())

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::app;
 
 namespace {

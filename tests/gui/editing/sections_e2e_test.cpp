@@ -20,7 +20,10 @@
 #include <cmath>
 
 using namespace zoral::editing;
-using zoral::ClassBasePtr;
+
+using namespace zoral::link;
+
+using zoral::link::ClassBasePtr;
 
 namespace {
 

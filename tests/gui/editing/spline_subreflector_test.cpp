@@ -21,7 +21,13 @@
 #include <QTextStream>
 #include <QToolButton>
 
+using namespace zoral::values;
+
 using namespace zoral::editing;
+
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using editing_test::EditingSession;
 
 namespace {
@@ -35,7 +41,7 @@ protected:
         geometry::unitOf(m_profile, "input_radius") = kavro::Unit("mm", 10);
         geometry::unitOf(m_profile, "output_radius") = kavro::Unit("mm", 20);
         geometry::unitOf(m_profile, "length") = kavro::Unit("mm", 60);
-        const zoral::ClassBasePtr section = twin("smooth_walled_section", "wall");
+        const zoral::link::ClassBasePtr section = twin("smooth_walled_section", "wall");
         geometry::referenceOf(section, "profile") = m_profile;
         geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_project->hornObject = twin("combined_horn_section", "horn");
@@ -44,7 +50,7 @@ protected:
         m_project->updateAnalysisModule(*m_proxy);
         return std::dynamic_pointer_cast<HornModuleProfiled>(m_project->hornModel->moduleAt(0));
     }
-    zoral::ClassBasePtr m_profile;
+    zoral::link::ClassBasePtr m_profile;
 };
 
 TEST(SplineCommandText, NamesSplineProfileAndCount)
@@ -117,8 +123,8 @@ TEST_F(SplineConversion, RefusedFitWarnsAndChangesNothing)
     const SectionProfilePtr old = section->profile();
     // A profile whose name the analysis program gives to a waveguide: the fit has no profile to
     // fit to.
-    const zoral::ClassBasePtr namesake = twin("circular_waveguide_section", "stranger");
-    const zoral::ClassBasePtr stranger = zoral::createMirror("linear_profile", "stranger", 2);
+    const zoral::link::ClassBasePtr namesake = twin("circular_waveguide_section", "stranger");
+    const zoral::link::ClassBasePtr stranger = zoral::mirrors::createMirror("linear_profile", "stranger", 2);
     geometry::unitOf(stranger, "input_radius") = kavro::Unit("mm", 10);
     geometry::unitOf(stranger, "output_radius") = kavro::Unit("mm", 20);
     geometry::unitOf(stranger, "length") = kavro::Unit("mm", 60);
@@ -191,7 +197,7 @@ TEST_F(SplineConversion, ImportedSubreflectorAsChosen)
     dialog.offsetBox()->setValue(12.5);
     const std::shared_ptr<HornModuleSubreflector> module = dialog.createSubreflector(m_project);
     ASSERT_TRUE(module);
-    const zoral::ClassBasePtr o = module->object();
+    const zoral::link::ClassBasePtr o = module->object();
     EXPECT_EQ(o->name(), "horn_reflector");
     EXPECT_EQ(geometry::itemText(o, "r_unit"), "mm");
     EXPECT_EQ(geometry::itemText(o, "z_unit"), "mm");

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 HornModulePtr moduleNamed(const Horn& horn, const std::string& name)
@@ -25,7 +28,7 @@ TEST(CorrugationListWalk, ConversionsAndACellEditUndoneAndRedone)
     editing_test::EditingSession session;
     ASSERT_TRUE(session.openExample());
     QSettings().setValue("Model/defaultlengthunit", "mm");
-    zoral::ZoralProxy& proxy = *zoral::ZoralProxy::instance();
+    zoral::link::ZoralProxy& proxy = *zoral::link::ZoralProxy::instance();
     const std::shared_ptr<Horn> horn = session.project->hornTree;
     session.keepState();  // before the first builder makes the list's object
 

@@ -27,6 +27,10 @@
 #include <cmath>
 #include <cstring>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace geometry_test;
 
 namespace {
@@ -51,10 +55,10 @@ protected:
     }
     // Every section kept for writing gets a copper wall: the analysis program wants a conductivity
     // in its own unit.
-    zoral::ClassBasePtr keep(zoral::ClassBasePtr o)
+    zoral::link::ClassBasePtr keep(zoral::link::ClassBasePtr o)
     {
-        if (o && zoral::findClassSpec(o->type()))
-            for (const zoral::MemberSpec& m : zoral::findClassSpec(o->type())->members)
+        if (o && zoral::mirrors::findClassSpec(o->type()))
+            for (const zoral::mirrors::MemberSpec& m : zoral::mirrors::findClassSpec(o->type())->members)
                 if (m.name == "conductivity")
                     geometry::unitOf(o, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_keep.push_back(o);
@@ -66,8 +70,8 @@ protected:
 
     gui_test::RealAnalysisSession m_session;
     ZoralConnector* m_connector = nullptr;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
-    std::vector<zoral::ClassBasePtr> m_keep;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
+    std::vector<zoral::link::ClassBasePtr> m_keep;
 };
 
 Outline meshWall(const std::vector<MeshModule>& modules, double z) { return gui_test::meshWall(modules, z); }
@@ -111,7 +115,7 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
 {
     struct Kind {
         const char* name;
-        std::function<zoral::ClassBasePtr()> build;
+        std::function<zoral::link::ClassBasePtr()> build;
         int stubs;
     };
     const std::vector<Kind> kinds = {
@@ -196,8 +200,8 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        const zoral::ClassBasePtr s = k.build();
-        const zoral::ClassBasePtr h = keep(combined({s}, 0, std::string("h_") + s->name()));
+        const zoral::link::ClassBasePtr s = k.build();
+        const zoral::link::ClassBasePtr h = keep(combined({s}, 0, std::string("h_") + s->name()));
         m_proxy->writeObjects({h});
         const HornPtr horn = Horn::create(nullptr, h);
         ASSERT_EQ(horn->moduleCount(), 1);
@@ -212,8 +216,8 @@ TEST_F(Agreement, MismatchIsWhatTheAnalysisRefuses)
 {
     // Two waveguides of different radii: the GUI shows a mismatch module at the joint, and the
     // analysis program refuses to mesh the horn until the radii are made to agree.
-    const zoral::ClassBasePtr w1 = keep(waveguide(9.5, 20, 0, "w1")), w2 = keep(waveguide(12, 30, 0, "w2"));
-    const zoral::ClassBasePtr h = keep(combined({w1, w2}, 0, "hmis"));
+    const zoral::link::ClassBasePtr w1 = keep(waveguide(9.5, 20, 0, "w1")), w2 = keep(waveguide(12, 30, 0, "w2"));
+    const zoral::link::ClassBasePtr h = keep(combined({w1, w2}, 0, "hmis"));
     m_proxy->writeObjects({h});
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_EQ(horn->moduleCount(), 3);
@@ -243,8 +247,8 @@ TEST_F(Agreement, SmoothSectionRadiiLieOnTheDrawnProfile)
           "tangential_profile", "asymmetric_sine_squared_profile", "simple_polynomial_profile"}) {
         SCOPED_TRACE(type);
         const std::string name = std::string("sm_") + type;
-        const zoral::ClassBasePtr p = keep(profile(type, 8, 30, 120, 0, name + "_p"));
-        const zoral::ClassBasePtr h =
+        const zoral::link::ClassBasePtr p = keep(profile(type, 8, 30, 120, 0, name + "_p"));
+        const zoral::link::ClassBasePtr h =
             keep(combined({keep(section("smooth_walled_section", p, 0, name))}, 0, name + "_h"));
         m_proxy->writeObjects({h});
         const HornPtr horn = Horn::create(nullptr, h);
@@ -266,7 +270,7 @@ TEST_F(Agreement, SmoothSectionRadiiLieOnTheDrawnProfile)
 // spline through them, also after a point is dragged off the line.
 TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
 {
-    const zoral::ClassBasePtr p =
+    const zoral::link::ClassBasePtr p =
         keep(GeometryFactory::createProfileObject("sp", "spline_profile", {}, mm(10), mm(40), mm(90)));
     ASSERT_TRUE(p);
     m_proxy->refreshObjects();
@@ -280,7 +284,7 @@ TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
         EXPECT_NEAR(rows[k][1].value(), expected[k][1], 1e-12);
     }
     EXPECT_EQ(geometry::itemText(p, "z_unit"), "mm");
-    const zoral::ClassBasePtr h = keep(combined({keep(section("smooth_walled_section", p, 0, "ssp"))}, 0, "hsp"));
+    const zoral::link::ClassBasePtr h = keep(combined({keep(section("smooth_walled_section", p, 0, "ssp"))}, 0, "hsp"));
     const HornPtr horn = Horn::create(nullptr, h);
     Marker& second = *horn->moduleAt(0)->profile()->markers()[0];
     second.move(second.point(), kavro::UnnnnPoint(mm(5), mm(6)), false);  // a bulge the line does not have
@@ -302,9 +306,9 @@ TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
 // dimensions; a spline samples the old profile at ten points; the same type changes nothing.
 TEST_F(Agreement, ProfileTypeRowChangesTheProfileObject)
 {
-    const zoral::ClassBasePtr p = keep(profile("sinusoidal_profile", 10, 20, 90, 0, "pt"));
-    const zoral::ClassBasePtr s = keep(section("smooth_walled_section", p, 0, "spt"));
-    const zoral::ClassBasePtr h = keep(combined({s}, 0, "hpt"));
+    const zoral::link::ClassBasePtr p = keep(profile("sinusoidal_profile", 10, 20, 90, 0, "pt"));
+    const zoral::link::ClassBasePtr s = keep(section("smooth_walled_section", p, 0, "spt"));
+    const zoral::link::ClassBasePtr h = keep(combined({s}, 0, "hpt"));
     m_proxy->writeObjects({h});
     const HornPtr horn = Horn::create(nullptr, h);
     const HornModulePtr m = horn->moduleAt(0);
@@ -317,7 +321,7 @@ TEST_F(Agreement, ProfileTypeRowChangesTheProfileObject)
     type.setCurrent(QString("spline_profile"));
     const SectionProfilePtr before = m->profile();
     m->setItemValue(rows[1], QVariant::fromValue(type));
-    const zoral::ClassBasePtr spline = m->profile()->object();
+    const zoral::link::ClassBasePtr spline = m->profile()->object();
     ASSERT_EQ(spline->type(), "spline_profile");
     keep(spline);
     EXPECT_EQ(geometry::referenceOf(s, "profile"), spline);
@@ -363,7 +367,7 @@ TEST_F(Agreement, ExampleHorn)
         pending.clear();
     }
     m_proxy->refreshObjects();
-    const zoral::ClassBasePtr h = keep(m_proxy->findObject("horn", 1));
+    const zoral::link::ClassBasePtr h = keep(m_proxy->findObject("horn", 1));
     ASSERT_TRUE(h);
     m_proxy->readObject({h});
     const HornPtr horn = Horn::create(nullptr, h);
@@ -385,7 +389,7 @@ TEST_F(Agreement, ImportedLegacyHornIsAnalysed)
         "legacy horn\nfor the import\n\n2\n6.0 0.0 8.0 0.0 5.0 5.0\n8.0 9.0 10.0 3.0 4.5D+00 2.5d+00\n"
         "x\nx\nx\nx\n58\n");
     f.close();
-    const zoral::ClassBasePtr h = keep(HornModuleCorrugationList::importHornFile(path));
+    const zoral::link::ClassBasePtr h = keep(HornModuleCorrugationList::importHornFile(path));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->name(), "imp_2nd_horn_sections");
     m_proxy->writeObjects({h});
@@ -430,15 +434,15 @@ TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
         for (int i = 0; i <= 12; ++i)
             out << QString::number(a + (i * step) * (i * step) / (4 * F), 'g', 17) << "\n";
     }
-    const zoral::ClassBasePtr o = keep(make("tabulated_circ_sym_reflector", "dish", 0));
-    geometry::member(o, "file_name").text = zoral::String(file);
+    const zoral::link::ClassBasePtr o = keep(make("tabulated_circ_sym_reflector", "dish", 0));
+    geometry::member(o, "file_name").text = zoral::values::String(file);
     setItem(o, "r_unit", "mm");
     setItem(o, "z_unit", "mm");
     setItem(o, "tip", "off");
     setReal(o, "z_factor", 2);
     setMm(o, "thickness", 3);
     setMm(o, "z_offset", 400);
-    const zoral::ClassBasePtr h = keep(combined({keep(waveguide(9.5, 20, 0, "wgd"))}, 0, "hd"));
+    const zoral::link::ClassBasePtr h = keep(combined({keep(waveguide(9.5, 20, 0, "wgd"))}, 0, "hd"));
     geometry::referenceOf(h, "reflector") = o;
     m_proxy->writeObjects({h});
     const HornPtr horn = Horn::create(nullptr, h);
@@ -471,9 +475,9 @@ TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
     EXPECT_TRUE(m_proxy->objectExists("dish"));
 
     // A thicker dish, typed into the property editor, is drawn anew by the analysis program.
-    const QList<zoral::PropertyDescriptor> rows = s->propertyItems();
+    const QList<zoral::link::PropertyDescriptor> rows = s->propertyItems();
     const auto thickness = std::find_if(rows.begin(), rows.end(),
-                                        [](const zoral::PropertyDescriptor& d) { return d.name == "thickness"; });
+                                        [](const zoral::link::PropertyDescriptor& d) { return d.name == "thickness"; });
     ASSERT_NE(thickness, rows.end());
     s->setItemValue(*thickness, QVariant::fromValue(mm(6)));
     EXPECT_NEAR(s->boundingRect().right(), front(0.060) + 0.006, f32);

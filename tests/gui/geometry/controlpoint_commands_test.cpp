@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
@@ -47,7 +50,7 @@ protected:
         return out;
     }
     HornPtr m_horn;
-    zoral::ClassBasePtr m_exteriorObject;
+    zoral::link::ClassBasePtr m_exteriorObject;
     QUndoStack m_stack;
 };
 
@@ -146,7 +149,7 @@ protected:
         s->cursorMoved(metres(0.02, 0.01));
         return s;
     }
-    zoral::ClassBasePtr m_reflector;
+    zoral::link::ClassBasePtr m_reflector;
 };
 
 TEST_F(DrawingCommands, OnTheAxisTheFirstInsertionIsALoneReplacement)

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
@@ -100,9 +103,9 @@ TEST(ControlPointSequence, NearestSegment)
     EXPECT_EQ(v.nearestSegment(kavro::UnnnnPoint(mm(10), mm(5))), 0);
 }
 
-zoral::ClassBasePtr exteriorObject()
+zoral::link::ClassBasePtr exteriorObject()
 {
-    zoral::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
     setItem(e, "length_unit", "mm");
     auto& nodes = geometry::rows2Of(e, "nodes");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
@@ -112,7 +115,7 @@ zoral::ClassBasePtr exteriorObject()
 
 TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
 {
-    zoral::ClassBasePtr h = combined({waveguide(20, 100)});
+    zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
     geometry::referenceOf(h, "horn_exterior") = exteriorObject();
     const HornPtr horn = Horn::create(nullptr, h);
     const auto ext = horn->exterior();
@@ -150,7 +153,7 @@ TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
 
 TEST(HornExterior, WithoutModulesThereAreNoPoints)
 {
-    zoral::ClassBasePtr h = combined({});
+    zoral::link::ClassBasePtr h = combined({});
     geometry::referenceOf(h, "horn_exterior") = exteriorObject();
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn->exterior());
@@ -162,12 +165,12 @@ TEST(HornExterior, WithoutModulesThereAreNoPoints)
 // negative z: fitted views must see the whole horn, not a rectangle from 0 onwards.
 TEST(HornExterior, RectangleIsTheOutlinesExtent)
 {
-    zoral::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
+    zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
     setItem(e, "length_unit", "mm");
     auto& nodes = geometry::rows2Of(e, "nodes");
     for (const auto& [z, r] : {std::pair{-20.0, 30.0}, {-60.0, 35.0}, {-100.0, 25.0}})
         nodes.push_back({kavro::Real(z), kavro::Real(r)});
-    zoral::ClassBasePtr h = combined({waveguide(20, 100)});
+    zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
     geometry::referenceOf(h, "horn_exterior") = e;
     const HornPtr horn = Horn::create(nullptr, h);
     const auto ext = horn->exterior();

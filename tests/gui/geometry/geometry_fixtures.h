@@ -11,24 +11,30 @@
 
 namespace geometry_test {
 
-inline zoral::ClassBasePtr make(const std::string& type, const std::string& name = "x", int mode = 2)
+inline zoral::link::ClassBasePtr make(const std::string& type, const std::string& name = "x", int mode = 2)
 {
-    return zoral::createMirror(type, name, mode);
+    return zoral::mirrors::createMirror(type, name, mode);
 }
-inline kavro::Unit mm(double v) { return kavro::Unit("mm", v); }
-inline void setMm(const zoral::ClassBasePtr& o, const char* name, double v) { geometry::unitOf(o, name) = mm(v); }
-inline void setReal(const zoral::ClassBasePtr& o, const char* name, double v) { geometry::realOf(o, name).setValue(v); }
-inline void setInt(const zoral::ClassBasePtr& o, const char* name, int v) { geometry::integerOf(o, name).setValue(v); }
-inline void setItem(const zoral::ClassBasePtr& o, const char* name, const char* v)
+inline zoral::kavro::Unit mm(double v) { return zoral::kavro::Unit("mm", v); }
+inline void setMm(const zoral::link::ClassBasePtr& o, const char* name, double v) { geometry::unitOf(o, name) = mm(v); }
+inline void setReal(const zoral::link::ClassBasePtr& o, const char* name, double v)
+{
+    geometry::realOf(o, name).setValue(v);
+}
+inline void setInt(const zoral::link::ClassBasePtr& o, const char* name, int v)
+{
+    geometry::integerOf(o, name).setValue(v);
+}
+inline void setItem(const zoral::link::ClassBasePtr& o, const char* name, const char* v)
 {
     geometry::member(o, name).item.setCurrent(QString(v));
 }
 
 // A profile of a type with its three dimensions in mm.
-inline zoral::ClassBasePtr profile(const std::string& type, double rin, double rout, double length, int mode = 2,
-                                   const std::string& name = "p")
+inline zoral::link::ClassBasePtr profile(const std::string& type, double rin, double rout, double length, int mode = 2,
+                                         const std::string& name = "p")
 {
-    zoral::ClassBasePtr p = make(type, name, mode);
+    zoral::link::ClassBasePtr p = make(type, name, mode);
     setMm(p, "input_radius", rin);
     setMm(p, "output_radius", rout);
     setMm(p, "length", length);
@@ -36,36 +42,36 @@ inline zoral::ClassBasePtr profile(const std::string& type, double rin, double r
 }
 
 // A profile-based section on a profile.
-inline zoral::ClassBasePtr section(const std::string& type, const zoral::ClassBasePtr& profile, int mode = 2,
-                                   const std::string& name = "s")
+inline zoral::link::ClassBasePtr section(const std::string& type, const zoral::link::ClassBasePtr& profile,
+                                         int mode = 2, const std::string& name = "s")
 {
-    zoral::ClassBasePtr s = make(type, name, mode);
+    zoral::link::ClassBasePtr s = make(type, name, mode);
     geometry::referenceOf(s, "profile") = profile;
     return s;
 }
 
 // A combined horn section holding the sections in order.
-inline zoral::ClassBasePtr combined(std::initializer_list<zoral::ClassBasePtr> sections, int mode = 2,
-                                    const std::string& name = "h")
+inline zoral::link::ClassBasePtr combined(std::initializer_list<zoral::link::ClassBasePtr> sections, int mode = 2,
+                                          const std::string& name = "h")
 {
-    zoral::ClassBasePtr h = make("combined_horn_section", name, mode);
-    for (const zoral::ClassBasePtr& s : sections)
+    zoral::link::ClassBasePtr h = make("combined_horn_section", name, mode);
+    for (const zoral::link::ClassBasePtr& s : sections)
         geometry::member(h, "horn_sections").references->push_back(s);
     return h;
 }
 
-inline zoral::ClassBasePtr waveguide(double radius, double length, int mode = 2, const std::string& name = "w")
+inline zoral::link::ClassBasePtr waveguide(double radius, double length, int mode = 2, const std::string& name = "w")
 {
-    zoral::ClassBasePtr w = make("circular_waveguide_section", name, mode);
+    zoral::link::ClassBasePtr w = make("circular_waveguide_section", name, mode);
     setMm(w, "radius", radius);
     setMm(w, "length", length);
     return w;
 }
 
 // Three axial corrugations: pitch 5 mm, slot width 2 mm, ridge 1 mm, depth 4 mm, from radius 10 mm.
-inline zoral::ClassBasePtr axialCorrugations(int mode = 2, const std::string& name = "ax")
+inline zoral::link::ClassBasePtr axialCorrugations(int mode = 2, const std::string& name = "ax")
 {
-    zoral::ClassBasePtr a = make("simple_axial_corrugated_section", name, mode);
+    zoral::link::ClassBasePtr a = make("simple_axial_corrugated_section", name, mode);
     setInt(a, "number_of_axial_slots", 3);
     setMm(a, "axial_distance", 5);
     setMm(a, "slot_width", 2);

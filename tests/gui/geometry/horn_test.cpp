@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
 
-zoral::ClassBasePtr smooth(double rin, double rout, double length)
+zoral::link::ClassBasePtr smooth(double rin, double rout, double length)
 {
     return section("smooth_walled_section", profile("linear_profile", rin, rout, length));
 }
@@ -53,7 +56,7 @@ TEST(Horn, MismatchModulesWhereRadiiDiffer)
 {
     for (const MismatchCase& c : kMismatches) {
         SCOPED_TRACE(c.name);
-        zoral::ClassBasePtr h =
+        zoral::link::ClassBasePtr h =
             combined({smooth(1000 * c.first, 1000 * c.first, 500), smooth(1000 * c.second, 1000 * c.second, 250)});
         const HornPtr horn = Horn::create(nullptr, h);
         EXPECT_EQ(mismatches(horn), c.inserted);
@@ -66,7 +69,7 @@ TEST(Horn, MismatchModulesWhereRadiiDiffer)
 
 TEST(Horn, MismatchStaysUntilRadiiAreExactlyEqual)
 {
-    zoral::ClassBasePtr w1 = waveguide(10, 100), w2 = waveguide(12, 100);
+    zoral::link::ClassBasePtr w1 = waveguide(10, 100), w2 = waveguide(12, 100);
     const HornPtr horn = Horn::create(nullptr, combined({w1, w2}));
     ASSERT_EQ(mismatches(horn), 1);
     // Within the insertion tolerance but not equal: the existing mismatch stays.
@@ -107,7 +110,7 @@ TEST(Horn, ClampDisplacement)
 
 TEST(Horn, JointDragMovesBothNeighbours)
 {
-    zoral::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100), p2 = profile("linear_profile", 20, 30, 100);
+    zoral::link::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100), p2 = profile("linear_profile", 20, 30, 100);
     const HornPtr horn =
         Horn::create(nullptr, combined({section("smooth_walled_section", p1), section("smooth_walled_section", p2)}));
     ASSERT_EQ(horn->moduleCount(), 2);
@@ -135,7 +138,7 @@ TEST(Horn, JointDragMovesBothNeighbours)
 
 TEST(Horn, WaveguideDragKeepsMismatchesInStep)
 {
-    zoral::ClassBasePtr w1 = waveguide(10, 100), w2 = waveguide(10, 100);
+    zoral::link::ClassBasePtr w1 = waveguide(10, 100), w2 = waveguide(10, 100);
     const HornPtr horn = Horn::create(nullptr, combined({w1, w2}));
     ASSERT_EQ(mismatches(horn), 0);
     // Widening the aperture end of the last waveguide widens all of it: a step appears at the joint.
@@ -149,7 +152,7 @@ TEST(Horn, WaveguideDragKeepsMismatchesInStep)
 TEST(Horn, InsertAndRemoveKeepTheSectionList)
 {
     gui_test::userMessages().clear();
-    zoral::ClassBasePtr h = combined({waveguide(10, 100), waveguide(10, 50)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 100), waveguide(10, 50)});
     const HornPtr horn = Horn::create(nullptr, h);
     auto& sections = *geometry::member(h, "horn_sections").references;
     const HornModulePtr extra = GeometryFactory::createModuleForObject(horn, waveguide(10, 20, 2, "extra"));
@@ -165,7 +168,7 @@ TEST(Horn, InsertAndRemoveKeepTheSectionList)
     // A place beyond the end: the warning goes to the message seam, and nothing is inserted.
     EXPECT_FALSE(horn->insertModule(extra, horn->moduleCount() + 1, true));
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
     EXPECT_EQ(gui_test::userMessages()[0].text,
               "Failed to insert module into horn,\nbecause it should be inserted at a position that does not "
               "exist!\nSome module that you wanted to insert might have been lost!\n\nThis is an internal error in "
@@ -176,7 +179,7 @@ TEST(Horn, InsertAndRemoveKeepTheSectionList)
 TEST(Horn, SectionListOutOfStepIsRefusedNotHidden)
 {
     gui_test::userMessages().clear();
-    zoral::ClassBasePtr h = combined({waveguide(10, 100)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 100)});
     const HornPtr horn = Horn::create(nullptr, h);
     auto& sections = *geometry::member(h, "horn_sections").references;
     sections.clear();  // the list lost its entry behind the horn's back
@@ -191,7 +194,7 @@ TEST(Horn, SectionListOutOfStepIsRefusedNotHidden)
 
 TEST(Horn, UnknownSectionTypesAreSkipped)
 {
-    zoral::ClassBasePtr h = combined({waveguide(10, 100), make("linear_profile"), waveguide(10, 50)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 100), make("linear_profile"), waveguide(10, 50)});
     geometry::member(h, "horn_sections")
         .references->insert(geometry::member(h, "horn_sections").references->begin() + 1, nullptr);
     const HornPtr horn = Horn::create(nullptr, h);
@@ -201,24 +204,24 @@ TEST(Horn, UnknownSectionTypesAreSkipped)
 
 TEST(Horn, SharedRadiiNameTheNeighboursAttribute)
 {
-    zoral::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100);
-    zoral::ClassBasePtr step = make("section_step", "step");
+    zoral::link::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100);
+    zoral::link::ClassBasePtr step = make("section_step", "step");
     setMm(step, "input_radius", 20);
     setMm(step, "output_radius", 25);
-    zoral::ClassBasePtr list = make("corrugation_list", "list");
+    zoral::link::ClassBasePtr list = make("corrugation_list", "list");
     setItem(list, "length_unit", "mm");
     for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
         geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
-    zoral::ClassBasePtr w = waveguide(28, 10, 2, "w");
-    zoral::ClassBasePtr ax = axialCorrugations(2, "ax");
+    zoral::link::ClassBasePtr w = waveguide(28, 10, 2, "w");
+    zoral::link::ClassBasePtr ax = axialCorrugations(2, "ax");
     setMm(ax, "input_radius", 28);
     const HornPtr horn = Horn::create(nullptr, combined({section("smooth_walled_section", p1), step, list, w, ax}));
     ASSERT_EQ(horn->moduleCount(), 5);
     const struct {
         int module;
-        zoral::ClassBasePtr object;
+        zoral::link::ClassBasePtr object;
         const char* attribute;
-        zoral::ClassBasePtr linkedObject;  // null: not linked
+        zoral::link::ClassBasePtr linkedObject;  // null: not linked
         const char* linked;
     } cases[] = {
         {0, p1, "output_radius", step, "input_radius"},

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
@@ -29,7 +32,7 @@ protected:
         return HornModuleCorrugationList::create(nullptr, m_list);
     }
     QTemporaryDir m_dir;
-    zoral::ClassBasePtr m_list;
+    zoral::link::ClassBasePtr m_list;
 };
 
 const QByteArray kTwoModules =

@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
@@ -38,7 +41,7 @@ void expectRect(const QRectF& r, double x, double y, double w, double h)
     EXPECT_NEAR(r.height(), h, 1e-15);
 }
 
-HornModulePtr moduleOf(const zoral::ClassBasePtr& section)
+HornModulePtr moduleOf(const zoral::link::ClassBasePtr& section)
 {
     return GeometryFactory::createModuleForObject(nullptr, section);
 }
@@ -64,7 +67,7 @@ TEST(SmoothSection, OutlineSamplesTheProfile)
 
 TEST(SingleDepthSection, StaircaseOfSlotsAndTeeth)
 {
-    zoral::ClassBasePtr s = section("single_depth_corrugated_section", profile("linear_profile", 20, 20, 30));
+    zoral::link::ClassBasePtr s = section("single_depth_corrugated_section", profile("linear_profile", 20, 20, 30));
     setInt(s, "number_of_slots", 3);
     setReal(s, "width_to_pitch_ratio", 0.5);
     setMm(s, "start_depth", 10);
@@ -99,7 +102,7 @@ TEST(SingleDepthSection, StaircaseOfSlotsAndTeeth)
 
 TEST(DualDepthSection, DeepAndShallowSlotsAlternate)
 {
-    zoral::ClassBasePtr s = section("dual_depth_corrugated_section", profile("linear_profile", 20, 20, 20));
+    zoral::link::ClassBasePtr s = section("dual_depth_corrugated_section", profile("linear_profile", 20, 20, 20));
     setInt(s, "number_of_slot_pairs", 1);
     setItem(s, "slot_sequence", "deep_shallow");
     setMm(s, "deep_start_depth", 8);
@@ -119,7 +122,7 @@ double Z(double lambda, double r) { return lambda / 4 * std::exp(std::pow(lambda
 
 TEST(ModeConverter, SlotDepthsFollowTheDepthLaw)
 {
-    zoral::ClassBasePtr s = section("single_depth_mode_converter", profile("linear_profile", 10, 10, 40));
+    zoral::link::ClassBasePtr s = section("single_depth_mode_converter", profile("linear_profile", 10, 10, 40));
     setInt(s, "number_of_slots", 4);
     setInt(s, "number_of_slots_mode_converter", 0);
     geometry::unitOf(s, "design_frequency") = kavro::Unit("GHz", 10);
@@ -160,7 +163,7 @@ TEST(ModeConverter, SlotDepthsFollowTheDepthLaw)
 
 TEST(ModeConverter, EndLimitsKeepTheRadiusRatio)
 {
-    zoral::ClassBasePtr s = section("single_depth_mode_converter", profile("linear_profile", 10, 50, 80));
+    zoral::link::ClassBasePtr s = section("single_depth_mode_converter", profile("linear_profile", 10, 50, 80));
     const HornModulePtr m = moduleOf(s);
     EXPECT_NEAR(m->inputLimits().third.value(), 0.040, 1e-15);
     EXPECT_NEAR(m->inputLimits().fourth.value(), 0.00995, 1e-15);
@@ -171,7 +174,7 @@ TEST(ModeConverter, EndLimitsKeepTheRadiusRatio)
 
 TEST(CorrugationList, ElementOutlines)
 {
-    zoral::ClassBasePtr list = make("corrugation_list");
+    zoral::link::ClassBasePtr list = make("corrugation_list");
     setItem(list, "length_unit", "mm");
     auto& rows = geometry::rows9Of(list, "corrugations");
     rows.push_back({kavro::Real(5), 8, 10, 2, 3, 3, 1, 1, 1});
@@ -205,7 +208,7 @@ TEST(CorrugationList, ElementOutlines)
 
 TEST(CorrugationList, CellEditsKeepRowsJoinedAndStubsBetweenRadii)
 {
-    zoral::ClassBasePtr list = make("corrugation_list");
+    zoral::link::ClassBasePtr list = make("corrugation_list");
     setItem(list, "length_unit", "mm");
     auto& rows = geometry::rows9Of(list, "corrugations");
     rows.push_back({kavro::Real(3), 0, 5, 0, 1, 1, 1, 1, 1});
@@ -233,7 +236,7 @@ TEST(CorrugationList, CellEditsKeepRowsJoinedAndStubsBetweenRadii)
 TEST(CorrugationList, WideningTheInputMovesTheStub)
 {
     for (const auto& [radius, stub, a1] : {std::tuple{9.0, 9.0, 9.0}, std::tuple{12.0, 10.0, 12.0}}) {
-        zoral::ClassBasePtr list = make("corrugation_list");
+        zoral::link::ClassBasePtr list = make("corrugation_list");
         setItem(list, "length_unit", "mm");
         auto& rows = geometry::rows9Of(list, "corrugations");
         rows.push_back({kavro::Real(5), 8, 10, 2, 1, 1, 1, 1, 1});
@@ -253,7 +256,7 @@ TEST(CorrugationList, WideningTheInputMovesTheStub)
 
 TEST(StepSection, OutlineNormalsAndLengthRules)
 {
-    zoral::ClassBasePtr step = make("section_step");
+    zoral::link::ClassBasePtr step = make("section_step");
     setMm(step, "input_radius", 10);
     setMm(step, "output_radius", 20);
     setMm(step, "l1", 5);
@@ -278,7 +281,7 @@ TEST(StepSection, OutlineNormalsAndLengthRules)
 
 TEST(AxialCorrugations, OutlineSteppingBackAndOut)
 {
-    const zoral::ClassBasePtr a = axialCorrugations();
+    const zoral::link::ClassBasePtr a = axialCorrugations();
     const HornModulePtr m = moduleOf(a);
     const Outline points = m->outlinePoints();
     ASSERT_EQ(points.size(), 13u);
@@ -291,7 +294,7 @@ TEST(AxialCorrugations, OutlineSteppingBackAndOut)
 
 TEST(ModuleBase, EndsMarkersAndLimits)
 {
-    zoral::ClassBasePtr p = profile("linear_profile", 10, 10, 10);
+    zoral::link::ClassBasePtr p = profile("linear_profile", 10, 10, 10);
     const HornModulePtr m = moduleOf(section("smooth_walled_section", p));
     m->setInputPoint(kavro::UnnnnPoint(mm(3), mm(-1)));
     EXPECT_EQ(geometry::unitOf(p, "input_radius").value(), 0);

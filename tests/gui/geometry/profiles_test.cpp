@@ -12,6 +12,10 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace geometry_test;
 
 namespace {
@@ -36,9 +40,9 @@ const RadiusCase kRadii[] = {
 
 SectionProfilePtr build(const RadiusCase& c, double length = 100)
 {
-    zoral::ClassBasePtr o = profile(c.type, c.rin, c.rout, length);
-    const zoral::ClassSpec* spec = zoral::findClassSpec(c.type);
-    for (const zoral::MemberSpec& m : spec->members) {
+    zoral::link::ClassBasePtr o = profile(c.type, c.rin, c.rout, length);
+    const zoral::mirrors::ClassSpec* spec = zoral::mirrors::findClassSpec(c.type);
+    for (const zoral::mirrors::MemberSpec& m : spec->members) {
         if (m.name == "exponent")
             setReal(o, "exponent", c.exponent);
         if (m.name == "weight")
@@ -122,7 +126,7 @@ TEST(SectionProfile, Normals)
 
 TEST(SectionProfile, SettersClampAndShift)
 {
-    zoral::ClassBasePtr o = profile("sinusoidal_profile", 10, 20, 100);
+    zoral::link::ClassBasePtr o = profile("sinusoidal_profile", 10, 20, 100);
     const auto p = std::dynamic_pointer_cast<AnalyticProfile>(GeometryFactory::createProfile(o));
     p->setExponent(7);
     EXPECT_EQ(geometry::realOf(o, "exponent").value(), 5);
@@ -201,10 +205,10 @@ TEST(CubicSpline, Normals)
 
 // ---- spline profile ---------------------------------------------------------------------------------------
 
-zoral::ClassBasePtr splineObject(std::vector<std::pair<double, double>> points, const char* zUnit = "mm",
-                                 const char* rUnit = "mm")
+zoral::link::ClassBasePtr splineObject(std::vector<std::pair<double, double>> points, const char* zUnit = "mm",
+                                       const char* rUnit = "mm")
 {
-    zoral::ClassBasePtr o = make("spline_profile");
+    zoral::link::ClassBasePtr o = make("spline_profile");
     setItem(o, "z_unit", zUnit);
     setItem(o, "rho_unit", rUnit);
     auto& rows = geometry::rows2Of(o, "data_points");
@@ -272,7 +276,7 @@ TEST(SplineProfile, RadiusIsTheSolversSplineThroughItsPoints)
 
 TEST(SplineProfile, EditsAndDragsKeepAbscissaeApart)
 {
-    zoral::ClassBasePtr o = splineObject({{0, 10}, {30, 20}, {60, 30}, {90, 40}});
+    zoral::link::ClassBasePtr o = splineObject({{0, 10}, {30, 20}, {60, 30}, {90, 40}});
     const auto p = spline_profileImpl::create(o);
     auto& rows = geometry::rows2Of(o, "data_points");
     p->setPointZ(0, 5);  // the first point keeps its z
@@ -300,7 +304,7 @@ TEST(SplineProfile, EditsAndDragsKeepAbscissaeApart)
 
 TEST(SplineProfile, Length)
 {
-    zoral::ClassBasePtr o = splineObject({{0, 10}, {0, 12}, {0, 14}});
+    zoral::link::ClassBasePtr o = splineObject({{0, 10}, {0, 12}, {0, 14}});
     const auto p = spline_profileImpl::create(o);
     p->setProfileLength(mm(0));   // zero changes nothing
     p->setProfileLength(mm(40));  // all at 0: spread evenly

@@ -8,21 +8,25 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 
 namespace {
 
-QStringList names(const QList<zoral::PropertyDescriptor>& rows)
+QStringList names(const QList<zoral::link::PropertyDescriptor>& rows)
 {
     QStringList n;
-    for (const zoral::PropertyDescriptor& r : rows)
+    for (const zoral::link::PropertyDescriptor& r : rows)
         n << r.name;
     return n;
 }
 
-zoral::PropertyDescriptor named(const QList<zoral::PropertyDescriptor>& rows, const QString& name, int tag = -1)
+zoral::link::PropertyDescriptor named(const QList<zoral::link::PropertyDescriptor>& rows, const QString& name,
+                                      int tag = -1)
 {
-    for (const zoral::PropertyDescriptor& r : rows)
+    for (const zoral::link::PropertyDescriptor& r : rows)
         if (r.name == name && (tag < 0 || r.indexPath.back() == tag))
             return r;
     ADD_FAILURE() << "no row " << name.toStdString();
@@ -62,8 +66,8 @@ TEST(ModuleRows, HeadingProfileTypeProfileThenSection)
 
 TEST(ModuleRows, RadiusRowsMoveTheJoint)
 {
-    zoral::ClassBasePtr p1 = profile("linear_profile", 10, 50, 100), p2 = profile("linear_profile", 50, 60, 100);
-    zoral::ClassBasePtr s1 = section("smooth_walled_section", p1);
+    zoral::link::ClassBasePtr p1 = profile("linear_profile", 10, 50, 100), p2 = profile("linear_profile", 50, 60, 100);
+    zoral::link::ClassBasePtr s1 = section("smooth_walled_section", p1);
     // Alone, a module has no joint to move: the typed radius changes nothing.
     const HornModulePtr alone = GeometryFactory::createModuleForObject(nullptr, s1);
     alone->setItemValue(named(alone->propertyItems(), "output_radius"), QVariant::fromValue(mm(40)));
@@ -83,11 +87,11 @@ TEST(ModuleRows, RadiusRowsMoveTheJoint)
 
 TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
 {
-    zoral::ClassBasePtr step = make("section_step", "step");
+    zoral::link::ClassBasePtr step = make("section_step", "step");
     setMm(step, "input_radius", 20);
     setMm(step, "output_radius", 20);
-    zoral::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed"), step});
-    zoral::ClassBasePtr exterior = make("piecewise_linear_exterior", "ext");
+    zoral::link::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed"), step});
+    zoral::link::ClassBasePtr exterior = make("piecewise_linear_exterior", "ext");
     setItem(exterior, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
         geometry::rows2Of(exterior, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
@@ -97,13 +101,13 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
     ASSERT_FALSE(rows.isEmpty());
     // In order: the feed's rows (1000), the step's (1001), the exterior's (2000).
     int last = 0;
-    for (const zoral::PropertyDescriptor& r : rows) {
+    for (const zoral::link::PropertyDescriptor& r : rows) {
         EXPECT_GE(r.indexPath.back(), last);
         last = r.indexPath.back();
     }
     EXPECT_EQ(rows.front().indexPath.back(), 1000);
     EXPECT_EQ(rows.back().indexPath.back(), 2000);
-    const zoral::PropertyDescriptor l2 = named(rows, "l2", 1001);
+    const zoral::link::PropertyDescriptor l2 = named(rows, "l2", 1001);
     EXPECT_EQ(horn->itemValueText(l2), horn->moduleAt(1)->itemValueText(rows::withoutLastIndex(l2)));
     EXPECT_EQ(horn->groupTitle(l2), "step");
     EXPECT_EQ(horn->ownerOf(l2), step);
@@ -113,12 +117,12 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
 
     // The exterior: its heading, then z and r of every node, labelled with the node's path.
     QStringList exteriorRows;
-    for (const zoral::PropertyDescriptor& r : rows)
+    for (const zoral::link::PropertyDescriptor& r : rows)
         if (r.indexPath.back() == 2000)
             exteriorRows << r.name + "|" + r.label;
     EXPECT_EQ(exteriorRows, QStringList({"Exterior|", "z(1)|nodes(1,1)", "r(1)|nodes(1,2)", "z(2)|nodes(2,1)",
                                          "r(2)|nodes(2,2)", "z(3)|nodes(3,1)", "r(3)|nodes(3,2)"}));
-    const zoral::PropertyDescriptor r2 = named(rows, "r(2)", 2000);
+    const zoral::link::PropertyDescriptor r2 = named(rows, "r(2)", 2000);
     EXPECT_EQ(horn->itemValue(r2).value<kavro::Real>().value(), 35);
     horn->setItemValue(r2, QVariant::fromValue(kavro::Real(40)));
     EXPECT_EQ(geometry::rows2Of(exterior, "nodes")[1][1].value(), 40);
@@ -127,7 +131,7 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
     // Rows of parts that are not there: no value, no text, no write, no owner.
     for (int tag : {2001, 1007, 42}) {
         SCOPED_TRACE(tag);
-        zoral::PropertyDescriptor stale = rows.front();
+        zoral::link::PropertyDescriptor stale = rows.front();
         stale.indexPath.back() = tag;
         EXPECT_FALSE(horn->itemValue(stale).isValid());
         EXPECT_EQ(horn->itemValueText(stale), "");
@@ -140,7 +144,7 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
 
 TEST(ModuleRows, ModulesWithoutProfiles)
 {
-    zoral::ClassBasePtr list = make("corrugation_list");
+    zoral::link::ClassBasePtr list = make("corrugation_list");
     const auto cl = GeometryFactory::createModuleForObject(nullptr, list);
     const auto rows = cl->propertyItems();
     EXPECT_EQ(names(rows), QStringList({"Corrugation List Section", "Data", "length_unit", "conductivity"}));
@@ -160,16 +164,16 @@ TEST(ModuleRows, ModulesWithoutProfiles)
 // write through their owner; other markers have no rows.
 TEST(MarkerRows, NamedAfterTheirPointAndWrittenThroughTheOwner)
 {
-    zoral::ClassBasePtr exteriorObject = make("piecewise_linear_exterior", "ext");
+    zoral::link::ClassBasePtr exteriorObject = make("piecewise_linear_exterior", "ext");
     setItem(exteriorObject, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
         geometry::rows2Of(exteriorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
-    zoral::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed")});
+    zoral::link::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed")});
     geometry::referenceOf(h, "horn_exterior") = exteriorObject;
     const HornPtr horn = Horn::create(nullptr, h);
     const auto exterior = horn->exterior();
     ASSERT_TRUE(exterior);
-    const zoral::ClassBasePtr reflectorObject = make("piecewise_linear_reflector");
+    const zoral::link::ClassBasePtr reflectorObject = make("piecewise_linear_reflector");
     setItem(reflectorObject, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {7.0, 12.0}, {8.0, 0.0}})
         geometry::rows2Of(reflectorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});

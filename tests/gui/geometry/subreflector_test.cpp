@@ -19,6 +19,10 @@
 #include <cstring>
 #include <optional>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace geometry_test;
 
 namespace {
@@ -26,7 +30,7 @@ namespace {
 TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
 {
     const HornPtr horn = Horn::create(nullptr, combined({waveguide(100, 50)}));
-    const zoral::ClassBasePtr object = make("piecewise_linear_reflector", "reflector");
+    const zoral::link::ClassBasePtr object = make("piecewise_linear_reflector", "reflector");
     const auto s = SubreflectorLinear::createDefault(horn, object);
     const double expected[10][2] = {{0.5, 0},
                                     {0.5049390153, 0.05},
@@ -61,7 +65,7 @@ TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
 TEST(SubreflectorLinear, EndsStayOnTheAxisAndThreePointsRemain)
 {
     gui_test::userMessages().clear();
-    const zoral::ClassBasePtr object = make("piecewise_linear_reflector");
+    const zoral::link::ClassBasePtr object = make("piecewise_linear_reflector");
     setItem(object, "length_unit", "mm");
     auto& nodes = geometry::rows2Of(object, "nodes");
     for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {8.0, 0.0}})
@@ -89,7 +93,7 @@ TEST(SubreflectorLinear, EndsStayOnTheAxisAndThreePointsRemain)
 
 TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
 {
-    const zoral::ClassBasePtr object = make("spline_circ_sym_reflector");
+    const zoral::link::ClassBasePtr object = make("spline_circ_sym_reflector");
     setItem(object, "length_unit", "mm");
     setItem(object, "coor_order", "rho_z");
     setMm(object, "thickness", 4);
@@ -110,7 +114,7 @@ TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
     ASSERT_EQ(s->markers().size(), 6u);
     EXPECT_NEAR(s->markers()[0]->point().x().value(), 0.010, 1e-15);  // (z, rho) whatever the order
     // Under a horn it takes the subreflector slot and the horn's "reflector".
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn->subreflector());
@@ -197,12 +201,12 @@ protected:
     void SetUp() override
     {
         gui_test::userMessages().clear();
-        zoral::installMirrorFactory();
+        zoral::mirrors::installMirrorFactory();
     }
     void connect()
     {
-        zoral::ZoralProxy::create(m_fake.channel());
-        m_proxy = zoral::ZoralProxy::instance();
+        zoral::link::ZoralProxy::create(m_fake.channel());
+        m_proxy = zoral::link::ZoralProxy::instance();
     }
     void TearDown() override
     {
@@ -211,10 +215,10 @@ protected:
     }
     // The reflector object as the import makes it: with its twin once connected (mode 0), detached
     // before.
-    zoral::ClassBasePtr reflector() const
+    zoral::link::ClassBasePtr reflector() const
     {
-        zoral::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
-        geometry::member(o, "file_name").text = zoral::String("arc.dat");
+        zoral::link::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
+        geometry::member(o, "file_name").text = zoral::values::String("arc.dat");
         setMm(o, "thickness", 2);
         return o;
     }
@@ -234,7 +238,7 @@ protected:
                              [](const std::string& m) { return m.find("get_xyz_plot") != std::string::npos; });
     }
     gui_test::FakeAnalysis m_fake;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
 };
 
 TEST_F(TabulatedSubreflector, CreationFetchesTheOutlineFromTheAnalysisPlot)
@@ -324,30 +328,30 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
                   gui_test::frame(plotRecords({{3, 0, -0.3}, {2, 0.1, -0.2}, {2, 0.05, -0.25}})));
     m_fake.script("command object plotset get_xyz_plot", gui_test::frame(""));  // an empty reply
     connect();
-    const zoral::ClassBasePtr object = reflector();
+    const zoral::link::ClassBasePtr object = reflector();
     const auto s = HornModuleSubreflector::create(nullptr, object, m_proxy);
 
-    const QList<zoral::PropertyDescriptor> rows = s->propertyItems();
+    const QList<zoral::link::PropertyDescriptor> rows = s->propertyItems();
     ASSERT_EQ(rows.size(), object->propertyItems().size() + 2);  // the heading and the file
     EXPECT_EQ(rows[0].name, "Sub Reflector");
     EXPECT_TRUE(rows[0].firstLock);
     EXPECT_FALSE(s->itemValue(rows[0]).isValid());
     EXPECT_EQ(s->itemValueText(rows[0]), "");
     const auto row = [&](const char* name) {
-        const auto it =
-            std::find_if(rows.begin(), rows.end(), [&](const zoral::PropertyDescriptor& d) { return d.name == name; });
-        return it == rows.end() ? zoral::PropertyDescriptor() : *it;
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const zoral::link::PropertyDescriptor& d) { return d.name == name; });
+        return it == rows.end() ? zoral::link::PropertyDescriptor() : *it;
     };
     ASSERT_EQ(rows[1].name, "thickness");
     ASSERT_EQ(rows[2].name, "file_name");
-    const zoral::PropertyDescriptor file = row("file_name"), thickness = row("thickness");
+    const zoral::link::PropertyDescriptor file = row("file_name"), thickness = row("thickness");
     EXPECT_TRUE(file.secondLock);  // shown, not editable
     EXPECT_FALSE(thickness.secondLock);
     EXPECT_FALSE(s->itemValue(file).isValid());
     EXPECT_EQ(s->itemValueText(file), "arc.dat");
 
     // The file is chosen through the import, never typed: an edit changes nothing, asks nothing.
-    s->setItemValue(file, QVariant::fromValue(zoral::String("other.dat")));
+    s->setItemValue(file, QVariant::fromValue(zoral::values::String("other.dat")));
     EXPECT_EQ(geometry::member(object, "file_name").text.text(), "arc.dat");
     for (double t : {0.0, -1.0}) {
         s->setItemValue(thickness, QVariant::fromValue(mm(t)));
@@ -412,8 +416,8 @@ TEST_F(TabulatedSubreflector, RefusedPlotReachesTheCallerAndTheHornStillOpens)
     m_fake.script("command object plotset get_xyz_plot", refusal);
     connect();
     EXPECT_THROW(HornModuleSubreflector::create(nullptr, reflector(), m_proxy), TError);
-    const zoral::ClassBasePtr object = reflector();
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    const zoral::link::ClassBasePtr object = reflector();
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn);
@@ -440,7 +444,7 @@ TEST_F(TabulatedSubreflector, FactoryMakesTheImportedReflector)
     EXPECT_FALSE(GeometryFactory::createTabulatedSubreflector("arc.dat", nullptr));
     const auto s = GeometryFactory::createTabulatedSubreflector("/data/arc.dat", horn);
     ASSERT_TRUE(s);
-    const zoral::ClassBasePtr o = s->object();
+    const zoral::link::ClassBasePtr o = s->object();
     EXPECT_EQ(o->name(), "h_reflector");
     EXPECT_EQ(geometry::unitOf(o, "thickness").value(), 0.005);
     EXPECT_EQ(geometry::unitOf(o, "thickness").unit(), "mm");
@@ -452,7 +456,7 @@ TEST_F(TabulatedSubreflector, FactoryMakesTheImportedReflector)
     const std::vector<std::string> sent = commands();
     EXPECT_EQ(sent.front(), "command object h_reflector create tabulated_circ_sym_reflector");
     // A horn read with such a reflector takes it into its subreflector slot.
-    zoral::ClassBasePtr h = combined({waveguide(10, 10)});
+    zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
     geometry::referenceOf(h, "reflector") = o;
     const HornPtr loaded = Horn::create(nullptr, h);
     ASSERT_TRUE(std::dynamic_pointer_cast<HornModuleSubreflector>(loaded->subreflector()));
@@ -498,7 +502,7 @@ protected:
         return out;
     }
     HornPtr m_horn;
-    zoral::ClassBasePtr m_object;
+    zoral::link::ClassBasePtr m_object;
 };
 
 using Points = std::vector<std::pair<double, double>>;

@@ -16,6 +16,8 @@
 #include <iostream>
 #include <string>
 
+using namespace zoral::link;
+
 using namespace gui_test;
 
 namespace {

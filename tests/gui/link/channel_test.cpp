@@ -16,6 +16,9 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace gui_test;
 
 namespace {
@@ -313,7 +316,7 @@ TEST(Channel, AStalledOrOversizedReplyEndsTheConnectionWithTheReason)
         ASSERT_EQ(closed.count(), 1);
         EXPECT_EQ(closed[0][0].toString(), lost);
         ASSERT_FALSE(userMessages().empty());
-        EXPECT_EQ(userMessages().back().kind, zoral::MessageKind::Warning);
+        EXPECT_EQ(userMessages().back().kind, zoral::values::MessageKind::Warning);
         EXPECT_EQ(userMessages().back().title, "ZORAL");
         EXPECT_EQ(userMessages().back().text, lost);
         // The connection is gone: nothing more is sent, not even "quit".

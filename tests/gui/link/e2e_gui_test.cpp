@@ -16,6 +16,10 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace {
 
 class RealAnalysis : public ::testing::Test {
@@ -31,17 +35,21 @@ protected:
         m_proxy.reset();
         m_session.end();
     }
-    std::shared_ptr<zoral::GeneratedObject> create(const std::string& type, const std::string& name)
+    std::shared_ptr<zoral::mirrors::GeneratedObject> create(const std::string& type, const std::string& name)
     {
-        auto o = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(type, name, 0));
+        auto o =
+            std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(zoral::mirrors::createMirror(type, name, 0));
         m_objects.push_back(o);
         return o;
     }
-    static void set(const zoral::ClassBasePtr& o, const char* path, const QVariant& v) { o->setValueByPath(path, v); }
+    static void set(const zoral::link::ClassBasePtr& o, const char* path, const QVariant& v)
+    {
+        o->setValueByPath(path, v);
+    }
 
     gui_test::RealAnalysisSession m_session;
-    std::shared_ptr<zoral::ZoralProxy> m_proxy;
-    std::vector<zoral::ClassBasePtr> m_objects;
+    std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
+    std::vector<zoral::link::ClassBasePtr> m_objects;
     QTemporaryDir m_scratch;
 };
 
@@ -57,12 +65,12 @@ QVariant choice(const char* c)
 }
 
 // Every shown value, every reference name and every other member's bytes must agree.
-void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObject& b)
+void expectSameValues(const zoral::mirrors::GeneratedObject& a, const zoral::mirrors::GeneratedObject& b)
 {
     SCOPED_TRACE(a.name());
     ASSERT_EQ(a.propertyCount(), b.propertyCount());
-    auto& ma = const_cast<zoral::GeneratedObject&>(a);
-    auto& mb = const_cast<zoral::GeneratedObject&>(b);
+    auto& ma = const_cast<zoral::mirrors::GeneratedObject&>(a);
+    auto& mb = const_cast<zoral::mirrors::GeneratedObject&>(b);
     for (int row = 0; row < a.propertyCount(); ++row) {
         const QVariant va = ma.rowValue(row), vb = mb.rowValue(row);
         SCOPED_TRACE(ma.itemName(row).toStdString());
@@ -73,8 +81,8 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
             EXPECT_EQ(ma.itemValueText(ma.propertyItem(row)), mb.itemValueText(mb.propertyItem(row)));
     }
     for (const char* list : {"wavelength_list", "frequency_list"})
-        if (const zoral::MemberValue* la = a.member(list)) {
-            const zoral::MemberValue* lb = b.member(list);
+        if (const zoral::mirrors::MemberValue* la = a.member(list)) {
+            const zoral::mirrors::MemberValue* lb = b.member(list);
             ASSERT_EQ(la->units->size(), lb->units->size());
             for (std::size_t i = 0; i < la->units->size(); ++i)
                 EXPECT_NEAR((*la->units)[i].value(), (*lb->units)[i].value(),
@@ -85,11 +93,11 @@ void expectSameValues(const zoral::GeneratedObject& a, const zoral::GeneratedObj
     for (std::size_t i = 0; i < ra.size(); ++i)
         EXPECT_EQ(ra[i] ? ra[i]->name() : "", rb[i] ? rb[i]->name() : "") << "reference " << i;
     for (int i = 0; i < a.memberCount(); ++i) {
-        const zoral::MemberKind k = a.spec().members[static_cast<std::size_t>(i)].kind;
-        if (k != zoral::MemberKind::Text && k != zoral::MemberKind::Table2 && k != zoral::MemberKind::Table9 &&
-            k != zoral::MemberKind::Rows)
+        const zoral::mirrors::MemberKind k = a.spec().members[static_cast<std::size_t>(i)].kind;
+        if (k != zoral::mirrors::MemberKind::Text && k != zoral::mirrors::MemberKind::Table2 &&
+            k != zoral::mirrors::MemberKind::Table9 && k != zoral::mirrors::MemberKind::Rows)
             continue;
-        zoral::Buffer ea, eb;
+        zoral::values::Buffer ea, eb;
         a.encodeMember(i, ea);
         b.encodeMember(i, eb);
         EXPECT_EQ(ea, eb) << a.memberName(i);
@@ -137,8 +145,8 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     for (const auto& n : nodes)
         outside->member("nodes")->rows2.push_back({kavro::Real(n[0]), kavro::Real(n[1])});
     auto horn = create("combined_horn_section", "horn");
-    for (const zoral::ClassBasePtr& section :
-         {zoral::ClassBasePtr(feed), zoral::ClassBasePtr(converter), zoral::ClassBasePtr(flare)})
+    for (const zoral::link::ClassBasePtr& section :
+         {zoral::link::ClassBasePtr(feed), zoral::link::ClassBasePtr(converter), zoral::link::ClassBasePtr(flare)})
         horn->member("horn_sections")->references->push_back(section);
     horn->member("horn_exterior")->reference = outside;
     auto analysis = create("corrugated_horn_mode_matching", "horn1");
@@ -150,17 +158,17 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
     set(analysis, "fundamental_mode:polarisation", choice("linear_y"));
     set(analysis, "factor:db", real(-3));
 
-    QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+    QSignalSpy errors(m_proxy.get(), &zoral::link::ZoralProxy::transmitError);
     m_proxy->writeObjects({analysis});  // everything it refers to goes with it
     ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
     EXPECT_TRUE(m_proxy->browseIncomplete("").isEmpty());
 
     // Fresh mirrors attached to the twins, read from the analysis program.
-    for (const zoral::ClassBasePtr& original : m_objects) {
-        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(
-            zoral::createMirror(original->type(), original->name(), 2));
+    for (const zoral::link::ClassBasePtr& original : m_objects) {
+        auto copy = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+            zoral::mirrors::createMirror(original->type(), original->name(), 2));
         m_proxy->readObjectAttributes(copy, 2);
-        expectSameValues(*std::dynamic_pointer_cast<zoral::GeneratedObject>(original), *copy);
+        expectSameValues(*std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(original), *copy);
     }
     m_proxy->refreshObjects();
     EXPECT_EQ(m_proxy->listedObjects().size(), m_objects.size());
@@ -168,7 +176,7 @@ TEST_F(RealAnalysis, ExampleHornObjectsRoundTripThroughDataMode)
 
 TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
 {
-    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
         // Plot windows and beam tubes have no class in the analysis program.
         if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
@@ -206,16 +214,16 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         const bool closed = spec->type == "piecewise_linear_reflector" || spec->type == "tabulated_circ_sym_reflector";
         const bool fromAxis = spec->type == "spline_circ_sym_reflector";
         for (int i = 0; i < o->memberCount(); ++i) {
-            zoral::MemberValue* m = o->member(o->memberName(i));
+            zoral::mirrors::MemberValue* m = o->member(o->memberName(i));
             // A goal table gets one new row: goals objects without goals are refused. (Variables name
             // real targets; they travel in the optimisation mirrors' own test.)
-            if (m->spec->kind == zoral::MemberKind::Rows && spec->type != "optimisation_variables")
+            if (m->spec->kind == zoral::mirrors::MemberKind::Rows && spec->type != "optimisation_variables")
                 ASSERT_TRUE(o->insertRow(m->spec->name, 1));
             for (int r = 0; r < 4; ++r) {
-                if (m->spec->kind == zoral::MemberKind::Table2)
+                if (m->spec->kind == zoral::mirrors::MemberKind::Table2)
                     m->rows2.push_back({kavro::Real(10.0 * r), kavro::Real(closed ? (r == 0 || r == 3 ? 0 : 20)
                                                                                   : (fromAxis ? 0 : 10) + 2.5 * r)});
-                if (m->spec->kind == zoral::MemberKind::Table9) {
+                if (m->spec->kind == zoral::mirrors::MemberKind::Table9) {
                     std::array<kavro::Real, 9> row;
                     for (int c = 0; c < 9; ++c)
                         row[static_cast<std::size_t>(c)] = kavro::Real(1 + r + 0.5 * c);
@@ -224,7 +232,7 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
             }
         }
         // A file name names a small curve (rho z per line).
-        if (zoral::MemberValue* file = o->member("file_name")) {
+        if (zoral::mirrors::MemberValue* file = o->member("file_name")) {
             const QString path = m_scratch.path() + "/curve.dat";
             QFile curve(path);
             ASSERT_TRUE(curve.open(QIODevice::WriteOnly));
@@ -239,10 +247,11 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         if (auto* list = o->member("frequency_list"))
             *static_cast<std::vector<kavro::Unit>*>(list->units.get()) = {kavro::Unit("GHz", 14),
                                                                           kavro::Unit("GHz", 15.5)};
-        QSignalSpy errors(m_proxy.get(), &zoral::ZoralProxy::transmitError);
+        QSignalSpy errors(m_proxy.get(), &zoral::link::ZoralProxy::transmitError);
         m_proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
-        auto copy = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror(spec->type, o->name(), 2));
+        auto copy = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+            zoral::mirrors::createMirror(spec->type, o->name(), 2));
         m_proxy->readObjectAttributes(copy, 2);
         expectSameValues(*o, *copy);
     }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace gui_test;
 
 namespace {
@@ -42,11 +46,11 @@ std::vector<std::string> sent(const FakeAnalysis& fake)
     return m;
 }
 
-std::shared_ptr<zoral::ZoralProxy> proxyOver(FakeAnalysis& fake)
+std::shared_ptr<zoral::link::ZoralProxy> proxyOver(FakeAnalysis& fake)
 {
-    zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
-    return zoral::ZoralProxy::instance();
+    zoral::mirrors::installMirrorFactory();
+    zoral::link::ZoralProxy::create(fake.channel());
+    return zoral::link::ZoralProxy::instance();
 }
 
 }  // namespace
@@ -86,10 +90,10 @@ TEST(Proxy, MirrorTwinIsCreatedAndDeletedWithTheObject)
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
     {
-        zoral::ClassBasePtr lp = zoral::createMirror("linear_profile", "", 0);
+        zoral::link::ClassBasePtr lp = zoral::mirrors::createMirror("linear_profile", "", 0);
         ASSERT_TRUE(lp);
         EXPECT_EQ(lp->name(), "my_linear_profile_0001");
-        zoral::ClassBasePtr detached = zoral::createMirror("linear_profile", "x", 2);
+        zoral::link::ClassBasePtr detached = zoral::mirrors::createMirror("linear_profile", "x", 2);
     }
     fake.endSession();
     const std::vector<std::string> expected = {"browse real objects",
@@ -142,7 +146,7 @@ TEST(Proxy, RefusesNamesThatWouldChangeTheCommand)
     }
     EXPECT_THROW(proxy->createObject("ok", "linear_profile delete"), TError);
     EXPECT_THROW(proxy->deleteObjectsWithPrefix("x y"), TError);
-    EXPECT_TRUE(zoral::isValidObjectName("my.horn_1"));
+    EXPECT_TRUE(zoral::link::isValidObjectName("my.horn_1"));
     fake.endSession();
     EXPECT_TRUE(sent(fake).empty());
 }
@@ -179,7 +183,8 @@ TEST(Proxy, WritesAnObjectInDataMode)
     fake.script("browse real objects", objectList({{"lp", "coor_sys"}}));
     fake.script("browse real objects", objectList({{"lp", "coor_sys"}}));
     auto proxy = proxyOver(fake);
-    auto lp = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("linear_profile", "lp", 2));
+    auto lp = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("linear_profile", "lp", 2));
     lp->setValueByPath("input_radius", QVariant::fromValue(kavro::Unit("mm", 12.5)));
     lp->setValueByPath("length", QVariant::fromValue(kavro::Unit("m", 0.1)));
     EXPECT_TRUE(proxy->writeObject(lp));
@@ -207,15 +212,15 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
     fake.script(record("set_object") + record("b"), frame(record("error") + text("Could not send message")));
     fake.script(record("get_object") + record("r") + record("frequency_range"), frame(record("answer") + dbl(1)));
     auto proxy = proxyOver(fake);
-    auto a = zoral::createMirror("linear_profile", "a", 2);
-    auto b = zoral::createMirror("linear_profile", "b", 2);
-    QSignalSpy errors(proxy.get(), &zoral::ZoralProxy::transmitError);
+    auto a = zoral::mirrors::createMirror("linear_profile", "a", 2);
+    auto b = zoral::mirrors::createMirror("linear_profile", "b", 2);
+    QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({a, b});
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), "ZORAL - Communication error");
     EXPECT_EQ(errors[0][1].toString(), "Error when writing objects to analysis module\nCould not send message ");
 
-    auto range = zoral::createMirror("frequency_range", "r", 2);
+    auto range = zoral::mirrors::createMirror("frequency_range", "r", 2);
     EXPECT_THROW(proxy->readOneObject(range), TError);  // the reply is cut inside the range
     fake.endSession();
     const std::vector<std::string> m = sent(fake);
@@ -250,15 +255,15 @@ TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
         fake.script(record("get_object") + record("b"), r);
     auto proxy = proxyOver(fake);
     proxy->refreshObjects();
-    zoral::ClassBasePtr range = proxy->findObject("r", 1);
+    zoral::link::ClassBasePtr range = proxy->findObject("r", 1);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->valueByPath("frequency_range:number_of_frequencies").value<kavro::Integer>().value(), 11);
     EXPECT_EQ(range->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().toString(), "20.0 GHz");
-    EXPECT_EQ(range->valueText(zoral::parseAttributePath("frequency_range:number_of_frequencies")), "11");
+    EXPECT_EQ(range->valueText(zoral::link::parseAttributePath("frequency_range:number_of_frequencies")), "11");
 
-    zoral::ClassBasePtr horn = proxy->findObject("h", 1);
+    zoral::link::ClassBasePtr horn = proxy->findObject("h", 1);
     ASSERT_TRUE(horn);
-    const std::vector<zoral::ClassBasePtr> refs = horn->references();
+    const std::vector<zoral::link::ClassBasePtr> refs = horn->references();
     ASSERT_EQ(refs.size(), 6u);  // three sections, exterior, reflector, coor_sys
     ASSERT_TRUE(refs[0]);
     EXPECT_EQ(refs[0]->name(), "a");
@@ -271,21 +276,24 @@ TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
 
 TEST(Proxy, TypeHierarchy)
 {
-    EXPECT_EQ(zoral::ZoralProxy::subTypes("horn_section").size(), 16);
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("linear_profile").isEmpty());
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("no_such_type").isEmpty());
-    EXPECT_EQ(zoral::ZoralProxy::typeHierarchy()["root"].size(), 15);
-    EXPECT_TRUE(zoral::ZoralProxy::subTypes("wavelength").contains("frequency_range"));
+    EXPECT_EQ(zoral::link::ZoralProxy::subTypes("horn_section").size(), 16);
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("linear_profile").isEmpty());
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("no_such_type").isEmpty());
+    EXPECT_EQ(zoral::link::ZoralProxy::typeHierarchy()["root"].size(), 15);
+    EXPECT_TRUE(zoral::link::ZoralProxy::subTypes("wavelength").contains("frequency_range"));
 }
 
 TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
 {
     FakeAnalysis fake;
     auto proxy = proxyOver(fake);
-    auto profile = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("linear_profile", "p", 2));
+    auto profile = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("linear_profile", "p", 2));
     profile->setValueByPath("length", QVariant::fromValue(kavro::Unit("mm", 30)));
-    auto s1 = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("smooth_walled_section", "s", 2));
-    auto s2 = std::dynamic_pointer_cast<zoral::GeneratedObject>(zoral::createMirror("smooth_walled_section", "t", 2));
+    auto s1 = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("smooth_walled_section", "s", 2));
+    auto s2 = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+        zoral::mirrors::createMirror("smooth_walled_section", "t", 2));
     s1->member("profile")->reference = profile;
     s2->member("profile")->reference = profile;
 
@@ -300,19 +308,19 @@ TEST(Proxy, CopiesAsXmlAndPastesWithReferencesLinked)
     EXPECT_EQ(objects.at(2).toElement().attribute("name"), "t");
     const QDomElement first = objects.at(0).firstChildElement("attribute");
     EXPECT_EQ(first.attribute("name"), QString::fromStdString(s1->memberName(0)));
-    zoral::Buffer encoded;
+    zoral::values::Buffer encoded;
     s1->encodeMember(0, encoded);
     EXPECT_EQ(QByteArray::fromBase64(first.attribute("data").toLatin1()),
               QByteArray(encoded.data(), static_cast<int>(encoded.size())));
 
     // Into an empty analysis program: the same names, linked, and only the sections returned.
-    const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
+    const QList<zoral::link::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
     ASSERT_EQ(pasted.size(), 2);
     EXPECT_EQ(pasted[0]->name(), "s");
     ASSERT_TRUE(pasted[0]->references()[0]);
     EXPECT_EQ(pasted[0]->references()[0]->name(), "p");
     EXPECT_EQ(pasted[1]->references()[0], pasted[0]->references()[0]);
-    EXPECT_EQ(pasted[0]->references()[0]->valueText(zoral::parseAttributePath("length")), "30.0 mm");
+    EXPECT_EQ(pasted[0]->references()[0]->valueText(zoral::link::parseAttributePath("length")), "30.0 mm");
 }
 
 TEST(Proxy, PastedNamesThatAreNoObjectNamesAreReplaced)
@@ -323,7 +331,7 @@ TEST(Proxy, PastedNamesThatAreNoObjectNamesAreReplaced)
     ASSERT_TRUE(
         document.setContent(QString("<serialized_zoral><object name=\"foo delete\" type=\"linear_profile\"/>"
                                     "<object name=\"q\" type=\"linear_profile delete\"/></serialized_zoral>")));
-    const QList<zoral::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
+    const QList<zoral::link::ClassBasePtr> pasted = proxy->objectsFromXml(document.documentElement());
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted[0]->name(), "my_linear_profile_0001");
     fake.endSession();

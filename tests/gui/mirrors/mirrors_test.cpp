@@ -12,20 +12,24 @@
 #include <map>
 #include <sstream>
 
-using zoral::GeneratedObject;
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
+using zoral::mirrors::GeneratedObject;
 
 namespace {
 
 std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string& name = "x")
 {
-    return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
+    return std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, name, 2));
 }
 
 // A text as it travels: its length, then its bytes.
 std::string textBytes(const std::string& text)
 {
-    zoral::Buffer b;
-    zoral::encodeText(text, b);
+    zoral::values::Buffer b;
+    zoral::values::encodeText(text, b);
     return std::string(b.begin(), b.end());
 }
 
@@ -113,9 +117,9 @@ std::string wireForm(const std::string& idlKind)
     return idlKind;
 }
 
-std::string wireForm(zoral::MemberKind k)
+std::string wireForm(zoral::mirrors::MemberKind k)
 {
-    using K = zoral::MemberKind;
+    using K = zoral::mirrors::MemberKind;
     switch (k) {
     case K::Unit:
         return "unit";
@@ -152,9 +156,9 @@ std::string cellForm(const std::string& idlKind)
     return idlKind == "real" || idlKind == "integer" ? "number" : wireForm(idlKind);
 }
 
-std::string cellForm(zoral::MemberKind k)
+std::string cellForm(zoral::mirrors::MemberKind k)
 {
-    using K = zoral::MemberKind;
+    using K = zoral::mirrors::MemberKind;
     return k == K::Real || k == K::Integer ? "number" : k == K::Reference ? "text" : wireForm(k);
 }
 
@@ -164,7 +168,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
 {
     const auto idl = IdlReader(std::string(ZORAL_BIN_DIR) + "/zoral.idl").classes();
     ASSERT_GT(idl.size(), 20u);
-    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
         // The analysis program keeps plot windows and beam tubes on its side without a class definition.
         if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
@@ -181,10 +185,10 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
             const std::string name = mirror->memberName(static_cast<int>(i));
             SCOPED_TRACE(name);
             EXPECT_EQ(members[i].name, name) << "member " << i;
-            const zoral::MemberSpec& m = *mirror->member(name)->spec;
-            if (m.kind == zoral::MemberKind::Rows) {
+            const zoral::mirrors::MemberSpec& m = *mirror->member(name)->spec;
+            if (m.kind == zoral::mirrors::MemberKind::Rows) {
                 // A list of structures is a table whose columns are the row's members, in order.
-                const std::vector<zoral::MemberSpec>& columns = m.structure->members;
+                const std::vector<zoral::mirrors::MemberSpec>& columns = m.structure->members;
                 EXPECT_EQ(members[i].kind, "table of " + std::to_string(columns.size()));
                 ASSERT_EQ(members[i].children.size(), columns.size());
                 for (std::size_t c = 0; c < columns.size(); ++c)
@@ -192,7 +196,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
                 continue;
             }
             EXPECT_EQ(wireForm(members[i].kind), wireForm(m.kind));
-            if (m.kind != zoral::MemberKind::Struct)
+            if (m.kind != zoral::mirrors::MemberKind::Struct)
                 continue;
             ASSERT_EQ(members[i].children.size(), m.structure->members.size());
             for (std::size_t c = 0; c < members[i].children.size(); ++c) {
@@ -205,7 +209,7 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
 
 TEST(Mirrors, EveryMirrorClassIsMadeByItsTypeName)
 {
-    for (const zoral::ClassSpec* spec : zoral::mirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         auto o = make(spec->type);
         ASSERT_TRUE(o) << spec->type;
         EXPECT_EQ(o->type(), spec->type);
@@ -215,7 +219,7 @@ TEST(Mirrors, EveryMirrorClassIsMadeByItsTypeName)
         EXPECT_EQ(o->memberName(o->memberCount()), "");
         EXPECT_EQ(o->memberIndex("no_such_member"), -1);
     }
-    EXPECT_FALSE(zoral::createMirror("no_such_class", "x", 2));
+    EXPECT_FALSE(zoral::mirrors::createMirror("no_such_class", "x", 2));
 }
 
 TEST(Mirrors, CoordinateSystemDefaultsAndDescriptors)
@@ -229,8 +233,8 @@ TEST(Mirrors, CoordinateSystemDefaultsAndDescriptors)
     EXPECT_EQ(cs->propertyItem(0).toolTip, "$x$-coordinate of origin.");
     EXPECT_EQ(cs->propertyItem(8).name, "y_axis_.z");
     EXPECT_EQ(cs->propertyItem(8).group, "coor_sys");
-    EXPECT_EQ(cs->valueText(zoral::parseAttributePath("x_axis:x")), "1.0");
-    EXPECT_EQ(cs->valueText(zoral::parseAttributePath("y_axis:y")), "1.0");
+    EXPECT_EQ(cs->valueText(zoral::link::parseAttributePath("x_axis:x")), "1.0");
+    EXPECT_EQ(cs->valueText(zoral::link::parseAttributePath("y_axis:y")), "1.0");
     EXPECT_FALSE(cs->valueByPath("origin:w").isValid());
     ASSERT_EQ(cs->references().size(), 1u);
     EXPECT_FALSE(cs->references()[0]);
@@ -243,9 +247,9 @@ TEST(Mirrors, CoordinateSystemDefaultsAndDescriptors)
     EXPECT_EQ(x.unit(), "mm");
     EXPECT_DOUBLE_EQ(x.value(), 0.002);  // clamped while assigned, then the limits stay unbounded
     EXPECT_EQ(x.maximum(), kavro::kRealMax);
-    EXPECT_FALSE(cs->itemValue(zoral::PropertyDescriptor("coor_sys", 9, "", "", "")).isValid());
-    QSignalSpy changed(cs.get(), &zoral::PropertyObject::objectChanged);
-    zoral::PendingReferences pending;
+    EXPECT_FALSE(cs->itemValue(zoral::link::PropertyDescriptor("coor_sys", 9, "", "", "")).isValid());
+    QSignalSpy changed(cs.get(), &zoral::link::PropertyObject::objectChanged);
+    zoral::link::PendingReferences pending;
     const char nothing[1] = {0};
     EXPECT_EQ(cs->decodeMember(7, nothing, nothing, pending, {}), nothing);
     EXPECT_EQ(changed.count(), 1);
@@ -282,25 +286,25 @@ TEST(Mirrors, TablesAreReachedByRowAndColumn)
     EXPECT_EQ(spline->valueByPath("z_unit").value<kavro::Item>().choices(),
               QStringList({"m", "mm", "cm", "km", "in", "ft"}));
     const std::string table = [] {
-        zoral::Buffer b;
-        zoral::encodeDouble(4, b);
+        zoral::values::Buffer b;
+        zoral::values::encodeDouble(4, b);
         for (double v : {1.0, 2.0, 3.0, 4.0})
-            zoral::encodeDouble(v, b);
+            zoral::values::encodeDouble(v, b);
         return std::string(b.begin(), b.end());
     }();
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     spline->decodeMember(spline->memberIndex("data_points"), table.data(), table.data() + table.size(), pending, {});
     EXPECT_EQ(spline->valueByPath("data_points(2,2)").value<kavro::Real>().value(), 4);
     EXPECT_FALSE(spline->valueByPath("data_points(2,3)").isValid());
     EXPECT_FALSE(spline->valueByPath("data_points(3,1)").isValid());
-    EXPECT_FALSE(spline->itemValue(zoral::PropertyDescriptor("spline_profile", 3, "", "", "")).isValid());
+    EXPECT_FALSE(spline->itemValue(zoral::link::PropertyDescriptor("spline_profile", 3, "", "", "")).isValid());
 
     auto list = make("corrugation_list");
     const std::string eighteen = [] {
-        zoral::Buffer b;
-        zoral::encodeDouble(18, b);
+        zoral::values::Buffer b;
+        zoral::values::encodeDouble(18, b);
         for (int i = 0; i < 18; ++i)
-            zoral::encodeDouble(i, b);
+            zoral::values::encodeDouble(i, b);
         return std::string(b.begin(), b.end());
     }();
     list->decodeMember(list->memberIndex("corrugations"), eighteen.data(), eighteen.data() + eighteen.size(), pending,
@@ -333,9 +337,9 @@ TEST(Mirrors, SectionDefaultsAndPropertyNumbering)
     wg->setValueByPath("dielectric_constant", QVariant::fromValue(kavro::Real(0.5)));
     EXPECT_EQ(wg->valueByPath("dielectric_constant").value<kavro::Real>().value(), 1);
     auto exterior = make("piecewise_linear_exterior");
-    EXPECT_EQ(exterior->valueText(zoral::parseAttributePath("snap_to_aperture")), "on");
-    EXPECT_EQ(exterior->valueText(zoral::parseAttributePath("coor_order")), "z_rho");
-    EXPECT_EQ(make("spline_circ_sym_reflector")->valueText(zoral::parseAttributePath("coor_order")), "rho_z");
+    EXPECT_EQ(exterior->valueText(zoral::link::parseAttributePath("snap_to_aperture")), "on");
+    EXPECT_EQ(exterior->valueText(zoral::link::parseAttributePath("coor_order")), "z_rho");
+    EXPECT_EQ(make("spline_circ_sym_reflector")->valueText(zoral::link::parseAttributePath("coor_order")), "rho_z");
     EXPECT_EQ(make("spline_circ_sym_reflector")->title(), "");
 }
 
@@ -347,11 +351,11 @@ TEST(Mirrors, ModeMatchingDefaults)
     EXPECT_EQ(mm->references().size(), 3u);
     for (const auto& r : mm->references())
         EXPECT_FALSE(r);
-    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("segmentation_accuracy")), "30.0");
-    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("exterior_segmentation_accuracy")), "15.0");
-    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("fundamental_mode:polarisation")), "linear_x");
-    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("tracking_mode:mode")), "TE01");
-    EXPECT_EQ(mm->valueText(zoral::parseAttributePath("higher_order_mode:mode")), "TE11");
+    EXPECT_EQ(mm->valueText(zoral::link::parseAttributePath("segmentation_accuracy")), "30.0");
+    EXPECT_EQ(mm->valueText(zoral::link::parseAttributePath("exterior_segmentation_accuracy")), "15.0");
+    EXPECT_EQ(mm->valueText(zoral::link::parseAttributePath("fundamental_mode:polarisation")), "linear_x");
+    EXPECT_EQ(mm->valueText(zoral::link::parseAttributePath("tracking_mode:mode")), "TE01");
+    EXPECT_EQ(mm->valueText(zoral::link::parseAttributePath("higher_order_mode:mode")), "TE11");
     EXPECT_FALSE(mm->valueByPath("fundamental_mode_:polarisation").isValid());
     EXPECT_EQ(mm->propertyItemByName("factor_.db").toolTip, "Amplitude of the factor, in dB.");
 }
@@ -370,7 +374,7 @@ TEST(Mirrors, AttributePaths)
                           {"data_points(2,1)", "data_points", "", 2, 1, false},
                           {"x(:,3)", "x", "", 0, 3, true}};
     for (const Case& c : cases) {
-        const zoral::AttributePath p = zoral::parseAttributePath(c.path);
+        const zoral::link::AttributePath p = zoral::link::parseAttributePath(c.path);
         EXPECT_EQ(p.attribute, c.attribute) << c.path;
         EXPECT_EQ(p.member, c.member) << c.path;
         EXPECT_EQ(p.firstIndex, c.first) << c.path;
@@ -378,13 +382,13 @@ TEST(Mirrors, AttributePaths)
         EXPECT_EQ(p.firstIndexAll, c.firstAll) << c.path;
     }
     for (const char* bad : {"a b", "1x", "x(", "x(1,)", ""})
-        EXPECT_THROW(zoral::parseAttributePath(bad), TError) << bad;
+        EXPECT_THROW(zoral::link::parseAttributePath(bad), TError) << bad;
 }
 
 TEST(Mirrors, ItemFlagsFollowTheLocks)
 {
     auto lp = make("linear_profile");
-    zoral::PropertyDescriptor d = lp->propertyItem(0);
+    zoral::link::PropertyDescriptor d = lp->propertyItem(0);
     EXPECT_EQ(static_cast<int>(lp->itemFlags(d)), 34);
     d.secondLock = true;
     EXPECT_EQ(static_cast<int>(lp->itemFlags(d)), 32);
@@ -409,16 +413,16 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
     range->setValueByPath("frequency_range:start_frequency", QVariant::fromValue(kavro::Unit("GHz", 10)));
     range->setValueByPath("frequency_range:end_frequency", QVariant::fromValue(kavro::Unit("GHz", 20)));
     range->setValueByPath("frequency_range:number_of_frequencies", QVariant::fromValue(kavro::Integer(11, 0, 100)));
-    zoral::Buffer b;
+    zoral::values::Buffer b;
     range->encodeMember(0, b);
     EXPECT_EQ(std::string(b.begin(), b.end()), dbl(10) + text("GHz") + dbl(20) + text("GHz") + dbl(11));
 
     auto list = make("frequency");
     const std::string two = dbl(2) + dbl(1.5) + text("GHz") + dbl(2) + text("GHz");
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     list->decodeMember(0, two.data(), two.data() + two.size(), pending, {});
-    EXPECT_EQ(list->valueText(zoral::parseAttributePath("frequency_list(2)")), "2.0 GHz");
-    zoral::Buffer back;
+    EXPECT_EQ(list->valueText(zoral::link::parseAttributePath("frequency_list(2)")), "2.0 GHz");
+    zoral::values::Buffer back;
     list->encodeMember(0, back);
     EXPECT_EQ(std::string(back.begin(), back.end()), two);
     // A negative or oversized count is a broken reply, not an allocation.
@@ -427,8 +431,10 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
         EXPECT_THROW(list->decodeMember(0, bad.data(), bad.data() + bad.size(), pending, {}), TError) << count;
     }
     auto mc = make("single_depth_mode_converter");
-    EXPECT_FALSE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 11, "", "", "")).isValid());
-    EXPECT_TRUE(mc->itemValue(zoral::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
+    EXPECT_FALSE(
+        mc->itemValue(zoral::link::PropertyDescriptor("single_depth_mode_converter", 11, "", "", "")).isValid());
+    EXPECT_TRUE(
+        mc->itemValue(zoral::link::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
 }
 
 TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
@@ -438,23 +444,23 @@ TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
     EXPECT_EQ(spherical->propertyCount(), 14);
     EXPECT_EQ(spherical->propertyItem(13).name, "comment");
     EXPECT_EQ(spherical->propertyItem(11).name, "polarisation_modification_.status");
-    spherical->setRowValue(13, QVariant::fromValue(zoral::String("first beam")));
+    spherical->setRowValue(13, QVariant::fromValue(zoral::values::String("first beam")));
     EXPECT_EQ(spherical->itemValueText(spherical->propertyItem(13)), "first beam");
     auto planar = make("planar_cut", "p");
     EXPECT_EQ(planar->memberCount(), 11);
     EXPECT_EQ(planar->propertyCount(), 13);
     EXPECT_EQ(planar->propertyItemByName("file_format").toolTip, "MISSING");
-    EXPECT_EQ(planar->valueText(zoral::parseAttributePath("rho_range:rho_unit")), "m");
+    EXPECT_EQ(planar->valueText(zoral::link::parseAttributePath("rho_range:rho_unit")), "m");
 
     // The coordinate system of the polarisation modification is a reference like the others.
     ASSERT_EQ(spherical->references().size(), 3u);
     const std::string bytes = [] {
-        zoral::Buffer b;
-        zoral::encodeText("off", b);
-        zoral::encodeText("cs1", b);
+        zoral::values::Buffer b;
+        zoral::values::encodeText("off", b);
+        zoral::values::encodeText("cs1", b);
         return std::string(b.begin(), b.end());
     }();
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     spherical->decodeMember(spherical->memberIndex("polarisation_modification"), bytes.data(),
                             bytes.data() + bytes.size(), pending, {});
     ASSERT_EQ(pending.size(), 1u);
@@ -482,7 +488,7 @@ TEST(Mirrors, SphericalGridAndSweDefaults)
                                                          {"x_range:np", "0"},
                                                          {"polarisation_modification:status", "off"}};
     for (const auto& [path, text] : gridDefaults)
-        EXPECT_EQ(grid->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+        EXPECT_EQ(grid->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(grid->propertyItem(3).name, "x_range_.start");
     EXPECT_EQ(grid->propertyItem(12).name, "polarisation_modification_.status");
     EXPECT_EQ(grid->references().size(), 3u);  // frequency, coor_sys, the modification's coor_sys
@@ -496,7 +502,7 @@ TEST(Mirrors, SphericalGridAndSweDefaults)
         {"comment", "SWE"},           {"file_format", "EDI"},      {"power_norm", "off"},       {"list", "off"},
         {"obsolete_near_far", "far"}, {"obsolete_file_coef", "Q"}, {"sphere_sample:n_phi", "0"}};
     for (const auto& [path, text] : sweDefaults)
-        EXPECT_EQ(swe->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+        EXPECT_EQ(swe->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(swe->propertyItem(0).name, "sphere_sample_.n_phi");
 }
 
@@ -511,11 +517,11 @@ TEST(Mirrors, PlotSetUpObjects)
     EXPECT_EQ(settings->memberName(3), "");
     ASSERT_EQ(settings->propertyCount(), 1);
     EXPECT_EQ(settings->propertyItem(0).group, "plot_settings");
-    EXPECT_FALSE(settings->itemValue(zoral::PropertyDescriptor("plot_settings", 1, "", "", "")).isValid());
-    EXPECT_EQ(settings->valueText(zoral::parseAttributePath("coor_sys")), "");
+    EXPECT_FALSE(settings->itemValue(zoral::link::PropertyDescriptor("plot_settings", 1, "", "", "")).isValid());
+    EXPECT_EQ(settings->valueText(zoral::link::parseAttributePath("coor_sys")), "");
     ASSERT_EQ(settings->references().size(), 1u);  // the coordinate system, not set
     EXPECT_FALSE(settings->references()[0]);
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     const std::string name = textBytes("cs1");
     settings->decodeMember(1, name.data(), name.data() + name.size(), pending, {});
     ASSERT_EQ(pending.size(), 1u);
@@ -524,13 +530,13 @@ TEST(Mirrors, PlotSetUpObjects)
     pending[0].owner->resolveReference(pending[0]);
     EXPECT_EQ(settings->references()[0], cs);
     // A member past the end changes nothing but still tells the views to look again.
-    QSignalSpy changed(settings.get(), &zoral::PropertyObject::objectChanged);
+    QSignalSpy changed(settings.get(), &zoral::link::PropertyObject::objectChanged);
     EXPECT_EQ(settings->decodeMember(3, name.data(), name.data() + name.size(), pending, {}), name.data());
     EXPECT_EQ(changed.count(), 1);
 
     auto window = make("plot_window");
     EXPECT_EQ(window->memberCount(), 2);
-    const auto resolution = zoral::parseAttributePath("resolution");
+    const auto resolution = zoral::link::parseAttributePath("resolution");
     EXPECT_EQ(window->valueText(resolution), "1");
     for (const auto& [given, kept] : std::vector<std::pair<int, QString>>{{0, "1"}, {-4, "1"}, {5, "5"}}) {
         window->setValueByPath("resolution", QVariant::fromValue(kavro::Integer(given, -10, 10)));
@@ -540,8 +546,8 @@ TEST(Mirrors, PlotSetUpObjects)
     EXPECT_EQ(limits.minimum(), 1);
     EXPECT_EQ(limits.maximum(), kavro::kIntegerMax);
     EXPECT_TRUE(window->references().empty());
-    std::vector<zoral::ClassBasePtr> three = {make("horn_section_plot", "a"), make("radiation_pattern_3d", "b"),
-                                              make("currents_colour_plot", "c")};
+    std::vector<zoral::link::ClassBasePtr> three = {make("horn_section_plot", "a"), make("radiation_pattern_3d", "b"),
+                                                    make("currents_colour_plot", "c")};
     for (const auto& o : three)
         window->member("plot_objects")->references->push_back(o);
     EXPECT_EQ(window->references(), three);
@@ -567,16 +573,16 @@ TEST(Mirrors, GaussianBeamTubeAndItsPathRange)
                                                      {"source_names", ""},
                                                      {"beam_path_range", ""}};
     for (const auto& [path, text] : defaults)
-        EXPECT_EQ(tube->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+        EXPECT_EQ(tube->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(tube->valueByPath("power_level").value<kavro::Real>().value(), -8.68589);
-    EXPECT_FALSE(tube->itemValue(zoral::PropertyDescriptor("gaussian_beam_tube", 7, "", "", "")).isValid());
+    EXPECT_FALSE(tube->itemValue(zoral::link::PropertyDescriptor("gaussian_beam_tube", 7, "", "", "")).isValid());
     EXPECT_EQ(tube->memberName(6), "");
     EXPECT_EQ(tube->memberIndex("beam_path_range_"), -1);
     EXPECT_EQ(tube->memberIndex("beam_path_range"), 2);
 
     using zoral_test::dbl;
     const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
-    zoral::Buffer fresh;
+    zoral::values::Buffer fresh;
     tube->encodeMember(2, fresh);
     EXPECT_EQ(std::string(fresh.begin(), fresh.end()), dbl(0) + text("m") + dbl(0) + text("m") + dbl(0));
     // The end in millimetres keeps its unit; the range stays unlimited.
@@ -592,9 +598,9 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     auto colour = make("currents_colour_plot", "c");
     EXPECT_EQ(colour->memberCount(), 13);
     EXPECT_EQ(colour->propertyCount(), 11);
-    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("component")), "total_current");
-    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("show_lines")), "on");
-    EXPECT_FALSE(colour->itemValue(zoral::PropertyDescriptor("currents_colour_plot", 11, "", "", "")).isValid());
+    EXPECT_EQ(colour->valueText(zoral::link::parseAttributePath("component")), "total_current");
+    EXPECT_EQ(colour->valueText(zoral::link::parseAttributePath("show_lines")), "on");
+    EXPECT_FALSE(colour->itemValue(zoral::link::PropertyDescriptor("currents_colour_plot", 11, "", "", "")).isValid());
     EXPECT_EQ(colour->memberName(13), "");
     EXPECT_EQ(colour->memberIndex("component_coor_sys"), 3);
     EXPECT_EQ(colour->propertyItem(10).name, "beam_index");
@@ -602,7 +608,7 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     user.setItems({"autoscale_all_components", "autoscale_selected_component", "user_defined"});
     user.setCurrent(QString("user_defined"));
     colour->setValueByPath("scaling", QVariant::fromValue(user));
-    EXPECT_EQ(colour->valueText(zoral::parseAttributePath("scaling")), "user_defined");
+    EXPECT_EQ(colour->valueText(zoral::link::parseAttributePath("scaling")), "user_defined");
     colour->setValueByPath("frequency_index", QVariant::fromValue(kavro::Integer(7, 5, 10)));
     const auto index = colour->valueByPath("frequency_index").value<kavro::Integer>();
     EXPECT_EQ(index.value(), 7);
@@ -610,12 +616,12 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     EXPECT_EQ(index.maximum(), kavro::kIntegerMax);
     // Only a reference named for the component's coordinate system lands there.
     auto cs = make("coor_sys", "cs1");
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     const std::string name = textBytes("cs1");
     colour->decodeMember(3, name.data(), name.data() + name.size(), pending, {});
     ASSERT_EQ(pending.size(), 1u);
     pending[0].target = cs;
-    zoral::DecodeContext wrong = pending[0];
+    zoral::link::DecodeContext wrong = pending[0];
     wrong.attributeName = "coor_sys";
     colour->resolveReference(wrong);
     EXPECT_FALSE(colour->member("component_coor_sys")->reference);
@@ -623,7 +629,7 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
     auto first = make("mode_matching_field_plot", "s1"), second = make("mode_matching_field_plot", "s2");
     colour->member("current_objects")->references->push_back(first);
     colour->member("current_objects")->references->push_back(second);
-    EXPECT_EQ(colour->references(), (std::vector<zoral::ClassBasePtr>{first, second, cs}));
+    EXPECT_EQ(colour->references(), (std::vector<zoral::link::ClassBasePtr>{first, second, cs}));
 
     auto field = make("mode_matching_field_plot", "f");
     EXPECT_EQ(field->memberCount(), 9);
@@ -635,19 +641,19 @@ TEST(Mirrors, ColourAndModeMatchingPlots)
                                                           {"frequency_index", "1"},
                                                           {"beam_index", "1"}};
     for (const auto& [path, text] : fieldDefaults)
-        EXPECT_EQ(field->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+        EXPECT_EQ(field->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(field->valueByPath("scaling").value<kavro::Item>().choices().size(), 2);
     EXPECT_FALSE(field->valueByPath("source_names").isValid());
     field->member("source_names")->references->push_back(first);
-    EXPECT_EQ(field->references(), std::vector<zoral::ClassBasePtr>{first});
+    EXPECT_EQ(field->references(), std::vector<zoral::link::ClassBasePtr>{first});
 
     auto horn = make("corrugated_horn_mode_matching_plot", "h");
     EXPECT_EQ(horn->memberCount(), 3);
     EXPECT_EQ(horn->memberName(2), "upper_lower");
     EXPECT_EQ(horn->memberIndex("source_names"), 1);
-    EXPECT_EQ(horn->valueText(zoral::parseAttributePath("upper_lower")), "upper_and_lower");
-    EXPECT_FALSE(
-        horn->itemValue(zoral::PropertyDescriptor("corrugated_horn_mode_matching_plot", 2, "", "", "")).isValid());
+    EXPECT_EQ(horn->valueText(zoral::link::parseAttributePath("upper_lower")), "upper_and_lower");
+    EXPECT_FALSE(horn->itemValue(zoral::link::PropertyDescriptor("corrugated_horn_mode_matching_plot", 2, "", "", ""))
+                     .isValid());
 }
 
 TEST(Mirrors, PatternAndSectionPlots)
@@ -657,11 +663,11 @@ TEST(Mirrors, PatternAndSectionPlots)
     const std::map<std::string, QString> defaults = {
         {"dynamic_range", "60.0"}, {"max_radius", "0.0 m"}, {"resolution", "1"}, {"transparency", "on"}};
     for (const auto& [path, text] : defaults)
-        EXPECT_EQ(pattern->valueText(zoral::parseAttributePath(QString::fromStdString(path))), text) << path;
+        EXPECT_EQ(pattern->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(pattern->propertyItem(3).name, "resolution");
     EXPECT_EQ(pattern->memberIndex("transparency"), 5);
     EXPECT_EQ(pattern->memberIndex("frequency_index"), 6);
-    EXPECT_FALSE(pattern->itemValue(zoral::PropertyDescriptor("radiation_pattern_3d", 7, "", "", "")).isValid());
+    EXPECT_FALSE(pattern->itemValue(zoral::link::PropertyDescriptor("radiation_pattern_3d", 7, "", "", "")).isValid());
     pattern->setValueByPath("max_radius", QVariant::fromValue(kavro::Unit("mm", 80)));
     const auto radius = pattern->valueByPath("max_radius").value<kavro::Unit>();
     EXPECT_EQ(radius.unit(), "mm");
@@ -671,12 +677,12 @@ TEST(Mirrors, PatternAndSectionPlots)
     auto section = make("horn_section_plot", "s");
     EXPECT_EQ(section->memberCount(), 5);
     EXPECT_EQ(section->memberName(1), "horn_section_names");
-    EXPECT_EQ(section->valueText(zoral::parseAttributePath("plot_selection")), "everything");
-    EXPECT_EQ(section->valueText(zoral::parseAttributePath("upper_lower")), "upper_and_lower");
-    EXPECT_EQ(section->valueText(zoral::parseAttributePath("accuracy_index")), "1");
-    EXPECT_FALSE(section->itemValue(zoral::PropertyDescriptor("horn_section_plot", 4, "", "", "")).isValid());
+    EXPECT_EQ(section->valueText(zoral::link::parseAttributePath("plot_selection")), "everything");
+    EXPECT_EQ(section->valueText(zoral::link::parseAttributePath("upper_lower")), "upper_and_lower");
+    EXPECT_EQ(section->valueText(zoral::link::parseAttributePath("accuracy_index")), "1");
+    EXPECT_FALSE(section->itemValue(zoral::link::PropertyDescriptor("horn_section_plot", 4, "", "", "")).isValid());
     auto a = make("circular_waveguide_section", "a"), b = make("smooth_walled_section", "b");
     section->member("horn_section_names")->references->push_back(a);
     section->member("horn_section_names")->references->push_back(b);
-    EXPECT_EQ(section->references(), (std::vector<zoral::ClassBasePtr>{a, b}));
+    EXPECT_EQ(section->references(), (std::vector<zoral::link::ClassBasePtr>{a, b}));
 }

@@ -14,21 +14,25 @@
 
 #include <cmath>
 
-using zoral::GeneratedObject;
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
+using zoral::mirrors::GeneratedObject;
 using zoral_test::dbl;
 
 namespace {
 
 std::shared_ptr<GeneratedObject> make(const std::string& type, const std::string& name = "x")
 {
-    return std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, name, 2));
+    return std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, name, 2));
 }
 
 std::string text(const std::string& s) { return dbl(static_cast<double>(s.size())) + s; }
 
 std::string bytes(const GeneratedObject& o, const std::string& member)
 {
-    zoral::Buffer b;
+    zoral::values::Buffer b;
     o.encodeMember(o.memberIndex(member), b);
     return std::string(b.begin(), b.end());
 }
@@ -38,12 +42,12 @@ QVariant real(double v, double minimum = -kavro::kRealMax, double maximum = kavr
     return QVariant::fromValue(kavro::Real(v, minimum, maximum));
 }
 
-double realAt(const zoral::ClassBasePtr& o, const char* path)
+double realAt(const zoral::link::ClassBasePtr& o, const char* path)
 {
     return o->valueByPath(path).value<kavro::Real>().value();
 }
 
-QStringList propertyNames(zoral::ClassBase& o)
+QStringList propertyNames(zoral::link::ClassBase& o)
 {
     QStringList names;
     for (int i = 0; i < o.propertyCount(); ++i)
@@ -51,7 +55,8 @@ QStringList propertyNames(zoral::ClassBase& o)
     return names;
 }
 
-void decode(GeneratedObject& o, const std::string& member, const std::string& reply, zoral::PendingReferences& pending)
+void decode(GeneratedObject& o, const std::string& member, const std::string& reply,
+            zoral::link::PendingReferences& pending)
 {
     o.decodeMember(o.memberIndex(member), reply.data(), reply.data() + reply.size(), pending, {});
 }
@@ -70,11 +75,11 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     QStringList shown;
     for (int i = 0; i < m->propertyCount(); ++i)
         shown << m->itemValueText(m->propertyItem(i));
-    EXPECT_EQ(shown,
-              QStringList({m->valueText(zoral::parseAttributePath("accuracy")),
-                           m->valueText(zoral::parseAttributePath("deriv_approx_delta")), "200", "minmax", "minmax",
-                           "off", "50", "10", m->valueText(zoral::parseAttributePath("ga_mutation_probability")), "24",
-                           "0", "on", "optim_summary.osm", "off"}));
+    EXPECT_EQ(shown, QStringList({m->valueText(zoral::link::parseAttributePath("accuracy")),
+                                  m->valueText(zoral::link::parseAttributePath("deriv_approx_delta")), "200", "minmax",
+                                  "minmax", "off", "50", "10",
+                                  m->valueText(zoral::link::parseAttributePath("ga_mutation_probability")), "24", "0",
+                                  "on", "optim_summary.osm", "off"}));
     EXPECT_DOUBLE_EQ(realAt(m, "accuracy"), 1e-06);
     EXPECT_DOUBLE_EQ(realAt(m, "deriv_approx_delta"), 1e-07);
     EXPECT_DOUBLE_EQ(realAt(m, "ga_mutation_probability"), 0.05);
@@ -84,7 +89,7 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     EXPECT_EQ(m->memberIndex("Summary"), -1);
     EXPECT_EQ(m->memberName(15), "");
     EXPECT_FALSE(m->valueByPath("goals").isValid());
-    EXPECT_EQ(m->valueText(zoral::parseAttributePath("summary")), "");
+    EXPECT_EQ(m->valueText(zoral::link::parseAttributePath("summary")), "");
     EXPECT_EQ(m->propertyItemByName("summary_.summary_file").toolTip, "The name of the summary file.");
 
     // The analysis program takes mutation probabilities in [0, 1[: the mirror keeps below 1 too.
@@ -102,7 +107,7 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     EXPECT_EQ(bytes(*m, "summary"), text("on") + text("optim_summary.osm"));
     EXPECT_EQ(bytes(*m, "summary").size(), 35u);
     EXPECT_EQ(bytes(*m, "iteration_log"), text("off"));
-    zoral::Buffer none;
+    zoral::values::Buffer none;
     m->encodeMember(15, none);
     EXPECT_TRUE(none.empty());
 
@@ -113,8 +118,8 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     ASSERT_EQ(refs.size(), 4u);
     EXPECT_FALSE(refs[0]);
     EXPECT_EQ(refs[3]->name(), "g3");
-    QSignalSpy changed(m.get(), &zoral::PropertyObject::objectChanged);
-    zoral::PendingReferences pending;
+    QSignalSpy changed(m.get(), &zoral::link::PropertyObject::objectChanged);
+    zoral::link::PendingReferences pending;
     const char nothing[1] = {0};
     EXPECT_EQ(m->decodeMember(20, nothing, nothing, pending, {}), nothing);
     EXPECT_EQ(changed.count(), 1);
@@ -125,7 +130,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
     auto v = make("optimisation_variables");
     EXPECT_EQ(v->title(), "Optimisation Variables");
     QStringList columns;
-    for (const zoral::PropertyDescriptor& d : v->rowProperties("explicit_variables"))
+    for (const zoral::link::PropertyDescriptor& d : v->rowProperties("explicit_variables"))
         columns << d.name;
     EXPECT_EQ(columns, QStringList({"id", "parameter", "min", "max"}));
     EXPECT_EQ(v->rowProperties("independent_variables").value(1).toolTip,
@@ -142,16 +147,16 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
     EXPECT_FALSE(v->insertRow("no_such_list", 1));
     EXPECT_EQ(v->rowCount("explicit_variables"), 2);
     EXPECT_EQ(v->rowCount("no_such_list"), -1);
-    EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(1):id")), "");
+    EXPECT_EQ(v->valueText(zoral::link::parseAttributePath("explicit_variables(1):id")), "");
     EXPECT_DOUBLE_EQ(realAt(v, "explicit_variables(1):min"), -1e+99);
     EXPECT_DOUBLE_EQ(realAt(v, "explicit_variables(1):max"), 1e+99);
     v->setValueByPath("explicit_variables(2):max", real(7));
     EXPECT_EQ(realAt(v, "explicit_variables(2):max"), 7);
     EXPECT_DOUBLE_EQ(realAt(v, "explicit_variables(1):max"), 1e+99);
-    v->setValueByPath("explicit_variables(2):id", QVariant::fromValue(zoral::String("radius")));
-    EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(2):id")), "radius");
+    v->setValueByPath("explicit_variables(2):id", QVariant::fromValue(zoral::values::String("radius")));
+    EXPECT_EQ(v->valueText(zoral::link::parseAttributePath("explicit_variables(2):id")), "radius");
     // The target is a reference, not a value; rows outside the table answer nothing and take nothing.
-    EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(1):target_object")), "");
+    EXPECT_EQ(v->valueText(zoral::link::parseAttributePath("explicit_variables(1):target_object")), "");
     for (const char* outside : {"explicit_variables(3):max", "explicit_variables(0):max", "explicit_variables:max",
                                 "explicit_variables(:,1):max"}) {
         EXPECT_FALSE(v->valueByPath(outside).isValid()) << outside;
@@ -165,7 +170,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
     EXPECT_EQ(realAt(v, "independent_variables(1):min"), -5);
     EXPECT_EQ(v->valueByPath("independent_variables(1):min").value<kavro::Real>().maximum(), kavro::kRealMax);
     ASSERT_TRUE(v->insertRow("dependent_parameters", 1));
-    v->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("2*radius")));
+    v->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::values::String("2*radius")));
 
     auto a = make("linear_profile", "a"), b = make("linear_profile", "b");
     v->rowMember("explicit_variables", 1, "target_object")->reference = a;
@@ -185,7 +190,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
 
     // Read back: the targets wait under their row until the reader resolves them.
     auto copy = make("optimisation_variables");
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     decode(*copy, "explicit_variables", explicitRows, pending);
     // Until then the rows name no target.
     EXPECT_EQ(bytes(*copy, "explicit_variables"), dbl(10) + text("") + text("") + text("length") + dbl(-1e+99) +
@@ -203,7 +208,7 @@ TEST(OptimisationMirrors, VariableRowsByPathAndAsTables)
 
     EXPECT_TRUE(v->removeRow("explicit_variables", 1));
     EXPECT_FALSE(v->removeRow("explicit_variables", 2));
-    EXPECT_EQ(v->valueText(zoral::parseAttributePath("explicit_variables(1):id")), "radius");
+    EXPECT_EQ(v->valueText(zoral::link::parseAttributePath("explicit_variables(1):id")), "radius");
 }
 
 TEST(OptimisationMirrors, ToleranceStudyDefaultsAndBytes)
@@ -218,13 +223,13 @@ TEST(OptimisationMirrors, ToleranceStudyDefaultsAndBytes)
     EXPECT_EQ(shown, QStringList({"0.0 m", "0.0 m", "10", "0", "tolerance_stats.txt"}));
     ASSERT_EQ(t->references().size(), 1u);
     EXPECT_FALSE(t->references()[0]);
-    EXPECT_EQ(t->valueText(zoral::parseAttributePath("source")), "");
+    EXPECT_EQ(t->valueText(zoral::link::parseAttributePath("source")), "");
     EXPECT_EQ(t->memberIndex("statistics_file"), 5);
     t->setValueByPath("longitudinal_tolerance", QVariant::fromValue(kavro::Unit("mm", 0.1)));
     EXPECT_EQ(t->valueByPath("longitudinal_tolerance").value<kavro::Unit>().unit(), "mm");
     EXPECT_EQ(bytes(*t, "longitudinal_tolerance"), dbl(0.1) + text("mm"));
-    QSignalSpy changed(t.get(), &zoral::PropertyObject::objectChanged);
-    zoral::PendingReferences pending;
+    QSignalSpy changed(t.get(), &zoral::link::PropertyObject::objectChanged);
+    zoral::link::PendingReferences pending;
     const char nothing[1] = {0};
     t->decodeMember(6, nothing, nothing, pending, {});
     EXPECT_EQ(changed.count(), 1);
@@ -309,7 +314,7 @@ TEST(OptimisationMirrors, NewGoalRowsHoldTheirInitialValues)
             EXPECT_EQ(o->valueByPath(action.c_str()).value<kavro::Item>().choices(), c.choices);
         // Every row travels back into a fresh row unchanged.
         auto copy = make(c.type);
-        zoral::PendingReferences pending;
+        zoral::link::PendingReferences pending;
         const std::string reply = bytes(*o, c.list);
         decode(*copy, c.list, reply, pending);
         EXPECT_EQ(bytes(*copy, c.list), reply);
@@ -335,7 +340,7 @@ TEST(OptimisationMirrors, GoalCellsKeepTheirLimits)
         p->setValueByPath("goals_aperture_efficiency(1):goal", real(given));
         EXPECT_EQ(realAt(p, "goals_aperture_efficiency(1):goal"), kept) << given;
     }
-    EXPECT_EQ(p->valueText(zoral::parseAttributePath("goals_directivity(1):component")), "co");
+    EXPECT_EQ(p->valueText(zoral::link::parseAttributePath("goals_directivity(1):component")), "co");
     // The common weight, whatever the path's member; assigned values never bring their limits.
     EXPECT_EQ(realAt(p, "super_weight"), 1);
     EXPECT_EQ(realAt(p, "super_weight:anything"), 1);
@@ -417,7 +422,7 @@ TEST(OptimisationMirrors, GoalClassesMembersTitlesAndDescriptors)
         EXPECT_EQ(o->propertyItemByName("super_weight").toolTip, c.weightTip);
         EXPECT_EQ(o->propertyItemByName("super_weight").group, c.type);
         EXPECT_EQ(realAt(o, "super_weight"), 1);
-        for (const zoral::ClassBasePtr& r : o->references())
+        for (const zoral::link::ClassBasePtr& r : o->references())
             EXPECT_FALSE(r);
     }
     auto tracking = make("optimisation_goals_tracking_pattern");
@@ -439,7 +444,7 @@ TEST(OptimisationMirrors, GoalClassesMembersTitlesAndDescriptors)
     EXPECT_EQ(h->itemValueText(h->propertyItem(9)), "1.0");  // a ratio the analysis program takes
     EXPECT_EQ(h->itemValueText(h->propertyItem(16)), "1.0");
     EXPECT_FALSE(
-        h->itemValue(zoral::PropertyDescriptor("optimisation_goals_horn_parameters", 17, "", "", "")).isValid());
+        h->itemValue(zoral::link::PropertyDescriptor("optimisation_goals_horn_parameters", 17, "", "", "")).isValid());
     EXPECT_EQ(h->valueByPath("total_length:status").value<kavro::Item>().choices(), QStringList({"off", "on"}));
     EXPECT_EQ(h->valueByPath("total_length:action").value<kavro::Item>().choices(),
               QStringList({"minimise", "maximise", "target"}));
@@ -468,7 +473,7 @@ TEST(OptimisationMirrors, TemplatesAreReferencedByRowAndTravelAsPointTables)
     EXPECT_EQ(refs[3], cx);
     EXPECT_EQ(bytes(*p, "co_polar_template"), dbl(4) + dbl(-1) + text("co") + dbl(0) + text("maximise"));
     // A template row's reference has no property: weight is its property 1, its member 2.
-    const QList<zoral::PropertyDescriptor> columns = p->rowProperties("co_polar_template");
+    const QList<zoral::link::PropertyDescriptor> columns = p->rowProperties("co_polar_template");
     ASSERT_EQ(columns.size(), 3);
     EXPECT_EQ(columns[1].name, "weight");
     EXPECT_EQ(columns[1].group, "co_polar_template");
@@ -478,22 +483,22 @@ TEST(OptimisationMirrors, TemplatesAreReferencedByRowAndTravelAsPointTables)
     auto t = make("optimisation_goals_tracking_pattern");
     const std::string rows = dbl(8) + dbl(-1) + text(" tmpl ") + dbl(1) + text("target") + dbl(2) + text("tmpl") +
                              dbl(0.5) + text("maximise");
-    zoral::PendingReferences pending;
+    zoral::link::PendingReferences pending;
     decode(*t, "lobe_template", rows, pending);
     ASSERT_EQ(t->rowCount("lobe_template"), 2);
     ASSERT_EQ(pending.size(), 2u);
-    for (zoral::DecodeContext& key : pending) {
+    for (zoral::link::DecodeContext& key : pending) {
         EXPECT_EQ(key.referencedName, "tmpl");  // trimmed
         key.target = co;
         t->resolveReference(key);
     }
     EXPECT_EQ(t->references()[3], co);
     EXPECT_EQ(t->references()[4], co);
-    EXPECT_EQ(t->valueText(zoral::parseAttributePath("lobe_template(2):action")), "maximise");
+    EXPECT_EQ(t->valueText(zoral::link::parseAttributePath("lobe_template(2):action")), "maximise");
     EXPECT_EQ(realAt(t, "lobe_template(2):weight"), 0.5);
     EXPECT_FALSE(t->valueByPath("lobe_template(1):template").isValid());
     // A key naming a row that is not there changes nothing.
-    zoral::DecodeContext stray = pending[0];
+    zoral::link::DecodeContext stray = pending[0];
     stray.attributeName = "lobe_template(9):template";
     t->resolveReference(stray);
     stray.attributeName = "lobe_template(x):template";
@@ -520,8 +525,8 @@ TEST(OptimisationMirrors, BrokenTableRepliesAreRefusedBeforeAnythingIsAllocated)
     auto g = make("goals_beam_cx_max");
     ASSERT_TRUE(g->insertRow("goal_spec", 1));
     const std::string before = bytes(*g, "goal_spec");
-    zoral::PendingReferences pending;
-    QSignalSpy changed(g.get(), &zoral::PropertyObject::objectChanged);
+    zoral::link::PendingReferences pending;
+    QSignalSpy changed(g.get(), &zoral::link::PropertyObject::objectChanged);
     for (const std::string& reply : {dbl(-5), dbl(5e8) + dbl(1), dbl(5) + dbl(-1) + dbl(90),
                                      dbl(5) + dbl(-1) + dbl(90) + dbl(1) + dbl(0) + dbl(100)}) {
         EXPECT_THROW(decode(*g, "goal_spec", reply, pending), TError);
@@ -541,16 +546,16 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     gui_test::RealAnalysisSession session;
     ASSERT_TRUE(session.start());
     auto proxy = session.proxy;
-    std::vector<zoral::ClassBasePtr> keep;
+    std::vector<zoral::link::ClassBasePtr> keep;
     auto create = [&](const std::string& type) {
-        auto o = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(type, "", 0));
+        auto o = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(type, "", 0));
         keep.push_back(o);
         return o;
     };
     auto tmpl = create("pattern_template");
     for (const auto& [theta, level] : {std::pair{0.0, 0.0}, {10.0, -3.0}, {30.0, -20.0}})
         tmpl->member("template")->rows2.push_back({kavro::Real(theta), kavro::Real(level)});
-    for (const zoral::ClassSpec* spec : zoral::optimisationMirrorClasses()) {
+    for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::optimisationMirrorClasses()) {
         if (spec->type == "optimisation_variables" || spec->type == "pattern_template")
             continue;  // written below, and above
         SCOPED_TRACE(spec->type);
@@ -558,8 +563,8 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
         if (spec->type == "horn_tolerance")  // the analysis program wants tolerances above zero
             for (const char* tolerance : {"longitudinal_tolerance", "radial_tolerance"})
                 o->setValueByPath(tolerance, QVariant::fromValue(kavro::Unit("mm", 0.2)));
-        for (const zoral::MemberSpec& m : spec->members) {
-            if (m.kind != zoral::MemberKind::Rows)
+        for (const zoral::mirrors::MemberSpec& m : spec->members) {
+            if (m.kind != zoral::mirrors::MemberKind::Rows)
                 continue;
             for (int row = 1; row <= 2; ++row) {
                 ASSERT_TRUE(o->insertRow(m.name, row));
@@ -568,14 +573,14 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
                 if (m.name == "frequency_weights")
                     o->setValueByPath(cell + "frequency_index", real(row));
                 o->setValueByPath(cell + "weight", real(row * 0.5));
-                if (zoral::MemberValue* t = o->rowMember(m.name, row, "template"))
+                if (zoral::mirrors::MemberValue* t = o->rowMember(m.name, row, "template"))
                     t->reference = tmpl;
             }
         }
-        QSignalSpy errors(proxy.get(), &zoral::ZoralProxy::transmitError);
+        QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
         proxy->writeObjects({o});
         ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
-        auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(spec->type, o->name(), 2));
+        auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(spec->type, o->name(), 2));
         proxy->readObjectAttributes(copy, 2);
         for (int i = 0; i < o->memberCount(); ++i)
             EXPECT_EQ(bytes(*copy, o->memberName(i)), bytes(*o, o->memberName(i))) << o->memberName(i);
@@ -592,7 +597,7 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     auto v = create("optimisation_variables");
     for (const char* list : {"explicit_variables", "independent_variables", "dependent_parameters"})
         ASSERT_TRUE(v->insertRow(list, 1));
-    const auto text = [](const char* t) { return QVariant::fromValue(zoral::String(t)); };
+    const auto text = [](const char* t) { return QVariant::fromValue(zoral::values::String(t)); };
     v->setValueByPath("explicit_variables(1):id", text("r_out"));
     v->rowMember("explicit_variables", 1, "target_object")->reference = profile;
     v->setValueByPath("explicit_variables(1):parameter", text("output_radius"));
@@ -605,10 +610,10 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     v->rowMember("dependent_parameters", 1, "target_object")->reference = profile;
     v->setValueByPath("dependent_parameters(1):parameter", text("length"));
     v->setValueByPath("dependent_parameters(1):transform", text("0.1*x+0.05"));
-    QSignalSpy errors(proxy.get(), &zoral::ZoralProxy::transmitError);
+    QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
     proxy->writeObjects({v});
     ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
-    auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::createMirror(v->type(), v->name(), 2));
+    auto copy = std::dynamic_pointer_cast<GeneratedObject>(zoral::mirrors::createMirror(v->type(), v->name(), 2));
     proxy->readObjectAttributes(copy, 2);
     for (int i = 0; i < v->memberCount(); ++i)
         EXPECT_EQ(bytes(*copy, v->memberName(i)), bytes(*v, v->memberName(i))) << v->memberName(i);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::optimisation;
 using goals_test::GoalProject;

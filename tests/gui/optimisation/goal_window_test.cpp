@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::app;
 

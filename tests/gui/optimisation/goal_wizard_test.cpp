@@ -25,6 +25,10 @@
 
 #include <cstdlib>
 
+using namespace zoral::values;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::optimisation;
 using goals_test::GoalProject;

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <sstream>
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 namespace goals_test {
 
 void GoalProject::SetUp()
@@ -42,15 +45,15 @@ void GoalProject::TearDown()
     session.end();
 }
 
-zoral::GeneratedObject& GoalProject::manager() const
+zoral::mirrors::GeneratedObject& GoalProject::manager() const
 {
-    return dynamic_cast<zoral::GeneratedObject&>(*project->optimisationManager());
+    return dynamic_cast<zoral::mirrors::GeneratedObject&>(*project->optimisationManager());
 }
 
 std::vector<std::string> GoalProject::goalGroups() const
 {
     std::vector<std::string> names;
-    for (const zoral::ClassBasePtr& g : *manager().member("goals")->references)
+    for (const zoral::link::ClassBasePtr& g : *manager().member("goals")->references)
         names.push_back(g ? g->name() : "<null>");
     return names;
 }

@@ -19,7 +19,7 @@ struct GoalProject : ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    zoral::GeneratedObject& manager() const;
+    zoral::mirrors::GeneratedObject& manager() const;
     // The names of the manager's goals list, in order.
     std::vector<std::string> goalGroups() const;
     // Every object the analysis program holds, as it lists them.
@@ -37,7 +37,7 @@ struct GoalProject : ::testing::Test {
     gui_test::RealAnalysisSession session;
     std::shared_ptr<zoral::app::HornProject> project;
     zoral::optimisation::GoalTableModel* model = nullptr;
-    zoral::ClassBasePtr analysis;  // the example's horn1
+    zoral::link::ClassBasePtr analysis;  // the example's horn1
 };
 
 }  // namespace goals_test

@@ -48,6 +48,10 @@
 #include <regex>
 #include <tuple>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::widgets;
+
 using namespace zoral;
 using namespace zoral::app;
 

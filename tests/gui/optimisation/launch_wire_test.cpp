@@ -30,6 +30,10 @@
 
 #include <functional>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace zoral;
 using namespace zoral::analysis;
 using gui_test::dbl;
@@ -243,7 +247,8 @@ TEST_F(LaunchWire, RunSendsItsCommandsInOrderAndTakesTheResultsOver)
     // Only the goals' analysis writes no files while the optimiser evaluates it (so in the run's own
     // objects); the project's analysis has its own file back after the run. The manager writes its
     // summary.
-    EXPECT_EQ(zoral::String("Tx.edi"), dynamic_cast<GeneratedObject&>(*project->tx).member("output_file_name")->text);
+    EXPECT_EQ(zoral::values::String("Tx.edi"),
+              dynamic_cast<GeneratedObject&>(*project->tx).member("output_file_name")->text);
     EXPECT_EQ(itemAt(project->manager, "summary:status"), "on");
 }
 

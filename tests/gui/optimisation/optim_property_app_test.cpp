@@ -38,6 +38,9 @@
 #include <algorithm>
 
 using namespace zoral::app;
+
+using namespace zoral::link;
+
 using zoral::optimisation::OptimPropertyModel;
 
 namespace {
@@ -168,8 +171,8 @@ TEST_F(VariablesPage, TypedBindingsAreUndoSteps)
     EXPECT_TRUE(gui_test::userMessages().empty());
 
     // What the geometry edits ask before removing the section: both bindings on it.
-    const zoral::ClassBasePtr converter =
-        std::dynamic_pointer_cast<zoral::ClassBase>(properties.propertyObject(properties.index(conductivity, 0)));
+    const zoral::link::ClassBasePtr converter =
+        std::dynamic_pointer_cast<zoral::link::ClassBase>(properties.propertyObject(properties.index(conductivity, 0)));
     ASSERT_TRUE(converter);
     QStringList found = table.variablesReferringTo(converter);
     found.sort();
@@ -207,7 +210,7 @@ TEST_F(VariablesPage, LinkedOutputRadiusIsOneMacro)
     stack.redo();
     const QModelIndex rebound = variables.indexOfTarget("flare_profile", "input_radius", 0);
     ASSERT_TRUE(rebound.isValid());
-    const zoral::ClassBasePtr flareProfile = variables.entryAt(rebound.row())->target();
+    const zoral::link::ClassBasePtr flareProfile = variables.entryAt(rebound.row())->target();
     ASSERT_TRUE(flareProfile);
     gui.project()->pushCommand(zoral::optimisation::CommandAddRemoveDependentParameter::createRemove(
         "input_radius", flareProfile, &variables, nullptr));

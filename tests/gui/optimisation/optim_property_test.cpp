@@ -20,44 +20,48 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
+using namespace zoral::link;
+using namespace zoral::mirrors;
 
 namespace {
 
 // Rows of each kind: a section title, a length (unit), a ratio (real), a count (integer), a text,
 // and a corrugation list's table. The numeric rows belong to a profile object; the text to none.
-class Rows : public zoral::PropertyObject {
+class Rows : public zoral::link::PropertyObject {
 public:
-    explicit Rows(zoral::ClassBasePtr owner) : m_owner(std::move(owner))
+    explicit Rows(zoral::link::ClassBasePtr owner) : m_owner(std::move(owner))
     {
-        zoral::PropertyDescriptor title("rows", 0, "", "Title", "");
+        zoral::link::PropertyDescriptor title("rows", 0, "", "Title", "");
         title.firstLock = true;
         addPropertyItem(title);
         for (const char* name : {"input_radius", "ratio", "count", "note", "data"})
-            addPropertyItem(zoral::PropertyDescriptor("rows", propertyItems().size(), name, name, ""));
+            addPropertyItem(zoral::link::PropertyDescriptor("rows", propertyItems().size(), name, name, ""));
         values["input_radius"] = QVariant::fromValue(kavro::Unit("mm", 12.5));
         values["ratio"] = QVariant::fromValue(kavro::Real(0.8));
         values["count"] = QVariant::fromValue(kavro::Integer(4, 0, 100));
         values["note"] = QString("free text");
         values["data"] = QVariant::fromValue(CorrugationListTableData());
     }
-    QVariant itemValue(const zoral::PropertyDescriptor& item) const override { return values.value(item.name); }
-    QString itemValueText(const zoral::PropertyDescriptor& item) const override
+    QVariant itemValue(const zoral::link::PropertyDescriptor& item) const override { return values.value(item.name); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& item) const override
     {
         return item.name == "input_radius" ? "12.5 mm" : values.value(item.name).toString();
     }
-    void setItemValue(const zoral::PropertyDescriptor& item, const QVariant& value) override
+    void setItemValue(const zoral::link::PropertyDescriptor& item, const QVariant& value) override
     {
         values[item.name] = value;
     }
-    std::shared_ptr<zoral::PropertyObject> ownerOf(const zoral::PropertyDescriptor& item) const override
+    std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& item) const override
     {
         return item.name == "note" ? nullptr : m_owner;
     }
     QMap<QString, QVariant> values;
 
 private:
-    zoral::ClassBasePtr m_owner;
+    zoral::link::ClassBasePtr m_owner;
 };
 
 // Counts what the delegate writes back.
@@ -79,11 +83,12 @@ struct PropertyTable : ::testing::Test {
     {
         kavro::registerMetaTypes();
         gui_test::userMessages().clear();
-        profile = zoral::createMirror("linear_profile", "flare_profile", 2);
+        profile = zoral::mirrors::createMirror("linear_profile", "flare_profile", 2);
         rows = std::make_shared<Rows>(profile);
         properties.setObject(rows);
-        optimiser = zoral::createMirror("optimisation_manager", "optimiser", 2);
-        geometry::referenceOf(optimiser, "variables") = zoral::createMirror("optimisation_variables", "optimiser", 2);
+        optimiser = zoral::mirrors::createMirror("optimisation_manager", "optimiser", 2);
+        geometry::referenceOf(optimiser, "variables") =
+            zoral::mirrors::createMirror("optimisation_variables", "optimiser", 2);
         variables.setVariables(optimiser);
     }
     ~PropertyTable() override { QLocale::setDefault(QLocale::c()); }
@@ -109,7 +114,7 @@ struct PropertyTable : ::testing::Test {
         return table.data(table.index(row, column), role);
     }
 
-    zoral::ClassBasePtr profile, optimiser;
+    zoral::link::ClassBasePtr profile, optimiser;
     std::shared_ptr<Rows> rows;
     DataModel properties;
     VariableModel variables;
@@ -212,7 +217,7 @@ TEST_F(PropertyTable, RefusedEntriesChangeNothing)
             ASSERT_EQ(gui_test::userMessages().size(), 1u);
             EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
             EXPECT_EQ(gui_test::userMessages()[0].text, c.warning);
-            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
         } else {
             EXPECT_TRUE(gui_test::userMessages().empty());
         }

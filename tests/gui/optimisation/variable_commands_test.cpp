@@ -18,7 +18,12 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
+
+using namespace zoral::link;
+
 using optim_test::VariablesFixture;
 
 namespace {
@@ -248,7 +253,7 @@ TEST(VariableEditing, AnUnresolvableLinkIsReportedAndTheAttributeBoundAlone)
 {
     using namespace geometry_test;
     VariablesFixture f;
-    zoral::ClassBasePtr list = make("corrugation_list", "list");
+    zoral::link::ClassBasePtr list = make("corrugation_list", "list");
     setItem(list, "length_unit", "mm");
     for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
         geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
@@ -256,7 +261,7 @@ TEST(VariableEditing, AnUnresolvableLinkIsReportedAndTheAttributeBoundAlone)
     gui_test::userMessages().clear();
     f.model().createVariable("q", "corrugations(3,3)", list);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
-    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+    EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
     EXPECT_EQ(gui_test::userMessages()[0].text,
               "This variable has an insolvable dependency in another section!\nThis must be created manually.");

@@ -15,7 +15,13 @@
 
 #include <QSignalSpy>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
+
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using gui_test::FakeAnalysis;
 using gui_test::frame;
 using optim_test::VariablesFixture;
@@ -187,7 +193,8 @@ TEST(VariableModel, AChangedAttributeOfTheVariablesObjectRefreshesItsRow)
     SixRows f;
     VariableModel& m = f.model();
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
-    m.variables()->setValueByPath("dependent_parameters(1):transform", QVariant::fromValue(zoral::String("len*2")));
+    m.variables()->setValueByPath("dependent_parameters(1):transform",
+                                  QVariant::fromValue(zoral::values::String("len*2")));
     m.valueChanged("dependent_parameters(1):transform");
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last()[0].toModelIndex(), m.index(3, 0));
@@ -238,8 +245,8 @@ TEST(VariableModel, DependentStartValueIsAskedOfTheAnalysisProgram)
     fake.script("calculate", frame(" 3.5 "));
     fake.script("calculate", frame("6"));
     fake.script("calculate", frame(" 4.25 "));
-    zoral::installMirrorFactory();
-    zoral::ZoralProxy::create(fake.channel());
+    zoral::mirrors::installMirrorFactory();
+    zoral::link::ZoralProxy::create(fake.channel());
     EXPECT_EQ(m.data(m.index(1, 3)).toDouble(), 3.5);
     EXPECT_EQ(m.data(m.index(2, 3)).toDouble(), 6);
     {
@@ -252,7 +259,7 @@ TEST(VariableModel, DependentStartValueIsAskedOfTheAnalysisProgram)
     EXPECT_FALSE(m.evaluationLocked());
     EXPECT_EQ(m.data(m.index(1, 3)).toDouble(), 4.25);
     fake.endSession();
-    zoral::ZoralProxy::destroy();
+    zoral::link::ZoralProxy::destroy();
 
     std::vector<std::string> calculations;
     for (const std::string& message : fake.messages())

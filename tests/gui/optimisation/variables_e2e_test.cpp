@@ -25,7 +25,12 @@
 #include <algorithm>
 #include <sstream>
 
+using namespace zoral::values;
+
 using namespace zoral::optimisation;
+
+using namespace zoral::link;
+
 using optim_test::VariablesFixture;
 
 namespace {
@@ -74,11 +79,11 @@ TEST(VariablesE2E, UndoRedoWalksGiveTheAnalysisProgramTheSameVariables)
     {
         using namespace geometry_test;
         auto project = zoral::app::HornProject::create(nullptr);
-        const zoral::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100, 0, "vp1");
-        const zoral::ClassBasePtr p2 = profile("linear_profile", 20, 30, 200, 0, "vp2");
-        const zoral::ClassBasePtr s1 = section("smooth_walled_section", p1, 0, "vs1");
-        const zoral::ClassBasePtr s2 = section("smooth_walled_section", p2, 0, "vs2");
-        for (const zoral::ClassBasePtr& s : {s1, s2})
+        const zoral::link::ClassBasePtr p1 = profile("linear_profile", 10, 20, 100, 0, "vp1");
+        const zoral::link::ClassBasePtr p2 = profile("linear_profile", 20, 30, 200, 0, "vp2");
+        const zoral::link::ClassBasePtr s1 = section("smooth_walled_section", p1, 0, "vs1");
+        const zoral::link::ClassBasePtr s2 = section("smooth_walled_section", p2, 0, "vs2");
+        for (const zoral::link::ClassBasePtr& s : {s1, s2})
             geometry::unitOf(s, "conductivity") = kavro::Unit("S/m", 3.3e7);
         project->setHornObject(combined({s1, s2}, 0, "vhorn"));
         VariableModel& m = *project->variableModel();

@@ -26,19 +26,20 @@ struct VariablesFixture {
     zoral::optimisation::VariableModel& model() const { return *project->variableModel(); }
     QUndoStack& stack() const { return *project->undoStack(); }
 
-    static zoral::optimisation::VariableEntryPtr explicitEntry(const QString& id, const zoral::ClassBasePtr& target,
+    static zoral::optimisation::VariableEntryPtr explicitEntry(const QString& id,
+                                                               const zoral::link::ClassBasePtr& target,
                                                                const QString& parameter, double min, double max)
     {
         auto e = std::make_shared<zoral::optimisation::VariableEntry>(zoral::optimisation::VariableKind::Explicit);
         e->setId(id);
         e->setTarget(target);
         e->setParameter(parameter);
-        e->setMinimum(kavro::Real(min));
-        e->setMaximum(kavro::Real(max));
+        e->setMinimum(zoral::kavro::Real(min));
+        e->setMaximum(zoral::kavro::Real(max));
         return e;
     }
     static zoral::optimisation::VariableEntryPtr dependentEntry(const QString& transform,
-                                                                const zoral::ClassBasePtr& target,
+                                                                const zoral::link::ClassBasePtr& target,
                                                                 const QString& parameter)
     {
         auto e = std::make_shared<zoral::optimisation::VariableEntry>(zoral::optimisation::VariableKind::Dependent);
@@ -49,7 +50,7 @@ struct VariablesFixture {
     }
 
     std::shared_ptr<zoral::app::HornProject> project = zoral::app::HornProject::create(nullptr);
-    zoral::ClassBasePtr p1, p2, s1, s2;
+    zoral::link::ClassBasePtr p1, p2, s1, s2;
 };
 
 }  // namespace optim_test

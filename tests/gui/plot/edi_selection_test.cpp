@@ -23,6 +23,8 @@
 #include "edi_fixture.h"
 #include "plot_test_support.h"
 
+using namespace zoral::widgets;
+
 namespace {
 
 using namespace zoral::analysis;

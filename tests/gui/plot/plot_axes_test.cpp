@@ -106,7 +106,7 @@ TEST(UnitScaleDraw, LabelsInTheAxisUnit)
     EXPECT_EQ(ghz.stripUnit("Frequency [GHz]"), "Frequency");
     EXPECT_EQ(ghz.stripUnit("Frequency [MHz]"), "Frequency [MHz]");
     // The number in the GUI's own number format, converted to GHz.
-    const QString twelve = unitFlyweight()->formatValue(12.0, 0, false);
+    const QString twelve = zoral::values::unitFlyweight()->formatValue(12.0, 0, false);
     EXPECT_TRUE(twelve.startsWith("12")) << twelve.toStdString();
     EXPECT_EQ(ghz.label(12e9).text(), twelve);
     ghz.setTickUnit(true);

@@ -45,6 +45,8 @@
 #include "ValueLineEdits.h"
 #include "plot_test_support.h"
 
+using namespace zoral::widgets;
+
 namespace {
 
 // A shown window in a window area, its commands on a project undo stack.

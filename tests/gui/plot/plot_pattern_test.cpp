@@ -488,7 +488,8 @@ TEST_F(PatternPlot, ReturnLossWindowIsInvertedAndHoldsTheFilesValues)
     EXPECT_EQ(c->symbol()->style(), QwtSymbol::Ellipse);  // few points: circles
     EXPECT_TRUE(w->axisScaleEngine(QwtPlot::yLeft)->testAttribute(QwtScaleEngine::Inverted));
     EXPECT_GT(w->axisScaleDiv(QwtPlot::yLeft).lowerBound(), w->axisScaleDiv(QwtPlot::yLeft).upperBound());
-    EXPECT_EQ(w->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(), unitFlyweight()->formatValue(15.0, 0, false));
+    EXPECT_EQ(w->axisScaleDraw(QwtPlot::xBottom)->label(15e9).text(),
+              zoral::values::unitFlyweight()->formatValue(15.0, 0, false));
 
     // With zero as the axis minimum the inverted axis runs from the fitted top down to 0.
     QSettings("KAVRO", "ZORAL").setValue("useZeroAsMinimumOnReturnLossAxis", true);

@@ -26,6 +26,8 @@
 #include "ValueLineEdits.h"
 #include "plot_test_support.h"
 
+using namespace zoral::widgets;
+
 namespace {
 
 using plot_test::exampleRun;

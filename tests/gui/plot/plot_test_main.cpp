@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     if (::mkdtemp(settings))
         ::setenv("XDG_CONFIG_HOME", settings, 1);  // the user's settings stay untouched
     QApplication app(argc, argv);
-    zoral::setUserMessageHandler([](zoral::MessageKind, const QString& title, const QString& text) {
+    zoral::values::setUserMessageHandler([](zoral::values::MessageKind, const QString& title, const QString& text) {
         plot_test::messages().push_back({title, text});
     });
     ::testing::InitGoogleTest(&argc, argv);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+
 using kavro::Unit;
 
 namespace {

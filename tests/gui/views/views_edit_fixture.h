@@ -37,11 +37,11 @@ struct TwoSections {
                 out[std::string(name) + "." + a] = geometry::unitOf(p, a).value();
         return out;
     }
-    zoral::ClassBasePtr p1, p2;
+    zoral::link::ClassBasePtr p1, p2;
     HornPtr horn;
 };
 
-inline kavro::UnnnnPoint at(double zMm, double rMm) { return kavro::UnnnnPoint(mm(zMm), mm(rMm)); }
+inline zoral::kavro::UnnnnPoint at(double zMm, double rMm) { return zoral::kavro::UnnnnPoint(mm(zMm), mm(rMm)); }
 
 // The view at a fixed size over the fixture horn, its edits on a stack of the test's own.
 struct EditView : ::testing::Test {

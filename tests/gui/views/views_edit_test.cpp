@@ -20,6 +20,9 @@
 
 #include <map>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 using namespace geometry_test;
 using namespace views_test;
 
@@ -280,7 +283,7 @@ TEST_F(EditView, ContextMenuOffersThePickedObjectsActionsAndPushesTheirCommands)
 TEST_F(EditView, InsertModePutsSectionsAtTheNearestJointAndEscapeLeavesWithoutInserting)
 {
     QSignalSpy left(&view, &HornWidgetGL::leftInsertMode);
-    const zoral::ClassBasePtr extra = combined({waveguide(20, 50, 2, "w")}, 2, "extra");
+    const zoral::link::ClassBasePtr extra = combined({waveguide(20, 50, 2, "w")}, 2, "extra");
     auto& sections = *geometry::member(fixture.horn->object(), "horn_sections").references;
 
     // Escape: out of insert mode, nothing inserted, the sections still waiting.

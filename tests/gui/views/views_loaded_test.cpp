@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::link;
+
 namespace {
 
 const QString kExampleObjects = QString(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob";
 
-std::set<std::string> horns(zoral::ZoralProxy& proxy, const std::string& prefix)
+std::set<std::string> horns(zoral::link::ZoralProxy& proxy, const std::string& prefix)
 {
     proxy.refreshObjects();
     return proxy.objectsOfTypeWithPrefix("combined_horn_section", prefix);
@@ -26,7 +29,7 @@ TEST(LoadedGeometry, StoredHornUnderAPrefixLeavesWithItsHolder)
 {
     gui_test::RealAnalysisSession session;
     ASSERT_TRUE(session.start());
-    zoral::ZoralProxy& proxy = *session.proxy;
+    zoral::link::ZoralProxy& proxy = *session.proxy;
     {
         const LoadedGeometryPtr loaded = LoadedGeometry::loadFromFile(nullptr, kExampleObjects, "lg1_", session.proxy);
         ASSERT_TRUE(loaded->geometry());

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace zoral::values;
+
 namespace {
 
 class Line : public TObject {

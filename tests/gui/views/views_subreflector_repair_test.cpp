@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::link;
+
 namespace {
 
 const QString kExampleObjects = QString(ZORAL_SOURCE_DIR) + "/examples/horn.zoral_data/geometry.kob";
@@ -81,7 +83,7 @@ protected:
         return std::make_unique<LoadedGeometry>(nullptr, QString::fromStdString(prefix), m_session.proxy);
     }
 
-    static zoral::ClassBasePtr reflectorOf(const LoadedGeometry& loaded)
+    static zoral::link::ClassBasePtr reflectorOf(const LoadedGeometry& loaded)
     {
         return geometry::referenceOf(loaded.geometry(), "reflector");
     }
@@ -107,7 +109,7 @@ TEST_F(MissingReflectorFile, ChosenFileReplacesTheNameAndTheReflectorStays)
     EXPECT_EQ(m_text, "Could not find subreflector file!\n" + m_surface + "\n");
     EXPECT_EQ(m_buttons, (QStringList{"Select File", "Remove Subreflector"}));
     EXPECT_EQ(m_choices, 1);
-    const zoral::ClassBasePtr reflector = reflectorOf(*loaded);
+    const zoral::link::ClassBasePtr reflector = reflectorOf(*loaded);
     ASSERT_TRUE(reflector);
     EXPECT_EQ(geometry::member(reflector, "file_name").text.textQString(), "/data/surfaces/new.rsf");
     EXPECT_TRUE(gui_test::userMessages().empty());
@@ -143,7 +145,7 @@ TEST_F(MissingReflectorFile, NoChoiceOrRemovalDropsTheReflectorAndAClosedBoxKeep
             EXPECT_EQ(geometry::member(reflectorOf(*loaded), "file_name").text.textQString(), m_surface);
         if (c.told) {
             ASSERT_EQ(gui_test::userMessages().size(), 1u);
-            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::MessageKind::Warning);
+            EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);
             EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
             EXPECT_EQ(gui_test::userMessages()[0].text, "Removing subreflector!\n");
         } else {

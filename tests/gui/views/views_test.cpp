@@ -28,7 +28,10 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace zoral::values;
+
 using namespace zoral::views;
+using namespace zoral::link;
 
 namespace {
 
@@ -49,31 +52,31 @@ public:
 };
 
 // A property object of three rows: a heading, a read-only value and an editable one.
-class Rows : public zoral::PropertyObject {
+class Rows : public zoral::link::PropertyObject {
 public:
     Rows()
     {
-        zoral::PropertyDescriptor title("rows", 0, "", "Title", "title tip");
+        zoral::link::PropertyDescriptor title("rows", 0, "", "Title", "title tip");
         title.firstLock = true;
-        zoral::PropertyDescriptor fixed("rows", 1, "fixed", "Fixed", "fixed tip");
+        zoral::link::PropertyDescriptor fixed("rows", 1, "fixed", "Fixed", "fixed tip");
         fixed.secondLock = true;
         addPropertyItem(title);
         addPropertyItem(fixed);
-        addPropertyItem(zoral::PropertyDescriptor("rows", 2, "length", "Length", "length tip"));
+        addPropertyItem(zoral::link::PropertyDescriptor("rows", 2, "length", "Length", "length tip"));
         values["fixed"] = 1;
         values["length"] = 2.5;
     }
-    QVariant itemValue(const zoral::PropertyDescriptor& item) const override { return values.value(item.name); }
-    QString itemValueText(const zoral::PropertyDescriptor& item) const override
+    QVariant itemValue(const zoral::link::PropertyDescriptor& item) const override { return values.value(item.name); }
+    QString itemValueText(const zoral::link::PropertyDescriptor& item) const override
     {
         return values.value(item.name).toString();
     }
-    void setItemValue(const zoral::PropertyDescriptor& item, const QVariant& value) override
+    void setItemValue(const zoral::link::PropertyDescriptor& item, const QVariant& value) override
     {
         values[item.name] = value;
     }
-    QVariant value(const zoral::AttributePath& path) const override { return values.value(path.attribute); }
-    void setValue(const zoral::AttributePath& path, const QVariant& v) override { values[path.attribute] = v; }
+    QVariant value(const zoral::link::AttributePath& path) const override { return values.value(path.attribute); }
+    void setValue(const zoral::link::AttributePath& path, const QVariant& v) override { values[path.attribute] = v; }
     QMap<QString, QVariant> values;
 };
 
@@ -372,7 +375,7 @@ TEST(PropertyEditor, AnEditIsOneMacroAndUndoes)
     DataModel model;
     model.setObject(rows);
     model.setProject({&stack, {}});
-    QSignalSpy changed(rows.get(), &zoral::PropertyObject::propertyChanged);
+    QSignalSpy changed(rows.get(), &zoral::link::PropertyObject::propertyChanged);
     EXPECT_FALSE(model.setData(model.index(2, 0), 7.0, Qt::EditRole));
     EXPECT_FALSE(model.setData(model.index(2, 1), 7.0, Qt::DisplayRole));
     EXPECT_EQ(stack.count(), 0);

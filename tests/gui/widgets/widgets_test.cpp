@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace zoral::values;
+using namespace zoral::widgets;
+
 namespace {
 
 void type(QLineEdit* line, const QString& text)

@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace zoral::link;
+using namespace zoral::mirrors;
+
 using namespace wizard_test;
 
 namespace {
@@ -31,21 +34,21 @@ struct Analysis {
 
 // The wizard's horn written to the analysis program, saved there, and analysed in a batch run over
 // three frequencies of the band.
-Analysis analyse(gui_test::RealAnalysisSession& session, const zoral::ClassBasePtr& horn,
+Analysis analyse(gui_test::RealAnalysisSession& session, const zoral::link::ClassBasePtr& horn,
                  const zoral_test::ScratchDir& dir)
 {
     Analysis a;
     session.proxy->writeObjects({horn});
     // The horn and what it refers to (each section and its profile), one object file each: the
     // analysis program also holds the profile objects of the pages not taken, which stay unset.
-    std::vector<zoral::ClassBasePtr> objects;
-    for (const zoral::ClassBasePtr& section : *geometry::member(horn, "horn_sections").references) {
+    std::vector<zoral::link::ClassBasePtr> objects;
+    for (const zoral::link::ClassBasePtr& section : *geometry::member(horn, "horn_sections").references) {
         objects.push_back(geometry::referenceOf(section, "profile"));
         objects.push_back(section);
     }
     objects.push_back(horn);
     std::string commands;
-    for (const zoral::ClassBasePtr& o : objects) {
+    for (const zoral::link::ClassBasePtr& o : objects) {
         const std::string file = o->name() + ".kob";
         session.channel()->request("files write object " + o->name() + " " + (dir.path() / file).string());
         commands += "files read all " + file + "\n";
@@ -175,8 +178,9 @@ TEST(Screenshot, WizardPages)
 {
     if (!std::getenv("ZORAL_SCREENSHOT_TEST"))
         GTEST_SKIP() << "run under Xvfb by the gui_wizard_screenshots test";
-    zoral::ZoralProxy::setObjectFactory(
-        [](const std::string& type, const std::string& name, int) { return zoral::createMirror(type, name, 2); });
+    zoral::link::ZoralProxy::setObjectFactory([](const std::string& type, const std::string& name, int) {
+        return zoral::mirrors::createMirror(type, name, 2);
+    });
     QDir().mkpath(SCREENSHOT_DIR);
     auto shoot = [](Wizard* w, const char* name) {
         QTest::qWait(100);
@@ -221,7 +225,7 @@ TEST(Screenshot, WizardPages)
         d.next();
         shoot(d.wizard.get(), "11_summary");
     }
-    zoral::ZoralProxy::setObjectFactory(nullptr);
+    zoral::link::ZoralProxy::setObjectFactory(nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace wizard_test {
 
 // A number typed into the field in its shown unit, as a user would finish it.
-inline void type(TUnitLineEdit* field, double valueInUnit)
+inline void type(zoral::widgets::TUnitLineEdit* field, double valueInUnit)
 {
     const QString text = QLocale::system().toString(valueInUnit, 'g', 12);
     field->lineEdit()->setText(text);
@@ -27,9 +27,9 @@ inline void type(TUnitLineEdit* field, double valueInUnit)
     field->field_EditingFinished();
 }
 
-inline double mm(TUnitLineEdit* field) { return field->unit().value() * 1000; }
-inline double mm(const kavro::Unit& v) { return v.value() * 1000; }
-inline double ghz(const kavro::Unit& v) { return v.value() / 1e9; }
+inline double mm(zoral::widgets::TUnitLineEdit* field) { return field->unit().value() * 1000; }
+inline double mm(const zoral::kavro::Unit& v) { return v.value() * 1000; }
+inline double ghz(const zoral::kavro::Unit& v) { return v.value() / 1e9; }
 
 class WizardDriver {
 public:
@@ -76,10 +76,10 @@ public:
 
 // The names of the sections the wizard collected, in order, without the counter suffix that twins
 // of a repeated name get in the analysis program ("_0001").
-inline std::vector<std::string> sectionNames(const zoral::ClassBasePtr& hornSections)
+inline std::vector<std::string> sectionNames(const zoral::link::ClassBasePtr& hornSections)
 {
     std::vector<std::string> names;
-    for (const zoral::ClassBasePtr& s : *geometry::member(hornSections, "horn_sections").references) {
+    for (const zoral::link::ClassBasePtr& s : *geometry::member(hornSections, "horn_sections").references) {
         std::string n = s ? s->name() : std::string("(null)");
         const std::size_t cut = n.size() > 5 ? n.size() - 5 : 0;
         if (cut && n[cut] == '_' && n.find_first_not_of("0123456789", cut + 1) == std::string::npos)

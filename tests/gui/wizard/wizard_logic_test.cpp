@@ -24,6 +24,11 @@
 
 #include <cmath>
 
+using namespace zoral::values;
+using namespace zoral::link;
+using namespace zoral::mirrors;
+using namespace zoral::widgets;
+
 using namespace wizard_test;
 
 namespace {
@@ -33,11 +38,12 @@ protected:
     void SetUp() override
     {
         // No analysis program: every new object is a detached mirror.
-        zoral::ZoralProxy::setObjectFactory(
-            [](const std::string& type, const std::string& name, int) { return zoral::createMirror(type, name, 2); });
+        zoral::link::ZoralProxy::setObjectFactory([](const std::string& type, const std::string& name, int) {
+            return zoral::mirrors::createMirror(type, name, 2);
+        });
         gui_test::userMessages().clear();
     }
-    void TearDown() override { zoral::ZoralProxy::setObjectFactory(nullptr); }
+    void TearDown() override { zoral::link::ZoralProxy::setObjectFactory(nullptr); }
 };
 
 double j1(double x, void*) { return Service_Math::besselJ1(x); }
@@ -280,12 +286,12 @@ TEST_F(WizardLogic, CorrugatedPagesAtTenGigahertz)
     EXPECT_EQ(d.wizard->result(), QDialog::Accepted);
     const auto names = sectionNames(d.wizard->hornSections());
     EXPECT_EQ(names, (std::vector<std::string>{"single_dc_horn_section"}));
-    const zoral::ClassBasePtr s = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
+    const zoral::link::ClassBasePtr s = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
     EXPECT_EQ(s->type(), "single_depth_corrugated_section");
     EXPECT_EQ(geometry::integerOf(s, "number_of_slots").value(), 11);
     EXPECT_NEAR(geometry::unitOf(s, "start_depth").value(), 299792458 / 10e9 / 4, 1e-12);
     EXPECT_NEAR(geometry::unitOf(s, "conductivity").value(), 3.3e7, 1);
-    const zoral::ClassBasePtr p = geometry::referenceOf(s, "profile");
+    const zoral::link::ClassBasePtr p = geometry::referenceOf(s, "profile");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->type(), "linear_profile");
     EXPECT_NEAR(geometry::unitOf(p, "length").value() * 1000, 50, 1e-3);
@@ -398,17 +404,17 @@ TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
     EXPECT_EQ(sectionNames(d.wizard->hornSections()),
               (std::vector<std::string>{"smooth_horn_section", "dual_dc_horn_section"}));
     const auto& sections = *geometry::member(d.wizard->hornSections(), "horn_sections").references;
-    const zoral::ClassBasePtr s = sections[1];
+    const zoral::link::ClassBasePtr s = sections[1];
     EXPECT_EQ(s->type(), "dual_depth_corrugated_section");
     EXPECT_EQ(geometry::integerOf(s, "number_of_slot_pairs").value(), dual->spinBox_Corrugations->value());
     EXPECT_NEAR(geometry::unitOf(s, "shallow_start_depth").value(), lambda / 4, 1e-6);
     EXPECT_NEAR(geometry::unitOf(s, "deep_end_depth").value(), endQuarter / 1000, 1e-6);
     EXPECT_NEAR(geometry::unitOf(s, "conductivity").value(), 3.3e7, 1);
     EXPECT_EQ(sections[0]->type(), "smooth_walled_section");
-    const zoral::ClassBasePtr transitionProfile = geometry::referenceOf(sections[0], "profile");
+    const zoral::link::ClassBasePtr transitionProfile = geometry::referenceOf(sections[0], "profile");
     ASSERT_TRUE(transitionProfile);
     EXPECT_NEAR(geometry::unitOf(transitionProfile, "length").value(), lambda / 4, 1e-6);
-    const zoral::ClassBasePtr dualProfile = geometry::referenceOf(s, "profile");
+    const zoral::link::ClassBasePtr dualProfile = geometry::referenceOf(s, "profile");
     ASSERT_TRUE(dualProfile);
     EXPECT_NEAR(geometry::unitOf(dualProfile, "length").value() * 1000, mm(dual->Section_Length), 1e-6);
 
@@ -477,7 +483,7 @@ TEST_F(WizardLogic, SmoothHornLengthAndAngleFollowEachOther)
     d.next();  // Finish
     ASSERT_EQ(d.wizard->result(), QDialog::Accepted);
     EXPECT_EQ(sectionNames(d.wizard->hornSections()), (std::vector<std::string>{"smooth_horn_section"}));
-    const zoral::ClassBasePtr sec = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
+    const zoral::link::ClassBasePtr sec = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
     EXPECT_EQ(sec->type(), "smooth_walled_section");
     EXPECT_EQ(geometry::referenceOf(sec, "profile"), sub->profileObject());
     EXPECT_EQ(sub->profileObject()->name(), "wiz_module_lin");

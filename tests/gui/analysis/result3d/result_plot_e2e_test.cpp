@@ -16,6 +16,7 @@
 #include <algorithm>
 
 using namespace zoral::analysis;
+using namespace zoral::link;
 
 namespace {
 
