@@ -270,9 +270,18 @@ QTemporaryDir* ProjectWindows::s_run = nullptr;
 int ProjectWindows::s_status = -1;
 
 // An element as indented lines, its attributes sorted by name and the times of result files left
-// out, so that two writings of the same windows compare equal.
+// out, so that two writings of the same windows compare equal. A curve's font is the platform's
+// default where nobody chose one (offscreen, Xvfb and the sanitizer tree give different ones), so it
+// is only required to be there.
 QString fixedForm(const QDomElement& element, int depth = 0)
 {
+    const auto shown = [&element](const QString& name) {
+        if (name == "time")
+            return QString("*");
+        if (element.tagName() == "Font" && name == "data")
+            return element.attribute(name).isEmpty() ? QString() : QString("*");
+        return element.attribute(name);
+    };
     QStringList names;
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i)
@@ -280,7 +289,7 @@ QString fixedForm(const QDomElement& element, int depth = 0)
     names.sort();
     QString line = QString(depth, ' ') + element.tagName();
     for (const QString& name : names)
-        line += " " + name + "=\"" + (name == "time" ? QString("*") : element.attribute(name)) + "\"";
+        line += " " + name + "=\"" + shown(name) + "\"";
     QString text = line + "\n";
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         text += fixedForm(e, depth + 1);
