@@ -18,6 +18,7 @@
 #include "SubreflectorCommands.h"
 #include "Subreflectors.h"
 #include "TError.h"
+#include "UndoMenu.h"
 #include "UserDialogs.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
@@ -40,13 +41,7 @@ const QString kClipboardFormat = QStringLiteral("KAVRO/zoral_serialized");
 const QString kDocumentName = QStringLiteral("serialized_zoral");
 
 // The plot window that holds the keyboard focus (the focus widget or one of its parents), if any.
-QWidget* focusedPlotWindow()
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (w->inherits("PlotWidget"))
-            return w;
-    return nullptr;
-}
+QWidget* focusedPlotWindow() { return plotWindowAround(QApplication::focusWidget()); }
 
 // Hands an Edit entry to the focused plot window's own action; false when no plot window has the
 // focus.

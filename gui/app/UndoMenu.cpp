@@ -78,6 +78,8 @@ QList<QKeySequence> keysOf(QKeySequence::StandardKey standard, std::initializer_
 
 }  // namespace
 
+QWidget* plotWindowAround(QObject* object) { return enclosingPlotWindow(object); }
+
 UndoMenu::UndoMenu(MainWindowForm& form, TMainWindow* mainWindow, QObject* parent)
     : QObject(parent), m_form(form), m_mainWindow(mainWindow)
 {

@@ -42,4 +42,8 @@ private:
     QPointer<QAction> m_undoAction, m_redoAction;  // null until setProjectStack() first runs
 };
 
+// The plot window that object lies in (the object itself or one of its parents), if any. Found by
+// type, so that it does not hang on how the plot window's class is spelled.
+QWidget* plotWindowAround(QObject* object);
+
 }  // namespace zoral::app
