@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 
 using namespace zoral::values;
+using namespace zoral::plot;
 
 namespace zoral::analysis {
 

@@ -13,9 +13,11 @@
 #include <functional>
 #include <memory>
 
+namespace zoral::plot {
 class PlotHandler;
-class QUndoStack;
 class EDIDualRange;
+}  // namespace zoral::plot
+class QUndoStack;
 namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
@@ -42,8 +44,8 @@ public:
 
     // Result windows: the plot handler and window area they open in, the link to zoral-analysis
     // for recalculations, the undo stack that comment edits go on; none of them is owned.
-    void setPlotHandler(PlotHandler* handler);
-    PlotHandler* plotHandler() const { return m_plotHandler; }
+    void setPlotHandler(plot::PlotHandler* handler);
+    plot::PlotHandler* plotHandler() const { return m_plotHandler; }
     void setAnalysisViewer(AnalysisViewer* viewer) { m_viewer = viewer; }
     AnalysisViewer* analysisViewer() const { return m_viewer; }
     void setProxy(std::shared_ptr<zoral::link::ZoralProxy> proxy) { m_proxy = std::move(proxy); }
@@ -77,7 +79,7 @@ public:
     ResultsActions* actions() const { return m_actions.get(); }
     ResultsPlots* plots() const { return m_plots.get(); }
     CommentViewer* commentViewer() const { return m_commentViewer; }
-    EDIDualRange* spectrogramSelector() const;  // made on first use
+    plot::EDIDualRange* spectrogramSelector() const;  // made on first use
 
 signals:
     void revertToDesign(QString run);
@@ -99,7 +101,7 @@ private:
     std::unique_ptr<ProjectSetup> m_ownSetup;
     QPointer<ProjectSetup> m_setup;
     QList<QMetaObject::Connection> m_setupLinks;
-    PlotHandler* m_plotHandler = nullptr;
+    plot::PlotHandler* m_plotHandler = nullptr;
     AnalysisViewer* m_viewer = nullptr;
     std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QUndoStack* m_undoStack = nullptr;

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 using namespace zoral::link;
+using namespace zoral::plot;
 
 namespace zoral::analysis {
 

@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+namespace zoral::plot {
 class PlotHandler;
+}  // namespace zoral::plot
 
 namespace zoral::link {
 class ZoralProxy;
@@ -23,10 +25,10 @@ namespace zoral::analysis {
 class AnalysisManager;
 class CurrentPlotDialog;
 
-class AnalysisViewer : public PlotViewer {
+class AnalysisViewer : public plot::PlotViewer {
     Q_OBJECT
 public:
-    explicit AnalysisViewer(QWidget* parent = nullptr) : PlotViewer(parent) {}
+    explicit AnalysisViewer(QWidget* parent = nullptr) : plot::PlotViewer(parent) {}
     ~AnalysisViewer() override = default;
 
     // One window per (file, name): the title, " - " and the name behind the window's number.
@@ -42,7 +44,7 @@ public:
     // that names its run as a 3D result window asking the analysis program again; other children
     // are passed over. progress(done, total) is told before the first child (done 0) and after
     // each one. Windows opened here are not announced as a change of the project.
-    void reopenWindows(const QList<ViewState>& windows, PlotHandler& handler, AnalysisManager* tree,
+    void reopenWindows(const QList<ViewState>& windows, plot::PlotHandler& handler, AnalysisManager* tree,
                        std::shared_ptr<zoral::link::ZoralProxy> proxy, const std::function<void(int, int)>& progress);
     // The name of the project's list of these windows.
     static QString listName() { return "AnalysisWindows"; }

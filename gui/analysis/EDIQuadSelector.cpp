@@ -27,6 +27,7 @@
 
 using namespace zoral::values;
 using namespace zoral::widgets;
+using namespace zoral::plot;
 
 using zoral::analysis::PlotSetupList;
 

@@ -15,8 +15,10 @@
 #include "PlotWidget.h"
 #include "ResultSelection.h"
 
+namespace zoral::plot {
 class PlotCurve;
 class PlotHandler;
+}  // namespace zoral::plot
 class QComboBox;
 class QDialogButtonBox;
 class QFrame;
@@ -27,12 +29,13 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
-using AxisDescription = AxisSetup;
+using AxisDescription = zoral::plot::AxisSetup;
 
 class EDIQuadSelector : public QDialog {
     Q_OBJECT
 public:
-    EDIQuadSelector(PlotHandler* handler, const zoral::analysis::PlotSetupList& parameters, QWidget* parent = nullptr);
+    EDIQuadSelector(zoral::plot::PlotHandler* handler, const zoral::analysis::PlotSetupList& parameters,
+                    QWidget* parent = nullptr);
 
     void setParameters(const zoral::analysis::PlotSetupList& parameters);
     bool setFile(const QString& fileName, const QStringList& titlePrefixes);
@@ -53,7 +56,7 @@ public:
     QPair<int, int> rangeIndices() const;
     QMap<int, AxisDescription> axisDescriptions() const { return m_axes; }
 
-    void configure(QList<std::shared_ptr<PlotCurve>>& curves, const QMap<QString, int>& presetRows,
+    void configure(QList<std::shared_ptr<zoral::plot::PlotCurve>>& curves, const QMap<QString, int>& presetRows,
                    const QStringList& titlePrefixes, bool amplitude, bool phase, QMap<int, AxisDescription>& axes,
                    QPair<QString, QString>& typeTitle);
 
@@ -77,9 +80,9 @@ private:
     void fillList(int group);
     void fillRange();
     void selectAll(int group);
-    QList<std::shared_ptr<PlotCurveParametric>> buildCurves();
+    QList<std::shared_ptr<zoral::plot::PlotCurveParametric>> buildCurves();
 
-    PlotHandler* m_handler;
+    zoral::plot::PlotHandler* m_handler;
     zoral::analysis::ResultSelection m_selection;
     QList<QGroupBox*> m_groups;
     QList<QListWidget*> m_lists;

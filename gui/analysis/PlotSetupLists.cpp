@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 namespace {

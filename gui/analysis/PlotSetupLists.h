@@ -7,7 +7,7 @@
 
 namespace zoral::analysis {
 
-using PlotSetupList = QList<PlotSelectionParameter>;
+using PlotSetupList = QList<plot::PlotSelectionParameter>;
 
 PlotSetupList returnLossPlotSetup();
 PlotSetupList apertureEfficiencyPlotSetup();

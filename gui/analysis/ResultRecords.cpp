@@ -10,6 +10,8 @@
 #include <QDomDocument>
 #include <QFile>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 void CurveRecords::add(const PlotCurveParametric& curve) { m_records << curve.toXml(true, nullptr); }

@@ -8,11 +8,13 @@
 
 #include <functional>
 
+namespace zoral::plot {
 class PlotCurveParametric;
 class PlotHandler;
 class PlotSpectrogram;
 class PlotWidget;
 struct PlotSetup;
+}  // namespace zoral::plot
 
 namespace zoral::analysis {
 
@@ -21,16 +23,17 @@ class SummaryPlot;
 // The curves of one plot window, as records.
 class CurveRecords {
 public:
-    void add(const PlotCurveParametric& curve);
+    void add(const plot::PlotCurveParametric& curve);
     // The window the curves went to (window, or a new one when it is null).
-    PlotWidget* plot(PlotHandler& handler, const PlotSetup& setup, PlotWidget* window, bool recolour) const;
+    plot::PlotWidget* plot(plot::PlotHandler& handler, const plot::PlotSetup& setup, plot::PlotWidget* window,
+                           bool recolour) const;
 
 private:
     QList<QDomElement> m_records;
 };
 
 // A spectrogram window of the item, whose record is copied out of the item's document first.
-void plotSpectrogram(PlotHandler& handler, const PlotSpectrogram& item);
+void plotSpectrogram(plot::PlotHandler& handler, const plot::PlotSpectrogram& item);
 
 // Reads the "SummaryPlot" records of an iteration file, each into a plot that make gives; false
 // when the file cannot be opened or read.

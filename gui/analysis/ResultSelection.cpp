@@ -11,6 +11,7 @@
 #include "ViewStateXml.h"
 
 using namespace zoral::values;
+using namespace zoral::plot;
 
 namespace zoral::analysis {
 

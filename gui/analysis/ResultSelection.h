@@ -13,16 +13,18 @@
 
 #include <memory>
 
+namespace zoral::plot {
 class PlotCurveParametric;
 class PlotHandler;
 struct AxisSetup;
 struct EDIVariable;
+}  // namespace zoral::plot
 
 namespace zoral::analysis {
 
 class ResultSelection {
 public:
-    explicit ResultSelection(PlotHandler* handler) : m_handler(handler) {}
+    explicit ResultSelection(plot::PlotHandler* handler) : m_handler(handler) {}
 
     void setParameters(const PlotSetupList& parameters) { m_parameters = parameters; }
     const PlotSetupList& parameters() const { return m_parameters; }
@@ -44,10 +46,10 @@ public:
     // others: all rows, or the first when the entry does not select all), over the whole range;
     // for a complex result an amplitude curve, a phase curve or both. type/title and axes are set
     // as the plot window needs them.
-    QList<std::shared_ptr<PlotCurveParametric>> configure(const QMap<QString, int>& presetRows,
-                                                          const QStringList& titlePrefixes, bool amplitude, bool phase,
-                                                          QMap<int, AxisSetup>& axes,
-                                                          QPair<QString, QString>& typeTitle);
+    QList<std::shared_ptr<plot::PlotCurveParametric>> configure(const QMap<QString, int>& presetRows,
+                                                                const QStringList& titlePrefixes, bool amplitude,
+                                                                bool phase, QMap<int, plot::AxisSetup>& axes,
+                                                                QPair<QString, QString>& typeTitle);
 
     // What the last fit found of each group (0-2 the lists, 3 the range).
     bool groupFound(int group) const { return group >= 0 && group < 4 && m_groups[group].found; }
@@ -65,8 +67,8 @@ public:
     // The curves of the chosen rows of the three list groups (a later group counts only when the
     // earlier ones have a row) over range positions first..last (0-based); representation 0
     // amplitude, 1 phase, 2 both for a complex result.
-    QList<std::shared_ptr<PlotCurveParametric>> buildCurves(const QList<int> (&rows)[3], int first, int last,
-                                                            int representation, QMap<int, AxisSetup>& axes);
+    QList<std::shared_ptr<plot::PlotCurveParametric>> buildCurves(const QList<int> (&rows)[3], int first, int last,
+                                                                  int representation, QMap<int, plot::AxisSetup>& axes);
 
 private:
     struct Group {
@@ -74,8 +76,8 @@ private:
         QStringList texts;       // one per value of the domain
         QVector<double> values;  // the values when they are numbers
     };
-    bool fillGroup(int group, const EDIVariable& domain, int count, const QString& unit);
-    PlotHandler* m_handler;
+    bool fillGroup(int group, const plot::EDIVariable& domain, int count, const QString& unit);
+    plot::PlotHandler* m_handler;
     PlotSetupList m_parameters;
     PlotSetupList m_resolved;
     Group m_groups[4];

@@ -20,6 +20,8 @@
 #include <QIcon>
 #include <QSettings>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 ResultsPlots::ResultsPlots(AnalysisManager* tree) : m_tree(tree) {}

@@ -11,10 +11,12 @@
 
 #include <memory>
 
+namespace zoral::plot {
 class EDIDualRange;
-class EDIQuadSelector;
 class PlotHandler;
 class PlotWidget;
+}  // namespace zoral::plot
+class EDIQuadSelector;
 
 namespace zoral::analysis {
 
@@ -37,16 +39,16 @@ public:
     ResultsPlots& operator=(const ResultsPlots&) = delete;
 
     // The handler the windows open through; makes the data selection dialogs over it.
-    void setPlotHandler(PlotHandler* handler);
+    void setPlotHandler(plot::PlotHandler* handler);
     ResultSelection* resultSelection() const { return m_selection.get(); }
-    EDIDualRange* spectrogramSelector() const { return m_spectrogramSelector; }
+    plot::EDIDualRange* spectrogramSelector() const { return m_spectrogramSelector; }
 
     // The two plot roads: every selected row's file with the presets, and the selected "frequency"
     // rows of each file with every combination of the preset groups' rows.
     void plotSelected(const PlotSetupList& setup, const QList<QMap<QString, int>>& presets, bool amplitude, bool phase,
-                      PlotWidget* window);
+                      plot::PlotWidget* window);
     void plotSelectedCombinations(const PlotSetupList& setup, QStringList presetNames, bool amplitude, bool phase,
-                                  PlotWidget* window);
+                                  plot::PlotWidget* window);
     static QList<QList<int>> indexCombinations(const QList<int>& counts);
     QMap<QString, FrequencySelection> selectedFrequencyFiles() const;
     // The data selection dialog on the clicked row's file ("Specify ...").
@@ -83,7 +85,7 @@ public:
 
 private:
     void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
-    EDIDualRange* makeSpectrogramSelector();
+    plot::EDIDualRange* makeSpectrogramSelector();
     void openSummary(const QString& title, const QString& file);
     QString runFile(const QModelIndex& index, const QString& defaultName) const;
     // The file of a row relative to the project data folder.
@@ -94,7 +96,7 @@ private:
 
     AnalysisManager* m_tree;
     std::unique_ptr<ResultSelection> m_selection;
-    EDIDualRange* m_spectrogramSelector = nullptr;  // a child dialog of the tree, kept between uses
+    plot::EDIDualRange* m_spectrogramSelector = nullptr;  // a child dialog of the tree, kept between uses
     // The plot data selection dialogs behind the "Specify ..." entries: one for field cuts (with
     // "Recalculate Cuts"), one for every other result kind. Made with the plot handler.
     EDIQuadSelector* m_fieldCutSelector = nullptr;

@@ -26,6 +26,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::plot;
 
 namespace zoral::analysis {
 

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 namespace {

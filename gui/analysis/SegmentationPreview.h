@@ -15,7 +15,9 @@
 
 #include "PlotExport.h"
 
+namespace zoral::plot {
 class PlotCurve;
+}  // namespace zoral::plot
 class QGraphicsPathItem;
 
 namespace zoral::analysis {
@@ -41,7 +43,7 @@ SegmentationOutline segmentationOutline(const char* payload, std::size_t size);
 
 // The wall parts as curves for the data export (titles and coordinates as received); the caller
 // keeps them while a dialog uses them.
-std::vector<std::shared_ptr<PlotCurve>> segmentationCurves(const SegmentationOutline& outline);
+std::vector<std::shared_ptr<plot::PlotCurve>> segmentationCurves(const SegmentationOutline& outline);
 
 // A zoomable, pannable view of one outline.
 class SegmentationPreview : public QGraphicsView {
@@ -72,11 +74,11 @@ private:
 class SegmentationPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    SegmentationPreviewDialog(const QPainterPath& outline, const QList<PlotCurve*>& curves, QWidget* parent);
+    SegmentationPreviewDialog(const QPainterPath& outline, const QList<plot::PlotCurve*>& curves, QWidget* parent);
     SegmentationPreview* view() const { return m_view; }
-    const QList<PlotCurve*>& curves() const { return m_curves; }
+    const QList<plot::PlotCurve*>& curves() const { return m_curves; }
     // Asks for the image file's name (the toolkit's save dialog; tests answer themselves).
-    plotexport::SaveNameAsker askName = plotexport::fileDialogAsker();
+    plot::plotexport::SaveNameAsker askName = plot::plotexport::fileDialogAsker();
 
 public slots:
     void saveImage();
@@ -90,7 +92,7 @@ protected:
 
 private:
     SegmentationPreview* m_view;
-    QList<PlotCurve*> m_curves;  // the caller's
+    QList<plot::PlotCurve*> m_curves;  // the caller's
 };
 
 }  // namespace zoral::analysis

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QRegularExpression>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 namespace {

@@ -11,7 +11,9 @@
 
 #include <memory>
 
+namespace zoral::plot {
 class FixedScaleEngine;
+}  // namespace zoral::plot
 class QwtLegend;
 class QwtPlotItem;
 
@@ -29,7 +31,7 @@ public:
     // names gets the same colours).
     QList<CompositeCurve*> setCurves(const QStringList& names);
     QList<CompositeCurve*> curveRecords() const;
-    FixedScaleEngine* iterationScale() const { return m_scale; }
+    plot::FixedScaleEngine* iterationScale() const { return m_scale; }
     QwtLegend* legendWidget() const { return m_legend; }
     QString type() const { return m_type; }
     void setType(const QString& type) { m_type = type; }
@@ -53,7 +55,7 @@ protected:
 private:
     QString m_type;
     std::vector<std::unique_ptr<CompositeCurve>> m_records;
-    FixedScaleEngine* m_scale;
+    plot::FixedScaleEngine* m_scale;
     QwtLegend* m_legend;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QDomNamedNodeMap>
 
+using namespace zoral::plot;
+
 namespace zoral::analysis {
 
 ViewState viewStateOf(const QDomElement& element)

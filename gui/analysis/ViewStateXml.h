@@ -11,8 +11,10 @@
 
 #include <memory>
 
+namespace zoral::plot {
 class PlotCurve;
 class PlotCurveParametric;
+}  // namespace zoral::plot
 
 namespace zoral::analysis {
 
@@ -29,7 +31,7 @@ QList<ViewState> savedWindows(const QDomDocument& document, const QString& listN
 
 // A window of the project's list that gives and takes its state as a ViewState; the element for
 // the list is made from it here.
-class ViewStateSerializable : public XmlSerializable {
+class ViewStateSerializable : public plot::XmlSerializable {
 public:
     virtual ViewState viewState() const = 0;
     virtual bool restoreViewState(const ViewState& state) = 0;
@@ -38,8 +40,8 @@ public:
 };
 
 // Each curve's full element, for the plot handler that draws curves from them.
-QList<QDomElement> curveElements(const QList<std::shared_ptr<PlotCurveParametric>>& curves);
+QList<QDomElement> curveElements(const QList<std::shared_ptr<plot::PlotCurveParametric>>& curves);
 // to takes everything from's full element holds (values, parameters, title, type).
-void copyCurve(const PlotCurve& from, PlotCurve& to);
+void copyCurve(const plot::PlotCurve& from, plot::PlotCurve& to);
 
 }  // namespace zoral::analysis

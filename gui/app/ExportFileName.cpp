@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+using namespace zoral::plot;
+
 namespace zoral::app {
 
 QString exportBaseName(const QString& projectFile)

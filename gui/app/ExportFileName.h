@@ -16,7 +16,7 @@ namespace zoral::app {
 QString getExportFileName(QSettings& settings, const QList<QByteArray>& formats, QString format, const QString& key,
                           const QString& baseName, const QString& folder = {});
 // "base.fmt", or "base_1.fmt", "base_2.fmt"... for the first name not yet in folder.
-using plotexport::proposedExportName;
+using plot::plotexport::proposedExportName;
 // The project file's name up to its first dot ("horn.v2.zoral" gives "horn").
 QString exportBaseName(const QString& projectFile);
 

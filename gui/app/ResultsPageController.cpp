@@ -33,6 +33,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::plot;
 
 namespace zoral::app {
 

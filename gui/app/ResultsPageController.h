@@ -10,7 +10,9 @@
 
 #include <memory>
 
+namespace zoral::plot {
 class PlotHandler;
+}  // namespace zoral::plot
 class QActionGroup;
 class QSplitter;
 class QWidget;
@@ -72,7 +74,7 @@ private:
     analysis::AnalysisTab* m_analysisTab;
     analysis::AnalysisManager* m_results = nullptr;
     analysis::AnalysisViewer* m_plotViewer = nullptr;
-    PlotHandler* m_plotHandler = nullptr;
+    plot::PlotHandler* m_plotHandler = nullptr;
     LoadProgress* m_loadProgress = nullptr;  // a top-level window of its own, gone with the main window
     QActionGroup *m_resultsFileGroup = nullptr, *m_windowGroup = nullptr;
 };

@@ -17,6 +17,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+using namespace zoral::plot;
+
 namespace zoral::app {
 namespace {
 

@@ -24,6 +24,8 @@
 #include "UserMessage.h"
 #include "ValueLineEdits.h"
 
+namespace zoral::plot {
+
 using namespace zoral::values;
 using namespace zoral::widgets;
 
@@ -546,3 +548,5 @@ std::shared_ptr<PlotSpectrogram> EDIDualRange::createSpectrogram(const QMap<QStr
     const auto items = buildSpectrograms();
     return items.isEmpty() ? nullptr : items.first();
 }
+
+}  // namespace zoral::plot

@@ -14,8 +14,6 @@
 
 #include "PlotRecords.h"
 
-class PlotHandler;
-class PlotSpectrogram;
 namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
@@ -26,6 +24,11 @@ class QFrame;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
+
+namespace zoral::plot {
+
+class PlotHandler;
+class PlotSpectrogram;
 struct EDIData;
 
 // The set-up lists of the dialog: P0 frequencies, P1 components, P2 and P3 the two ranges, the
@@ -122,3 +125,5 @@ private:
     QDateTime m_fileTime = QDateTime::currentDateTime();
     QStringList m_titleParts;
 };
+
+}  // namespace zoral::plot

@@ -10,6 +10,8 @@
 #include "edi_file.h"
 #include "edi_flat.h"
 
+namespace zoral::plot {
+
 std::ptrdiff_t EDIData::offsetOf(const std::vector<int>& index) const
 {
     if (index.size() != dimensions.size())
@@ -342,3 +344,5 @@ QStringList readTexts(int handle, const EDIVariable& variable)
 }
 
 }  // namespace edifile
+
+}  // namespace zoral::plot

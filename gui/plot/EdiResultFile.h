@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::plot {
+
 class EDIComponent;
 
 // One variable of an indexed file; the domains in the file's order (the first runs fastest).
@@ -92,3 +94,5 @@ int read(int handle, const EDIVariable& variable, const QVector<int>& first, con
 QStringList readTexts(int handle, const EDIVariable& variable);
 
 }  // namespace edifile
+
+}  // namespace zoral::plot

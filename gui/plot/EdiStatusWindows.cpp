@@ -16,6 +16,8 @@
 #include "PlotViewer.h"
 #include "SummaryTextBrowser.h"
 
+namespace zoral::plot {
+
 using namespace zoral::widgets;
 
 namespace {
@@ -180,3 +182,5 @@ bool DataExportPreview::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);  // arrows and page keys still move in the text
 }
+
+}  // namespace zoral::plot

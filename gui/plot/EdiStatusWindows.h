@@ -14,6 +14,8 @@ namespace zoral::widgets {
 class SummaryTextBrowser;
 }  // namespace zoral::widgets
 
+namespace zoral::plot {
+
 // Window-modal while a file is read; only receiveCloseSignal takes it away (Escape and the
 // window's close button are swallowed), so the user cannot leave the wait half-way.
 class EDIIndexStatus : public QDialog {
@@ -68,3 +70,5 @@ private:
     QVBoxLayout* m_layout;
     zoral::widgets::SummaryTextBrowser* m_text;
 };
+
+}  // namespace zoral::plot

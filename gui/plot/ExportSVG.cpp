@@ -15,6 +15,8 @@
 #include "PlotWidget.h"
 #include "UserMessage.h"
 
+namespace zoral::plot {
+
 ExportSVG::ExportSVG(PlotWidget* plot, int height, int width, const QString& applicationName)
     : ExportSizeDialog(plot, height, width, true, "ExportSVGClass")
 {
@@ -76,3 +78,5 @@ bool ExportSVG::selectAndSaveToFile()
     zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
     return false;
 }
+
+}  // namespace zoral::plot

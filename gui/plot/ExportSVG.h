@@ -8,6 +8,8 @@
 class QFrame;
 class QSvgWidget;
 
+namespace zoral::plot {
+
 class ExportSVG : public ExportSizeDialog {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     QFrame* m_frame = nullptr;
     QSvgWidget* m_view = nullptr;
 };
+
+}  // namespace zoral::plot

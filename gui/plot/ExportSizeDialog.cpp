@@ -13,6 +13,8 @@
 
 #include "PlotWidget.h"
 
+namespace zoral::plot {
+
 ExportSizeDialog::ExportSizeDialog(PlotWidget* plot, int height, int width, bool withResolution,
                                    const QString& objectName)
     : QDialog(plot), m_plot(plot), m_aspectRatio(width > 0 ? double(height) / width : 1.0)
@@ -139,3 +141,5 @@ void ExportSizeDialog::accept()
     if (selectAndSaveToFile())
         QDialog::accept();
 }
+
+}  // namespace zoral::plot

@@ -6,11 +6,14 @@
 
 #include "PlotExport.h"
 
-class PlotWidget;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QSpinBox;
+
+namespace zoral::plot {
+
+class PlotWidget;
 
 class ExportSizeDialog : public QDialog {
     Q_OBJECT
@@ -53,3 +56,5 @@ private:
     QCheckBox* m_aspect;
     QLabel* m_color;
 };
+
+}  // namespace zoral::plot

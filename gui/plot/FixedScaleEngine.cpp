@@ -4,6 +4,8 @@
 #include <qwt_scale_div.h>
 #include <cmath>
 
+namespace zoral::plot {
+
 FixedScaleEngine::FixedScaleEngine(double stepMinor, double stepMajor, double startAt)
 {
     if (stepMinor != 0.0 && stepMajor != 0.0) {
@@ -79,3 +81,5 @@ QwtScaleDiv FixedScaleEngine::divideScale(double x1, double x2, int maxMajorStep
         div.invert();
     return div;
 }
+
+}  // namespace zoral::plot

@@ -4,6 +4,8 @@
 #include <qwt_scale_engine.h>
 #include <QList>
 
+namespace zoral::plot {
+
 class FixedScaleEngine : public QwtLinearScaleEngine {
 public:
     FixedScaleEngine() = default;  // mode off, steps 5 and 10, start 0
@@ -32,3 +34,5 @@ private:
     double m_stepMajor = 10.0;
     double m_startAt = 0.0;
 };
+
+}  // namespace zoral::plot

@@ -5,6 +5,8 @@
 #include <QFontDialog>
 #include <QLabel>
 
+namespace zoral::plot {
+
 namespace plotchooser {
 
 std::function<QColor(const QColor&, QWidget*)>& color()
@@ -35,3 +37,5 @@ void showSwatch(QLabel* swatch, const QColor& c)
 }
 
 }  // namespace plotchooser
+
+}  // namespace zoral::plot

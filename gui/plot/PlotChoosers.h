@@ -5,7 +5,10 @@
 #include <QFont>
 #include <functional>
 
+class QLabel;
 class QWidget;
+
+namespace zoral::plot {
 
 namespace plotchooser {
 
@@ -16,8 +19,9 @@ std::function<bool(QFont& font, QWidget* parent)>& font();
 
 }  // namespace plotchooser
 
-class QLabel;
 namespace plotchooser {
 // A label used as colour swatch: the colour's name on the colour.
 void showSwatch(QLabel* swatch, const QColor& color);
 }  // namespace plotchooser
+
+}  // namespace zoral::plot

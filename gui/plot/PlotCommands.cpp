@@ -9,6 +9,8 @@
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 
+namespace zoral::plot {
+
 namespace {
 QwtLegendLabel* legendLabel(PlotWidget& window, PlotCurve* curve)
 {
@@ -136,3 +138,5 @@ void CommandCurvePaste::undo()
     m_holding = true;
     refresh();
 }
+
+}  // namespace zoral::plot

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUndoCommand>
 
+namespace zoral::plot {
+
 class PlotCurve;
 class PlotWidget;
 
@@ -76,3 +78,5 @@ private:
     QList<PlotCurve*> m_added;
     bool m_holding = false;
 };
+
+}  // namespace zoral::plot

@@ -5,6 +5,8 @@
 
 #include "PlotXml.h"
 
+namespace zoral::plot {
+
 using namespace plotxml;
 
 QDomDocument& curveScratchDocument()
@@ -207,3 +209,5 @@ bool PlotCurve::fromXml(const QDomNode& node, const QDir* base)
     }
     return result;
 }
+
+}  // namespace zoral::plot

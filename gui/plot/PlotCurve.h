@@ -8,6 +8,8 @@
 #include <QDomElement>
 #include <QStringList>
 
+namespace zoral::plot {
+
 class PlotCurve : public QwtPlotCurve {
 public:
     PlotCurve();
@@ -62,3 +64,5 @@ private:
 // The process-wide document in which curve elements are built; replaced at every write.
 QDomDocument& curveScratchDocument();
 void resetCurveScratchDocument();
+
+}  // namespace zoral::plot

@@ -7,6 +7,8 @@
 
 #include "PlotXml.h"
 
+namespace zoral::plot {
+
 using namespace plotxml;
 
 void PlotCurveParametric::setVariableClass(const QString& name)
@@ -133,3 +135,5 @@ void PlotCurveParametric::applyStickStyle(QwtPlotCurve& curve)
     curve.setStyle(QwtPlotCurve::Sticks);
     curve.setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(), QPen(), QSize(5, 5)));
 }
+
+}  // namespace zoral::plot

@@ -9,6 +9,8 @@
 
 #include "PlotCurve.h"
 
+namespace zoral::plot {
+
 struct ParameterRange {
     int begin = 0;   // first sample along the axis, from 0
     int length = 0;  // 0: the one sample begin; > 0: that many; < 0: to the end of the axis
@@ -55,3 +57,5 @@ private:
 };
 
 int countParameterElements(const QDomNode& node);
+
+}  // namespace zoral::plot

@@ -25,6 +25,8 @@
 #include "UserMessage.h"
 #include "base/platform/atomic_file.h"
 
+namespace zoral::plot {
+
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("PlotDataExporterClass", text); }
 
@@ -243,3 +245,5 @@ void PlotDataExporter::ButtonClicked_Export()
                   separator(), m_digits->value()))
         accept();
 }
+
+}  // namespace zoral::plot

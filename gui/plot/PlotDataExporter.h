@@ -8,13 +8,16 @@
 
 #include "PlotExport.h"
 
-class PlotCurve;
-class PlotWidget;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+
+namespace zoral::plot {
+
+class PlotCurve;
+class PlotWidget;
 
 class PlotDataExporter : public QDialog {
     Q_OBJECT
@@ -57,3 +60,5 @@ private:
     QCheckBox* m_label;
     QSpinBox* m_digits;
 };
+
+}  // namespace zoral::plot

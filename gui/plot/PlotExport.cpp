@@ -15,6 +15,8 @@
 
 #include "base/platform/atomic_file.h"
 
+namespace zoral::plot {
+
 namespace plotexport {
 
 namespace {
@@ -119,3 +121,5 @@ QString chooseExportFileName(QSettings& settings, const QStringList& formats, co
 }
 
 }  // namespace plotexport
+
+}  // namespace zoral::plot

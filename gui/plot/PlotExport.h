@@ -12,6 +12,8 @@ class QSettings;
 
 class QwtPlot;
 
+namespace zoral::plot {
+
 namespace plotexport {
 
 // The SVG generator draws at 72 dpi: a size in pixels is a size in points.
@@ -42,3 +44,5 @@ QString chooseExportFileName(QSettings& settings, const QStringList& formats, co
                              const SaveNameAsker& ask);
 
 }  // namespace plotexport
+
+}  // namespace zoral::plot

@@ -18,6 +18,8 @@
 #include "SpectrogramWidget.h"
 #include "UserMessage.h"
 
+namespace zoral::plot {
+
 namespace {
 QString folded(const QString& text) { return text.simplified(); }
 
@@ -577,3 +579,5 @@ void PlotHandler::adjustSymbolToPointCount(PlotCurve& curve)
     const QSize size = n >= 2 ? (old ? old->size() : QSize(5, 5)) : QSize(10, 10);
     curve.setSymbol(new QwtSymbol(n >= 2 ? QwtSymbol::Ellipse : QwtSymbol::XCross, brush, pen, size));
 }
+
+}  // namespace zoral::plot

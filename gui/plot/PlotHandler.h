@@ -19,12 +19,15 @@
 #include "PlotViewer.h"
 #include "PlotWidget.h"
 
+class QUndoStack;
+
+namespace zoral::plot {
+
 class PlotCurve;
 class PlotCurveParametric;
 class PlotSpectrogram;
 class SpectrogramWidget;
 class EDIIndexStatus;
-class QUndoStack;
 
 class PlotHandler : public QObject {
     Q_OBJECT
@@ -114,3 +117,5 @@ private:
     QList<QDomElement> m_pasted;
     QDomDocument m_pastedDocument;
 };
+
+}  // namespace zoral::plot

@@ -6,6 +6,8 @@
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 
+namespace zoral::plot {
+
 void PlotHandler::copyCurves(const QList<PlotCurve*>& curves) const
 {
     QDomDocument doc("CurveList");
@@ -39,3 +41,5 @@ bool PlotHandler::clipboardHasCurves()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasFormat(kCurveMime);
 }
+
+}  // namespace zoral::plot

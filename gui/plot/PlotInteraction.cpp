@@ -28,6 +28,8 @@
 #include "PropertyPageLegend.h"
 #include "SaveBitmap.h"
 
+namespace zoral::plot {
+
 namespace {
 constexpr double kPickTolerance = 10.0;
 // Pixel mapping leaves distances a rounding error off: one that far from the tolerance is on it.
@@ -527,3 +529,5 @@ void PlotWidget::action_export_SVG()
     ExportSVG dialog(this, height(), width());
     dialog.exec();
 }
+
+}  // namespace zoral::plot

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+namespace zoral::plot {
+
 struct PlotSelectionParameter {
     // An empty title takes the label.
     PlotSelectionParameter(QString name, QString caption, QString unit, QString label, bool selectAll, QString title)
@@ -27,3 +29,5 @@ public:
     int elementType = 0;  // 9 and 10 are the complex types
     QString name = QString("");
 };
+
+}  // namespace zoral::plot

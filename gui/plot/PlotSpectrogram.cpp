@@ -6,6 +6,8 @@
 #include "PlotCurveParametric.h"
 #include "PlotXml.h"
 
+namespace zoral::plot {
+
 using namespace plotxml;
 
 namespace {
@@ -227,3 +229,5 @@ bool PlotSpectrogram::fromXml(const QDomElement& element)
     setParameters(parameters);
     return result;
 }
+
+}  // namespace zoral::plot

@@ -14,6 +14,8 @@
 #include "PlotCurveParametric.h"
 #include "SpectrogramData.h"
 
+namespace zoral::plot {
+
 class PlotSpectrogram : public QwtPlotSpectrogram {
 public:
     explicit PlotSpectrogram(const QString& title = QString());
@@ -77,3 +79,5 @@ private:
     QString m_fileName = "DefaultFileName.EDI";
     QDateTime m_time = QDateTime::currentDateTime();
 };
+
+}  // namespace zoral::plot

@@ -9,6 +9,12 @@
 #include "PlotWidget.h"
 #include "XmlSerializable.h"
 
+// Q_INIT_RESOURCE declares the initialiser it calls in the enclosing namespace, and the generated
+// one is global: so this stays outside the library's namespace.
+static void registerPlotIcons() { Q_INIT_RESOURCE(plot_icons); }
+
+namespace zoral::plot {
+
 namespace {
 int& kindCounter(int kind)
 {
@@ -30,8 +36,6 @@ QString kindName(int kind)
     }
 }
 }  // namespace
-
-static void registerPlotIcons() { Q_INIT_RESOURCE(plot_icons); }
 
 void initPlotIcons()
 {
@@ -201,3 +205,5 @@ QList<QPair<QMdiSubWindow*, QStringList>> PlotViewer::plotWindowFiles() const
             result.append({s, plot->dataFileNames()});
     return result;
 }
+
+}  // namespace zoral::plot

@@ -9,6 +9,8 @@
 
 class QMdiSubWindow;
 
+namespace zoral::plot {
+
 // Registers the plot windows' compiled-in icons (once; a static library's resources are not
 // registered by themselves).
 void initPlotIcons();
@@ -74,3 +76,5 @@ private:
     QMenu* m_contextMenu;
     bool m_quiet = false;
 };
+
+}  // namespace zoral::plot

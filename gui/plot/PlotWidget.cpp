@@ -26,6 +26,8 @@
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
 
+namespace zoral::plot {
+
 namespace {
 const int kAxes[] = {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom, QwtPlot::xTop};
 }
@@ -367,3 +369,5 @@ void PlotWidget::dragEnterEvent(QDragEnterEvent* event)
     if (event->mimeData()->hasFormat("Text/xml"))
         event->acceptProposedAction();
 }
+
+}  // namespace zoral::plot

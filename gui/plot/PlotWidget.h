@@ -12,14 +12,17 @@
 
 #include "XmlSerializable.h"
 
-class PlotCurve;
-class PlotHandler;
 class QAction;
 class QMenu;
 class QPrinter;
 class QwtLegend;
 class QwtPlotGrid;
 class QwtScaleWidget;
+
+namespace zoral::plot {
+
+class PlotCurve;
+class PlotHandler;
 class UnitPlotPicker;
 
 // One axis of a plot set-up: title, unit text and the two fixed steps (0: off).
@@ -166,3 +169,5 @@ private:
     QMap<QString, QAction*> m_actions;
     QAction* m_legendCurveAction = nullptr;
 };
+
+}  // namespace zoral::plot

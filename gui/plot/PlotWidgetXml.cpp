@@ -13,6 +13,8 @@
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
 
+namespace zoral::plot {
+
 using namespace plotxml;
 
 namespace {
@@ -222,3 +224,5 @@ void PlotWidget::readGrid(const QDomElement& e)
         }
     }
 }
+
+}  // namespace zoral::plot

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace zoral::plot {
+
 using namespace zoral::values;
 
 namespace plotxml {
@@ -98,3 +100,5 @@ int axisFromName(const QString& name)
 }
 
 }  // namespace plotxml
+
+}  // namespace zoral::plot

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QString>
 
+namespace zoral::plot {
+
 namespace plotxml {
 
 // File times in the elements, to the second.
@@ -39,3 +41,5 @@ QString axisName(int axis);
 int axisFromName(const QString& name);
 
 }  // namespace plotxml
+
+}  // namespace zoral::plot

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <cmath>
 
+namespace zoral::plot {
+
 PrintPreview::PrintPreview(QWidget* parent) : QWidget(parent)
 {
     setObjectName("PrintPreviewClass");
@@ -73,3 +75,5 @@ void PrintPreview::onShowAllClicked()
     const double fitted = std::round(m_view->transform().m11() * 100);
     m_zoom->setValue(std::min(fitted, 500.0));  // applies the rounded scale when it changes the box
 }
+
+}  // namespace zoral::plot

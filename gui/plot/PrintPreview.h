@@ -8,6 +8,8 @@
 class QDoubleSpinBox;
 class QPushButton;
 
+namespace zoral::plot {
+
 class PrintPreview : public QWidget {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ private:
     QDoubleSpinBox* m_zoom;
     QPushButton* m_showAll;
 };
+
+}  // namespace zoral::plot

@@ -24,6 +24,8 @@
 #include "UnitScaleDraw.h"
 #include "ValueLineEdits.h"
 
+namespace zoral::plot {
+
 using namespace zoral::values;
 using namespace zoral::widgets;
 
@@ -430,3 +432,5 @@ void CommandAxisProperties::undo()
         return;
     apply(m_before);
 }
+
+}  // namespace zoral::plot

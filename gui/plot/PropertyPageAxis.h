@@ -18,6 +18,8 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
+namespace zoral::plot {
+
 // One state of an axis as the page and its command see it.
 struct AxisLook {
     QFont titleFont;
@@ -89,3 +91,5 @@ private:
     int m_axisId;
     AxisLook m_before, m_after;
 };
+
+}  // namespace zoral::plot

@@ -21,6 +21,8 @@
 #include "SpectrogramWidget.h"
 #include "UnitPlotPicker.h"
 
+namespace zoral::plot {
+
 namespace {
 QLabel* swatch(const char* name)
 {
@@ -289,3 +291,5 @@ void CommandCanvasProperties::apply(const CanvasLook& look)
 
 void CommandCanvasProperties::redo() { apply(m_after); }
 void CommandCanvasProperties::undo() { apply(m_before); }
+
+}  // namespace zoral::plot

@@ -16,6 +16,8 @@ class QLabel;
 class QRadioButton;
 class QwtPlotGrid;
 
+namespace zoral::plot {
+
 class PropertyPageCanvas : public QDialog {
     Q_OBJECT
 public:
@@ -75,3 +77,5 @@ private:
     QwtPlotGrid* m_grid;
     CanvasLook m_before, m_after;
 };
+
+}  // namespace zoral::plot

@@ -22,6 +22,8 @@
 #include "PlotHandler.h"
 #include "PlotWidget.h"
 
+namespace zoral::plot {
+
 namespace {
 std::shared_ptr<QwtSymbol> symbolCopy(const QwtSymbol* s)
 {
@@ -300,3 +302,5 @@ void CommandCurveProperties::undo()
         m_curves.first()->setTitleText(m_beforeTitle);
     m_window->replot();
 }
+
+}  // namespace zoral::plot

@@ -13,15 +13,18 @@
 
 #include "PlotCommands.h"
 
-class PlotCurve;
-class PlotHandler;
-class PlotWidget;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+
+namespace zoral::plot {
+
+class PlotCurve;
+class PlotHandler;
+class PlotWidget;
 
 class PropertyPageCurve : public QDialog {
     Q_OBJECT
@@ -93,3 +96,5 @@ private:
     QString m_beforeTitle;
     std::optional<QString> m_afterTitle;
 };
+
+}  // namespace zoral::plot

@@ -18,6 +18,8 @@
 #include "PlotChoosers.h"
 #include "PlotWidget.h"
 
+namespace zoral::plot {
+
 namespace {
 QDialogButtonBox* okCancel(QDialog* page, QVBoxLayout* layout)
 {
@@ -188,3 +190,5 @@ void CommandTitleProperties::undo()
     t.setFont(m_beforeFont);
     m_window->setPlotTitle(t, true);
 }
+
+}  // namespace zoral::plot

@@ -10,6 +10,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 
+namespace zoral::plot {
+
 class PropertyPageLegend : public QDialog {
     Q_OBJECT
 public:
@@ -69,3 +71,5 @@ private:
     QFont m_afterFont;
     QString m_afterText;
 };
+
+}  // namespace zoral::plot

@@ -10,6 +10,8 @@
 #include "PrintPreview.h"
 #include "UserMessage.h"
 
+namespace zoral::plot {
+
 SaveBitmap::SaveBitmap(PlotWidget* plot, int height, int width, const QString& applicationName)
     : ExportSizeDialog(plot, height, width, false, "SaveBitmap")
 {
@@ -48,3 +50,5 @@ bool SaveBitmap::selectAndSaveToFile()
     zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
     return false;
 }
+
+}  // namespace zoral::plot

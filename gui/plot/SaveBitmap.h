@@ -3,6 +3,8 @@
 #pragma once
 #include "ExportSizeDialog.h"
 
+namespace zoral::plot {
+
 class PrintPreview;
 
 class SaveBitmap : public ExportSizeDialog {
@@ -20,3 +22,5 @@ protected:
 private:
     PrintPreview* m_preview = nullptr;
 };
+
+}  // namespace zoral::plot

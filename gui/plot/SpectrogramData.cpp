@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace zoral::plot {
+
 namespace {
 // Nearest whole number with halves going down.
 int roundHalfDown(double t) { return static_cast<int>(std::ceil(t - 0.5)); }
@@ -51,3 +53,5 @@ QSize SpectrogramData::rasterHint(const QRectF& rect) const
 }
 
 QRectF SpectrogramData::pixelHint(const QRectF&) const { return QRectF(0, 0, x.step / 2, y.step / 2); }
+
+}  // namespace zoral::plot

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QVector>
 
+namespace zoral::plot {
+
 struct SpectrogramAxis {
     double minimum = 0, maximum = 1, step = 1;
     int lastIndex = 1;  // number of values - 1
@@ -31,3 +33,5 @@ public:
 private:
     QVector<QVector<double>> m_values;
 };
+
+}  // namespace zoral::plot

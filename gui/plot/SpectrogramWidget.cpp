@@ -11,6 +11,8 @@
 #include "UnitPlotPicker.h"
 #include "UnitScaleDraw.h"
 
+namespace zoral::plot {
+
 using namespace plotxml;
 
 namespace {
@@ -179,3 +181,5 @@ void SpectrogramWidget::readColorMap(const QDomElement& element)
         stops[realAttribute(e, "value", "0")] = readColorAttributes(e);
     setColorMap(stops);
 }
+
+}  // namespace zoral::plot

@@ -8,6 +8,8 @@
 
 #include "PlotWidget.h"
 
+namespace zoral::plot {
+
 class PlotSpectrogram;
 
 class SpectrogramWidget : public PlotWidget {
@@ -35,3 +37,5 @@ private:
 
     QMap<double, QColor> m_stops;
 };
+
+}  // namespace zoral::plot

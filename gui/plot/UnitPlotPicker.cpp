@@ -7,6 +7,8 @@
 #include "PlotWidget.h"
 #include "UnitScaleDraw.h"
 
+namespace zoral::plot {
+
 UnitPlotPicker::UnitPlotPicker(QWidget* canvas)
     : QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::RectRubberBand, QwtPicker::AlwaysOn, canvas)
 {
@@ -49,3 +51,5 @@ QString UnitPlotPicker::trackerString(const QPointF& p) const
 }
 
 QwtText UnitPlotPicker::trackerTextF(const QPointF& position) const { return QwtText(trackerString(position)); }
+
+}  // namespace zoral::plot

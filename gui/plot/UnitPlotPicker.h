@@ -3,9 +3,12 @@
 #pragma once
 #include <qwt_plot_picker.h>
 
+class QwtPlotGrid;
+
+namespace zoral::plot {
+
 class PlotWidget;
 class UnitScaleDraw;
-class QwtPlotGrid;
 
 class UnitPlotPicker : public QwtPlotPicker {
     Q_OBJECT
@@ -25,3 +28,5 @@ private:
     const UnitScaleDraw* m_xDraw = nullptr;
     const UnitScaleDraw* m_yDraw = nullptr;
 };
+
+}  // namespace zoral::plot

@@ -3,6 +3,8 @@
 
 #include "RealFlyweight.h"
 
+namespace zoral::plot {
+
 using namespace zoral::values;
 
 UnitScaleDraw::UnitScaleDraw(const QString& unit) { setUnit(unit); }
@@ -60,3 +62,5 @@ QwtText UnitScaleDraw::label(double value) const
         return QwtText(valueText(value, m_tickUnit));
     return QwtScaleDraw::label(value);
 }
+
+}  // namespace zoral::plot

@@ -6,6 +6,8 @@
 
 #include "KavroValues.h"
 
+namespace zoral::plot {
+
 class UnitScaleDraw : public QwtScaleDraw {
 public:
     explicit UnitScaleDraw(const QString& unit);
@@ -38,3 +40,5 @@ private:
     bool m_tickUnit = false;
     bool m_appendUnit = true;
 };
+
+}  // namespace zoral::plot

@@ -3,9 +3,13 @@
 #pragma once
 #include <QDomElement>
 
+namespace zoral::plot {
+
 class XmlSerializable {
 public:
     virtual ~XmlSerializable() = default;
     virtual QDomElement toXml() = 0;
     virtual bool fromXml(const QDomElement& element) = 0;
 };
+
+}  // namespace zoral::plot

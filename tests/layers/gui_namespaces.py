@@ -20,7 +20,6 @@ PENDING = {
     "app",
     "editing",
     "geometry",
-    "plot",
     "views",
     "wizard",
 }

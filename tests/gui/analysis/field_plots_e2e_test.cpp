@@ -37,6 +37,7 @@
 #include <filesystem>
 
 using namespace zoral::analysis;
+using namespace zoral::plot;
 namespace fs = std::filesystem;
 
 namespace {

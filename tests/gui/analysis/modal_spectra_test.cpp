@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
+using namespace zoral::plot;
 using edi_fixture::axis;
 using edi_fixture::Variable;
 

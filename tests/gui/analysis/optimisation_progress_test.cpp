@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
+using namespace zoral::plot;
 
 TEST(OptimisationProgress, CurvesGrowAndThePlotsFileIsShownAgainFromTheTree)
 {

@@ -33,6 +33,7 @@
 
 using namespace zoral::analysis;
 using namespace zoral::link;
+using namespace zoral::plot;
 
 namespace {
 

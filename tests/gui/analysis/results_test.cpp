@@ -32,6 +32,7 @@
 using namespace zoral::values;
 
 using namespace zoral::analysis;
+using namespace zoral::plot;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "SummaryTextBrowser.h"
 #include "edi_fixture.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 TEST(EdiAccess, StatusTextsNameEachLibraryCode)

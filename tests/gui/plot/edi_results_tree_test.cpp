@@ -19,6 +19,8 @@
 #include "edi_fixture.h"
 #include "plot_test_support.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 using namespace zoral::analysis;

@@ -8,6 +8,8 @@
 #include "SpectrogramData.h"
 #include "UnitScaleDraw.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 QList<double> ticks(const QwtScaleDiv& d, QwtScaleDiv::TickType t) { return d.ticks(t); }

@@ -10,6 +10,8 @@
 #include "PlotRecords.h"
 #include "PlotXml.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 QDomElement parse(const QString& xml)

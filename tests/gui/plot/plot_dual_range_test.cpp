@@ -28,6 +28,7 @@
 #include "plot_test_support.h"
 
 using namespace zoral::widgets;
+using namespace zoral::plot;
 
 namespace {
 

@@ -37,6 +37,8 @@
 #include "edi_flat.h"
 #include "plot_test_support.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 using plot_test::CurveSpec;

@@ -25,6 +25,8 @@
 #include "UnitScaleDraw.h"
 #include "plot_test_support.h"
 
+using namespace zoral::plot;
+
 namespace {
 
 PlotSetup returnLossSetup(double minor = 0.5, double major = 1)
