@@ -22,7 +22,6 @@ PENDING = {
     "geometry",
     "plot",
     "views",
-    "wizard",
 }
 
 DEFINITION = re.compile(
