@@ -18,7 +18,6 @@ import sys
 PENDING = {
     "analysis",
     "app",
-    "editing",
     "geometry",
     "plot",
     "views",
