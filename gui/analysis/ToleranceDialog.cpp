@@ -30,6 +30,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
+using namespace zoral::editing;
 
 namespace zoral::analysis {
 

@@ -30,6 +30,8 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::wizard;
+using namespace zoral::editing;
 
 namespace zoral::app {
 

@@ -22,6 +22,8 @@ using namespace zoral::link;
 
 using zoral::editing::EditingProject;
 
+namespace zoral::editing {
+
 static_assert(sizeof(double) == 8, "the mesh reply holds 8-byte doubles");
 
 bool parseMeshReply(const std::vector<char>& reply, std::vector<MeshModule>& modules, QString* error)
@@ -145,3 +147,5 @@ void CommandConvertToMesh::swap(const HornModulePtr& out, const HornModulePtr& i
 void CommandConvertToMesh::redo() { swap(m_oldModule, m_newModule); }
 
 void CommandConvertToMesh::undo() { swap(m_newModule, m_oldModule); }
+
+}  // namespace zoral::editing

@@ -14,8 +14,8 @@ class ZoralProxy;
 }  // namespace zoral::link
 
 namespace zoral::editing {
+
 class EditingProject;
-}
 
 // One module of the analysis program's interior mesh: a1, a1s, a2, d, del1, del2 (in the unit the
 // request named), eps1..eps3, and the wall conductivity in S/m.
@@ -52,3 +52,5 @@ private:
     zoral::editing::EditingProject* m_project;
     HornModulePtr m_oldModule, m_newModule;
 };
+
+}  // namespace zoral::editing

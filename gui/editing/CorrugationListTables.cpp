@@ -24,6 +24,8 @@ using namespace zoral::widgets;
 
 using zoral::editing::EditingProject;
 
+namespace zoral::editing {
+
 int corrugationListVariablesTableDataType()
 {
     static const int id = qRegisterMetaType<CorrugationListVariablesTableData>("CorrugationListVariablesTableData");
@@ -307,3 +309,5 @@ void registerCorrugationListEditors()
                 starter->setData(value.value<CorrugationListVariablesTableData>());
         });
 }
+
+}  // namespace zoral::editing

@@ -12,6 +12,8 @@
 
 class QTableView;
 
+namespace zoral::editing {
+
 // What the variables table needs of the project's optimisation variables. indexOfTarget gives the
 // index, in the model of the variables, of the explicit variable (else the dependent parameter) on
 // the object's attribute path in a column: 0 kind ("Explicit", "Independent", "Dependent"), 1 name,
@@ -34,7 +36,13 @@ struct CorrugationListVariablesTableData {
     VariableBindings* variables = nullptr;
     CorrugationListTablePropertyModel* table = nullptr;
 };
-Q_DECLARE_METATYPE(CorrugationListVariablesTableData)
+
+}  // namespace zoral::editing
+
+Q_DECLARE_METATYPE(zoral::editing::CorrugationListVariablesTableData)
+
+namespace zoral::editing {
+
 // The type's id, registered under the name "CorrugationListVariablesTableData" on the first call.
 int corrugationListVariablesTableDataType();
 
@@ -150,3 +158,5 @@ private:
 // Makes the value cells of both table types open their starters (tool tip "Click to edit table
 // data") in every KavroDelegate.
 void registerCorrugationListEditors();
+
+}  // namespace zoral::editing

@@ -3,11 +3,11 @@
 #pragma once
 #include <QString>
 
-namespace zoral {
+namespace zoral::editing {
 
 QString fundamentalModeText();  // the mode-matching excitation of a feed horn
 QString onValueText();          // an on/off option switched on
 QString offValueText();         // an on/off option switched off
 QString legacyCutFormatText();  // the file format of the legacy cut files
 
-}  // namespace zoral
+}  // namespace zoral::editing

@@ -20,6 +20,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::editing {
+
 namespace {
 
 QString translated(const char* text) { return QCoreApplication::translate("ImportGeometry", text); }
@@ -179,3 +181,5 @@ void ZoralGeometryImporter::chooseAndInsert()
     else
         warn(translated("The import failed."));
 }
+
+}  // namespace zoral::editing

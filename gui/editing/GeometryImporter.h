@@ -17,6 +17,8 @@ namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
 
+namespace zoral::editing {
+
 class ZoralGeometryImporter : public QDialog {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ private:
     std::shared_ptr<zoral::link::ZoralProxy> m_proxy;
     QList<QTreeWidgetItem*> m_topItems;
 };
+
+}  // namespace zoral::editing

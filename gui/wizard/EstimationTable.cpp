@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace estimation_table {
+namespace zoral::wizard::estimation_table {
 namespace {
 const double kTable[kRows][kColumns] = {
 #include "EstimationTableData.inc"
@@ -25,4 +25,4 @@ double level(int column, double u)
     return value(k - 1, column) + t * (value(k, column) - value(k - 1, column)) - on_axis;
 }
 
-}  // namespace estimation_table
+}  // namespace zoral::wizard::estimation_table

@@ -13,6 +13,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::wizard {
+
 TFramedPage::TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& checkText, bool checked, bool angle)
     : TPageGeometry(wizard), m_framed(framed), m_angle(angle)
 {
@@ -167,3 +169,5 @@ void Page_Transition::frameSwitch(bool on)
         emit descriptionHasChanged(description());
     }
 }
+
+}  // namespace zoral::wizard

@@ -9,6 +9,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::wizard {
+
 TPageBase::TPageBase(QWidget* parent) : QWidget(parent), m_wizard(parent) {}
 
 Wizard* TPageBase::wizard() const { return qobject_cast<Wizard*>(m_wizard); }
@@ -78,3 +80,5 @@ kavro::Unit lengthValue(double metres, const QString& unit)
     u.setValue(metres);
     return u;
 }
+
+}  // namespace zoral::wizard

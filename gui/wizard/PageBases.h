@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace zoral::wizard {
+
 class Wizard;
 
 class TPageBase : public QWidget {
@@ -150,3 +152,5 @@ int significantDigits();
 QString unitText(const zoral::kavro::Unit& value);
 // A length held in metres, shown in a unit.
 zoral::kavro::Unit lengthValue(double metres, const QString& unit);
+
+}  // namespace zoral::wizard

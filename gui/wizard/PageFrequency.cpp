@@ -19,6 +19,8 @@
 using namespace zoral::values;
 using namespace zoral::widgets;
 
+namespace zoral::wizard {
+
 namespace {
 QLabel* boxedLabel(QWidget* parent, const char* name)
 {
@@ -311,3 +313,5 @@ void Page_Summary::showEvent(QShowEvent* event)
     emit illustrationHasChanged(illustration());
     emit descriptionHasChanged(QString());
 }
+
+}  // namespace zoral::wizard

@@ -17,6 +17,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::wizard {
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 }
@@ -188,3 +190,5 @@ void Page_Taper::aperture()
     if (hornType != 2)
         setAngle(m_selected.flareAngle);
 }
+
+}  // namespace zoral::wizard

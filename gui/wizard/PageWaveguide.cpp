@@ -16,6 +16,8 @@
 using namespace zoral::values;
 using namespace zoral::widgets;
 
+namespace zoral::wizard {
+
 namespace {
 constexpr double kTE11 = 551971877.82044;  // 1.84118 c
 constexpr double kTwoPi = 6.283185307179586;
@@ -172,3 +174,5 @@ void Page_Waveguide::caution()
     }
     label_Caution->setText(QString("<font color=\"%1\">%2</font>").arg(colour, text));
 }
+
+}  // namespace zoral::wizard

@@ -22,6 +22,8 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
+namespace zoral::wizard {
+
 class ProfileSubPage;
 
 class Page_Frequency : public TPageGeometry {
@@ -372,3 +374,5 @@ void lengthFromPitch(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length,
                      int number, QLabel* sum);
 void pitchFromLength(zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch, int number);
 void holdField(QWidget* field, QLabel* label, bool held);
+
+}  // namespace zoral::wizard

@@ -22,6 +22,8 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
 
+namespace zoral::wizard {
+
 namespace {
 constexpr double kLight = 299792458.0;
 constexpr double kDegree = 0.017453292519943295;
@@ -220,12 +222,13 @@ void TCorrugatedPage::_state_changed_Corrugations(bool checked)
 
 void TCorrugatedPage::lengthFromPitch()
 {
-    ::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(), value_Sum_of_Lengths);
+    zoral::wizard::lengthFromPitch(this, Section_Length, Corrugation_Pitch, spinBox_Corrugations->value(),
+                                   value_Sum_of_Lengths);
 }
 
 void TCorrugatedPage::pitchFromLength()
 {
-    ::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
+    zoral::wizard::pitchFromLength(Section_Length, Corrugation_Pitch, spinBox_Corrugations->value());
 }
 
 void TCorrugatedPage::followLength()
@@ -524,3 +527,5 @@ void Page_Corrugated::appendSections(const zoral::link::ClassBasePtr& hornSectio
     }
     appendTo(hornSections, s);
 }
+
+}  // namespace zoral::wizard

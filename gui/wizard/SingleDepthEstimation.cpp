@@ -13,6 +13,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::wizard {
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 
@@ -194,3 +196,5 @@ void SingleDepthEstimationModel::recompute()
     }
     emit layoutChanged();
 }
+
+}  // namespace zoral::wizard

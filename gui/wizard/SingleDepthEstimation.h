@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace zoral::wizard {
+
 struct EstimationRow {
     EstimationRow();
     EstimationRow(int column, double phaseError);
@@ -41,3 +43,5 @@ private:
     zoral::kavro::Unit m_wavelength = zoral::kavro::Unit::fromMetres(1),
                        m_throatRadius = zoral::kavro::Unit::fromMetres(1);
 };
+
+}  // namespace zoral::wizard

@@ -23,6 +23,8 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
 
+namespace zoral::wizard {
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 double metres(TUnitLineEdit* f) { return f->unit().value(); }
@@ -333,3 +335,5 @@ void Page_Corrugated_Dual::appendSections(const zoral::link::ClassBasePtr& hornS
     geometry::unitOf(s, "deep_end_depth") = value_Deep_End->unit();
     appendTo(hornSections, s);
 }
+
+}  // namespace zoral::wizard

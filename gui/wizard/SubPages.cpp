@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::wizard {
+
 namespace {
 struct KindSpec {
     const char* title;
@@ -231,3 +233,5 @@ void ProfileSubPage::_update_Weight(double x)
         analytic->setWeight(x);
     sampleProfile();
 }
+
+}  // namespace zoral::wizard

@@ -8,6 +8,8 @@
 class QDoubleSpinBox;
 class QLabel;
 
+namespace zoral::wizard {
+
 class ProfileSubPage : public TPageProfile {
     Q_OBJECT
 public:
@@ -43,3 +45,5 @@ private:
     zoral::link::ClassBasePtr m_object;
     SectionProfilePtr m_profile;
 };
+
+}  // namespace zoral::wizard

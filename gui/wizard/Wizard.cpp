@@ -28,6 +28,11 @@
 
 using namespace zoral::values;
 
+// Resources of a static library are registered by hand, outside any namespace.
+static void initWizardResources() { Q_INIT_RESOURCE(wizard); }
+
+namespace zoral::wizard {
+
 TSvgWidget::TSvgWidget(QWidget* parent) : QSvgWidget(parent)
 {
     if (parent) {
@@ -79,9 +84,6 @@ Wizard::Question Wizard::setQuestionHandler(Question handler)
     question() = std::move(handler);
     return previous;
 }
-
-// Resources of a static library are registered by hand, outside any namespace.
-static void initWizardResources() { Q_INIT_RESOURCE(wizard); }
 
 Wizard::Wizard(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
@@ -488,3 +490,5 @@ void Wizard::on_Update_Illustrations()
 }
 
 QWidget* Wizard::plot() const { return m_plot; }
+
+}  // namespace zoral::wizard

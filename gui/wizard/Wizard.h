@@ -19,6 +19,9 @@ class QTextBrowser;
 class QFrame;
 class QwtPlot;
 class QwtPlotCurve;
+
+namespace zoral::wizard {
+
 class TPageBase;
 class TPageGeometry;
 class Page_Frequency;
@@ -144,3 +147,5 @@ private:
     Page_Frequency* m_frequency = nullptr;
     TPageBase* m_current = nullptr;
 };
+
+}  // namespace zoral::wizard

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace zoral::wizard {
+
 double Service_Math::besselJ0(double x) { return besselJ(0, x); }
 double Service_Math::besselJ1(double x) { return besselJ(1, x); }
 
@@ -97,3 +99,5 @@ std::vector<std::pair<double, double>> Service_Units::frequencyBandLimits()
     return {{390e6, 1.55e9}, {1.55e9, 5.2e9}, {4e9, 8e9},    {5.2e9, 10.9e9}, {12e9, 18e9}, {18e9, 26.5e9},
             {26.5e9, 40e9},  {40e9, 75e9},    {75e9, 110e9}, {110e9, 300e9},  {0, 1000e9}};
 }
+
+}  // namespace zoral::wizard

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace zoral::wizard {
+
 class Service_Math {
 public:
     using Function = double (*)(double x, void* parameters);
@@ -25,3 +27,5 @@ public:
     static QStringList frequencyBandNames();
     static std::vector<std::pair<double, double>> frequencyBandLimits();
 };
+
+}  // namespace zoral::wizard

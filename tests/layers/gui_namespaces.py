@@ -18,10 +18,8 @@ import sys
 PENDING = {
     "analysis",
     "app",
-    "editing",
     "geometry",
     "views",
-    "wizard",
 }
 
 DEFINITION = re.compile(

@@ -69,6 +69,7 @@ using namespace zoral::values;
 using namespace zoral::app;
 using namespace zoral::widgets;
 using namespace zoral::plot;
+using namespace zoral::wizard;
 
 namespace {
 

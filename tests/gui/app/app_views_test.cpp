@@ -58,6 +58,8 @@ using namespace zoral::app;
 
 using namespace zoral::link;
 
+using namespace zoral::wizard;
+
 using app_test::countPixels;
 using app_test::ExampleOpen;
 using app_test::isBlue;

@@ -32,6 +32,8 @@ using namespace zoral::widgets;
 
 using namespace editing_test;
 
+using namespace zoral::editing;
+
 namespace {
 
 std::vector<char> meshReply(double count, int modules)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral;
+using namespace zoral::editing;
 
 TEST(EditingTexts, KeywordsAreExactAndIndependent)
 {

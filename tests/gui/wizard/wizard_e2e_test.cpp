@@ -24,6 +24,8 @@ using namespace zoral::mirrors;
 
 using namespace wizard_test;
 
+using namespace zoral::wizard;
+
 namespace {
 
 struct Analysis {

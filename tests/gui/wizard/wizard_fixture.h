@@ -33,16 +33,16 @@ inline double ghz(const zoral::kavro::Unit& v) { return v.value() / 1e9; }
 
 class WizardDriver {
 public:
-    WizardDriver() : wizard(std::make_unique<Wizard>(nullptr, Qt::WindowFlags())) { wizard->show(); }
+    WizardDriver() : wizard(std::make_unique<zoral::wizard::Wizard>(nullptr, Qt::WindowFlags())) { wizard->show(); }
     ~WizardDriver()
     {
         // The test ends the run; no question is asked.
-        const Wizard::Question previous =
-            Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+        const zoral::wizard::Wizard::Question previous =
+            zoral::wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
         if (wizard->isVisible())
             wizard->on_button_Cancel_clicked();
         wizard.reset();
-        Wizard::setQuestionHandler(previous);
+        zoral::wizard::Wizard::setQuestionHandler(previous);
     }
     void next() { wizard->nextButton()->click(); }
     void previous() { wizard->previousButton()->click(); }
@@ -51,13 +51,13 @@ public:
     {
         return wizard->page<T>();
     }
-    TPageBase* current() const { return wizard->currentPage(); }
+    zoral::wizard::TPageBase* current() const { return wizard->currentPage(); }
     // From the frequency page to the taper page with a horn type: 0, 1 or 2.
     void toTaper(int hornType)
     {
         next();  // waveguide
         next();  // horn type
-        Page_HornType* h = page<Page_HornType>();
+        zoral::wizard::Page_HornType* h = page<zoral::wizard::Page_HornType>();
         (hornType == 0   ? h->radioButton_Corrugated
          : hornType == 1 ? h->radioButton_Corrugated_Dual
                          : h->radioButton_Smooth)
@@ -66,12 +66,12 @@ public:
     }
     void setBand(double lowerGHz, double upperGHz, double designGHz)
     {
-        Page_Frequency* f = page<Page_Frequency>();
+        zoral::wizard::Page_Frequency* f = page<zoral::wizard::Page_Frequency>();
         type(f->frequency_minimum, lowerGHz);
         type(f->frequency_maximum, upperGHz);
         type(f->frequency_center, designGHz);
     }
-    std::unique_ptr<Wizard> wizard;
+    std::unique_ptr<zoral::wizard::Wizard> wizard;
 };
 
 // The names of the sections the wizard collected, in order, without the counter suffix that twins

@@ -31,6 +31,8 @@ using namespace zoral::widgets;
 
 using namespace wizard_test;
 
+using namespace zoral::wizard;
+
 namespace {
 
 class WizardLogic : public ::testing::Test {
