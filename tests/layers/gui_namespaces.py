@@ -17,7 +17,6 @@ import sys
 # taken off the list when it moves.
 PENDING = {
     "analysis",
-    "app",
     "editing",
     "geometry",
     "plot",
