@@ -30,6 +30,8 @@ using namespace zoral::widgets;
 
 using zoral::analysis::PlotSetupList;
 
+namespace zoral::analysis {
+
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("EDIQuadSelectorClass", text); }
 
@@ -390,3 +392,5 @@ QStringList EDIQuadSelector::usedParameterClasses(const QString& fileName)
             classes << p.name;
     return classes;
 }
+
+}  // namespace zoral::analysis

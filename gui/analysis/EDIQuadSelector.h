@@ -27,6 +27,8 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
+namespace zoral::analysis {
+
 using AxisDescription = AxisSetup;
 
 class EDIQuadSelector : public QDialog {
@@ -96,3 +98,5 @@ private:
     double m_lowerBound = 0, m_startValue = 0, m_upperBound = 0, m_finishValue = 0, m_step = 0;
     QMap<int, AxisDescription> m_axes;
 };
+
+}  // namespace zoral::analysis

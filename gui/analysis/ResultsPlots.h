@@ -12,13 +12,13 @@
 #include <memory>
 
 class EDIDualRange;
-class EDIQuadSelector;
 class PlotHandler;
 class PlotWidget;
 
 namespace zoral::analysis {
 
 class AnalysisManager;
+class EDIQuadSelector;
 class ResultSelection;
 
 // The selected "frequency" rows of one result file: the run and sub-analysis names, the file's

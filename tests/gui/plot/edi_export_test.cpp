@@ -23,6 +23,8 @@
 #include "SummaryTextBrowser.h"
 #include "plot_test_support.h"
 
+using namespace zoral::analysis;
+
 namespace {
 
 std::unique_ptr<PlotCurveParametric> curve(const QString& title, std::vector<double> x, std::vector<double> y)

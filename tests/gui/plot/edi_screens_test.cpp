@@ -12,6 +12,8 @@
 #include "PlotViewer.h"
 #include "plot_test_support.h"
 
+using namespace zoral::analysis;
+
 namespace {
 
 QString shotName(const QString& name) { return QString("%1_%2").arg(name, QGuiApplication::platformName()); }
