@@ -14,10 +14,13 @@
 #include <memory>
 
 class CorrugationListTablePropertyModel;
-class DataModel;
 class HornModuleCorrugationList;
 class QUndoCommand;
 class VariableBindings;
+
+namespace zoral::views {
+class DataModel;
+}  // namespace zoral::views
 
 namespace zoral::optimisation {
 
@@ -27,7 +30,7 @@ class OptimPropertyModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Neither model is owned; both must outlive this one.
-    OptimPropertyModel(VariableModel* variables, DataModel* properties);
+    OptimPropertyModel(VariableModel* variables, views::DataModel* properties);
     ~OptimPropertyModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,7 +59,7 @@ private:
     CorrugationListTablePropertyModel* tableModelFor(const std::shared_ptr<HornModuleCorrugationList>& module) const;
 
     VariableModel* m_variables;
-    DataModel* m_properties;
+    views::DataModel* m_properties;
     // The variable table as the corrugation-list variables editor sees it.
     std::unique_ptr<VariableBindings> m_bindings;
     // The corrugation tables handed to editors, one per list; they live as long as this model.

@@ -19,7 +19,6 @@ PENDING = {
     "editing",
     "geometry",
     "plot",
-    "views",
     "wizard",
 }
 

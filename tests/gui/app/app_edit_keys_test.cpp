@@ -48,6 +48,7 @@ using namespace zoral::app;
 using namespace zoral::link;
 
 using namespace app_test;
+using namespace zoral::views;
 using namespace zoral::analysis;
 namespace fs = std::filesystem;
 
