@@ -6,6 +6,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::views;
 
 namespace zoral::analysis {
 

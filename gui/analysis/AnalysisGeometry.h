@@ -19,7 +19,8 @@ class AnalysisManager;
 
 // names: the analysis and its sub-analysis (exactly two, else TError). The geometry is the
 // analysis's "Geometry" result; the holder deletes the objects of the prefix when it goes.
-LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const AnalysisManager& tree, const QStringList& names,
-                                           const QString& prefix, std::shared_ptr<zoral::link::ZoralProxy> proxy);
+views::LoadedGeometryPtr loadGeometryFromAnalysis(QWidget* dialogParent, const AnalysisManager& tree,
+                                                  const QStringList& names, const QString& prefix,
+                                                  std::shared_ptr<zoral::link::ZoralProxy> proxy);
 
 }  // namespace zoral::analysis

@@ -37,6 +37,7 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
 using namespace zoral::plot;
+using namespace zoral::views;
 
 namespace zoral::analysis {
 

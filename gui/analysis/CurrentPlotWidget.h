@@ -94,12 +94,13 @@ public:
     const PlotBounds& bounds() const { return m_bounds; }
     const std::vector<PlotRecord>& opaqueRecords() const { return m_opaque; }
     const std::vector<PlotRecord>& stippledRecords() const { return m_stippled; }
-    TrackBall::Shoemake& trackball() { return m_trackball; }
+    views::TrackBall::Shoemake& trackball() { return m_trackball; }
     // The prefix of the objects a request makes in zoral-analysis: the usual one unless a name of the
     // analysis program's already starts with it (prefixdelete would take that object too).
     static QString freePrefix(zoral::link::ZoralProxy& proxy);
 
-    static constexpr double kZoomMax = ViewZoom::kMaximum, kZoomMin = ViewZoom::kMinimum, kPanStep = 0.005;
+    static constexpr double kZoomMax = views::ViewZoom::kMaximum, kZoomMin = views::ViewZoom::kMinimum,
+                            kPanStep = 0.005;
     static constexpr const char* kPrefix = "SurfaceCurrents1234__";
 
     // The dialog passes key presses on while it has the focus.
@@ -145,9 +146,9 @@ private:
     PlotBounds m_bounds;
     int m_frequencyIndex = 1;
     std::vector<PlotRecord> m_opaque, m_stippled;
-    TrackBall::Shoemake m_trackball;
+    views::TrackBall::Shoemake m_trackball;
     double m_zoom = 1, m_aspect = 1;
-    ViewDrag m_drag;
+    views::ViewDrag m_drag;
     bool m_linesEnabled = true, m_transparencyEnabled = true, m_logarithmicScale = true;
     QString m_component;
     bool m_needsRebuild = true;

@@ -31,6 +31,8 @@ using namespace zoral::plot;
 
 using zoral::analysis::PlotSetupList;
 
+namespace zoral::analysis {
+
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("EDIQuadSelectorClass", text); }
 
@@ -391,3 +393,5 @@ QStringList EDIQuadSelector::usedParameterClasses(const QString& fileName)
             classes << p.name;
     return classes;
 }
+
+}  // namespace zoral::analysis

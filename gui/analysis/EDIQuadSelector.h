@@ -29,7 +29,9 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
-using AxisDescription = zoral::plot::AxisSetup;
+namespace zoral::analysis {
+
+using AxisDescription = plot::AxisSetup;
 
 class EDIQuadSelector : public QDialog {
     Q_OBJECT
@@ -99,3 +101,5 @@ private:
     double m_lowerBound = 0, m_startValue = 0, m_upperBound = 0, m_finishValue = 0, m_step = 0;
     QMap<int, AxisDescription> m_axes;
 };
+
+}  // namespace zoral::analysis

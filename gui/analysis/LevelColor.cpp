@@ -10,7 +10,7 @@ namespace zoral::analysis {
 QColor levelColor(kavro::Real value)
 {
     QColor colour;
-    ::setLevelColor(colour, value);
+    views::setLevelColor(colour, value);
     return colour;
 }
 

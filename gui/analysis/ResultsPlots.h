@@ -21,6 +21,7 @@ class EDIQuadSelector;
 namespace zoral::analysis {
 
 class AnalysisManager;
+class EDIQuadSelector;
 class ResultSelection;
 
 // The selected "frequency" rows of one result file: the run and sub-analysis names, the file's

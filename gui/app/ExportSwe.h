@@ -19,7 +19,10 @@ class QGraphicsPathItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
+namespace zoral::views {
 class LoadedGeometry;
+}  // namespace zoral::views
+
 namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
@@ -98,7 +101,7 @@ private:
     analysis::AnalysisManager* m_tree;
     QStringList m_choice;
     std::shared_ptr<link::ZoralProxy> m_proxy;
-    std::shared_ptr<LoadedGeometry> m_geometry;
+    std::shared_ptr<views::LoadedGeometry> m_geometry;
     QPainterPath m_outline;
     QGraphicsPathItem* m_outlineItem = nullptr;
     QGraphicsScene* m_scene;

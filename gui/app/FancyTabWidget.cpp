@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace Core::Internal {
+namespace zoral::app {
 namespace {
 
 // Centred horizontally, at the bottom, word-wrapped (the left and vertical-centre bits it also
@@ -353,4 +353,4 @@ void FancyActionBar::addActionButton(int index, QAction* action)
     m_actionsLayout->insertWidget(index, button);
 }
 
-}  // namespace Core::Internal
+}  // namespace zoral::app

@@ -19,7 +19,7 @@ class QStyle;
 class QTimeLine;
 class QVBoxLayout;
 
-namespace Core::Internal {
+namespace zoral::app {
 
 // The strip's colours, from the application palette's window colour.
 QColor panelBaseColor();
@@ -117,4 +117,4 @@ private:
     QVBoxLayout* m_actionsLayout;
 };
 
-}  // namespace Core::Internal
+}  // namespace zoral::app

@@ -28,6 +28,7 @@
 #include <algorithm>
 
 using namespace zoral::values;
+using namespace zoral::views;
 
 namespace zoral::app {
 

@@ -24,6 +24,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::editing;
+using namespace zoral::views;
 
 namespace zoral::app {
 

@@ -27,6 +27,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::views;
 
 namespace zoral::app {
 

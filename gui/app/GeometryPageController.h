@@ -9,11 +9,14 @@
 
 #include <memory>
 
+class QActionGroup;
+class QWidget;
+
+namespace zoral::views {
 class HornDesignerWidget;
 class HornWidgetGL;
 class PropertyEditor;
-class QActionGroup;
-class QWidget;
+}  // namespace zoral::views
 
 namespace zoral::app {
 
@@ -29,9 +32,9 @@ public:
     // window, and connects the selection, group, section and import actions.
     GeometryPageController(ZoralGUI& shell, QWidget* page);
 
-    HornWidgetGL* hornView() const { return m_hornView; }
-    HornDesignerWidget* designer() const { return m_designer; }
-    PropertyEditor* propertyEditor() const { return m_propertyEditor; }
+    views::HornWidgetGL* hornView() const { return m_hornView; }
+    views::HornDesignerWidget* designer() const { return m_designer; }
+    views::PropertyEditor* propertyEditor() const { return m_propertyEditor; }
     View3DDialog* view3DDialog() const { return m_view3D; }
     GeometryEditController& edit() const { return *m_edit; }
     bool grid() const { return m_grid; }
@@ -72,9 +75,9 @@ public slots:
 private:
     ZoralGUI& m_shell;
     std::shared_ptr<HornProject> m_project;
-    HornDesignerWidget* m_designer = nullptr;
-    HornWidgetGL* m_hornView = nullptr;
-    PropertyEditor* m_propertyEditor = nullptr;
+    views::HornDesignerWidget* m_designer = nullptr;
+    views::HornWidgetGL* m_hornView = nullptr;
+    views::PropertyEditor* m_propertyEditor = nullptr;
     View3DDialog* m_view3D = nullptr;
     GeometryEditController* m_edit = nullptr;
     QActionGroup* m_modeGroup = nullptr;  // the view's exclusive mouse modes

@@ -21,8 +21,11 @@
 #include <memory>
 #include <vector>
 
-class DataModel;
 class Horn;
+
+namespace zoral::views {
+class DataModel;
+}  // namespace zoral::views
 
 namespace zoral::link {
 class ZoralProxy;
@@ -121,7 +124,7 @@ public:
     // The property table of the "Variables" page over its own property list, which the main window
     // points at the object selected on the geometry page.
     optimisation::OptimPropertyModel* optimPropertyModel() const { return m_optimPropertyModel.get(); }
-    DataModel* optimPropertyData() const { return m_optimPropertyData.get(); }
+    views::DataModel* optimPropertyData() const { return m_optimPropertyData.get(); }
     // ---- end optimisation property table (p36)
 
 signals:
@@ -163,7 +166,7 @@ private:
     optimisation::OpatabModel* m_opatabModel = nullptr;
     // ---- end optimisation variables (v36)
     // ---- optimisation property table (p36)
-    std::unique_ptr<DataModel> m_optimPropertyData;
+    std::unique_ptr<views::DataModel> m_optimPropertyData;
     std::unique_ptr<optimisation::OptimPropertyModel> m_optimPropertyModel;
     // ---- end optimisation property table (p36)
 };

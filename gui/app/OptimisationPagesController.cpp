@@ -30,6 +30,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace zoral::views;
+
 namespace zoral::app {
 
 OptimisationPagesController::OptimisationPagesController(ZoralGUI& shell, QWidget* goalsTab)

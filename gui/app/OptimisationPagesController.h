@@ -7,9 +7,12 @@
 
 #include <memory>
 
-class HornWidgetStatic;
 class QTableView;
 class QWidget;
+
+namespace zoral::views {
+class HornWidgetStatic;
+}  // namespace zoral::views
 
 namespace zoral::optimisation {
 class PageOptimGoals;
@@ -28,7 +31,7 @@ public:
 
     QWidget* variablesPage() const { return m_variablesPage; }
     optimisation::PageOptimGoals* goalsPage() const { return m_goalsPage; }
-    HornWidgetStatic* hornPreview() const { return m_hornPreview; }
+    views::HornWidgetStatic* hornPreview() const { return m_hornPreview; }
     QTableView* optimPropertyView() const { return m_optimPropertyView; }
 
     // The project both pages show (none: empty pages).
@@ -53,7 +56,7 @@ private:
     std::shared_ptr<HornProject> m_project;
     QWidget* m_variablesPage = nullptr;
     optimisation::PageOptimGoals* m_goalsPage = nullptr;
-    HornWidgetStatic* m_hornPreview = nullptr;
+    views::HornWidgetStatic* m_hornPreview = nullptr;
     QTableView* m_opatabView = nullptr;
     QTableView* m_optimPropertyView = nullptr;
 };

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace zoral::views;
+
 namespace zoral::app {
 
 namespace {

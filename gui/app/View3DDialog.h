@@ -15,7 +15,7 @@ class View3DDialog : public QDialog {
 public:
     explicit View3DDialog(QWidget* parent = nullptr);
     void setObject(const TObjectPtr& root) { m_view->setObject(root); }
-    View3D* view() const { return m_view; }
+    views::View3D* view() const { return m_view; }
 
 public slots:
     void renderModeToggled();
@@ -27,7 +27,7 @@ public slots:
     void viewerResized();
 
 private:
-    View3D* m_view;
+    views::View3D* m_view;
     QRadioButton *m_solid, *m_wire, *m_solidWire;
     QSpinBox *m_width, *m_height;
 };

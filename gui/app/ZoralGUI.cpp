@@ -46,6 +46,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
+using namespace zoral::views;
 
 namespace zoral::app {
 namespace {
@@ -158,9 +159,9 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
             m_project->setDesignFrequency(m_designFrequency->unit());
     });
 
-    m_tabWidget = new Core::Internal::FancyTabWidget(m_form.centralwidget);
+    m_tabWidget = new FancyTabWidget(m_form.centralwidget);
     m_tabWidget->installEventFilter(m_help);
-    m_actionBar = new Core::Internal::FancyActionBar(m_tabWidget);
+    m_actionBar = new FancyActionBar(m_tabWidget);
     m_tabWidget->cornerContainer()->layout()->addWidget(m_actionBar);
     m_mainWindow->setCentralWidget(m_tabWidget);
 
@@ -202,7 +203,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
     m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
     m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
 
-    connect(m_tabWidget, &Core::Internal::FancyTabWidget::currentChanged, this, &ZoralGUI::hornChanged);
+    connect(m_tabWidget, &FancyTabWidget::currentChanged, this, &ZoralGUI::hornChanged);
     m_tabWidget->setCurrentIndex(kTabGeometry);
     readWindowSettings(m_mainWindow, *m_geometry);
 

@@ -30,14 +30,11 @@ class ZoralConnector;
 class ZoralProxy;
 }  // namespace zoral::link
 
-namespace Core::Internal {
-class FancyActionBar;
-class FancyTabWidget;
-}  // namespace Core::Internal
-
 namespace zoral::app {
 
 class DebugConsole;
+class FancyActionBar;
+class FancyTabWidget;
 class HelpClient;
 class HornProject;
 class UndoMenu;
@@ -54,7 +51,7 @@ public:
     bool isConnected() const { return static_cast<bool>(m_proxy); }
     TMainWindow* mainWindow() const { return m_mainWindow; }
     MainWindowForm& form() { return m_form; }
-    Core::Internal::FancyTabWidget* tabWidget() const { return m_tabWidget; }
+    FancyTabWidget* tabWidget() const { return m_tabWidget; }
     std::shared_ptr<HornProject> project() const { return m_project; }
     std::shared_ptr<link::ZoralProxy> proxy() const { return m_proxy; }
     QDomDocument& setupDocument() { return m_setup; }
@@ -133,8 +130,8 @@ private:
     QErrorMessage *m_warningBox = nullptr, *m_errorBox = nullptr;
     DebugConsole* m_debugConsole = nullptr;
     QList<QAction*> m_recentActions;
-    Core::Internal::FancyActionBar* m_actionBar = nullptr;
-    Core::Internal::FancyTabWidget* m_tabWidget = nullptr;
+    FancyActionBar* m_actionBar = nullptr;
+    FancyTabWidget* m_tabWidget = nullptr;
     QString m_defaultLengthUnit;
     QLabel *m_positionLabel = nullptr, *m_statusLabel = nullptr;
     UndoMenu* m_undoMenu = nullptr;

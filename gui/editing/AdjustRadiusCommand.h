@@ -8,7 +8,9 @@
 
 #include <memory>
 
+namespace zoral::views {
 class CommandMove2;
+}  // namespace zoral::views
 
 namespace zoral::editing {
 
@@ -27,7 +29,7 @@ private:
     HornModulePtr m_mismatch;
     EditingProjectWeak m_project;
     int m_position = -1, m_direction = 1;
-    std::unique_ptr<CommandMove2> m_move;
+    std::unique_ptr<views::CommandMove2> m_move;
     kavro::UnnnnPoint m_oldPoint, m_newPoint;
     HornModulePtr m_before, m_after;
 };

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 
-class DataModel;
 class HornModuleCorrugationList;
 class QUndoCommand;
 
@@ -21,6 +20,10 @@ namespace zoral::editing {
 class CorrugationListTablePropertyModel;
 class VariableBindings;
 }  // namespace zoral::editing
+
+namespace zoral::views {
+class DataModel;
+}  // namespace zoral::views
 
 namespace zoral::optimisation {
 
@@ -30,7 +33,7 @@ class OptimPropertyModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Neither model is owned; both must outlive this one.
-    OptimPropertyModel(VariableModel* variables, DataModel* properties);
+    OptimPropertyModel(VariableModel* variables, views::DataModel* properties);
     ~OptimPropertyModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -60,7 +63,7 @@ private:
         const std::shared_ptr<HornModuleCorrugationList>& module) const;
 
     VariableModel* m_variables;
-    DataModel* m_properties;
+    views::DataModel* m_properties;
     // The variable table as the corrugation-list variables editor sees it.
     std::unique_ptr<editing::VariableBindings> m_bindings;
     // The corrugation tables handed to editors, one per list; they live as long as this model.

@@ -20,6 +20,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
+using namespace zoral::views;
 
 namespace zoral::optimisation {
 

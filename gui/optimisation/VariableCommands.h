@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::views {
 class CommandGroup;
+}  // namespace zoral::views
 
 namespace zoral::optimisation {
 
@@ -25,8 +27,8 @@ public:
     // "Delete explicit variable": the explicit variable of that name (null when there is none).
     static CommandAddRemoveExplicitVariable* createRemove(QString name, VariableModel* model, QUndoCommand* parent);
     // "Rename explicit parameter": a removal and an addition keeping the bounds.
-    static CommandGroup* createRename(QString oldName, QString newName, QString path, VariableModel* model,
-                                      link::ClassBasePtr target);
+    static views::CommandGroup* createRename(QString oldName, QString newName, QString path, VariableModel* model,
+                                             link::ClassBasePtr target);
 
     void redo() override;
     void undo() override;

@@ -26,10 +26,6 @@ QString rulerLabel(double value)
     return QString("%1").arg(std::ceil(value * 1e7 - 0.5) / 1e7, 3, 'g', -1, QChar(' '));
 }
 
-}  // namespace zoral::views
-
-using namespace zoral::views;
-
 namespace {
 
 int nearest(double v) { return static_cast<int>(std::ceil(v - 0.5)); }
@@ -208,3 +204,5 @@ QPixmap HornDesignerWidget::grabImage()
     m_designer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return picture;
 }
+
+}  // namespace zoral::views

@@ -12,7 +12,6 @@ namespace zoral::views {
 double divisionStep(double x);
 // A ruler label: the value taken to 7 decimals ("0.3" for 0.30000000000000004).
 QString rulerLabel(double value);
-}  // namespace zoral::views
 
 class Ruler2D : public QWidget {
     Q_OBJECT
@@ -84,3 +83,5 @@ private:
     Ruler2DHorizontal* m_horizontal;
     Ruler2DVertical* m_vertical;
 };
+
+}  // namespace zoral::views

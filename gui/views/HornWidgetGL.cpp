@@ -27,8 +27,9 @@
 
 using namespace zoral::values;
 
-using namespace zoral::views;
 using namespace zoral::link;
+
+namespace zoral::views {
 
 namespace {
 
@@ -779,3 +780,5 @@ void HornWidgetGL::wheelEvent(QWheelEvent* event)
 {
     setZoom(m_view.scale / std::pow(kZoomStep, wheelSteps(event->angleDelta().y())));
 }
+
+}  // namespace zoral::views

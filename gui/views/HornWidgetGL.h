@@ -16,16 +16,25 @@
 #include <functional>
 #include <memory>
 
-class CommandMove2;
 class QActionGroup;
 class QMenu;
 class QUndoCommand;
 
+namespace zoral::views {
+
+class CommandMove2;
+
 // The data of a context-menu action: called with the object and the model point of the click, it
 // returns the command to push, or null for nothing to do.
 using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const zoral::kavro::UnnnnPoint&)>;
-Q_DECLARE_METATYPE(ActionCallback)
+
+}  // namespace zoral::views
+
+Q_DECLARE_METATYPE(zoral::views::ActionCallback)
 Q_DECLARE_METATYPE(TObjectList)
+
+namespace zoral::views {
+
 // Adds the context actions of an object to the group (each carrying an ActionCallback).
 using ContextActionSource = std::function<void(const TObjectPtr&, QActionGroup*)>;
 // Builds the command that starts the creation of an outline by points (an exterior without nodes,
@@ -204,3 +213,5 @@ private:
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres
 };
+
+}  // namespace zoral::views

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace zoral::views {
+
 HornWidgetStatic::HornWidgetStatic(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphicsScene(this))
 {
     setScene(m_scene);
@@ -49,3 +51,5 @@ void HornWidgetStatic::rebuild()
     }
     setScene(m_scene);
 }
+
+}  // namespace zoral::views

@@ -8,6 +8,9 @@
 #include <memory>
 
 class QGraphicsScene;
+
+namespace zoral::views {
+
 class TRenderer;
 
 class HornWidgetStatic : public QGraphicsView {
@@ -31,3 +34,5 @@ private:
     QGraphicsScene* m_scene;
     std::weak_ptr<TObject> m_project;
 };
+
+}  // namespace zoral::views

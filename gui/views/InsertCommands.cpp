@@ -8,6 +8,8 @@
 
 using namespace zoral::link;
 
+namespace zoral::views {
+
 CommandInsertSections* CommandInsertSections::create(const HornPtr& horn, int index,
                                                      const zoral::link::ClassBasePtr& sections)
 {
@@ -48,3 +50,5 @@ void CommandInsertSections::undo()
     m_horn->updateMismatches();
     m_horn->notifyParent();
 }
+
+}  // namespace zoral::views

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace zoral::views {
+
 // Makes the command of an insertion the user placed in the 2D view: the sections of `sections` at
 // interior index `index` of the horn, fitted to the neighbours' radii when matchRadii is set (the
 // insert mode's flag). Null for nothing to do (the user refused, or nothing to insert).
@@ -29,3 +31,5 @@ private:
     int m_index;
     std::vector<HornModulePtr> m_modules;
 };
+
+}  // namespace zoral::views

@@ -22,6 +22,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::views {
+
 namespace {
 
 QStringList sorted(QSet<QString> names)
@@ -294,3 +296,5 @@ void setLevelColor(QColor& colour, const kavro::Real& value)
     const double v = std::clamp(value.value(), 1.0, 6.0);
     colour.setHsv(150, 250, static_cast<int>((6 - v) / 6 * 200 + 55), 255);
 }
+
+}  // namespace zoral::views

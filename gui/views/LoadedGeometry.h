@@ -22,6 +22,8 @@ namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
 
+namespace zoral::views {
+
 class LoadedGeometry;
 using LoadedGeometryPtr = std::shared_ptr<LoadedGeometry>;
 
@@ -102,3 +104,5 @@ private:
 // The fill of a dielectric-loaded section: hue 150, saturation 250, value from the dielectric
 // constant clamped to [1, 6] (1 lightest, 6 darkest).
 void setLevelColor(QColor& colour, const zoral::kavro::Real& value);
+
+}  // namespace zoral::views

@@ -7,6 +7,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::views {
+
 namespace {
 
 bool isZero(const kavro::UnnnnPoint& p) { return p.x().value() == 0 && p.y().value() == 0; }
@@ -168,3 +170,5 @@ CommandGroup* newCommandGroup(const QString& text)
     group->setText(text);
     return group;
 }
+
+}  // namespace zoral::views

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::views {
+
 // A node that the 2D view lets the user drag: the markers of module ends and control points (not
 // the cursor or hidden markers, which only show where something would go).
 bool isMovable(const TObject& object);
@@ -76,3 +78,5 @@ private:
 
 // An empty group with its text; the caller adds the sub-commands and pushes it.
 CommandGroup* newCommandGroup(const QString& text);
+
+}  // namespace zoral::views

@@ -14,6 +14,8 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
 
+namespace zoral::views {
+
 // ---- model ----------------------------------------------------------------------------------------
 
 void DataModel::setObject(std::shared_ptr<zoral::link::PropertyObject> object)
@@ -229,3 +231,5 @@ void CommandPropertyPath::undo()
     m_object->setValueByPath(m_path, m_oldValue);
     emit m_object->propertyChanged(m_path);
 }
+
+}  // namespace zoral::views

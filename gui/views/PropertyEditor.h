@@ -16,6 +16,8 @@ class KavroDelegate;
 
 class QTableView;
 
+namespace zoral::views {
+
 // Where the edits go: the project's undo stack, and the tree whose listeners hear of every change.
 struct PropertyTarget {
     QPointer<QUndoStack> undoStack;
@@ -108,3 +110,5 @@ private:
     QString m_path;
     QVariant m_newValue, m_oldValue;
 };
+
+}  // namespace zoral::views

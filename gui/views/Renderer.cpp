@@ -110,10 +110,6 @@ QString svgDocument(const std::vector<Outline>& outlines)
     return text;
 }
 
-}  // namespace zoral::views
-
-using namespace zoral::views;
-
 // ---- strategies -----------------------------------------------------------------------------------
 
 void TRendererSmooth2D::drawObject(const TObjectPtr& object)
@@ -325,3 +321,5 @@ void TRenderer::addToScene(QGraphicsScene* scene) const
     pen.setWidth(0);
     scene->addPath(path, pen, QBrush());
 }
+
+}  // namespace zoral::views

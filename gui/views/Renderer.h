@@ -14,6 +14,8 @@
 
 class QGraphicsScene;
 
+namespace zoral::views {
+
 // One GL list id per node; the nodes are held weakly, ordered by owner.
 using DisplayLists = std::map<std::weak_ptr<TObject>, unsigned, std::owner_less<std::weak_ptr<TObject>>>;
 
@@ -92,8 +94,6 @@ private:
     bool m_rebuildAll = false;
     TRendererStrategy* m_strategy;
 };
-
-namespace zoral::views {
 
 // The horn is drawn as a full cross-section: its parts' outlines also mirrored about the axis.
 bool drawsMirrored(const TObject& object);

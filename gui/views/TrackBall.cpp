@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zoral::views {
+
 Quaternion operator*(const Quaternion& a, const Quaternion& b)
 {
     return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y,
@@ -175,3 +177,5 @@ std::array<double, 3> Shoemake::viewAngles() const
 }
 
 }  // namespace TrackBall
+
+}  // namespace zoral::views

@@ -3,6 +3,8 @@
 #pragma once
 #include <array>
 
+namespace zoral::views {
+
 struct Quaternion {
     double w = 1, x = 0, y = 0, z = 0;  // scalar part first
 };
@@ -65,3 +67,5 @@ private:
 };
 
 }  // namespace TrackBall
+
+}  // namespace zoral::views

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zoral::views {
+
 View3D::View3D(QWidget* parent) : QOpenGLWidget(parent)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -274,3 +276,5 @@ void View3D::keyPressEvent(QKeyEvent* event)
     m_zoom = *zoom;
     update();
 }
+
+}  // namespace zoral::views

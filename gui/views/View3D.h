@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QOpenGLWidget>
 
+namespace zoral::views {
+
 enum RenderMode { RenderSolid = 0, RenderWireframe = 1, RenderSolidWireframe = 2 };
 
 class View3D : public QOpenGLWidget {
@@ -70,3 +72,5 @@ private:
     ViewDrag m_drag;
     double m_zoom = 1, m_aspect = 1;
 };
+
+}  // namespace zoral::views

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zoral::views {
+
 QPointF ViewDrag::normalised(const QPoint& p, const QSize& size)
 {
     return {2.0 * p.x() / size.width() - 1, 1 - 2.0 * p.y() / size.height()};
@@ -66,3 +68,5 @@ std::optional<double> ViewZoom::afterKey(double zoom, const QKeyEvent& event)
         return wider(zoom);
     return std::nullopt;
 }
+
+}  // namespace zoral::views

@@ -13,6 +13,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 
+namespace zoral::views {
+
 struct ViewDrag {
     enum Mode { Idle = 0, Panning = 1, Rotating = 2 };
     Mode mode = Idle;
@@ -39,3 +41,5 @@ struct ViewZoom {
     // nullopt for a key that does not zoom.
     static std::optional<double> afterKey(double zoom, const QKeyEvent& event);
 };
+
+}  // namespace zoral::views

@@ -16,10 +16,7 @@ import sys
 # the global namespace or in namespaces of their own), so their headers are not scanned. Each is
 # taken off the list when it moves.
 PENDING = {
-    "analysis",
-    "app",
     "geometry",
-    "views",
 }
 
 DEFINITION = re.compile(

@@ -50,6 +50,7 @@
 using namespace zoral;
 using namespace zoral::analysis;
 using namespace zoral::plot;
+using namespace zoral::views;
 
 namespace {
 

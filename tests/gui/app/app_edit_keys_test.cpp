@@ -49,6 +49,8 @@ using namespace zoral::link;
 
 using namespace app_test;
 using namespace zoral::plot;
+using namespace zoral::views;
+using namespace zoral::analysis;
 namespace fs = std::filesystem;
 
 namespace {

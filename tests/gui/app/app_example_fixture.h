@@ -69,7 +69,7 @@ struct ExampleOpen : ::testing::Test {
         ASSERT_TRUE(gui.project()->horn());
     }
     // Opens the example in a shown main window of 1000 x 700 with the whole horn in the 2D view.
-    HornWidgetGL* showExample(zoral::app::ZoralGUI& gui)
+    zoral::views::HornWidgetGL* showExample(zoral::app::ZoralGUI& gui)
     {
         open(gui);
         if (HasFatalFailure())

@@ -70,6 +70,8 @@ using namespace zoral::app;
 using namespace zoral::widgets;
 using namespace zoral::plot;
 using namespace zoral::wizard;
+using namespace zoral::views;
+using namespace zoral::analysis;
 
 namespace {
 

@@ -43,6 +43,7 @@ using namespace zoral::values;
 using namespace zoral::app;
 using namespace app_test;
 using namespace zoral::wizard;
+using namespace zoral::views;
 
 namespace {
 

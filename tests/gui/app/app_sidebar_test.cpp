@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace Core::Internal;
+using namespace zoral::app;
 using zoral::widgets::programIcon;
 
 namespace {

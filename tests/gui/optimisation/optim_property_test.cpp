@@ -26,6 +26,7 @@ using namespace zoral::optimisation;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::editing;
+using namespace zoral::views;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "plot_test_support.h"
 
 using namespace zoral::plot;
+using namespace zoral::analysis;
 
 namespace {
 

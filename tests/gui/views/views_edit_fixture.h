@@ -75,7 +75,7 @@ struct EditView : ::testing::Test {
     }
     TwoSections fixture;
     QUndoStack stack;
-    HornWidgetGL view;
+    zoral::views::HornWidgetGL view;
 };
 
 }  // namespace views_test

@@ -29,6 +29,7 @@
 #include <cmath>
 
 using namespace zoral::analysis;
+using namespace zoral::views;
 using result3d::plotBytes;
 using result3d::Rec;
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace zoral::views;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793, kTwoPi = 2 * kPi;
