@@ -36,6 +36,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace zoral::analysis {
 

@@ -40,6 +40,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

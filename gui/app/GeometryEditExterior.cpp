@@ -28,6 +28,7 @@
 #include <algorithm>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

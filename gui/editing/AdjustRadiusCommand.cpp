@@ -11,6 +11,7 @@
 #include <QDebug>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 

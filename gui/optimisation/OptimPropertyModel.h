@@ -15,7 +15,9 @@
 
 class CorrugationListTablePropertyModel;
 class DataModel;
+namespace zoral::geometry {
 class HornModuleCorrugationList;
+}  // namespace zoral::geometry
 class QUndoCommand;
 class VariableBindings;
 
@@ -53,14 +55,15 @@ private:
     // The binding text as the variable table shows it (lower case), or as stored (edit role).
     QString bindingText(int row, int role) const;
     zoral::link::ClassBasePtr ownerObject(int row) const;
-    CorrugationListTablePropertyModel* tableModelFor(const std::shared_ptr<HornModuleCorrugationList>& module) const;
+    CorrugationListTablePropertyModel* tableModelFor(
+        const std::shared_ptr<geometry::HornModuleCorrugationList>& module) const;
 
     VariableModel* m_variables;
     DataModel* m_properties;
     // The variable table as the corrugation-list variables editor sees it.
     std::unique_ptr<VariableBindings> m_bindings;
     // The corrugation tables handed to editors, one per list; they live as long as this model.
-    mutable std::map<const HornModuleCorrugationList*, CorrugationListTablePropertyModel*> m_tables;
+    mutable std::map<const geometry::HornModuleCorrugationList*, CorrugationListTablePropertyModel*> m_tables;
 };
 
 // The table's delegate: a corrugation list's binding cell opens a "..." button that starts the

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace zoral::geometry;
+
 HornWidgetStatic::HornWidgetStatic(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphicsScene(this))
 {
     setScene(m_scene);

@@ -19,7 +19,6 @@ PENDING = {
     "analysis",
     "app",
     "editing",
-    "geometry",
     "plot",
     "views",
     "wizard",

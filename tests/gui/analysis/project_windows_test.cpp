@@ -49,6 +49,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace zoral::geometry;
+
 // Texts in failure messages as text.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

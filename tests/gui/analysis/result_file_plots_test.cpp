@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -49,6 +49,7 @@
 
 using namespace zoral;
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 
 namespace {
 

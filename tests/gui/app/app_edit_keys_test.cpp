@@ -48,6 +48,7 @@ using namespace zoral::app;
 using namespace zoral::link;
 
 using namespace app_test;
+using namespace zoral::geometry;
 namespace fs = std::filesystem;
 
 namespace {

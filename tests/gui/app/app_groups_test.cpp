@@ -13,6 +13,7 @@
 
 using namespace zoral::app;
 using namespace app_test;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -68,6 +68,7 @@ using namespace zoral::values;
 
 using namespace zoral::app;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -42,6 +42,7 @@ using namespace zoral::values;
 
 using namespace zoral::app;
 using namespace app_test;
+using namespace zoral::geometry;
 
 namespace {
 

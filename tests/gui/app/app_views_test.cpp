@@ -57,6 +57,7 @@ using namespace zoral::values;
 using namespace zoral::app;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 using app_test::countPixels;
 using app_test::ExampleOpen;

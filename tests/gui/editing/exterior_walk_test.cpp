@@ -45,6 +45,7 @@ using namespace zoral::values;
 
 using namespace zoral::app;
 using namespace zoral::editing;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -28,6 +28,7 @@
 using namespace zoral::values;
 
 using namespace zoral::app;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -22,6 +22,7 @@
 using namespace zoral::editing;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 using zoral::link::ClassBasePtr;
 

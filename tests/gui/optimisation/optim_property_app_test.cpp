@@ -40,6 +40,7 @@
 using namespace zoral::app;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 using zoral::optimisation::OptimPropertyModel;
 

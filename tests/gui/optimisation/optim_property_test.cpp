@@ -25,6 +25,7 @@ using namespace zoral::values;
 using namespace zoral::optimisation;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 namespace {
 

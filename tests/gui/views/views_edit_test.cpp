@@ -25,6 +25,7 @@ using namespace zoral::link;
 
 using namespace geometry_test;
 using namespace views_test;
+using namespace zoral::geometry;
 
 namespace {
 

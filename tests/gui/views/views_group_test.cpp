@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace views_test;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace {
 
