@@ -7,7 +7,9 @@
 
 #include <memory>
 
+namespace zoral::geometry {
 class Horn;
+}  // namespace zoral::geometry
 class QUndoCommand;
 class QUndoStack;
 
@@ -34,7 +36,7 @@ public:
     // The combined horn section the analyses use; null without one.
     virtual link::ClassBasePtr hornObject() const = 0;
     // The editable horn over it; null without a horn.
-    virtual std::shared_ptr<Horn> horn() const = 0;
+    virtual std::shared_ptr<geometry::Horn> horn() const = 0;
     virtual link::ClassBasePtr optimisationManager() const = 0;
     // A horn whose interior holds at least one section module and no mismatch module.
     virtual bool hasValidGeometry() const = 0;

@@ -38,6 +38,7 @@ using namespace zoral::mirrors;
 using namespace zoral::widgets;
 using namespace zoral::plot;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::analysis {
 

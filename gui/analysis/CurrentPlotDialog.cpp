@@ -28,6 +28,7 @@
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 namespace zoral::analysis {
 
@@ -228,7 +229,7 @@ void CurrentPlotDialog::buildSurfaceCurrentsSettings()
 
     // The choices are the analysis program's own, through a mirror object without twin.
     if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2))
-        m_components->addItems(geometry::member(defaults, "component").item.choices());
+        m_components->addItems(geometry::geometry::member(defaults, "component").item.choices());
     m_components->setCurrentIndex(
         m_components->findText(m_widget->component(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     connect(m_components, &QComboBox::currentTextChanged, m_widget, &CurrentPlotWidget::setComponent);

@@ -35,6 +35,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::analysis {
 
@@ -155,8 +156,8 @@ void CurrentPlotWidget::applyPlotDefaults()
     // The component and line defaults are those of the analysis program's class, through a mirror
     // object that has no twin.
     if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2)) {
-        m_component = geometry::itemText(defaults, "component");
-        m_linesEnabled = geometry::itemText(defaults, "show_lines") == "on";
+        m_component = geometry::geometry::itemText(defaults, "component");
+        m_linesEnabled = geometry::geometry::itemText(defaults, "show_lines") == "on";
     }
 }
 
@@ -275,15 +276,15 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         plot = make("currents_colour_plot", "_currents_colour_plot");
         setReferencesAt(plot, "current_objects", {analysisObject});
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
-        geometry::member(plot, "component").item.setCurrent(m_component);
-        geometry::member(plot, "show_lines").item.setCurrent(onOff);
-        geometry::member(plot, "scale_type").item.setCurrent(scale);
+        geometry::geometry::member(plot, "component").item.setCurrent(m_component);
+        geometry::geometry::member(plot, "show_lines").item.setCurrent(onOff);
+        geometry::geometry::member(plot, "scale_type").item.setCurrent(scale);
         geometryPlot = make("horn_section_plot", "_geometry_plot");
         break;
     case RadiationPattern3D:
         plot = make("radiation_pattern_3d", "_radiation_pattern_3d");
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
-        geometry::unitOf(plot, "max_radius").setValue(m_maxRadius);
+        geometry::geometry::unitOf(plot, "max_radius").setValue(m_maxRadius);
         setReferencesAt(plot, "source_names", {analysisObject});
         geometryPlot = make("horn_section_plot", "_geometry_plot");
         break;
@@ -291,15 +292,15 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         plot = make("mode_matching_field_plot", "_field_inside");
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
         setReferencesAt(plot, "source_names", {analysisObject});
-        geometry::member(plot, "show_lines").item.setCurrent(onOff);
-        geometry::member(plot, "scale_type").item.setCurrent(scale);
+        geometry::geometry::member(plot, "show_lines").item.setCurrent(onOff);
+        geometry::geometry::member(plot, "scale_type").item.setCurrent(scale);
         break;
     default:
         break;
     }
     if (geometryPlot) {
         setReferencesAt(geometryPlot, "horn_section_names", {referenceAt(analysisObject, "horn")});
-        geometry::member(geometryPlot, "plot_selection")
+        geometry::geometry::member(geometryPlot, "plot_selection")
             .item.setCurrent(QString(m_kind == SurfaceCurrents ? "horn_interior" : "everything"));
     }
     // The objects are named as they were made: a name already taken got a counter.

@@ -41,6 +41,7 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::widgets;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

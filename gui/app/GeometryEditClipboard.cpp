@@ -33,6 +33,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 
@@ -112,10 +113,10 @@ void GeometryEditController::editPaste()
             if (isExteriorObject(object)) {
                 exterior = object;
             } else if (object->type() == "combined_horn_section") {
-                for (const ClassBasePtr& section : *geometry::member(object, "horn_sections").references)
+                for (const ClassBasePtr& section : *geometry::geometry::member(object, "horn_sections").references)
                     if (section)
                         sections.append(section);
-                if (const ClassBasePtr wall = geometry::referenceOf(object, "horn_exterior"))
+                if (const ClassBasePtr wall = geometry::geometry::referenceOf(object, "horn_exterior"))
                     exterior = wall;
             } else {
                 sections.append(object);
@@ -127,7 +128,7 @@ void GeometryEditController::editPaste()
             if (!combined)
                 return;
             for (const ClassBasePtr& section : sections)
-                geometry::member(combined, "horn_sections").references->push_back(section);
+                geometry::geometry::member(combined, "horn_sections").references->push_back(section);
             insertGeometry(combined, false);
         }
         if (exterior)

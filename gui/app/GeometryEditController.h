@@ -9,7 +9,9 @@
 
 #include <memory>
 
+namespace zoral::geometry {
 class Horn;
+}  // namespace zoral::geometry
 class QAction;
 class QActionGroup;
 
@@ -53,7 +55,7 @@ public slots:
     // insertFlag: the sections are fitted to their neighbours' radii.
     void insertGeometry(link::ClassBasePtr sections, bool insertFlag);
     // The 2D view's context actions of a picked section or mismatch (or one of its markers).
-    void addSectionContextActions(const TObjectPtr& picked, QActionGroup* group);
+    void addSectionContextActions(const geometry::TObjectPtr& picked, QActionGroup* group);
     // Insert mode ended: back to selecting.
     void setTriggerSelectMode();
 
@@ -95,14 +97,14 @@ private:
     // command and the 2D view's section context actions.
     void connectSectionActions();
     // The context action "Convert to corrugation list" of a corrugated section of the horn.
-    void addCorrugationListActions(const TObjectPtr& node, QActionGroup* group);
+    void addCorrugationListActions(const geometry::TObjectPtr& node, QActionGroup* group);
     // The exterior and subreflector actions, the 2D view's drawing modes, the horn's context
     // actions, the context actions of outlines drawn through points and of profiled sections, and
     // the profile type edit of a section's properties.
     void connectExteriorActions();
     // The closed horn's context menu: align its input or output to the origin, create or remove
     // its exterior (each one undo step).
-    void addHornContextActions(const std::shared_ptr<Horn>& horn, QActionGroup* group);
+    void addHornContextActions(const std::shared_ptr<geometry::Horn>& horn, QActionGroup* group);
     // Copy, Paste and Delete, whose keys belong to the 2D view and its rulers only.
     void connectClipboardActions();
 

@@ -29,6 +29,7 @@
 
 using namespace zoral::values;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

@@ -28,6 +28,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

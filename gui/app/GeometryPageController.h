@@ -52,8 +52,8 @@ public slots:
     // The project's geometry changed (an edit, an undo): the views draw it again.
     void geometryChanged();
     // The 2D view's selection: one object goes to the property editor, anything else is none.
-    void selectionChanged(TObjectList selection);
-    void selectionChanged(TObjectPtr object);
+    void selectionChanged(geometry::TObjectList selection);
+    void selectionChanged(geometry::TObjectPtr object);
     void selectionNone();
     void zoomRegion();
     void pan();

@@ -21,7 +21,9 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::geometry {
 class Horn;
+}  // namespace zoral::geometry
 
 namespace zoral::views {
 class DataModel;
@@ -67,10 +69,10 @@ public:
     bool hasValidHorn() const { return static_cast<bool>(m_hornObject); }
     void setHornObject(link::ClassBasePtr horn);
     // An editing command's horn tree (over its own object) becomes the project's horn, or none.
-    void setHorn(const std::shared_ptr<Horn>& horn) override;
+    void setHorn(const std::shared_ptr<geometry::Horn>& horn) override;
     // The editable horn tree over the horn object; null without a horn. Made again whenever the
     // horn object is replaced.
-    std::shared_ptr<Horn> horn() const override { return m_horn; }
+    std::shared_ptr<geometry::Horn> horn() const override { return m_horn; }
     bool hasValidGeometry() const override;
 
     // The analyses, in the order the analysis set-up lists them.
@@ -147,7 +149,7 @@ private:
     QString m_lengthUnit = "mm";
     void buildHorn();
     link::ClassBasePtr m_hornObject;
-    std::shared_ptr<Horn> m_horn;
+    std::shared_ptr<geometry::Horn> m_horn;
     std::unique_ptr<analysis::AnalysisListModel> m_analysisList;
     link::ClassBasePtr m_optimiser;
     QPointer<QAbstractItemModel> m_goals, m_variables;

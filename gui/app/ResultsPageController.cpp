@@ -34,6 +34,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::plot;
+using namespace zoral::geometry;
 
 namespace zoral::app {
 

@@ -14,7 +14,7 @@ class View3DDialog : public QDialog {
     Q_OBJECT
 public:
     explicit View3DDialog(QWidget* parent = nullptr);
-    void setObject(const TObjectPtr& root) { m_view->setObject(root); }
+    void setObject(const geometry::TObjectPtr& root) { m_view->setObject(root); }
     views::View3D* view() const { return m_view; }
 
 public slots:

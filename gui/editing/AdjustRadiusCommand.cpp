@@ -12,6 +12,7 @@
 
 using namespace zoral::values;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 

@@ -16,7 +16,8 @@ namespace zoral::editing {
 
 class CommandAdjustRadius : public QUndoCommand {
 public:
-    static CommandAdjustRadius* create(const EditingProjectPtr& project, const HornModulePtr& mismatch, int direction);
+    static CommandAdjustRadius* create(const EditingProjectPtr& project, const geometry::HornModulePtr& mismatch,
+                                       int direction);
     ~CommandAdjustRadius() override;
     void redo() override;
     void undo() override;
@@ -26,12 +27,12 @@ public:
 
 private:
     CommandAdjustRadius();
-    HornModulePtr m_mismatch;
+    geometry::HornModulePtr m_mismatch;
     EditingProjectWeak m_project;
     int m_position = -1, m_direction = 1;
     std::unique_ptr<views::CommandMove2> m_move;
     kavro::UnnnnPoint m_oldPoint, m_newPoint;
-    HornModulePtr m_before, m_after;
+    geometry::HornModulePtr m_before, m_after;
 };
 
 }  // namespace zoral::editing

@@ -39,18 +39,19 @@ class CommandConvertToMesh : public QUndoCommand {
 public:
     // The undo step that puts a corrugation list in place of section, or null when the section is
     // not in the project's horn or the mesh could not be had (the user was told why).
-    static QUndoCommand* create(zoral::editing::EditingProject& project, const HornModulePtr& section,
+    static QUndoCommand* create(zoral::editing::EditingProject& project, const zoral::geometry::HornModulePtr& section,
                                 zoral::link::ZoralProxy& proxy);
 
-    CommandConvertToMesh(zoral::editing::EditingProject& project, HornModulePtr oldModule, QUndoCommand* parent);
+    CommandConvertToMesh(zoral::editing::EditingProject& project, zoral::geometry::HornModulePtr oldModule,
+                         QUndoCommand* parent);
     void redo() override;
     void undo() override;
-    HornModulePtr newModule() const { return m_newModule; }
+    zoral::geometry::HornModulePtr newModule() const { return m_newModule; }
 
 private:
-    void swap(const HornModulePtr& out, const HornModulePtr& in);
+    void swap(const zoral::geometry::HornModulePtr& out, const zoral::geometry::HornModulePtr& in);
     zoral::editing::EditingProject* m_project;
-    HornModulePtr m_oldModule, m_newModule;
+    zoral::geometry::HornModulePtr m_oldModule, m_newModule;
 };
 
 }  // namespace zoral::editing

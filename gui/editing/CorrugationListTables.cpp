@@ -21,6 +21,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 using zoral::editing::EditingProject;
 

@@ -51,9 +51,9 @@ int corrugationListVariablesTableDataType();
 class CorrugationListTablePropertyModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CorrugationListTablePropertyModel(std::shared_ptr<HornModuleCorrugationList> module,
+    explicit CorrugationListTablePropertyModel(std::shared_ptr<zoral::geometry::HornModuleCorrugationList> module,
                                                QObject* parent = nullptr);
-    std::shared_ptr<HornModuleCorrugationList> module() const { return m_module; }
+    std::shared_ptr<zoral::geometry::HornModuleCorrugationList> module() const { return m_module; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -64,20 +64,21 @@ public:
 
 private:
     bool inRange(const QModelIndex& index) const;
-    std::shared_ptr<HornModuleCorrugationList> m_module;
+    std::shared_ptr<zoral::geometry::HornModuleCorrugationList> m_module;
     QStringList m_titles;
 };
 
 // One cell of a list set to a new value; undo puts the value it had back.
 class CorrugationListTablePropertyCommand : public QUndoCommand {
 public:
-    CorrugationListTablePropertyCommand(int row, int column, std::shared_ptr<HornModuleCorrugationList> module,
+    CorrugationListTablePropertyCommand(int row, int column,
+                                        std::shared_ptr<zoral::geometry::HornModuleCorrugationList> module,
                                         const zoral::kavro::Real& value);
     void undo() override;
     void redo() override;
 
 private:
-    std::shared_ptr<HornModuleCorrugationList> m_module;
+    std::shared_ptr<zoral::geometry::HornModuleCorrugationList> m_module;
     zoral::kavro::Real m_newValue, m_oldValue;
     int m_row, m_column;
 };
@@ -131,14 +132,14 @@ class CorrugationListTableEditorStarter : public QPushButton {
     Q_OBJECT
 public:
     CorrugationListTableEditorStarter(const QString& text, QWidget* parent);
-    void setModule(std::shared_ptr<HornModuleCorrugationList> module) { m_module = std::move(module); }
-    std::shared_ptr<HornModuleCorrugationList> module() const { return m_module; }
+    void setModule(std::shared_ptr<zoral::geometry::HornModuleCorrugationList> module) { m_module = std::move(module); }
+    std::shared_ptr<zoral::geometry::HornModuleCorrugationList> module() const { return m_module; }
 
 public slots:
     void onClick();
 
 private:
-    std::shared_ptr<HornModuleCorrugationList> m_module;
+    std::shared_ptr<zoral::geometry::HornModuleCorrugationList> m_module;
 };
 
 // The "..." button of a list's variables cell: a click opens the variables editor.

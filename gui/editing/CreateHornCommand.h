@@ -16,17 +16,17 @@ public:
     static CommandCreateHorn* createDelete(QUndoCommand* parent, const EditingProjectPtr& project);
     void redo() override;
     void undo() override;
-    std::shared_ptr<Horn> horn() const { return m_horn; }
+    std::shared_ptr<geometry::Horn> horn() const { return m_horn; }
 
 private:
     void addHorn();
     void removeHorn();
-    std::shared_ptr<Horn> m_horn;
+    std::shared_ptr<geometry::Horn> m_horn;
     link::ClassBasePtr m_hornObject;
     int m_mode = 0;  // 0 create, 1 delete
     EditingProjectWeak m_project;
     // An empty horn the project had before a create: it comes back with the undo.
-    std::shared_ptr<Horn> m_replaced;
+    std::shared_ptr<geometry::Horn> m_replaced;
 };
 
 }  // namespace zoral::editing

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 

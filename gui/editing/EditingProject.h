@@ -31,8 +31,8 @@ public:
     virtual QStringList variablesReferringTo(const link::ClassBasePtr& object) const = 0;
     // One removal command per variable of variablesReferringTo, each a child of parent.
     virtual void removeVariablesReferringTo(QUndoCommand* parent, const link::ClassBasePtr& object) = 0;
-    virtual bool hasVariable(const AttributeReference& reference) const = 0;
-    virtual QString variableText(const AttributeReference& reference) const = 0;
+    virtual bool hasVariable(const geometry::AttributeReference& reference) const = 0;
+    virtual QString variableText(const geometry::AttributeReference& reference) const = 0;
     // The removal command of the variable on that attribute, as a child of parent.
     virtual void removeVariable(const QString& path, QUndoCommand* parent, const link::ClassBasePtr& object) = 0;
 };
@@ -47,12 +47,12 @@ public:
     virtual QUndoStack* undoStack() = 0;
     virtual kavro::Unit designFrequency() const = 0;
     // The editable horn; null without a horn.
-    virtual std::shared_ptr<Horn> horn() const = 0;
+    virtual std::shared_ptr<geometry::Horn> horn() const = 0;
     // The combined horn section the project's horn is built over; null without a horn.
     virtual link::ClassBasePtr hornObject() const;
     // Makes horn (built over its own object) the project's horn, or leaves the project without one.
     // The tree itself is kept, so that an undone edit brings back the very modules it took away.
-    virtual void setHorn(const std::shared_ptr<Horn>& horn) = 0;
+    virtual void setHorn(const std::shared_ptr<geometry::Horn>& horn) = 0;
     // The project's optimisation variables; none when the project has no optimisation set-up.
     virtual OptimisationVariables* optimisationVariables() const { return nullptr; }
     // Tells the project's listeners that its objects changed.
@@ -63,7 +63,7 @@ public:
     virtual void updateAnalysisModule(link::ZoralProxy& proxy);
 
     // The live project whose horn is the root of node's tree; null when none holds it.
-    static EditingProject* of(const TObject& node);
+    static EditingProject* of(const geometry::TObject& node);
 };
 
 using EditingProjectPtr = std::shared_ptr<EditingProject>;

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUndoCommand>
 
+namespace zoral::geometry {
 class HornExteriorLinear;
+}  // namespace zoral::geometry
 
 namespace zoral::editing {
 
@@ -19,25 +21,26 @@ class CommandCreateRemoveExterior : public QUndoCommand {
 public:
     // "Delete horn exterior": a step whose last child takes the horn's exterior away ("Remove
     // exterior"). Null when the user refused to lose the optimisation variables on the exterior.
-    static QUndoCommand* createRemove(const EditingProjectPtr& project, const TObjectPtr& horn);
+    static QUndoCommand* createRemove(const EditingProjectPtr& project, const geometry::TObjectPtr& horn);
     // "Create exterior": a straight wall at 1.5 times the interior's largest radius from the
     // aperture plane back over the interior's length, in the default length unit.
-    static CommandCreateRemoveExterior* createAdd(const EditingProjectPtr& project, const TObjectPtr& horn);
+    static CommandCreateRemoveExterior* createAdd(const EditingProjectPtr& project, const geometry::TObjectPtr& horn);
     // "Create exterior" for the project's horn: an exterior without nodes, its first point at the
     // aperture, for the user to draw.
     static CommandCreateRemoveExterior* createForProject(const EditingProjectPtr& project);
     // Attaches an exterior made by the caller (an imported one); no text.
-    static CommandCreateRemoveExterior* createForObject(const std::shared_ptr<HornExteriorLinear>& exterior,
-                                                        const EditingProjectPtr& project, const TObjectPtr& horn);
+    static CommandCreateRemoveExterior* createForObject(const std::shared_ptr<geometry::HornExteriorLinear>& exterior,
+                                                        const EditingProjectPtr& project,
+                                                        const geometry::TObjectPtr& horn);
 
     void redo() override;
     void undo() override;
 
     // The exterior the command attaches or took away; null before a removal's first redo.
-    std::shared_ptr<HornExteriorLinear> exterior() const { return m_exterior; }
+    std::shared_ptr<geometry::HornExteriorLinear> exterior() const { return m_exterior; }
 
 private:
-    CommandCreateRemoveExterior(TObjectPtr horn, const EditingProjectPtr& project, bool create,
+    CommandCreateRemoveExterior(geometry::TObjectPtr horn, const EditingProjectPtr& project, bool create,
                                 QUndoCommand* parent = nullptr);
     void buildDefaultExterior();
     void buildDrawnExterior();
@@ -51,8 +54,8 @@ private:
     void restoreExteriorAnalysis();
     void refresh() const;
 
-    TObjectPtr m_horn;
-    std::shared_ptr<HornExteriorLinear> m_exterior;
+    geometry::TObjectPtr m_horn;
+    std::shared_ptr<geometry::HornExteriorLinear> m_exterior;
     std::weak_ptr<EditingProject> m_project;
     bool m_create;
     std::vector<std::pair<link::ClassBasePtr, QString>> m_savedAnalysis;  // each analysis's setting before redo

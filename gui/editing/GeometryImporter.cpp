@@ -19,6 +19,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 
@@ -172,7 +173,7 @@ void ZoralGeometryImporter::chooseAndInsert()
     } else if (object) {
         horn = m_proxy->createMirrorObject("combined_horn_section", m_prefix.toStdString());
         if (horn) {
-            geometry::member(horn, "horn_sections").references->push_back(object);
+            zoral::geometry::geometry::member(horn, "horn_sections").references->push_back(object);
             m_proxy->writeObject(horn);
         }
     }

@@ -23,6 +23,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 
@@ -112,12 +113,12 @@ std::shared_ptr<HornModuleSubreflector> ImportSubreflector::createSubreflector(c
         return module;
     const ClassBasePtr object = module->object();
     const QString unit = m_unit->currentText();
-    geometry::member(object, "r_unit").item.setCurrent(unit);
-    geometry::member(object, "z_unit").item.setCurrent(unit);
-    kavro::Unit offset = geometry::lengthIn(unit, 0.0);
+    geometry::geometry::member(object, "r_unit").item.setCurrent(unit);
+    geometry::geometry::member(object, "z_unit").item.setCurrent(unit);
+    kavro::Unit offset = geometry::geometry::lengthIn(unit, 0.0);
     offset.setValueInUnit(m_offset->value());
-    geometry::unitOf(object, "z_offset") = offset;
-    geometry::unitOf(object, "thickness").setUnit(unit);  // still 5 mm, shown in the chosen unit
+    geometry::geometry::unitOf(object, "z_offset") = offset;
+    geometry::geometry::unitOf(object, "thickness").setUnit(unit);  // still 5 mm, shown in the chosen unit
     module->reload();
     return module;
 }

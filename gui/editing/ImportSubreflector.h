@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace zoral::geometry {
 class HornModuleSubreflector;
+}  // namespace zoral::geometry
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -29,7 +31,7 @@ public:
     // The module over a new tabulated reflector object named after the horn's object with
     // "_reflector" appended: the chosen file, both units the chosen unit, the offset in that unit,
     // 5 mm thick, its outline fetched. Null without a horn. TError from the link passes.
-    std::shared_ptr<HornModuleSubreflector> createSubreflector(const EditingProjectPtr& project);
+    std::shared_ptr<geometry::HornModuleSubreflector> createSubreflector(const EditingProjectPtr& project);
 
     // The subreflector file chooser: surface files, starting in the folder of "MainWindow/CurrentPath"
     // (the home folder by default). The platform's dialog when chooser is empty.

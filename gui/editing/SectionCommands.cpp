@@ -19,6 +19,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 
@@ -64,7 +65,7 @@ ClassBasePtr loneProfiledSection(const ClassBasePtr& sections)
 {
     if (!sections)
         return nullptr;
-    const auto& list = geometry::member(sections, "horn_sections").references;
+    const auto& list = geometry::geometry::member(sections, "horn_sections").references;
     if (!list || list->size() != 1 || !list->front())
         return nullptr;
     static const char* const kinds[] = {"smooth_walled_section", "single_depth_corrugated_section",
@@ -147,7 +148,7 @@ void matchInsertedRadii(const EditingProject* project, const std::vector<HornMod
     if (before) {
         S = moduleOutputRadius(before);
         if (loneAxial && first->object() && first->object()->type() == "simple_axial_corrugated_section") {
-            kavro::Unit& r = geometry::unitOf(first->object(), "input_radius");
+            kavro::Unit& r = geometry::geometry::unitOf(first->object(), "input_radius");
             r.setValue(S.value());
         }
         if (after) {
@@ -169,10 +170,10 @@ void matchInsertedRadii(const EditingProject* project, const std::vector<HornMod
     first->setInputPoint(withRadius(first->inputPoint(), S));
 
     if (const ClassBasePtr section = loneProfiledSection(sections)) {
-        const ClassBasePtr profile = geometry::referenceOf(section, "profile");
+        const ClassBasePtr profile = geometry::geometry::referenceOf(section, "profile");
         if (profile && profile->type() == "spline_profile") {
-            auto& nodes = geometry::rows2Of(profile, "data_points");
-            const double factor = geometry::lengthFactor(geometry::itemText(profile, "rho_unit"));
+            auto& nodes = geometry::geometry::rows2Of(profile, "data_points");
+            const double factor = geometry::geometry::lengthFactor(geometry::geometry::itemText(profile, "rho_unit"));
             const double s = S.value() / factor, e = E.value() / factor;
             const int m = static_cast<int>(nodes.size());
             for (int i = 1; i <= m - 2; ++i)
@@ -223,7 +224,7 @@ QUndoCommand* CommandInsertRemoveSection::createInsert(int p, bool matchRadii, c
     auto* command = new CommandInsertRemoveSection(composite.get(), "insert section(s)");
     command->m_position = p;
     command->m_horn = horn;
-    for (const ClassBasePtr& s : *geometry::member(sections, "horn_sections").references)
+    for (const ClassBasePtr& s : *geometry::geometry::member(sections, "horn_sections").references)
         if (HornModulePtr m = GeometryFactory::createModuleForObject(horn, s))
             command->m_modules.push_back(std::move(m));
     if (command->m_modules.empty())

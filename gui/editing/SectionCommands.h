@@ -19,7 +19,7 @@ public:
                                       const link::ClassBasePtr& sections);
     // "Delete section": object (a section module of the project's horn) taken out; with the horn's
     // only module the horn goes too. Null when refused or when object is no module of the horn.
-    static QUndoCommand* createRemove(const EditingProjectPtr& project, const TObjectPtr& object);
+    static QUndoCommand* createRemove(const EditingProjectPtr& project, const geometry::TObjectPtr& object);
 
     void redo() override;
     void undo() override;
@@ -28,23 +28,23 @@ public:
     int beforeAction() const { return m_beforeAction; }
     int afterAction() const { return m_afterAction; }
     int position() const { return m_position; }
-    const std::vector<HornModulePtr>& modules() const { return m_modules; }
+    const std::vector<geometry::HornModulePtr>& modules() const { return m_modules; }
 
 private:
     CommandInsertRemoveSection(QUndoCommand* parent, const QString& text);
     void insertModules();
     void removeModules();
-    void mismatchIn(const HornModulePtr& mismatch);
-    void mismatchOut(const HornModulePtr& mismatch);
+    void mismatchIn(const geometry::HornModulePtr& mismatch);
+    void mismatchOut(const geometry::HornModulePtr& mismatch);
     void saveExterior();
     void followAperture(const kavro::Unit& apertureBefore);
     void restoreExterior();
     void finish();
 
     int m_position = 0;
-    std::shared_ptr<Horn> m_horn;
-    std::vector<HornModulePtr> m_modules;
-    HornModulePtr m_mismatchBefore, m_mismatchAfter;
+    std::shared_ptr<geometry::Horn> m_horn;
+    std::vector<geometry::HornModulePtr> m_modules;
+    geometry::HornModulePtr m_mismatchBefore, m_mismatchAfter;
     bool m_removing = false;
     int m_beforeAction = 0, m_afterAction = 0;
     // The outer wall's first point before the last redo, which the undo puts back exactly.
@@ -56,15 +56,16 @@ private:
 // where before ends, the last ends where after begins; without a neighbour after, a 10 degree flare
 // over the first module (or no flare when the horn has an exterior); a lone step before the first
 // module starts at 0.9 of its radius; a lone spline section has its inner nodes spread evenly.
-void matchInsertedRadii(const EditingProject* project, const std::vector<HornModulePtr>& modules,
-                        const HornModulePtr& before, const HornModulePtr& after, const link::ClassBasePtr& sections);
+void matchInsertedRadii(const EditingProject* project, const std::vector<geometry::HornModulePtr>& modules,
+                        const geometry::HornModulePtr& before, const geometry::HornModulePtr& after,
+                        const link::ClassBasePtr& sections);
 
 // The radius of a module's output (input) point; 0 m for anything that is no module.
-kavro::Unit moduleOutputRadius(const TObjectPtr& object);
-kavro::Unit moduleInputRadius(const TObjectPtr& object);
+kavro::Unit moduleOutputRadius(const geometry::TObjectPtr& object);
+kavro::Unit moduleInputRadius(const geometry::TObjectPtr& object);
 
 // Sends the horn's object with everything it reaches to the analysis program, so that its twins
 // hold what the horn shows; a failure is shown to the user.
-void sendHornToAnalysis(const std::shared_ptr<Horn>& horn);
+void sendHornToAnalysis(const std::shared_ptr<geometry::Horn>& horn);
 
 }  // namespace zoral::editing

@@ -19,6 +19,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 

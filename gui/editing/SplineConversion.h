@@ -17,28 +17,28 @@ public:
     // "Convert section profile to spline": a spline of n points that the analysis program fits to
     // the section's profile. Null, with nothing changed, when the user refused to lose optimisation
     // variables, when the spline could not be written (logged) or when the fit failed (a warning).
-    static QUndoCommand* create(int n, const EditingProjectPtr& project, const HornModulePtr& module,
-                                const SectionProfilePtr& oldProfile);
+    static QUndoCommand* create(int n, const EditingProjectPtr& project, const geometry::HornModulePtr& module,
+                                const geometry::SectionProfilePtr& oldProfile);
     // "Convert section profile": a profile of another type with the old one's radii and length.
     // TError (an unknown type name, the link) reaches the caller.
-    static QUndoCommand* createForSection(const EditingProjectPtr& project, const HornModulePtr& module,
-                                          const SectionProfilePtr& oldProfile, const QString& typeName);
+    static QUndoCommand* createForSection(const EditingProjectPtr& project, const geometry::HornModulePtr& module,
+                                          const geometry::SectionProfilePtr& oldProfile, const QString& typeName);
     // The text of the fit request: spline object, profile it is fitted to, number of points.
     static QString reshapeCommand(const QString& spline, const QString& profile, int n);
 
     void redo() override { exchange(m_old, m_new); }
     void undo() override { exchange(m_new, m_old); }
 
-    SectionProfilePtr newProfile() const { return m_new; }
-    SectionProfilePtr oldProfile() const { return m_old; }
+    geometry::SectionProfilePtr newProfile() const { return m_new; }
+    geometry::SectionProfilePtr oldProfile() const { return m_old; }
 
 private:
-    CommandConvertToSpline(const EditingProjectPtr& project, HornModulePtr module, SectionProfilePtr oldProfile,
-                           const QString& text, QUndoCommand* parent);
-    void exchange(const SectionProfilePtr& out, const SectionProfilePtr& in);
+    CommandConvertToSpline(const EditingProjectPtr& project, geometry::HornModulePtr module,
+                           geometry::SectionProfilePtr oldProfile, const QString& text, QUndoCommand* parent);
+    void exchange(const geometry::SectionProfilePtr& out, const geometry::SectionProfilePtr& in);
 
-    SectionProfilePtr m_new, m_old;
-    HornModulePtr m_module;
+    geometry::SectionProfilePtr m_new, m_old;
+    geometry::HornModulePtr m_module;
     std::weak_ptr<EditingProject> m_project;
 };
 

@@ -4,6 +4,8 @@
 #include "Horn.h"
 #include "Subreflectors.h"
 
+using namespace zoral::geometry;
+
 namespace zoral::editing {
 
 CommandInsertRemoveSubreflector::CommandInsertRemoveSubreflector(const EditingProjectPtr& project,

@@ -5,7 +5,9 @@
 
 #include <QUndoCommand>
 
+namespace zoral::geometry {
 class Subreflector;
+}  // namespace zoral::geometry
 
 namespace zoral::editing {
 
@@ -15,7 +17,7 @@ public:
 
     // "Import subreflector": attaches the module the import dialog built.
     static CommandInsertRemoveSubreflector* createImport(const EditingProjectPtr& project,
-                                                         const std::shared_ptr<Subreflector>& module);
+                                                         const std::shared_ptr<geometry::Subreflector>& module);
     // "Add subreflector": a new piecewise-linear default subreflector sized from the horn.
     static CommandInsertRemoveSubreflector* createAdd(const EditingProjectPtr& project);
     // "Add subreflector": a new piecewise-linear subreflector in front of the aperture, its points
@@ -27,16 +29,16 @@ public:
     void redo() override { m_mode == Insert ? attach() : detach(); }
     void undo() override { m_mode == Insert ? detach() : attach(); }
 
-    std::shared_ptr<Subreflector> module() const { return m_module; }
+    std::shared_ptr<geometry::Subreflector> module() const { return m_module; }
 
 private:
-    CommandInsertRemoveSubreflector(const EditingProjectPtr& project, std::shared_ptr<Subreflector> module, Mode mode,
-                                    const char* text);
+    CommandInsertRemoveSubreflector(const EditingProjectPtr& project, std::shared_ptr<geometry::Subreflector> module,
+                                    Mode mode, const char* text);
     void attach();
     void detach();
 
     std::weak_ptr<EditingProject> m_project;
-    std::shared_ptr<Subreflector> m_module;
+    std::shared_ptr<geometry::Subreflector> m_module;
     Mode m_mode;
 };
 

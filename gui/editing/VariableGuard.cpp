@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::editing {
 

@@ -27,6 +27,6 @@ QUndoCommand* newCompositeCommand(const QString& text);
 // below it and, on consent, adds their removals to composite. False when the user refused.
 bool guardObject(EditingProject* project, QUndoCommand* composite, const link::ClassBasePtr& object);
 // Before an edit takes over the radius that reference holds (an insertion at a junction).
-bool guardAttribute(EditingProject* project, QUndoCommand* composite, const AttributeReference& reference);
+bool guardAttribute(EditingProject* project, QUndoCommand* composite, const geometry::AttributeReference& reference);
 
 }  // namespace zoral::editing

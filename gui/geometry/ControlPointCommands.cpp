@@ -8,6 +8,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::geometry {
+
 namespace {
 
 // The module that owns the sequence: the new markers' parent, so that they can be dragged at once.
@@ -124,3 +126,5 @@ QUndoCommand* insertOnNearestSegment(const ControlPointSequencePtr& sequence, ka
         return nullptr;
     return CommandInsertRemoveControlPoint::createInsert(segment + 1, sequence, p);
 }
+
+}  // namespace zoral::geometry

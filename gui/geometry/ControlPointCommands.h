@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace zoral::geometry {
+
 using ControlPointSequencePtr = std::shared_ptr<ControlPointSequence>;
 
 // Inserts or deletes the control point at one index. The command keeps the very marker pair it put
@@ -66,3 +68,5 @@ private:
 // The insertion that splits the segment nearest to p among those p projects onto, r taken as |r|
 // (a click on the mirror image means the same place); null when p projects onto no segment.
 QUndoCommand* insertOnNearestSegment(const ControlPointSequencePtr& sequence, zoral::kavro::UnnnnPoint p);
+
+}  // namespace zoral::geometry

@@ -7,6 +7,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 ControlPoint ControlPointSequence::insertPoint(int index, const ControlPoint& point)
 {
     m_points.insert(index, point);
@@ -167,3 +169,5 @@ void ControlPointSequence::setClosingPoint(const kavro::UnnnnPoint& p)
     m_closingPoint = p;
     pointsChanged();
 }
+
+}  // namespace zoral::geometry

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+namespace zoral::geometry {
+
 class ControlPointSequence {
 public:
     virtual ~ControlPointSequence() = default;
@@ -49,3 +51,5 @@ protected:
     bool m_closingEnabled = false;
     zoral::kavro::UnnnnPoint m_closingPoint{zoral::kavro::Unit("m", 0), zoral::kavro::Unit("m", 0)};
 };
+
+}  // namespace zoral::geometry

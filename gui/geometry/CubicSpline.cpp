@@ -6,6 +6,8 @@
 
 #include "util/splines.h"
 
+namespace zoral::geometry {
+
 void CubicSpline::setPoints(const std::vector<std::pair<double, double>>& points)
 {
     const int n = static_cast<int>(points.size());
@@ -40,3 +42,5 @@ std::pair<double, double> CubicSpline::normal(double x) const
     const double len = std::sqrt(dx * dx + dy * dy);
     return {-dy / len, dx / len};
 }
+
+}  // namespace zoral::geometry

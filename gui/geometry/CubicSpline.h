@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace zoral::geometry {
+
 class CubicSpline {
 public:
     // Points (x, y) with strictly increasing x, at least two; fewer leave the spline empty.
@@ -19,3 +21,5 @@ private:
     std::vector<double> m_x;     // breakpoints x_1..x_n
     std::vector<double> m_coef;  // SPLINE_COEFFICIENTS' table: four coefficients per point
 };
+
+}  // namespace zoral::geometry

@@ -19,6 +19,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 namespace GeometryFactory {
 namespace {
 
@@ -265,3 +267,5 @@ zoral::link::ClassBasePtr convertToSpline(int n, const QString& name, const zora
 }
 
 }  // namespace GeometryFactory
+
+}  // namespace zoral::geometry

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace zoral::geometry {
+
 class Horn;
 class HornModuleSubreflector;
 
@@ -45,3 +47,5 @@ zoral::link::ClassBasePtr changeProfileType(const zoral::link::ClassBasePtr& pro
 zoral::link::ClassBasePtr convertToSpline(int n, const QString& name, const zoral::link::ClassBasePtr& profile);
 
 }  // namespace GeometryFactory
+
+}  // namespace zoral::geometry

@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 TObject::~TObject() = default;
 
 TObjectPtr TObject::root() const
@@ -174,3 +176,5 @@ Outline segmentNormals(const Outline& points)
     }
     return out;
 }
+
+}  // namespace zoral::geometry

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace zoral::geometry {
+
 class TObject;
 class Marker;
 using TObjectPtr = std::shared_ptr<TObject>;
@@ -134,3 +136,5 @@ Outline segmentNormals(const Outline& points);
 
 // The point with its radius mirrored about the axis: limits negated and swapped, then the value.
 zoral::kavro::UnnnnPoint mirroredPoint(const zoral::kavro::UnnnnPoint& p);
+
+}  // namespace zoral::geometry

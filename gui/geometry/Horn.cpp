@@ -17,6 +17,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 HornPtr Horn::create(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
     if (!object || object->type() != "combined_horn_section")
@@ -473,3 +475,5 @@ kavro::Unit Horn::nearestJointPosition(const kavro::UnnnnPoint& p) const
 {
     return kavro::Unit("m", nearestJoint(p.x().value()).second);
 }
+
+}  // namespace zoral::geometry

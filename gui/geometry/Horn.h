@@ -4,6 +4,8 @@
 #pragma once
 #include "HornModule.h"
 
+namespace zoral::geometry {
+
 class HornExteriorLinear;
 class Subreflector;
 
@@ -80,3 +82,5 @@ private:
     std::shared_ptr<Subreflector> m_subreflector;
 };
 using HornPtr = std::shared_ptr<Horn>;
+
+}  // namespace zoral::geometry

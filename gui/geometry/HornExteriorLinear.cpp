@@ -10,6 +10,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 std::shared_ptr<HornExteriorLinear> HornExteriorLinear::create(const TObjectPtr& parent,
                                                                const zoral::link::ClassBasePtr& object)
 {
@@ -212,3 +214,5 @@ void HornExteriorLinear::setCursorPoint(const kavro::UnnnnPoint& p)
     if (m_closingEnabled)
         setClosingPoint(p);
 }
+
+}  // namespace zoral::geometry

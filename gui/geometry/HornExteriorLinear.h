@@ -7,6 +7,8 @@
 
 class QUndoCommand;
 
+namespace zoral::geometry {
+
 class HornExteriorLinear : public HornModule, public ControlPointSequence {
 public:
     HornExteriorLinear(const TObjectPtr& parent, zoral::link::ClassBasePtr object)
@@ -69,3 +71,5 @@ private:
     void writeRow(int pair);  // pair k >= 1 into row k of "nodes"
     zoral::link::ClassBasePtr m_object;
 };
+
+}  // namespace zoral::geometry

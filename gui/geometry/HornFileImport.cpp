@@ -19,6 +19,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 namespace {
 
 // Fields are the parts between spaces; the tab is no separator and the line end stays on the last.
@@ -195,3 +197,5 @@ zoral::link::ClassBasePtr HornModuleCorrugationList::importHornFile(const QStrin
     geometry::member(sections, "horn_sections").references->push_back(list);
     return sections;
 }
+
+}  // namespace zoral::geometry

@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 UnitQuad UnitQuad::unbounded()
 {
     UnitQuad q;
@@ -304,3 +306,5 @@ QRectF outlineExtent(const Outline& points)
     }
     return QRectF(zmin, -rmax, zmax - zmin, 2 * rmax);
 }
+
+}  // namespace zoral::geometry

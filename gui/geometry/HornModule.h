@@ -6,6 +6,8 @@
 #include "PropertyRows.h"
 #include "SectionProfile.h"
 
+namespace zoral::geometry {
+
 class Horn;
 
 // How far one end may move: first towards the input (-z), second towards the aperture (+z), third
@@ -93,3 +95,5 @@ double largestRadius(const Outline& points);
 // The rectangle (z_min, -r_max, z_max - z_min, 2 r_max) over the points, in their own frame; the null
 // rectangle for no points, which has no extent to unite with.
 QRectF outlineExtent(const Outline& points);
+
+}  // namespace zoral::geometry

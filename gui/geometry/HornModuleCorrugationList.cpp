@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 using geometry::itemText;
 using geometry::rows9Of;
 
@@ -320,3 +322,5 @@ void HornModuleCorrugationList::setTableValue(int row, int column, const kavro::
             h->layoutModules();
     notifyParent();
 }
+
+}  // namespace zoral::geometry

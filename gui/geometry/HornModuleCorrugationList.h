@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace zoral::geometry {
+
 class HornModuleCorrugationList : public HornModule {
 public:
     enum Column { A1, A1S, A2, D, DEL1, DEL2, DIEL1, DIEL2, DIEL3 };
@@ -77,7 +79,13 @@ private:
 struct CorrugationListTableData {
     std::shared_ptr<HornModuleCorrugationList> module;
 };
-Q_DECLARE_METATYPE(CorrugationListTableData)
+
+}  // namespace zoral::geometry
+
+Q_DECLARE_METATYPE(zoral::geometry::CorrugationListTableData)
+
+namespace zoral::geometry {
+
 // The type's id, registered under the name "CorrugationListTableData" on the first call.
 int corrugationListTableDataType();
 
@@ -90,3 +98,5 @@ QString importedHornName(const QString& path);
 constexpr int kHornFileMaxLineBytes = 1022;  // including the line end
 constexpr int kHornFileMaxModules = 100000;
 constexpr int kHornFileMaxLines = 200000;
+
+}  // namespace zoral::geometry

@@ -14,6 +14,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 namespace {
 
 constexpr std::size_t kPlotRecordBytes = 32;
@@ -196,3 +198,5 @@ void HornModuleSubreflector::setItemValue(const zoral::link::PropertyDescriptor&
     fetchOutline();
     notifyParent();
 }
+
+}  // namespace zoral::geometry

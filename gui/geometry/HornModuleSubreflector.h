@@ -10,6 +10,8 @@ namespace zoral::link {
 class ZoralProxy;
 }  // namespace zoral::link
 
+namespace zoral::geometry {
+
 // The polyline of a plot reply: consecutive 32-byte plot records (float32 y at offset 4 taken as r,
 // float32 z at offset 8 as z, int32 point code at offset 24; little-endian). A record of code 3 is
 // kept as the pending start, (0, 0) before any; the first record of code 2 adds the pending start
@@ -66,3 +68,5 @@ private:
     bool m_fetched = false;
     mutable QList<zoral::link::PropertyDescriptor> m_rows;
 };
+
+}  // namespace zoral::geometry

@@ -7,6 +7,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 MarkerPtr Marker::create(int kind, const TObjectPtr& parent) { return makeNode<Marker>(kind, parent); }
 
 kavro::UnnnnPoint Marker::absolutePoint() const
@@ -140,3 +142,5 @@ MarkerPair createHiddenPointMarker(const TObjectPtr& parent, const kavro::UnnnnP
 }
 
 }  // namespace MarkerManager
+
+}  // namespace zoral::geometry

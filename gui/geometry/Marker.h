@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace zoral::geometry {
+
 // The kinds of marker; the owner tells its markers apart by them.
 enum MarkerKind {
     kEndMarker = 0,
@@ -71,3 +73,5 @@ MarkerPair createSplinePointMarker(const TObjectPtr& parent, const zoral::kavro:
 // A placeholder pair while a subreflector is drawn: kind kHiddenPointMarker, placed as above.
 MarkerPair createHiddenPointMarker(const TObjectPtr& parent, const zoral::kavro::UnnnnPoint& p);
 }  // namespace MarkerManager
+
+}  // namespace zoral::geometry

@@ -7,6 +7,8 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 
+namespace zoral::geometry {
+
 namespace geometry {
 
 zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name)
@@ -40,3 +42,5 @@ kavro::Unit lengthIn(const QString& unit, double metres)
 }
 
 }  // namespace geometry
+
+}  // namespace zoral::geometry

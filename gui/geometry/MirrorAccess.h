@@ -8,6 +8,8 @@
 #include <array>
 #include <memory>
 
+namespace zoral::geometry {
+
 namespace geometry {
 
 // The member of that name; asserts that the class table has it (a wrong name is our bug).
@@ -43,3 +45,5 @@ double lengthFactor(const QString& unit);
 zoral::kavro::Unit lengthIn(const QString& unit, double metres);
 
 }  // namespace geometry
+
+}  // namespace zoral::geometry

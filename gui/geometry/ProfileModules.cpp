@@ -10,6 +10,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 using geometry::integerOf;
 using geometry::itemText;
 using geometry::realOf;
@@ -425,3 +427,5 @@ Outline HornModuleSingleDepthModeConverter::outlineNormals() const
     }
     return out;
 }
+
+}  // namespace zoral::geometry

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace zoral::geometry {
+
 // What the four share: the mirror object, its profile, the ends, their limits and moves.
 class HornModuleProfiled : public HornModule {
 public:
@@ -124,3 +126,5 @@ double depthGrowth(double lambda, double radius);
 QString variableDepthSlotsName();
 QString ringLoadedSlotsName();
 QString variableWidthToPitchSlotName();
+
+}  // namespace zoral::geometry

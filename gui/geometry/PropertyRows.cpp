@@ -3,6 +3,8 @@
 
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 namespace rows {
 
 zoral::link::PropertyDescriptor row(const QString& group, int index, const QString& name, const QString& toolTip)
@@ -32,3 +34,5 @@ zoral::link::PropertyDescriptor withoutLastIndex(const zoral::link::PropertyDesc
 }
 
 }  // namespace rows
+
+}  // namespace zoral::geometry

@@ -3,6 +3,8 @@
 #pragma once
 #include "MirrorBase.h"
 
+namespace zoral::geometry {
+
 namespace rows {
 
 // A row with group, index, name and tool-tip (no label).
@@ -15,3 +17,5 @@ void appendIndex(QList<zoral::link::PropertyDescriptor>& list, int n);
 zoral::link::PropertyDescriptor withoutLastIndex(const zoral::link::PropertyDescriptor& row);
 
 }  // namespace rows
+
+}  // namespace zoral::geometry

@@ -8,6 +8,8 @@
 
 using namespace zoral::values;
 
+namespace zoral::geometry {
+
 using geometry::realOf;
 using geometry::unitOf;
 
@@ -157,3 +159,5 @@ double simple_polynomial_profileImpl::radiusAt(const kavro::Unit& z) const
     const double w = real("weight"), p = real("exponent"), u = z.value() / l;
     return rIn() + (rOut() - rIn()) * ((1 - w) * u + w * std::pow(u, p));
 }
+
+}  // namespace zoral::geometry

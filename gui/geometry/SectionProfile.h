@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace zoral::geometry {
+
 // z is measured from the section's input plane (0) towards its output plane (L); metres throughout.
 class SectionProfile : public TObject {
 public:
@@ -105,3 +107,5 @@ public:
     using AnalyticProfile::AnalyticProfile;
     double radiusAt(const zoral::kavro::Unit& z) const override;
 };
+
+}  // namespace zoral::geometry

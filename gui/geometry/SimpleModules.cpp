@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 using geometry::integerOf;
 using geometry::realOf;
 using geometry::unitOf;
@@ -339,3 +341,5 @@ void HornModuleAxialCorrugations::setOutputPoint(kavro::UnnnnPoint q)
         w.setValue(0.0);
     }
 }
+
+}  // namespace zoral::geometry

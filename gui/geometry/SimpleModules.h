@@ -4,6 +4,8 @@
 #pragma once
 #include "HornModule.h"
 
+namespace zoral::geometry {
+
 // Shared by the modules that hold one mirror object and no profile.
 class HornModuleWithObject : public HornModule {
 public:
@@ -118,3 +120,5 @@ public:
     void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     void updateBoundingRect() override { boundToEnds(maxRadius().value()); }
 };
+
+}  // namespace zoral::geometry

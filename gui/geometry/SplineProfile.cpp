@@ -11,6 +11,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 using geometry::itemText;
 using geometry::rows2Of;
 
@@ -172,3 +174,5 @@ void spline_profileImpl::childMoved(Marker& marker, const kavro::UnnnnPoint&, co
     if (TObjectPtr module = parent())
         module->notifyParent();
 }
+
+}  // namespace zoral::geometry

@@ -4,6 +4,8 @@
 #include "CubicSpline.h"
 #include "SectionProfile.h"
 
+namespace zoral::geometry {
+
 class spline_profileImpl : public SectionProfile {
 public:
     explicit spline_profileImpl(zoral::link::ClassBasePtr object) : m_object(std::move(object)) {}
@@ -42,3 +44,5 @@ private:
     CubicSpline m_spline;
     double m_zFactor = 1, m_rFactor = 1;
 };
+
+}  // namespace zoral::geometry

@@ -18,6 +18,8 @@
 using namespace zoral::values;
 using namespace zoral::link;
 
+namespace zoral::geometry {
+
 // ---- piecewise linear ------------------------------------------------------------------------------
 
 std::shared_ptr<SubreflectorLinear> SubreflectorLinear::create(const TObjectPtr& parent,
@@ -386,3 +388,5 @@ Outline SubreflectorSpline::outlineNormals() const
     }
     return out;
 }
+
+}  // namespace zoral::geometry

@@ -8,6 +8,8 @@
 
 class QUndoCommand;
 
+namespace zoral::geometry {
+
 class Subreflector : public HornModule {
 public:
     using HornModule::HornModule;
@@ -137,3 +139,5 @@ private:
     CubicSpline m_spline;  // rho -> z
     double m_largestRadius = 0;
 };
+
+}  // namespace zoral::geometry

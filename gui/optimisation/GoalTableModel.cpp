@@ -9,6 +9,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::optimisation {
 

@@ -4,6 +4,8 @@
 
 #include "VariableModel.h"
 
+using namespace zoral::geometry;
+
 namespace zoral::optimisation {
 
 bool OpatabModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

@@ -15,6 +15,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::editing;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace zoral::optimisation {
 

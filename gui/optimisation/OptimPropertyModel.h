@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 
+namespace zoral::geometry {
 class HornModuleCorrugationList;
+}  // namespace zoral::geometry
 class QUndoCommand;
 
 namespace zoral::editing {
@@ -60,14 +62,14 @@ private:
     QString bindingText(int row, int role) const;
     zoral::link::ClassBasePtr ownerObject(int row) const;
     editing::CorrugationListTablePropertyModel* tableModelFor(
-        const std::shared_ptr<HornModuleCorrugationList>& module) const;
+        const std::shared_ptr<geometry::HornModuleCorrugationList>& module) const;
 
     VariableModel* m_variables;
     views::DataModel* m_properties;
     // The variable table as the corrugation-list variables editor sees it.
     std::unique_ptr<editing::VariableBindings> m_bindings;
     // The corrugation tables handed to editors, one per list; they live as long as this model.
-    mutable std::map<const HornModuleCorrugationList*, editing::CorrugationListTablePropertyModel*> m_tables;
+    mutable std::map<const geometry::HornModuleCorrugationList*, editing::CorrugationListTablePropertyModel*> m_tables;
 };
 
 // The table's delegate: a corrugation list's binding cell opens a "..." button that starts the

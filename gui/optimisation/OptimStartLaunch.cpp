@@ -35,6 +35,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 namespace zoral::optimisation {
 

@@ -22,7 +22,9 @@
 #include <optional>
 #include <vector>
 
+namespace zoral::geometry {
 class Horn;
+}  // namespace zoral::geometry
 class QUndoCommand;
 class QUndoStack;
 
@@ -224,8 +226,8 @@ public:
     // The bindings on the object and on every object it reaches, the object's own first.
     QStringList variablesReferringTo(const link::ClassBasePtr& object) const override;
     void removeVariablesReferringTo(QUndoCommand* parent, const link::ClassBasePtr& object) override;
-    bool hasVariable(const AttributeReference& reference) const override;
-    QString variableText(const AttributeReference& reference) const override;
+    bool hasVariable(const geometry::AttributeReference& reference) const override;
+    QString variableText(const geometry::AttributeReference& reference) const override;
     void removeVariable(const QString& path, QUndoCommand* parent, const link::ClassBasePtr& object) override;
 
 public slots:
@@ -273,7 +275,7 @@ struct LinkedAttribute {
     QString parameter;
     bool resolved() const { return linked && object && !parameter.isEmpty(); }
 };
-LinkedAttribute linkedAttributeOf(const std::shared_ptr<Horn>& horn, const link::ClassBasePtr& object,
+LinkedAttribute linkedAttributeOf(const std::shared_ptr<geometry::Horn>& horn, const link::ClassBasePtr& object,
                                   const QString& parameter);
 
 }  // namespace zoral::optimisation

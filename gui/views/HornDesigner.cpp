@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace zoral::geometry;
+
 namespace zoral::views {
 
 double divisionStep(double x)

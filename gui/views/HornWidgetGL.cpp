@@ -28,6 +28,7 @@
 using namespace zoral::values;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::views {
 
@@ -48,6 +49,9 @@ HornWidgetGL::HornWidgetGL(QWidget* parent)
 {
     qRegisterMetaType<ActionCallback>("ActionCallback");
     qRegisterMetaType<TObjectList>("TObjectList");
+    // and under the spellings the signals of the views and the geometry page use
+    qRegisterMetaType<TObjectList>("geometry::TObjectList");
+    qRegisterMetaType<TObjectList>("zoral::geometry::TObjectList");
     // Display lists and the fixed-function pipeline: a compatibility context.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setProfile(QSurfaceFormat::CompatibilityProfile);

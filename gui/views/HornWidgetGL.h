@@ -26,17 +26,17 @@ class CommandMove2;
 
 // The data of a context-menu action: called with the object and the model point of the click, it
 // returns the command to push, or null for nothing to do.
-using ActionCallback = std::function<QUndoCommand*(const TObjectPtr&, const zoral::kavro::UnnnnPoint&)>;
+using ActionCallback = std::function<QUndoCommand*(const geometry::TObjectPtr&, const zoral::kavro::UnnnnPoint&)>;
 
 }  // namespace zoral::views
 
 Q_DECLARE_METATYPE(zoral::views::ActionCallback)
-Q_DECLARE_METATYPE(TObjectList)
+Q_DECLARE_METATYPE(zoral::geometry::TObjectList)
 
 namespace zoral::views {
 
 // Adds the context actions of an object to the group (each carrying an ActionCallback).
-using ContextActionSource = std::function<void(const TObjectPtr&, QActionGroup*)>;
+using ContextActionSource = std::function<void(const zoral::geometry::TObjectPtr&, QActionGroup*)>;
 // Builds the command that starts the creation of an outline by points (an exterior without nodes,
 // a subreflector of placeholders); null when there is nothing to create.
 using CreationCommand = std::function<QUndoCommand*()>;
@@ -62,8 +62,8 @@ public:
     ~HornWidgetGL() override;
 
     // The tree shown (the horn); null shows an empty white view. Fits the view to it.
-    void setObject(const TObjectPtr& root);
-    TObjectPtr object() const { return m_root; }
+    void setObject(const zoral::geometry::TObjectPtr& root);
+    zoral::geometry::TObjectPtr object() const { return m_root; }
     TRenderer& renderer() { return m_renderer; }
     zoral::kavro::UnnnnPoint cursorPosition() const { return m_cursorPoint; }
     int state() const { return m_state; }
@@ -82,13 +82,13 @@ public:
         m_createExterior = std::move(exterior);
         m_createSubreflector = std::move(subreflector);
     }
-    const TObjectList& selection() const { return m_selection; }
-    TObjectPtr currentObject() const { return m_current.lock(); }
-    TObjectPtr pickedObject() const { return m_picked.lock(); }
+    const zoral::geometry::TObjectList& selection() const { return m_selection; }
+    zoral::geometry::TObjectPtr currentObject() const { return m_current.lock(); }
+    zoral::geometry::TObjectPtr pickedObject() const { return m_picked.lock(); }
     // The markers drawn (and pickable): those the open groups show, and those of the selection.
-    std::vector<MarkerPtr> shownMarkers() const;
+    std::vector<zoral::geometry::MarkerPtr> shownMarkers() const;
     // What opening and closing a group act on: the current object, else the first one selected.
-    TObjectPtr groupTarget() const;
+    zoral::geometry::TObjectPtr groupTarget() const;
     QMenu* contextMenu() const { return m_contextMenu; }
     QActionGroup* contextActions() const { return m_contextActions; }
     // Runs both picking passes around a widget pixel: the marker under it wins over the outline.
@@ -113,7 +113,7 @@ signals:
     void offsetYChanged(double metres);
     void changed();
     void leftInsertMode();
-    void selectionChanged(TObjectList selection);
+    void selectionChanged(zoral::geometry::TObjectList selection);
 
 public slots:
     void zoomExtendsAll();
@@ -160,7 +160,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    bool selectable(const TObjectPtr& picked) const;
+    bool selectable(const zoral::geometry::TObjectPtr& picked) const;
     void selectPress();
     void selectRelease();
     void moveDrag();
@@ -184,7 +184,7 @@ private:
     void drawGrid();
     QPointF modelAt(const QPoint& pixel) const { return m_view.toModel(pixel.x(), pixel.y()); }
 
-    TObjectPtr m_root;
+    zoral::geometry::TObjectPtr m_root;
     TRendererSmooth2D m_strategy;
     TRenderer m_renderer{&m_strategy};
     zoral::views::ViewWindow m_view;
@@ -196,11 +196,11 @@ private:
     bool m_zoomActive = false;
     double m_markerSize = 4.0;  // pixels, setting "MainWindow/markersize"
     zoral::kavro::UnnnnPoint m_pressPoint, m_dragPoint, m_releasePoint, m_contextPoint;
-    std::weak_ptr<TObject> m_picked, m_marker, m_context, m_current;
+    std::weak_ptr<zoral::geometry::TObject> m_picked, m_marker, m_context, m_current;
     // The object of the last press on something (kept after a drag): a click on empty space closes
     // its group.
-    std::weak_ptr<TObject> m_worked;
-    TObjectList m_selection;
+    std::weak_ptr<zoral::geometry::TObject> m_worked;
+    zoral::geometry::TObjectList m_selection;
     std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
     QPointer<QUndoStack> m_undoStack;
     QMenu* m_contextMenu;

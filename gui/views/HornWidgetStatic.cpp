@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace zoral::geometry;
+
 namespace zoral::views {
 
 HornWidgetStatic::HornWidgetStatic(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphicsScene(this))

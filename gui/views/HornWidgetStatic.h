@@ -21,7 +21,7 @@ public:
     // The 2D view's renderer, not owned; the picture shows what it draws.
     void setRenderer(TRenderer* renderer) { m_renderer = renderer; }
     // The project's horn tree, held weakly: its markers are drawn over the outline while it lives.
-    void setProject(const TObjectPtr& project) { m_project = project; }
+    void setProject(const zoral::geometry::TObjectPtr& project) { m_project = project; }
     QGraphicsScene* currentScene() const { return m_scene; }
     // Builds the picture again; what showEvent does.
     void rebuild();
@@ -32,7 +32,7 @@ protected:
 private:
     TRenderer* m_renderer = nullptr;
     QGraphicsScene* m_scene;
-    std::weak_ptr<TObject> m_project;
+    std::weak_ptr<zoral::geometry::TObject> m_project;
 };
 
 }  // namespace zoral::views

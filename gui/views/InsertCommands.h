@@ -13,7 +13,7 @@ namespace zoral::views {
 // Makes the command of an insertion the user placed in the 2D view: the sections of `sections` at
 // interior index `index` of the horn, fitted to the neighbours' radii when matchRadii is set (the
 // insert mode's flag). Null for nothing to do (the user refused, or nothing to insert).
-using InsertCommandBuilder = std::function<QUndoCommand*(const HornPtr& horn, int index,
+using InsertCommandBuilder = std::function<QUndoCommand*(const zoral::geometry::HornPtr& horn, int index,
                                                          const zoral::link::ClassBasePtr& sections, bool matchRadii)>;
 
 class CommandInsertSections : public QUndoCommand {
@@ -21,15 +21,17 @@ public:
     // The sections of `sections` ("horn_sections", in order) before module `index` of the horn (its
     // module count: at the aperture). Null when the horn is missing, the index is not a joint or no
     // section makes a module.
-    static CommandInsertSections* create(const HornPtr& horn, int index, const zoral::link::ClassBasePtr& sections);
+    static CommandInsertSections* create(const zoral::geometry::HornPtr& horn, int index,
+                                         const zoral::link::ClassBasePtr& sections);
     void redo() override;
     void undo() override;
 
 private:
-    CommandInsertSections(HornPtr horn, int index, std::vector<HornModulePtr> modules);
-    HornPtr m_horn;
+    CommandInsertSections(zoral::geometry::HornPtr horn, int index,
+                          std::vector<zoral::geometry::HornModulePtr> modules);
+    zoral::geometry::HornPtr m_horn;
     int m_index;
-    std::vector<HornModulePtr> m_modules;
+    std::vector<zoral::geometry::HornModulePtr> m_modules;
 };
 
 }  // namespace zoral::views

@@ -21,6 +21,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::views {
 
@@ -159,10 +160,10 @@ void LoadedGeometry::repairSubreflectorFile()
 {
     if (!m_geometry)
         return;
-    zoral::link::ClassBasePtr& reflector = geometry::referenceOf(m_geometry, "reflector");
+    zoral::link::ClassBasePtr& reflector = zoral::geometry::geometry::referenceOf(m_geometry, "reflector");
     if (!reflector || reflector->type() != "tabulated_circ_sym_reflector")
         return;
-    zoral::values::String& fileName = geometry::member(reflector, "file_name").text;
+    zoral::values::String& fileName = zoral::geometry::geometry::member(reflector, "file_name").text;
     const QFileInfo file(fileName.textQString());
     if (file.exists())
         return;

@@ -6,6 +6,7 @@
 #include <QDebug>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 namespace zoral::views {
 

@@ -13,18 +13,18 @@ namespace zoral::views {
 
 // A node that the 2D view lets the user drag: the markers of module ends and control points (not
 // the cursor or hidden markers, which only show where something would go).
-bool isMovable(const TObject& object);
+bool isMovable(const zoral::geometry::TObject& object);
 // Where a dragged node is, in horn coordinates: a marker's point, or a node's absolute position.
-zoral::kavro::UnnnnPoint dragPosition(const TObject& object);
+zoral::kavro::UnnnnPoint dragPosition(const zoral::geometry::TObject& object);
 // Drags a movable node so that its drag position becomes target; the owner of a marker decides how
 // far it really goes (limits of the joints). Other nodes stay where they are.
-void moveObjectTo(TObject& object, const zoral::kavro::UnnnnPoint& target);
+void moveObjectTo(zoral::geometry::TObject& object, const zoral::kavro::UnnnnPoint& target);
 
 // Moves a node by a displacement from a reference point and back. Undo takes back the displacement
 // that is really in effect (the node may have moved less), and the next redo repeats that one.
 class CommandMove : public QUndoCommand {
 public:
-    CommandMove(const TObjectPtr& object, const zoral::kavro::UnnnnPoint& reference,
+    CommandMove(const zoral::geometry::TObjectPtr& object, const zoral::kavro::UnnnnPoint& reference,
                 const zoral::kavro::UnnnnPoint& displacement);
     void redo() override;
     void undo() override;
@@ -33,7 +33,7 @@ public:
     zoral::kavro::UnnnnPoint displacement() const { return m_displacement; }
 
 private:
-    TObjectPtr m_object;
+    zoral::geometry::TObjectPtr m_object;
     zoral::kavro::UnnnnPoint m_objectPosition, m_displacement, m_pendingDisplacement, m_reference;
 };
 
@@ -42,17 +42,17 @@ private:
 class CommandMove2 : public QUndoCommand {
 public:
     // pressPoint is where the drag began: a drag begun below the axis starts from the mirror image.
-    CommandMove2(const TObjectPtr& object, const zoral::kavro::UnnnnPoint& pressPoint,
+    CommandMove2(const zoral::geometry::TObjectPtr& object, const zoral::kavro::UnnnnPoint& pressPoint,
                  const zoral::kavro::UnnnnPoint& target);
     void setTarget(const zoral::kavro::UnnnnPoint& target);
     void redo() override;
     void undo() override;
-    TObjectPtr object() const { return m_object; }
+    zoral::geometry::TObjectPtr object() const { return m_object; }
     zoral::kavro::UnnnnPoint start() const { return m_start; }
     zoral::kavro::UnnnnPoint target() const { return m_target; }
 
 private:
-    TObjectPtr m_object;
+    zoral::geometry::TObjectPtr m_object;
     zoral::kavro::UnnnnPoint m_start, m_target;
     // For a node whose drag changes its parent's length in place: that length before the first
     // redo and after the last one.

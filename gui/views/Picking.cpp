@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace zoral::geometry;
+
 namespace zoral::views {
 
 namespace {

@@ -13,6 +13,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace zoral::views {
 

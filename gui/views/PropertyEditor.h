@@ -21,10 +21,10 @@ namespace zoral::views {
 // Where the edits go: the project's undo stack, and the tree whose listeners hear of every change.
 struct PropertyTarget {
     QPointer<QUndoStack> undoStack;
-    std::weak_ptr<TObject> root;
+    std::weak_ptr<zoral::geometry::TObject> root;
 };
 
-class DataModel : public QAbstractListModel, public TListener {
+class DataModel : public QAbstractListModel, public zoral::geometry::TListener {
     Q_OBJECT
 public:
     DataModel() = default;
@@ -50,7 +50,7 @@ public:
     std::shared_ptr<zoral::link::PropertyObject> propertyObject(const QModelIndex& index) const;
     QString ownerName(const QModelIndex& index) const;
     void resetModel();
-    void childChanged(const TObjectPtr&) override { emit layoutChanged(); }
+    void childChanged(const zoral::geometry::TObjectPtr&) override { emit layoutChanged(); }
 
 private:
     zoral::link::PropertyDescriptor rowItem(int row) const;
@@ -59,7 +59,7 @@ private:
     QString m_valueToolTip;
 };
 
-class PropertyEditor : public QWidget, public TListener {
+class PropertyEditor : public QWidget, public zoral::geometry::TListener {
     Q_OBJECT
 public:
     explicit PropertyEditor(QWidget* parent = nullptr);
@@ -69,7 +69,7 @@ public:
     void setProject(const PropertyTarget& project) { m_project = project; }
     DataModel* model() const { return m_model; }
     QTableView* table() const { return m_table; }
-    void childChanged(const TObjectPtr&) override { update(); }
+    void childChanged(const zoral::geometry::TObjectPtr&) override { update(); }
 
 public slots:
     void update();

@@ -19,6 +19,7 @@
 #include <deque>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 namespace zoral::views {
 

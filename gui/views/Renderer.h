@@ -17,31 +17,32 @@ class QGraphicsScene;
 namespace zoral::views {
 
 // One GL list id per node; the nodes are held weakly, ordered by owner.
-using DisplayLists = std::map<std::weak_ptr<TObject>, unsigned, std::owner_less<std::weak_ptr<TObject>>>;
+using DisplayLists = std::map<std::weak_ptr<zoral::geometry::TObject>, unsigned,
+                              std::owner_less<std::weak_ptr<zoral::geometry::TObject>>>;
 
 class TRendererStrategy {
 public:
     virtual ~TRendererStrategy() = default;
     // Emits the GL commands of one node, without its children.
-    virtual void drawObject(const TObjectPtr& object) = 0;
+    virtual void drawObject(const zoral::geometry::TObjectPtr& object) = 0;
     // Replays a node's list with the transformation the strategy wants.
-    virtual void callList(const TObjectPtr& object, const DisplayLists& lists) = 0;
+    virtual void callList(const zoral::geometry::TObjectPtr& object, const DisplayLists& lists) = 0;
 };
 
 // The 2D view: the wall outline as a line strip; the horn's list is replayed twice, the second time
 // mirrored about the axis, so the picture is the full cross-section.
 class TRendererSmooth2D : public TRendererStrategy {
 public:
-    void drawObject(const TObjectPtr& object) override;
-    void callList(const TObjectPtr& object, const DisplayLists& lists) override;
+    void drawObject(const zoral::geometry::TObjectPtr& object) override;
+    void callList(const zoral::geometry::TObjectPtr& object, const DisplayLists& lists) override;
 };
 
 // The 3D view: each wall segment swept about the axis as a quad strip over [startAngle, endAngle].
 class TRendererSolid3D : public TRendererStrategy {
 public:
     TRendererSolid3D();
-    void drawObject(const TObjectPtr& object) override;
-    void callList(const TObjectPtr& object, const DisplayLists& lists) override;
+    void drawObject(const zoral::geometry::TObjectPtr& object) override;
+    void callList(const zoral::geometry::TObjectPtr& object, const DisplayLists& lists) override;
     // The angle rule: slice or full turn, step = (end - start) / segments.
     void updateAngles();
 
@@ -52,25 +53,25 @@ public:
     bool showNormals = false;  // setting "Debug/3DNormals"
 };
 
-class TRenderer : public QObject, public TListener {
+class TRenderer : public QObject, public zoral::geometry::TListener {
     Q_OBJECT
 public:
     explicit TRenderer(TRendererStrategy* strategy);  // the strategy stays its creator's
     ~TRenderer() override;
 
-    void setObject(const TObjectPtr& root);
+    void setObject(const zoral::geometry::TObjectPtr& root);
     // Draws root and listens to it, no longer to the tree drawn before.
-    void follow(const TObjectPtr& root);
+    void follow(const zoral::geometry::TObjectPtr& root);
     // Deletes every list; the GL context of their owner must be current.
     void releaseLists();
-    TObjectPtr object() const { return m_root.lock(); }
+    zoral::geometry::TObjectPtr object() const { return m_root.lock(); }
     // Draws the tree; the GL context of the lists' owner must be current.
     void render();
     void rebuildAll();
 
     // Listener side: a node changed its own drawing (a node without a list yet means the tree's
     // structure changed, so every list is made again).
-    void childChanged(const TObjectPtr& node) override;
+    void childChanged(const zoral::geometry::TObjectPtr& node) override;
     void invalidate() { m_rebuildAll = true; }
     void moved(const zoral::kavro::UnnnnPoint& d) { emit panView(d); }
 
@@ -88,24 +89,24 @@ signals:
 
 private:
     void compileDirty();
-    std::weak_ptr<TObject> m_root;
+    std::weak_ptr<zoral::geometry::TObject> m_root;
     DisplayLists m_lists;
-    std::vector<std::weak_ptr<TObject>> m_dirty;
+    std::vector<std::weak_ptr<zoral::geometry::TObject>> m_dirty;
     bool m_rebuildAll = false;
     TRendererStrategy* m_strategy;
 };
 
 // The horn is drawn as a full cross-section: its parts' outlines also mirrored about the axis.
-bool drawsMirrored(const TObject& object);
+bool drawsMirrored(const geometry::TObject& object);
 // A node's own wall in the coordinates of the horn, in metres (the horn's wall is drawn by its
 // modules).
-Outline drawnOutline(const TObject& object);
+geometry::Outline drawnOutline(const geometry::TObject& object);
 // Every node's outline, breadth first from the root, with the mirrored copy after it where the
 // parent draws mirrored.
-std::vector<Outline> collectOutlines(const TObjectPtr& root);
+std::vector<geometry::Outline> collectOutlines(const geometry::TObjectPtr& root);
 // Every node of the tree, breadth first from the root.
-void forEachNode(const TObjectPtr& root, const std::function<void(const TObjectPtr&)>& visit);
+void forEachNode(const geometry::TObjectPtr& root, const std::function<void(const geometry::TObjectPtr&)>& visit);
 // The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY.
-QString svgDocument(const std::vector<Outline>& outlines);
+QString svgDocument(const std::vector<geometry::Outline>& outlines);
 
 }  // namespace zoral::views

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace zoral::geometry;
+
 namespace zoral::views {
 
 View3D::View3D(QWidget* parent) : QOpenGLWidget(parent)

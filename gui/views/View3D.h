@@ -19,7 +19,7 @@ public:
     explicit View3D(QWidget* parent = nullptr);
     ~View3D() override;
 
-    void setObject(const TObjectPtr& root);
+    void setObject(const zoral::geometry::TObjectPtr& root);
     // The picture at width x height pixels in a framebuffer object; a null image when one cannot
     // be made (usually a bitmap too large).
     QImage renderBitmap(int width, int height);
@@ -63,7 +63,7 @@ private:
     void drawBoundingBoxMarkers(const QRectF& r);
     void drawScene(int width, int height);
 
-    TObjectPtr m_root;
+    zoral::geometry::TObjectPtr m_root;
     TRendererSolid3D m_solid;
     TRenderer m_renderer{&m_solid};
     TrackBall::Shoemake m_trackball;

@@ -21,6 +21,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace zoral::wizard {
 
@@ -162,15 +163,15 @@ zoral::link::ClassBasePtr TSectionPage::createSection(const QString& type, const
     const zoral::link::ClassBasePtr section = GeometryFactory::createAnalysisObject(type, base);
     if (!section)
         return nullptr;
-    geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
-    geometry::referenceOf(section, "profile") = profile;
+    zoral::geometry::geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
+    zoral::geometry::geometry::referenceOf(section, "profile") = profile;
     return section;
 }
 
 void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section)
 {
     if (hornSections && section)
-        geometry::member(hornSections, "horn_sections").references->push_back(section);
+        zoral::geometry::geometry::member(hornSections, "horn_sections").references->push_back(section);
 }
 
 // ---- TCorrugatedPage -------------------------------------------------------------------------------
@@ -512,18 +513,19 @@ void Page_Corrugated::appendSections(const zoral::link::ClassBasePtr& hornSectio
                         : createSection("single_depth_corrugated_section", "single_dc_horn_section");
     if (!s || !w)
         return;
-    geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
-    geometry::integerOf(s, "number_of_slots").setValue(spinBox_Corrugations->value());
+    zoral::geometry::geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
+    zoral::geometry::geometry::integerOf(s, "number_of_slots").setValue(spinBox_Corrugations->value());
     if (m_modeConverter) {
-        geometry::integerOf(s, "number_of_slots_mode_converter").setValue(spinBox_Modeconverter->value());
-        geometry::unitOf(s, "design_frequency") = w->designFrequency();
-        geometry::unitOf(s, "output_frequency") = w->outputFrequency();
-        geometry::realOf(s, "percentage_factor").setValue(value_PercentageFactor_MC->value());
-        geometry::member(s, "mode_converter_type")
+        zoral::geometry::geometry::integerOf(s, "number_of_slots_mode_converter")
+            .setValue(spinBox_Modeconverter->value());
+        zoral::geometry::geometry::unitOf(s, "design_frequency") = w->designFrequency();
+        zoral::geometry::geometry::unitOf(s, "output_frequency") = w->outputFrequency();
+        zoral::geometry::geometry::realOf(s, "percentage_factor").setValue(value_PercentageFactor_MC->value());
+        zoral::geometry::geometry::member(s, "mode_converter_type")
             .item.setCurrent(comboBox_ModeConverter_Type->currentData().toString());
     } else {
-        geometry::unitOf(s, "start_depth") = value_Start_Depth->unit();
-        geometry::unitOf(s, "end_depth") = value_End_Depth->unit();
+        zoral::geometry::geometry::unitOf(s, "start_depth") = value_Start_Depth->unit();
+        zoral::geometry::geometry::unitOf(s, "end_depth") = value_End_Depth->unit();
     }
     appendTo(hornSections, s);
 }

@@ -22,6 +22,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::widgets;
+using namespace zoral::geometry;
 
 namespace zoral::wizard {
 
@@ -327,12 +328,12 @@ void Page_Corrugated_Dual::appendSections(const zoral::link::ClassBasePtr& hornS
     const zoral::link::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
     if (!s)
         return;
-    geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
-    geometry::integerOf(s, "number_of_slot_pairs").setValue(spinBox_Corrugations->value());
-    geometry::unitOf(s, "shallow_start_depth") = value_Shallow_Start->unit();
-    geometry::unitOf(s, "shallow_end_depth") = value_Shallow_End->unit();
-    geometry::unitOf(s, "deep_start_depth") = value_Deep_Start->unit();
-    geometry::unitOf(s, "deep_end_depth") = value_Deep_End->unit();
+    zoral::geometry::geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
+    zoral::geometry::geometry::integerOf(s, "number_of_slot_pairs").setValue(spinBox_Corrugations->value());
+    zoral::geometry::geometry::unitOf(s, "shallow_start_depth") = value_Shallow_Start->unit();
+    zoral::geometry::geometry::unitOf(s, "shallow_end_depth") = value_Shallow_End->unit();
+    zoral::geometry::geometry::unitOf(s, "deep_start_depth") = value_Deep_Start->unit();
+    zoral::geometry::geometry::unitOf(s, "deep_end_depth") = value_Deep_End->unit();
     appendTo(hornSections, s);
 }
 

@@ -10,6 +10,7 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace zoral::wizard {
 

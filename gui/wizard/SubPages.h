@@ -43,7 +43,7 @@ private:
     Kind m_kind;
     TPageGeometry* m_host;  // the section page; the parent widget is its profile stack
     zoral::link::ClassBasePtr m_object;
-    SectionProfilePtr m_profile;
+    zoral::geometry::SectionProfilePtr m_profile;
 };
 
 }  // namespace zoral::wizard

@@ -27,6 +27,7 @@
 #include <qwt_text.h>
 
 using namespace zoral::values;
+using namespace zoral::geometry;
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initWizardResources() { Q_INIT_RESOURCE(wizard); }
@@ -391,7 +392,7 @@ void Wizard::buildHornSections(TPageBase* from)
 {
     if (!m_hornSections)
         return;
-    auto& sections = geometry::member(m_hornSections, "horn_sections").references;
+    auto& sections = zoral::geometry::geometry::member(m_hornSections, "horn_sections").references;
     sections->clear();
     QList<TPageGeometry*> collected;
     TPageBase* x = from;

@@ -12,13 +12,6 @@ import pathlib
 import re
 import sys
 
-# Pending: these libraries' classes have not all moved into their namespace yet (some still sit in
-# the global namespace or in namespaces of their own), so their headers are not scanned. Each is
-# taken off the list when it moves.
-PENDING = {
-    "geometry",
-}
-
 DEFINITION = re.compile(
     r"\b(class|struct)\s+(?:[A-Z_][A-Z0-9_]*_EXPORT\s+)?(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)"
     r"(\s+final)?\s*(?=[:{])")
@@ -117,8 +110,6 @@ def main():
     for header in sorted((root / "gui").rglob("*.h")):
         relative = header.relative_to(root)
         library = relative.parts[1] if len(relative.parts) > 2 else ""
-        if library in PENDING:
-            continue
         for line, name in offenders(header, library):
             bad.append(f"{relative.as_posix()}:{line}: {name} is declared outside namespace zoral::{library}")
     for entry in bad:
@@ -126,7 +117,7 @@ def main():
     if bad:
         print(f"{len(bad)} GUI classes outside the namespace of their library")
         return 1
-    print("every GUI class lies inside the namespace of its library; pending: " + ", ".join(sorted(PENDING)))
+    print("every GUI class lies inside the namespace of its library")
     return 0
 
 

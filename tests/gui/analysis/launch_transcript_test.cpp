@@ -28,6 +28,7 @@ using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 using gui_test::dbl;
 using gui_test::frame;
 using gui_test::record;

@@ -50,6 +50,7 @@
 #include <vector>
 
 using namespace zoral::plot;
+using namespace zoral::geometry;
 
 // Texts in failure messages as text.
 QT_BEGIN_NAMESPACE

@@ -34,6 +34,7 @@
 
 using namespace zoral::analysis;
 using namespace zoral::plot;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -51,6 +51,7 @@ using namespace zoral;
 using namespace zoral::analysis;
 using namespace zoral::plot;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

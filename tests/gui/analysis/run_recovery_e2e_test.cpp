@@ -45,6 +45,7 @@ using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::app;
+using namespace zoral::geometry;
 namespace fs = std::filesystem;
 
 namespace {

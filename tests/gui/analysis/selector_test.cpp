@@ -20,6 +20,7 @@ using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -47,6 +47,8 @@
 
 #include <ostream>
 
+using namespace zoral::geometry;
+
 // Texts in failure messages as text.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -38,6 +38,7 @@ using namespace zoral::mirrors;
 
 using namespace zoral;
 using namespace zoral::app;
+using namespace zoral::geometry;
 
 namespace {
 

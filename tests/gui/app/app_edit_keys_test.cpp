@@ -51,6 +51,7 @@ using namespace app_test;
 using namespace zoral::plot;
 using namespace zoral::views;
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,7 @@
 using namespace zoral::app;
 using namespace app_test;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

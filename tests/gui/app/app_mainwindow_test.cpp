@@ -72,6 +72,7 @@ using namespace zoral::plot;
 using namespace zoral::wizard;
 using namespace zoral::views;
 using namespace zoral::analysis;
+using namespace zoral::geometry;
 
 namespace {
 

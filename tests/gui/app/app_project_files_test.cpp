@@ -34,6 +34,7 @@
 #include <memory>
 
 using namespace zoral::app;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -44,6 +44,7 @@ using namespace zoral::app;
 using namespace app_test;
 using namespace zoral::wizard;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

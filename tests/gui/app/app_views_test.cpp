@@ -60,6 +60,7 @@ using namespace zoral::link;
 using namespace zoral::views;
 
 using namespace zoral::wizard;
+using namespace zoral::geometry;
 
 using app_test::countPixels;
 using app_test::ExampleOpen;

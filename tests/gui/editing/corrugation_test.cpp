@@ -31,6 +31,7 @@ using namespace zoral::mirrors;
 using namespace zoral::widgets;
 
 using namespace editing_test;
+using namespace zoral::geometry;
 
 using namespace zoral::editing;
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace editing_test {
 

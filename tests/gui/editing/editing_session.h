@@ -27,25 +27,26 @@ public:
     QUndoStack* undoStack() override { return &stack; }
     zoral::kavro::Unit designFrequency() const override { return frequency; }
     zoral::link::ClassBasePtr hornObject() const override { return hornTree ? hornTree->object() : nullptr; }
-    std::shared_ptr<Horn> horn() const override { return hornTree; }
-    void setHorn(const std::shared_ptr<Horn>& horn) override { hornTree = horn; }
+    std::shared_ptr<zoral::geometry::Horn> horn() const override { return hornTree; }
+    void setHorn(const std::shared_ptr<zoral::geometry::Horn>& horn) override { hornTree = horn; }
     zoral::editing::OptimisationVariables* optimisationVariables() const override { return variables; }
     void notifyChanged() override { ++changes; }
 
     QUndoStack stack;
     zoral::kavro::Unit frequency{"GHz", 15};
-    std::shared_ptr<Horn> hornTree;
+    std::shared_ptr<zoral::geometry::Horn> hornTree;
     zoral::editing::OptimisationVariables* variables = nullptr;
     int changes = 0;
 };
 
 // The interior of a horn as its modules' object names, "|" for a mismatch.
-inline std::vector<std::string> moduleNames(const Horn& horn)
+inline std::vector<std::string> moduleNames(const zoral::geometry::Horn& horn)
 {
     std::vector<std::string> out;
     for (int i = 0; i < horn.moduleCount(); ++i)
-        out.push_back(dynamic_cast<HornModuleMismatch*>(horn.moduleAt(i).get()) ? "|"
-                                                                                : horn.moduleAt(i)->object()->name());
+        out.push_back(dynamic_cast<zoral::geometry::HornModuleMismatch*>(horn.moduleAt(i).get())
+                          ? "|"
+                          : horn.moduleAt(i)->object()->name());
     return out;
 }
 
@@ -58,7 +59,7 @@ std::vector<std::string> differingObjects(const ObjectFile& a, const ObjectFile&
 
 // The analysis program's mesh of the horn's object is the horn's outline (to 1e-12 m); nothing is
 // checked for a horn with a mismatch, which the analysis program does not mesh.
-void expectMeshIsOutline(const Horn& horn, zoral::link::ChannelCom& channel);
+void expectMeshIsOutline(const zoral::geometry::Horn& horn, zoral::link::ChannelCom& channel);
 
 class EditingSession {
 public:

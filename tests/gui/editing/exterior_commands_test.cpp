@@ -16,6 +16,7 @@ using namespace zoral::values;
 using namespace zoral::editing;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 using editing_test::EditingSession;
 

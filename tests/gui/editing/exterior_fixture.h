@@ -31,9 +31,9 @@ std::vector<std::vector<double>> tableIn(const std::string& block, const std::st
 
 class TestProject : public zoral::editing::EditingProject {
 public:
-    std::shared_ptr<Horn> horn() const override { return hornModel; }
+    std::shared_ptr<zoral::geometry::Horn> horn() const override { return hornModel; }
     zoral::kavro::Unit designFrequency() const override { return zoral::kavro::Unit("GHz", 15); }
-    void setHorn(const std::shared_ptr<Horn>& horn) override { hornModel = horn; }
+    void setHorn(const std::shared_ptr<zoral::geometry::Horn>& horn) override { hornModel = horn; }
     QUndoStack* undoStack() override { return &stack; }
     void notifyChanged() override { ++changes; }
     std::vector<zoral::link::ClassBasePtr> analysisObjects() const override { return analyses; }
@@ -46,7 +46,7 @@ public:
 
     QUndoStack stack;
     zoral::link::ClassBasePtr hornObject;
-    std::shared_ptr<Horn> hornModel;
+    std::shared_ptr<zoral::geometry::Horn> hornModel;
     std::vector<zoral::link::ClassBasePtr> analyses;
     int changes = 0;
 };

@@ -46,6 +46,7 @@ using namespace zoral::values;
 using namespace zoral::app;
 using namespace zoral::editing;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -21,6 +21,7 @@
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::editing;
+using namespace zoral::geometry;
 
 namespace {
 

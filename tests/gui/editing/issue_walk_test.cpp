@@ -43,6 +43,7 @@ using namespace zoral::values;
 using namespace zoral::app;
 using namespace zoral::editing;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace {
 

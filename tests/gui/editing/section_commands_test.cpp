@@ -19,6 +19,7 @@ using namespace zoral::link;
 
 using namespace geometry_test;
 using namespace zoral::editing;
+using namespace zoral::geometry;
 using zoral::link::ClassBasePtr;
 
 namespace {

@@ -26,6 +26,7 @@ using namespace zoral::editing;
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 using zoral::link::ClassBasePtr;
 

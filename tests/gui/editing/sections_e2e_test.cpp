@@ -23,6 +23,7 @@ using namespace zoral::editing;
 
 using namespace zoral::link;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 using zoral::link::ClassBasePtr;
 

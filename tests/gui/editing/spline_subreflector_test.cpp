@@ -27,6 +27,7 @@ using namespace zoral::editing;
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 using editing_test::EditingSession;
 

@@ -16,6 +16,7 @@ using namespace zoral::values;
 using namespace zoral::link;
 
 using namespace geometry_test;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -24,6 +24,7 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 
 using namespace geometry_test;
+using namespace zoral::geometry;
 
 namespace {
 

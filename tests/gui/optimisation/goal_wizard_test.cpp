@@ -31,6 +31,7 @@ using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::optimisation;
+using namespace zoral::geometry;
 using goals_test::GoalProject;
 
 namespace {

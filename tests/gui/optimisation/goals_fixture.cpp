@@ -12,6 +12,7 @@
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 namespace goals_test {
 

@@ -54,6 +54,7 @@ using namespace zoral::widgets;
 
 using namespace zoral;
 using namespace zoral::app;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -41,6 +41,7 @@ using namespace zoral::app;
 
 using namespace zoral::link;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 using zoral::optimisation::OptimPropertyModel;
 

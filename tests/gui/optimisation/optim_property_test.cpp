@@ -27,6 +27,7 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 using namespace zoral::editing;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -21,6 +21,7 @@ using namespace zoral::optimisation;
 
 using namespace zoral::link;
 using namespace zoral::mirrors;
+using namespace zoral::geometry;
 
 using gui_test::FakeAnalysis;
 using gui_test::frame;

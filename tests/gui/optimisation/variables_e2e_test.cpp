@@ -30,6 +30,7 @@ using namespace zoral::values;
 using namespace zoral::optimisation;
 
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 using optim_test::VariablesFixture;
 

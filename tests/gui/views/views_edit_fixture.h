@@ -25,8 +25,8 @@ struct TwoSections {
     {
         p1 = profile("linear_profile", 10, 20, 100, 2, "p1");
         p2 = profile("linear_profile", 20, 30, 100, 2, "p2");
-        horn = Horn::create(nullptr, combined({section("smooth_walled_section", p1, 2, "s1"),
-                                               section("smooth_walled_section", p2, 2, "s2")}));
+        horn = zoral::geometry::Horn::create(nullptr, combined({section("smooth_walled_section", p1, 2, "s1"),
+                                                                section("smooth_walled_section", p2, 2, "s2")}));
     }
     // Every dimension of both profiles, in metres, by "profile.attribute".
     std::map<std::string, double> dimensions() const
@@ -34,11 +34,11 @@ struct TwoSections {
         std::map<std::string, double> out;
         for (const auto& [name, p] : {std::pair{"p1", p1}, std::pair{"p2", p2}})
             for (const char* a : {"input_radius", "output_radius", "length"})
-                out[std::string(name) + "." + a] = geometry::unitOf(p, a).value();
+                out[std::string(name) + "." + a] = zoral::geometry::geometry::unitOf(p, a).value();
         return out;
     }
     zoral::link::ClassBasePtr p1, p2;
-    HornPtr horn;
+    zoral::geometry::HornPtr horn;
 };
 
 inline zoral::kavro::UnnnnPoint at(double zMm, double rMm) { return zoral::kavro::UnnnnPoint(mm(zMm), mm(rMm)); }

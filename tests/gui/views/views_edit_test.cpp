@@ -26,6 +26,7 @@ using namespace zoral::link;
 using namespace geometry_test;
 using namespace views_test;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 using namespace views_test;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 using namespace zoral::values;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 using namespace zoral::link;
 using namespace zoral::views;
+using namespace zoral::geometry;
 
 namespace {
 

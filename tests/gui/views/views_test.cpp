@@ -32,6 +32,7 @@ using namespace zoral::values;
 
 using namespace zoral::views;
 using namespace zoral::link;
+using namespace zoral::geometry;
 
 namespace {
 

@@ -23,6 +23,7 @@ using namespace zoral::link;
 using namespace zoral::mirrors;
 
 using namespace wizard_test;
+using namespace zoral::geometry;
 
 using namespace zoral::wizard;
 

@@ -30,6 +30,7 @@ using namespace zoral::mirrors;
 using namespace zoral::widgets;
 
 using namespace wizard_test;
+using namespace zoral::geometry;
 
 using namespace zoral::wizard;
 
