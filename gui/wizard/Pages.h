@@ -373,6 +373,8 @@ void setFreshValue(zoral::widgets::TUnitLineEdit* field, double metres);
 void lengthFromPitch(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch,
                      int number, QLabel* sum);
 void pitchFromLength(zoral::widgets::TUnitLineEdit* length, zoral::widgets::TUnitLineEdit* pitch, int number);
+// The sum of the earlier pages' lengths and this page's, in the unit of the length field.
+void showCombinedLength(TPageGeometry* page, zoral::widgets::TUnitLineEdit* length, QLabel* sum);
 void holdField(QWidget* field, QLabel* label, bool held);
 
 }  // namespace zoral::wizard

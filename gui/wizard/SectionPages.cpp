@@ -427,9 +427,14 @@ void lengthFromPitch(TPageGeometry* page, TUnitLineEdit* length, TUnitLineEdit* 
         const QSignalBlocker block(length);
         length->setDisplayValueInBaseUnit(L.value());
     }
+    showCombinedLength(page, length, sum);
+}
+
+void showCombinedLength(TPageGeometry* page, TUnitLineEdit* length, QLabel* sum)
+{
     if (Wizard* w = page->wizard()) {
         kavro::Unit total(length->currentUnit(), 0);
-        total.setValue(w->accumulatedLength(page).value() + L.value());
+        total.setValue(w->accumulatedLength(page).value() + page->length().value());
         sum->setText(unitText(total));
     }
 }

@@ -307,6 +307,9 @@ void Page_Corrugated_Dual::showEvent(QShowEvent* event)
             Corrugation_Pitch->setDisplayValueInBaseUnit(lambda * 0.125);
         }
         numberFromLength();
+        // The proposal is made with the fields' signals blocked, so the combined length shown by the
+        // length step above still holds the section's earlier length.
+        showCombinedLength(this, Section_Length, value_Sum_of_Lengths);
     }
     const double atDesign = wavelength(w->designFrequency()) * 0.25, atOutput = wavelength(w->outputFrequency()) * 0.25;
     if (!value_Shallow_Start->manuallyEdited() && !value_Shallow_End->manuallyEdited()) {

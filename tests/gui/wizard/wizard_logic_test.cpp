@@ -395,6 +395,12 @@ TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
         EXPECT_NEAR(mm(end), endQuarter, 1e-3);
     EXPECT_EQ(dual->spinBox_Corrugations->value(),
               static_cast<int>(mm(dual->Section_Length) / mm(dual->Corrugation_Pitch) + 0.5));
+    // The combined length is the transition's and the proposed section's together, in millimetres:
+    // not the length the section had before the proposal.
+    const QStringList combined = dual->value_Sum_of_Lengths->text().split(' ');
+    ASSERT_EQ(combined.size(), 2) << dual->value_Sum_of_Lengths->text().toStdString();
+    EXPECT_EQ(combined[1], "mm");
+    EXPECT_NEAR(combined[0].toDouble(), mm(framed->Section_Length) + mm(dual->Section_Length), 0.01);
     // The profile, which gives the section its length, and the illustration follow the proposal.
     ProfileSubPage* sub = dual->currentSubPage();
     ASSERT_TRUE(sub);
