@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Every class or struct defined in a GUI header lies inside the namespace of its library.
+"""Every class or struct defined in a GUI header or source lies inside the namespace of its library.
 
-Scans gui/**/*.h under the given root: comments, strings and preprocessor lines are blanked, then a
-brace-depth walk tracks the namespaces that enclose each position. A definition (`class X {`,
+Scans gui/**/*.h and gui/**/*.cpp under the given root: comments, strings and preprocessor lines
+are blanked, then a brace-depth walk tracks the namespaces that enclose each position. A definition (`class X {`,
 `class X : ...`, `struct X {`) of gui/<library>/ that is not inside `namespace zoral::<library>` (or a
 namespace nested in it) is printed as file:line: name, and the script fails. Forward declarations
 (`class X;`) are not definitions and are not named. Moc's and uic's `Ui::` forms stay in namespace Ui
@@ -107,7 +107,7 @@ def offenders(path, library):
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
     bad = []
-    for header in sorted((root / "gui").rglob("*.h")):
+    for header in sorted([*(root / "gui").rglob("*.h"), *(root / "gui").rglob("*.cpp")]):
         relative = header.relative_to(root)
         library = relative.parts[1] if len(relative.parts) > 2 else ""
         for line, name in offenders(header, library):
