@@ -229,7 +229,7 @@ void CurrentPlotDialog::buildSurfaceCurrentsSettings()
 
     // The choices are the analysis program's own, through a mirror object without twin.
     if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2))
-        m_components->addItems(geometry::geometry::member(defaults, "component").item.choices());
+        m_components->addItems(geometry::members::member(defaults, "component").item.choices());
     m_components->setCurrentIndex(
         m_components->findText(m_widget->component(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     connect(m_components, &QComboBox::currentTextChanged, m_widget, &CurrentPlotWidget::setComponent);

@@ -156,8 +156,8 @@ void CurrentPlotWidget::applyPlotDefaults()
     // The component and line defaults are those of the analysis program's class, through a mirror
     // object that has no twin.
     if (const ClassBasePtr defaults = zoral::mirrors::createMirror("currents_colour_plot", "", 2)) {
-        m_component = geometry::geometry::itemText(defaults, "component");
-        m_linesEnabled = geometry::geometry::itemText(defaults, "show_lines") == "on";
+        m_component = geometry::members::itemText(defaults, "component");
+        m_linesEnabled = geometry::members::itemText(defaults, "show_lines") == "on";
     }
 }
 
@@ -276,15 +276,15 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         plot = make("currents_colour_plot", "_currents_colour_plot");
         setReferencesAt(plot, "current_objects", {analysisObject});
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
-        geometry::geometry::member(plot, "component").item.setCurrent(m_component);
-        geometry::geometry::member(plot, "show_lines").item.setCurrent(onOff);
-        geometry::geometry::member(plot, "scale_type").item.setCurrent(scale);
+        geometry::members::member(plot, "component").item.setCurrent(m_component);
+        geometry::members::member(plot, "show_lines").item.setCurrent(onOff);
+        geometry::members::member(plot, "scale_type").item.setCurrent(scale);
         geometryPlot = make("horn_section_plot", "_geometry_plot");
         break;
     case RadiationPattern3D:
         plot = make("radiation_pattern_3d", "_radiation_pattern_3d");
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
-        geometry::geometry::unitOf(plot, "max_radius").setValue(m_maxRadius);
+        geometry::members::unitOf(plot, "max_radius").setValue(m_maxRadius);
         setReferencesAt(plot, "source_names", {analysisObject});
         geometryPlot = make("horn_section_plot", "_geometry_plot");
         break;
@@ -292,15 +292,15 @@ void CurrentPlotWidget::fetchPlotRecords(const QString& prefix)
         plot = make("mode_matching_field_plot", "_field_inside");
         setIntegerAt(plot, "frequency_index", m_frequencyIndex);
         setReferencesAt(plot, "source_names", {analysisObject});
-        geometry::geometry::member(plot, "show_lines").item.setCurrent(onOff);
-        geometry::geometry::member(plot, "scale_type").item.setCurrent(scale);
+        geometry::members::member(plot, "show_lines").item.setCurrent(onOff);
+        geometry::members::member(plot, "scale_type").item.setCurrent(scale);
         break;
     default:
         break;
     }
     if (geometryPlot) {
         setReferencesAt(geometryPlot, "horn_section_names", {referenceAt(analysisObject, "horn")});
-        geometry::geometry::member(geometryPlot, "plot_selection")
+        geometry::members::member(geometryPlot, "plot_selection")
             .item.setCurrent(QString(m_kind == SurfaceCurrents ? "horn_interior" : "everything"));
     }
     // The objects are named as they were made: a name already taken got a counter.

@@ -113,10 +113,10 @@ void GeometryEditController::editPaste()
             if (isExteriorObject(object)) {
                 exterior = object;
             } else if (object->type() == "combined_horn_section") {
-                for (const ClassBasePtr& section : *geometry::geometry::member(object, "horn_sections").references)
+                for (const ClassBasePtr& section : *geometry::members::member(object, "horn_sections").references)
                     if (section)
                         sections.append(section);
-                if (const ClassBasePtr wall = geometry::geometry::referenceOf(object, "horn_exterior"))
+                if (const ClassBasePtr wall = geometry::members::referenceOf(object, "horn_exterior"))
                     exterior = wall;
             } else {
                 sections.append(object);
@@ -128,7 +128,7 @@ void GeometryEditController::editPaste()
             if (!combined)
                 return;
             for (const ClassBasePtr& section : sections)
-                geometry::geometry::member(combined, "horn_sections").references->push_back(section);
+                geometry::members::member(combined, "horn_sections").references->push_back(section);
             insertGeometry(combined, false);
         }
         if (exterior)

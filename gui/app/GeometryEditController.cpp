@@ -42,7 +42,7 @@ namespace {
 // Sets a length or conductivity in metres (or S/m), shown in `unit`.
 void setShown(const ClassBasePtr& object, const char* name, double baseValue, const QString& unit)
 {
-    kavro::Unit& u = geometry::geometry::unitOf(object, name);
+    kavro::Unit& u = geometry::members::unitOf(object, name);
     u.setValue(baseValue);
     u.setUnit(unit);
 }
@@ -95,7 +95,7 @@ void GeometryEditController::createSizedSection(bool step)
         setShown(section, "radius", s.c, unit);
         setShown(section, "length", s.a, unit);
     }
-    geometry::geometry::member(sections, "horn_sections").references->push_back(section);
+    geometry::members::member(sections, "horn_sections").references->push_back(section);
     insertGeometry(sections, true);
 }
 
@@ -115,7 +115,7 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
     // into it in the same undo step.
     ClassBasePtr hornObject = m_project->hornObject();
     if (const ClassBasePtr analysis = m_project->firstAnalysis())
-        if (const ClassBasePtr analysed = geometry::geometry::referenceOf(analysis, "horn"))
+        if (const ClassBasePtr analysed = geometry::members::referenceOf(analysis, "horn"))
             hornObject = analysed;
     if (!hornObject)
         hornObject = createAnalysisObjectAs("combined_horn_section", "horn");
@@ -231,10 +231,10 @@ void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, 
             if (!step || !sections)
                 return nullptr;
             for (const char* length : {"l1", "l2"})
-                geometry::geometry::unitOf(step, length) = kavro::Unit("mm", 0);
-            geometry::geometry::unitOf(step, "input_radius") = kavro::Unit("mm", 50);
-            geometry::geometry::unitOf(step, "output_radius") = kavro::Unit("mm", 60);
-            geometry::geometry::member(sections, "horn_sections").references->push_back(step);
+                geometry::members::unitOf(step, length) = kavro::Unit("mm", 0);
+            geometry::members::unitOf(step, "input_radius") = kavro::Unit("mm", 50);
+            geometry::members::unitOf(step, "output_radius") = kavro::Unit("mm", 60);
+            geometry::members::member(sections, "horn_sections").references->push_back(step);
             return editing::CommandInsertRemoveSection::createInsert(h->indexOf(m), true, m_project, sections);
         });
         return;

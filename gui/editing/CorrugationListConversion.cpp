@@ -61,13 +61,13 @@ zoral::link::ClassBasePtr createCorrugationListObject(const QString& name)
 {
     const zoral::link::ClassBasePtr list = GeometryFactory::createAnalysisObject("corrugation_list", name);
     if (list)
-        zoral::geometry::geometry::unitOf(list, "conductivity") = kavro::Unit("S/m", 33000000.0);
+        zoral::geometry::members::unitOf(list, "conductivity") = kavro::Unit("S/m", 33000000.0);
     return list;
 }
 
 void CorrugationRowVector::appendDefault(const zoral::link::ClassBasePtr& list)
 {
-    zoral::geometry::geometry::rows9Of(list, "corrugations").push_back({});
+    zoral::geometry::members::rows9Of(list, "corrugations").push_back({});
 }
 
 namespace {
@@ -103,13 +103,13 @@ QUndoCommand* CommandConvertToMesh::create(EditingProject& project, const HornMo
         const zoral::link::ClassBasePtr list = createCorrugationListObject(name + "mesh");
         if (!list)
             return nullptr;
-        zoral::geometry::geometry::member(list, "length_unit").item.setCurrent(unit);
+        zoral::geometry::members::member(list, "length_unit").item.setCurrent(unit);
         for (const MeshModule& m : modules) {
             CorrugationRowVector::appendDefault(list);
-            auto& row = zoral::geometry::geometry::rows9Of(list, "corrugations").back();
+            auto& row = zoral::geometry::members::rows9Of(list, "corrugations").back();
             for (std::size_t k = 0; k < 9; ++k)
                 row[k].assign(m[k]);
-            zoral::geometry::geometry::unitOf(list, "conductivity") = kavro::Unit("S/m", m[9]);
+            zoral::geometry::members::unitOf(list, "conductivity") = kavro::Unit("S/m", m[9]);
         }
         command->m_newModule = GeometryFactory::createModuleForObject(horn, list);
         if (!command->m_newModule)

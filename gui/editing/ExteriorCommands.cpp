@@ -25,7 +25,7 @@ ClassBasePtr createExteriorObject(const QString& name)
 {
     const ClassBasePtr object = GeometryFactory::createAnalysisObject("piecewise_linear_exterior", name);
     if (object)
-        geometry::geometry::member(object, "snap_to_aperture").item.setCurrent(onValueText());
+        geometry::members::member(object, "snap_to_aperture").item.setCurrent(onValueText());
     return object;
 }
 
@@ -77,7 +77,7 @@ ClassBasePtr CommandCreateRemoveExterior::newExteriorObject() const
         return nullptr;
     const ClassBasePtr object = createExteriorObject(QString::fromStdString(horn->object()->name()) + "_exterior");
     if (object)
-        geometry::geometry::member(object, "length_unit").item.setCurrent(defaultLengthUnit());
+        geometry::members::member(object, "length_unit").item.setCurrent(defaultLengthUnit());
     return object;
 }
 
@@ -95,11 +95,11 @@ void CommandCreateRemoveExterior::buildDefaultExterior()
         halfH = std::max({halfH, m->inputPoint().y().value(), m->outputPoint().y().value()});
     }
     const double W = horn->length().value();
-    const double k = 1 / geometry::geometry::lengthFactor(geometry::geometry::itemText(object, "length_unit"));
-    geometry::geometry::member(object, "coor_order").item.setCurrent(QString("z_rho"));
+    const double k = 1 / geometry::members::lengthFactor(geometry::members::itemText(object, "length_unit"));
+    geometry::members::member(object, "coor_order").item.setCurrent(QString("z_rho"));
     // A straight wall at one and a half times the largest interior radius, from the aperture plane
     // back over the interior's whole length.
-    auto& nodes = geometry::geometry::rows2Of(object, "nodes");
+    auto& nodes = geometry::members::rows2Of(object, "nodes");
     nodes.resize(2);
     nodes[0][0].assign(0.0);
     nodes[0][1].assign(halfH * 1.5 * k);
@@ -129,7 +129,7 @@ void CommandCreateRemoveExterior::undo()
 void CommandCreateRemoveExterior::restoreExteriorAnalysis()
 {
     for (const auto& [analysis, setting] : m_savedAnalysis)
-        geometry::geometry::member(analysis, "exterior_analysis").item.setCurrent(setting);
+        geometry::members::member(analysis, "exterior_analysis").item.setCurrent(setting);
     m_savedAnalysis.clear();
 }
 
@@ -147,14 +147,14 @@ void CommandCreateRemoveExterior::switchExteriorAnalysis(bool attached)
     for (const ClassBasePtr& analysis : project->analysisObjects()) {
         // Only the analyses of this horn see its exterior.
         if (!analysis || analysis->type() != "corrugated_horn_mode_matching" ||
-            geometry::geometry::referenceOf(analysis, "horn") != horn->object())
+            geometry::members::referenceOf(analysis, "horn") != horn->object())
             continue;
-        m_savedAnalysis.emplace_back(analysis, geometry::geometry::itemText(analysis, "exterior_analysis"));
+        m_savedAnalysis.emplace_back(analysis, geometry::members::itemText(analysis, "exterior_analysis"));
         if (!attached)
-            geometry::geometry::member(analysis, "exterior_analysis").item.setCurrent(offValueText());
-        else if (const QString excitation = geometry::geometry::itemText(analysis, "excitation");
+            geometry::members::member(analysis, "exterior_analysis").item.setCurrent(offValueText());
+        else if (const QString excitation = geometry::members::itemText(analysis, "excitation");
                  excitation.isEmpty() || excitation == fundamentalModeText())  // none given: the default
-            geometry::geometry::member(analysis, "exterior_analysis").item.setCurrent(onValueText());
+            geometry::members::member(analysis, "exterior_analysis").item.setCurrent(onValueText());
     }
 }
 
@@ -165,7 +165,7 @@ void CommandCreateRemoveExterior::refresh() const
     if (const EditingProjectPtr project = m_project.lock()) {
         // A wall still to be drawn has no node, which the analysis program refuses: it receives the
         // wall when the drawing ends.
-        if (!m_exterior || !geometry::geometry::rows2Of(m_exterior->object(), "nodes").empty())
+        if (!m_exterior || !geometry::members::rows2Of(m_exterior->object(), "nodes").empty())
             sendProjectToAnalysis(*project);
         project->notifyChanged();
     }

@@ -173,7 +173,7 @@ void ZoralGeometryImporter::chooseAndInsert()
     } else if (object) {
         horn = m_proxy->createMirrorObject("combined_horn_section", m_prefix.toStdString());
         if (horn) {
-            zoral::geometry::geometry::member(horn, "horn_sections").references->push_back(object);
+            zoral::geometry::members::member(horn, "horn_sections").references->push_back(object);
             m_proxy->writeObject(horn);
         }
     }

@@ -113,12 +113,12 @@ std::shared_ptr<HornModuleSubreflector> ImportSubreflector::createSubreflector(c
         return module;
     const ClassBasePtr object = module->object();
     const QString unit = m_unit->currentText();
-    geometry::geometry::member(object, "r_unit").item.setCurrent(unit);
-    geometry::geometry::member(object, "z_unit").item.setCurrent(unit);
-    kavro::Unit offset = geometry::geometry::lengthIn(unit, 0.0);
+    geometry::members::member(object, "r_unit").item.setCurrent(unit);
+    geometry::members::member(object, "z_unit").item.setCurrent(unit);
+    kavro::Unit offset = geometry::members::lengthIn(unit, 0.0);
     offset.setValueInUnit(m_offset->value());
-    geometry::geometry::unitOf(object, "z_offset") = offset;
-    geometry::geometry::unitOf(object, "thickness").setUnit(unit);  // still 5 mm, shown in the chosen unit
+    geometry::members::unitOf(object, "z_offset") = offset;
+    geometry::members::unitOf(object, "thickness").setUnit(unit);  // still 5 mm, shown in the chosen unit
     module->reload();
     return module;
 }

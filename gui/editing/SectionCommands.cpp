@@ -65,7 +65,7 @@ ClassBasePtr loneProfiledSection(const ClassBasePtr& sections)
 {
     if (!sections)
         return nullptr;
-    const auto& list = geometry::geometry::member(sections, "horn_sections").references;
+    const auto& list = geometry::members::member(sections, "horn_sections").references;
     if (!list || list->size() != 1 || !list->front())
         return nullptr;
     static const char* const kinds[] = {"smooth_walled_section", "single_depth_corrugated_section",
@@ -148,7 +148,7 @@ void matchInsertedRadii(const EditingProject* project, const std::vector<HornMod
     if (before) {
         S = moduleOutputRadius(before);
         if (loneAxial && first->object() && first->object()->type() == "simple_axial_corrugated_section") {
-            kavro::Unit& r = geometry::geometry::unitOf(first->object(), "input_radius");
+            kavro::Unit& r = geometry::members::unitOf(first->object(), "input_radius");
             r.setValue(S.value());
         }
         if (after) {
@@ -170,10 +170,10 @@ void matchInsertedRadii(const EditingProject* project, const std::vector<HornMod
     first->setInputPoint(withRadius(first->inputPoint(), S));
 
     if (const ClassBasePtr section = loneProfiledSection(sections)) {
-        const ClassBasePtr profile = geometry::geometry::referenceOf(section, "profile");
+        const ClassBasePtr profile = geometry::members::referenceOf(section, "profile");
         if (profile && profile->type() == "spline_profile") {
-            auto& nodes = geometry::geometry::rows2Of(profile, "data_points");
-            const double factor = geometry::geometry::lengthFactor(geometry::geometry::itemText(profile, "rho_unit"));
+            auto& nodes = geometry::members::rows2Of(profile, "data_points");
+            const double factor = geometry::members::lengthFactor(geometry::members::itemText(profile, "rho_unit"));
             const double s = S.value() / factor, e = E.value() / factor;
             const int m = static_cast<int>(nodes.size());
             for (int i = 1; i <= m - 2; ++i)
@@ -224,7 +224,7 @@ QUndoCommand* CommandInsertRemoveSection::createInsert(int p, bool matchRadii, c
     auto* command = new CommandInsertRemoveSection(composite.get(), "insert section(s)");
     command->m_position = p;
     command->m_horn = horn;
-    for (const ClassBasePtr& s : *geometry::geometry::member(sections, "horn_sections").references)
+    for (const ClassBasePtr& s : *geometry::members::member(sections, "horn_sections").references)
         if (HornModulePtr m = GeometryFactory::createModuleForObject(horn, s))
             command->m_modules.push_back(std::move(m));
     if (command->m_modules.empty())

@@ -71,7 +71,7 @@ const ProfiledKind kModeConverter{"CreateSingleDepthModeConverterDialog",
 // A length in metres kept in the attribute, shown in unit.
 void setLength(const ClassBasePtr& object, const char* name, double metres, const QString& unit)
 {
-    kavro::Unit& u = geometry::geometry::unitOf(object, name);
+    kavro::Unit& u = geometry::members::unitOf(object, name);
     u.setValue(metres);
     u.setUnit(unit);
 }
@@ -79,8 +79,8 @@ void setLength(const ClassBasePtr& object, const char* name, double metres, cons
 // Slots at a width-to-pitch ratio of 0.8, count of them.
 void setSlots(const ClassBasePtr& s, const char* countName, int count)
 {
-    geometry::geometry::realOf(s, "width_to_pitch_ratio").setValue(0.8);
-    geometry::geometry::integerOf(s, countName).setValue(count);
+    geometry::members::realOf(s, "width_to_pitch_ratio").setValue(0.8);
+    geometry::members::integerOf(s, countName).setValue(count);
 }
 
 // Slots as deep at the end as at the start.
@@ -97,7 +97,7 @@ ClassBasePtr newSection(const char* type, const QString& name)
         return nullptr;
     const ClassBasePtr s = GeometryFactory::createAnalysisObject(type, name);
     if (s) {
-        kavro::Unit& sigma = geometry::geometry::unitOf(s, "conductivity");
+        kavro::Unit& sigma = geometry::members::unitOf(s, "conductivity");
         sigma = kavro::Unit("S/m", kConductivity);
     }
     return s;
@@ -270,7 +270,7 @@ void ProfiledSectionDialog::accept()
         const ClassBasePtr section = createSection(m_kind.sectionName);
         if (!combined || !section)
             return;
-        geometry::geometry::member(combined, "horn_sections").references->push_back(section);
+        geometry::members::member(combined, "horn_sections").references->push_back(section);
         const double lambda = wavelength(m_project ? m_project->designFrequency() : kavro::Unit("Hz", 0));
         setAttributes(section, lambda, unit);
         const double length = m_kind.lengthInWavelengths * lambda;
@@ -280,9 +280,9 @@ void ProfiledSectionDialog::accept()
         if (m_profile->currentText() == translated("spline_profile"))
             parameters.insert(4, m_spline->value());
         const ClassBasePtr profile = GeometryFactory::createProfileObject(
-            m_kind.profileName, m_profile->currentText(), parameters, geometry::geometry::lengthIn(unit, input),
-            geometry::geometry::lengthIn(unit, output), geometry::geometry::lengthIn(unit, length));
-        geometry::geometry::referenceOf(section, "profile") = profile;
+            m_kind.profileName, m_profile->currentText(), parameters, geometry::members::lengthIn(unit, input),
+            geometry::members::lengthIn(unit, output), geometry::members::lengthIn(unit, length));
+        geometry::members::referenceOf(section, "profile") = profile;
         m_section = combined;
     } catch (const TError& e) {
         // The analysis program refused an object: what was made so far goes with this dialog.
@@ -357,27 +357,27 @@ ClassBasePtr CreateSingleDepthModeConverter::createSectionObject(const QString& 
     if (!s)
         return s;
     // Limits only: the values stay, taken into the new limits.
-    geometry::geometry::realOf(s, "width_to_pitch_ratio").setLimits(0, 1);
-    geometry::geometry::unitOf(s, "design_frequency").setMinimum(0);
-    geometry::geometry::unitOf(s, "output_frequency").setMinimum(0);
+    geometry::members::realOf(s, "width_to_pitch_ratio").setLimits(0, 1);
+    geometry::members::unitOf(s, "design_frequency").setMinimum(0);
+    geometry::members::unitOf(s, "output_frequency").setMinimum(0);
     for (const char* name : {"number_of_slots", "number_of_slots_mode_converter"}) {
-        kavro::Integer& n = geometry::geometry::integerOf(s, name);
+        kavro::Integer& n = geometry::members::integerOf(s, name);
         n.setLimits(0, n.maximum());
     }
-    geometry::geometry::realOf(s, "percentage_factor").setLimits(40, 50);
-    geometry::geometry::realOf(s, "min_ratio").setLimits(0.125, 1);
-    geometry::geometry::realOf(s, "max_ratio").setLimits(0.5, 1);
+    geometry::members::realOf(s, "percentage_factor").setLimits(40, 50);
+    geometry::members::realOf(s, "min_ratio").setLimits(0.125, 1);
+    geometry::members::realOf(s, "max_ratio").setLimits(0.5, 1);
     return s;
 }
 
 void CreateSingleDepthModeConverter::setAttributes(const ClassBasePtr& s, double, const QString&) const
 {
     setSlots(s, "number_of_slots", 87);
-    geometry::geometry::integerOf(s, "number_of_slots_mode_converter").setValue(6);
+    geometry::members::integerOf(s, "number_of_slots_mode_converter").setValue(6);
     const kavro::Unit f = project() ? project()->designFrequency() : kavro::Unit("Hz", 0);
-    geometry::geometry::unitOf(s, "design_frequency") = f;
-    geometry::geometry::unitOf(s, "output_frequency") = f * 1.025;
-    geometry::geometry::member(s, "mode_converter_type").item.setCurrent(m_type->currentText());
+    geometry::members::unitOf(s, "design_frequency") = f;
+    geometry::members::unitOf(s, "output_frequency") = f * 1.025;
+    geometry::members::member(s, "mode_converter_type").item.setCurrent(m_type->currentText());
 }
 
 // ---- axial corrugations ---------------------------------------------------------------------------
@@ -418,7 +418,7 @@ void CreateAxialCorrugations::accept()
         const ClassBasePtr s = createSectionObject("axial_section");
         if (!combined || !s)
             return;
-        geometry::geometry::member(combined, "horn_sections").references->push_back(s);
+        geometry::members::member(combined, "horn_sections").references->push_back(s);
         const QString unit = defaultLengthUnit();
         const double lambda = wavelength(m_project ? m_project->designFrequency() : kavro::Unit("Hz", 0));
         setLength(s, "input_radius", 0.5 * lambda, unit);
@@ -426,7 +426,7 @@ void CreateAxialCorrugations::accept()
         setLength(s, "slot_depth", kDepthInWavelengths * lambda, unit);
         setLength(s, "ridge_thickness", 0.015 * lambda, unit);
         setLength(s, "axial_distance", 0.25 * lambda, unit);
-        geometry::geometry::integerOf(s, "number_of_axial_slots").setValue(m_slots->value());
+        geometry::members::integerOf(s, "number_of_axial_slots").setValue(m_slots->value());
         m_section = combined;
     } catch (const TError& e) {
         showUserMessage(MessageKind::Warning, "ZORAL", e.message);

@@ -38,7 +38,7 @@ HornModulePtr finish(std::shared_ptr<M> m)
 template <class M>
 HornModulePtr profiled(const TObjectPtr& parent, const zoral::link::ClassBasePtr& object)
 {
-    const zoral::link::ClassBasePtr profileObject = geometry::referenceOf(object, "profile");
+    const zoral::link::ClassBasePtr profileObject = members::referenceOf(object, "profile");
     if (!profileObject)  // a section without its profile cannot be drawn
         return nullptr;
     auto m = makeNode<M>(parent, object);
@@ -164,10 +164,10 @@ std::shared_ptr<HornModuleSubreflector> createTabulatedSubreflector(const QStrin
         "tabulated_circ_sym_reflector", QString::fromStdString(horn->object()->name()) + "_reflector");
     if (!object)
         return nullptr;
-    geometry::unitOf(object, "thickness") = kavro::Unit("mm", 5.0);
-    geometry::member(object, "file_name").text = zoral::values::String(fileName);
-    geometry::member(object, "r_unit").item.setCurrent(QString("mm"));
-    geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
+    members::unitOf(object, "thickness") = kavro::Unit("mm", 5.0);
+    members::member(object, "file_name").text = zoral::values::String(fileName);
+    members::member(object, "r_unit").item.setCurrent(QString("mm"));
+    members::member(object, "z_unit").item.setCurrent(QString("mm"));
     return HornModuleSubreflector::create(horn, object, proxy());
 }
 
@@ -181,11 +181,11 @@ zoral::link::ClassBasePtr createProfileObject(const QString& name, const QString
     if (!object)
         return nullptr;
     if (type == "spline_profile") {
-        geometry::member(object, "z_unit").item.setCurrent(QString("mm"));
-        geometry::member(object, "rho_unit").item.setCurrent(QString("mm"));
+        members::member(object, "z_unit").item.setCurrent(QString("mm"));
+        members::member(object, "rho_unit").item.setCurrent(QString("mm"));
         const int n = std::max(2, static_cast<int>(parameters.value(4, 4)));
         const double L = length.value() * 1000, rin = inputRadius.value() * 1000, rout = outputRadius.value() * 1000;
-        auto& rows = geometry::rows2Of(object, "data_points");
+        auto& rows = members::rows2Of(object, "data_points");
         rows.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             rows[static_cast<std::size_t>(i)][0].assign(i * L / (n - 1));
@@ -193,11 +193,11 @@ zoral::link::ClassBasePtr createProfileObject(const QString& name, const QString
         }
         return object;
     }
-    geometry::unitOf(object, "input_radius") = inputRadius;
-    geometry::unitOf(object, "output_radius") = outputRadius;
-    geometry::unitOf(object, "length") = length;
+    members::unitOf(object, "input_radius") = inputRadius;
+    members::unitOf(object, "output_radius") = outputRadius;
+    members::unitOf(object, "length") = length;
     auto set = [&](const char* attribute, int key, double fallback) {
-        kavro::Real& r = geometry::realOf(object, attribute);
+        kavro::Real& r = members::realOf(object, attribute);
         r.assign(parameters.value(key, fallback));
     };
     if (type == "asymmetric_sine_squared_profile")
@@ -217,11 +217,11 @@ namespace {
 void sampleInto(const zoral::link::ClassBasePtr& spline, const SectionProfilePtr& old, int n, double h)
 {
     const kavro::Unit L = old->profileLength(), rin = old->inputRadius();
-    geometry::member(spline, "z_unit").item.setCurrent(L.unit());
-    geometry::member(spline, "rho_unit").item.setCurrent(rin.unit());
-    auto& rows = geometry::rows2Of(spline, "data_points");
+    members::member(spline, "z_unit").item.setCurrent(L.unit());
+    members::member(spline, "rho_unit").item.setCurrent(rin.unit());
+    auto& rows = members::rows2Of(spline, "data_points");
     rows.resize(static_cast<std::size_t>(n));
-    const double zf = geometry::lengthFactor(L.unit()), rf = geometry::lengthFactor(rin.unit());
+    const double zf = members::lengthFactor(L.unit()), rf = members::lengthFactor(rin.unit());
     for (int i = 0; i < n; ++i) {
         const double z = i * h;
         rows[static_cast<std::size_t>(i)][0].assign(z / zf);

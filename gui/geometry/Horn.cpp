@@ -39,10 +39,10 @@ HornPtr Horn::create(const TObjectPtr& parent, const zoral::link::ClassBasePtr& 
     }
     horn->layoutModules();
     horn->insertMismatches();
-    if (const zoral::link::ClassBasePtr exterior = geometry::referenceOf(object, "horn_exterior"))
+    if (const zoral::link::ClassBasePtr exterior = members::referenceOf(object, "horn_exterior"))
         if (exterior->type() == "piecewise_linear_exterior")
             horn->setExterior(HornExteriorLinear::create(horn, exterior));
-    if (const zoral::link::ClassBasePtr reflector = geometry::referenceOf(object, "reflector")) {
+    if (const zoral::link::ClassBasePtr reflector = members::referenceOf(object, "reflector")) {
         // A reflector the model cannot show (its outline could not be had from zoral-analysis, say
         // for a data file that has gone) leaves the slot empty but stays the horn's reflector: the
         // horn is still opened, and nothing is lost when it is saved.
@@ -62,7 +62,7 @@ std::vector<zoral::link::ClassBasePtr>* Horn::hornSections() const
 {
     if (!m_object)
         return nullptr;
-    const auto& list = geometry::member(m_object, "horn_sections").references;
+    const auto& list = members::member(m_object, "horn_sections").references;
     return list.get();
 }
 
@@ -439,7 +439,7 @@ void Horn::setExterior(const std::shared_ptr<HornExteriorLinear>& exterior)
         exterior->setParent(sharedFromThis());
         appendChild(exterior);
         if (m_object)
-            geometry::referenceOf(m_object, "horn_exterior") = exterior->object();
+            members::referenceOf(m_object, "horn_exterior") = exterior->object();
         exterior->backObjectChanged();
     }
     notifyParent();
@@ -455,7 +455,7 @@ void Horn::setSubreflector(const std::shared_ptr<Subreflector>& subreflector)
         appendChild(subreflector);
     }
     if (m_object)
-        geometry::referenceOf(m_object, "reflector") = subreflector ? subreflector->object() : nullptr;
+        members::referenceOf(m_object, "reflector") = subreflector ? subreflector->object() : nullptr;
     notifyParent();
 }
 
@@ -466,7 +466,7 @@ void Horn::detachExterior()
     removeChild(m_exterior);
     m_exterior.reset();
     if (m_object)
-        geometry::referenceOf(m_object, "horn_exterior") = nullptr;
+        members::referenceOf(m_object, "horn_exterior") = nullptr;
     notifyParent();
 }
 

@@ -23,10 +23,10 @@ std::shared_ptr<HornExteriorLinear> HornExteriorLinear::create(const TObjectPtr&
 
 kavro::UnnnnPoint HornExteriorLinear::aperturePoint() const
 {
-    const QString u = geometry::itemText(m_object, "length_unit");
+    const QString u = members::itemText(m_object, "length_unit");
     const std::shared_ptr<Horn> h = horn();
     const kavro::UnnnnPoint p = h ? h->outputPoint() : kavro::UnnnnPoint("m", 0, 0);
-    return kavro::UnnnnPoint(geometry::lengthIn(u, p.x().value()), geometry::lengthIn(u, p.y().value()));
+    return kavro::UnnnnPoint(members::lengthIn(u, p.x().value()), members::lengthIn(u, p.y().value()));
 }
 
 QList<zoral::link::PropertyDescriptor> HornExteriorLinear::propertyItems() const
@@ -39,8 +39,8 @@ QList<zoral::link::PropertyDescriptor> HornExteriorLinear::propertyItems() const
 
 void HornExteriorLinear::rebuildControlPoints()
 {
-    const QString u = geometry::itemText(m_object, "length_unit");
-    const double f = geometry::lengthFactor(u);
+    const QString u = members::itemText(m_object, "length_unit");
+    const double f = members::lengthFactor(u);
     m_points.clear();
     clearMarkers();
     const std::shared_ptr<Horn> h = horn();
@@ -54,20 +54,20 @@ void HornExteriorLinear::rebuildControlPoints()
     };
     if (h)
         add(aperturePoint());
-    for (const auto& row : geometry::rows2Of(m_object, "nodes"))
-        add(kavro::UnnnnPoint(geometry::lengthIn(u, row[0].value() * f), geometry::lengthIn(u, row[1].value() * f)));
+    for (const auto& row : members::rows2Of(m_object, "nodes"))
+        add(kavro::UnnnnPoint(members::lengthIn(u, row[0].value() * f), members::lengthIn(u, row[1].value() * f)));
 }
 
 void HornExteriorLinear::backObjectChanged()
 {
-    const QString u = geometry::itemText(m_object, "length_unit");
-    const double f = geometry::lengthFactor(u);
-    const auto& rows = geometry::rows2Of(m_object, "nodes");
+    const QString u = members::itemText(m_object, "length_unit");
+    const double f = members::lengthFactor(u);
+    const auto& rows = members::rows2Of(m_object, "nodes");
     for (int k = 0; k < m_points.size(); ++k) {
         kavro::UnnnnPoint p = aperturePoint();
         if (k >= 1 && k - 1 < static_cast<int>(rows.size()))
-            p = kavro::UnnnnPoint(geometry::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][0].value() * f),
-                                  geometry::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][1].value() * f));
+            p = kavro::UnnnnPoint(members::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][0].value() * f),
+                                  members::lengthIn(u, rows[static_cast<std::size_t>(k - 1)][1].value() * f));
         m_points[k].upper->setPoint(p);
         m_points[k].lower->setPoint(mirroredPoint(p));
     }
@@ -76,10 +76,10 @@ void HornExteriorLinear::backObjectChanged()
 
 void HornExteriorLinear::writeRow(int k)
 {
-    auto& rows = geometry::rows2Of(m_object, "nodes");
+    auto& rows = members::rows2Of(m_object, "nodes");
     if (k < 1 || k > static_cast<int>(rows.size()))
         return;  // the aperture pair is no node
-    const double f = geometry::lengthFactor(geometry::itemText(m_object, "length_unit"));
+    const double f = members::lengthFactor(members::itemText(m_object, "length_unit"));
     const kavro::UnnnnPoint q = m_points[k].upper->point();
     rows[static_cast<std::size_t>(k - 1)][0].setValue(q.x().value() / f);
     rows[static_cast<std::size_t>(k - 1)][1].setValue(q.y().value() / f);
@@ -92,7 +92,7 @@ void HornExteriorLinear::storePoints()
     const int n = m_points.size();
     if (n < 1)  // no aperture pair: nothing to write, and never a table of -1 rows
         return;
-    geometry::rows2Of(m_object, "nodes").resize(static_cast<std::size_t>(n - 1));
+    members::rows2Of(m_object, "nodes").resize(static_cast<std::size_t>(n - 1));
     for (int k = 1; k < n; ++k)
         writeRow(k);
 }

@@ -147,11 +147,11 @@ void HornModuleCorrugationList::parseHornFile(const QStringList& lines, const QS
         refuse("Could not read SIGMA value from file, too few lines.\nImport failed!", path, lines.size());
     const double sigma = readRealField(line(sigmaLine), "SIGMA", path, sigmaLine);
     // Nothing is stored before the whole file was read: a refused file leaves the list as it was.
-    geometry::rows9Of(m_list, "corrugations") = std::move(rows);
-    kavro::Unit& conductivity = geometry::unitOf(m_list, "conductivity");
+    members::rows9Of(m_list, "corrugations") = std::move(rows);
+    kavro::Unit& conductivity = members::unitOf(m_list, "conductivity");
     conductivity.setValue(sigma * 1000000);
     conductivity.setUnit("S/m");
-    geometry::member(m_list, "length_unit").item.setCurrent(QString("mm"));
+    members::member(m_list, "length_unit").item.setCurrent(QString("mm"));
 }
 
 void HornModuleCorrugationList::readHornFile(const QString& path)
@@ -194,7 +194,7 @@ zoral::link::ClassBasePtr HornModuleCorrugationList::importHornFile(const QStrin
         throw TError(QString("Could not import ZORAL file %1, the objects could not be created!").arg(path));
     const auto module = HornModuleCorrugationList::create(nullptr, list);
     module->readHornFile(path);  // on failure both objects go, and with them their twins
-    geometry::member(sections, "horn_sections").references->push_back(list);
+    members::member(sections, "horn_sections").references->push_back(list);
     return sections;
 }
 

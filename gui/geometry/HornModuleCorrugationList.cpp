@@ -13,8 +13,8 @@ using namespace zoral::link;
 
 namespace zoral::geometry {
 
-using geometry::itemText;
-using geometry::rows9Of;
+using members::itemText;
+using members::rows9Of;
 
 std::shared_ptr<HornModuleCorrugationList> HornModuleCorrugationList::create(const TObjectPtr& parent,
                                                                              const zoral::link::ClassBasePtr& list)
@@ -29,7 +29,7 @@ std::shared_ptr<HornModuleCorrugationList> HornModuleCorrugationList::create(con
 }
 
 QString HornModuleCorrugationList::lengthUnit() const { return itemText(m_list, "length_unit"); }
-double HornModuleCorrugationList::unitFactor() const { return geometry::lengthFactor(lengthUnit()); }
+double HornModuleCorrugationList::unitFactor() const { return members::lengthFactor(lengthUnit()); }
 int HornModuleCorrugationList::rowCount() const { return static_cast<int>(rows9Of(m_list, "corrugations").size()); }
 
 std::array<double, 9> HornModuleCorrugationList::rowInMetres(int row) const
@@ -50,22 +50,22 @@ void HornModuleCorrugationList::updateExtent()
         radius = std::max({radius, v[A1], v[A2]});
         length += v[DEL1] + v[DEL2];
     }
-    m_length = geometry::lengthIn(lengthUnit(), length);
-    m_maxRadius = geometry::lengthIn(lengthUnit(), radius);
+    m_length = members::lengthIn(lengthUnit(), length);
+    m_maxRadius = members::lengthIn(lengthUnit(), radius);
 }
 
 kavro::UnnnnPoint HornModuleCorrugationList::inputPoint() const
 {
     if (rowCount() == 0)
         return kavro::UnnnnPoint("m", 0, 0);
-    return kavro::UnnnnPoint(kavro::Unit("m", 0), geometry::lengthIn(lengthUnit(), rowInMetres(0)[A1]));
+    return kavro::UnnnnPoint(kavro::Unit("m", 0), members::lengthIn(lengthUnit(), rowInMetres(0)[A1]));
 }
 
 kavro::UnnnnPoint HornModuleCorrugationList::outputPoint() const
 {
     if (rowCount() == 0)
         return kavro::UnnnnPoint("m", 0, 0);
-    return kavro::UnnnnPoint(m_length, geometry::lengthIn(lengthUnit(), rowInMetres(rowCount() - 1)[A2]));
+    return kavro::UnnnnPoint(m_length, members::lengthIn(lengthUnit(), rowInMetres(rowCount() - 1)[A2]));
 }
 
 void HornModuleCorrugationList::updateBoundingRect()
@@ -275,9 +275,8 @@ void HornModuleCorrugationList::setTableValue(int row, int column, const kavro::
     switch (column) {
     case A1:
         if (row == 0) {  // the module's input end: a joint drag, so the previous module follows
-            const kavro::Unit dr = geometry::lengthIn(lengthUnit(), (v - cells[A1].value()) * unitFactor());
-            markers()[0]->move(markers()[0]->point(), kavro::UnnnnPoint(geometry::lengthIn(lengthUnit(), 0), dr),
-                               false);
+            const kavro::Unit dr = members::lengthIn(lengthUnit(), (v - cells[A1].value()) * unitFactor());
+            markers()[0]->move(markers()[0]->point(), kavro::UnnnnPoint(members::lengthIn(lengthUnit(), 0), dr), false);
         } else {
             adjustStubRadius(row, true, v);
             adjustStubRadius(row - 1, false, v);
@@ -291,9 +290,8 @@ void HornModuleCorrugationList::setTableValue(int row, int column, const kavro::
         break;
     case A2:
         if (row == n - 1) {
-            const kavro::Unit dr = geometry::lengthIn(lengthUnit(), (v - cells[A2].value()) * unitFactor());
-            markers()[1]->move(markers()[1]->point(), kavro::UnnnnPoint(geometry::lengthIn(lengthUnit(), 0), dr),
-                               false);
+            const kavro::Unit dr = members::lengthIn(lengthUnit(), (v - cells[A2].value()) * unitFactor());
+            markers()[1]->move(markers()[1]->point(), kavro::UnnnnPoint(members::lengthIn(lengthUnit(), 0), dr), false);
         } else {
             adjustStubRadius(row, false, v);
             adjustStubRadius(row + 1, true, v);

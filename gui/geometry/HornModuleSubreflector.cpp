@@ -87,9 +87,9 @@ void HornModuleSubreflector::fetchOutline()
     sections = GeometryFactory::createAnalysisObject("combined_horn_section", "horn_sections");
     if (!plotset || !plot || !sections)
         return;
-    geometry::member(plot, "upper_lower").item.setCurrent(QString("upper"));
-    geometry::referenceOf(sections, "reflector") = m_object;
-    geometry::member(plot, "horn_section_names").references->push_back(sections);
+    members::member(plot, "upper_lower").item.setCurrent(QString("upper"));
+    members::referenceOf(sections, "reflector") = m_object;
+    members::member(plot, "horn_section_names").references->push_back(sections);
     m_proxy->writeObjects({plotset, plot});
     // A name the project already used is not taken over: the twins may carry a counter, so the
     // command names the objects as they were created, never a user's object of the wanted name.
@@ -179,7 +179,7 @@ QString HornModuleSubreflector::itemValueText(const zoral::link::PropertyDescrip
     if (!m_object || isHeader(row))
         return QString("");
     if (row.name == "file_name")
-        return geometry::member(m_object, "file_name").text.textQString();
+        return members::member(m_object, "file_name").text.textQString();
     return m_object->itemValueText(row);
 }
 

@@ -9,7 +9,7 @@ using namespace zoral::mirrors;
 
 namespace zoral::geometry {
 
-namespace geometry {
+namespace members {
 
 zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name)
 {
@@ -41,6 +41,6 @@ kavro::Unit lengthIn(const QString& unit, double metres)
     return u;
 }
 
-}  // namespace geometry
+}  // namespace members
 
 }  // namespace zoral::geometry

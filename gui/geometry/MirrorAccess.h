@@ -10,7 +10,7 @@
 
 namespace zoral::geometry {
 
-namespace geometry {
+namespace members {
 
 // The member of that name; asserts that the class table has it (a wrong name is our bug).
 zoral::mirrors::MemberValue& member(const zoral::link::ClassBasePtr& object, const char* name);
@@ -44,6 +44,6 @@ double lengthFactor(const QString& unit);
 // A length in metres, shown in unit.
 zoral::kavro::Unit lengthIn(const QString& unit, double metres);
 
-}  // namespace geometry
+}  // namespace members
 
 }  // namespace zoral::geometry

@@ -12,10 +12,10 @@ using namespace zoral::link;
 
 namespace zoral::geometry {
 
-using geometry::integerOf;
-using geometry::itemText;
-using geometry::realOf;
-using geometry::unitOf;
+using members::integerOf;
+using members::itemText;
+using members::realOf;
+using members::unitOf;
 
 namespace {
 kavro::Unit metres(double v) { return kavro::Unit("m", v); }
@@ -27,7 +27,7 @@ void HornModuleProfiled::setProfile(const SectionProfilePtr& profile)
         removeChild(old);
     setProfileField(profile);
     if (profile && m_section)  // the section refers to its new profile from now on
-        geometry::referenceOf(m_section, "profile") = profile->object();
+        members::referenceOf(m_section, "profile") = profile->object();
     if (profile) {
         profile->setParent(sharedFromThis());
         appendChild(profile);

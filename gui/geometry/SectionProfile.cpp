@@ -10,8 +10,8 @@ using namespace zoral::values;
 
 namespace zoral::geometry {
 
-using geometry::realOf;
-using geometry::unitOf;
+using members::realOf;
+using members::unitOf;
 
 namespace {
 constexpr double kPi = 3.141592653589793;

@@ -13,9 +13,9 @@ using namespace zoral::link;
 
 namespace zoral::geometry {
 
-using geometry::integerOf;
-using geometry::realOf;
-using geometry::unitOf;
+using members::integerOf;
+using members::realOf;
+using members::unitOf;
 
 namespace {
 kavro::Unit metres(double v) { return kavro::Unit("m", v); }

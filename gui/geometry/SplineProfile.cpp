@@ -13,8 +13,8 @@ using namespace zoral::link;
 
 namespace zoral::geometry {
 
-using geometry::itemText;
-using geometry::rows2Of;
+using members::itemText;
+using members::rows2Of;
 
 namespace {
 constexpr double kNoBound = 1.7976931348623157e308;
@@ -33,8 +33,8 @@ QString spline_profileImpl::radiusUnit() const { return itemText(m_object, "rho_
 
 void spline_profileImpl::rebuild()
 {
-    m_zFactor = geometry::lengthFactor(itemText(m_object, "z_unit"));
-    m_rFactor = geometry::lengthFactor(radiusUnit());
+    m_zFactor = members::lengthFactor(itemText(m_object, "z_unit"));
+    m_rFactor = members::lengthFactor(radiusUnit());
     std::vector<std::pair<double, double>> points;
     for (const auto& row : rows2Of(m_object, "data_points"))
         points.emplace_back(row[0].value() * m_zFactor, row[1].value() * m_rFactor);
@@ -65,13 +65,13 @@ void spline_profileImpl::createMarkers()
 kavro::Unit spline_profileImpl::inputRadius() const
 {
     const auto& rows = rows2Of(m_object, "data_points");
-    return geometry::lengthIn(radiusUnit(), rows.empty() ? 0.0 : rows.front()[1].value() * m_rFactor);
+    return members::lengthIn(radiusUnit(), rows.empty() ? 0.0 : rows.front()[1].value() * m_rFactor);
 }
 
 kavro::Unit spline_profileImpl::outputRadius() const
 {
     const auto& rows = rows2Of(m_object, "data_points");
-    return geometry::lengthIn(radiusUnit(), rows.empty() ? 0.0 : rows.back()[1].value() * m_rFactor);
+    return members::lengthIn(radiusUnit(), rows.empty() ? 0.0 : rows.back()[1].value() * m_rFactor);
 }
 
 void spline_profileImpl::setEndRadius(int index, const kavro::Unit& r)
@@ -85,7 +85,7 @@ void spline_profileImpl::setEndRadius(int index, const kavro::Unit& r)
 kavro::Unit spline_profileImpl::profileLength() const
 {
     const auto& rows = rows2Of(m_object, "data_points");
-    return geometry::lengthIn(itemText(m_object, "z_unit"), rows.empty() ? 0.0 : rows.back()[0].value() * m_zFactor);
+    return members::lengthIn(itemText(m_object, "z_unit"), rows.empty() ? 0.0 : rows.back()[0].value() * m_zFactor);
 }
 
 void spline_profileImpl::setProfileLength(kavro::Unit l)

@@ -61,11 +61,11 @@ std::shared_ptr<SubreflectorLinear> newSubreflector(
         return nullptr;
     auto s = makeNode<SubreflectorLinear>(parent, object);
     if (const std::shared_ptr<Horn> horn = std::dynamic_pointer_cast<Horn>(parent)) {
-        auto& nodes = geometry::rows2Of(object, "nodes");
+        auto& nodes = members::rows2Of(object, "nodes");
         nodes.resize(rows);
-        geometry::member(object, "coor_order").item.setCurrent(QString("z_rho"));
-        geometry::member(object, "length_unit").item.setCurrent(unit);
-        geometry::unitOf(object, "z_offset") = geometry::lengthIn(unit, 0.0);
+        members::member(object, "coor_order").item.setCurrent(QString("z_rho"));
+        members::member(object, "length_unit").item.setCurrent(unit);
+        members::unitOf(object, "z_offset") = members::lengthIn(unit, 0.0);
         fill(*horn, nodes);
     }
     return s;
@@ -96,12 +96,12 @@ std::shared_ptr<SubreflectorLinear> SubreflectorLinear::createDefault(const TObj
 
 void SubreflectorLinear::loadPoints()
 {
-    const QString u = geometry::itemText(m_object, "length_unit");
-    const double f = geometry::lengthFactor(u);
+    const QString u = members::itemText(m_object, "length_unit");
+    const double f = members::lengthFactor(u);
     m_points.clear();
     clearMarkers();
-    for (const auto& row : geometry::rows2Of(m_object, "nodes")) {
-        const kavro::UnnnnPoint p(geometry::lengthIn(u, row[0].value() * f), geometry::lengthIn(u, row[1].value() * f));
+    for (const auto& row : members::rows2Of(m_object, "nodes")) {
+        const kavro::UnnnnPoint p(members::lengthIn(u, row[0].value() * f), members::lengthIn(u, row[1].value() * f));
         const ControlPoint pair = MarkerManager::createControlPointMarker(sharedFromThis(), p);
         addMarker(pair.upper);
         addMarker(pair.lower);
@@ -111,10 +111,10 @@ void SubreflectorLinear::loadPoints()
 
 void SubreflectorLinear::pointMoved(int index)
 {
-    auto& nodes = geometry::rows2Of(m_object, "nodes");
+    auto& nodes = members::rows2Of(m_object, "nodes");
     if (index < 0 || index >= static_cast<int>(nodes.size()))
         return;
-    const double f = geometry::lengthFactor(geometry::itemText(m_object, "length_unit"));
+    const double f = members::lengthFactor(members::itemText(m_object, "length_unit"));
     const kavro::UnnnnPoint p = m_points[index].upper->point();
     nodes[static_cast<std::size_t>(index)][0].setValue(p.x().value() / f);
     nodes[static_cast<std::size_t>(index)][1].setValue(p.y().value() / f);
@@ -122,7 +122,7 @@ void SubreflectorLinear::pointMoved(int index)
 
 void SubreflectorLinear::storePoints()
 {
-    geometry::rows2Of(m_object, "nodes").resize(static_cast<std::size_t>(m_points.size()));
+    members::rows2Of(m_object, "nodes").resize(static_cast<std::size_t>(m_points.size()));
     for (int i = 0; i < m_points.size(); ++i) {
         pointMoved(i);
         m_points[i].upper->setParent(sharedFromThis());
@@ -209,13 +209,13 @@ void SubreflectorLinear::loadPlaceholderPoints()
 {
     m_points.clear();
     clearMarkers();
-    const auto& nodes = geometry::rows2Of(m_object, "nodes");
+    const auto& nodes = members::rows2Of(m_object, "nodes");
     if (nodes.size() != 3)  // only a drawing just begun has its three rows
         return;
     const QString U = defaultLengthUnit();
     for (const auto& row : nodes) {
         // The rows hold metres until the first store; the first cursor movement places all three.
-        const kavro::UnnnnPoint p(geometry::lengthIn(U, row[0].value()), geometry::lengthIn(U, row[1].value()));
+        const kavro::UnnnnPoint p(members::lengthIn(U, row[0].value()), members::lengthIn(U, row[1].value()));
         const ControlPoint pair = MarkerManager::createHiddenPointMarker(sharedFromThis(), p);
         addMarker(pair.upper);
         addMarker(pair.lower);
@@ -244,7 +244,7 @@ kavro::UnnnnPoint onAxisBelow(const kavro::UnnnnPoint& p)
 void SubreflectorLinear::cursorMoved(const kavro::UnnnnPoint& cursor)
 {
     const QString U = defaultLengthUnit();
-    const kavro::UnnnnPoint c(geometry::lengthIn(U, cursor.x().value()), geometry::lengthIn(U, cursor.y().value()));
+    const kavro::UnnnnPoint c(members::lengthIn(U, cursor.x().value()), members::lengthIn(U, cursor.y().value()));
     const kavro::UnnnnPoint a = onAxisBelow(c);
     const int n = count();
     if (n == 3 && isPlaceholder(0)) {
@@ -325,15 +325,15 @@ std::shared_ptr<SubreflectorSpline> SubreflectorSpline::create(const TObjectPtr&
     auto s = makeNode<SubreflectorSpline>(parent, object);
     s->rebuild();
     s->createMarkers();
-    s->setPosition(kavro::UnnnnPoint(geometry::unitOf(object, "z_offset"), kavro::Unit("m", 0)));
+    s->setPosition(kavro::UnnnnPoint(members::unitOf(object, "z_offset"), kavro::Unit("m", 0)));
     return s;
 }
 
 std::pair<double, double> SubreflectorSpline::node(int i) const
 {
-    const double f = geometry::lengthFactor(geometry::itemText(m_object, "length_unit"));
-    const auto& row = geometry::rows2Of(m_object, "nodes")[static_cast<std::size_t>(i)];
-    const bool zFirst = geometry::itemText(m_object, "coor_order") == "z_rho";
+    const double f = members::lengthFactor(members::itemText(m_object, "length_unit"));
+    const auto& row = members::rows2Of(m_object, "nodes")[static_cast<std::size_t>(i)];
+    const bool zFirst = members::itemText(m_object, "coor_order") == "z_rho";
     return zFirst ? std::pair{row[0].value() * f, row[1].value() * f}
                   : std::pair{row[1].value() * f, row[0].value() * f};
 }
@@ -341,7 +341,7 @@ std::pair<double, double> SubreflectorSpline::node(int i) const
 void SubreflectorSpline::rebuild()
 {
     std::vector<std::pair<double, double>> points;  // (rho, z)
-    const int n = static_cast<int>(geometry::rows2Of(m_object, "nodes").size());
+    const int n = static_cast<int>(members::rows2Of(m_object, "nodes").size());
     for (int i = 0; i < n; ++i) {
         const auto [z, rho] = node(i);
         points.emplace_back(rho, z);
@@ -353,7 +353,7 @@ void SubreflectorSpline::rebuild()
 void SubreflectorSpline::createMarkers()
 {
     clearMarkers();
-    const int n = static_cast<int>(geometry::rows2Of(m_object, "nodes").size());
+    const int n = static_cast<int>(members::rows2Of(m_object, "nodes").size());
     for (int i = 0; i < n; ++i) {
         const auto [z, rho] = node(i);
         const MarkerPair pair =
@@ -368,7 +368,7 @@ Outline SubreflectorSpline::outlinePoints() const
     if (m_spline.isEmpty())
         return {};
     Outline out(512);
-    const double zpos = position().x().value(), T = geometry::unitOf(m_object, "thickness").value();
+    const double zpos = position().x().value(), T = members::unitOf(m_object, "thickness").value();
     for (int k = 0; k < 256; ++k) {
         const double rho = m_largestRadius / 255 * k, s = m_spline.value(rho);
         out[static_cast<std::size_t>(k)] = QPointF(s + zpos, rho);

@@ -17,7 +17,7 @@ CommandInsertSections* CommandInsertSections::create(const HornPtr& horn, int in
     if (!horn || !sections || index < 0 || index > horn->moduleCount())
         return nullptr;
     std::vector<HornModulePtr> modules;
-    for (const zoral::link::ClassBasePtr& s : *zoral::geometry::geometry::member(sections, "horn_sections").references)
+    for (const zoral::link::ClassBasePtr& s : *zoral::geometry::members::member(sections, "horn_sections").references)
         if (HornModulePtr m = GeometryFactory::createModuleForObject(horn, s))
             modules.push_back(std::move(m));
     if (modules.empty())

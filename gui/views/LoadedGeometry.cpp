@@ -160,10 +160,10 @@ void LoadedGeometry::repairSubreflectorFile()
 {
     if (!m_geometry)
         return;
-    zoral::link::ClassBasePtr& reflector = zoral::geometry::geometry::referenceOf(m_geometry, "reflector");
+    zoral::link::ClassBasePtr& reflector = zoral::geometry::members::referenceOf(m_geometry, "reflector");
     if (!reflector || reflector->type() != "tabulated_circ_sym_reflector")
         return;
-    zoral::values::String& fileName = zoral::geometry::geometry::member(reflector, "file_name").text;
+    zoral::values::String& fileName = zoral::geometry::members::member(reflector, "file_name").text;
     const QFileInfo file(fileName.textQString());
     if (file.exists())
         return;

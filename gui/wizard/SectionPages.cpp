@@ -163,15 +163,15 @@ zoral::link::ClassBasePtr TSectionPage::createSection(const QString& type, const
     const zoral::link::ClassBasePtr section = GeometryFactory::createAnalysisObject(type, base);
     if (!section)
         return nullptr;
-    zoral::geometry::geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
-    zoral::geometry::geometry::referenceOf(section, "profile") = profile;
+    zoral::geometry::members::unitOf(section, "conductivity") = kavro::Unit("S/m", 3.3e7);
+    zoral::geometry::members::referenceOf(section, "profile") = profile;
     return section;
 }
 
 void appendTo(const zoral::link::ClassBasePtr& hornSections, const zoral::link::ClassBasePtr& section)
 {
     if (hornSections && section)
-        zoral::geometry::geometry::member(hornSections, "horn_sections").references->push_back(section);
+        zoral::geometry::members::member(hornSections, "horn_sections").references->push_back(section);
 }
 
 // ---- TCorrugatedPage -------------------------------------------------------------------------------
@@ -518,19 +518,19 @@ void Page_Corrugated::appendSections(const zoral::link::ClassBasePtr& hornSectio
                         : createSection("single_depth_corrugated_section", "single_dc_horn_section");
     if (!s || !w)
         return;
-    zoral::geometry::geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
-    zoral::geometry::geometry::integerOf(s, "number_of_slots").setValue(spinBox_Corrugations->value());
+    zoral::geometry::members::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
+    zoral::geometry::members::integerOf(s, "number_of_slots").setValue(spinBox_Corrugations->value());
     if (m_modeConverter) {
-        zoral::geometry::geometry::integerOf(s, "number_of_slots_mode_converter")
+        zoral::geometry::members::integerOf(s, "number_of_slots_mode_converter")
             .setValue(spinBox_Modeconverter->value());
-        zoral::geometry::geometry::unitOf(s, "design_frequency") = w->designFrequency();
-        zoral::geometry::geometry::unitOf(s, "output_frequency") = w->outputFrequency();
-        zoral::geometry::geometry::realOf(s, "percentage_factor").setValue(value_PercentageFactor_MC->value());
-        zoral::geometry::geometry::member(s, "mode_converter_type")
+        zoral::geometry::members::unitOf(s, "design_frequency") = w->designFrequency();
+        zoral::geometry::members::unitOf(s, "output_frequency") = w->outputFrequency();
+        zoral::geometry::members::realOf(s, "percentage_factor").setValue(value_PercentageFactor_MC->value());
+        zoral::geometry::members::member(s, "mode_converter_type")
             .item.setCurrent(comboBox_ModeConverter_Type->currentData().toString());
     } else {
-        zoral::geometry::geometry::unitOf(s, "start_depth") = value_Start_Depth->unit();
-        zoral::geometry::geometry::unitOf(s, "end_depth") = value_End_Depth->unit();
+        zoral::geometry::members::unitOf(s, "start_depth") = value_Start_Depth->unit();
+        zoral::geometry::members::unitOf(s, "end_depth") = value_End_Depth->unit();
     }
     appendTo(hornSections, s);
 }

@@ -331,12 +331,12 @@ void Page_Corrugated_Dual::appendSections(const zoral::link::ClassBasePtr& hornS
     const zoral::link::ClassBasePtr s = createSection("dual_depth_corrugated_section", "dual_dc_horn_section");
     if (!s)
         return;
-    zoral::geometry::geometry::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
-    zoral::geometry::geometry::integerOf(s, "number_of_slot_pairs").setValue(spinBox_Corrugations->value());
-    zoral::geometry::geometry::unitOf(s, "shallow_start_depth") = value_Shallow_Start->unit();
-    zoral::geometry::geometry::unitOf(s, "shallow_end_depth") = value_Shallow_End->unit();
-    zoral::geometry::geometry::unitOf(s, "deep_start_depth") = value_Deep_Start->unit();
-    zoral::geometry::geometry::unitOf(s, "deep_end_depth") = value_Deep_End->unit();
+    zoral::geometry::members::realOf(s, "width_to_pitch_ratio").setValue(value_WidthToPitch->value());
+    zoral::geometry::members::integerOf(s, "number_of_slot_pairs").setValue(spinBox_Corrugations->value());
+    zoral::geometry::members::unitOf(s, "shallow_start_depth") = value_Shallow_Start->unit();
+    zoral::geometry::members::unitOf(s, "shallow_end_depth") = value_Shallow_End->unit();
+    zoral::geometry::members::unitOf(s, "deep_start_depth") = value_Deep_Start->unit();
+    zoral::geometry::members::unitOf(s, "deep_end_depth") = value_Deep_End->unit();
     appendTo(hornSections, s);
 }
 

@@ -392,7 +392,7 @@ void Wizard::buildHornSections(TPageBase* from)
 {
     if (!m_hornSections)
         return;
-    auto& sections = zoral::geometry::geometry::member(m_hornSections, "horn_sections").references;
+    auto& sections = zoral::geometry::members::member(m_hornSections, "horn_sections").references;
     sections->clear();
     QList<TPageGeometry*> collected;
     TPageBase* x = from;

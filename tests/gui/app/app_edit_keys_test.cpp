@@ -174,7 +174,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     ASSERT_TRUE(horn->exterior());
     const zoral::link::ClassBasePtr original = horn->exterior()->object();
     ASSERT_EQ(original->name(), "outside");
-    const auto nodes = values(geometry::rows2Of(original, "nodes"));
+    const auto nodes = values(members::rows2Of(original, "nodes"));
     ASSERT_EQ(nodes.size(), 3u);
 
     HornWidgetGL* view = gui.geometry().hornView();
@@ -201,7 +201,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     ASSERT_NE(pasted, original);
     EXPECT_NE(pasted->name(), "outside");
     EXPECT_TRUE(exteriors.contains(QString::fromStdString(pasted->name()))) << pasted->name();
-    EXPECT_EQ(values(geometry::rows2Of(pasted, "nodes")), nodes);
+    EXPECT_EQ(values(members::rows2Of(pasted, "nodes")), nodes);
     EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"Import exterior"});
     EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
 
@@ -270,10 +270,10 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     const zoral::link::ClassBasePtr list = horn->moduleAt(modules)->object();
     EXPECT_EQ(list->type(), "corrugation_list");
     EXPECT_EQ(list->name(), "extension_1");
-    const auto& rows = geometry::member(list, "corrugations").rows9;
+    const auto& rows = members::member(list, "corrugations").rows9;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_DOUBLE_EQ(rows[1][4].value(), 2.5);  // del1 of 2.5D+00, in mm
-    EXPECT_EQ(geometry::unitOf(list, "conductivity").value(), 5.8e7);
+    EXPECT_EQ(members::unitOf(list, "conductivity").value(), 5.8e7);
     stack->undo();
     EXPECT_EQ(horn->moduleCount(), modules);
     stack->redo();
@@ -422,7 +422,7 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     const HornModulePtr converter = horn->moduleAt(1);
     const zoral::link::ClassBasePtr section = converter->object();
     ASSERT_EQ(section->name(), "converter");
-    const zoral::link::ClassBasePtr profile = geometry::referenceOf(section, "profile");
+    const zoral::link::ClassBasePtr profile = members::referenceOf(section, "profile");
     ASSERT_TRUE(profile);
     HornWidgetGL* view = gui.geometry().hornView();
     const Outline wall = converter->outlinePoints();
@@ -440,12 +440,12 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     const zoral::link::ClassBasePtr copy = horn->moduleAt(modules + 1)->object();
     EXPECT_EQ(copy->type(), "single_depth_mode_converter");
     EXPECT_NE(copy->name(), "converter");
-    const zoral::link::ClassBasePtr copiedProfile = geometry::referenceOf(copy, "profile");
+    const zoral::link::ClassBasePtr copiedProfile = members::referenceOf(copy, "profile");
     ASSERT_TRUE(copiedProfile);
     EXPECT_NE(copiedProfile, profile);
     EXPECT_NE(copiedProfile->name(), profile->name());
     EXPECT_EQ(copiedProfile->type(), "linear_profile");
-    EXPECT_EQ(geometry::referenceOf(section, "profile"), profile);  // the original keeps its own
+    EXPECT_EQ(members::referenceOf(section, "profile"), profile);  // the original keeps its own
     // Both copies are objects of the analysis program.
     EXPECT_TRUE(gui.proxy()->objectExists(copy->name()));
     EXPECT_TRUE(gui.proxy()->objectExists(copiedProfile->name()));
@@ -521,13 +521,13 @@ void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, Zor
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pasted->moduleAt(i)->object()->name(), names[i]) << i;
     for (int i : {1, 2}) {
-        const zoral::link::ClassBasePtr profile = geometry::referenceOf(pasted->moduleAt(i)->object(), "profile");
+        const zoral::link::ClassBasePtr profile = members::referenceOf(pasted->moduleAt(i)->object(), "profile");
         ASSERT_TRUE(profile) << i;
         EXPECT_EQ(profile->type(), "linear_profile");
     }
     ASSERT_TRUE(pasted->exterior());
     EXPECT_EQ(pasted->exterior()->object()->name(), "outside");
-    EXPECT_EQ(values(geometry::rows2Of(pasted->exterior()->object(), "nodes")),
+    EXPECT_EQ(values(members::rows2Of(pasted->exterior()->object(), "nodes")),
               (std::vector<std::pair<double, double>>{{0, 33}, {-100, 21}, {-145, 21}}));
     EXPECT_NEAR(pasted->length().value(), 0.140, 1e-12);  // 20 + 20 + 100 mm
     EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();

@@ -224,7 +224,7 @@ TEST_F(ExampleRows, AMarkerClickedInThe2DViewShowsItsZAndRRows)
     EXPECT_EQ(stack->text(0), "Changed ____ r(2)");
     EXPECT_NEAR(exterior->controlPoint(2).upper->point().y().value(), 0.040, 1e-12);
     EXPECT_NEAR(exterior->controlPoint(2).lower->point().y().value(), -0.040, 1e-12);
-    EXPECT_NEAR(geometry::rows2Of(exterior->object(), "nodes").at(1)[1].value(), 40, 1e-9);  // in mm
+    EXPECT_NEAR(members::rows2Of(exterior->object(), "nodes").at(1)[1].value(), 40, 1e-9);  // in mm
     stack->undo();
     EXPECT_EQ(exterior->controlPoint(2).upper->point().y().toString(), r2);
 }

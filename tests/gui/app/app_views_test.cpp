@@ -406,7 +406,7 @@ void clickJoint(HornWidgetGL* view, double z)
 
 std::size_t sectionCount(const std::shared_ptr<HornProject>& project)
 {
-    return project->hornObject() ? geometry::member(project->hornObject(), "horn_sections").references->size() : 0;
+    return project->hornObject() ? members::member(project->hornObject(), "horn_sections").references->size() : 0;
 }
 
 TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
@@ -437,8 +437,8 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     const zoral::link::ClassBasePtr tx = gui.project()->analysisAt(0);
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->name(), "Tx");
-    EXPECT_EQ(geometry::referenceOf(tx, "horn"), gui.project()->hornObject());
-    const zoral::link::ClassBasePtr band = geometry::referenceOf(tx, "frequency");
+    EXPECT_EQ(members::referenceOf(tx, "horn"), gui.project()->hornObject());
+    const zoral::link::ClassBasePtr band = members::referenceOf(tx, "frequency");
     ASSERT_TRUE(band);
     EXPECT_NEAR(band->valueByPath("frequency_range:start_frequency").value<kavro::Unit>().value(), 14e9, 1);
     EXPECT_NEAR(band->valueByPath("frequency_range:end_frequency").value<kavro::Unit>().value(), 16e9, 1);
@@ -492,16 +492,16 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     // The first sections go into a new horn of their own.
     EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
     const zoral::link::ClassBasePtr step =
-        (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[0];
+        (*members::member(gui.project()->hornObject(), "horn_sections").references)[0];
     EXPECT_EQ(step->type(), "section_step");
     EXPECT_EQ(step->name(), "step_horn_section");
     const std::pair<const char*, double> stepValues[] = {
         {"input_radius", s.b}, {"output_radius", s.c}, {"l1", s.a}, {"l2", s.a}};
     for (const auto& [name, metres] : stepValues) {
-        EXPECT_NEAR(geometry::unitOf(step, name).value(), metres, 1e-15) << name;
-        EXPECT_EQ(geometry::unitOf(step, name).unit(), "mm") << name;
+        EXPECT_NEAR(members::unitOf(step, name).value(), metres, 1e-15) << name;
+        EXPECT_EQ(members::unitOf(step, name).unit(), "mm") << name;
     }
-    EXPECT_EQ(geometry::unitOf(step, "conductivity").value(), 3.3e7);
+    EXPECT_EQ(members::unitOf(step, "conductivity").value(), 3.3e7);
 
     // The waveguide goes where the user clicks: at the aperture, after the step.
     guideAction->setEnabled(true);
@@ -510,11 +510,11 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     clickJoint(gui.geometry().hornView(), 0);
     ASSERT_EQ(sectionCount(gui.project()), 2u);
     const zoral::link::ClassBasePtr guide =
-        (*geometry::member(gui.project()->hornObject(), "horn_sections").references)[1];
+        (*members::member(gui.project()->hornObject(), "horn_sections").references)[1];
     EXPECT_EQ(guide->type(), "circular_waveguide_section");
-    EXPECT_NEAR(geometry::unitOf(guide, "radius").value(), s.c, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(guide, "length").value(), s.a, 1e-15);
-    EXPECT_EQ(geometry::unitOf(guide, "conductivity").value(), 3.3e7);
+    EXPECT_NEAR(members::unitOf(guide, "radius").value(), s.c, 1e-15);
+    EXPECT_NEAR(members::unitOf(guide, "length").value(), s.a, 1e-15);
+    EXPECT_EQ(members::unitOf(guide, "conductivity").value(), 3.3e7);
     EXPECT_NEAR(gui.project()->horn()->length().value(), 3 * s.a, 1e-12);
 }
 

@@ -130,13 +130,13 @@ TEST_F(ConvertExample, FlareBecomesItsMeshAndComesBack)
     ASSERT_TRUE(list);
     const zoral::link::ClassBasePtr object = list->object();
     EXPECT_EQ(object->name(), "flaremesh");
-    EXPECT_EQ(geometry::itemText(object, "length_unit"), "cm");
+    EXPECT_EQ(members::itemText(object, "length_unit"), "cm");
     ASSERT_EQ(static_cast<std::size_t>(list->rowCount()), reference.size());
-    const auto& rows = geometry::rows9Of(object, "corrugations");
+    const auto& rows = members::rows9Of(object, "corrugations");
     for (std::size_t i = 0; i < reference.size(); ++i)
         for (std::size_t k = 0; k < 9; ++k)
             ASSERT_NEAR(rows[i][k].value() * (k < 6 ? 0.01 : 1.0), reference[i][k], 1e-15) << i << "," << k;
-    EXPECT_DOUBLE_EQ(geometry::unitOf(object, "conductivity").value(), reference.back()[9]);
+    EXPECT_DOUBLE_EQ(members::unitOf(object, "conductivity").value(), reference.back()[9]);
     // The analysis program holds the list in the horn and no longer the section and its profile:
     // its mesh is the outline before anything else is sent.
     EXPECT_TRUE(exists("flaremesh"));
@@ -189,10 +189,10 @@ std::shared_ptr<editing_test::TestProject> detachedProject(const zoral::link::Cl
 zoral::link::ClassBasePtr fourRowList()
 {
     zoral::link::ClassBasePtr list = geometry_test::make("corrugation_list", "cl");
-    geometry::member(list, "length_unit").item.setCurrent(QString("mm"));
+    members::member(list, "length_unit").item.setCurrent(QString("mm"));
     for (int i = 0; i < 4; ++i) {
         CorrugationRowVector::appendDefault(list);
-        auto& row = geometry::rows9Of(list, "corrugations").back();
+        auto& row = members::rows9Of(list, "corrugations").back();
         const double values[] = {10.0 + i, 0, 11.0 + i, 0, 2, 2, 1, 1, 1};
         for (int k = 0; k < 9; ++k)
             row[static_cast<std::size_t>(k)].setValue(values[k]);
@@ -243,13 +243,13 @@ TEST(ConvertScripted, RequestTextAndRowsOfTheReply)
         const auto list = std::dynamic_pointer_cast<HornModuleCorrugationList>(project.hornTree->moduleAt(0));
         ASSERT_TRUE(list);
         EXPECT_EQ(list->object()->name(), "s1mesh");
-        EXPECT_EQ(geometry::itemText(list->object(), "length_unit"), "cm");
-        const auto& rows = geometry::rows9Of(list->object(), "corrugations");
+        EXPECT_EQ(members::itemText(list->object(), "length_unit"), "cm");
+        const auto& rows = members::rows9Of(list->object(), "corrugations");
         ASSERT_EQ(rows.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t k = 0; k < 9; ++k)
                 EXPECT_EQ(rows[i][k].value(), 10.0 * i + k + 1);
-        EXPECT_EQ(geometry::unitOf(list->object(), "conductivity").value(), 30.0);
+        EXPECT_EQ(members::unitOf(list->object(), "conductivity").value(), 30.0);
         project.stack.undo();
         EXPECT_EQ(project.hornTree->moduleAt(0), first);
 

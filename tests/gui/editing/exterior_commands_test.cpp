@@ -29,18 +29,18 @@ protected:
     {
         if (!m_frequency) {
             m_frequency = twin("frequency_range", "band");
-            geometry::member(m_frequency, "frequency_range").children[0].unit = kavro::Unit("GHz", 14);
-            geometry::member(m_frequency, "frequency_range").children[1].unit = kavro::Unit("GHz", 16);
-            geometry::member(m_frequency, "frequency_range").children[2].integer.setValue(3);
+            members::member(m_frequency, "frequency_range").children[0].unit = kavro::Unit("GHz", 14);
+            members::member(m_frequency, "frequency_range").children[1].unit = kavro::Unit("GHz", 16);
+            members::member(m_frequency, "frequency_range").children[2].integer.setValue(3);
         }
         const zoral::link::ClassBasePtr a = twin("corrugated_horn_mode_matching", "analysis");
-        geometry::referenceOf(a, "horn") = m_project->hornObject;
-        geometry::referenceOf(a, "frequency") = m_frequency;
-        geometry::member(a, "output_file_name").text = zoral::values::String(QString("a.edi"));
-        geometry::member(a, "coef_file_name").text = zoral::values::String(QString("a.bin"));
+        members::referenceOf(a, "horn") = m_project->hornObject;
+        members::referenceOf(a, "frequency") = m_frequency;
+        members::member(a, "output_file_name").text = zoral::values::String(QString("a.edi"));
+        members::member(a, "coef_file_name").text = zoral::values::String(QString("a.bin"));
         if (excitation)  // none: the analysis program's default, the fundamental mode
-            geometry::member(a, "excitation").item.setCurrent(QString(excitation));
-        geometry::member(a, "exterior_analysis").item.setCurrent(QString(exteriorAnalysis));
+            members::member(a, "excitation").item.setCurrent(QString(excitation));
+        members::member(a, "exterior_analysis").item.setCurrent(QString(exteriorAnalysis));
         m_project->analyses.push_back(a);
         return a;
     }
@@ -59,10 +59,10 @@ TEST_F(ExteriorCommands, DefaultExteriorIsAStraightWallAtOneAndAHalfRadii)
     ASSERT_TRUE(exterior);
     const zoral::link::ClassBasePtr object = exterior->object();
     EXPECT_EQ(object->name(), "horn_exterior");
-    EXPECT_EQ(geometry::itemText(object, "coor_order"), "z_rho");
-    EXPECT_EQ(geometry::itemText(object, "snap_to_aperture"), "on");
-    EXPECT_EQ(geometry::itemText(object, "length_unit"), "mm");
-    const auto& nodes = geometry::rows2Of(object, "nodes");
+    EXPECT_EQ(members::itemText(object, "coor_order"), "z_rho");
+    EXPECT_EQ(members::itemText(object, "snap_to_aperture"), "on");
+    EXPECT_EQ(members::itemText(object, "length_unit"), "mm");
+    const auto& nodes = members::rows2Of(object, "nodes");
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_NEAR(nodes[0][0].value(), 0, 1e-12);
     EXPECT_NEAR(nodes[0][1].value(), 75, 1e-12);
@@ -94,9 +94,9 @@ TEST_F(ExteriorCommands, DefaultExteriorInTheDefaultLengthUnit)
     makeWaveguideHorn(50, 300);
     m_project->stack.push(CommandCreateRemoveExterior::createAdd(m_project, m_project->hornModel));
     const zoral::link::ClassBasePtr object = m_project->hornModel->exterior()->object();
-    EXPECT_EQ(geometry::itemText(object, "length_unit"), "cm");
-    EXPECT_NEAR(geometry::rows2Of(object, "nodes")[1][0].value(), -30, 1e-12);
-    EXPECT_NEAR(geometry::rows2Of(object, "nodes")[1][1].value(), 7.5, 1e-12);
+    EXPECT_EQ(members::itemText(object, "length_unit"), "cm");
+    EXPECT_NEAR(members::rows2Of(object, "nodes")[1][0].value(), -30, 1e-12);
+    EXPECT_NEAR(members::rows2Of(object, "nodes")[1][1].value(), 7.5, 1e-12);
 }
 
 // Attaching a wall switches the exterior analysis on only for a fundamental-mode excitation;
@@ -107,8 +107,8 @@ TEST_F(ExteriorCommands, ExteriorAnalysisFollowsTheWall)
     const zoral::link::ClassBasePtr fundamental = addAnalysis(nullptr, "off");
     const zoral::link::ClassBasePtr tracking = addAnalysis("tracking_mode", "exclude_sub_reflector");
     m_project->stack.push(CommandCreateRemoveExterior::createAdd(m_project, m_project->hornModel));
-    EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "on");
-    EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
+    EXPECT_EQ(members::itemText(fundamental, "exterior_analysis"), "on");
+    EXPECT_EQ(members::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
 
     QUndoCommand* remove = CommandCreateRemoveExterior::createRemove(m_project, m_project->hornModel);
     ASSERT_TRUE(remove);
@@ -118,16 +118,16 @@ TEST_F(ExteriorCommands, ExteriorAnalysisFollowsTheWall)
     const auto exterior = m_project->hornModel->exterior();
     m_project->stack.push(remove);
     EXPECT_FALSE(m_project->hornModel->exterior());
-    EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "off");
-    EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "off");
+    EXPECT_EQ(members::itemText(fundamental, "exterior_analysis"), "off");
+    EXPECT_EQ(members::itemText(tracking, "exterior_analysis"), "off");
     m_project->stack.undo();  // the removal undone: the very same wall is back
     EXPECT_EQ(m_project->hornModel->exterior(), exterior);
     EXPECT_EQ(objectFile().count("horn_exterior"), 1u);
     // Each analysis gets back the setting it had.
-    EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "on");
-    EXPECT_EQ(geometry::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
+    EXPECT_EQ(members::itemText(fundamental, "exterior_analysis"), "on");
+    EXPECT_EQ(members::itemText(tracking, "exterior_analysis"), "exclude_sub_reflector");
     m_project->stack.undo();  // and the creation undone: the fundamental mode's switch is off again
-    EXPECT_EQ(geometry::itemText(fundamental, "exterior_analysis"), "off");
+    EXPECT_EQ(members::itemText(fundamental, "exterior_analysis"), "off");
 }
 
 // The wall to be drawn: no nodes, its one point at the aperture.
@@ -140,7 +140,7 @@ TEST_F(ExteriorCommands, DrawnExteriorStartsAtTheAperture)
     ASSERT_TRUE(exterior);
     EXPECT_EQ(exterior->count(), 1);
     EXPECT_NEAR(exterior->pointPosition(0).y().value(), 0.012, 1e-15);
-    EXPECT_TRUE(geometry::rows2Of(exterior->object(), "nodes").empty());
+    EXPECT_TRUE(members::rows2Of(exterior->object(), "nodes").empty());
     // Two appended points, then the whole drawing undone as one step.
     m_project->stack.beginMacro("Create exterior");
     m_project->stack.push(
@@ -181,17 +181,17 @@ TEST_F(ExteriorCommands, SubreflectorComesBackAsTheSameModule)
     const std::shared_ptr<Subreflector> module = m_project->hornModel->subreflector();
     ASSERT_TRUE(std::dynamic_pointer_cast<SubreflectorLinear>(module));
     const std::string name = module->object()->name();
-    EXPECT_EQ(geometry::referenceOf(m_project->hornObject, "reflector"), module->object());
+    EXPECT_EQ(members::referenceOf(m_project->hornObject, "reflector"), module->object());
     EXPECT_NE(objectBlock("horn").find("reflector        : ref(" + name + ")"), std::string::npos)
         << objectBlock("horn");
     EXPECT_EQ(tableOf(name, "nodes").size(), 10u);
     m_project->stack.undo();
     EXPECT_FALSE(m_project->hornModel->subreflector());
-    EXPECT_FALSE(geometry::referenceOf(m_project->hornObject, "reflector"));
+    EXPECT_FALSE(members::referenceOf(m_project->hornObject, "reflector"));
     EXPECT_EQ(objectFile().count(name), 0u);
     m_project->stack.redo();
     EXPECT_EQ(m_project->hornModel->subreflector(), module);
-    EXPECT_EQ(geometry::referenceOf(m_project->hornObject, "reflector"), module->object());
+    EXPECT_EQ(members::referenceOf(m_project->hornObject, "reflector"), module->object());
     EXPECT_EQ(tableOf(name, "nodes").size(), 10u);
 
     CommandInsertRemoveSubreflector* remove = CommandInsertRemoveSubreflector::createRemove(m_project);

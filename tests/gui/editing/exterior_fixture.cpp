@@ -42,11 +42,11 @@ zoral::link::ClassBasePtr EditingSession::twin(const std::string& type, const st
 void EditingSession::makeWaveguideHorn(double radiusMm, double lengthMm)
 {
     const zoral::link::ClassBasePtr guide = twin("circular_waveguide_section", "guide");
-    geometry::unitOf(guide, "radius") = kavro::Unit("mm", radiusMm);
-    geometry::unitOf(guide, "length") = kavro::Unit("mm", lengthMm);
-    geometry::unitOf(guide, "conductivity") = kavro::Unit("S/m", 5.8e7);
+    members::unitOf(guide, "radius") = kavro::Unit("mm", radiusMm);
+    members::unitOf(guide, "length") = kavro::Unit("mm", lengthMm);
+    members::unitOf(guide, "conductivity") = kavro::Unit("S/m", 5.8e7);
     m_project->hornObject = twin("combined_horn_section", "horn");
-    geometry::member(m_project->hornObject, "horn_sections").references->push_back(guide);
+    members::member(m_project->hornObject, "horn_sections").references->push_back(guide);
     m_project->hornModel = Horn::create(nullptr, m_project->hornObject);
     m_project->updateAnalysisModule(*m_proxy);
 }

@@ -105,7 +105,7 @@ struct ExampleProject : ::testing::Test {
         // the aperture point.
         const auto table = editing_test::tableIn(objects.at(name), "nodes");
         ASSERT_EQ(static_cast<int>(table.size()), exterior->count() - 1);
-        const double f = geometry::lengthFactor(geometry::itemText(exterior->object(), "length_unit"));
+        const double f = members::lengthFactor(members::itemText(exterior->object(), "length_unit"));
         for (int k = 1; k < exterior->count(); ++k) {
             EXPECT_NEAR(table[k - 1][0] * f, exterior->pointPosition(k).x().value(), 1e-6 * f) << k;
             EXPECT_NEAR(table[k - 1][1] * f, exterior->pointPosition(k).y().value(), 1e-6 * f) << k;
@@ -143,7 +143,7 @@ TEST_F(ExampleProject, EditsKeepBothProgramsInStepAndUndoGivesBackTheObjectFile)
     const std::shared_ptr<Horn> horn = project->horn();
     QUndoStack* stack = project->undoStack();
     const Blocks original = state(gui);
-    const QString exteriorAnalysis = geometry::itemText(project->analysisAt(0), "exterior_analysis");
+    const QString exteriorAnalysis = members::itemText(project->analysisAt(0), "exterior_analysis");
     ASSERT_TRUE(original.count("outside"));
     expectInStep(gui);
 
@@ -207,7 +207,7 @@ TEST_F(ExampleProject, EditsKeepBothProgramsInStepAndUndoGivesBackTheObjectFile)
         expectInStep(gui);
     }
     EXPECT_EQ(comparable(state(gui)), comparable(original));
-    EXPECT_EQ(geometry::itemText(project->analysisAt(0), "exterior_analysis"), exteriorAnalysis);
+    EXPECT_EQ(members::itemText(project->analysisAt(0), "exterior_analysis"), exteriorAnalysis);
     for (int i = 0; i < steps; ++i)
         stack->redo();
     expectInStep(gui);
@@ -300,7 +300,7 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     EXPECT_EQ(stack->count(), before + 1);  // the whole drawing is one step
     ASSERT_EQ(horn->exterior()->count(), 4);
     EXPECT_NEAR(horn->exterior()->pointPosition(3).y().value(), 0.026, 1e-3);
-    const auto& nodes = geometry::rows2Of(horn->exterior()->object(), "nodes");
+    const auto& nodes = members::rows2Of(horn->exterior()->object(), "nodes");
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_NEAR(nodes[1][0].value(), -70, 1.0);  // mm, a pixel or so from the click
     settleEvents();

@@ -101,7 +101,7 @@ TEST_F(Import, PickedSectionComesAloneInANewHornUnderAFreePrefix)
     ASSERT_TRUE(inserted);
     EXPECT_FALSE(flag);
     EXPECT_EQ(inserted->name(), "imported3_");
-    const auto& sections = *geometry::member(inserted, "horn_sections").references;
+    const auto& sections = *members::member(inserted, "horn_sections").references;
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0]->name(), "imported3_flare");
     EXPECT_EQ(session.proxy->browseRealObjects("", "imported3_"),

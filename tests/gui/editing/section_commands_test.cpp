@@ -36,7 +36,7 @@ ClassBasePtr spline(int n, double rin, double rout, double length)
     ClassBasePtr p = make("spline_profile", "sp");
     setItem(p, "z_unit", "mm");
     setItem(p, "rho_unit", "mm");
-    auto& rows = geometry::rows2Of(p, "data_points");
+    auto& rows = members::rows2Of(p, "data_points");
     rows.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         rows[static_cast<std::size_t>(i)][0].setValue(length * i / (n - 1));
@@ -69,7 +69,7 @@ struct Sections : ::testing::Test {
     std::vector<std::string> sectionList() const
     {
         std::vector<std::string> out;
-        for (const ClassBasePtr& s : *geometry::member(project->hornTree->object(), "horn_sections").references)
+        for (const ClassBasePtr& s : *members::member(project->hornTree->object(), "horn_sections").references)
             out.push_back(s ? s->name() : "(null)");
         return out;
     }
@@ -136,7 +136,7 @@ TEST_F(Sections, MatchedInsertionBetweenMismatchedNeighboursTakesTheMismatchOut)
         EXPECT_EQ(sectionList(), (Layout{"a", "x", "b"}));
         EXPECT_NEAR(inMm("x"), 20, 1e-9);
         EXPECT_NEAR(outMm("x"), 30, 1e-9);
-        const auto& nodes = geometry::rows2Of(geometry::referenceOf(x, "profile"), "data_points");
+        const auto& nodes = members::rows2Of(members::referenceOf(x, "profile"), "data_points");
         ASSERT_EQ(nodes.size(), 5u);
         EXPECT_NEAR(nodes[1][1].value(), 22.5, 1e-12);
         EXPECT_NEAR(nodes[2][1].value(), 25, 1e-12);
@@ -258,7 +258,7 @@ TEST_F(Sections, InsertedRadiiFollowTheNeighbours)
         if (exterior) {
             const ClassBasePtr wall = make("piecewise_linear_exterior", "wall");
             setItem(wall, "length_unit", "mm");
-            auto& nodes = geometry::rows2Of(wall, "nodes");
+            auto& nodes = members::rows2Of(wall, "nodes");
             nodes.resize(2);
             nodes[0][1].setValue(30);
             nodes[1][0].setValue(-50);
@@ -298,7 +298,7 @@ TEST_F(Sections, InsertedRadiiFollowTheNeighbours)
     hornOf({smooth(10, 15, 50, "a")});
     const ClassBasePtr axial = axialCorrugations(2, "ax");
     push(CommandInsertRemoveSection::createInsert(1, true, project, combined({axial})));
-    EXPECT_NEAR(geometry::unitOf(axial, "input_radius").value(), 0.015, 1e-15);
+    EXPECT_NEAR(members::unitOf(axial, "input_radius").value(), 0.015, 1e-15);
     EXPECT_NEAR(inMm("ax"), 15, 1e-9);
     EXPECT_EQ(layout(), (Layout{"a", "ax"}));
 }

@@ -53,11 +53,11 @@ struct Dialogs : ::testing::Test {
 // The one section of a combined section.
 ClassBasePtr onlySection(const ClassBasePtr& combined)
 {
-    const auto& list = geometry::member(combined, "horn_sections").references;
+    const auto& list = members::member(combined, "horn_sections").references;
     return list && list->size() == 1 ? list->front() : nullptr;
 }
 
-double metres(const ClassBasePtr& o, const char* name) { return geometry::unitOf(o, name).value(); }
+double metres(const ClassBasePtr& o, const char* name) { return members::unitOf(o, name).value(); }
 
 }  // namespace
 
@@ -133,8 +133,8 @@ TEST_F(Dialogs, SmoothSectionAt10GHz)
     EXPECT_EQ(section->name(), "smooth_horn_section");
     EXPECT_EQ(section->type(), "smooth_walled_section");
     EXPECT_EQ(metres(section, "conductivity"), 33000000.0);
-    EXPECT_EQ(geometry::unitOf(section, "conductivity").unit(), "S/m");
-    const ClassBasePtr profile = geometry::referenceOf(section, "profile");
+    EXPECT_EQ(members::unitOf(section, "conductivity").unit(), "S/m");
+    const ClassBasePtr profile = members::referenceOf(section, "profile");
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->name(), "smooth_horn_section_profile");
     EXPECT_EQ(profile->type(), "linear_profile");
@@ -145,9 +145,9 @@ TEST_F(Dialogs, SmoothSectionAt10GHz)
     EXPECT_NEAR(metres(profile, "input_radius"), 0.0143140, 5e-8);
     EXPECT_NEAR(metres(profile, "output_radius"), 0.0248863, 5e-8);
     EXPECT_NEAR(metres(profile, "output_radius"), 3 * lambda / (2 * M_PI) + 2 * lambda * t, 1e-15);
-    EXPECT_EQ(geometry::unitOf(profile, "length").toString(), "59.958 mm");
-    EXPECT_EQ(geometry::unitOf(profile, "input_radius").toString(), "14.314 mm");
-    EXPECT_EQ(geometry::unitOf(profile, "output_radius").toString(), "24.886 mm");
+    EXPECT_EQ(members::unitOf(profile, "length").toString(), "59.958 mm");
+    EXPECT_EQ(members::unitOf(profile, "input_radius").toString(), "14.314 mm");
+    EXPECT_EQ(members::unitOf(profile, "output_radius").toString(), "24.886 mm");
     // The three objects were created in the analysis program.
     std::set<std::string> made = objects();
     for (const std::string& o : before)
@@ -163,7 +163,7 @@ TEST_F(Dialogs, SmoothSectionAt10GHz)
     ASSERT_TRUE(second.section() && third.section());
     EXPECT_EQ(second.section()->name(), "smooth_horn_sections_0001");
     EXPECT_EQ(onlySection(second.section())->name(), "smooth_horn_section_0001");
-    EXPECT_EQ(geometry::referenceOf(onlySection(second.section()), "profile")->name(),
+    EXPECT_EQ(members::referenceOf(onlySection(second.section()), "profile")->name(),
               "smooth_horn_section_profile_0001");
     EXPECT_EQ(onlySection(third.section())->name(), "smooth_horn_section_0002");
 }
@@ -178,24 +178,24 @@ TEST_F(Dialogs, CorrugatedKindsAt10GHz)
     const ClassBasePtr s = onlySection(single.section());
     ASSERT_TRUE(s);
     EXPECT_EQ(s->type(), "single_depth_corrugated_section");
-    const ClassBasePtr sp = geometry::referenceOf(s, "profile");
+    const ClassBasePtr sp = members::referenceOf(s, "profile");
     EXPECT_NEAR(metres(sp, "length"), 0.0374741, 5e-8);
     EXPECT_NEAR(metres(sp, "output_radius"), 0.0209217, 5e-8);
     EXPECT_NEAR(metres(sp, "output_radius"), r0 + 1.25 * lambda * t, 1e-15);
     EXPECT_NEAR(metres(s, "start_depth"), 0.0083942, 5e-8);
     EXPECT_EQ(metres(s, "start_depth"), metres(s, "end_depth"));
-    EXPECT_EQ(geometry::integerOf(s, "number_of_slots").value(), 10);
-    EXPECT_EQ(geometry::realOf(s, "width_to_pitch_ratio").value(), 0.8);
+    EXPECT_EQ(members::integerOf(s, "number_of_slots").value(), 10);
+    EXPECT_EQ(members::realOf(s, "width_to_pitch_ratio").value(), 0.8);
     EXPECT_EQ(metres(s, "conductivity"), 33000000.0);
 
     CreateDualDepthSection dual(nullptr, {}, session.project);
     dual.accept();
     const ClassBasePtr d = onlySection(dual.section());
     ASSERT_TRUE(d);
-    EXPECT_EQ(geometry::integerOf(d, "number_of_slot_pairs").value(), 5);
+    EXPECT_EQ(members::integerOf(d, "number_of_slot_pairs").value(), 5);
     EXPECT_NEAR(metres(d, "deep_end_depth"), 0.28 * lambda, 1e-15);
     EXPECT_NEAR(metres(d, "shallow_start_depth"), 0.28 * lambda / 1.5, 1e-15);
-    EXPECT_NEAR(metres(geometry::referenceOf(d, "profile"), "length"), 1.25 * lambda, 1e-15);
+    EXPECT_NEAR(metres(members::referenceOf(d, "profile"), "length"), 1.25 * lambda, 1e-15);
 
     CreateSingleDepthModeConverter converter(nullptr, {}, session.project);
     converter.typeComboBox()->setCurrentText("ring_loaded_slots");
@@ -203,16 +203,16 @@ TEST_F(Dialogs, CorrugatedKindsAt10GHz)
     const ClassBasePtr m = onlySection(converter.section());
     ASSERT_TRUE(m);
     EXPECT_EQ(converter.section()->name(), "single_depth_mode_converter_horn_sections");
-    const ClassBasePtr mp = geometry::referenceOf(m, "profile");
+    const ClassBasePtr mp = members::referenceOf(m, "profile");
     EXPECT_NEAR(metres(mp, "length"), 0.3260243, 5e-8);
     EXPECT_NEAR(metres(mp, "output_radius"), 0.0715702, 5e-8);
     EXPECT_NEAR(metres(m, "output_frequency"), 10.25e9, 1e-3);
-    EXPECT_EQ(geometry::unitOf(m, "output_frequency").unit(), "GHz");
-    EXPECT_EQ(geometry::integerOf(m, "number_of_slots").value(), 87);
-    EXPECT_EQ(geometry::integerOf(m, "number_of_slots_mode_converter").value(), 6);
-    EXPECT_EQ(geometry::itemText(m, "mode_converter_type"), "ring_loaded_slots");
-    EXPECT_EQ(geometry::realOf(m, "percentage_factor").minimum(), 40);
-    EXPECT_EQ(geometry::realOf(m, "max_ratio").minimum(), 0.5);
+    EXPECT_EQ(members::unitOf(m, "output_frequency").unit(), "GHz");
+    EXPECT_EQ(members::integerOf(m, "number_of_slots").value(), 87);
+    EXPECT_EQ(members::integerOf(m, "number_of_slots_mode_converter").value(), 6);
+    EXPECT_EQ(members::itemText(m, "mode_converter_type"), "ring_loaded_slots");
+    EXPECT_EQ(members::realOf(m, "percentage_factor").minimum(), 40);
+    EXPECT_EQ(members::realOf(m, "max_ratio").minimum(), 0.5);
 
     CreateAxialCorrugations axial(nullptr, {}, session.project);
     axial.slotsSpinBox()->setValue(7);
@@ -221,7 +221,7 @@ TEST_F(Dialogs, CorrugatedKindsAt10GHz)
     ASSERT_TRUE(a);
     EXPECT_EQ(axial.section()->name(), "axial_sections");
     EXPECT_EQ(a->name(), "axial_section");
-    EXPECT_EQ(geometry::integerOf(a, "number_of_axial_slots").value(), 7);
+    EXPECT_EQ(members::integerOf(a, "number_of_axial_slots").value(), 7);
     const std::pair<const char*, double> sizes[] = {{"input_radius", 0.5},
                                                     {"slot_width", 0.2},
                                                     {"slot_depth", 0.28},
@@ -239,27 +239,27 @@ TEST_F(Dialogs, SplinePointsUnitsAndCancel)
     spline.profileComboBox()->setCurrentText("spline_profile");
     spline.splineSpinBox()->setValue(7);
     spline.accept();
-    const ClassBasePtr sp = geometry::referenceOf(onlySection(spline.section()), "profile");
+    const ClassBasePtr sp = members::referenceOf(onlySection(spline.section()), "profile");
     ASSERT_EQ(sp->type(), "spline_profile");
-    EXPECT_EQ(geometry::rows2Of(sp, "data_points").size(), 7u);
+    EXPECT_EQ(members::rows2Of(sp, "data_points").size(), 7u);
 
     CreateSmoothSection linear(nullptr, {}, session.project);
     linear.profileComboBox()->setCurrentText("spline_profile");
     linear.splineSpinBox()->setValue(9);
     linear.profileComboBox()->setCurrentText("polynomial_profile");
     linear.accept();
-    const ClassBasePtr pp = geometry::referenceOf(onlySection(linear.section()), "profile");
+    const ClassBasePtr pp = members::referenceOf(onlySection(linear.section()), "profile");
     EXPECT_EQ(pp->type(), "polynomial_profile");
-    EXPECT_EQ(geometry::realOf(pp, "exponent").value(), 2);
+    EXPECT_EQ(members::realOf(pp, "exponent").value(), 2);
 
     // Lengths shown in the unit of the settings, the same metres kept.
     QSettings().setValue("Model/defaultlengthunit", "in");
     CreateSingleDepthSection inches(nullptr, {}, session.project);
     inches.accept();
     const ClassBasePtr s = onlySection(inches.section());
-    EXPECT_EQ(geometry::unitOf(s, "start_depth").unit(), "in");
+    EXPECT_EQ(members::unitOf(s, "start_depth").unit(), "in");
     EXPECT_NEAR(metres(s, "start_depth"), 0.28 * 0.0299792458, 1e-15);
-    EXPECT_EQ(geometry::unitOf(geometry::referenceOf(s, "profile"), "length").unit(), "in");
+    EXPECT_EQ(members::unitOf(members::referenceOf(s, "profile"), "length").unit(), "in");
 
     // Cancel after changing fields: nothing made, nothing sent.
     const std::set<std::string> before = objects();

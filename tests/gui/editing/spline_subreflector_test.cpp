@@ -39,14 +39,14 @@ protected:
     std::shared_ptr<HornModuleProfiled> smoothHorn()
     {
         m_profile = twin("linear_profile", "cone");
-        geometry::unitOf(m_profile, "input_radius") = kavro::Unit("mm", 10);
-        geometry::unitOf(m_profile, "output_radius") = kavro::Unit("mm", 20);
-        geometry::unitOf(m_profile, "length") = kavro::Unit("mm", 60);
+        members::unitOf(m_profile, "input_radius") = kavro::Unit("mm", 10);
+        members::unitOf(m_profile, "output_radius") = kavro::Unit("mm", 20);
+        members::unitOf(m_profile, "length") = kavro::Unit("mm", 60);
         const zoral::link::ClassBasePtr section = twin("smooth_walled_section", "wall");
-        geometry::referenceOf(section, "profile") = m_profile;
-        geometry::unitOf(section, "conductivity") = kavro::Unit("S/m", 5.8e7);
+        members::referenceOf(section, "profile") = m_profile;
+        members::unitOf(section, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_project->hornObject = twin("combined_horn_section", "horn");
-        geometry::member(m_project->hornObject, "horn_sections").references->push_back(section);
+        members::member(m_project->hornObject, "horn_sections").references->push_back(section);
         m_project->hornModel = Horn::create(nullptr, m_project->hornObject);
         m_project->updateAnalysisModule(*m_proxy);
         return std::dynamic_pointer_cast<HornModuleProfiled>(m_project->hornModel->moduleAt(0));
@@ -79,7 +79,7 @@ TEST_F(SplineConversion, SplineFittedByTheAnalysisProgramAndUndoneInBoth)
     // The fitted points follow the cone: a straight line from 10 to 20 mm.
     for (double z : {0.0, 0.012, 0.03, 0.06})
         EXPECT_NEAR(spline->radiusAt(kavro::Unit("m", z)), 0.010 + z / 6, 1e-9) << z;
-    EXPECT_EQ(geometry::referenceOf(section->object(), "profile"), spline->object());
+    EXPECT_EQ(members::referenceOf(section->object(), "profile"), spline->object());
     EXPECT_NE(objectBlock("wall").find("ref(" + name + ")"), std::string::npos) << objectBlock("wall");
     EXPECT_EQ(objectFile().count("cone"), 0u);  // the old profile's twin has gone
     EXPECT_EQ(tableOf(name, "data_points").size(), 6u);
@@ -126,9 +126,9 @@ TEST_F(SplineConversion, RefusedFitWarnsAndChangesNothing)
     // fit to.
     const zoral::link::ClassBasePtr namesake = twin("circular_waveguide_section", "stranger");
     const zoral::link::ClassBasePtr stranger = zoral::mirrors::createMirror("linear_profile", "stranger", 2);
-    geometry::unitOf(stranger, "input_radius") = kavro::Unit("mm", 10);
-    geometry::unitOf(stranger, "output_radius") = kavro::Unit("mm", 20);
-    geometry::unitOf(stranger, "length") = kavro::Unit("mm", 60);
+    members::unitOf(stranger, "input_radius") = kavro::Unit("mm", 10);
+    members::unitOf(stranger, "output_radius") = kavro::Unit("mm", 20);
+    members::unitOf(stranger, "length") = kavro::Unit("mm", 60);
     gui_test::userMessages().clear();
     EXPECT_FALSE(CommandConvertToSpline::create(6, m_project, section, GeometryFactory::createProfile(stranger)));
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
@@ -200,11 +200,11 @@ TEST_F(SplineConversion, ImportedSubreflectorAsChosen)
     ASSERT_TRUE(module);
     const zoral::link::ClassBasePtr o = module->object();
     EXPECT_EQ(o->name(), "horn_reflector");
-    EXPECT_EQ(geometry::itemText(o, "r_unit"), "mm");
-    EXPECT_EQ(geometry::itemText(o, "z_unit"), "mm");
-    EXPECT_NEAR(geometry::unitOf(o, "z_offset").value(), 0.0125, 1e-15);
-    EXPECT_EQ(geometry::unitOf(o, "thickness").unit(), "mm");
-    EXPECT_NEAR(geometry::unitOf(o, "thickness").value(), 0.005, 1e-15);
+    EXPECT_EQ(members::itemText(o, "r_unit"), "mm");
+    EXPECT_EQ(members::itemText(o, "z_unit"), "mm");
+    EXPECT_NEAR(members::unitOf(o, "z_offset").value(), 0.0125, 1e-15);
+    EXPECT_EQ(members::unitOf(o, "thickness").unit(), "mm");
+    EXPECT_NEAR(members::unitOf(o, "thickness").value(), 0.005, 1e-15);
     m_project->stack.push(CommandInsertRemoveSubreflector::createImport(m_project, module));
     EXPECT_EQ(m_project->stack.command(0)->text(), "Import subreflector");
     EXPECT_EQ(m_project->hornModel->subreflector(), module);

@@ -61,7 +61,7 @@ protected:
         if (o && zoral::mirrors::findClassSpec(o->type()))
             for (const zoral::mirrors::MemberSpec& m : zoral::mirrors::findClassSpec(o->type())->members)
                 if (m.name == "conductivity")
-                    geometry::unitOf(o, "conductivity") = kavro::Unit("S/m", 5.8e7);
+                    members::unitOf(o, "conductivity") = kavro::Unit("S/m", 5.8e7);
         m_keep.push_back(o);
         return o;
     }
@@ -162,8 +162,8 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
                                    0, "mc"));
              setInt(s, "number_of_slots", 12);
              setInt(s, "number_of_slots_mode_converter", 5);
-             geometry::unitOf(s, "design_frequency") = kavro::Unit("GHz", 15);
-             geometry::unitOf(s, "output_frequency") = kavro::Unit("GHz", 13);
+             members::unitOf(s, "design_frequency") = kavro::Unit("GHz", 15);
+             members::unitOf(s, "output_frequency") = kavro::Unit("GHz", 13);
              setReal(s, "width_to_pitch_ratio", 0.8);
              return s;
          },
@@ -175,8 +175,8 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
              setInt(s, "number_of_slots", 10);
              setInt(s, "number_of_slots_mode_converter", 4);
              setItem(s, "mode_converter_type", "variable_width_to_pitch_slot");
-             geometry::unitOf(s, "design_frequency") = kavro::Unit("GHz", 15);
-             geometry::unitOf(s, "output_frequency") = kavro::Unit("GHz", 15);
+             members::unitOf(s, "design_frequency") = kavro::Unit("GHz", 15);
+             members::unitOf(s, "output_frequency") = kavro::Unit("GHz", 15);
              setReal(s, "width_to_pitch_ratio", 0.8);
              return s;
          },
@@ -185,7 +185,7 @@ TEST_F(Agreement, OneHornOfEveryModuleKind)
          [&] {
              auto l = keep(make("corrugation_list", "cl", 0));
              setItem(l, "length_unit", "mm");
-             auto& rows = geometry::rows9Of(l, "corrugations");
+             auto& rows = members::rows9Of(l, "corrugations");
              rows.push_back({kavro::Real(5), 8, 10, 2, 3, 3, 1, 1, 1});    // up with a stub
              rows.push_back({kavro::Real(10), 7, 6, 1.5, 2, 4, 1, 1, 1});  // down with a stub
              rows.push_back({kavro::Real(6), 0, 9, 0, 1, 2, 1, 1, 1});     // up, no stub
@@ -277,14 +277,14 @@ TEST_F(Agreement, FactoryProfileObjectsAndTheSplineProfile)
     m_proxy->refreshObjects();
     ASSERT_TRUE(m_proxy->objectExists("sp"));
     EXPECT_EQ(m_proxy->objectType("sp"), "spline_profile");
-    const auto& rows = geometry::rows2Of(p, "data_points");
+    const auto& rows = members::rows2Of(p, "data_points");
     ASSERT_EQ(rows.size(), 4u);
     const double expected[4][2] = {{0, 10}, {30, 20}, {60, 30}, {90, 40}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(rows[k][0].value(), expected[k][0], 1e-12);
         EXPECT_NEAR(rows[k][1].value(), expected[k][1], 1e-12);
     }
-    EXPECT_EQ(geometry::itemText(p, "z_unit"), "mm");
+    EXPECT_EQ(members::itemText(p, "z_unit"), "mm");
     const zoral::link::ClassBasePtr h = keep(combined({keep(section("smooth_walled_section", p, 0, "ssp"))}, 0, "hsp"));
     const HornPtr horn = Horn::create(nullptr, h);
     Marker& second = *horn->moduleAt(0)->profile()->markers()[0];
@@ -325,10 +325,10 @@ TEST_F(Agreement, ProfileTypeRowChangesTheProfileObject)
     const zoral::link::ClassBasePtr spline = m->profile()->object();
     ASSERT_EQ(spline->type(), "spline_profile");
     keep(spline);
-    EXPECT_EQ(geometry::referenceOf(s, "profile"), spline);
+    EXPECT_EQ(members::referenceOf(s, "profile"), spline);
     m_proxy->refreshObjects();
     EXPECT_EQ(m_proxy->listedObjects().size(), objects + 1);
-    const auto& points = geometry::rows2Of(spline, "data_points");
+    const auto& points = members::rows2Of(spline, "data_points");
     ASSERT_EQ(points.size(), 10u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_NEAR(points[i][0].value(), 10.0 * i, 1e-12);
@@ -436,7 +436,7 @@ TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
             out << QString::number(a + (i * step) * (i * step) / (4 * F), 'g', 17) << "\n";
     }
     const zoral::link::ClassBasePtr o = keep(make("tabulated_circ_sym_reflector", "dish", 0));
-    geometry::member(o, "file_name").text = zoral::values::String(file);
+    members::member(o, "file_name").text = zoral::values::String(file);
     setItem(o, "r_unit", "mm");
     setItem(o, "z_unit", "mm");
     setItem(o, "tip", "off");
@@ -444,7 +444,7 @@ TEST_F(Agreement, TabulatedSubreflectorIsTheAnalysisOutline)
     setMm(o, "thickness", 3);
     setMm(o, "z_offset", 400);
     const zoral::link::ClassBasePtr h = keep(combined({keep(waveguide(9.5, 20, 0, "wgd"))}, 0, "hd"));
-    geometry::referenceOf(h, "reflector") = o;
+    members::referenceOf(h, "reflector") = o;
     m_proxy->writeObjects({h});
     const HornPtr horn = Horn::create(nullptr, h);
     const auto s = std::dynamic_pointer_cast<HornModuleSubreflector>(horn->subreflector());

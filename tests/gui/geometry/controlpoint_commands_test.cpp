@@ -33,7 +33,7 @@ protected:
         m_horn = Horn::create(nullptr, combined({waveguide(10, 100)}));
         m_exteriorObject = make("piecewise_linear_exterior", "e");
         setItem(m_exteriorObject, "length_unit", "mm");
-        auto& rows = geometry::rows2Of(m_exteriorObject, "nodes");
+        auto& rows = members::rows2Of(m_exteriorObject, "nodes");
         for (const auto& [z, r] : nodes) {
             rows.emplace_back();
             rows.back()[0].assign(z);
@@ -46,7 +46,7 @@ protected:
     std::vector<std::pair<double, double>> nodeRows() const
     {
         std::vector<std::pair<double, double>> out;
-        for (const auto& row : geometry::rows2Of(m_exteriorObject, "nodes"))
+        for (const auto& row : members::rows2Of(m_exteriorObject, "nodes"))
             out.emplace_back(row[0].value(), row[1].value());
         return out;
     }
@@ -166,7 +166,7 @@ TEST_F(DrawingCommands, OnTheAxisTheFirstInsertionIsALoneReplacement)
     EXPECT_EQ(s->controlPoint(0).upper->kind(), kControlPointMarker);
     EXPECT_EQ(s->pointPosition(0).x().value(), 0.0);  // never before the aperture plane
     EXPECT_EQ(s->pointPosition(0).y().value(), 0.0);
-    const auto& rows = geometry::rows2Of(m_reflector, "nodes");
+    const auto& rows = members::rows2Of(m_reflector, "nodes");
     EXPECT_EQ(rows[0][0].value(), 0.0);  // the replaced point is written to the object
     m_stack.undo();
     EXPECT_EQ(s->controlPoint(0).upper, former.upper);
@@ -216,7 +216,7 @@ TEST_F(DrawingCommands, ClicksFixPointsInFrontOfThePlaceholdersAndFinishingIsUnd
     m_stack.endMacro();
     const auto finished = [&] {
         std::vector<std::pair<double, double>> out;
-        for (const auto& row : geometry::rows2Of(m_reflector, "nodes"))
+        for (const auto& row : members::rows2Of(m_reflector, "nodes"))
             out.emplace_back(row[0].value(), row[1].value());
         return out;
     };

@@ -108,7 +108,7 @@ zoral::link::ClassBasePtr exteriorObject()
 {
     zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
     setItem(e, "length_unit", "mm");
-    auto& nodes = geometry::rows2Of(e, "nodes");
+    auto& nodes = members::rows2Of(e, "nodes");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
         nodes.push_back({kavro::Real(z), kavro::Real(r)});
     return e;
@@ -117,7 +117,7 @@ zoral::link::ClassBasePtr exteriorObject()
 TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
 {
     zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
-    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    members::referenceOf(h, "horn_exterior") = exteriorObject();
     const HornPtr horn = Horn::create(nullptr, h);
     const auto ext = horn->exterior();
     ASSERT_TRUE(ext);
@@ -125,7 +125,7 @@ TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
     ASSERT_EQ(ext->markers().size(), 8u);
     EXPECT_NEAR(ext->pointPosition(0).y().value(), 0.020, 1e-15);
     EXPECT_NEAR(ext->pointPosition(3).x().value(), 0.030, 1e-15);
-    auto& nodes = geometry::rows2Of(ext->object(), "nodes");
+    auto& nodes = members::rows2Of(ext->object(), "nodes");
 
     // Pair 1's lower marker dragged up by 5 mm brings node 1 closer to the axis.
     Marker& lower = *ext->controlPoint(1).lower;
@@ -155,11 +155,11 @@ TEST(HornExterior, PointsFollowTheNodesAndTheAperture)
 TEST(HornExterior, WithoutModulesThereAreNoPoints)
 {
     zoral::link::ClassBasePtr h = combined({});
-    geometry::referenceOf(h, "horn_exterior") = exteriorObject();
+    members::referenceOf(h, "horn_exterior") = exteriorObject();
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn->exterior());
     EXPECT_EQ(horn->exterior()->count(), 0);
-    EXPECT_EQ(geometry::rows2Of(horn->exterior()->object(), "nodes").size(), 3u);  // nothing written
+    EXPECT_EQ(members::rows2Of(horn->exterior()->object(), "nodes").size(), 3u);  // nothing written
 }
 
 // The exterior's rectangle is the extent of its outline, which runs back from the aperture to
@@ -168,11 +168,11 @@ TEST(HornExterior, RectangleIsTheOutlinesExtent)
 {
     zoral::link::ClassBasePtr e = make("piecewise_linear_exterior", "ext");
     setItem(e, "length_unit", "mm");
-    auto& nodes = geometry::rows2Of(e, "nodes");
+    auto& nodes = members::rows2Of(e, "nodes");
     for (const auto& [z, r] : {std::pair{-20.0, 30.0}, {-60.0, 35.0}, {-100.0, 25.0}})
         nodes.push_back({kavro::Real(z), kavro::Real(r)});
     zoral::link::ClassBasePtr h = combined({waveguide(20, 100)});
-    geometry::referenceOf(h, "horn_exterior") = e;
+    members::referenceOf(h, "horn_exterior") = e;
     const HornPtr horn = Horn::create(nullptr, h);
     const auto ext = horn->exterior();
     ASSERT_TRUE(ext);

@@ -18,19 +18,19 @@ inline zoral::link::ClassBasePtr make(const std::string& type, const std::string
 inline zoral::kavro::Unit mm(double v) { return zoral::kavro::Unit("mm", v); }
 inline void setMm(const zoral::link::ClassBasePtr& o, const char* name, double v)
 {
-    zoral::geometry::geometry::unitOf(o, name) = mm(v);
+    zoral::geometry::members::unitOf(o, name) = mm(v);
 }
 inline void setReal(const zoral::link::ClassBasePtr& o, const char* name, double v)
 {
-    zoral::geometry::geometry::realOf(o, name).setValue(v);
+    zoral::geometry::members::realOf(o, name).setValue(v);
 }
 inline void setInt(const zoral::link::ClassBasePtr& o, const char* name, int v)
 {
-    zoral::geometry::geometry::integerOf(o, name).setValue(v);
+    zoral::geometry::members::integerOf(o, name).setValue(v);
 }
 inline void setItem(const zoral::link::ClassBasePtr& o, const char* name, const char* v)
 {
-    zoral::geometry::geometry::member(o, name).item.setCurrent(QString(v));
+    zoral::geometry::members::member(o, name).item.setCurrent(QString(v));
 }
 
 // A profile of a type with its three dimensions in mm.
@@ -49,7 +49,7 @@ inline zoral::link::ClassBasePtr section(const std::string& type, const zoral::l
                                          int mode = 2, const std::string& name = "s")
 {
     zoral::link::ClassBasePtr s = make(type, name, mode);
-    zoral::geometry::geometry::referenceOf(s, "profile") = profile;
+    zoral::geometry::members::referenceOf(s, "profile") = profile;
     return s;
 }
 
@@ -59,7 +59,7 @@ inline zoral::link::ClassBasePtr combined(std::initializer_list<zoral::link::Cla
 {
     zoral::link::ClassBasePtr h = make("combined_horn_section", name, mode);
     for (const zoral::link::ClassBasePtr& s : sections)
-        zoral::geometry::geometry::member(h, "horn_sections").references->push_back(s);
+        zoral::geometry::members::member(h, "horn_sections").references->push_back(s);
     return h;
 }
 

@@ -64,7 +64,7 @@ TEST(Horn, MismatchModulesWhereRadiiDiffer)
         EXPECT_EQ(horn->moduleCount(), 2 + c.inserted);
         if (c.inserted)
             EXPECT_TRUE(dynamic_cast<HornModuleMismatch*>(horn->moduleAt(1).get()));
-        EXPECT_EQ(geometry::member(h, "horn_sections").references->size(), 2u);  // never in the list
+        EXPECT_EQ(members::member(h, "horn_sections").references->size(), 2u);  // never in the list
     }
 }
 
@@ -118,22 +118,22 @@ TEST(Horn, JointDragMovesBothNeighbours)
     // Drag the output marker of module 0 by (+5 mm, -4 mm): both sides of the joint follow.
     Marker& joint = *horn->moduleAt(0)->markers()[1];
     joint.move(joint.point(), kavro::UnnnnPoint(mm(5), mm(-4)), false);
-    EXPECT_NEAR(geometry::unitOf(p1, "output_radius").value(), 0.016, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(p2, "input_radius").value(), 0.016, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(p1, "length").value(), 0.105, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(p2, "length").value(), 0.095, 1e-15);
+    EXPECT_NEAR(members::unitOf(p1, "output_radius").value(), 0.016, 1e-15);
+    EXPECT_NEAR(members::unitOf(p2, "input_radius").value(), 0.016, 1e-15);
+    EXPECT_NEAR(members::unitOf(p1, "length").value(), 0.105, 1e-15);
+    EXPECT_NEAR(members::unitOf(p2, "length").value(), 0.095, 1e-15);
     EXPECT_NEAR(horn->moduleAt(1)->position().x().value(), -0.095, 1e-15);
     // Past the far end of the next module the joint stops at it.
     joint.move(joint.point(), kavro::UnnnnPoint(mm(500), mm(0)), false);
-    EXPECT_NEAR(geometry::unitOf(p2, "length").value(), 0, 1e-15);
+    EXPECT_NEAR(members::unitOf(p2, "length").value(), 0, 1e-15);
     // The mirrored input marker dragged down widens the input radius.
     Marker& mirrored = *horn->moduleAt(0)->markers()[2];
     mirrored.move(mirrored.point(), kavro::UnnnnPoint(mm(0), mm(-2)), false);
-    EXPECT_NEAR(geometry::unitOf(p1, "input_radius").value(), 0.012, 1e-15);
+    EXPECT_NEAR(members::unitOf(p1, "input_radius").value(), 0.012, 1e-15);
     // The radius cannot be dragged below 0.
     Marker& input = *horn->moduleAt(0)->markers()[0];
     input.move(input.point(), kavro::UnnnnPoint(mm(0), mm(-50)), false);
-    EXPECT_EQ(geometry::unitOf(p1, "input_radius").value(), 0);
+    EXPECT_EQ(members::unitOf(p1, "input_radius").value(), 0);
     EXPECT_NEAR(horn->moduleAt(1)->position().x().value() + horn->moduleAt(1)->length().value(), 0, 1e-15);
 }
 
@@ -145,7 +145,7 @@ TEST(Horn, WaveguideDragKeepsMismatchesInStep)
     // Widening the aperture end of the last waveguide widens all of it: a step appears at the joint.
     Marker& aperture = *horn->moduleAt(1)->markers()[1];
     aperture.move(aperture.point(), kavro::UnnnnPoint(mm(0), mm(2)), false);
-    EXPECT_NEAR(geometry::unitOf(w2, "radius").value(), 0.012, 1e-15);
+    EXPECT_NEAR(members::unitOf(w2, "radius").value(), 0.012, 1e-15);
     EXPECT_EQ(mismatches(horn), 1);
     EXPECT_EQ(horn->moduleCount(), 3);
 }
@@ -155,7 +155,7 @@ TEST(Horn, InsertAndRemoveKeepTheSectionList)
     gui_test::userMessages().clear();
     zoral::link::ClassBasePtr h = combined({waveguide(10, 100), waveguide(10, 50)});
     const HornPtr horn = Horn::create(nullptr, h);
-    auto& sections = *geometry::member(h, "horn_sections").references;
+    auto& sections = *members::member(h, "horn_sections").references;
     const HornModulePtr extra = GeometryFactory::createModuleForObject(horn, waveguide(10, 20, 2, "extra"));
     ASSERT_TRUE(horn->insertModule(extra, 1, true));
     ASSERT_EQ(sections.size(), 3u);
@@ -182,7 +182,7 @@ TEST(Horn, SectionListOutOfStepIsRefusedNotHidden)
     gui_test::userMessages().clear();
     zoral::link::ClassBasePtr h = combined({waveguide(10, 100)});
     const HornPtr horn = Horn::create(nullptr, h);
-    auto& sections = *geometry::member(h, "horn_sections").references;
+    auto& sections = *members::member(h, "horn_sections").references;
     sections.clear();  // the list lost its entry behind the horn's back
     const HornModulePtr extra = GeometryFactory::createModuleForObject(horn, waveguide(10, 20, 2, "extra"));
     // Inserting after a module whose object the list no longer holds points past the list's end.
@@ -196,11 +196,11 @@ TEST(Horn, SectionListOutOfStepIsRefusedNotHidden)
 TEST(Horn, UnknownSectionTypesAreSkipped)
 {
     zoral::link::ClassBasePtr h = combined({waveguide(10, 100), make("linear_profile"), waveguide(10, 50)});
-    geometry::member(h, "horn_sections")
-        .references->insert(geometry::member(h, "horn_sections").references->begin() + 1, nullptr);
+    members::member(h, "horn_sections")
+        .references->insert(members::member(h, "horn_sections").references->begin() + 1, nullptr);
     const HornPtr horn = Horn::create(nullptr, h);
     EXPECT_EQ(horn->moduleCount(), 2);
-    EXPECT_EQ(geometry::member(h, "horn_sections").references->size(), 3u);  // the empty entry is dropped
+    EXPECT_EQ(members::member(h, "horn_sections").references->size(), 3u);  // the empty entry is dropped
 }
 
 TEST(Horn, SharedRadiiNameTheNeighboursAttribute)
@@ -212,7 +212,7 @@ TEST(Horn, SharedRadiiNameTheNeighboursAttribute)
     zoral::link::ClassBasePtr list = make("corrugation_list", "list");
     setItem(list, "length_unit", "mm");
     for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
-        geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
+        members::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
     zoral::link::ClassBasePtr w = waveguide(28, 10, 2, "w");
     zoral::link::ClassBasePtr ax = axialCorrugations(2, "ax");
     setMm(ax, "input_radius", 28);

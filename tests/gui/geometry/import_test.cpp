@@ -44,15 +44,15 @@ TEST_F(HornFile, ReadsModulesUnitAndConductivity)
 {
     const auto m = module();
     m->readHornFile(write("2nd-horn.inp", kTwoModules));
-    const auto& rows = geometry::rows9Of(m_list, "corrugations");
+    const auto& rows = members::rows9Of(m_list, "corrugations");
     ASSERT_EQ(rows.size(), 2u);
     const double expected[2][9] = {{10, 0, 12, 0, 5, 5, 1, 1, 1}, {12, 14, 15, 3, 2.5, 2.5, 1, 1, 1}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 9; ++c)
             EXPECT_EQ(rows[r][c].value(), expected[r][c]) << r << "," << c;
-    EXPECT_EQ(geometry::itemText(m_list, "length_unit"), "mm");
-    EXPECT_EQ(geometry::unitOf(m_list, "conductivity").value(), 5.8e7);
-    EXPECT_EQ(geometry::unitOf(m_list, "conductivity").unit(), "S/m");
+    EXPECT_EQ(members::itemText(m_list, "length_unit"), "mm");
+    EXPECT_EQ(members::unitOf(m_list, "conductivity").value(), 5.8e7);
+    EXPECT_EQ(members::unitOf(m_list, "conductivity").unit(), "S/m");
     EXPECT_NEAR(m->length().value(), 0.015, 1e-15);
     EXPECT_NEAR(m->maxRadius().value(), 0.015, 1e-15);
 }
@@ -64,14 +64,14 @@ TEST_F(HornFile, CountLineMayComeLater)
     m->readHornFile(write("late.inp",
                           "1\n2\n3\n4\n1 # five numbers follow: 1 2 3 4 5\n"
                           "3 0 4 0 1 1 # a comment's words are extra fields\na\nb\nc\nd\n1.25D+01\n"));
-    ASSERT_EQ(geometry::rows9Of(m_list, "corrugations").size(), 1u);
-    EXPECT_EQ(geometry::unitOf(m_list, "conductivity").value(), 12.5e6);
+    ASSERT_EQ(members::rows9Of(m_list, "corrugations").size(), 1u);
+    EXPECT_EQ(members::unitOf(m_list, "conductivity").value(), 12.5e6);
     // Windows line ends read the same.
     const auto crlf = module();
     QByteArray windows = kTwoModules;
     windows.replace("\n", "\r\n");
     crlf->readHornFile(write("crlf.inp", windows));
-    EXPECT_EQ(geometry::rows9Of(m_list, "corrugations").size(), 2u);
+    EXPECT_EQ(members::rows9Of(m_list, "corrugations").size(), 2u);
 }
 
 struct Refusal {
@@ -113,7 +113,7 @@ TEST_F(HornFile, MalformedFilesAreRefusedWithFileAndLine)
         SCOPED_TRACE(c.name);
         const QString path = write("bad.inp", c.contents);
         const auto m = module();
-        geometry::rows9Of(m_list, "corrugations").push_back({kavro::Real(1), 0, 1, 0, 1, 1, 1, 1, 1});
+        members::rows9Of(m_list, "corrugations").push_back({kavro::Real(1), 0, 1, 0, 1, 1, 1, 1, 1});
         try {
             m->readHornFile(path);
             ADD_FAILURE() << "accepted";
@@ -123,7 +123,7 @@ TEST_F(HornFile, MalformedFilesAreRefusedWithFileAndLine)
                 expected += ", line " + QString::number(c.line);
             EXPECT_EQ(e.message, expected + ".");
         }
-        EXPECT_EQ(geometry::rows9Of(m_list, "corrugations").size(), 1u);  // a refused file changes nothing
+        EXPECT_EQ(members::rows9Of(m_list, "corrugations").size(), 1u);  // a refused file changes nothing
     }
 }
 

@@ -126,8 +126,8 @@ TEST(ModeConverter, SlotDepthsFollowTheDepthLaw)
     zoral::link::ClassBasePtr s = section("single_depth_mode_converter", profile("linear_profile", 10, 10, 40));
     setInt(s, "number_of_slots", 4);
     setInt(s, "number_of_slots_mode_converter", 0);
-    geometry::unitOf(s, "design_frequency") = kavro::Unit("GHz", 10);
-    geometry::unitOf(s, "output_frequency") = kavro::Unit("GHz", 12);
+    members::unitOf(s, "design_frequency") = kavro::Unit("GHz", 10);
+    members::unitOf(s, "output_frequency") = kavro::Unit("GHz", 12);
     setReal(s, "width_to_pitch_ratio", 0.5);
     const HornModulePtr m = moduleOf(s);
     const Outline points = m->outlinePoints();
@@ -146,7 +146,7 @@ TEST(ModeConverter, SlotDepthsFollowTheDepthLaw)
     EXPECT_NEAR((converter[1].y() - converter[0].y()) * 1000, 13.4906606, 1e-6);
 
     // Ring-loaded: seven points per converter slot.
-    geometry::referenceOf(s, "profile") = profile("linear_profile", 10, 10, 50);
+    members::referenceOf(s, "profile") = profile("linear_profile", 10, 10, 50);
     const HornModulePtr ring = moduleOf(s);
     setInt(s, "number_of_slots", 5);
     setInt(s, "number_of_slots_mode_converter", 3);
@@ -157,7 +157,7 @@ TEST(ModeConverter, SlotDepthsFollowTheDepthLaw)
     EXPECT_NEAR(rings[0].x() + 0.5 * 0.01 - rings[1].x(), 0.1 * 0.01, 1e-15);  // first opening: a tenth of the pitch
 
     // A zero design frequency gives flat slots, not NaN.
-    geometry::unitOf(s, "design_frequency") = kavro::Unit("GHz", 0);
+    members::unitOf(s, "design_frequency") = kavro::Unit("GHz", 0);
     for (const QPointF& p : ring->outlinePoints())
         EXPECT_TRUE(std::isfinite(p.y()));
 }
@@ -177,7 +177,7 @@ TEST(CorrugationList, ElementOutlines)
 {
     zoral::link::ClassBasePtr list = make("corrugation_list");
     setItem(list, "length_unit", "mm");
-    auto& rows = geometry::rows9Of(list, "corrugations");
+    auto& rows = members::rows9Of(list, "corrugations");
     rows.push_back({kavro::Real(5), 8, 10, 2, 3, 3, 1, 1, 1});
     const auto m = HornModuleCorrugationList::create(nullptr, list);
     expectOutline(m->outlinePoints(), {{0, 5}, {3, 5}, {3, 8}, {1, 8}, {1, 10}, {6, 10}});
@@ -211,7 +211,7 @@ TEST(CorrugationList, CellEditsKeepRowsJoinedAndStubsBetweenRadii)
 {
     zoral::link::ClassBasePtr list = make("corrugation_list");
     setItem(list, "length_unit", "mm");
-    auto& rows = geometry::rows9Of(list, "corrugations");
+    auto& rows = members::rows9Of(list, "corrugations");
     rows.push_back({kavro::Real(3), 0, 5, 0, 1, 1, 1, 1, 1});
     rows.push_back({kavro::Real(5), 8, 10, 2, 1, 1, 1, 1, 1});
     rows.push_back({kavro::Real(10), 0, 12, 0, 1, 1, 1, 1, 1});
@@ -239,7 +239,7 @@ TEST(CorrugationList, WideningTheInputMovesTheStub)
     for (const auto& [radius, stub, a1] : {std::tuple{9.0, 9.0, 9.0}, std::tuple{12.0, 10.0, 12.0}}) {
         zoral::link::ClassBasePtr list = make("corrugation_list");
         setItem(list, "length_unit", "mm");
-        auto& rows = geometry::rows9Of(list, "corrugations");
+        auto& rows = members::rows9Of(list, "corrugations");
         rows.push_back({kavro::Real(5), 8, 10, 2, 1, 1, 1, 1, 1});
         const auto m = HornModuleCorrugationList::create(nullptr, list);
         m->setInputPoint(kavro::UnnnnPoint(mm(0), mm(radius)));
@@ -271,10 +271,10 @@ TEST(StepSection, OutlineNormalsAndLengthRules)
     expectRect(m->boundingRect(), 0, -0.02, 0.01, 0.04);
     // Moving the input past l1 zeroes l1 and shortens l2; past the output end both are 0.
     m->setInputPoint(kavro::UnnnnPoint(mm(7), mm(10)));
-    EXPECT_EQ(geometry::unitOf(step, "l1").value(), 0);
-    EXPECT_NEAR(geometry::unitOf(step, "l2").value(), 0.003, 1e-15);
+    EXPECT_EQ(members::unitOf(step, "l1").value(), 0);
+    EXPECT_NEAR(members::unitOf(step, "l2").value(), 0.003, 1e-15);
     m->setInputPoint(kavro::UnnnnPoint(mm(50), mm(10)));
-    EXPECT_EQ(geometry::unitOf(step, "l2").value(), 0);
+    EXPECT_EQ(members::unitOf(step, "l2").value(), 0);
     // A narrowing or equal step faces forward.
     setMm(step, "output_radius", 10);
     EXPECT_EQ(m->outlineNormals()[1], QPointF(1, 0));
@@ -298,10 +298,10 @@ TEST(ModuleBase, EndsMarkersAndLimits)
     zoral::link::ClassBasePtr p = profile("linear_profile", 10, 10, 10);
     const HornModulePtr m = moduleOf(section("smooth_walled_section", p));
     m->setInputPoint(kavro::UnnnnPoint(mm(3), mm(-1)));
-    EXPECT_EQ(geometry::unitOf(p, "input_radius").value(), 0);
-    EXPECT_NEAR(geometry::unitOf(p, "length").value(), 0.007, 1e-15);
+    EXPECT_EQ(members::unitOf(p, "input_radius").value(), 0);
+    EXPECT_NEAR(members::unitOf(p, "length").value(), 0.007, 1e-15);
     m->setInputPoint(kavro::UnnnnPoint(mm(12), mm(5)));
-    EXPECT_EQ(geometry::unitOf(p, "length").value(), 0);
+    EXPECT_EQ(members::unitOf(p, "length").value(), 0);
     // moveBy moves along the axis only; the rectangle follows.
     const double x = m->boundingRect().x();
     m->moveBy(kavro::UnnnnPoint(mm(1), mm(4)));

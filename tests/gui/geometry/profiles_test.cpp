@@ -130,11 +130,11 @@ TEST(SectionProfile, SettersClampAndShift)
     zoral::link::ClassBasePtr o = profile("sinusoidal_profile", 10, 20, 100);
     const auto p = std::dynamic_pointer_cast<AnalyticProfile>(GeometryFactory::createProfile(o));
     p->setExponent(7);
-    EXPECT_EQ(geometry::realOf(o, "exponent").value(), 5);
+    EXPECT_EQ(members::realOf(o, "exponent").value(), 5);
     p->setWeight(-3);
-    EXPECT_EQ(geometry::realOf(o, "weight").value(), 0);
+    EXPECT_EQ(members::realOf(o, "weight").value(), 0);
     // Equal radii: the output radius, with its own unit, is the largest.
-    geometry::unitOf(o, "input_radius") = kavro::Unit("cm", 2);
+    members::unitOf(o, "input_radius") = kavro::Unit("cm", 2);
     EXPECT_EQ(p->maxEndRadius().unit(), "mm");
     // A shift that would push one radius below its minimum stops it there and still moves the other.
     setMm(o, "input_radius", 1);
@@ -212,7 +212,7 @@ zoral::link::ClassBasePtr splineObject(std::vector<std::pair<double, double>> po
     zoral::link::ClassBasePtr o = make("spline_profile");
     setItem(o, "z_unit", zUnit);
     setItem(o, "rho_unit", rUnit);
-    auto& rows = geometry::rows2Of(o, "data_points");
+    auto& rows = members::rows2Of(o, "data_points");
     for (const auto& [z, r] : points)
         rows.push_back({kavro::Real(z), kavro::Real(r)});
     return o;
@@ -256,7 +256,7 @@ TEST(SplineProfile, RadiusIsTheSolversSplineThroughItsPoints)
         SCOPED_TRACE(c.name);
         const auto profile = spline_profileImpl::create(splineObject(c.points));
         const int n = static_cast<int>(c.points.size());
-        const double f = geometry::lengthFactor("mm");  // the profile's own conversion
+        const double f = members::lengthFactor("mm");  // the profile's own conversion
         std::vector<double> z, coef(static_cast<std::size_t>(n) * zoral::SPLINE_ORDER);
         for (int i = 0; i < n; ++i) {
             z.push_back(c.points[static_cast<std::size_t>(i)].first * f);
@@ -279,7 +279,7 @@ TEST(SplineProfile, EditsAndDragsKeepAbscissaeApart)
 {
     zoral::link::ClassBasePtr o = splineObject({{0, 10}, {30, 20}, {60, 30}, {90, 40}});
     const auto p = spline_profileImpl::create(o);
-    auto& rows = geometry::rows2Of(o, "data_points");
+    auto& rows = members::rows2Of(o, "data_points");
     p->setPointZ(0, 5);  // the first point keeps its z
     EXPECT_EQ(rows[0][0].value(), 0);
     p->setPointZ(1, 60);  // equal to the neighbour: ignored
@@ -309,7 +309,7 @@ TEST(SplineProfile, Length)
     const auto p = spline_profileImpl::create(o);
     p->setProfileLength(mm(0));   // zero changes nothing
     p->setProfileLength(mm(40));  // all at 0: spread evenly
-    auto& rows = geometry::rows2Of(o, "data_points");
+    auto& rows = members::rows2Of(o, "data_points");
     EXPECT_EQ(rows[1][0].value(), 20);
     EXPECT_EQ(rows[2][0].value(), 40);
     p->setProfileLength(mm(80));  // scaled

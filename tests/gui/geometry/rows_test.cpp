@@ -72,13 +72,13 @@ TEST(ModuleRows, RadiusRowsMoveTheJoint)
     // Alone, a module has no joint to move: the typed radius changes nothing.
     const HornModulePtr alone = GeometryFactory::createModuleForObject(nullptr, s1);
     alone->setItemValue(named(alone->propertyItems(), "output_radius"), QVariant::fromValue(mm(40)));
-    EXPECT_NEAR(geometry::unitOf(p1, "output_radius").value(), 0.05, 1e-15);
+    EXPECT_NEAR(members::unitOf(p1, "output_radius").value(), 0.05, 1e-15);
     // In a horn the neighbour follows, so no mismatch appears.
     const HornPtr horn = Horn::create(nullptr, combined({s1, section("smooth_walled_section", p2)}));
     const HornModulePtr m = horn->moduleAt(0);
     m->setItemValue(named(m->propertyItems(), "output_radius"), QVariant::fromValue(mm(40)));
-    EXPECT_NEAR(geometry::unitOf(p1, "output_radius").value(), 0.04, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(p2, "input_radius").value(), 0.04, 1e-15);
+    EXPECT_NEAR(members::unitOf(p1, "output_radius").value(), 0.04, 1e-15);
+    EXPECT_NEAR(members::unitOf(p2, "input_radius").value(), 0.04, 1e-15);
     EXPECT_EQ(horn->moduleCount(), 2);
     // A length is written to its object and the horn is laid out again.
     m->setItemValue(named(m->propertyItems(), "length"), QVariant::fromValue(mm(150)));
@@ -95,8 +95,8 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
     zoral::link::ClassBasePtr exterior = make("piecewise_linear_exterior", "ext");
     setItem(exterior, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
-        geometry::rows2Of(exterior, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
-    geometry::referenceOf(h, "horn_exterior") = exterior;
+        members::rows2Of(exterior, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+    members::referenceOf(h, "horn_exterior") = exterior;
     const HornPtr horn = Horn::create(nullptr, h);
     const auto rows = horn->propertyItems();
     ASSERT_FALSE(rows.isEmpty());
@@ -113,7 +113,7 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
     EXPECT_EQ(horn->groupTitle(l2), "step");
     EXPECT_EQ(horn->ownerOf(l2), step);
     horn->setItemValue(l2, QVariant::fromValue(mm(12)));
-    EXPECT_NEAR(geometry::unitOf(step, "l2").value(), 0.012, 1e-15);
+    EXPECT_NEAR(members::unitOf(step, "l2").value(), 0.012, 1e-15);
     EXPECT_NEAR(horn->moduleAt(0)->position().x().value(), -0.042, 1e-15);  // laid out again
 
     // The exterior: its heading, then z and r of every node, labelled with the node's path.
@@ -126,7 +126,7 @@ TEST(HornRows, NestedUnderTheirPartsAndRoutedBack)
     const zoral::link::PropertyDescriptor r2 = named(rows, "r(2)", 2000);
     EXPECT_EQ(horn->itemValue(r2).value<kavro::Real>().value(), 35);
     horn->setItemValue(r2, QVariant::fromValue(kavro::Real(40)));
-    EXPECT_EQ(geometry::rows2Of(exterior, "nodes")[1][1].value(), 40);
+    EXPECT_EQ(members::rows2Of(exterior, "nodes")[1][1].value(), 40);
     EXPECT_NEAR(horn->exterior()->controlPoint(2).lower->point().y().value(), -0.04, 1e-15);
 
     // Rows of parts that are not there: no value, no text, no write, no owner.
@@ -168,16 +168,16 @@ TEST(MarkerRows, NamedAfterTheirPointAndWrittenThroughTheOwner)
     zoral::link::ClassBasePtr exteriorObject = make("piecewise_linear_exterior", "ext");
     setItem(exteriorObject, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{10.0, 30.0}, {20.0, 35.0}, {30.0, 40.0}})
-        geometry::rows2Of(exteriorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+        members::rows2Of(exteriorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
     zoral::link::ClassBasePtr h = combined({waveguide(20, 30, 2, "feed")});
-    geometry::referenceOf(h, "horn_exterior") = exteriorObject;
+    members::referenceOf(h, "horn_exterior") = exteriorObject;
     const HornPtr horn = Horn::create(nullptr, h);
     const auto exterior = horn->exterior();
     ASSERT_TRUE(exterior);
     const zoral::link::ClassBasePtr reflectorObject = make("piecewise_linear_reflector");
     setItem(reflectorObject, "length_unit", "mm");
     for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {7.0, 12.0}, {8.0, 0.0}})
-        geometry::rows2Of(reflectorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
+        members::rows2Of(reflectorObject, "nodes").push_back({kavro::Real(z), kavro::Real(r)});
     const auto reflector = SubreflectorLinear::create(nullptr, reflectorObject);
     ASSERT_TRUE(reflector);
     const MarkerPair loose = MarkerManager::createControlPointMarker(nullptr, kavro::UnnnnPoint(mm(1), mm(2)));
@@ -212,13 +212,13 @@ TEST(MarkerRows, NamedAfterTheirPointAndWrittenThroughTheOwner)
     // Writing 25 to r(3) of the lower marker moves the node, both markers follow mirrored.
     const MarkerPtr lower = exterior->controlPoint(3).lower;
     lower->setItemValue(lower->propertyItems()[1], QVariant::fromValue(kavro::Real(25)));
-    EXPECT_EQ(geometry::rows2Of(exteriorObject, "nodes")[2][1].value(), 25);
+    EXPECT_EQ(members::rows2Of(exteriorObject, "nodes")[2][1].value(), 25);
     EXPECT_NEAR(exterior->controlPoint(3).upper->point().y().value(), 0.025, 1e-15);
     EXPECT_NEAR(lower->point().y().value(), -0.025, 1e-15);
     // z(3) written as 5 mm further out: the node's axial coordinate follows.
     const double z = lower->itemValue(lower->propertyItems()[0]).value<kavro::Real>().value();
     lower->setItemValue(lower->propertyItems()[0], QVariant::fromValue(kavro::Real(z + 5)));
-    EXPECT_NEAR(geometry::rows2Of(exteriorObject, "nodes")[2][0].value(), 35, 1e-9);
+    EXPECT_NEAR(members::rows2Of(exteriorObject, "nodes")[2][0].value(), 35, 1e-9);
     // Without an owner nothing moves.
     loose.upper->setItemValue(loose.upper->propertyItems()[1], QVariant::fromValue(kavro::Real(9)));
     EXPECT_NEAR(loose.upper->point().y().value(), 0.002, 1e-15);

@@ -43,7 +43,7 @@ TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
                                     {0.5257556897, 0.1},
                                     {0.5116056820, 0.05},
                                     {0.5066666667, 0}};
-    const auto& nodes = geometry::rows2Of(object, "nodes");
+    const auto& nodes = members::rows2Of(object, "nodes");
     ASSERT_EQ(nodes.size(), 10u);
     const double R = 0.1;
     for (int k = 0; k < 10; ++k) {
@@ -54,8 +54,8 @@ TEST(SubreflectorLinear, DefaultIsAHyperboloidAndItsRearCopy)
         const double z = nodes[k][0].value() - (k >= 5 ? R / 15 : 0), rho = nodes[k][1].value();
         EXPECT_NEAR((z - 3 * R) * (z - 3 * R) / (4 * R * R) - rho * rho / (5 * R * R), 1, 1e-12);
     }
-    EXPECT_EQ(geometry::itemText(object, "length_unit"), "m");
-    EXPECT_EQ(geometry::itemText(object, "coor_order"), "z_rho");
+    EXPECT_EQ(members::itemText(object, "length_unit"), "m");
+    EXPECT_EQ(members::itemText(object, "coor_order"), "z_rho");
     EXPECT_EQ(s->count(), 10);
     EXPECT_NEAR(s->boundingRect().height(), 0.4, 1e-15);
     // Not under a horn: no nodes and no points.
@@ -68,7 +68,7 @@ TEST(SubreflectorLinear, EndsStayOnTheAxisAndThreePointsRemain)
     gui_test::userMessages().clear();
     const zoral::link::ClassBasePtr object = make("piecewise_linear_reflector");
     setItem(object, "length_unit", "mm");
-    auto& nodes = geometry::rows2Of(object, "nodes");
+    auto& nodes = members::rows2Of(object, "nodes");
     for (const auto& [z, r] : {std::pair{2.0, 0.0}, {6.0, 10.0}, {8.0, 0.0}})
         nodes.push_back({kavro::Real(z), kavro::Real(r)});
     const auto s = SubreflectorLinear::create(nullptr, object);
@@ -99,7 +99,7 @@ TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
     setItem(object, "coor_order", "rho_z");
     setMm(object, "thickness", 4);
     setMm(object, "z_offset", 30);
-    auto& nodes = geometry::rows2Of(object, "nodes");
+    auto& nodes = members::rows2Of(object, "nodes");
     for (const auto& [rho, z] : {std::pair{0.0, 10.0}, {50.0, 8.0}, {100.0, 0.0}})
         nodes.push_back({kavro::Real(rho), kavro::Real(z)});
     const auto s = SubreflectorSpline::create(nullptr, object);
@@ -116,7 +116,7 @@ TEST(SubreflectorSpline, OutlineRunsOutAlongTheFrontAndBackAlongTheRear)
     EXPECT_NEAR(s->markers()[0]->point().x().value(), 0.010, 1e-15);  // (z, rho) whatever the order
     // Under a horn it takes the subreflector slot and the horn's "reflector".
     zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
-    geometry::referenceOf(h, "reflector") = object;
+    members::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn->subreflector());
     EXPECT_EQ(horn->subreflector()->object(), object);
@@ -219,7 +219,7 @@ protected:
     zoral::link::ClassBasePtr reflector() const
     {
         zoral::link::ClassBasePtr o = make("tabulated_circ_sym_reflector", "sub", m_proxy ? 0 : 2);
-        geometry::member(o, "file_name").text = zoral::values::String("arc.dat");
+        members::member(o, "file_name").text = zoral::values::String("arc.dat");
         setMm(o, "thickness", 2);
         return o;
     }
@@ -353,10 +353,10 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
 
     // The file is chosen through the import, never typed: an edit changes nothing, asks nothing.
     s->setItemValue(file, QVariant::fromValue(zoral::values::String("other.dat")));
-    EXPECT_EQ(geometry::member(object, "file_name").text.text(), "arc.dat");
+    EXPECT_EQ(members::member(object, "file_name").text.text(), "arc.dat");
     for (double t : {0.0, -1.0}) {
         s->setItemValue(thickness, QVariant::fromValue(mm(t)));
-        EXPECT_NEAR(geometry::unitOf(object, "thickness").value(), 0.002, 1e-15);
+        EXPECT_NEAR(members::unitOf(object, "thickness").value(), 0.002, 1e-15);
     }
     ASSERT_EQ(gui_test::userMessages().size(), 2u);
     EXPECT_EQ(gui_test::userMessages()[0].title, "ZORAL");
@@ -366,7 +366,7 @@ TEST_F(TabulatedSubreflector, EditsRefetchAndBadOnesAreRefused)
     // A positive thickness is written and the outline asked for again: an outline entirely at
     // negative z bounds the rectangle from its smallest to its largest z.
     s->setItemValue(thickness, QVariant::fromValue(mm(3)));
-    EXPECT_NEAR(geometry::unitOf(object, "thickness").value(), 0.003, 1e-15);
+    EXPECT_NEAR(members::unitOf(object, "thickness").value(), 0.003, 1e-15);
     EXPECT_EQ(plotRequests(), 2);
     ASSERT_EQ(s->outlinePoints().size(), 3u);
     EXPECT_NEAR(s->boundingRect().left(), -0.3, 1e-7);
@@ -419,12 +419,12 @@ TEST_F(TabulatedSubreflector, RefusedPlotReachesTheCallerAndTheHornStillOpens)
     EXPECT_THROW(HornModuleSubreflector::create(nullptr, reflector(), m_proxy), TError);
     const zoral::link::ClassBasePtr object = reflector();
     zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
-    geometry::referenceOf(h, "reflector") = object;
+    members::referenceOf(h, "reflector") = object;
     const HornPtr horn = Horn::create(nullptr, h);
     ASSERT_TRUE(horn);
     EXPECT_EQ(horn->moduleCount(), 1);
     EXPECT_FALSE(horn->subreflector());
-    EXPECT_EQ(geometry::referenceOf(h, "reflector"), object);
+    EXPECT_EQ(members::referenceOf(h, "reflector"), object);
     ASSERT_EQ(gui_test::userMessages().size(), 1u);
     EXPECT_EQ(gui_test::userMessages()[0].text.trimmed().toStdString(),
               "The tabulated surface file not found: arc.dat");
@@ -447,18 +447,18 @@ TEST_F(TabulatedSubreflector, FactoryMakesTheImportedReflector)
     ASSERT_TRUE(s);
     const zoral::link::ClassBasePtr o = s->object();
     EXPECT_EQ(o->name(), "h_reflector");
-    EXPECT_EQ(geometry::unitOf(o, "thickness").value(), 0.005);
-    EXPECT_EQ(geometry::unitOf(o, "thickness").unit(), "mm");
-    EXPECT_EQ(geometry::itemText(o, "r_unit"), "mm");
-    EXPECT_EQ(geometry::itemText(o, "z_unit"), "mm");
-    EXPECT_EQ(geometry::member(o, "file_name").text.text(), "/data/arc.dat");
+    EXPECT_EQ(members::unitOf(o, "thickness").value(), 0.005);
+    EXPECT_EQ(members::unitOf(o, "thickness").unit(), "mm");
+    EXPECT_EQ(members::itemText(o, "r_unit"), "mm");
+    EXPECT_EQ(members::itemText(o, "z_unit"), "mm");
+    EXPECT_EQ(members::member(o, "file_name").text.text(), "/data/arc.dat");
     EXPECT_EQ(s->parent(), horn);
     EXPECT_EQ(s->outlinePoints().size(), 4u);
     const std::vector<std::string> sent = commands();
     EXPECT_EQ(sent.front(), "command object h_reflector create tabulated_circ_sym_reflector");
     // A horn read with such a reflector takes it into its subreflector slot.
     zoral::link::ClassBasePtr h = combined({waveguide(10, 10)});
-    geometry::referenceOf(h, "reflector") = o;
+    members::referenceOf(h, "reflector") = o;
     const HornPtr loaded = Horn::create(nullptr, h);
     ASSERT_TRUE(std::dynamic_pointer_cast<HornModuleSubreflector>(loaded->subreflector()));
     EXPECT_EQ(loaded->subreflector()->outlinePoints().size(), 4u);
@@ -524,15 +524,15 @@ TEST_F(DrawnSubreflector, StartsWithThreePlaceholdersInFrontOfTheHorn)
 {
     const auto s = start();
     ASSERT_TRUE(s);
-    const auto& nodes = geometry::rows2Of(m_object, "nodes");
+    const auto& nodes = members::rows2Of(m_object, "nodes");
     ASSERT_EQ(nodes.size(), 3u);
     const double rows[3][2] = {{0.1, 0}, {0.125, 0.025}, {0.15, 0}};  // metres, the horn being 0.1 m long
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(nodes[k][0].value(), rows[k][0], 1e-15);
         EXPECT_NEAR(nodes[k][1].value(), rows[k][1], 1e-15);
     }
-    EXPECT_EQ(geometry::itemText(m_object, "length_unit"), "mm");
-    EXPECT_EQ(geometry::itemText(m_object, "coor_order"), "z_rho");
+    EXPECT_EQ(members::itemText(m_object, "length_unit"), "mm");
+    EXPECT_EQ(members::itemText(m_object, "coor_order"), "z_rho");
     ASSERT_EQ(s->count(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(s->isPlaceholder(i));
@@ -590,7 +590,7 @@ TEST_F(DrawnSubreflector, SpaceClosesOnTheAxisBelowTheCursor)
         EXPECT_FALSE(s->isPlaceholder(2));
         EXPECT_EQ(s->markers().size(), 6u);  // the placeholders' markers are gone
         // One row per point, in the default length unit.
-        const auto& nodes = geometry::rows2Of(m_object, "nodes");
+        const auto& nodes = members::rows2Of(m_object, "nodes");
         ASSERT_EQ(nodes.size(), 3u);
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_NEAR(nodes[k][0].value(), c.expected[k].first * 1000, 1e-9);
@@ -605,7 +605,7 @@ TEST_F(DrawnSubreflector, AClickOnTheAxisEndsOnlyAfterTheOutlineLeftIt)
 {
     QSettings().setValue("Model/defaultlengthunit", "cm");
     const auto s = start();
-    EXPECT_EQ(geometry::itemText(m_object, "length_unit"), "cm");
+    EXPECT_EQ(members::itemText(m_object, "length_unit"), "cm");
     fixClick(*s, metres(0.04, 0));  // the first point on the axis
     expectPoints(points(*s), {{0.04, 0}, {0.04, 0}, {0.04, 0}});
     EXPECT_FALSE(s->isPlaceholder(0));
@@ -616,7 +616,7 @@ TEST_F(DrawnSubreflector, AClickOnTheAxisEndsOnlyAfterTheOutlineLeftIt)
     fixClick(*s, metres(0.07, 0));  // on the axis, with points above it: the drawing ends
     s->finishDrawing(false);
     expectPoints(points(*s), {{0.04, 0}, {0.05, 0.03}, {0.06, 0.03}, {0.07, 0}});
-    const auto& nodes = geometry::rows2Of(m_object, "nodes");
+    const auto& nodes = members::rows2Of(m_object, "nodes");
     ASSERT_EQ(nodes.size(), 4u);
     EXPECT_NEAR(nodes[1][0].value(), 5, 1e-12);  // cm
     EXPECT_NEAR(nodes[1][1].value(), 3, 1e-12);

@@ -90,7 +90,7 @@ struct PropertyTable : ::testing::Test {
         rows = std::make_shared<Rows>(profile);
         properties.setObject(rows);
         optimiser = zoral::mirrors::createMirror("optimisation_manager", "optimiser", 2);
-        geometry::referenceOf(optimiser, "variables") =
+        members::referenceOf(optimiser, "variables") =
             zoral::mirrors::createMirror("optimisation_variables", "optimiser", 2);
         variables.setVariables(optimiser);
     }

@@ -112,8 +112,8 @@ TEST(VariableEditing, BoundsComeFromTheAttributesLimits)
 {
     VariablesFixture f;
     VariableModel& m = f.model();
-    geometry::unitOf(f.p1, "input_radius").setLimits(0, 1000);
-    geometry::unitOf(f.p2, "length").setUnlimited();
+    members::unitOf(f.p1, "input_radius").setLimits(0, 1000);
+    members::unitOf(f.p2, "length").setUnlimited();
     m.createVariable("limited", "input_radius", f.p1);
     m.createVariable("free", "length", f.p2);
     ASSERT_TRUE(m.explicitVariable("limited"));
@@ -127,7 +127,7 @@ TEST(VariableEditing, AnExplicitVariableThatTransformsUseLeavesAnIndependentOne)
 {
     VariablesFixture f;
     VariableModel& m = f.model();
-    geometry::unitOf(f.p1, "length").setLimits(0.001, 1);
+    members::unitOf(f.p1, "length").setLimits(0.001, 1);
     m.createVariable("a", "length", f.p1);
     m.createVariable("2*a", "length", f.p2);
     m.createVariable("plain", "input_radius", f.p1);
@@ -159,7 +159,7 @@ TEST(VariableEditing, AnExplicitVariableThatTransformsUseLeavesAnIndependentOne)
     // An explicit variable made under its name replaces it; undo brings the independent one back
     // with its start value and the explicit variable's bounds.
     m.independentVariable("a")->setInitialValue(kavro::Real(42));
-    geometry::unitOf(f.p2, "output_radius").setLimits(0.002, 0.5);
+    members::unitOf(f.p2, "output_radius").setLimits(0.002, 0.5);
     f.project->pushCommand(CommandAddRemoveExplicitVariable::createAdd("a", "output_radius", &m, f.p2));
     EXPECT_EQ(kinds(m), "E:plain E:a D:2*a");
     f.stack().undo();
@@ -257,7 +257,7 @@ TEST(VariableEditing, AnUnresolvableLinkIsReportedAndTheAttributeBoundAlone)
     zoral::link::ClassBasePtr list = make("corrugation_list", "list");
     setItem(list, "length_unit", "mm");
     for (const auto& [a1, a2] : {std::pair{25.0, 30.0}, {30.0, 28.0}, {28.0, 28.0}})
-        geometry::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
+        members::rows9Of(list, "corrugations").push_back({kavro::Real(a1), 0, a2, 0, 1, 1, 1, 1, 1});
     f.project->setHornObject(combined({list, waveguide(28, 10, 2, "w")}));
     gui_test::userMessages().clear();
     f.model().createVariable("q", "corrugations(3,3)", list);

@@ -85,7 +85,7 @@ TEST(VariablesE2E, UndoRedoWalksGiveTheAnalysisProgramTheSameVariables)
         const zoral::link::ClassBasePtr s1 = section("smooth_walled_section", p1, 0, "vs1");
         const zoral::link::ClassBasePtr s2 = section("smooth_walled_section", p2, 0, "vs2");
         for (const zoral::link::ClassBasePtr& s : {s1, s2})
-            geometry::unitOf(s, "conductivity") = kavro::Unit("S/m", 3.3e7);
+            members::unitOf(s, "conductivity") = kavro::Unit("S/m", 3.3e7);
         project->setHornObject(combined({s1, s2}, 0, "vhorn"));
         VariableModel& m = *project->variableModel();
         QUndoStack& stack = *project->undoStack();

@@ -34,7 +34,7 @@ struct TwoSections {
         std::map<std::string, double> out;
         for (const auto& [name, p] : {std::pair{"p1", p1}, std::pair{"p2", p2}})
             for (const char* a : {"input_radius", "output_radius", "length"})
-                out[std::string(name) + "." + a] = zoral::geometry::geometry::unitOf(p, a).value();
+                out[std::string(name) + "." + a] = zoral::geometry::members::unitOf(p, a).value();
         return out;
     }
     zoral::link::ClassBasePtr p1, p2;

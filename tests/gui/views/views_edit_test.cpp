@@ -114,10 +114,10 @@ TEST(MoveCommands, MoveToTargetOfMarkersAndOfWhatCannotMove)
     EXPECT_NEAR(move.start().y().value(), 0.02, 1e-15);
     move.setTarget(at(-95, 16));
     move.redo();
-    EXPECT_NEAR(geometry::unitOf(f.p1, "output_radius").value(), 0.016, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(f.p2, "input_radius").value(), 0.016, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(f.p1, "length").value(), 0.105, 1e-15);
-    EXPECT_NEAR(geometry::unitOf(f.p2, "length").value(), 0.095, 1e-15);
+    EXPECT_NEAR(members::unitOf(f.p1, "output_radius").value(), 0.016, 1e-15);
+    EXPECT_NEAR(members::unitOf(f.p2, "input_radius").value(), 0.016, 1e-15);
+    EXPECT_NEAR(members::unitOf(f.p1, "length").value(), 0.105, 1e-15);
+    EXPECT_NEAR(members::unitOf(f.p2, "length").value(), 0.095, 1e-15);
     move.undo();
     for (const auto& [name, value] : f.dimensions())
         EXPECT_DOUBLE_EQ(value, original.at(name)) << name;
@@ -208,9 +208,9 @@ TEST_F(EditView, MarkerDragIsOneUndoStepThatRestoresTheSections)
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0), "Move object");
     EXPECT_EQ(view.state(), MouseIdle);
-    EXPECT_NEAR(geometry::unitOf(fixture.p1, "output_radius").value(), target.y(), 1e-12);
-    EXPECT_NEAR(geometry::unitOf(fixture.p2, "input_radius").value(), target.y(), 1e-12);
-    EXPECT_NEAR(geometry::unitOf(fixture.p1, "length").value(), 0.2 + target.x(), 1e-12);
+    EXPECT_NEAR(members::unitOf(fixture.p1, "output_radius").value(), target.y(), 1e-12);
+    EXPECT_NEAR(members::unitOf(fixture.p2, "input_radius").value(), target.y(), 1e-12);
+    EXPECT_NEAR(members::unitOf(fixture.p1, "length").value(), 0.2 + target.x(), 1e-12);
     const auto dragged = fixture.dimensions();
     stack.undo();
     for (const auto& [name, value] : fixture.dimensions())
@@ -224,8 +224,8 @@ TEST_F(EditView, MarkerDragIsOneUndoStepThatRestoresTheSections)
     click(pixel(-150, 15));
     drag(pixel(-200, -10), pixel(-200, -12));
     ASSERT_EQ(stack.count(), 1);  // the undone drag is replaced
-    EXPECT_GT(geometry::unitOf(fixture.p1, "input_radius").value(), 0.0115);
-    EXPECT_EQ(geometry::unitOf(fixture.p2, "input_radius").value(), original.at("p2.input_radius"));
+    EXPECT_GT(members::unitOf(fixture.p1, "input_radius").value(), 0.0115);
+    EXPECT_EQ(members::unitOf(fixture.p2, "input_radius").value(), original.at("p2.input_radius"));
 }
 
 TEST_F(EditView, DragOfWhatCannotMoveChangesNothing)
@@ -286,7 +286,7 @@ TEST_F(EditView, InsertModePutsSectionsAtTheNearestJointAndEscapeLeavesWithoutIn
 {
     QSignalSpy left(&view, &HornWidgetGL::leftInsertMode);
     const zoral::link::ClassBasePtr extra = combined({waveguide(20, 50, 2, "w")}, 2, "extra");
-    auto& sections = *geometry::member(fixture.horn->object(), "horn_sections").references;
+    auto& sections = *members::member(fixture.horn->object(), "horn_sections").references;
 
     // Escape: out of insert mode, nothing inserted, the sections still waiting.
     view.startInsertMode(true, extra);

@@ -87,7 +87,7 @@ protected:
 
     static zoral::link::ClassBasePtr reflectorOf(const LoadedGeometry& loaded)
     {
-        return geometry::referenceOf(loaded.geometry(), "reflector");
+        return members::referenceOf(loaded.geometry(), "reflector");
     }
 
     QTemporaryDir m_dir;
@@ -113,7 +113,7 @@ TEST_F(MissingReflectorFile, ChosenFileReplacesTheNameAndTheReflectorStays)
     EXPECT_EQ(m_choices, 1);
     const zoral::link::ClassBasePtr reflector = reflectorOf(*loaded);
     ASSERT_TRUE(reflector);
-    EXPECT_EQ(geometry::member(reflector, "file_name").text.textQString(), "/data/surfaces/new.rsf");
+    EXPECT_EQ(members::member(reflector, "file_name").text.textQString(), "/data/surfaces/new.rsf");
     EXPECT_TRUE(gui_test::userMessages().empty());
 }
 
@@ -144,7 +144,7 @@ TEST_F(MissingReflectorFile, NoChoiceOrRemovalDropsTheReflectorAndAClosedBoxKeep
         EXPECT_EQ(m_choices, c.choices);
         EXPECT_EQ(reflectorOf(*loaded) == nullptr, c.removed);
         if (!c.removed)
-            EXPECT_EQ(geometry::member(reflectorOf(*loaded), "file_name").text.textQString(), m_surface);
+            EXPECT_EQ(members::member(reflectorOf(*loaded), "file_name").text.textQString(), m_surface);
         if (c.told) {
             ASSERT_EQ(gui_test::userMessages().size(), 1u);
             EXPECT_EQ(gui_test::userMessages()[0].kind, zoral::values::MessageKind::Warning);

@@ -45,8 +45,8 @@ Analysis analyse(gui_test::RealAnalysisSession& session, const zoral::link::Clas
     // The horn and what it refers to (each section and its profile), one object file each: the
     // analysis program also holds the profile objects of the pages not taken, which stay unset.
     std::vector<zoral::link::ClassBasePtr> objects;
-    for (const zoral::link::ClassBasePtr& section : *geometry::member(horn, "horn_sections").references) {
-        objects.push_back(geometry::referenceOf(section, "profile"));
+    for (const zoral::link::ClassBasePtr& section : *members::member(horn, "horn_sections").references) {
+        objects.push_back(members::referenceOf(section, "profile"));
         objects.push_back(section);
     }
     objects.push_back(horn);

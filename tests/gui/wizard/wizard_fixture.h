@@ -80,7 +80,7 @@ inline std::vector<std::string> sectionNames(const zoral::link::ClassBasePtr& ho
 {
     std::vector<std::string> names;
     for (const zoral::link::ClassBasePtr& s :
-         *zoral::geometry::geometry::member(hornSections, "horn_sections").references) {
+         *zoral::geometry::members::member(hornSections, "horn_sections").references) {
         std::string n = s ? s->name() : std::string("(null)");
         const std::size_t cut = n.size() > 5 ? n.size() - 5 : 0;
         if (cut && n[cut] == '_' && n.find_first_not_of("0123456789", cut + 1) == std::string::npos)

@@ -289,15 +289,15 @@ TEST_F(WizardLogic, CorrugatedPagesAtTenGigahertz)
     EXPECT_EQ(d.wizard->result(), QDialog::Accepted);
     const auto names = sectionNames(d.wizard->hornSections());
     EXPECT_EQ(names, (std::vector<std::string>{"single_dc_horn_section"}));
-    const zoral::link::ClassBasePtr s = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
+    const zoral::link::ClassBasePtr s = (*members::member(d.wizard->hornSections(), "horn_sections").references)[0];
     EXPECT_EQ(s->type(), "single_depth_corrugated_section");
-    EXPECT_EQ(geometry::integerOf(s, "number_of_slots").value(), 11);
-    EXPECT_NEAR(geometry::unitOf(s, "start_depth").value(), 299792458 / 10e9 / 4, 1e-12);
-    EXPECT_NEAR(geometry::unitOf(s, "conductivity").value(), 3.3e7, 1);
-    const zoral::link::ClassBasePtr p = geometry::referenceOf(s, "profile");
+    EXPECT_EQ(members::integerOf(s, "number_of_slots").value(), 11);
+    EXPECT_NEAR(members::unitOf(s, "start_depth").value(), 299792458 / 10e9 / 4, 1e-12);
+    EXPECT_NEAR(members::unitOf(s, "conductivity").value(), 3.3e7, 1);
+    const zoral::link::ClassBasePtr p = members::referenceOf(s, "profile");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->type(), "linear_profile");
-    EXPECT_NEAR(geometry::unitOf(p, "length").value() * 1000, 50, 1e-3);
+    EXPECT_NEAR(members::unitOf(p, "length").value() * 1000, 50, 1e-3);
 }
 
 TEST_F(WizardLogic, ModeConverterPathFinishesWithOneConverterSection)
@@ -412,20 +412,20 @@ TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
     EXPECT_EQ(d.wizard->nextButton()->text(), "&Finish");
     EXPECT_EQ(sectionNames(d.wizard->hornSections()),
               (std::vector<std::string>{"smooth_horn_section", "dual_dc_horn_section"}));
-    const auto& sections = *geometry::member(d.wizard->hornSections(), "horn_sections").references;
+    const auto& sections = *members::member(d.wizard->hornSections(), "horn_sections").references;
     const zoral::link::ClassBasePtr s = sections[1];
     EXPECT_EQ(s->type(), "dual_depth_corrugated_section");
-    EXPECT_EQ(geometry::integerOf(s, "number_of_slot_pairs").value(), dual->spinBox_Corrugations->value());
-    EXPECT_NEAR(geometry::unitOf(s, "shallow_start_depth").value(), lambda / 4, 1e-6);
-    EXPECT_NEAR(geometry::unitOf(s, "deep_end_depth").value(), endQuarter / 1000, 1e-6);
-    EXPECT_NEAR(geometry::unitOf(s, "conductivity").value(), 3.3e7, 1);
+    EXPECT_EQ(members::integerOf(s, "number_of_slot_pairs").value(), dual->spinBox_Corrugations->value());
+    EXPECT_NEAR(members::unitOf(s, "shallow_start_depth").value(), lambda / 4, 1e-6);
+    EXPECT_NEAR(members::unitOf(s, "deep_end_depth").value(), endQuarter / 1000, 1e-6);
+    EXPECT_NEAR(members::unitOf(s, "conductivity").value(), 3.3e7, 1);
     EXPECT_EQ(sections[0]->type(), "smooth_walled_section");
-    const zoral::link::ClassBasePtr transitionProfile = geometry::referenceOf(sections[0], "profile");
+    const zoral::link::ClassBasePtr transitionProfile = members::referenceOf(sections[0], "profile");
     ASSERT_TRUE(transitionProfile);
-    EXPECT_NEAR(geometry::unitOf(transitionProfile, "length").value(), lambda / 4, 1e-6);
-    const zoral::link::ClassBasePtr dualProfile = geometry::referenceOf(s, "profile");
+    EXPECT_NEAR(members::unitOf(transitionProfile, "length").value(), lambda / 4, 1e-6);
+    const zoral::link::ClassBasePtr dualProfile = members::referenceOf(s, "profile");
     ASSERT_TRUE(dualProfile);
-    EXPECT_NEAR(geometry::unitOf(dualProfile, "length").value() * 1000, mm(dual->Section_Length), 1e-6);
+    EXPECT_NEAR(members::unitOf(dualProfile, "length").value() * 1000, mm(dual->Section_Length), 1e-6);
 
     // Without the transition the dual-depth page looks past it to the waveguide. An exit radius
     // typed by hand changes no proposal until the page is shown again: 20 mm over tan 15 degrees.
@@ -492,9 +492,9 @@ TEST_F(WizardLogic, SmoothHornLengthAndAngleFollowEachOther)
     d.next();  // Finish
     ASSERT_EQ(d.wizard->result(), QDialog::Accepted);
     EXPECT_EQ(sectionNames(d.wizard->hornSections()), (std::vector<std::string>{"smooth_horn_section"}));
-    const zoral::link::ClassBasePtr sec = (*geometry::member(d.wizard->hornSections(), "horn_sections").references)[0];
+    const zoral::link::ClassBasePtr sec = (*members::member(d.wizard->hornSections(), "horn_sections").references)[0];
     EXPECT_EQ(sec->type(), "smooth_walled_section");
-    EXPECT_EQ(geometry::referenceOf(sec, "profile"), sub->profileObject());
+    EXPECT_EQ(members::referenceOf(sec, "profile"), sub->profileObject());
     EXPECT_EQ(sub->profileObject()->name(), "wiz_module_lin");
 }
 
@@ -523,8 +523,8 @@ TEST_F(WizardLogic, ProfileSubPagesOfEveryKind)
     ProfileSubPage* xp = s->subPages()[6];
     xp->firstParameter->setValue(3.5);
     xp->secondParameter->setValue(0.25);
-    EXPECT_EQ(geometry::realOf(xp->profileObject(), "exponent").value(), 3.5);
-    EXPECT_EQ(geometry::realOf(xp->profileObject(), "weight").value(), 0.25);
+    EXPECT_EQ(members::realOf(xp->profileObject(), "exponent").value(), 3.5);
+    EXPECT_EQ(members::realOf(xp->profileObject(), "weight").value(), 0.25);
     // Asking twice gives the same object.
     EXPECT_EQ(xp->profile(), xp->profile());
 }
