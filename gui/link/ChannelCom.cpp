@@ -86,6 +86,7 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
     m_server->setMaxPendingConnections(kMaxCandidates);
     m_server->listen(QHostAddress::LocalHost, 0);  // loopback only; the system picks the port
     const QString endpoint = QString("127.0.0.1:%1").arg(m_server->serverPort());
+    m_endpoint = endpoint;
     m_outFile = outFile;
     m_logFile = logFile;
     const QString prog = QString::fromStdString(program);
@@ -727,10 +728,23 @@ double ChannelCom::calculate(const QString& expression, const QStringList& names
 
 // ---- end of the session ----------------------------------------------------------------------------
 
+// A program busy in a computation that does not look at the channel never answers "quit"; the GUI
+// is closing and must not hang on it, so after a while the program it started is ended instead.
 void ChannelCom::stop()
 {
-    if (isConnected())
-        request("quit");
+    if (isConnected() && send("quit", 4)) {
+        QDeadlineTimer deadline(m_quitTimeoutMs);
+        while (isConnected() && m_socket->bytesAvailable() == 0 && !deadline.hasExpired())
+            m_socket->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (m_socket->bytesAvailable() > 0) {
+            parseReply();
+        } else if (isConnected()) {
+            qWarning("PP - The analysis program did not answer quit within %d ms; ending it", m_quitTimeoutMs);
+            disconnect(m_socket, nullptr, this, nullptr);
+            m_socket->abort();
+            endStartedProgram(m_endpoint);
+        }
+    }
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->disconnectFromHost();
     delete m_socket;

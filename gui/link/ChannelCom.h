@@ -36,6 +36,9 @@ public:
     void setAdmissionSlot(int ms) { m_admissionSlotMs = ms; }
     // Once a reply has begun, the longest silence before the peer counts as stalled.
     void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+    // How long the end of the session waits for the program to answer "quit" before it ends the
+    // program it started (10 s unless a test says otherwise).
+    void setQuitTimeout(int ms) { m_quitTimeoutMs = ms; }
     // Takes an already admitted connection (owned from now on), as start does for the one that
     // proved the token; for peers that were admitted elsewhere.
     void attachConnection(QTcpSocket* socket);
@@ -128,6 +131,8 @@ private:
     int m_connectTimeoutMs = 50000;
     int m_admissionSlotMs = 2000;
     int m_replyTimeoutMs = 10000;
+    int m_quitTimeoutMs = 10000;
+    QString m_endpoint;  // of the program start launched
     qint64 m_processId = 0;
     QString m_failure;
 };

@@ -127,6 +127,9 @@ int main(int argc, char** argv)
             return 0;
         log << "msg " << hex(message) << "\n";
         log.flush();
+        if (mode == "deaf_to_quit" && trimmed(message) == "quit")  // busy in a computation for good
+            while (true)
+                ::pause();
 
         std::string reply;
         bool scripted = false;

@@ -1,13 +1,16 @@
 // channel_admission_test.cpp — strangers on the GUI's port while it starts zoral-analysis: a client
 // that connects first and stays silent, sends a wrong token or stops inside the token does not hold
 // the start up, each is dropped when its own admission slot ends, and a program that has not
-// connected by the time-out is ended rather than left waiting.
+// connected by the time-out is ended rather than left waiting. At the end of the session, a program
+// that does not answer "quit" is ended too, so the GUI's exit does not hang on it.
 #include "ChannelCom.h"
 #include "gui_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -169,4 +172,44 @@ TEST(Admission, TheRealProgramIsEndedWhenItHasNotConnectedByTheTimeOut)
     EXPECT_TRUE(processEnded(pid));
     ASSERT_FALSE(userMessages().empty());
     EXPECT_EQ(userMessages().back().text, "Timeout.. no connection to analysis module!");
+}
+
+// The end of the session waits a while for the answer to "quit": a program that gives it ends by
+// itself at once, one that never does (stuck in a computation) is ended when the wait is over
+// instead of holding the GUI's exit for ever.
+TEST(SessionEnd, AProgramThatDoesNotAnswerQuitIsEndedAfterTheWait)
+{
+    struct Case {
+        const char* mode;
+        bool waits;  // the whole quit wait passes before the channel lets go
+    };
+    for (const Case& c : {Case{"", false}, Case{"deaf_to_quit", true}}) {
+        SCOPED_TRACE(c.mode);
+        FakeAnalysis fake;
+        fake.setMode(c.mode);
+        Files files;
+        qint64 pid = 0;
+        QElapsedTimer clock;
+        {
+            ChannelCom channel;
+            channel.setQuitTimeout(1500);
+            ASSERT_EQ(channel.start(std::string(FAKE_ANALYSIS_DIR) + "/zoral-analysis", files.out, files.log), 0);
+            ASSERT_TRUE(channel.isConnected());
+            pid = channel.processId();
+            ASSERT_GT(pid, 0);
+            clock.start();
+        }
+        const qint64 closed = clock.elapsed();
+        std::cout << "the channel closed " << closed << " ms after the end of the session began\n";
+        if (c.waits)
+            EXPECT_GE(closed, 1500);
+        else
+            EXPECT_LT(closed, 1500);
+        QDeadlineTimer grace(10000);
+        while (!processEnded(pid) && !grace.hasExpired())
+            QThread::msleep(20);
+        EXPECT_TRUE(processEnded(pid));
+        ASSERT_FALSE(fake.messages().empty());
+        EXPECT_EQ(fake.messages().back(), "quit");
+    }
 }
