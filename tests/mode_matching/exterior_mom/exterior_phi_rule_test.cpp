@@ -11,6 +11,7 @@
 
 #include "exterior_test_support.h"
 #include "util/quadrature.h"
+#include "util/vector_sincos.h"
 
 namespace zoral {
 namespace {
@@ -138,6 +139,32 @@ TEST(ExteriorPhiRule, FarPairsTakeFewPointsAndNearOnesTheFullRule)
     EXPECT_LE(exterior_phi_order(100.0, rr), 20);
     // Oscillation alone needs points: a pair far off the axis on a large ring.
     EXPECT_GT(exterior_phi_order(100.0, 900.0), exterior_phi_order(100.0, rr));
+}
+
+// Pairs whose phases R reach and pass the range of the vector sine and cosine's own reduction
+// (some points of one rule inside it and some beyond, or all beyond, where the C library takes
+// them): the same rule straight from the kernels' definitions agrees. At R near 1e6 the rounding
+// of R alone moves the phase by some 1e-10 rad.
+TEST(ExteriorPhiRule, PhasesBeyondTheVectorReductionKeepTheirValues)
+{
+    struct FarCase {
+        const char* name;
+        double d, rr;
+    };
+    const FarCase cases[] = {
+        {"straddling the limit", kVectorSincosLimit - 1.0, 1e6},
+        {"just past the limit", kVectorSincosLimit + 0.25, 4.0},
+        {"far past the limit", 3.0 * kVectorSincosLimit, 9.0},
+    };
+    for (const FarCase& c : cases)
+        for (int order : {6, 8, 16}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << order << " points");
+            const double d2 = c.d * c.d;
+            const std::array<cplx, 6> values = values_of(exterior_phi_integrals(d2, c.rr, order));
+            const Reference ref = reference(d2, c.rr, order);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_LE(std::abs(values[i] - ref.value[i]), 1e-8 * ref.magnitude[i]) << "integral " << i;
+        }
 }
 
 // Fills both matrices of a guide's outside with the chosen rules and with the full rule for every
