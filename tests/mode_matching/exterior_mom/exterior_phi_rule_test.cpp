@@ -2,6 +2,7 @@
 // kernel integrals at the accuracy of a high-order reference, and the filled matrices agree with
 // a fill that gives every pair a high-order rule.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -204,6 +205,50 @@ TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
         }
         EXPECT_LE(k_err, 1e-10 * k_max);
         EXPECT_LE(z_err, 1e-10 * z_max);
+    }
+}
+
+// Along a long wall of equal elements many pairs repeat the distance and radii of a pair a few
+// rows before, whose integrals a fill on one thread takes over; a team takes every pair's own.
+// Both fills agree to the last bit, with the rule chosen from the kept tables, pair by pair, or
+// fixed, on an outline of equal steps and on one whose steps grow.
+TEST(ExteriorPhiRule, FillOnOneThreadEqualsATeamsFillBitForBit)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> counts;
+        int phi_order;
+        bool drop_tables;
+    };
+    const Case cases[] = {
+        {"long wall, kept rule choice", {12, 6, 90, 12}, 0, false},
+        {"long wall, choice pair by pair", {12, 6, 90, 12}, 0, true},
+        {"long wall, fixed order", {12, 6, 90, 12}, 16, false},
+        {"coarse outline, kept rule choice", {5, 3, 7, 4}, 0, false},
+    };
+    test::GuideRun g(0.01, 12e9);
+    ASSERT_EQ(g.status, 0);
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(0.01, 0.002, 0.15, c.counts), err);
+        ASSERT_EQ(err, 0);
+        EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+        EXTERIOR_STATE& s = exterior_state();
+        const std::size_t n = static_cast<std::size_t>(4) * s.EXT_N_BASIS * s.EXT_N_BASIS;
+        std::vector<cplx> filled[2];
+        for (int threads : {1, 4}) {
+            if (c.drop_tables)
+                s.EXT_RULE_TABLES.reset();
+            omp_set_num_threads(threads);
+            EXTERIOR_MOM_MATRIX(c.phi_order);
+            std::vector<cplx>& v = filled[threads == 1 ? 0 : 1];
+            v.assign(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + n);
+            v.insert(v.end(), s.EXT_MATRIX_Z.begin(), s.EXT_MATRIX_Z.begin() + n);
+        }
+        omp_set_num_threads(saved);
+        EXPECT_TRUE(filled[0] == filled[1]);
     }
 }
 

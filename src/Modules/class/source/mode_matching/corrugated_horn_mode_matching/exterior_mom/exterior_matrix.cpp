@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "util/constants.h"
@@ -149,7 +151,64 @@ constexpr int kRowBlock = 64;   // observation half-elements whose pairs are hel
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
 // combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
 // phi_order > 0 takes that rule; else the rule tables choose when there are any, else the distance.
-void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out)
+// What a pair's azimuthal integrals are made from besides the fill's phi_order: its squared
+// distance and radius product in k-units and its rule's terms from the tables (zero without them).
+struct PairKey {
+    double d2, rr;
+    float shape, span;
+    int near;
+};
+
+bool same_key(const PairKey& a, const PairKey& b)
+{
+    // Bit by bit: the integrals are a function of these bits alone.
+    return std::memcmp(&a.d2, &b.d2, sizeof a.d2) == 0 && std::memcmp(&a.rr, &b.rr, sizeof a.rr) == 0 &&
+           std::memcmp(&a.shape, &b.shape, sizeof a.shape) == 0 && std::memcmp(&a.span, &b.span, sizeof a.span) == 0 &&
+           a.near == b.near;
+}
+
+// The integrals of the pairs of the last few rows, with their keys. Along a straight stretch of
+// equal elements (a cylinder's wall, most of many outlines) pair (m, n) often has exactly the
+// distance, radii and rule of a pair (m - j, n - j) a few rows before: its integrals are then
+// those, to the last bit, and need not be taken again. The node positions' rounding makes the
+// distances of equal steps differ in their last bits now and then, so several rows are looked at.
+// Rows are handed to it in ascending order from 0, each row's pairs in ascending n.
+struct RowReuse {
+    static constexpr int kRows = 4;  // rows looked back at
+    std::vector<PairKey> key[kRows + 1];
+    std::vector<ExteriorPhiIntegrals> q[kRows + 1];
+    int done = -1;  // the last row whose pairs are all in; row r is kept in slot r % (kRows + 1)
+    void reset(int nh)
+    {
+        for (int i = 0; i <= kRows; ++i) {
+            key[i].resize(static_cast<std::size_t>(nh));
+            q[i].resize(static_cast<std::size_t>(nh));
+        }
+        done = -1;
+    }
+    // The integrals of an earlier pair of this key that lies on the diagonal through (m, n), or null.
+    const ExteriorPhiIntegrals* find(int m, int n, const PairKey& k) const
+    {
+        for (int j = 1; j <= kRows && j <= n && m - j <= done; ++j) {
+            const std::size_t slot = static_cast<std::size_t>((m - j) % (kRows + 1));
+            const std::size_t at = static_cast<std::size_t>(n - j);
+            if (same_key(key[slot][at], k))
+                return &q[slot][at];
+        }
+        return nullptr;
+    }
+    void keep(int m, int n, const PairKey& k, const ExteriorPhiIntegrals& v)
+    {
+        const std::size_t slot = static_cast<std::size_t>(m % (kRows + 1));
+        key[slot][static_cast<std::size_t>(n)] = k;
+        q[slot][static_cast<std::size_t>(n)] = v;
+        if (n == m)
+            done = m;
+    }
+};
+
+void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out,
+                 RowReuse* reuse = nullptr)
 {
     const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
     const double drho = rm - rn;
@@ -161,14 +220,24 @@ void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const Ext
         d2 = 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)];
         f = 0.25;
     }
-    ExteriorPhiIntegrals q;
-    if (phi_order <= 0 && tables != nullptr) {
+    PairKey key{d2, rm * rn, 0.0f, 0.0f, 0};
+    const bool tabled = phi_order <= 0 && tables != nullptr;
+    if (tabled) {
         const std::size_t i = static_cast<std::size_t>(m) * static_cast<std::size_t>(m + 1) / 2 + n;
-        const double span = s.EXT_WAVENUMBER * static_cast<double>(tables->span[i]);
-        q = exterior_phi_integrals_of(d2, rm * rn, tables->shape[i], span, tables->near[i]);
-    } else {
-        q = exterior_phi_integrals(d2, rm * rn, phi_order);
+        key.shape = tables->shape[i];
+        key.span = tables->span[i];
+        key.near = tables->near[i];
     }
+    ExteriorPhiIntegrals q;
+    if (const ExteriorPhiIntegrals* earlier = reuse != nullptr ? reuse->find(m, n, key) : nullptr)
+        q = *earlier;
+    else if (tabled)
+        q = exterior_phi_integrals_of(d2, key.rr, key.shape, s.EXT_WAVENUMBER * static_cast<double>(key.span),
+                                      key.near);
+    else
+        q = exterior_phi_integrals(d2, key.rr, phi_order);
+    if (reuse != nullptr)
+        reuse->keep(m, n, key, q);
     const cplx ic = f * q.ic, icc = f * q.icc, iss = f * q.iss;
     const cplx jh = f * q.jh, jcc = f * q.jcc, jss = f * q.jss;
     out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;             // K_tt
@@ -360,11 +429,13 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
         rows.resize(2 * static_cast<std::size_t>(nh) * kPairValues);
         cplx* const row0 = rows.data();
         cplx* const row1 = row0 + static_cast<std::size_t>(nh) * kPairValues;
+        thread_local RowReuse reuse;
+        reuse.reset(nh);
         for (int m = 0; m < nh; m += 2) {
             for (int n = 0; n <= m; ++n)
-                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues);
+                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues, &reuse);
             for (int n = 0; n <= m + 1; ++n)
-                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues);
+                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues, &reuse);
             add_rows(m, row0, row1);
             if (m >= 2)
                 M.column_summed(m / 2 - 1);  // rooftop m/2 - 1 covers half-elements m - 2 .. m + 1
