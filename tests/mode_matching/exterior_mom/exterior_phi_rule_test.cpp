@@ -252,6 +252,59 @@ TEST(ExteriorPhiRule, FillOnOneThreadEqualsATeamsFillBitForBit)
     }
 }
 
+// The kept tables hold for every pair the terms made from its own distance and radii (in
+// metres): four pairs at a time off the diagonal, from the start of each row, the rest one by one.
+// On a long wall of equal elements most pairs repeat the distances of pairs some rows before,
+// whose terms the tables take over; every entry must still be the pair's own, to the bit.
+TEST(ExteriorPhiRule, KeptTablesHoldEachPairsOwnTerms)
+{
+    test::GuideRun g(0.01, 12e9);
+    ASSERT_EQ(g.status, 0);
+    for (const std::vector<int>& counts : {std::vector<int>{12, 6, 90, 12}, std::vector<int>{7, 3, 41, 5}}) {
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(0.01, 0.002, 0.15, counts), err);
+        ASSERT_EQ(err, 0);
+        EXTERIOR_STATE& s = exterior_state();
+        s.EXT_RULE_TABLES.reset();
+        EXTERIOR_MOM_RULE_TABLES(g.run);
+        const ExteriorRuleTables* t = s.EXT_RULE_TABLES.get();
+        ASSERT_NE(t, nullptr);
+        const std::vector<double>& rho = g.run.ext_node_rho;
+        const std::vector<double>& z = g.run.ext_node_z;
+        const std::size_t nh = static_cast<std::size_t>(g.run.ext_n_nodes - 1);
+        const auto terms_of = [&](std::size_t m, std::size_t n, double& d2, double& rr) {
+            const double rm = 0.5 * (rho[m] + rho[m + 1]), rn = 0.5 * (rho[n] + rho[n + 1]);
+            const double dr = rm - rn, dz = 0.5 * (z[m] + z[m + 1]) - 0.5 * (z[n] + z[n + 1]);
+            const double lr = rho[m + 1] - rho[m], lz = z[m + 1] - z[m], dl = std::sqrt(lz * lz + lr * lr);
+            d2 = n == m ? 0.0625 * dl * dl : dr * dr + dz * dz;
+            rr = rm * rn;
+        };
+        std::size_t wrong = 0;
+        for (std::size_t m = 0; m < nh; ++m) {
+            std::size_t i = m * (m + 1) / 2, n = 0;
+            for (; n + 4 <= m; n += 4, i += 4) {
+                double d2[4], rr[4], shape[4];
+                int near[4];
+                for (std::size_t l = 0; l < 4; ++l)
+                    terms_of(m, n + l, d2[l], rr[l]);
+                exterior_phi_pair_terms4(d2, rr, shape, near);
+                for (std::size_t l = 0; l < 4; ++l)
+                    wrong += t->shape[i + l] != static_cast<float>(shape[l]) || t->near[i + l] != near[l] ||
+                             t->span[i + l] != static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+            }
+            for (; n <= m; ++n, ++i) {
+                double d2 = 0, rr = 0, shape = 0;
+                int near = 0;
+                terms_of(m, n, d2, rr);
+                exterior_phi_pair_terms(d2, rr, shape, near);
+                wrong += t->shape[i] != static_cast<float>(shape) || t->near[i] != near ||
+                         t->span[i] != static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "of " << nh * (nh + 1) / 2 << " pairs";
+    }
+}
+
 // The rule each pair takes is kept per outline and shared by copies of the state: a new outline
 // must bring its own choice (the same as a state that never saw the old one), and the kept
 // choice must agree with the one made pair by pair from the distances.

@@ -37,39 +37,81 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
         t->span.grow(pairs);
         t->near.grow(pairs);
         // Each pair's terms depend on that pair alone and go to its own slot: the analysis makes
-        // them once before its frequencies, on as many threads as it has.
+        // them once before its frequencies, on as many threads as it has, each taking blocks of
+        // consecutive rows. Along a straight stretch of equal elements pair (m, n) often has the
+        // same distance and radii, to the bit, as pair (m - j, n - j) of a row before in its block;
+        // for j a multiple of four that pair was made by the same path (four at a time, or alone)
+        // as (m, n) would be, and its terms are taken over: the same bits as made anew.
         ExteriorRuleTables* out = t.get();
+        constexpr long kBlock = 32;
         const long rows = static_cast<long>(nh);
-#pragma omp parallel for schedule(dynamic, 16) if (!omp_in_parallel() && rows > 64)
-        for (long row = 0; row < rows; ++row) {
-            const std::size_t m = static_cast<std::size_t>(row);
-            std::size_t i = m * (m + 1) / 2, n = 0;
-            // Four pairs at a time while they lie off the diagonal, then one by one.
-            for (; n + 4 <= m; n += 4, i += 4) {
-                double d2[4], rr[4], shape[4];
-                int near[4];
-                for (std::size_t l = 0; l < 4; ++l) {
-                    const double drho = mid_rho[m] - mid_rho[n + l], dz = mid_z[m] - mid_z[n + l];
-                    d2[l] = drho * drho + dz * dz;
-                    rr[l] = mid_rho[m] * mid_rho[n + l];
+        const long blocks = (rows + kBlock - 1) / kBlock;
+        const auto key = [&](std::size_t m, std::size_t n, double& d2, double& rr) {
+            const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
+            d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
+            rr = mid_rho[m] * mid_rho[n];
+        };
+        const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        // The offset j of an earlier pair of the block with the same keys for pairs n .. n + count - 1
+        // of row m, or 0.
+        const auto earlier = [&](std::size_t m, std::size_t n, std::size_t count, std::size_t first_row,
+                                 const double* d2, const double* rr) -> std::size_t {
+            for (std::size_t j = 4; j <= 8 && m >= first_row + j && n >= j; j += 4) {
+                bool same = true;
+                for (std::size_t l = 0; l < count && same; ++l) {
+                    double d2_before = 0.0, rr_before = 0.0;
+                    key(m - j, n + l - j, d2_before, rr_before);
+                    same = same_bits(d2[l], d2_before) && same_bits(rr[l], rr_before);
                 }
-                exterior_phi_pair_terms4(d2, rr, shape, near);
-                for (std::size_t l = 0; l < 4; ++l) {
-                    out->shape[i + l] = static_cast<float>(shape[l]);
-                    out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
-                    out->near[i + l] = static_cast<signed char>(near[l]);
-                }
+                if (same)
+                    return j;
             }
-            for (; n <= m; ++n, ++i) {
-                const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
-                const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
-                const double rr = mid_rho[m] * mid_rho[n];
-                double shape = 0.0;
-                int near = -1;
-                exterior_phi_pair_terms(d2, rr, shape, near);
-                out->shape[i] = static_cast<float>(shape);
-                out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
-                out->near[i] = static_cast<signed char>(near);
+            return 0;
+        };
+        const auto copy_terms = [out](std::size_t to, std::size_t from, std::size_t count) {
+            for (std::size_t l = 0; l < count; ++l) {
+                out->shape[to + l] = out->shape[from + l];
+                out->span[to + l] = out->span[from + l];
+                out->near[to + l] = out->near[from + l];
+            }
+        };
+#pragma omp parallel for schedule(dynamic, 1) if (!omp_in_parallel() && rows > 64)
+        for (long block = 0; block < blocks; ++block) {
+            const std::size_t first_row = static_cast<std::size_t>(block * kBlock);
+            const std::size_t end_row = static_cast<std::size_t>(std::min(rows, (block + 1) * kBlock));
+            for (std::size_t m = first_row; m < end_row; ++m) {
+                std::size_t i = m * (m + 1) / 2, n = 0;
+                // Four pairs at a time while they lie off the diagonal, then one by one.
+                for (; n + 4 <= m; n += 4, i += 4) {
+                    double d2[4], rr[4], shape[4];
+                    int near[4];
+                    for (std::size_t l = 0; l < 4; ++l)
+                        key(m, n + l, d2[l], rr[l]);
+                    if (const std::size_t j = earlier(m, n, 4, first_row, d2, rr); j > 0) {
+                        copy_terms(i, (m - j) * (m - j + 1) / 2 + (n - j), 4);
+                        continue;
+                    }
+                    exterior_phi_pair_terms4(d2, rr, shape, near);
+                    for (std::size_t l = 0; l < 4; ++l) {
+                        out->shape[i + l] = static_cast<float>(shape[l]);
+                        out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+                        out->near[i + l] = static_cast<signed char>(near[l]);
+                    }
+                }
+                for (; n <= m; ++n, ++i) {
+                    double d2 = 0.0, rr = 0.0;
+                    key(m, n, d2, rr);
+                    if (const std::size_t j = earlier(m, n, 1, first_row, &d2, &rr); j > 0) {
+                        copy_terms(i, (m - j) * (m - j + 1) / 2 + (n - j), 1);
+                        continue;
+                    }
+                    double shape = 0.0;
+                    int near = -1;
+                    exterior_phi_pair_terms(d2, rr, shape, near);
+                    out->shape[i] = static_cast<float>(shape);
+                    out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+                    out->near[i] = static_cast<signed char>(near);
+                }
             }
         }
         return t;
