@@ -189,10 +189,6 @@ namespace {
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
 constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once (even)
 
-// The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
-// potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
-// combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
-// phi_order > 0 takes that rule; else the rule tables choose when there are any, else the distance.
 // What a pair's azimuthal integrals are made from besides the fill's phi_order: its squared
 // distance and radius product in k-units and its rule's terms from the tables (zero without them).
 struct PairKey {
@@ -249,6 +245,11 @@ struct RowReuse {
     }
 };
 
+// The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
+// potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
+// combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
+// phi_order > 0 takes that rule; else the rule tables choose when there are any, else the distance.
+// With reuse, the integrals of an earlier pair of the same key are taken when it holds one.
 void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out,
                  RowReuse* reuse = nullptr)
 {
