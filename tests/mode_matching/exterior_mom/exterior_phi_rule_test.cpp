@@ -2,6 +2,7 @@
 // kernel integrals at the accuracy of a high-order reference, and the filled matrices agree with
 // a fill that gives every pair a high-order rule.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "exterior_test_support.h"
 #include "util/quadrature.h"
+#include "util/vector_sincos.h"
 
 namespace zoral {
 namespace {
@@ -140,6 +142,32 @@ TEST(ExteriorPhiRule, FarPairsTakeFewPointsAndNearOnesTheFullRule)
     EXPECT_GT(exterior_phi_order(100.0, 900.0), exterior_phi_order(100.0, rr));
 }
 
+// Pairs whose phases R reach and pass the range of the vector sine and cosine's own reduction
+// (some points of one rule inside it and some beyond, or all beyond, where the C library takes
+// them): the same rule straight from the kernels' definitions agrees. At R near 1e6 the rounding
+// of R alone moves the phase by some 1e-10 rad.
+TEST(ExteriorPhiRule, PhasesBeyondTheVectorReductionKeepTheirValues)
+{
+    struct FarCase {
+        const char* name;
+        double d, rr;
+    };
+    const FarCase cases[] = {
+        {"straddling the limit", kVectorSincosLimit - 1.0, 1e6},
+        {"just past the limit", kVectorSincosLimit + 0.25, 4.0},
+        {"far past the limit", 3.0 * kVectorSincosLimit, 9.0},
+    };
+    for (const FarCase& c : cases)
+        for (int order : {6, 8, 16}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << order << " points");
+            const double d2 = c.d * c.d;
+            const std::array<cplx, 6> values = values_of(exterior_phi_integrals(d2, c.rr, order));
+            const Reference ref = reference(d2, c.rr, order);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_LE(std::abs(values[i] - ref.value[i]), 1e-8 * ref.magnitude[i]) << "integral " << i;
+        }
+}
+
 // Fills both matrices of a guide's outside with the chosen rules and with the full rule for every
 // pair; the two agree far below the accuracy the method has anyway. (The tiny element past the
 // rim needs more than any rule gives; there both fills take the full rule.)
@@ -177,6 +205,103 @@ TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
         }
         EXPECT_LE(k_err, 1e-10 * k_max);
         EXPECT_LE(z_err, 1e-10 * z_max);
+    }
+}
+
+// Along a long wall of equal elements many pairs repeat the distance and radii of a pair a few
+// rows before, whose integrals a fill on one thread takes over; a team takes every pair's own.
+// Both fills agree to the last bit, with the rule chosen from the kept tables, pair by pair, or
+// fixed, on an outline of equal steps and on one whose steps grow.
+TEST(ExteriorPhiRule, FillOnOneThreadEqualsATeamsFillBitForBit)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> counts;
+        int phi_order;
+        bool drop_tables;
+    };
+    const Case cases[] = {
+        {"long wall, kept rule choice", {12, 6, 90, 12}, 0, false},
+        {"long wall, choice pair by pair", {12, 6, 90, 12}, 0, true},
+        {"long wall, fixed order", {12, 6, 90, 12}, 16, false},
+        {"coarse outline, kept rule choice", {5, 3, 7, 4}, 0, false},
+    };
+    test::GuideRun g(0.01, 12e9);
+    ASSERT_EQ(g.status, 0);
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(0.01, 0.002, 0.15, c.counts), err);
+        ASSERT_EQ(err, 0);
+        EXTERIOR_MOM_GEOMETRY(g.run, g.k);
+        EXTERIOR_STATE& s = exterior_state();
+        const std::size_t n = static_cast<std::size_t>(4) * s.EXT_N_BASIS * s.EXT_N_BASIS;
+        std::vector<cplx> filled[2];
+        for (int threads : {1, 4}) {
+            if (c.drop_tables)
+                s.EXT_RULE_TABLES.reset();
+            omp_set_num_threads(threads);
+            EXTERIOR_MOM_MATRIX(c.phi_order);
+            std::vector<cplx>& v = filled[threads == 1 ? 0 : 1];
+            v.assign(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + n);
+            v.insert(v.end(), s.EXT_MATRIX_Z.begin(), s.EXT_MATRIX_Z.begin() + n);
+        }
+        omp_set_num_threads(saved);
+        EXPECT_TRUE(filled[0] == filled[1]);
+    }
+}
+
+// The kept tables hold for every pair the terms made from its own distance and radii (in
+// metres): four pairs at a time off the diagonal, from the start of each row, the rest one by one.
+// On a long wall of equal elements most pairs repeat the distances of pairs some rows before,
+// whose terms the tables take over; every entry must still be the pair's own, to the bit.
+TEST(ExteriorPhiRule, KeptTablesHoldEachPairsOwnTerms)
+{
+    test::GuideRun g(0.01, 12e9);
+    ASSERT_EQ(g.status, 0);
+    for (const std::vector<int>& counts : {std::vector<int>{12, 6, 90, 12}, std::vector<int>{7, 3, 41, 5}}) {
+        int err = -1;
+        EXTERIOR_MOM_INIT(0, g.run, 1, test::guide_exterior(0.01, 0.002, 0.15, counts), err);
+        ASSERT_EQ(err, 0);
+        EXTERIOR_STATE& s = exterior_state();
+        s.EXT_RULE_TABLES.reset();
+        EXTERIOR_MOM_RULE_TABLES(g.run);
+        const ExteriorRuleTables* t = s.EXT_RULE_TABLES.get();
+        ASSERT_NE(t, nullptr);
+        const std::vector<double>& rho = g.run.ext_node_rho;
+        const std::vector<double>& z = g.run.ext_node_z;
+        const std::size_t nh = static_cast<std::size_t>(g.run.ext_n_nodes - 1);
+        const auto terms_of = [&](std::size_t m, std::size_t n, double& d2, double& rr) {
+            const double rm = 0.5 * (rho[m] + rho[m + 1]), rn = 0.5 * (rho[n] + rho[n + 1]);
+            const double dr = rm - rn, dz = 0.5 * (z[m] + z[m + 1]) - 0.5 * (z[n] + z[n + 1]);
+            const double lr = rho[m + 1] - rho[m], lz = z[m + 1] - z[m], dl = std::sqrt(lz * lz + lr * lr);
+            d2 = n == m ? 0.0625 * dl * dl : dr * dr + dz * dz;
+            rr = rm * rn;
+        };
+        std::size_t wrong = 0;
+        for (std::size_t m = 0; m < nh; ++m) {
+            std::size_t i = m * (m + 1) / 2, n = 0;
+            for (; n + 4 <= m; n += 4, i += 4) {
+                double d2[4], rr[4], shape[4];
+                int near[4];
+                for (std::size_t l = 0; l < 4; ++l)
+                    terms_of(m, n + l, d2[l], rr[l]);
+                exterior_phi_pair_terms4(d2, rr, shape, near);
+                for (std::size_t l = 0; l < 4; ++l)
+                    wrong += t->shape[i + l] != static_cast<float>(shape[l]) || t->near[i + l] != near[l] ||
+                             t->span[i + l] != static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+            }
+            for (; n <= m; ++n, ++i) {
+                double d2 = 0, rr = 0, shape = 0;
+                int near = 0;
+                terms_of(m, n, d2, rr);
+                exterior_phi_pair_terms(d2, rr, shape, near);
+                wrong += t->shape[i] != static_cast<float>(shape) || t->near[i] != near ||
+                         t->span[i] != static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "of " << nh * (nh + 1) / 2 << " pairs";
     }
 }
 

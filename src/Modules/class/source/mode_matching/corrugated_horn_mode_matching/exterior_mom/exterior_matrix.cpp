@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
 #include "util/constants.h"
@@ -35,39 +37,81 @@ std::shared_ptr<const ExteriorRuleTables> make_rule_tables(const double* rho, co
         t->span.grow(pairs);
         t->near.grow(pairs);
         // Each pair's terms depend on that pair alone and go to its own slot: the analysis makes
-        // them once before its frequencies, on as many threads as it has.
+        // them once before its frequencies, on as many threads as it has, each taking blocks of
+        // consecutive rows. Along a straight stretch of equal elements pair (m, n) often has the
+        // same distance and radii, to the bit, as pair (m - j, n - j) of a row before in its block;
+        // for j a multiple of four that pair was made by the same path (four at a time, or alone)
+        // as (m, n) would be, and its terms are taken over: the same bits as made anew.
         ExteriorRuleTables* out = t.get();
+        constexpr long kBlock = 32;
         const long rows = static_cast<long>(nh);
-#pragma omp parallel for schedule(dynamic, 16) if (!omp_in_parallel() && rows > 64)
-        for (long row = 0; row < rows; ++row) {
-            const std::size_t m = static_cast<std::size_t>(row);
-            std::size_t i = m * (m + 1) / 2, n = 0;
-            // Four pairs at a time while they lie off the diagonal, then one by one.
-            for (; n + 4 <= m; n += 4, i += 4) {
-                double d2[4], rr[4], shape[4];
-                int near[4];
-                for (std::size_t l = 0; l < 4; ++l) {
-                    const double drho = mid_rho[m] - mid_rho[n + l], dz = mid_z[m] - mid_z[n + l];
-                    d2[l] = drho * drho + dz * dz;
-                    rr[l] = mid_rho[m] * mid_rho[n + l];
+        const long blocks = (rows + kBlock - 1) / kBlock;
+        const auto key = [&](std::size_t m, std::size_t n, double& d2, double& rr) {
+            const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
+            d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
+            rr = mid_rho[m] * mid_rho[n];
+        };
+        const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        // The offset j of an earlier pair of the block with the same keys for pairs n .. n + count - 1
+        // of row m, or 0.
+        const auto earlier = [&](std::size_t m, std::size_t n, std::size_t count, std::size_t first_row,
+                                 const double* d2, const double* rr) -> std::size_t {
+            for (std::size_t j = 4; j <= 8 && m >= first_row + j && n >= j; j += 4) {
+                bool same = true;
+                for (std::size_t l = 0; l < count && same; ++l) {
+                    double d2_before = 0.0, rr_before = 0.0;
+                    key(m - j, n + l - j, d2_before, rr_before);
+                    same = same_bits(d2[l], d2_before) && same_bits(rr[l], rr_before);
                 }
-                exterior_phi_pair_terms4(d2, rr, shape, near);
-                for (std::size_t l = 0; l < 4; ++l) {
-                    out->shape[i + l] = static_cast<float>(shape[l]);
-                    out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
-                    out->near[i + l] = static_cast<signed char>(near[l]);
-                }
+                if (same)
+                    return j;
             }
-            for (; n <= m; ++n, ++i) {
-                const double drho = mid_rho[m] - mid_rho[n], dz = mid_z[m] - mid_z[n];
-                const double d2 = n == m ? 0.0625 * dl[m] * dl[m] : drho * drho + dz * dz;
-                const double rr = mid_rho[m] * mid_rho[n];
-                double shape = 0.0;
-                int near = -1;
-                exterior_phi_pair_terms(d2, rr, shape, near);
-                out->shape[i] = static_cast<float>(shape);
-                out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
-                out->near[i] = static_cast<signed char>(near);
+            return 0;
+        };
+        const auto copy_terms = [out](std::size_t to, std::size_t from, std::size_t count) {
+            for (std::size_t l = 0; l < count; ++l) {
+                out->shape[to + l] = out->shape[from + l];
+                out->span[to + l] = out->span[from + l];
+                out->near[to + l] = out->near[from + l];
+            }
+        };
+#pragma omp parallel for schedule(dynamic, 1) if (!omp_in_parallel() && rows > 64)
+        for (long block = 0; block < blocks; ++block) {
+            const std::size_t first_row = static_cast<std::size_t>(block * kBlock);
+            const std::size_t end_row = static_cast<std::size_t>(std::min(rows, (block + 1) * kBlock));
+            for (std::size_t m = first_row; m < end_row; ++m) {
+                std::size_t i = m * (m + 1) / 2, n = 0;
+                // Four pairs at a time while they lie off the diagonal, then one by one.
+                for (; n + 4 <= m; n += 4, i += 4) {
+                    double d2[4], rr[4], shape[4];
+                    int near[4];
+                    for (std::size_t l = 0; l < 4; ++l)
+                        key(m, n + l, d2[l], rr[l]);
+                    if (const std::size_t j = earlier(m, n, 4, first_row, d2, rr); j > 0) {
+                        copy_terms(i, (m - j) * (m - j + 1) / 2 + (n - j), 4);
+                        continue;
+                    }
+                    exterior_phi_pair_terms4(d2, rr, shape, near);
+                    for (std::size_t l = 0; l < 4; ++l) {
+                        out->shape[i + l] = static_cast<float>(shape[l]);
+                        out->span[i + l] = static_cast<float>(std::sqrt(d2[l] + 4.0 * rr[l]) - std::sqrt(d2[l]));
+                        out->near[i + l] = static_cast<signed char>(near[l]);
+                    }
+                }
+                for (; n <= m; ++n, ++i) {
+                    double d2 = 0.0, rr = 0.0;
+                    key(m, n, d2, rr);
+                    if (const std::size_t j = earlier(m, n, 1, first_row, &d2, &rr); j > 0) {
+                        copy_terms(i, (m - j) * (m - j + 1) / 2 + (n - j), 1);
+                        continue;
+                    }
+                    double shape = 0.0;
+                    int near = -1;
+                    exterior_phi_pair_terms(d2, rr, shape, near);
+                    out->shape[i] = static_cast<float>(shape);
+                    out->span[i] = static_cast<float>(std::sqrt(d2 + 4.0 * rr) - std::sqrt(d2));
+                    out->near[i] = static_cast<signed char>(near);
+                }
             }
         }
         return t;
@@ -145,11 +189,69 @@ namespace {
 constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
 constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once (even)
 
+// What a pair's azimuthal integrals are made from besides the fill's phi_order: its squared
+// distance and radius product in k-units and its rule's terms from the tables (zero without them).
+struct PairKey {
+    double d2, rr;
+    float shape, span;
+    int near;
+};
+
+bool same_key(const PairKey& a, const PairKey& b)
+{
+    // Bit by bit: the integrals are a function of these bits alone.
+    return std::memcmp(&a.d2, &b.d2, sizeof a.d2) == 0 && std::memcmp(&a.rr, &b.rr, sizeof a.rr) == 0 &&
+           std::memcmp(&a.shape, &b.shape, sizeof a.shape) == 0 && std::memcmp(&a.span, &b.span, sizeof a.span) == 0 &&
+           a.near == b.near;
+}
+
+// The integrals of the pairs of the last few rows, with their keys. Along a straight stretch of
+// equal elements (a cylinder's wall, most of many outlines) pair (m, n) often has exactly the
+// distance, radii and rule of a pair (m - j, n - j) a few rows before: its integrals are then
+// those, to the last bit, and need not be taken again. The node positions' rounding makes the
+// distances of equal steps differ in their last bits now and then, so several rows are looked at.
+// Rows are handed to it in ascending order from 0, each row's pairs in ascending n.
+struct RowReuse {
+    static constexpr int kRows = 4;  // rows looked back at
+    std::vector<PairKey> key[kRows + 1];
+    std::vector<ExteriorPhiIntegrals> q[kRows + 1];
+    int done = -1;  // the last row whose pairs are all in; row r is kept in slot r % (kRows + 1)
+    void reset(int nh)
+    {
+        for (int i = 0; i <= kRows; ++i) {
+            key[i].resize(static_cast<std::size_t>(nh));
+            q[i].resize(static_cast<std::size_t>(nh));
+        }
+        done = -1;
+    }
+    // The integrals of an earlier pair of this key that lies on the diagonal through (m, n), or null.
+    const ExteriorPhiIntegrals* find(int m, int n, const PairKey& k) const
+    {
+        for (int j = 1; j <= kRows && j <= n && m - j <= done; ++j) {
+            const std::size_t slot = static_cast<std::size_t>((m - j) % (kRows + 1));
+            const std::size_t at = static_cast<std::size_t>(n - j);
+            if (same_key(key[slot][at], k))
+                return &q[slot][at];
+        }
+        return nullptr;
+    }
+    void keep(int m, int n, const PairKey& k, const ExteriorPhiIntegrals& v)
+    {
+        const std::size_t slot = static_cast<std::size_t>(m % (kRows + 1));
+        key[slot][static_cast<std::size_t>(n)] = k;
+        q[slot][static_cast<std::size_t>(n)] = v;
+        if (n == m)
+            done = m;
+    }
+};
+
 // The eight values of the half-element pair (m, n), n <= m: the azimuthal integrals of the
 // potential kernel j e^{-jR}/R and of the gradient kernel (1 + jR) e^{-jR}/R^3 over 0 < phi < pi,
 // combined with the tangents. The self pair is taken at the distance dl/4, which keeps R > 0.
 // phi_order > 0 takes that rule; else the rule tables choose when there are any, else the distance.
-void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out)
+// With reuse, the integrals of an earlier pair of the same key are taken when it holds one.
+void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const ExteriorRuleTables* tables, cplx* out,
+                 RowReuse* reuse = nullptr)
 {
     const double rm = s.EXT_KRHO_MID[static_cast<std::size_t>(m)], rn = s.EXT_KRHO_MID[static_cast<std::size_t>(n)];
     const double drho = rm - rn;
@@ -161,14 +263,24 @@ void pair_values(const EXTERIOR_STATE& s, int m, int n, int phi_order, const Ext
         d2 = 0.0625 * s.EXT_KDL[static_cast<std::size_t>(m)] * s.EXT_KDL[static_cast<std::size_t>(m)];
         f = 0.25;
     }
-    ExteriorPhiIntegrals q;
-    if (phi_order <= 0 && tables != nullptr) {
+    PairKey key{d2, rm * rn, 0.0f, 0.0f, 0};
+    const bool tabled = phi_order <= 0 && tables != nullptr;
+    if (tabled) {
         const std::size_t i = static_cast<std::size_t>(m) * static_cast<std::size_t>(m + 1) / 2 + n;
-        const double span = s.EXT_WAVENUMBER * static_cast<double>(tables->span[i]);
-        q = exterior_phi_integrals_of(d2, rm * rn, tables->shape[i], span, tables->near[i]);
-    } else {
-        q = exterior_phi_integrals(d2, rm * rn, phi_order);
+        key.shape = tables->shape[i];
+        key.span = tables->span[i];
+        key.near = tables->near[i];
     }
+    ExteriorPhiIntegrals q;
+    if (const ExteriorPhiIntegrals* earlier = reuse != nullptr ? reuse->find(m, n, key) : nullptr)
+        q = *earlier;
+    else if (tabled)
+        q = exterior_phi_integrals_of(d2, key.rr, key.shape, s.EXT_WAVENUMBER * static_cast<double>(key.span),
+                                      key.near);
+    else
+        q = exterior_phi_integrals(d2, key.rr, phi_order);
+    if (reuse != nullptr)
+        reuse->keep(m, n, key, q);
     const cplx ic = f * q.ic, icc = f * q.icc, iss = f * q.iss;
     const cplx jh = f * q.jh, jcc = f * q.jcc, jss = f * q.jss;
     out[0] = (drho * tzm - dz * trm) * jcc - rn * tzm * jh;             // K_tt
@@ -360,11 +472,13 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
         rows.resize(2 * static_cast<std::size_t>(nh) * kPairValues);
         cplx* const row0 = rows.data();
         cplx* const row1 = row0 + static_cast<std::size_t>(nh) * kPairValues;
+        thread_local RowReuse reuse;
+        reuse.reset(nh);
         for (int m = 0; m < nh; m += 2) {
             for (int n = 0; n <= m; ++n)
-                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues);
+                pair_values(s, m, n, phi_order, tables, row0 + static_cast<std::size_t>(n) * kPairValues, &reuse);
             for (int n = 0; n <= m + 1; ++n)
-                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues);
+                pair_values(s, m + 1, n, phi_order, tables, row1 + static_cast<std::size_t>(n) * kPairValues, &reuse);
             add_rows(m, row0, row1);
             if (m >= 2)
                 M.column_summed(m / 2 - 1);  // rooftop m/2 - 1 covers half-elements m - 2 .. m + 1
