@@ -42,6 +42,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <set>
+#include <string>
+
 using namespace zoral::values;
 using namespace zoral::link;
 using namespace zoral::mirrors;
@@ -101,16 +104,24 @@ void writeWindowSettings(const TMainWindow* window, const GeometryPageController
 }
 
 // A new analysis program is given first what opening the project gives (also the objects the GUI
-// never mirrors), then the GUI's own objects as they are now, so that no edit since the last save
-// is lost.
+// never mirrors), less what was deleted since, then the GUI's own objects as they are now, so that
+// no edit since the last save is lost and nothing deleted comes back.
 void sendProjectObjects(const HornProject* project, ZoralProxy& proxy)
 {
     const QString file = project ? project->fileName() : QString();
     const bool saved = !file.isEmpty() && file != kUntitled;
     const QString objectFile = saved ? dataFolderOf(file) + "/" + kObjectFileName : QString();
-    if (saved && QFileInfo::exists(objectFile))
-        proxy.readAllFiles(objectFile.toLocal8Bit().toStdString());
     const std::vector<ClassBasePtr> objects = proxy.liveObjects();
+    if (saved && QFileInfo::exists(objectFile)) {
+        proxy.readAllFiles(objectFile.toLocal8Bit().toStdString());
+        std::set<std::string> live;
+        for (const ClassBasePtr& object : objects)
+            live.insert(object->name());
+        const std::set<std::string> deleted = proxy.deletedObjects();  // a copy: deleting adds to it
+        for (const std::string& name : deleted)
+            if (!live.count(name))
+                proxy.deleteObject(name);  // a name the file does not hold is passed over
+    }
     proxy.refreshObjects();
     const std::map<std::string, std::string>& listed = proxy.listedObjects();
     for (const ClassBasePtr& object : objects)

@@ -220,6 +220,7 @@ void ZoralProxy::createObject(const std::string& name, const std::string& type)
     requireName(type);
     qDebug("Creating object of type:<%s> with name:<%s>", type.c_str(), name.c_str());
     command(fmt("command object %1% create %2%", {name, type}).toStdString());
+    m_deleted.erase(name);
 }
 
 void ZoralProxy::deleteObject(const std::string& name)
@@ -229,6 +230,7 @@ void ZoralProxy::deleteObject(const std::string& name)
     requireName(name);
     qDebug("Deleting object with name:<%s>", name.c_str());
     command(fmt("command object %1% delete", {name}).toStdString());
+    m_deleted.insert(name);
 }
 
 void ZoralProxy::forgetObject(const std::string& name)
@@ -292,6 +294,7 @@ void ZoralProxy::deleteAllObjects()
     command("command deleteall");
     m_types.clear();
     m_objects.clear();
+    m_deleted.clear();
 }
 
 void ZoralProxy::deleteObjectsWithPrefix(const std::string& prefix)

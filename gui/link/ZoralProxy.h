@@ -64,6 +64,10 @@ public:
     // base, a counter from 1 and "_": the first such prefix that begins no object's name.
     QString uniquePrefix(const QString& base);
     const std::map<std::string, std::string>& listedObjects() const { return m_types; }
+    // The objects deleted in the analysis program since the project was opened or made, a name
+    // created again taken off: a new program that reads the last saved object file must lose them
+    // again.
+    const std::set<std::string>& deletedObjects() const { return m_deleted; }
 
     // Object commands.
     void createObject(const std::string& name, const std::string& type);
@@ -127,6 +131,7 @@ private:
     std::shared_ptr<ChannelCom> m_channel;
     std::map<std::string, std::string> m_types;  // name -> type, as last listed
     std::map<std::string, std::weak_ptr<ClassBase>> m_objects;
+    std::set<std::string> m_deleted;
 };
 
 }  // namespace zoral::link

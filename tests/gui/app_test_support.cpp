@@ -9,6 +9,9 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace zoral::widgets;
 
@@ -78,6 +81,21 @@ QString copyExampleProject(const QString& folder)
     fs::copy(examples / "horn.zoral", to / "horn.zoral");
     fs::copy(examples / "horn.zoral_data", to / "horn.zoral_data", fs::copy_options::recursive);
     return QString::fromStdString((to / "horn.zoral").string());
+}
+
+pid_t analysisProgramWriting(const QString& outFile)
+{
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find("background") != std::string::npos && cmdline.find(outFile.toStdString()) != std::string::npos)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
 }
 
 void typeValue(TUnitLineEdit* field, const QString& text)

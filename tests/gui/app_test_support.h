@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/types.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +24,10 @@ namespace app_test {
 // The example project (examples/horn.zoral with its data folder) copied into folder, so that its
 // own folder stays as shipped; returns the copy's project file.
 QString copyExampleProject(const QString& folder);
+
+// The process id of the analysis program that writes outFile (its command line names the file);
+// 0 when there is none.
+pid_t analysisProgramWriting(const QString& outFile);
 
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the
 // queue (the default button when it is empty); file dialogs answer from their own queue.

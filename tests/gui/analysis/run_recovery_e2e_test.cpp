@@ -81,21 +81,6 @@ QString textOf(const ClassBasePtr& object, const char* attribute)
     return member ? member->text.textQString() : QString("(none)");
 }
 
-// The process id of the analysis program that writes outFile (its command line names the file).
-pid_t analysisProgramWriting(const QString& outFile)
-{
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmdline.find("background") != std::string::npos && cmdline.find(outFile.toStdString()) != std::string::npos)
-            return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
 // Takes the launcher's analyses as they are, with number of frequencies for the project's horn1.
 void launchHorn1(analysis::AnalysisStart& launcher, int frequencies)
 {
@@ -188,7 +173,7 @@ TEST_F(RunRecovery, KilledAnalysisProgramIsReplacedAndTheNextRunGivesTheExampleF
     gui.openProject(app_test::copyExampleProject(dir.path()));
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     const QString firstOut = gui.proxy()->channel()->outFile();
-    const pid_t first = analysisProgramWriting(firstOut);
+    const pid_t first = app_test::analysisProgramWriting(firstOut);
     ASSERT_GT(first, 0);
 
     // A long run, killed as soon as it reports progress.
@@ -218,7 +203,7 @@ TEST_F(RunRecovery, KilledAnalysisProgramIsReplacedAndTheNextRunGivesTheExampleF
     ASSERT_TRUE(gui.proxy()->channel()->isConnected());
     const QString secondOut = gui.proxy()->channel()->outFile();
     EXPECT_NE(secondOut, firstOut);
-    EXPECT_GT(analysisProgramWriting(secondOut), 0);
+    EXPECT_GT(app_test::analysisProgramWriting(secondOut), 0);
     EXPECT_TRUE(gui.proxy()->objectExists("horn1"));
     EXPECT_TRUE(gui.proxy()->objectExists("pattern_edi")) << "the objects only the project file holds";
     EXPECT_EQ(gui.mainWindow()->outFile, secondOut);
@@ -316,7 +301,7 @@ TEST_F(RunRecovery, ProgramKilledWhileIdleIsReplacedWithTheUnsavedEditsKept)
     radius.setValue(0.024);
     flare->setValueByPath("output_radius", QVariant::fromValue(radius));
     const QString firstOut = gui.proxy()->channel()->outFile();
-    ASSERT_EQ(::kill(analysisProgramWriting(firstOut), SIGKILL), 0);
+    ASSERT_EQ(::kill(app_test::analysisProgramWriting(firstOut), SIGKILL), 0);
     QElapsedTimer clock;
     clock.start();
     while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)

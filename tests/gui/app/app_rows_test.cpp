@@ -3,6 +3,7 @@
 // horn's context actions, the wizard's design frequency through File > New, the numbers a saved
 // project keeps and the Convert to Spline form reached from a section's context menu. Under Xvfb the
 // editor and a picked marker are kept as screenshots.
+#include "ChannelCom.h"
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "HornProject.h"
@@ -16,8 +17,10 @@
 #include "ValueLineEdits.h"
 #include "Wizard.h"
 #include "ZoralGUI.h"
+#include "ZoralProxy.h"
 #include "app_example_fixture.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "wizard/wizard_fixture.h"
 
 #include <QAction>
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +41,10 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <string>
 
 using namespace zoral::values;
 
@@ -288,6 +296,53 @@ TEST_F(ExampleRows, TheClosedHornsContextActionsAlignAndRemoveAndCreateItsExteri
     const QString withWall = saveAs(gui, "new_wall").second;
     EXPECT_TRUE(withWall.contains("piecewise_linear_exterior")) << withWall.toStdString();
     EXPECT_TRUE(withWall.contains(wallReference)) << withWall.toStdString();
+}
+
+// The analysis program ends after the exterior was removed and before the project was saved
+// again: the new program reads the last saved object file, which still holds the exterior, and must
+// lose it again, or the next save writes the removed exterior back into the project.
+TEST_F(ExampleRows, AnExteriorRemovedBeforeTheProgramEndsIsNotBackInTheNewOne)
+{
+    gui_test::userMessages().clear();
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    HornWidgetGL* view = openSized(gui);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const QPoint wall = flareWall(view, *horn);
+    sendClick(view, wall);
+    gui.form().action("actionClose")->trigger();
+    gui.proxy()->refreshObjects();
+    const std::set<std::string> exteriors = gui.proxy()->objectsOfType("piecewise_linear_exterior");
+    ASSERT_EQ(exteriors.size(), 1u);
+    rightPress(view, wall);
+    contextAction(view, "Remove horn exterior")->trigger();
+    closeMenus();
+    ASSERT_FALSE(horn->exterior());
+    ASSERT_FALSE(gui.proxy()->objectExists(*exteriors.begin()));
+
+    const QString firstOut = gui.proxy()->channel()->outFile();
+    const pid_t first = analysisProgramWriting(firstOut);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_NE(gui.proxy()->channel()->outFile(), firstOut) << "no new analysis program";
+    ASSERT_TRUE(gui.proxy()->channel()->isConnected());
+    ASSERT_FALSE(gui_test::userMessages().empty());
+    EXPECT_EQ(gui_test::userMessages().back().text, "Lost connection to analysis engine");
+
+    EXPECT_FALSE(gui.proxy()->objectExists(*exteriors.begin()));
+    EXPECT_TRUE(gui.proxy()->objectExists("pattern"));  // what only the object file holds is back
+    // The history still works on the new program: undo brings the exterior back, redo removes it.
+    QUndoStack* stack = gui.project()->undoStack();
+    stack->undo();
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_TRUE(gui.proxy()->objectExists(*exteriors.begin()));
+    stack->redo();
+    ASSERT_FALSE(horn->exterior());
+    const QString saved = saveAs(gui, "after_restart").second;
+    EXPECT_FALSE(saved.contains("piecewise_linear_exterior")) << saved.toStdString();
 }
 
 // File > New, the start dialog's wizard, a smooth horn designed at 20 GHz: the project's design
