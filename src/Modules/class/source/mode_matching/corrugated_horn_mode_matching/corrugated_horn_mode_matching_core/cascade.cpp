@@ -4,14 +4,15 @@
 // matrices of cascaded waveguide modules.
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 
 namespace zoral {
 
-void GSM_CASCADE(int p, int q, int r, la::MatrixRef b11, la::MatrixRef b12, la::MatrixRef b21,
-                 la::MatrixRef b22, int& status)
+void GSM_CASCADE(int p, int q, int r, la::MatrixRef b11, la::MatrixRef b12, la::MatrixRef b21, la::MatrixRef b22,
+                 int& status)
 {
     constexpr std::string_view routine = "GSM_CASCADE";
     status = 0;
@@ -52,20 +53,17 @@ void GSM_CASCADE(int p, int q, int r, la::MatrixRef b11, la::MatrixRef b12, la::
     // 6-9. S12 = A12·B12 + (A12·B11·X)·(A22·B12).
     la::gemm(Op::none, Op::none, 1.0, a12.ref(p, q), sub(b12, q, r), 0.0, w2.ref(p, r));
     for (int j = 0; j < r; ++j)
-        for (int i = 0; i < p; ++i)
-            a12(i, j) = w2(i, j);
+        std::copy_n(&w2(0, j), p, &a12(0, j));
     la::gemm(Op::none, Op::none, 1.0, a22.ref(q, q), sub(b12, q, r), 0.0, w2.ref(q, r));
     la::gemm(Op::none, Op::none, 1.0, w1.ref(p, q), w2.ref(q, r), 1.0, a12.ref(p, r));
     // 10-12. S21 = (B21·X)·A21.
     la::gemm(Op::none, Op::none, 1.0, sub(b21, r, q), sys.ref(q, q), 0.0, w1.ref(r, q));
     la::gemm(Op::none, Op::none, 1.0, w1.ref(r, q), a21.ref(q, p), 0.0, sys.ref(r, p));
     for (int j = 0; j < p; ++j)
-        for (int i = 0; i < r; ++i)
-            a21(i, j) = sys(i, j);
+        std::copy_n(&sys(0, j), r, &a21(0, j));
     // 13-14. S22 = B22 + (B21·X)·(A22·B12).
     for (int j = 0; j < r; ++j)
-        for (int i = 0; i < r; ++i)
-            a22(i, j) = b22.data[i + static_cast<std::size_t>(j) * b22.ld];
+        std::copy_n(b22.data + static_cast<std::size_t>(j) * b22.ld, r, &a22(0, j));
     la::gemm(Op::none, Op::none, 1.0, w1.ref(r, q), w2.ref(q, r), 1.0, a22.ref(r, r));
 }
 

@@ -27,8 +27,7 @@ std::string fit(const std::string& text, std::size_t width)
 void copy_ref(la::MatrixRef from, CMatrix& to, int rows, int cols)
 {
     for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i)
-            to(i, j) = from.data[i + static_cast<std::size_t>(j) * from.ld];
+        std::copy_n(from.data + static_cast<std::size_t>(j) * from.ld, rows, &to(0, j));
 }
 
 std::vector<cplx> snapshot(CMatrix& m, int rows, int cols)

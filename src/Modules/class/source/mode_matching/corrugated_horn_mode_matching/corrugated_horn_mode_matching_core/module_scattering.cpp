@@ -136,12 +136,11 @@ bool module_solve_wide_side(MM_CORE_MODULE& core, const ModuleBlocks& b, int& st
             return false;
         }
     }
+    // Whole columns at a time: the solve leaves them contiguous.
     for (int j = 0; j < qn; ++j)
-        for (int i = 0; i < q; ++i)
-            core.GSM_WN(i, j) = rhs(i, j);
+        std::copy_n(&rhs(0, j), q, &core.GSM_WN(0, j));
     for (int j = 0; j < q; ++j)
-        for (int i = 0; i < q; ++i)
-            core.GSM_WW(i, j) = rhs(i, qn + j);
+        std::copy_n(&rhs(0, qn + j), q, &core.GSM_WW(0, j));
     return true;
 }
 
@@ -174,8 +173,7 @@ void module_narrow_side(MM_CORE_MODULE& core, const ModuleBlocks& b)
         la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WN.ref(q, qn), 0.0,
                  core.GSM_NN.ref(qn, qn));
         for (int j = 0; j < q; ++j)
-            for (int i = 0; i < qn; ++i)
-                core.GSM_NW(i, j) = kmat(i, j);
+            std::copy_n(&kmat(0, j), qn, &core.GSM_NW(0, j));
         la::gemm(la::Op::none, la::Op::none, -1.0, kmat.ref(qn, q), core.GSM_WW.ref(q, q), 1.0, core.GSM_NW.ref(qn, q));
     } else {
         for (int j = 0; j < qn; ++j)
@@ -194,7 +192,10 @@ void module_shift_reference_planes(MM_CORE_MODULE& core, const ModuleBlocks& b, 
     const bool both = b.both, te_only = b.te_only;
     const int na = b.na, nb = b.nb, q = b.q, qn = b.qn;
     if (d_n > 0 || d_w > 0) {
-        std::vector<cplx> pn(static_cast<std::size_t>(qn), 1.0), pw(static_cast<std::size_t>(q), 1.0);
+        // The phases of the rows and columns, in storage the thread keeps for its next module.
+        thread_local std::vector<cplx> pn, pw;
+        pn.assign(static_cast<std::size_t>(qn), 1.0);
+        pw.assign(static_cast<std::size_t>(q), 1.0);
         const cplx mj(0, -1);
         for (int i = 0; i < na; ++i) {
             w.NARROW_TE_PHASE[i] = d_n > 0 ? std::exp(mj * d_n * w.NARROW_TE_BETA[i]) : 1.0;
