@@ -1,13 +1,18 @@
 // app_test_support.cpp — scripted answers and the modal closer.
 #include "app_test_support.h"
 
+#include "ChannelCom.h"
 #include "ValueLineEdits.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +101,19 @@ pid_t analysisProgramWriting(const QString& outFile)
             return static_cast<pid_t>(std::stol(name));
     }
     return 0;
+}
+
+bool killAnalysisProgramAndAwaitTheNext(zoral::app::ZoralGUI& gui)
+{
+    const QString firstOut = gui.proxy()->channel()->outFile();
+    const pid_t first = analysisProgramWriting(firstOut);
+    if (first <= 0 || ::kill(first, SIGKILL) != 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return gui.proxy()->channel()->outFile() != firstOut && gui.proxy()->channel()->isConnected();
 }
 
 void typeValue(TUnitLineEdit* field, const QString& text)

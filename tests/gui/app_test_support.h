@@ -19,6 +19,10 @@ namespace zoral::widgets {
 class TUnitLineEdit;
 }  // namespace zoral::widgets
 
+namespace zoral::app {
+class ZoralGUI;
+}  // namespace zoral::app
+
 namespace app_test {
 
 // The example project (examples/horn.zoral with its data folder) copied into folder, so that its
@@ -28,6 +32,10 @@ QString copyExampleProject(const QString& folder);
 // The process id of the analysis program that writes outFile (its command line names the file);
 // 0 when there is none.
 pid_t analysisProgramWriting(const QString& outFile);
+
+// Kills the analysis program the window works with (SIGKILL) and waits, up to 20 s, for the
+// window's new one; true when a new program came and is connected.
+bool killAnalysisProgramAndAwaitTheNext(zoral::app::ZoralGUI& gui);
 
 // Installs handlers for the lifetime of the object: questions are recorded and answered from the
 // queue (the default button when it is empty); file dialogs answer from their own queue.

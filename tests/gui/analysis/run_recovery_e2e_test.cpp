@@ -300,14 +300,7 @@ TEST_F(RunRecovery, ProgramKilledWhileIdleIsReplacedWithTheUnsavedEditsKept)
     kavro::Unit radius = flare->valueByPath("output_radius").value<kavro::Unit>();
     radius.setValue(0.024);
     flare->setValueByPath("output_radius", QVariant::fromValue(radius));
-    const QString firstOut = gui.proxy()->channel()->outFile();
-    ASSERT_EQ(::kill(app_test::analysisProgramWriting(firstOut), SIGKILL), 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_NE(gui.proxy()->channel()->outFile(), firstOut) << "no new analysis program";
-    ASSERT_TRUE(gui.proxy()->channel()->isConnected());
+    ASSERT_TRUE(app_test::killAnalysisProgramAndAwaitTheNext(gui)) << "no new analysis program";
     EXPECT_EQ(messages(), "Lost connection to analysis engine");
     // The new program holds the edit, and the objects only the project file has.
     const ClassBasePtr copy = gui.proxy()->findObject("flare_profile", 1);

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -42,7 +41,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <set>
 #include <string>
 
@@ -77,6 +75,15 @@ struct ExampleRows : ExampleOpen {
     {
         const Outline wall = horn.moduleAt(horn.moduleCount() - 1)->outlinePoints();
         return pixelOf(view, wall.at(wall.size() / 2));
+    }
+    // The flare's wall clicked and the horn closed by Close: the wall's pixel, for the closed
+    // horn's context menu.
+    static QPoint closeAtTheFlareWall(ZoralGUI& gui, HornWidgetGL* view)
+    {
+        const QPoint wall = flareWall(view, *gui.project()->horn());
+        sendClick(view, wall);
+        gui.form().action("actionClose")->trigger();
+        return wall;
     }
     // A right-button press at p: the view's context menu for what lies there.
     static void rightPress(HornWidgetGL* view, QPoint p)
@@ -245,9 +252,7 @@ TEST_F(ExampleRows, TheClosedHornsContextActionsAlignAndRemoveAndCreateItsExteri
     ZoralGUI gui(ZORAL_BIN_DIR);
     HornWidgetGL* view = openSized(gui);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    const QPoint wall = flareWall(view, *horn);
-    sendClick(view, wall);
-    gui.form().action("actionClose")->trigger();
+    const QPoint wall = closeAtTheFlareWall(gui, view);
     ASSERT_FALSE(horn->isOpen());
 
     rightPress(view, wall);
@@ -307,9 +312,7 @@ TEST_F(ExampleRows, AnExteriorRemovedBeforeTheProgramEndsIsNotBackInTheNewOne)
     ZoralGUI gui(ZORAL_BIN_DIR);
     HornWidgetGL* view = openSized(gui);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    const QPoint wall = flareWall(view, *horn);
-    sendClick(view, wall);
-    gui.form().action("actionClose")->trigger();
+    const QPoint wall = closeAtTheFlareWall(gui, view);
     gui.proxy()->refreshObjects();
     const std::set<std::string> exteriors = gui.proxy()->objectsOfType("piecewise_linear_exterior");
     ASSERT_EQ(exteriors.size(), 1u);
@@ -319,16 +322,7 @@ TEST_F(ExampleRows, AnExteriorRemovedBeforeTheProgramEndsIsNotBackInTheNewOne)
     ASSERT_FALSE(horn->exterior());
     ASSERT_FALSE(gui.proxy()->objectExists(*exteriors.begin()));
 
-    const QString firstOut = gui.proxy()->channel()->outFile();
-    const pid_t first = analysisProgramWriting(firstOut);
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(::kill(first, SIGKILL), 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (gui.proxy()->channel()->outFile() == firstOut && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_NE(gui.proxy()->channel()->outFile(), firstOut) << "no new analysis program";
-    ASSERT_TRUE(gui.proxy()->channel()->isConnected());
+    ASSERT_TRUE(killAnalysisProgramAndAwaitTheNext(gui)) << "no new analysis program";
     ASSERT_FALSE(gui_test::userMessages().empty());
     EXPECT_EQ(gui_test::userMessages().back().text, "Lost connection to analysis engine");
 
