@@ -7,6 +7,7 @@
 #include "ZoralProxy.h"
 #include "analysis_run.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -141,5 +142,14 @@ void RealAnalysisSession::end()
 }
 
 std::shared_ptr<ChannelCom> RealAnalysisSession::channel() const { return connector ? connector->channel() : nullptr; }
+
+bool processEnded(long long pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
 
 }  // namespace gui_test

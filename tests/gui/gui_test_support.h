@@ -84,4 +84,7 @@ T* visibleChild(const QObject& parent)
     return nullptr;
 }
 
+// Ended means no such process, or one that has exited and waits to be reaped.
+bool processEnded(long long pid);
+
 }  // namespace gui_test

@@ -1,6 +1,7 @@
 // app_channel_test.cpp — the main window and its channel to the analysis program: it starts
-// promptly with a stranger on its port ahead of the real zoral-analysis, and a reply that stalls
-// halfway is reported while the window goes on working.
+// promptly with a stranger on its port ahead of the real zoral-analysis, a reply that stalls
+// halfway is reported while the window goes on working, and Exit does not hang on a program that
+// never answers "quit".
 #include "AppInfo.h"
 #include "ChannelCom.h"
 #include "HornProject.h"
@@ -105,4 +106,35 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
     EXPECT_FALSE(stalled->isConnected());
     EXPECT_NE(zoral::link::ZoralProxy::instance()->channel(), stalled);
     EXPECT_TRUE(zoral::link::ZoralProxy::instance()->channel()->isConnected());
+}
+
+// File > Exit while the analysis program is stuck in a computation that never answers "quit": the
+// window goes once the wait for the answer is over, and the program it started is ended with it.
+TEST_F(WindowChannel, ExitWithAProgramThatDoesNotAnswerQuitEndsItAfterTheWait)
+{
+    gui_test::FakeAnalysis fake;  // sets the settings key that finds it
+    fake.setMode("deaf_to_quit");
+    qint64 pid = 0;
+    QElapsedTimer clock;
+    {
+        ZoralGUI gui(FAKE_ANALYSIS_DIR);
+        ASSERT_TRUE(gui.isConnected());
+        const std::shared_ptr<ChannelCom> channel = zoral::link::ZoralProxy::instance()->channel();
+        channel->setQuitTimeout(1500);
+        pid = channel->processId();
+        ASSERT_GT(pid, 0);
+        gui.form().action("actionQuit")->trigger();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        clock.start();
+    }
+    const qint64 closed = clock.elapsed();
+    std::cout << "the window went " << closed << " ms after File > Exit\n";
+    EXPECT_GE(closed, 1500);
+    QElapsedTimer grace;
+    grace.start();
+    while (!gui_test::processEnded(pid) && grace.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(gui_test::processEnded(pid));
+    ASSERT_FALSE(fake.messages().empty());
+    EXPECT_EQ(fake.messages().back(), "quit");
 }

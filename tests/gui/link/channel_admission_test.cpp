@@ -8,7 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -27,16 +26,6 @@ namespace {
 
 const std::string kRealProgram = std::string(ZORAL_BIN_DIR) + "/zoral-analysis";
 const std::string kLauncher = std::string(ROGUE_LAUNCHER_DIR) + "/zoral-analysis";
-
-// Ended means no such process, or one that has exited and waits to be reaped.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
 
 // The environment of the launcher for one test; the record lists what the rogues saw.
 struct Rogues {
