@@ -4,8 +4,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <memory>
 #include <new>
 
 #include "base/strings/vstr.h"
@@ -452,18 +452,57 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
 constexpr int kAheadWindow = 6;  // modules per window
 constexpr int kAheadParts = 2;   // tasks per window
 
+// What a thread keeps from one frequency to the next for making modules ahead, so that a sweep
+// copies cores into storage it already has instead of allocating (and page-faulting) a megabyte
+// per core and frequency. `base` and `slots` serve the frequency this thread cascades; `worker` is
+// the core on which it makes modules of any frequency, holding the copy of the base numbered
+// `held`. Making a module has no task scheduling point, so a thread never makes two at once.
+struct AheadStorage {
+    MM_CORE_MODULE base;
+    std::vector<ModuleSlot> slots;
+    MM_CORE_MODULE worker;
+    unsigned long held = 0;
+};
+
+// Cores and slots of matrices up to this size stay with a thread after its frequency (those of an
+// ordinary horn are well below); larger ones, whose modules far outweigh their copying, are given
+// back rather than held by idle threads.
+constexpr std::size_t kKeptAheadBytes = std::size_t{64} << 20;
+
+bool kept_ahead(int n_max)
+{
+    const std::size_t n2 = 2 * static_cast<std::size_t>(std::max(n_max, 0));
+    return (4 * 2 * kAheadWindow + 2 * 16) * n2 * n2 * sizeof(cplx) <= kKeptAheadBytes;
+}
+
+AheadStorage& ahead_storage()
+{
+    thread_local AheadStorage storage;
+    return storage;
+}
+
+// Numbers the bases, so that a worker core knows whose copy it holds.
+std::atomic<unsigned long> g_ahead_bases{0};
+
 bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCall& c, const HORN_INTERIOR_MESH& mesh,
                         double k0, DETAILED_ANALYSIS_DATA* detail, std::vector<GSM_NODE>* nodes, cplx& s, int& status)
 {
-    std::vector<ModuleSlot> slots;
-    std::unique_ptr<const MM_CORE_MODULE> base;
-    // A private core per thread of the team that makes modules, copied from `base` at its first
-    // module; a thread runs one task at a time, so no two tasks share one.
-    std::vector<std::unique_ptr<MM_CORE_MODULE>> workers;
+    AheadStorage& own = ahead_storage();
+    std::vector<ModuleSlot>& slots = own.slots;
+    const MM_CORE_MODULE& base = own.base;
+    const unsigned long base_number = ++g_ahead_bases;
     try {
-        slots = module_slots(core, 2 * kAheadWindow);
-        base = std::make_unique<const MM_CORE_MODULE>(core);
-        workers.resize(static_cast<std::size_t>(omp_get_num_threads()));
+        own.base = core;
+        const int n2 = 2 * core.N_MAX;
+        slots.resize(2 * kAheadWindow);
+        for (ModuleSlot& slot : slots) {
+            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
+                if (m->ld != n2 || m->a.size() != static_cast<std::size_t>(n2) * static_cast<std::size_t>(n2))
+                    m->resize(n2, n2);
+            slot.status = 0;
+            slot.reports.clear();
+            slot.message.clear();
+        }
     } catch (const std::bad_alloc&) {
         mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
         return false;
@@ -471,25 +510,29 @@ bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCa
     const int windows = (c.n_mod + kAheadWindow - 1) / kAheadWindow;
     // Modules first..last of window w into its half of the slots.
     const auto make = [&](int first, int last) {
-        const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+        AheadStorage& mine = ahead_storage();
         for (int i = first; i <= last; ++i) {
             ModuleSlot& slot = slots[static_cast<std::size_t>((i - 1) % (2 * kAheadWindow))];
             int st = 0;
             try {
-                if (t >= workers.size())
-                    throw std::bad_alloc();
-                if (!workers[t]) {
-                    workers[t] = std::make_unique<MM_CORE_MODULE>(*base);
-                    workers[t]->defer_reports = true;
-                    workers[t]->deferred.clear();
+                if (mine.held != base_number) {
+                    mine.held = 0;
+                    mine.worker = base;
+                    mine.worker.defer_reports = true;
+                    mine.worker.deferred.clear();
+                    mine.held = base_number;
                 }
-                MM_CORE_MODULE& worker = *workers[t];
+                MM_CORE_MODULE& worker = mine.worker;
                 const MmCoreThreadScope scope(worker);
                 scat_module(run, c, i, mesh[static_cast<std::size_t>(i - 1)], k0, st);
                 keep_module(worker, st, slot);
             } catch (const std::bad_alloc&) {
                 slot.status = -1;
             }
+        }
+        if (!kept_ahead(base.N_MAX)) {
+            mine.worker = MM_CORE_MODULE{};
+            mine.held = 0;
         }
     };
     const auto spawn = [&](int w) {
@@ -520,6 +563,10 @@ bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCa
                 }
             }
         }  // the next window's modules are made when this ends
+    }
+    if (!kept_ahead(own.base.N_MAX)) {
+        own.base = MM_CORE_MODULE{};
+        std::vector<ModuleSlot>().swap(own.slots);
     }
     return ok;
 }

@@ -467,7 +467,10 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
     // On one thread (alone, or as a worker of a parallel sweep) the pairs of one element's two rows are made and
     // then added; a team makes the pairs of a block of observation rows side by side first and
     // adds them in that order afterwards.
-    if (omp_in_parallel() || omp_get_max_threads() == 1) {
+    // Inside a team (the outside's matrix made as a task of a parallel sweep) the pairs of a block
+    // of rows are made as tasks, so that threads that have run out of work take a share.
+    const bool in_team = omp_in_parallel() && omp_get_num_threads() > 1;
+    if (!in_team && (omp_in_parallel() || omp_get_max_threads() == 1)) {
         thread_local std::vector<cplx> rows;
         rows.resize(2 * static_cast<std::size_t>(nh) * kPairValues);
         cplx* const row0 = rows.data();
@@ -490,11 +493,20 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
         s.pair_values.grow(block_size);
         for (int m0 = 0; m0 < nh; m0 += block_rows) {
             const int m1 = std::min(nh, m0 + block_rows);
-#pragma omp parallel for schedule(dynamic, 1)
-            for (int m = m0; m < m1; ++m)
+            const auto make_row = [&](int m) {
                 for (int n = 0; n <= m; ++n)
                     pair_values(s, m, n, phi_order, tables,
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
+            };
+            if (in_team) {
+#pragma omp taskloop grainsize(8) default(shared)
+                for (int m = m0; m < m1; ++m)
+                    make_row(m);
+            } else {
+#pragma omp parallel for schedule(dynamic, 1)
+                for (int m = m0; m < m1; ++m)
+                    make_row(m);
+            }
             for (int m = m0; m < m1; m += 2) {
                 add_rows(m, s.pair_values.data() + static_cast<std::size_t>(m - m0) * nh * kPairValues,
                          s.pair_values.data() + static_cast<std::size_t>(m + 1 - m0) * nh * kPairValues);
