@@ -186,8 +186,9 @@ void EXTERIOR_MOM_RULE_TABLES(const COR_HORN_MM_RUN& run)
 
 namespace {
 
-constexpr int kPairValues = 8;  // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
-constexpr int kRowBlock = 64;   // observation half-elements whose pairs are held at once (even)
+constexpr int kPairValues = 8;     // K_tt, K_pt, K_tp, K_pp, V, U, I_ss, I_c
+constexpr int kRowBlock = 64;      // observation half-elements whose pairs are held at once (even)
+constexpr int kTaskRowBlock = 16;  // the same inside a sweep's team, whose other threads are mostly busy
 
 // What a pair's azimuthal integrals are made from besides the fill's phi_order: its squared
 // distance and radius product in k-units and its rule's terms from the tables (zero without them).
@@ -487,7 +488,7 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                 M.column_summed(m / 2 - 1);  // rooftop m/2 - 1 covers half-elements m - 2 .. m + 1
         }
     } else {
-        const int block_rows = std::min(kRowBlock, nh);
+        const int block_rows = std::min(in_team ? kTaskRowBlock : kRowBlock, nh);
         const std::size_t block_size =
             static_cast<std::size_t>(block_rows) * static_cast<std::size_t>(nh) * kPairValues;
         s.pair_values.grow(block_size);
@@ -499,7 +500,7 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
                                 s.pair_values.data() + (static_cast<std::size_t>(m - m0) * nh + n) * kPairValues);
             };
             if (in_team) {
-#pragma omp taskloop grainsize(8) default(shared)
+#pragma omp taskloop grainsize(4) default(shared)
                 for (int m = m0; m < m1; ++m)
                     make_row(m);
             } else {
