@@ -209,9 +209,10 @@ TEST(ExteriorPhiRule, FilledMatricesAgreeWithAHighOrderFill)
 }
 
 // Along a long wall of equal elements many pairs repeat the distance and radii of a pair a few
-// rows before, whose integrals a fill on one thread takes over; a team takes every pair's own.
-// Both fills agree to the last bit, with the rule chosen from the kept tables, pair by pair, or
-// fixed, on an outline of equal steps and on one whose steps grow.
+// rows before, whose integrals a fill on one thread takes over; a team takes every pair's own,
+// and so does a fill made as a task inside a team. The fills agree to the last bit, with the rule
+// chosen from the kept tables, pair by pair, or fixed, on an outline of equal steps and on one
+// whose steps grow.
 TEST(ExteriorPhiRule, FillOnOneThreadEqualsATeamsFillBitForBit)
 {
     struct Case {
@@ -237,18 +238,28 @@ TEST(ExteriorPhiRule, FillOnOneThreadEqualsATeamsFillBitForBit)
         EXTERIOR_MOM_GEOMETRY(g.run, g.k);
         EXTERIOR_STATE& s = exterior_state();
         const std::size_t n = static_cast<std::size_t>(4) * s.EXT_N_BASIS * s.EXT_N_BASIS;
-        std::vector<cplx> filled[2];
-        for (int threads : {1, 4}) {
+        // On one thread; by a team of four; as one task of a team of four, as a parallel sweep makes
+        // it, the team's other threads taking up its rows.
+        enum Way { alone, team, task_of_a_team };
+        std::vector<cplx> filled[3];
+        for (const Way way : {alone, team, task_of_a_team}) {
             if (c.drop_tables)
                 s.EXT_RULE_TABLES.reset();
-            omp_set_num_threads(threads);
-            EXTERIOR_MOM_MATRIX(c.phi_order);
-            std::vector<cplx>& v = filled[threads == 1 ? 0 : 1];
+            omp_set_num_threads(way == alone ? 1 : 4);
+            if (way == task_of_a_team) {
+#pragma omp parallel
+#pragma omp single
+                EXTERIOR_MOM_MATRIX(c.phi_order);
+            } else {
+                EXTERIOR_MOM_MATRIX(c.phi_order);
+            }
+            std::vector<cplx>& v = filled[way];
             v.assign(s.EXT_MATRIX_K.begin(), s.EXT_MATRIX_K.begin() + n);
             v.insert(v.end(), s.EXT_MATRIX_Z.begin(), s.EXT_MATRIX_Z.begin() + n);
         }
         omp_set_num_threads(saved);
-        EXPECT_TRUE(filled[0] == filled[1]);
+        EXPECT_TRUE(filled[alone] == filled[team]);
+        EXPECT_TRUE(filled[alone] == filled[task_of_a_team]);
     }
 }
 
