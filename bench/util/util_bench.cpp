@@ -1,11 +1,13 @@
 // util_bench.cpp — sampling a tabulated pattern and a spline profile point by point, as the
-// optimisation goals and the profiles do, and evaluating long `calculate` expressions.
+// optimisation goals and the profiles do, evaluating long `calculate` expressions, and J0 and J1
+// of a far-field direction's arguments at once against the C library one by one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "util/bessel_j01.h"
 #include "util/expr.h"
 #include "util/interpolation.h"
 #include "util/splines.h"
@@ -48,6 +50,47 @@ void BM_SplineSampling(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SplineSampling)->Arg(20)->Arg(2000);
+
+// 320 arguments spread over 0..40, as k rho sin theta of the outer wall's half-elements in one
+// direction: both sides of the switch-over to the asymptotic form.
+std::vector<double> bessel_arguments()
+{
+    std::vector<double> x(320);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 40.0 * (static_cast<double>(i) + 0.5) / static_cast<double>(x.size());
+    return x;
+}
+
+void BM_BesselJ01Vector(benchmark::State& state)
+{
+    const std::vector<double> x = bessel_arguments();
+    std::vector<double> j0(x.size()), j1(x.size());
+    for (auto _ : state) {
+        zoral::bessel_j01(x.data(), j0.data(), j1.data(), static_cast<int>(x.size()));
+        benchmark::DoNotOptimize(j0.data());
+        benchmark::DoNotOptimize(j1.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(x.size()));
+}
+BENCHMARK(BM_BesselJ01Vector);
+
+void BM_BesselJ01CLibrary(benchmark::State& state)
+{
+    const std::vector<double> x = bessel_arguments();
+    std::vector<double> j0(x.size()), j1(x.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            j0[i] = ::j0(x[i]);
+            j1[i] = ::j1(x[i]);
+        }
+        benchmark::DoNotOptimize(j0.data());
+        benchmark::DoNotOptimize(j1.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(x.size()));
+}
+BENCHMARK(BM_BesselJ01CLibrary);
 
 }  // namespace
 

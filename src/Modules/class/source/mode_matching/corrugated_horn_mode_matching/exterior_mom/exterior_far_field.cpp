@@ -12,6 +12,7 @@
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/exterior_mom/exterior_mom.h"
+#include "util/bessel_j01.h"
 #include "util/complex_product.h"
 #include "util/vector_sincos.h"
 
@@ -41,7 +42,7 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
         return mm_fail(status, routine, "Insufficient memory");
     // Two slices of 4N per thread, sized from the team this call will run, not from a count taken
     // at start-up (the team size may have changed since), and per thread the phase angles of one
-    // direction with their sines and cosines.
+    // direction with their sines and cosines, and the Bessel functions' arguments and values.
     const int threads = omp_get_max_threads();
     const std::size_t slice = 4 * static_cast<std::size_t>(nb > 0 ? nb : 0);
     const std::size_t halves = static_cast<std::size_t>(n_half > 0 ? n_half : 0);
@@ -49,7 +50,7 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
     std::vector<double> phases;
     try {
         slices.assign(static_cast<std::size_t>(threads) * 2 * slice, cplx{});
-        phases.assign(static_cast<std::size_t>(threads) * 3 * halves, 0.0);
+        phases.assign(static_cast<std::size_t>(threads) * 6 * halves, 0.0);
     } catch (const std::bad_alloc&) {
         return mm_fail(status, routine, "Insufficient memory");
     }
@@ -91,20 +92,27 @@ void EXTERIOR_MOM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const d
         cplx* w2 = w + slice;
         std::fill_n(w, 2 * slice, cplx{});
         const double sn = sin_theta[i], c = cos_theta[i];
-        // e^{j kz cos theta} of every half-element, the sines and cosines four at a time.
-        double* angle = phases.data() + static_cast<std::size_t>(omp_get_thread_num()) * 3 * halves;
+        // e^{j kz cos theta} of every half-element, the sines and cosines four at a time, and
+        // J0 and J1 of k rho sin theta, also four at a time.
+        double* angle = phases.data() + static_cast<std::size_t>(omp_get_thread_num()) * 6 * halves;
         double* sin_angle = angle + halves;
         double* cos_angle = sin_angle + halves;
+        double* arg = cos_angle + halves;
+        double* bessel0 = arg + halves;
+        double* bessel1 = bessel0 + halves;
         if (nb > 0) {
-            for (std::size_t h = 0; h < halves; ++h)
+            for (std::size_t h = 0; h < halves; ++h) {
                 angle[h] = s.EXT_KZ_MID[h] * c;
+                arg[h] = s.EXT_KRHO_MID[h] * sn;
+            }
             vector_sincos(angle, sin_angle, cos_angle, n_half);
+            bessel_j01(arg, bessel0, bessel1, n_half);
         }
         for (int h = 0; h < n_half && nb > 0; ++h) {
-            const double x = s.EXT_KRHO_MID[static_cast<std::size_t>(h)] * sn;
+            const double x = arg[h];
             const cplx ph(cos_angle[h], sin_angle[h]);
             const double tr = s.EXT_TAN_RHO[static_cast<std::size_t>(h)], tz = s.EXT_TAN_Z[static_cast<std::size_t>(h)];
-            const double bj1 = j1(x), bj0 = j0(x);
+            const double bj1 = bessel1[h], bj0 = bessel0[h];
             const double qv = x > 0 ? 2.0 * bj1 / x : 1.0;  // 2 J1(x)/x -> 1 on the axis
             const double Q = qv - 2.0 * bj0;
             const cplx p1 = finite_product(tr * c * Q + j * (2.0 * bj1 * tz * sn), ph);
