@@ -1,7 +1,7 @@
 // mm_core_bench.cpp — SCAT_MATRIX per frequency for a 100-module corrugated horn at 15, 30 and
 // 60 modes per family, reported as GFLOP/s of the LAPACK/BLAS operations it made and their ratio
-// to one-thread ZGEMM of order 2N measured in the same run; the coupling stage against the thread
-// count; INTERIOR_MM_FF.
+// to one-thread ZGEMM of order 2N measured in the same run; one star product GSM_CASCADE at the
+// same orders, rated the same way; the coupling stage against the thread count; INTERIOR_MM_FF.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/aperture_far_field.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cascade.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/interior_scattering.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
@@ -91,6 +92,55 @@ void BM_ScatMatrix(benchmark::State& state)
     zoral_bench::rate_counters(state, flops, seconds / static_cast<double>(state.iterations()), 2 * n_max);
 }
 BENCHMARK(BM_ScatMatrix)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One star product of a cascade and a module, every port 2N modes (both families), N = 15, 27 (the
+// example horn's), 30 and 60: random passive blocks (entries small enough that every block's norm
+// stays below 1), the cascade put back before each timed call.
+void BM_Cascade(benchmark::State& state)
+{
+    Analysis an(static_cast<int>(state.range(0)));
+    MM_CORE_MODULE& core = mm_core();
+    const int q = 2 * static_cast<int>(state.range(0));
+    if (q > 2 * core.N_MAX) {
+        state.SkipWithError("core too small");
+        return;
+    }
+    std::mt19937 rng(5);
+    const double a = 0.45 / std::sqrt(2.0 * q);  // |entry| <= a sqrt 2: norm < 0.9 of a 2q square
+    std::uniform_real_distribution<double> u(-a, a);
+    const auto fill = [&](CMatrix& m) {
+        for (int j = 0; j < q; ++j)
+            for (int i = 0; i < q; ++i)
+                m(i, j) = cplx(u(rng), u(rng));
+    };
+    CMatrix b11, b12, b21, b22;
+    for (CMatrix* m : {&b11, &b12, &b21, &b22}) {
+        m->resize(2 * core.N_MAX, 2 * core.N_MAX);
+        fill(*m);
+    }
+    for (CMatrix* m : {&core.TOTAL_S11, &core.TOTAL_S12, &core.TOTAL_S21, &core.TOTAL_S22})
+        fill(*m);
+    const CMatrix a11 = core.TOTAL_S11, a12 = core.TOTAL_S12, a21 = core.TOTAL_S21, a22 = core.TOTAL_S22;
+    int status = 0;
+    double seconds = 0, flops = 0;
+    for (auto _ : state) {
+        core.TOTAL_S11.a = a11.a;
+        core.TOTAL_S12.a = a12.a;
+        core.TOTAL_S21.a = a21.a;
+        core.TOTAL_S22.a = a22.a;
+        const double start = la::flops_done();
+        const auto t0 = std::chrono::steady_clock::now();
+        GSM_CASCADE(q, q, q, b11.ref(q, q), b12.ref(q, q), b21.ref(q, q), b22.ref(q, q), status);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        flops = la::flops_done() - start;
+        benchmark::DoNotOptimize(core.TOTAL_S11.a.data());
+    }
+    if (status != 0)
+        state.SkipWithError("GSM_CASCADE failed");
+    state.counters["us_per_cascade"] = seconds / static_cast<double>(state.iterations()) * 1e6;
+    zoral_bench::rate_counters(state, flops, seconds / static_cast<double>(state.iterations()), q);
+}
+BENCHMARK(BM_Cascade)->Arg(15)->Arg(27)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One slot module at 60 modes per family: the parallel coupling stage alone, by thread count.
 void BM_ModuleCoupling(benchmark::State& state)
