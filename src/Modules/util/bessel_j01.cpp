@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "util/vector_sincos.h"
@@ -101,20 +102,12 @@ constexpr std::array<double, kJ0SeriesTerms> kJ0Series = [] {
     return c;
 }();
 
-template <std::size_t N>
-[[gnu::always_inline]] inline Lanes polynomial(const Lanes& z, const std::array<double, N>& c)
+// c[0] z^(n-1) + ... + c[n-1] by Horner's rule, for a built-in or a std::array of coefficients.
+template <class Coefficients>
+[[gnu::always_inline]] inline Lanes polynomial(const Lanes& z, const Coefficients& c)
 {
     Lanes r = Lanes{} + c[0];
-    for (std::size_t i = 1; i < N; ++i)
-        r = r * z + c[i];
-    return r;
-}
-
-template <std::size_t N>
-[[gnu::always_inline]] inline Lanes polynomial(const Lanes& z, const double (&c)[N])
-{
-    Lanes r = Lanes{} + c[0];
-    for (std::size_t i = 1; i < N; ++i)
+    for (std::size_t i = 1; i < std::size(c); ++i)
         r = r * z + c[i];
     return r;
 }

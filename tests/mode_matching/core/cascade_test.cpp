@@ -104,31 +104,8 @@ Gap gap(const LMat& a, const CMatrix& m)
 }
 
 // A core of at least 12 modes per family, and blocks of its leading dimension for the module.
-struct CascadeFixture {
-    std::mt19937 rng{2024};
-    int n_max = 0;
-    CascadeFixture()
-    {
-        COR_HORN_MM_RUN run;
-        run.n_modes = 12;
-        run.aperture_radius = 0.01;
-        int status = 0;
-        SCAT_MATRIX_INIT(0, run, 1, 1, {test::module(0.01, 0.01)}, status);
-        n_max = mm_core().N_MAX;
-    }
-    CMatrix block() const
-    {
-        CMatrix m;
-        m.resize(2 * n_max, 2 * n_max);
-        return m;
-    }
-    void fill(CMatrix& m, int rows, int cols, double scale)
-    {
-        std::uniform_real_distribution<double> u(-scale, scale);
-        for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i)
-                m(i, j) = cplx(u(rng), u(rng));
-    }
+struct CascadeFixture : test::CascadeCore {
+    CascadeFixture() : CascadeCore(12, 2024) {}
     // A random unitary symmetric matrix of order n: U U^T for U unitary (Gram-Schmidt twice on
     // random columns), held in a block of the core's leading dimension.
     CMatrix unitary_symmetric(int n)

@@ -356,25 +356,8 @@ TEST(InteriorScattering, SetUpCountsModesPerRegion)
 
 // ---- the star product on its own -----------------------------------------------------------
 
-struct CascadeFixture {
-    int n_max = 0;
-    std::mt19937 rng{7};
-    CascadeFixture()
-    {
-        COR_HORN_MM_RUN run;
-        run.n_modes = 6;
-        run.aperture_radius = 0.01;
-        int status = 0;
-        SCAT_MATRIX_INIT(0, run, 1, 1, {test::module(0.01, 0.01)}, status);
-        n_max = mm_core().N_MAX;
-    }
-    void fill(CMatrix& m, int rows, int cols)
-    {
-        std::uniform_real_distribution<double> u(-0.3, 0.3);
-        for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i)
-                m(i, j) = cplx(u(rng), u(rng));
-    }
+struct CascadeFixture : test::CascadeCore {
+    CascadeFixture() : CascadeCore(6, 7) {}
 };
 
 TEST(Cascade, LimitingModules)

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mm_state.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/mode_setup.h"
 
 namespace zoral::test {
 
@@ -57,8 +60,7 @@ double simpson(F f, double lo, double hi, int panels)
     return s * h / 3.0;
 }
 
-inline HornModule module(double r_in, double r_out, double stub_c = 0, double stub_len = 0,
-                         double sigma = 1e30)
+inline HornModule module(double r_in, double r_out, double stub_c = 0, double stub_len = 0, double sigma = 1e30)
 {
     HornModule m;
     m.input_radius = r_in;
@@ -68,5 +70,35 @@ inline HornModule module(double r_in, double r_out, double stub_c = 0, double st
     m.conductivity = sigma;
     return m;
 }
+
+// The core set up for `modes` modes per family on one module, for star products of blocks made up
+// by the test: blocks of the core's leading dimension, filled from a seeded generator.
+struct CascadeCore {
+    std::mt19937 rng;
+    int n_max = 0;
+    CascadeCore(int modes, unsigned seed) : rng(seed)
+    {
+        COR_HORN_MM_RUN run;
+        run.n_modes = modes;
+        run.aperture_radius = 0.01;
+        int status = 0;
+        SCAT_MATRIX_INIT(0, run, 1, 1, {module(0.01, 0.01)}, status);
+        n_max = mm_core().N_MAX;
+    }
+    CMatrix block() const
+    {
+        CMatrix m;
+        m.resize(2 * n_max, 2 * n_max);
+        return m;
+    }
+    // Entries with real and imaginary parts uniform in (-scale, scale).
+    void fill(CMatrix& m, int rows, int cols, double scale = 0.3)
+    {
+        std::uniform_real_distribution<double> u(-scale, scale);
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                m(i, j) = cplx(u(rng), u(rng));
+    }
+};
 
 }  // namespace zoral::test
