@@ -96,8 +96,13 @@ struct CascadeCore {
     {
         std::uniform_real_distribution<double> u(-scale, scale);
         for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i)
-                m(i, j) = cplx(u(rng), u(rng));
+            for (int i = 0; i < rows; ++i) {
+                // Drawn in a fixed order (a constructor's arguments are evaluated in an order each
+                // compiler chooses): the same entries whatever builds the tests.
+                const double im = u(rng);
+                const double re = u(rng);
+                m(i, j) = cplx(re, im);
+            }
     }
 };
 
