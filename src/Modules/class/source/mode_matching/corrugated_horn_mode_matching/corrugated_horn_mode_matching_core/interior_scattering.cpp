@@ -321,15 +321,20 @@ void swap_blocks(MM_CORE_MODULE& core, ModuleSlot& slot)
     core.GSM_WW.a.swap(slot.ww.a);
 }
 
-// `count` slots with room for a module's blocks on the core's mode counts (may throw bad_alloc).
-std::vector<ModuleSlot> module_slots(const MM_CORE_MODULE& core, int count)
+// `count` empty slots with room for a module's blocks on the core's mode counts, in the storage
+// the slots already have where it is of that size (may throw bad_alloc).
+void size_module_slots(std::vector<ModuleSlot>& slots, const MM_CORE_MODULE& core, int count)
 {
-    std::vector<ModuleSlot> slots(static_cast<std::size_t>(count));
-    const int n2 = 2 * core.N_MAX;
-    for (ModuleSlot& slot : slots)
+    slots.resize(static_cast<std::size_t>(count));
+    const std::size_t n2 = 2 * static_cast<std::size_t>(core.N_MAX);
+    for (ModuleSlot& slot : slots) {
         for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-            m->resize(n2, n2);
-    return slots;
+            if (static_cast<std::size_t>(m->ld) != n2 || m->a.size() != n2 * n2)
+                m->resize(static_cast<int>(n2), static_cast<int>(n2));
+        slot.status = 0;
+        slot.reports.clear();
+        slot.message.clear();
+    }
 }
 
 // What a worker's core made of one module (status st of scat_module), kept in its slot.
@@ -404,7 +409,7 @@ bool scat_modules_parallel(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const Sca
     const int batch = std::min(c.n_mod, 2 * team);
     std::vector<ModuleSlot> slots;
     try {
-        slots = module_slots(core, batch);
+        size_module_slots(slots, core, batch);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
         return false;
@@ -468,11 +473,13 @@ struct AheadStorage {
 // ordinary horn are well below); larger ones, whose modules far outweigh their copying, are given
 // back rather than held by idle threads.
 constexpr std::size_t kKeptAheadBytes = std::size_t{64} << 20;
+constexpr std::size_t kCoreMatrices = 16;  // 2N x 2N matrices of a core, its module work included
 
 bool kept_ahead(int n_max)
 {
     const std::size_t n2 = 2 * static_cast<std::size_t>(std::max(n_max, 0));
-    return (4 * 2 * kAheadWindow + 2 * 16) * n2 * n2 * sizeof(cplx) <= kKeptAheadBytes;
+    const std::size_t matrices = 4 * 2 * kAheadWindow + 2 * kCoreMatrices;  // the slots, the base and the worker
+    return matrices * n2 * n2 * sizeof(cplx) <= kKeptAheadBytes;
 }
 
 AheadStorage& ahead_storage()
@@ -493,16 +500,7 @@ bool scat_modules_ahead(MM_CORE_MODULE& core, COR_HORN_MM_RUN& run, const ScatCa
     const unsigned long base_number = ++g_ahead_bases;
     try {
         own.base = core;
-        const int n2 = 2 * core.N_MAX;
-        slots.resize(2 * kAheadWindow);
-        for (ModuleSlot& slot : slots) {
-            for (CMatrix* m : {&slot.nn, &slot.nw, &slot.wn, &slot.ww})
-                if (m->ld != n2 || m->a.size() != static_cast<std::size_t>(n2) * static_cast<std::size_t>(n2))
-                    m->resize(n2, n2);
-            slot.status = 0;
-            slot.reports.clear();
-            slot.message.clear();
-        }
+        size_module_slots(slots, core, 2 * kAheadWindow);
     } catch (const std::bad_alloc&) {
         mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
         return false;

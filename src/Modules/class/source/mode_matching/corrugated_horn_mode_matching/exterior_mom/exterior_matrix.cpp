@@ -465,11 +465,10 @@ void fill_kernels(EXTERIOR_STATE& s, int phi_order, const Kernels& M)
     };
 
     // Every entry is summed in one fixed order (m, then n ascending), whatever the team size.
-    // On one thread (alone, or as a worker of a parallel sweep) the pairs of one element's two rows are made and
-    // then added; a team makes the pairs of a block of observation rows side by side first and
-    // adds them in that order afterwards.
-    // Inside a team (the outside's matrix made as a task of a parallel sweep) the pairs of a block
-    // of rows are made as tasks, so that threads that have run out of work take a share.
+    // On one thread the pairs of one element's two rows are made and then added; otherwise the
+    // pairs of a block of observation rows are made side by side first and added in that order
+    // afterwards: by a team of its own, or, inside a team (the outside's matrix made as a task of a
+    // parallel sweep), as tasks, so that threads that have run out of work take a share.
     const bool in_team = omp_in_parallel() && omp_get_num_threads() > 1;
     if (!in_team && (omp_in_parallel() || omp_get_max_threads() == 1)) {
         thread_local std::vector<cplx> rows;
