@@ -255,8 +255,9 @@ void couple_stub(const CouplingInputs& in, ModuleWork& w)
 // The module's linear system and all its right-hand sides as block products. With P the narrow-
 // wide couplings (narrow rows TE then TM, wide columns TE then TM), Zn the narrow impedances, Q
 // the wide-stub couplings and L the stub loads (input impedance times mode impedance):
-//   X = (P^T Zn P + Q L Q^T) F^-1,  GSM_SYSTEM = X + F,  RHS = [2 P^T Fn | X - F],
-// F and Fn the wide and narrow impedance roots. Each product is one ZGEMM on one thread, so the
+//   X = (P^T Zn P + Q L Q^T) F^-1,  GSM_SYSTEM = X + F,  RHS = 2 P^T Fn,
+// F and Fn the wide and narrow impedance roots. The wide side's own incidence, X - F, is
+// (X + F) - 2F and needs no columns of its own. Each product is one ZGEMM on one thread, so the
 // result does not depend on the team.
 void module_system(const CouplingInputs& in, ModuleWork& w, CMatrix& sys)
 {
@@ -321,13 +322,9 @@ void module_system(const CouplingInputs& in, ModuleWork& w, CMatrix& sys)
     CMatrix& rhs = w.RHS;
     for (int c = 0; c < q; ++c) {
         const cplx inv_f = wide(w.WIDE_TE_INV_FACTOR, w.WIDE_TM_INV_FACTOR, c);
-        for (int r = 0; r < q; ++r) {
+        for (int r = 0; r < q; ++r)
             sys(r, c) = finite_product(sys(r, c), inv_f);  // finite: the wide factors are not zero
-            rhs(r, qn + c) = sys(r, c);
-        }
-        const cplx f = wide(w.WIDE_TE_FACTOR, w.WIDE_TM_FACTOR, c);
-        sys(c, c) += f;
-        rhs(c, qn + c) -= f;
+        sys(c, c) += wide(w.WIDE_TE_FACTOR, w.WIDE_TM_FACTOR, c);
     }
     for (int c = 0; c < qn; ++c) {
         const cplx two_fn = 2.0 * narrow(w.NARROW_TE_FACTOR, w.NARROW_TM_FACTOR, c);

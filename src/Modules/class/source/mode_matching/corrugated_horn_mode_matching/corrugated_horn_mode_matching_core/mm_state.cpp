@@ -29,7 +29,7 @@ void ModuleWork::resize(int n_max)
     for (CMatrix* m : {&P_C, &P_Z, &Q_C, &Q_L})
         m->resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
     KMAT.resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
-    RHS.resize(2 * static_cast<int>(v), 4 * static_cast<int>(v));
+    RHS.resize(2 * static_cast<int>(v), 2 * static_cast<int>(v));
     n = n_max;
 }
 

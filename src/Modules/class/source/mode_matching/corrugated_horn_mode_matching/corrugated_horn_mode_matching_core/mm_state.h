@@ -73,7 +73,7 @@ struct ModuleWork {
     // loads; each 2N x 2N.
     CMatrix P_C, P_Z, Q_C, Q_L;
     CMatrix KMAT;  // [[K_TE_TE, K_TE_TM], [0, K_TM_TM]], 2N x 2N
-    CMatrix RHS;   // the stacked right-hand sides of the one solve, 2N x 4N
+    CMatrix RHS;   // the narrow side's incidence on the wide-side system, 2N x 2N
     // Scratch of the coupling stage: edge values per mode of the narrow, wide and stub task.
     std::vector<double> edge_narrow, edge_wide, edge_stub;
 
