@@ -279,10 +279,10 @@ void module_system(const CouplingInputs& in, ModuleWork& w, CMatrix& sys)
         return tm_c ? w.P_TM_TM(j, i) : 0.0;
     };
     const auto narrow = [&](const std::vector<cplx>& te, const std::vector<cplx>& tm, int r) {
-        return both ? (r < na ? te[r] : tm[r - na]) : (te_only ? te[r] : tm[r]);
+        return stacked_mode_value(both, te_only, na, te, tm, r);
     };
     const auto wide = [&](const std::vector<cplx>& te, const std::vector<cplx>& tm, int c) {
-        return both ? (c < nb ? te[c] : tm[c - nb]) : (te_only ? te[c] : tm[c]);
+        return stacked_mode_value(both, te_only, nb, te, tm, c);
     };
     for (int c = 0; c < q; ++c)
         for (int r = 0; r < qn; ++r) {

@@ -80,6 +80,15 @@ struct ModuleWork {
     void resize(int n_max);  // reallocates everything when n_max differs from n
 };
 
+// Entry j of one side's modes in the order of the module's blocks, from the per-mode values of
+// the two families: TE then TM (`count` modes each) for an order above 0, else the one family
+// analysed (TE where te_only).
+inline cplx stacked_mode_value(bool both, bool te_only, int count, const std::vector<cplx>& te,
+                               const std::vector<cplx>& tm, int j)
+{
+    return both ? (j < count ? te[j] : tm[j - count]) : (te_only ? te[j] : tm[j]);
+}
+
 // Which side of a module a block row or column belongs to, and which family.
 enum class MmSide { narrow = 0, wide = 1 };
 enum class MmFamily { te = 0, tm = 1 };

@@ -141,9 +141,8 @@ bool module_solve_wide_side(MM_CORE_MODULE& core, const ModuleBlocks& b, int& st
     if (qn > 0)
         la::gemm(la::Op::none, la::Op::none, 1.0, m.ref(q, q), w.RHS.ref(q, qn), 0.0, core.GSM_WN.ref(q, qn));
     for (int j = 0; j < q; ++j) {
-        const cplx f = b.both ? (j < nb ? w.WIDE_TE_FACTOR[j] : w.WIDE_TM_FACTOR[j - nb])
-                              : (b.te_only ? w.WIDE_TE_FACTOR[j] : w.WIDE_TM_FACTOR[j]);
-        const cplx minus_two_f = -2.0 * f;
+        const cplx minus_two_f =
+            -2.0 * stacked_mode_value(b.both, b.te_only, nb, w.WIDE_TE_FACTOR, w.WIDE_TM_FACTOR, j);
         const cplx* col = &m(0, j);
         cplx* out = &core.GSM_WW(0, j);
         for (int i = 0; i < q; ++i)
@@ -203,29 +202,21 @@ void module_shift_reference_planes(MM_CORE_MODULE& core, const ModuleBlocks& b, 
     if (d_n > 0 || d_w > 0) {
         // The phases of the rows and columns, in storage the thread keeps for its next module.
         thread_local std::vector<cplx> pn, pw;
-        pn.assign(static_cast<std::size_t>(qn), 1.0);
-        pw.assign(static_cast<std::size_t>(q), 1.0);
+        pn.resize(static_cast<std::size_t>(qn));
+        pw.resize(static_cast<std::size_t>(q));
         const cplx mj(0, -1);
         for (int i = 0; i < na; ++i) {
             w.NARROW_TE_PHASE[i] = d_n > 0 ? std::exp(mj * d_n * w.NARROW_TE_BETA[i]) : 1.0;
             w.NARROW_TM_PHASE[i] = d_n > 0 ? std::exp(mj * d_n * w.NARROW_TM_BETA[i]) : 1.0;
-            if (both) {
-                pn[i] = w.NARROW_TE_PHASE[i];
-                pn[na + i] = w.NARROW_TM_PHASE[i];
-            } else {
-                pn[i] = te_only ? w.NARROW_TE_PHASE[i] : w.NARROW_TM_PHASE[i];
-            }
         }
         for (int i = 0; i < nb; ++i) {
             w.WIDE_TE_PHASE[i] = d_w > 0 ? std::exp(mj * d_w * w.WIDE_TE_BETA[i]) : 1.0;
             w.WIDE_TM_PHASE[i] = d_w > 0 ? std::exp(mj * d_w * w.WIDE_TM_BETA[i]) : 1.0;
-            if (both) {
-                pw[i] = w.WIDE_TE_PHASE[i];
-                pw[nb + i] = w.WIDE_TM_PHASE[i];
-            } else {
-                pw[i] = te_only ? w.WIDE_TE_PHASE[i] : w.WIDE_TM_PHASE[i];
-            }
         }
+        for (int j = 0; j < qn; ++j)
+            pn[j] = stacked_mode_value(both, te_only, na, w.NARROW_TE_PHASE, w.NARROW_TM_PHASE, j);
+        for (int j = 0; j < q; ++j)
+            pw[j] = stacked_mode_value(both, te_only, nb, w.WIDE_TE_PHASE, w.WIDE_TM_PHASE, j);
         // The phases are finite (|phase| <= 1), and so are the blocks.
         const auto shift = [](CMatrix& m, const std::vector<cplx>& rows, const std::vector<cplx>& cols) {
             for (std::size_t j = 0; j < cols.size(); ++j) {
