@@ -23,8 +23,8 @@ struct CouplingInputs {
     bool wide_is_input = false;
 };
 
-// Mode data of both sides and the stub, the coupling integrals, the right-hand sides and the
-// system X + D in GSM_SYSTEM, in one parallel region. Results do not depend on the thread count.
+// Mode data of both sides and the stub, the coupling integrals, the narrow side's right-hand
+// sides and the system X + F in GSM_SYSTEM. Results do not depend on the thread count.
 void MODULE_COUPLING(const CouplingInputs& in);
 
 // The scattering matrix of module module_index (1-based) of module_count at free-space
