@@ -12,8 +12,8 @@ namespace zoral {
 // skin depth relative to each side's radius.
 struct CouplingInputs {
     const COR_HORN_MM_RUN* run = nullptr;
-    int n = 1;        // azimuthal order
-    int family = 2;   // excited family, 2 = TE, otherwise TM (matters for n = 0)
+    int n = 1;       // azimuthal order
+    int family = 2;  // excited family, 2 = TE, otherwise TM (matters for n = 0)
     double a = 0, b = 0, c = 0, stub_length = 0;
     int na = 0, nb = 0, nc = 0;
     double kn = 0, kn2 = 0, kw = 0, kw2 = 0, ks2 = 0;
@@ -31,8 +31,8 @@ void MODULE_COUPLING(const CouplingInputs& in);
 // wavenumber k0 into the core's GSM blocks. wide_is_input: input radius > output radius. n_in,
 // n_out, n_coax: modes per family of the input region, output region and stub. status 0, or 1
 // after a FATAL report under "MODULE" (blocks then not updated).
-void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh,
-            double k0, bool wide_is_input, int n_in, int n_out, int n_coax, int& status);
+void MODULE(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& mesh, double k0,
+            bool wide_is_input, int n_in, int n_out, int n_coax, int& status);
 
 // Overlap integrals between a wide-side mode (cut-off k, radius b) and a stub mode (cut-off l)
 // of order n over c < rho < b, unnormalised, with the azimuthal factor f0·pi: TE (e_TE·e_TE)
