@@ -2,6 +2,7 @@
 #include "analysis_run.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,29 @@ std::string ScratchDir::read(const std::string& name) const { return read_text(p
 bool ScratchDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 std::string program() { return std::string(ZORAL_BIN_DIR) + "/zoral-analysis"; }
+
+std::vector<std::string> child_environment(const std::vector<std::string>& changes)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    for (const std::string& change : changes) {
+        const std::string prefix = change.substr(0, change.find('=')) + "=";
+        std::erase_if(env, [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; });
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
+    return env;
+}
+
+std::vector<char*> c_pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> p;
+    for (std::string& s : strings)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
 
 std::string read_text(const std::filesystem::path& path)
 {
@@ -112,47 +136,68 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     RunResult r;
     if (options.feed_stdin)
         std::ofstream(dir / ".stdin") << options.stdin_text;
+    // Everything the child needs is made here. The tests run programs from helper threads while
+    // other threads hold locks (the allocator's, the OpenMP runtime's); a forked child of such a
+    // process that allocates, or runs the runtime's fork handlers, can wait for them for ever.
+    std::vector<std::string> arg_strings{options.program};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = child_environment(options.env);
+    const std::vector<char*> argv = c_pointers(arg_strings), envp = c_pointers(env_strings);
+    // Close-on-exec, so that a program another thread starts meanwhile does not hold the write end
+    // open and keep this read from ending.
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
+    pid_t pid = -1;
+    bool not_run = false;  // the child was made but could not run the program
+    if (options.file_size_limit < 0) {
+        // posix_spawn runs no fork handlers and copies nothing: the file actions and exec alone.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         if (options.err == Stderr::merge)
-            ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        if (options.err == Stderr::discard) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 2);
+            ::posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (options.err == Stderr::discard)
+            ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_RDWR, 0);
+        ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        if (options.feed_stdin)
+            ::posix_spawn_file_actions_addopen(&actions, 0, ".stdin", O_RDONLY, 0);
+        const int failed = ::posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            pid = -1;
+            not_run = true;
         }
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        if (options.file_size_limit >= 0) {
+    } else {
+        // A resource limit needs a child of our own; it makes only async-signal-safe calls.
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            if (options.err == Stderr::merge)
+                ::dup2(fds[1], 2);
+            if (options.err == Stderr::discard)
+                ::dup2(::open("/dev/null", O_RDWR), 2);
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                                static_cast<rlim_t>(options.file_size_limit)};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(127);
+            if (options.feed_stdin)
+                ::dup2(::open(".stdin", O_RDONLY), 0);
+            ::execve(options.program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
         }
-        if (options.feed_stdin) {
-            const int in = ::open(".stdin", O_RDONLY);
-            ::dup2(in, 0);
-        }
-        for (const std::string& e : options.env) {
-            if (e.find('=') == std::string::npos)
-                ::unsetenv(e.c_str());
-            else
-                ::putenv(const_cast<char*>(e.c_str()));
-        }
-        std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(options.program.c_str(), argv.data());
-        ::_exit(127);
     }
     ::close(fds[1]);
+    if (not_run) {
+        // As a child that fails to run the program ends.
+        ::close(fds[0]);
+        r.started = true;
+        r.exit_status = 127;
+        return r;
+    }
     if (pid < 0) {
         ::close(fds[0]);
         return r;

@@ -36,6 +36,14 @@ std::vector<std::string> lines(const std::string& text);
 ::testing::AssertionResult has_in_order(const std::vector<std::string>& got, const std::vector<std::string>& wanted);
 bool has_line(const std::vector<std::string>& got, const std::string& line);
 
+// What a child process is started with, made before it is started: the tests start programs from
+// helper threads, and a forked child of a process whose other threads hold locks may only make
+// async-signal-safe calls. child_environment: this process's environment with changes made
+// ("NAME=value" sets, a bare "NAME" removes); c_pointers: the null-terminated array exec takes,
+// pointing into strings.
+std::vector<std::string> child_environment(const std::vector<std::string>& changes);
+std::vector<char*> c_pointers(std::vector<std::string>& strings);
+
 // What happens to the program's error stream.
 enum class Stderr { inherit, merge, discard };
 

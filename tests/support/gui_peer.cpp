@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,24 +114,19 @@ GuiPeer::~GuiPeer()
 
 void GuiPeer::start(const std::filesystem::path& dir)
 {
-    const std::string address = "127.0.0.1:" + std::to_string(port_);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        if (options_.quiet_stdout) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-        }
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        if (!options_.token.empty())
-            ::setenv("ZORAL_CHANNEL_TOKEN", options_.token.c_str(), 1);
-        else
-            ::unsetenv("ZORAL_CHANNEL_TOKEN");
-        const std::string& prog = options_.program;
-        ::execl(prog.c_str(), prog.c_str(), "background", address.c_str(), "dummy.kmd", "g.out", "g.log",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    std::vector<std::string> arg_strings{options_.program, "background", "127.0.0.1:" + std::to_string(port_),
+                                         "dummy.kmd",      "g.out",      "g.log"};
+    std::vector<std::string> env_strings = child_environment(
+        {options_.token.empty() ? std::string("ZORAL_CHANNEL_TOKEN") : "ZORAL_CHANNEL_TOKEN=" + options_.token});
+    const std::vector<char*> argv = c_pointers(arg_strings), envp = c_pointers(env_strings);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (options_.quiet_stdout)
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (::posix_spawn(&pid_, options_.program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid_ = -1;  // no program: the test's accept sees no peer
+    ::posix_spawn_file_actions_destroy(&actions);
 }
 
 bool GuiPeer::accept(int timeout_ms)
