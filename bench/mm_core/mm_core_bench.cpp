@@ -142,7 +142,9 @@ void BM_Cascade(benchmark::State& state)
 }
 BENCHMARK(BM_Cascade)->Arg(15)->Arg(27)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// One slot module at 60 modes per family: the parallel coupling stage alone, by thread count.
+// One slot module at 60 modes per family: the coupling stage alone, with 1 to 8 threads. The stage
+// runs in a row on the calling thread (the parallelism lies over frequencies and modules), so the
+// thread counts show that a team's size does not change its cost.
 void BM_ModuleCoupling(benchmark::State& state)
 {
     Analysis an(60);
