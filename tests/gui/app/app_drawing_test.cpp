@@ -490,8 +490,9 @@ TEST_F(DrawingFollowsModel, DragThatMovesNothingMakesNoStep)
     }
 }
 
-// Insert Smooth Section Before... on the feed, after a length typed into the table and a marker
-// drag, puts the new section before the feed.
+// Insert Smooth Section Before... on the feed, after a length typed into the table and a drag of
+// its joint with the converter, right-clicked on the feed's wall and beside that joint: the new
+// section goes before the feed each time.
 TEST_F(DrawingFollowsModel, InsertBeforeTheFeedInsertsBeforeIt)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -508,25 +509,34 @@ TEST_F(DrawingFollowsModel, InsertBeforeTheFeedInsertsBeforeIt)
         if (table.propertyName(table.index(r, 0)) == "length")
             row = r;
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(table.setData(table.index(row, 1), QVariant::fromValue(kavro::Unit("mm", 35)), Qt::EditRole));
+    ASSERT_TRUE(table.setData(table.index(row, 1), QVariant::fromValue(kavro::Unit("mm", 23.7)), Qt::EditRole));
     settle();
-    EXPECT_NEAR(feed->length().value(), 0.035, 1e-12);
+    EXPECT_NEAR(feed->length().value(), 0.0237, 1e-12);
     view->zoomExtendsAll();
     settle();
-    // The joint of feed and converter dragged up a little.
     const QPoint joint = pixelOf(view, feed->markers()[1]->absolutePoint().toPointF());
-    drag(view, joint, joint + QPoint(0, -6));
+    drag(view, joint, joint + QPoint(-5, -3));
     expectFreshDrawing(gui, "insert_before", "dragged");
 
-    QAction* before = contextAction(view, wallMiddle(feed), "Insert Smooth Section Before...");
-    ASSERT_TRUE(before);
-    app_test::ModalAnswers answers;
-    answers.once<zoral::editing::CreateSmoothSection>(
-        [](zoral::editing::CreateSmoothSection& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
-    before->trigger();
-    settle();
-    EXPECT_EQ(layout(*horn), (Layout{"smooth_horn_section", "feed", "converter", "flare"}));
-    expectFreshDrawing(gui, "insert_before", "done");
+    const QPointF end = feed->markers()[1]->absolutePoint().toPointF();
+    const QPointF places[] = {wallMiddle(feed), end - QPointF(3 / view->getZoom(), 0)};
+    for (const QPointF& at : places) {
+        SCOPED_TRACE(at.x());
+        const QUndoStack* stack = gui.project()->undoStack();
+        const int steps = stack->index();
+        QAction* before = contextAction(view, at, "Insert Smooth Section Before...");
+        ASSERT_TRUE(before);
+        app_test::ModalAnswers answers;
+        answers.once<zoral::editing::CreateSmoothSection>(
+            [](zoral::editing::CreateSmoothSection& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
+        before->trigger();
+        settle();
+        ASSERT_EQ(stack->index(), steps + 1);
+        EXPECT_EQ(layout(*horn), (Layout{"smooth_horn_section", "feed", "converter", "flare"}));
+        expectFreshDrawing(gui, "insert_before", "done");
+        editEntry(gui, "Undo")->trigger();
+        settle();
+    }
 }
 
 }  // namespace
