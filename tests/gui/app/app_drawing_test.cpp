@@ -403,6 +403,10 @@ TEST_F(DrawingFollowsModel, PastedFeedAndAdjustedApertureUndoneAndRedone)
     click(view, QPointF(0, 0));
     ASSERT_EQ(horn->moduleCount(), 5) << testing::PrintToString(layout(*horn));
     ASSERT_TRUE(dynamic_cast<HornModuleMismatch*>(horn->moduleAt(3).get()));
+    // The pasted feed selected: Undo takes it out of the drawing, the selection and the table.
+    click(view, wallMiddle(horn->moduleAt(4)));
+    ASSERT_EQ(view->selection().size(), 1u);
+    ASSERT_EQ(view->selection().front(), horn->moduleAt(4));
     expectFreshDrawing(gui, "paste", "done");
     expectUndoAndRedoFresh(gui, "paste");
 
