@@ -27,6 +27,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <utility>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -130,6 +131,15 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
     m_page.hornView()->zoomExtendsAll();
     m_page.selectionChanged(TObjectPtr(m_project->horn()));
     m_shell.hornChanged();
+}
+
+void GeometryEditController::startPlacement(InsertPlacement placement)
+{
+    m_placedExterior.reset();
+    m_page.hornView()->startInsertMode(std::move(placement));
+    m_page.hornView()->setFocus();
+    m_insertSection->setChecked(true);
+    m_shell.setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
 }
 
 namespace {
@@ -262,6 +272,8 @@ void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, 
 
 void GeometryEditController::setTriggerSelectMode()
 {
+    if (const ClassBasePtr exterior = std::exchange(m_placedExterior, nullptr))
+        addExteriorObject(exterior);
     m_insertSection->setChecked(false);
     m_shell.form().action("actionSelectHorn")->trigger();
     m_shell.hornChanged();

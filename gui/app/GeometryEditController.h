@@ -5,6 +5,8 @@
 #pragma once
 #include "GeometryNode.h"
 
+#include "InsertCommands.h"
+
 #include <QObject>
 
 #include <memory>
@@ -12,8 +14,12 @@
 namespace zoral::geometry {
 class Horn;
 }  // namespace zoral::geometry
+namespace zoral::values {
+class TError;
+}  // namespace zoral::values
 class QAction;
 class QActionGroup;
+class QDomDocument;
 
 namespace zoral::app {
 
@@ -64,7 +70,8 @@ public slots:
     // Asks for a legacy horn input file (.inp) and inserts its corrugation list as for new sections.
     void importZoral();
     // Reads a legacy horn input file into a corrugation list and inserts it; a file that cannot be
-    // read is reported and changes nothing.
+    // read, or whose rows zoral-analysis would refuse, is reported in one message and changes
+    // nothing. Into a horn with sections its objects are made only when the user places it.
     void insertLegacyGeometry(const QString& file);
 
     // The default exterior wall or subreflector, one drawn in the 2D view point by point, their
@@ -82,7 +89,9 @@ public slots:
     // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
     void editCopy();
     // Recreates the copied objects under free names: sections are inserted as new sections are (a
-    // copied horn brings its sections), an outer wall replaces the horn's.
+    // copied horn brings its sections), an outer wall replaces the horn's. Into a horn with sections
+    // nothing is made before the user clicks the joint: a paste left by Escape, another mode or
+    // another action leaves the GUI and zoral-analysis as they were.
     void editPaste();
     // Removes the selected sections, exterior or subreflector in one undo step.
     void editDelete();
@@ -107,11 +116,24 @@ private:
     void addHornContextActions(const std::shared_ptr<geometry::Horn>& horn, QActionGroup* group);
     // Copy, Paste and Delete, whose keys belong to the 2D view and its rulers only.
     void connectClipboardActions();
+    // The 2D view's insert mode for sections made by `placement` at the joint the user clicks.
+    void startPlacement(views::InsertPlacement placement);
+    // The pasted objects of the clipboard's document, made now: sections inserted at joint `index`
+    // of the horn (the command returned); a copied wall is kept for leftInsertMode.
+    QUndoCommand* placePaste(const QDomDocument& document, const geometry::HornPtr& horn, int index);
+    // The objects of the clipboard's document made and put into the project at once.
+    void pasteNow(const QDomDocument& document);
+    // The legacy horn file's corrugation list made now and inserted at joint `index`.
+    QUndoCommand* placeLegacyGeometry(const QString& file, const geometry::HornPtr& horn, int index);
+    // The message of a legacy horn file that is refused.
+    void reportLegacyImport(const QString& file, const values::TError& error, bool parseError);
 
     ZoralGUI& m_shell;
     GeometryPageController& m_page;
     std::shared_ptr<HornProject> m_project;
     QAction* m_insertSection = nullptr;
+    // The wall a placed paste brought along: it replaces the horn's once the sections are in.
+    link::ClassBasePtr m_placedExterior;
 };
 
 }  // namespace zoral::app

@@ -230,6 +230,23 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
+    warnOfIncompleteObjects();
+    return true;
+}
+
+bool ZoralGUI::warnOfIncompleteObjects()
+{
+    QString lines;
+    try {
+        lines = m_proxy ? m_proxy->incompleteObjectLines() : QString();
+    } catch (const TError& e) {
+        lines = "\t" + e.message;
+    }
+    if (lines.isEmpty())
+        return false;
+    warn(m_mainWindow, tr("No calculations - incomplete objects!\n"
+                          "zoral-analysis holds these objects without values an analysis needs:\n") +
+                           lines + tr("\nThe project was saved with them."));
     return true;
 }
 

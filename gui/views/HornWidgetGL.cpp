@@ -212,6 +212,7 @@ void HornWidgetGL::setMouseMode(int mode)
 {
     if (m_state == MouseInsert)
         unsetCursor();
+    m_insertPlacement = nullptr;
     const bool leftCreation = closeCreationMacro();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
@@ -577,6 +578,15 @@ void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::link::ClassBase
 {
     m_insertFlag = insertFlag;
     m_insertGeometry = geometry;
+    m_insertPlacement = nullptr;
+    m_state = MouseInsert;
+    setCursor(Qt::CrossCursor);
+}
+
+void HornWidgetGL::startInsertMode(InsertPlacement placement)
+{
+    m_insertGeometry.reset();
+    m_insertPlacement = std::move(placement);
     m_state = MouseInsert;
     setCursor(Qt::CrossCursor);
 }
@@ -591,7 +601,11 @@ void HornWidgetGL::insertMove()
 void HornWidgetGL::insertRelease()
 {
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
-    if (horn && m_insertGeometry) {
+    if (horn && m_insertPlacement) {
+        const InsertPlacement placement = std::move(m_insertPlacement);
+        m_insertPlacement = nullptr;
+        pushCommand(placement(horn, horn->nearestJointIndex(m_releasePoint)));
+    } else if (horn && m_insertGeometry) {
         const int index = horn->nearestJointIndex(m_releasePoint);
         QUndoCommand* command = m_insertBuilder ? m_insertBuilder(horn, index, m_insertGeometry, m_insertFlag)
                                                 : CommandInsertSections::create(horn, index, m_insertGeometry);
@@ -728,6 +742,7 @@ void HornWidgetGL::creationKey(QKeyEvent* event)
 
 void HornWidgetGL::leaveInsertMode()
 {
+    m_insertPlacement = nullptr;
     m_state = MouseIdle;
     unsetCursor();
     update();

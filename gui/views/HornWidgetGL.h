@@ -99,6 +99,9 @@ public:
     // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
     // caller (insertFlag).
     void startInsertMode(bool insertFlag, const zoral::link::ClassBasePtr& geometry);
+    // Insert mode for sections that are made only when the user clicks: the click hands its joint
+    // to `placement`, whose command is pushed. However the mode ends, nothing else is made.
+    void startInsertMode(InsertPlacement placement);
     zoral::link::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
     // Who makes the insertion's command; without one the sections go in as they are.
     void setInsertCommandBuilder(InsertCommandBuilder builder) { m_insertBuilder = std::move(builder); }
@@ -217,6 +220,7 @@ private:
     CreationCommand m_createExterior, m_createSubreflector;
     zoral::link::ClassBasePtr m_insertGeometry;
     InsertCommandBuilder m_insertBuilder;
+    InsertPlacement m_insertPlacement;  // instead of m_insertGeometry, until the mode ends
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres
 };

@@ -6,7 +6,10 @@
 // where the user clicks and analysed by zoral-analysis; and a plot window of the results area keeps
 // Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
 #include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
 #include "AnalysisViewer.h"
+#include "ChannelCom.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
@@ -16,6 +19,7 @@
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "ProgressReport.h"
 #include "SimpleModules.h"
 #include "TabStates.h"
 #include "ZoralProxy.h"
@@ -34,6 +38,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gmock/gmock.h>
@@ -42,6 +49,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace zoral::app;
 
@@ -569,3 +577,183 @@ TEST_P(MainWindowEdits, ThroughMenusAndKeys)
 
 INSTANTIATE_TEST_SUITE_P(Rows, MainWindowEdits, ::testing::ValuesIn(kReproductions),
                          [](const ::testing::TestParamInfo<Reproduction>& info) { return info.param.name; });
+
+namespace {
+
+const fs::path kExamples = fs::path(ZORAL_SOURCE_DIR) / "examples";
+
+zoral_test::RunOptions consoleOptions()
+{
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    return options;
+}
+
+// The beam figures of the example project run from the console, in a copy of its own.
+std::vector<std::string> exampleFigures(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    fs::copy(kExamples / "horn.zoral", folder / "horn.zoral");
+    fs::copy(kExamples / "horn.zoral_data", folder / "horn.zoral_data", fs::copy_options::recursive);
+    const zoral_test::RunResult run =
+        zoral_test::run_in(folder, {"horn.zoral", "ref.out", "ref.log"}, consoleOptions());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    return gui_test::beamFigures(zoral_test::read_text(folder / "ref.out"));
+}
+
+// Analysis > Analyse Horn with the launcher's analyses as they are, three frequencies, closed by the
+// progress dialog's OK (or Close when the run failed); the dialog's log at its end.
+QString analyseHorn(ZoralGUI& gui, bool& failed)
+{
+    ModalAnswers answers;
+    answers.once<AnalysisStart>([](AnalysisStart& launcher) {
+        AnalysisStartModel* model = launcher.model();
+        ASSERT_GE(model->rowCount(), 1);
+        model->setData(model->index(0, 1), 3, Qt::EditRole);
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    bool closed = false;
+    answers.every<ProgressReport>([&](ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (closed || (!ok->isEnabled() && !progress.failed()))
+            return;
+        log = progress.log()->toPlainText();
+        failed = progress.failed();
+        closed = true;
+        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    pick(gui, "menuAnalysis", "actionAnalyse_horn");
+    EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
+    return log;
+}
+
+// The flare selected by a click on its wall, and Ctrl+C, Ctrl+V pressed in the 2D view.
+void copyAndPasteTheFlare(ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    HornWidgetGL* view = gui.geometry().hornView();
+    const HornModulePtr flare = horn->moduleAt(horn->moduleCount() - 1);
+    ASSERT_EQ(flare->object()->name(), "flare");
+    const Outline wall = flare->outlinePoints();
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
+    ASSERT_EQ(view->selection(), TObjectList{flare});
+    QApplication::clipboard()->clear();
+    pressShortcut(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
+    pressShortcut(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view->state(), MouseInsert);
+    EXPECT_EQ(gui.statusText(), "Click the joint where the sections go, press escape to cancel");
+}
+
+// How a waiting paste ends without a click on a joint.
+struct PasteEnd {
+    const char* name;
+    void (*end)(ZoralGUI& gui);
+};
+
+void PrintTo(const PasteEnd& row, std::ostream* os) { *os << row.name; }
+
+const PasteEnd kPasteEnds[] = {
+    {"Escape",
+     [](ZoralGUI& gui) {
+         QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
+         EXPECT_EQ(gui.geometry().hornView()->state(), MouseIdle);
+         EXPECT_EQ(gui.statusText(), "");
+     }},
+    {"PanButton",
+     [](ZoralGUI& gui) {
+         QAction* pan = gui.form().action("actionPan");
+         QToolButton* button = nullptr;
+         for (QToolBar* bar : gui.mainWindow()->findChildren<QToolBar*>())
+             if (!button)
+                 button = qobject_cast<QToolButton*>(bar->widgetForAction(pan));
+         ASSERT_TRUE(button);
+         QTest::mouseClick(button, Qt::LeftButton);
+         EXPECT_NE(gui.geometry().hornView()->state(), MouseInsert);
+     }},
+    // A key the insert mode does not know, and the save right away: the paste still waits.
+    {"StillWaiting",
+     [](ZoralGUI& gui) {
+         QTest::keyClick(gui.geometry().hornView(), Qt::Key_A);
+         EXPECT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+     }},
+};
+
+struct CancelledPaste : ExampleOpen, ::testing::WithParamInterface<PasteEnd> {};
+
+}  // namespace
+
+// Copy and Paste of the flare, the paste ended without placing it, File > Save: the object file is
+// the one saved before the copy, nothing is incomplete in zoral-analysis, and Analyse Horn gives the
+// example's figures. A paste still waiting is then placed by a click at the aperture.
+TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    pick(gui, "menuFile", "actionSave");
+    const std::string before = savedObjects(gui);
+    ASSERT_NE(before.find("flare  single_depth_corrugated_section"), std::string::npos) << before;
+    const std::set<std::string> objects = [&] {
+        gui.proxy()->refreshObjects();
+        std::set<std::string> names;
+        for (const auto& [name, type] : gui.proxy()->listedObjects())
+            names.insert(name);
+        return names;
+    }();
+
+    copyAndPasteTheFlare(gui);
+    if (HasFatalFailure())
+        return;
+    GetParam().end(gui);
+    if (HasFatalFailure())
+        return;
+    gui.proxy()->refreshObjects();
+    std::set<std::string> after;
+    for (const auto& [name, type] : gui.proxy()->listedObjects())
+        after.insert(name);
+    EXPECT_EQ(after, objects);
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_EQ(savedObjects(gui), before);
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(gui.proxy()->incompleteObjectLines(), "");
+
+    if (std::string(GetParam().name) == "Escape") {
+        const std::vector<std::string> expected = exampleFigures(fs::path(dir.path().toStdString()) / "reference");
+        ASSERT_EQ(expected.size(), 6u);
+        bool failed = true;
+        const QString log = analyseHorn(gui, failed);
+        EXPECT_FALSE(failed) << log.toStdString();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        const std::string out = zoral_test::read_text(gui.proxy()->channel()->outFile().toStdString());
+        EXPECT_EQ(gui_test::beamFigures(out), expected) << out;
+    }
+    if (std::string(GetParam().name) == "StillWaiting") {
+        // The click makes the copy and puts it in: the flare again after the aperture.
+        const std::shared_ptr<Horn> horn = gui.project()->horn();
+        const int modules = horn->moduleCount();
+        clickAperture(gui.geometry().hornView(), *horn);
+        EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
+        ASSERT_GT(horn->moduleCount(), modules);
+        const zoral::link::ClassBasePtr copy = horn->moduleAt(horn->moduleCount() - 1)->object();
+        EXPECT_EQ(copy->name(), "flare_0001");
+        EXPECT_EQ(copy->type(), "single_depth_corrugated_section");
+        pick(gui, "menuFile", "actionSave");
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        const std::string saved = savedObjects(gui);
+        EXPECT_NE(saved.find("ref(flare),ref(flare_0001))"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("profile          : ref(flare_profile_0001)"), std::string::npos) << saved;
+        EXPECT_EQ(gui.proxy()->incompleteObjectLines(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CancelledPaste, ::testing::ValuesIn(kPasteEnds),
+                         [](const ::testing::TestParamInfo<PasteEnd>& info) { return info.param.name; });
