@@ -102,8 +102,8 @@ private:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
     void createSizedSection(bool step);
     // The five section dialogs' actions (their sections inserted as above, fitted to their
-    // neighbours but for the mode converter, which keeps its own radii), the insert mode's
-    // command and the 2D view's section context actions.
+    // neighbours but for the mode converter, which keeps its own radii) and the 2D view's section
+    // context actions.
     void connectSectionActions();
     // The context action "Convert to corrugation list" of a corrugated section of the horn.
     void addCorrugationListActions(const geometry::TObjectPtr& node, QActionGroup* group);
