@@ -57,7 +57,8 @@ public slots:
     void startWizard();
     // Sections (a combined horn section) go into the 2D view's insert mode, whose click says where
     // they go, when the horn has sections; otherwise they go into a first horn (the one the first
-    // analysis works on, else the project's horn object, else a new one) in one undo step.
+    // analysis works on, else the project's horn object, else a new one) in one undo step. Insert
+    // mode ended without the click lets the sections go, with their objects in zoral-analysis.
     // insertFlag: the sections are fitted to their neighbours' radii.
     void insertGeometry(link::ClassBasePtr sections, bool insertFlag);
     // The 2D view's context actions of a picked section or mismatch (or one of its markers).

@@ -724,7 +724,7 @@ TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
     pick(gui, "menuFile", "actionSave");
     EXPECT_EQ(savedObjects(gui), before);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
-    EXPECT_EQ(gui.proxy()->incompleteObjectLines(), "");
+    EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
 
     if (std::string(GetParam().name) == "Escape") {
         const std::vector<std::string> expected = exampleFigures(fs::path(dir.path().toStdString()) / "reference");
@@ -751,7 +751,7 @@ TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
         const std::string saved = savedObjects(gui);
         EXPECT_NE(saved.find("ref(flare),ref(flare_0001))"), std::string::npos) << saved;
         EXPECT_NE(saved.find("profile          : ref(flare_profile_0001)"), std::string::npos) << saved;
-        EXPECT_EQ(gui.proxy()->incompleteObjectLines(), "");
+        EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
     }
 }
 
