@@ -4,7 +4,10 @@
 // comes back with its own copy of its profile; a copied horn fills a new project; everything
 // selected goes in one undo step and comes back with undo; a legacy .inp horn is imported, inserted
 // where the user clicks and analysed by zoral-analysis; and a plot window of the results area keeps
-// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
+// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn. A paste or a new
+// section left without its click, and a legacy file zoral-analysis would refuse, leave the object
+// file, the drawing and the analysis program as they were; objects zoral-analysis holds without
+// their values are named when the project is saved.
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisStartModel.h"
@@ -1034,4 +1037,49 @@ TEST_F(ProjectEdits, ScreenshotOfTheRefusedLegacyImport)
                   .toStdString());
     EXPECT_EQ(drawingOf(gui), drawing);
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+}
+
+// The closed horn copied and pasted into its own project: its sections and its wall wait for the
+// click together. Escape leaves the wall and the analysis program's objects alone; placed, the
+// copies go in after the aperture and the pasted wall becomes the horn's.
+TEST_F(ProjectEdits, AWholeHornPastedIntoItsOwnProjectWaitsWithItsWall)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const zoral::link::ClassBasePtr wall = horn->exterior()->object();
+    HornWidgetGL* view = gui.geometry().hornView();
+    const Outline outline = horn->moduleAt(2)->outlinePoints();
+    const QPoint onWall = toPixel(view, outline.at(outline.size() / 2));
+    userClick(gui, onWall);
+    userClick(gui, QPoint(3, 3));
+    userClick(gui, onWall);
+    ASSERT_EQ(view->selection(), TObjectList{horn});
+    pick(gui, "menuEdit", "actionCopy");
+    const std::set<std::string> objects = analysisObjects(gui);
+
+    pick(gui, "menuEdit", "actionPaste");
+    ASSERT_EQ(view->state(), MouseInsert);
+    EXPECT_EQ(horn->exterior()->object(), wall);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(analysisObjects(gui), objects);
+    EXPECT_EQ(horn->exterior()->object(), wall);
+    EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+
+    pick(gui, "menuEdit", "actionPaste");
+    const int modules = horn->moduleCount();
+    clickAperture(view, *horn);
+    EXPECT_EQ(stackTexts(gui.project()->undoStack()), (std::vector<QString>{"insert section(s)", "Import exterior"}));
+    EXPECT_GE(horn->moduleCount(), modules + 3);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_NE(horn->exterior()->object(), wall);
+    EXPECT_EQ(horn->exterior()->object()->type(), "piecewise_linear_exterior");
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
 }
