@@ -240,7 +240,9 @@ bool ZoralGUI::warnOfIncompleteObjects()
     try {
         lines = m_proxy ? m_proxy->incompleteObjectLines() : QString();
     } catch (const TError& e) {
-        lines = "\t" + e.message;
+        // The file is written; what the analysis program holds could not be asked.
+        warn(m_mainWindow, e.message);
+        return false;
     }
     if (lines.isEmpty())
         return false;
