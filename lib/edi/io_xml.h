@@ -45,6 +45,11 @@ public:
     // Called by the parser's callbacks.
     enum EventKind { startTag = 0, characters = 1, endTag = 2 };
     void handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length);
+    // Notes where the parser is: every event ends the token before it.
+    void markProgress();
+    // The longest token (a name, a tag with its attributes, a comment, ...) the reader takes, in
+    // bytes; a longer one is refused with its place, before the parser's buffer grows past it.
+    static constexpr long long kMaxToken = 32ll << 20;
 
 private:
     enum Group { groupFile, groupFolder, groupVariable, groupComponent };
@@ -67,6 +72,7 @@ private:
     bool tooDeep() const;
     // Folders and components nest at most this deep; deeper input is refused, not recursed into.
     static constexpr std::size_t kMaxDepth = 1000;
+    long long m_lastEventByte = 0;  // file offset of the parser's last event
     void startValue(Component& component);
     void parseValueText(bool all);
     Component* enclosingComponent() const;

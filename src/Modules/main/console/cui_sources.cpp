@@ -174,6 +174,17 @@ bool read_command_line(std::string& line)
         line.clear();
         return false;
     }
+    // A last line without its line end that stops inside a word is taken for a file cut short (a
+    // copy or a save that did not finish): its command may be a part of another, so it is not run.
+    // A lone "quit" is the end the run takes anyway.
+    if (!lsi().error_seen && c.command_file.eof() && !line.empty() && line.back() != ' ' && line.back() != '\t' &&
+        to_upper(std::string(trimmed(line))) != "QUIT") {
+        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                        "Command file " + c.command_file_name + " ends inside a word in line " +
+                            std::to_string(c.line_counter + 1) + ": the file is cut short");
+        line.clear();
+        return false;
+    }
     return true;
 }
 
