@@ -45,7 +45,7 @@ public:
     // Called by the parser's callbacks.
     enum EventKind { startTag = 0, characters = 1, endTag = 2 };
     void handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length);
-    // Notes where the parser is: every event ends the token before it.
+    // Notes where the parser's current event ends: the next token starts there.
     void markProgress();
     // The longest token (a name, a tag with its attributes, a comment, ...) the reader takes, in
     // bytes; a longer one is refused with its place, before the parser's buffer grows past it.
@@ -72,7 +72,7 @@ private:
     bool tooDeep() const;
     // Folders and components nest at most this deep; deeper input is refused, not recursed into.
     static constexpr std::size_t kMaxDepth = 1000;
-    long long m_lastEventByte = 0;  // file offset of the parser's last event
+    long long m_lastEventEnd = 0;  // file offset where the parser's last event ended
     void startValue(Component& component);
     void parseValueText(bool all);
     Component* enclosingComponent() const;

@@ -196,7 +196,7 @@ void EDI::IOXML::markProgress()
 {
     const XML_Index at = XML_GetCurrentByteIndex(m_parser);
     if (at >= 0)
-        m_lastEventByte = static_cast<long long>(at);
+        m_lastEventEnd = static_cast<long long>(at) + XML_GetCurrentByteCount(m_parser);
 }
 
 void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length)
@@ -282,22 +282,21 @@ int EDI::IOXML::parseDocument(File& f)
     m_declaredValues = 0;
     m_stream.seekg(0);
     m_parsing = true;
-    m_lastEventByte = 0;
+    m_lastEventEnd = 0;
     long long fed = 0;  // bytes handed to the parser so far
     int result = success;
     while (true) {
         // The parser keeps the open token (everything after the last event) and scans it again at
         // every read: reading at least as much as it holds keeps the total scan linear in the file.
-        const long long open = fed - m_lastEventByte;
-        if (open > kMaxToken) {
+        const long long open = fed - m_lastEventEnd;
+        if (open >= kMaxToken) {  // all of it fed, and still no end
             m_errorState = 8;
             result = errFormat;
             break;
         }
-        // At most half the longest token: a read of character data, reported from its start, can
-        // then never look like an open token too long.
-        // Nor more than would take the open token past the longest: it is refused at its length.
-        const long long chunk = std::min(std::clamp(open, kChunk, kMaxToken / 2), kMaxToken + 1 - open);
+        // At most half the longest token, so that a read of character data never looks like a
+        // token too long, nor more than would take the open token past the longest.
+        const long long chunk = std::min(std::clamp(open, kChunk, kMaxToken / 2), kMaxToken - open);
         void* buffer = XML_GetBuffer(m_parser, static_cast<int>(chunk));
         if (!buffer) {
             m_errorState = 4;
