@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A 10 mm waveguide analysed at three frequencies (exterior off); results in horn1.edi and horn1.bin.
-std::string horn(const std::string& edi = "horn1.edi")
+std::string horn(const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin")
 {
     return "command object f1 create frequency_range\n"
            "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
@@ -31,7 +31,7 @@ std::string horn(const std::string& edi = "horn1.edi")
            "command object horn1 create corrugated_horn_mode_matching\n"
            "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
            "output_file_name : \"" +
-           edi + "\", coef_file_name : \"horn1.bin\" )\n";
+           edi + "\", coef_file_name : \"" + bin + "\" )\n";
 }
 
 // A far-field polar cut of five points in three planes; word: get_field or add_field.
@@ -219,18 +219,41 @@ TEST_F(MessageTexts, ASurfaceFileCutShortIsNamedWithItsLine)
     EXPECT_FALSE(dir_->exists("tab.stp"));
 }
 
-// An EDI result file that cannot be written past a size limit: the message keeps the reason after
-// a long path.
-TEST_F(MessageTexts, AnEdiWriteFailureKeepsItsReasonAfterALongPath)
+// Result files that cannot be written (past a size limit, into a missing folder): the message keeps
+// the reason after a long path.
+TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
 {
     const std::string folder = "a_directory_with_a_rather_long_name_for_the_results_of_the_horn";
     fs::create_directories(dir_->path() / folder);
-    const std::string commands = horn(folder + "/horn1.edi") + "command object horn1 get_modes\n";
-    const Outcome r = run(*dir_, commands, {"t.kmd", "t.out", "t.log"}, 6000);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(has_in_order(r.screen, {" ERROR: Message from object horn1", " XML I/O error: Cannot write file",
-                                        " " + folder + "/horn1.edi: File", " too large",
-                                        " Command file t.kmd line " + last_command_line(commands)}));
+    struct Row {
+        const char* what;
+        std::string edi, bin;
+        long long limit;
+        std::vector<std::string> screen;
+    };
+    const Row rows[] = {
+        {"EDI file",
+         folder + "/horn1.edi",
+         "horn1.bin",
+         6000,
+         {" ERROR: Message from object horn1", " XML I/O error: Cannot write file", " " + folder + "/horn1.edi: File",
+          " too large"}},
+        {"binary file in a missing folder",
+         "horn1.edi",
+         folder + "/missing/horn1.bin",
+         -1,
+         {" ERROR: Message from object horn1", " Cannot open file",
+          " " + folder + "/missing/horn1.bin:", " No such file or directory"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string commands = horn(row.edi, row.bin) + "command object horn1 get_modes\n";
+        const Outcome r = run(*dir_, commands, {"t.kmd", "t.out", "t.log"}, row.limit);
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> wanted = row.screen;
+        wanted.push_back(" Command file t.kmd line " + last_command_line(commands));
+        EXPECT_TRUE(has_in_order(r.screen, wanted));
+    }
 }
 
 // Out and log files that cannot be opened are named with the system's reason; one file given as both
