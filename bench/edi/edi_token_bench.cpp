@@ -18,7 +18,8 @@ std::string bench_path(const char* kind, long long bytes)
 }
 
 // A run of digits after the declaration (a name token the parser must see the end of), a start tag
-// with one long attribute value, and a long comment between the elements.
+// with one long attribute value, a long comment between the elements, and one long number among
+// the values of a variable (character data the reader holds until the number ends).
 std::string document(const std::string& kind, long long bytes)
 {
     const std::string head = "<?xml version=\"1.0\"?>\n";
@@ -27,6 +28,11 @@ std::string document(const std::string& kind, long long bytes)
         return head + run;
     if (kind == "attribute")
         return head + "<EDIFile><Header Name=\"" + run + "\"></Header></EDIFile>\n";
+    if (kind == "value")
+        return head +
+               "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\"><Sizes> 2</Sizes>"
+               "<Component Type=\"int\"><Value> 1 " +
+               run + "</Value></Component></Variable></Folder></Declarations></EDIFile>\n";
     return head + "<EDIFile><!--" + run + "--></EDIFile>\n";
 }
 
@@ -60,6 +66,7 @@ BENCHMARK_CAPTURE(BM_ReadLongToken, attribute, "attribute")
     ->Arg(20)
     ->Arg(40)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLongToken, value, "value")->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadLongToken, comment, "comment")
     ->Arg(5)
     ->Arg(10)

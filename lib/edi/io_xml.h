@@ -95,6 +95,7 @@ private:
     std::string m_element;
     const XML_Char** m_atts = nullptr;
     std::string m_text;
+    std::size_t m_newText = 0;  // characters the last text event added to m_text
     std::string m_attName, m_attReference, m_attClass, m_attType, m_attUnit, m_attAssociation;
     unsigned long long m_attId = 0;
     bool m_parsing = false;

@@ -183,6 +183,18 @@ void EDI::IOXML::parseValueText(bool all)
         m_text.clear();
         return;
     }
+    // What was held before ends inside a value: unless the new text holds a separator, nothing
+    // more is complete, and the held text is not scanned again (a long run of digits would
+    // otherwise be scanned once per piece of it).
+    const std::string_view added = std::string_view(m_text).substr(m_text.size() - std::min(m_newText, m_text.size()));
+    if (added.find_first_of(" \r\n\t") == std::string_view::npos) {
+        // A number held longer than any token: a damaged file, refused before it takes more memory.
+        if (!type->objectElements() && m_text.size() > static_cast<std::size_t>(kMaxToken)) {
+            m_errorState = 8;
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+        return;
+    }
     // Parse what is complete now; a number cut at a chunk boundary waits for the next chunk.
     for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
         type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
@@ -211,6 +223,7 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
             m_atts = atts;
         } else if (kind == characters) {
             m_text.append(text, static_cast<std::size_t>(length));
+            m_newText = static_cast<std::size_t>(length);
         }
         const StackItem top = m_stack.back();
         switch (top.group) {

@@ -409,6 +409,7 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
         {"the longest token", comment(IOXML::kMaxToken), ""},
         {"one byte longer", comment(IOXML::kMaxToken + 1),
          "XML I/O error at line 1, column 10: a token longer than 33554432 bytes"},
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,6 +428,24 @@ TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
         EXPECT_EQ(edi_test::open(h, path("bad.edi"), "old"), -1024);
         EXPECT_EQ(edi_open_error_string(), c.message);
         EXPECT_EQ(slurp(path("bad.edi")), c.text);
+    }
+    // A number among the values held past the longest token: refused where the reader got to (a
+    // place inside the number, which the parser hands over in pieces).
+    const std::string number =
+        "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\">"
+        "<Sizes> 2</Sizes><Component Type=\"int\"><Value> 1 ";
+    spit(path("bad.edi"), number + std::string(static_cast<std::size_t>(IOXML::kMaxToken) + 1, '7') +
+                              "</Value></Component></Variable></Folder></Declarations></EDIFile>\n");
+    {
+        File f(path("bad.edi"), modeRead | modeWrite);
+        f.writeOnClose = false;
+        EXPECT_EQ(f.read(), -1024);
+        const std::string text = f.errorText(-1024);
+        EXPECT_EQ(text.rfind("XML I/O error at line 1, column ", 0), 0u) << text;
+        const std::size_t column = std::stoul(text.substr(32));
+        EXPECT_GT(column, number.size());
+        EXPECT_LE(column, number.size() + 1 + static_cast<std::size_t>(IOXML::kMaxToken) + 1);
+        EXPECT_EQ(text.substr(text.find(':')), ": a token longer than 33554432 bytes");
     }
     // A file that cannot be opened at all: its name and the system's reason.
     int h = -1;
