@@ -129,8 +129,10 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         sizes.modules = count.modules;
         sizes.modes = std::max(1.0 + run.additional_modes, 1.0);
         const std::string text = count_text(count.modules) + " modules" +
-                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") + " and " +
-                                 count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
+                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") +
+                                 ", at least " + count_text(sizes.modes) + " modes (additional_modes " +
+                                 std::to_string(run.additional_modes) + ") and " + count_text(sizes.frequencies) +
+                                 " frequencies (number_of_frequencies)";
         if (const std::optional<std::string> refusal =
                 memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text))
             return job.fail(*refusal);
@@ -244,9 +246,9 @@ constexpr double kBytesPerModuleFrequency = 2048.0;
 
 double get_modes_core_bytes(double modes)
 {
-    // Eleven matrices of 2N x 2N complex numbers and sixteen of N x N: 60 N^2.
-    const double n = std::max(modes, 1.0);
-    return 60.0 * n * n * kComplexBytes;
+    // Sixteen matrices of 2N x 2N complex numbers: the core's own and the work of a module.
+    const double n2 = 2.0 * std::max(modes, 1.0);
+    return 16.0 * n2 * n2 * kComplexBytes;
 }
 
 double get_modes_exterior_bytes(double exterior_elements)
@@ -277,9 +279,25 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     const double n = std::max(s.modes, 1.0), modules = std::max(s.modules, 0.0), nf = std::max(s.frequencies, 0.0);
     const double e = std::max(s.exterior_elements, 0.0);
     // The shared core and exterior state, and the private copy of each thread the sweep gives one.
-    const double per_copy = get_modes_core_bytes(n) + get_modes_exterior_bytes(e);
-    const int copies = get_modes_sweep_copies(s.threads, static_cast<int>(std::min(nf, 1e9)), per_copy);
+    const double core = get_modes_core_bytes(n), n2 = 2.0 * n;
+    const double block = n2 * n2 * kComplexBytes;  // one 2N x 2N matrix
+    const double per_copy = core + get_modes_exterior_bytes(e);
+    const int threads = std::max(s.threads, 1);
+    const int copies = get_modes_sweep_copies(threads, static_cast<int>(std::min(nf, 1e9)), per_copy);
     double bytes = kProgramBytes + (1.0 + copies) * per_copy;
+    if (copies > 0) {
+        // A horn of more than a window (six modules) has its modules made ahead: each frequency's
+        // thread keeps the base they are made from and four blocks for each module of two windows;
+        // every thread of the team may make them, each on a core of its own.
+        if (modules > 6)
+            bytes += copies * (core + 2.0 * 6.0 * 4.0 * block) + threads * core;
+    } else {
+        // One frequency at a time: its modules are made side by side, a private core per thread
+        // and four blocks for each module of a batch of two per thread.
+        const double team = std::min(static_cast<double>(threads), modules);
+        if (team > 1 && modules >= 4)
+            bytes += team * core + std::min(modules, 2.0 * team) * 4.0 * block;
+    }
     // Per frequency: the frequency's own records, lines and results, and per mode the aperture's
     // propagation constants, impedances, amplitudes and the detailed data's aperture amplitudes.
     bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * kComplexBytes;
