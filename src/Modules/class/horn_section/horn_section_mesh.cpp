@@ -181,28 +181,23 @@ struct SectionModules {
     std::string attribute;  // "number_of_slots 30"; empty when the section makes one or two modules
 };
 
-std::string count_text(double n)
-{
-    return n < 9.2e18 ? std::to_string(static_cast<long long>(n)) : fmt::g_field(n, 12, 6);
-}
-
 SectionModules circular_modules(const CIRCULAR_SYM_SECTION_RECORD& c, double min_wavelength, double accuracy)
 {
     if (std::holds_alternative<CIRCULAR_WAVEGUIDE_SECTION_RECORD>(c.kind) ||
         std::holds_alternative<SECTION_STEP_RECORD>(c.kind))
         return {1.0, {}};
     if (const auto* a = std::get_if<SIMPLE_AXIAL_COR_RECORD>(&c.kind))
-        return {static_cast<double>(a->slots), "number_of_axial_slots " + count_text(a->slots)};
+        return {static_cast<double>(a->slots), "number_of_axial_slots " + std::to_string(a->slots)};
     if (const auto* l = std::get_if<CORRUGATION_LIST_RECORD>(&c.kind))
         return {static_cast<double>(l->rows.size()), {}};
     if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
         // A slot module and a ridge module per slot.
         if (const auto* sd = std::get_if<SINGLE_DEPTH_CORRUGATED_RECORD>(&co->kind))
-            return {2.0 * sd->slots, "number_of_slots " + count_text(sd->slots)};
+            return {2.0 * sd->slots, "number_of_slots " + std::to_string(sd->slots)};
         if (const auto* dd = std::get_if<DUAL_DEPTH_CORRUGATED_RECORD>(&co->kind))
-            return {4.0 * dd->pairs, "number_of_slot_pairs " + count_text(dd->pairs)};
+            return {4.0 * dd->pairs, "number_of_slot_pairs " + std::to_string(dd->pairs)};
         if (const auto* mc = std::get_if<SINGLE_DEPTH_MODE_CONVERTER_RECORD>(&co->kind))
-            return {2.0 * mc->converter.slots, "number_of_slots " + count_text(mc->converter.slots)};
+            return {2.0 * mc->converter.slots, "number_of_slots " + std::to_string(mc->converter.slots)};
         return {};
     }
     if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind)) {
@@ -217,7 +212,7 @@ SectionModules circular_modules(const CIRCULAR_SYM_SECTION_RECORD& c, double min
         const double T = std::min(min_wavelength, 2.0 * rho_min) / accuracy;
         const double step = std::min(length / 200.0, T / 4.0);
         const double points = step > 0 ? 20.0 * length / step + 2.0 : HUGE_VAL;
-        return {std::ceil(points / 2.0), "segmentation_accuracy " + fmt::g_field(accuracy, 12, 6)};
+        return {std::ceil(points / 2.0), "segmentation_accuracy " + fmt::plain(accuracy)};
     }
     return {};
 }

@@ -42,12 +42,6 @@ std::string first_chars(std::string_view text, std::size_t n)
     return s;
 }
 
-// A count as a whole number in 64-bit arithmetic, for the texts of refusals.
-std::string count_text(double n)
-{
-    return std::abs(n) < 9.2e18 ? std::to_string(static_cast<long long>(n)) : fmt::g_field(n, 12, 6);
-}
-
 // A count that sizes the horn's mesh, checked before it is stored: whole (truncated or rounded
 // before the call) and at least `least` (else too_few); then the memory of the modules it makes
 // (modules_per_count each, none for a count that makes no modules of its own) against the memory

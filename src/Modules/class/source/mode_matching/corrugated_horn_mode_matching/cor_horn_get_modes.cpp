@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -36,18 +37,6 @@ namespace zoral {
 namespace {
 
 constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
-
-// A count in 64-bit arithmetic, and a real in its shortest form, for the texts of refusals.
-std::string count_text(double n)
-{
-    return n < 9.2e18 ? std::to_string(static_cast<long long>(n)) : std::string(trimmed(fmt::g_field(n, 14, 6)));
-}
-std::string number_text(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
 
 // The shared work areas of the theta grid, released on every way out of the run.
 class WorkAreas {
@@ -129,8 +118,8 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
         sizes.modules = count.modules;
         sizes.modes = std::max(1.0 + run.additional_modes, 1.0);
         const std::string text = count_text(count.modules) + " modules" +
-                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") +
-                                 ", at least " + count_text(sizes.modes) + " modes (additional_modes " +
+                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") + ", at least " +
+                                 count_text(sizes.modes) + " modes (additional_modes " +
                                  std::to_string(run.additional_modes) + ") and " + count_text(sizes.frequencies) +
                                  " frequencies (number_of_frequencies)";
         if (const std::optional<std::string> refusal =
@@ -174,7 +163,7 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     sizes.modules = n_mod;
     const double estimate = get_modes_memory_estimate(sizes);
     const std::string text = count_text(modes) + " modes (additional_modes " + std::to_string(run.additional_modes) +
-                             ", aperture radius " + number_text(a * 1000.0) + " mm)";
+                             ", aperture radius " + fmt::plain(a * 1000.0) + " mm)";
     if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
         return job.fail(*refusal);
     if (modes > 2147483647.0)  // a machine that holds this many still cannot number them
@@ -305,7 +294,8 @@ double get_modes_memory_estimate(const GetModesSizes& s)
     bytes += modules * (kMeshBytesPerModule + kBytesPerModuleFrequency * nf);
     // The beam figures per phi plane and frequency, the exterior's currents per frequency.
     bytes += 2.0 * std::max(s.planes, 1.0) * 8.0 * nf * sizeof(double) + 2.0 * e * nf * kComplexBytes;
-    return bytes;
+    // Sizes beyond any machine still give a number to refuse with, never infinity.
+    return std::isnan(bytes) ? bytes : std::min(bytes, DBL_MAX);
 }
 
 namespace {
@@ -338,7 +328,7 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
         std::to_string(run.n_modes) + " modes (additional_modes " + std::to_string(run.additional_modes) + "), " +
         std::to_string(n_mod) + " modules, " + count_text(exterior_elements) + " exterior elements " +
         (exterior_elements > 0
-             ? "(exterior_segmentation_accuracy " + number_text(run.exterior_segmentation_accuracy) + ") "
+             ? "(exterior_segmentation_accuracy " + fmt::plain(run.exterior_segmentation_accuracy) + ") "
              : std::string()) +
         "and " + count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
     if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
