@@ -108,6 +108,22 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
          "The analysis needs about 532480.0 GB of memory for 80000000001 modules (segmentation_accuracy 1e+09 of "
          "sw), at least 1 modes (additional_modes 0) and 3 frequencies (number_of_frequencies), more than the 4.0 "
          "GB available"},
+        {"1e18 additional modes", false,
+         kFrequencies +
+             "command object wg create circular_waveguide_section\n"
+             "command object wg set ( conductivity : 58000000.0 S/m, radius : 10 mm, length : 50.0 mm )\n" +
+             analysis_of("wg", ", additional_modes : 1e18"),
+         "horn1",
+         "The analysis needs about 1.02e+27 TB of memory for 1000000000000000000 modes (additional_modes "
+         "1000000000000000000), more than the 4.0 GB available"},
+        {"-1e18 additional modes", false,
+         kFrequencies +
+             "command object wg create circular_waveguide_section\n"
+             "command object wg set ( conductivity : 58000000.0 S/m, radius : 10 mm, length : 50.0 mm )\n" +
+             analysis_of("wg", ", additional_modes : -1e18"),
+         "horn1",
+         "The additional_modes -1000000000000000000 is outside the counts an integer holds, -2147483648 to "
+         "2147483647"},
         {"an aperture of 1e300 mm", false,
          kFrequencies +
              "command object wg create circular_waveguide_section\n"
