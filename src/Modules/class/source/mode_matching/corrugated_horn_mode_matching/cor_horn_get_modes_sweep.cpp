@@ -2,7 +2,6 @@
 // matrix at each analysed frequency, joined to the exterior solution when there is one, with the
 // return-loss lines in frequency order; serial, or the frequencies side by side on OpenMP threads.
 #include <omp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
