@@ -5,11 +5,13 @@
 #include <cmath>
 #include <new>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_progress.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/combined_horn.h"
 #include "class/horn_section/combined_horn_walk.h"
+#include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/section_profile.h"
 #include "class/skeleton/class_module.h"
@@ -263,6 +265,17 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty())
         return fail_object(status, number, routine, "Illegal class name");
+    // Every caller (analysis, plots, tolerance studies, queries) meets the same bound: a mesh the
+    // machine cannot hold is refused before its first module is made.
+    const HornModuleCount count = HORN_SECTION_MODULE_COUNT(number, min_wavelength, accuracy);
+    if (const std::optional<std::string> refusal =
+            memory_refusal(count.modules * kMeshBytesPerModule, "The horn mesh",
+                           count_text(count.modules) + " modules" +
+                               (count.largest.empty() ? std::string() : " (" + count.largest + ")")))
+        return fail_object(status, number, routine, *refusal);
+    if (count.modules > 2147483647.0)
+        return fail_object(status, number, routine,
+                           "The horn mesh cannot count its " + count_text(count.modules) + " modules");
     switch (rec->kind_codes[0]) {
     case 1: {
         int st = 0;
