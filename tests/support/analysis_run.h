@@ -79,6 +79,24 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
 RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",
                       const std::vector<std::string>& env = {});
 
+// A run whose cost is measured: the time it took and its largest resident size.
+struct Measured {
+    RunResult run;
+    double seconds = 0;      // wall-clock time
+    double cpu_seconds = 0;  // user and system time of the program: what it spent, however busy the machine
+    long max_rss_kb = 0;     // the largest resident size of the program, from its own rusage
+};
+struct MeasureOptions {
+    std::vector<std::string> env;  // as in RunOptions
+    // An address-space limit (RLIMIT_AS, bytes) for the program, the memory it may use; negative: none.
+    long long address_space_limit = -1;
+};
+
+// Runs the program in dir with the arguments, its screen and error stream merged (in dir/.screen),
+// and measures it. The test process must have no other threads running (the child is forked).
+Measured run_measured(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const MeasureOptions& options = {});
+
 // A run on an object file: what the program showed and the out file it wrote.
 struct CommandRun {
     bool started = false;

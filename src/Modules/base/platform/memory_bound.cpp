@@ -32,6 +32,15 @@ std::string memory_text(double bytes)
     return text;
 }
 
+std::string count_text(double n)
+{
+    if (std::abs(n) < 9.2e18)
+        return std::to_string(static_cast<long long>(n));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", n);
+    return text;
+}
+
 std::optional<std::string> memory_refusal(double bytes, std::string_view what, std::string_view sizes)
 {
     const double available = memory_available_bytes();
