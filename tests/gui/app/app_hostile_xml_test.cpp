@@ -1,7 +1,8 @@
 // app_hostile_xml_test.cpp — documents from outside that the main window reads as XML, through the
 // real main window and the real zoral-analysis: a project whose set-up is nested 50 000 levels deep,
 // opened as the program's argument and by File > Open, is refused with its file and reason while the
-// open project and both files stay as they were; the automatic version check at start refuses
+// open project and both files stay as they were, and the program zoral started with it stays up; the
+// automatic version check at start refuses
 // replies of a local server that are too deep or too large; the iteration data file of a run and the
 // clipboard's geometry and curves are refused the same way; and the analysis launcher says why Ok
 // stays disabled for more frequency steps than a run takes.
@@ -17,6 +18,7 @@
 #include "TabStates.h"
 #include "VersionCheck.h"
 #include "ZoralGUI.h"
+#include "analysis_run.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
@@ -44,8 +46,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -172,6 +186,104 @@ TEST_F(HostileXml, ADeeplyNestedProjectSetUpIsRefusedAndTheOpenProjectKept)
     EXPECT_FALSE(gui.project()->isClean());
     EXPECT_EQ(gui.project()->horn()->moduleCount(), modules);
     EXPECT_EQ(snapshot(dir.path()), opening);
+}
+
+namespace {
+
+// The analysis programs now running (they run on their own, detached from the GUI that started
+// them), by the command lines that hold text.
+std::set<pid_t> analysisProgramsWith(const std::string& text)
+{
+    std::set<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find("zoral-analysis") != std::string::npos && cmdline.find(text) != std::string::npos)
+            found.insert(static_cast<pid_t>(std::stol(id)));
+    }
+    return found;
+}
+
+// Waits up to seconds for pid to end; its wait status, or -1 while it still runs.
+int waitFor(pid_t pid, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The program itself, started with that project as its argument as a user starts it: well after its
+// analysis program has come it still runs, showing its message on a screen nobody reads, until it
+// is ended here; the project file is as it was.
+TEST_F(HostileXml, TheProgramStartedWithTheDeepProjectStaysUp)
+{
+    const QString deep = dir.filePath("h.zoral");
+    writeBytes(deep, kProjectHead + nested("Project", 50000));
+    const auto before = snapshot(dir.path());
+    QSettings().sync();  // the program reads the same store
+
+    // The program's analysis programs write their out files below the temporary folder of this test
+    // process: those that were not there before the start are the program's.
+    const std::string temporary = qEnvironmentVariable("TMPDIR", "/tmp").toStdString();
+    const std::set<pid_t> earlier = analysisProgramsWith(temporary);
+    const std::string output = dir.filePath("zoral.output").toStdString();
+    std::vector<std::string> args = {std::string(ZORAL_BIN_DIR) + "/zoral", deep.toStdString()};
+    std::vector<std::string> env = zoral_test::child_environment({"QT_QPA_PLATFORM=offscreen"});
+    std::vector<char*> argv = zoral_test::c_pointers(args), envp = zoral_test::c_pointers(env);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+
+    // The program says when its analysis program has connected; the project is read at once after.
+    bool connected = false;
+    for (int i = 0; i < 300 && !connected && waitFor(pid, 0) == -1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connected = zoral_test::read_text(output).find("Finished initializing analysis...") != std::string::npos;
+    }
+    EXPECT_TRUE(connected) << zoral_test::read_text(output);
+    const int early = waitFor(pid, 5);
+    EXPECT_EQ(early, -1) << "ended by signal " << (WIFSIGNALED(early) ? WTERMSIG(early) : 0) << ", status "
+                         << (WIFEXITED(early) ? WEXITSTATUS(early) : -1);
+    if (early == -1) {
+        ::kill(pid, SIGTERM);
+        const int status = waitFor(pid, 20);
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        if (status == -1) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Its analysis program ends with the channel; one that did not is ended here.
+    std::set<pid_t> left;
+    for (int i = 0; i < 100; ++i) {
+        left.clear();
+        for (pid_t p : analysisProgramsWith(temporary))
+            if (!earlier.count(p))
+                left.insert(p);
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(left.empty()) << "an analysis program of the program still runs";
+    for (pid_t p : left)
+        ::kill(p, SIGKILL);
+    std::filesystem::remove(output);
+    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 // The automatic version check at start, against a server on a loopback port that answers one
@@ -381,8 +493,8 @@ TEST_F(HostileXml, LauncherSaysWhyItDoesNotStartForTooManyFrequencySteps)
             QTest::keyClick(editor, Qt::Key_Return);
             settle();  // the delegate commits the edit from the event loop
             QPushButton* ok = launcher.buttonBox()->button(QDialogButtonBox::Ok);
-            seen.push_back({ok->isEnabled(), launcher.refusalLabel() && launcher.refusalLabel()->isVisible(),
-                            launcher.refusalLabel() ? launcher.refusalLabel()->text() : QString()});
+            const auto* label = launcher.findChild<QLabel*>("labelRefusal");
+            seen.push_back({ok->isEnabled(), label && label->isVisible(), label ? label->text() : QString()});
         };
         typeSteps("10000000");
         typeSteps("10000");
