@@ -3,6 +3,7 @@
 // undo commands. Their keys belong to the 2D view alone, so that a plot window of the results area
 // keeps Ctrl+C, Ctrl+V and Delete for its curves; the menu entries reach that window too while it
 // holds the keyboard focus.
+#include "BoundedXml.h"
 #include "ExteriorCommands.h"
 #include "GeometryEditController.h"
 #include "GeometryPageController.h"
@@ -150,8 +151,13 @@ void GeometryEditController::editPaste()
     if (!data || !data->hasFormat(kClipboardFormat))
         return;
     QDomDocument document;
-    if (!document.setContent(data->data(kClipboardFormat)))
-        return;  // not the text of a copy: nothing to paste
+    if (const BoundedRead read = readBoundedXml(document, data->data(kClipboardFormat), kClipboardXmlMaxBytes); !read) {
+        ask(m_shell.mainWindow(),
+            {QMessageBox::Warning, "ZORAL",
+             QObject::tr("Nothing was pasted: the clipboard's geometry (%1) is %2.").arg(kClipboardFormat, read.reason),
+             QMessageBox::Ok, QMessageBox::Ok});
+        return;
+    }
     // Sections for a horn that has some wait for the user's click, and so do their objects: until
     // then the paste is only the copied text, which a cancelled paste drops.
     const std::shared_ptr<Horn> horn = m_project->horn();
