@@ -125,6 +125,12 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         if (rec)
             rec->complete = false;
     };
+    // A memory refusal keeps its whole text: the attribute, the estimate and the memory available.
+    auto refused = [&](const std::string& text) {
+        set_failed(status, number, routine, text, false);
+        if (rec)
+            rec->complete = false;
+    };
     if (!rec)
         return failed("Illegal class name", true);
     std::string object_name;
@@ -234,7 +240,7 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         if (rounded() < 1 || rounded() > 1000000000LL)
             return failed("The GA population size must be positive");
         if (const std::optional<std::string> refusal = ga_memory_refusal(rounded(), 1, rec->ga_number_bits))
-            return failed(*refusal);
+            return refused(*refusal);
         rec->ga_population_size = static_cast<int>(rounded());
     }
     if (given("ga_generations")) {
@@ -251,7 +257,7 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         if (rounded() < 8 || rounded() > 64)
             return failed("Unrealistic no. of bits for GA - best between 8 and 64");
         if (const std::optional<std::string> refusal = ga_memory_refusal(rec->ga_population_size, 1, rounded()))
-            return failed(*refusal);
+            return refused(*refusal);
         rec->ga_number_bits = static_cast<int>(rounded());
     }
     if (given("ga_seed"))
