@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "analysis_run.h"
+#include "class/field_storage/cut_kinds/field_sizes.h"
 
 namespace {
 
@@ -163,8 +164,6 @@ TEST(FieldRunSizes, RefusedBeforeAnyWorkWithTheEarlierFileKept)
     }
 }
 
-}  // namespace
-
 // The expansion's sample is refused when it is set (for one frequency) or when the run starts (for
 // the run's frequencies and its file), before any field is sampled.
 TEST(FieldRunSizes, SphereSamplesBeyondTheMemory)
@@ -206,6 +205,34 @@ TEST(FieldRunSizes, SphereSamplesBeyondTheMemory)
         EXPECT_TRUE(std::regex_match(text, std::regex(c.text))) << text << "\n" << r.out;
         EXPECT_LT(r.seconds, 2.0);
         EXPECT_LT(r.peak_rss_kb, 200 * 1024);
+        RecordProperty(std::string(c.name) + " seconds", std::to_string(r.seconds));
+        RecordProperty(std::string(c.name) + " peak kB", std::to_string(r.peak_rss_kb));
         EXPECT_TRUE(bytes_of(dir.path() / "s.edi") == before);
     }
 }
+
+// The estimate that refuses a run is the memory the run holds: an EDI cut that fits peaks within a
+// factor of two of it.
+TEST(FieldRunSizes, EstimateOfAnEdiCutIsWithinTwiceItsPeak)
+{
+    const zoral_test::ScratchDir dir("zoral_field_estimate_");
+    dir.write("geometry.kob", example_objects());
+    ASSERT_EQ(run(dir, "command object horn1 get_modes\n").exit_status, 0);
+    const zoral_test::RunResult r =
+        run(dir,
+            "command object pattern set ( file_format : edi, file_name : p.edi, theta_range : struct(start: "
+            "0.0, end: 180.0, np: 4000), phi_range : struct(start: 0.0, end: 90.0, np: 10) )\n" +
+                message("pattern", "get_field"));
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    zoral::FieldRunShape shape;
+    shape.counts = {4000, 10};
+    shape.frequencies = 3;
+    shape.edi = true;
+    const double estimate = zoral::field_run_memory_bytes(shape), peak = r.peak_rss_kb * 1024.0;
+    RecordProperty("estimate_bytes", std::to_string(estimate));
+    RecordProperty("peak_bytes", std::to_string(peak));
+    EXPECT_GT(estimate, peak / 2) << "peak " << peak;
+    EXPECT_LT(estimate, peak * 2) << "peak " << peak;
+}
+
+}  // namespace

@@ -39,6 +39,8 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryRefusedWhenSet)
         << text << "\n"
         << r.out;
     EXPECT_TRUE(optim_test::has(r.out, "Not able to execute message.")) << r.out;
+    RecordProperty("seconds", std::to_string(r.seconds));
+    RecordProperty("peak kB", std::to_string(r.peak_rss_kb));
     EXPECT_LT(r.seconds, 2.0);
     EXPECT_LT(r.peak_rss_kb, 200 * 1024);
 }

@@ -106,6 +106,8 @@ FieldRunShape run_shape(const FIELD_STORAGE_RECORD& rec, int nf, int beams)
         s.counts = {rec.cut->theta_count, rec.cut->phi_count};
         s.attributes = {"theta_range", "phi_range"};
     }
+    if (rec.cut)
+        s.row_axis = rec.cut->cut_type == 1 ? 1 : 0;  // polar and radial cuts run at constant phi
     return s;
 }
 

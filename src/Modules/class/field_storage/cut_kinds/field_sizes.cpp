@@ -34,7 +34,7 @@ long long field_point_count(const FieldRunShape& shape)
 double field_run_memory_bytes(const FieldRunShape& s)
 {
     const double points = static_cast<double>(field_point_count(s));
-    const double rows = static_cast<double>(std::max(at_least_one(s.counts[0]), at_least_one(s.counts[1])));
+    const double rows = static_cast<double>(at_least_one(s.counts[s.row_axis == 0 ? 0 : 1]));
     const double components = s.near ? 3 : 2;
     // Per partition four table entries, per row two and the cut angle in three copies (the set-up,
     // the file record and the writer's own).

@@ -13,6 +13,7 @@ namespace zoral {
 struct FieldRunShape {
     std::array<long long, 2> counts{1, 1};
     std::array<std::string_view, 2> attributes{};
+    int row_axis = 1;  // which count gives the rows (cuts, grid rows): the per-row tables
     long long frequencies = 1, beams = 1;
     bool edi = false;        // an EDI file: every value stays in memory until the file is written
     bool near = false;       // three components and a radius axis; else two components
