@@ -235,4 +235,35 @@ TEST(FieldRunSizes, EstimateOfAnEdiCutIsWithinTwiceItsPeak)
     EXPECT_LT(estimate, peak * 2) << "peak " << peak;
 }
 
+// A count beyond 32 bits would wrap to another count (5e9 to 705032704): it is refused when set.
+TEST(FieldRunSizes, RangeCountsBeyond32BitsRefusedWhenSet)
+{
+    struct Case {
+        const char* name;
+        std::string commands, object, attribute;
+    };
+    const Case cases[] = {
+        {"theta_range of a spherical cut",
+         "command object pattern set ( theta_range : struct(start: 0.0, end: 180.0, np: 5e9) )\n", "pattern",
+         "theta_range"},
+        {"rho_range of a planar cut",
+         "command object pc create planar_cut\ncommand object pc set ( rho_range : struct(start: 0.0, end: 10.0, "
+         "np: 3e9, rho_unit: mm) )\n",
+         "pc", "rho_range"},
+        {"x_range of a spherical grid",
+         "command object g1 create spherical_grid\ncommand object g1 set ( x_range : struct(start: -0.5, end: 0.5, "
+         "np: 1e10) )\n",
+         "g1", "x_range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_field_range_");
+        dir.write("geometry.kob", example_objects());
+        const zoral_test::RunResult r = run(dir, c.commands);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(report_text(r.out, c.object), "The number of points of " + c.attribute + " is more than 2147483647")
+            << r.out;
+    }
+}
+
 }  // namespace
