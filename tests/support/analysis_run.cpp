@@ -198,7 +198,8 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         return r;
     pid_t pid = -1;
     bool not_run = false;  // the child was made but could not run the program
-    if (options.file_size_limit < 0) {
+    const auto started = std::chrono::steady_clock::now();
+    if (options.file_size_limit < 0 && options.address_space_limit < 0) {
         // posix_spawn runs no fork handlers and copies nothing: the file actions and exec alone.
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
@@ -227,11 +228,19 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
                 ::dup2(::open("/dev/null", O_RDWR), 2);
             if (::chdir(dir.c_str()) != 0)
                 ::_exit(127);
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                               static_cast<rlim_t>(options.file_size_limit)};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(127);
+            if (options.file_size_limit >= 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                                   static_cast<rlim_t>(options.file_size_limit)};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    ::_exit(127);
+            }
+            if (options.address_space_limit >= 0) {
+                const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
+                                   static_cast<rlim_t>(options.address_space_limit)};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                    ::_exit(127);
+            }
             if (options.feed_stdin)
                 ::dup2(::open(".stdin", O_RDONLY), 0);
             ::execve(options.program.c_str(), argv.data(), envp.data());
@@ -257,7 +266,10 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         r.out.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    r.peak_rss_kb = usage.ru_maxrss;
     r.exit_status = exit_status_of(status, options.program);
     return r;
 }

@@ -58,12 +58,16 @@ struct RunOptions {
     // A file-size limit (RLIMIT_FSIZE, bytes) for the program, with SIGXFSZ ignored so that a write
     // past it fails instead of ending the program; negative: none.
     long long file_size_limit = -1;
+    // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
+    long long address_space_limit = -1;
 };
 
 struct RunResult {
-    bool started = false;  // the child process could be created
-    int exit_status = -1;  // -1 when the program did not end normally
-    std::string out;       // standard output (with the error stream when merged)
+    bool started = false;   // the child process could be created
+    int exit_status = -1;   // -1 when the program did not end normally
+    std::string out;        // standard output (with the error stream when merged)
+    long peak_rss_kb = -1;  // the program's largest resident set, in kilobytes
+    double seconds = -1;    // from the start to the end of the program
 };
 
 // The exit status in a waitpid status, -1 when the program did not end normally. A program ended by

@@ -8,8 +8,8 @@
 
 namespace zoral {
 
-// The memory the program may use, in bytes: the physical memory, or the address-space limit
-// (RLIMIT_AS) when that is lower.
+// The memory the program may use, in bytes: the physical memory, or what an address-space limit
+// (RLIMIT_AS) leaves beside the space already mapped, when that is lower.
 double memory_available_bytes();
 
 // A byte count as people read it: "750 MB", "37.5 GB".
