@@ -1,0 +1,303 @@
+// app_dialog_rows_test.cpp — the main window's smaller dialogs as a user meets them, each reached
+// by its menu entry or button in the real zoral with the real zoral-analysis and the example
+// project: Stop in a genetic-algorithm run and the run's summary, the About box, the goal wizard
+// and the horn wizard. Under Xvfb the About box and the wizard's pages are kept as pictures.
+#include "AnalysisStartModel.h"
+#include "AppInfo.h"
+#include "FancyTabWidget.h"
+#include "GoalWizard.h"
+#include "Horn.h"
+#include "HornModule.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "OptimPropertyModel.h"
+#include "OptimStart.h"
+#include "PageOptimGoals.h"
+#include "Pages.h"
+#include "ProgressOptimisation.h"
+#include "PropertyEditor.h"
+#include "SubPages.h"
+#include "TabStates.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
+#include "Wizard.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+#include "analysis_run.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <tuple>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace zoral::geometry;
+
+namespace {
+
+QString plain(QString text) { return text.remove('&'); }
+
+// The entry of a menu of the menu bar, both found by the texts a person reads.
+QAction* menuEntry(ZoralGUI& gui, const QString& menu, const QString& entry)
+{
+    for (QAction* m : gui.mainWindow()->menuBar()->actions())
+        if (m->menu() && plain(m->text()) == menu)
+            for (QAction* a : m->menu()->actions())
+                if (plain(a->text()) == entry)
+                    return a;
+    return nullptr;
+}
+
+// The rows of a summary section: the lines after its title up to the next blank pair.
+std::vector<std::string> sectionLines(const std::string& text, const std::string& title)
+{
+    std::vector<std::string> rows;
+    const std::size_t at = text.find(title);
+    if (at == std::string::npos)
+        return rows;
+    for (const std::string& line : zoral_test::lines(text.substr(at))) {
+        if (!rows.empty() && line.find_first_not_of(' ') == std::string::npos && rows.size() > 4)
+            break;
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+struct DialogRows : ::testing::Test {
+    DialogRows()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        gui_test::userMessages().clear();
+    }
+    // The example project open in the real program.
+    void openExample()
+    {
+        gui = std::make_unique<ZoralGUI>(ZORAL_BIN_DIR);
+        ASSERT_TRUE(gui->isConnected());
+        gui->mainWindow()->resize(1200, 800);
+        gui->openProject(app_test::copyExampleProject(dir.path()));
+        ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    }
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            texts << m.text;
+        return texts;
+    }
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+    std::unique_ptr<ZoralGUI> gui;
+};
+
+// ---- the genetic-algorithm run ----------------------------------------------------------------
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// The flare's aperture radius and length made variables in the Variables tab's property table and
+// bounded in its variable table, as a person types them; a return-loss goal added through the goal
+// wizard of the Goals tab's Add button.
+void setUpOptimisation(ZoralGUI& gui)
+{
+    HornProject& project = *gui.project();
+    const std::shared_ptr<Horn> horn = project.horn();
+    ASSERT_TRUE(horn);
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == "flare")
+            emit gui.geometry().hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
+    gui.tabWidget()->setCurrentIndex(kTabVariables);
+    settle();
+    optimisation::OptimPropertyModel& table = *project.optimPropertyModel();
+    const views::DataModel& properties = *project.optimPropertyData();
+    for (auto [path, name] : {std::pair{"output_radius", "a"}, std::pair{"length", "l"}}) {
+        int row = -1;
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (properties.ownerName(properties.index(r, 0)) == "flare_profile" &&
+                properties.propertyName(properties.index(r, 0)) == path)
+                row = r;
+        ASSERT_GE(row, 0) << path;
+        ASSERT_TRUE(table.setData(table.index(row, 2), name, Qt::EditRole)) << path;
+    }
+    optimisation::VariableModel* variables = project.variableModel();
+    ASSERT_EQ(variables->rowCount(), 2);
+    using V = optimisation::VariableModel;
+    for (auto [row, lower, upper] : {std::tuple{0, 20.0, 26.0}, std::tuple{1, 80.0, 120.0}}) {
+        variables->setData(variables->index(row, V::kLowerBound), QVariant::fromValue(kavro::Real(lower)));
+        variables->setData(variables->index(row, V::kUpperBound), QVariant::fromValue(kavro::Real(upper)));
+    }
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    // The button a person sees: the one in the Goals tab of the main window.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisible() && add->isEnabled());
+    add->click();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    wizard.typePage()->button(1)->click();  // Return loss
+    wizard.next();
+    wizard.next();
+    wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->setReal(kavro::Real(40.0));
+    wizard.findChild<QRadioButton*>("maximiseButton")->click();
+    wizard.button(QWizard::FinishButton)->click();
+    ASSERT_FALSE(wizard.isVisible());
+}
+
+// What the run left: the iteration log's evaluated rows and the summary.
+struct RunFiles {
+    std::vector<std::string> logRows;
+    std::string summary;
+};
+
+// A genetic-algorithm run launched by Analysis > Optimise...; Stop is pressed in the progress
+// dialog as soon as the evaluation numbered stopAt has been reported. Returns the number of the
+// last evaluation the dialog had reported when Stop went out (-1 when Stop never went out).
+int runGeneticAlgorithm(ZoralGUI& gui, int stopAt, QString& log, QStringList* labels = nullptr)
+{
+    app_test::ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+        analysis::AnalysisStartModel* model = launcher.analysesModel();
+        model->setData(model->index(0, 1), 1, Qt::EditRole);  // one frequency keeps each evaluation short
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    int reported = -1;
+    bool hooked = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        if (!hooked) {
+            hooked = true;
+            // Stop is clicked from the very signal that shows an evaluation, so the test knows how
+            // far the run had come: the analysis program is then at work on the next one.
+            QObject::connect(progress.progressBar(), &QProgressBar::valueChanged, &progress, [&, p = &progress](int v) {
+                if (reported < 0 && v >= stopAt && p->stopButton()->isEnabled()) {
+                    reported = v;
+                    QTest::mouseClick(p->stopButton(), Qt::LeftButton);
+                }
+            });
+        }
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (ok->isEnabled()) {
+            log = progress.log()->toPlainText();
+            if (labels)
+                for (const QLabel* l : progress.findChildren<QLabel*>())
+                    *labels << l->text();
+            ok->click();
+        }
+    });
+    QAction* optimise = menuEntry(gui, "Analysis", "Optimise...");
+    EXPECT_NE(optimise, nullptr);
+    if (optimise)
+        optimise->trigger();
+    return reported;
+}
+
+}  // namespace
+
+namespace {
+
+// The run's evaluations as the progress dialog's log lists them, one line each.
+int evaluationLines(const QString& log)
+{
+    return log.count(
+        QRegularExpression("^===> (Initialisation|Generation # *[0-9]+), New chrom\\. # *[0-9]+, Best Func\\. value: ",
+                           QRegularExpression::MultilineOption));
+}
+
+// The summary's row of variable i (1-based): its name, initial and optimum value.
+std::optional<std::tuple<std::string, double, double>> variableRow(const std::string& summary, int i)
+{
+    const std::size_t at = summary.find("Optimisation Variables Summary:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    static const std::regex row(R"(^ +([0-9]+) +(\S+) +([-0-9.E+]+) +([-0-9.E+]+) )");
+    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row) && std::stoi(m[1].str()) == i)
+            return std::tuple{m[2].str(), std::stod(m[3].str()), std::stod(m[4].str())};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Stop in the progress dialog of a genetic-algorithm run ends the run: the evaluation under way
+// when Stop was pressed may finish, no later one starts; the dialog says the best design is kept.
+TEST_F(DialogRows, StopInAGeneticRunStartsNoFurtherEvaluation)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    user.answers.push_back(QMessageBox::Ok);  // the changed project is saved before the run
+    for (const int stopAt : {3, 60}) {        // in the first population and in the first generation
+        SCOPED_TRACE(stopAt);
+        QString log;
+        QStringList labels;
+        const int reported = runGeneticAlgorithm(*gui, stopAt, log, &labels);
+        ASSERT_EQ(reported, stopAt) << log.toStdString();
+        // Evaluations 0 .. reported were shown when Stop went out; reported + 1 was under way.
+        const int evaluations = evaluationLines(log);
+        EXPECT_GE(evaluations, reported + 1) << log.toStdString();
+        EXPECT_LE(evaluations, reported + 2) << log.toStdString();
+        EXPECT_TRUE(labels.contains("Stopped; the best design so far is kept:")) << labels.join("|").toStdString();
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            ADD_FAILURE() << m.text.toStdString();
+        gui_test::userMessages().clear();
+        user.answers.push_back(QMessageBox::Ok);
+    }
+}
+
+// The summary of a genetic-algorithm run gives each variable's initial value as the design the run
+// started from, as drawn, and not the algorithm's first random sample.
+TEST_F(DialogRows, GeneticRunSummaryStartsFromTheDrawnDesign)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    user.answers.push_back(QMessageBox::Ok);
+    QString log;
+    ASSERT_EQ(runGeneticAlgorithm(*gui, 5, log), 5) << log.toStdString();
+    const std::string summary =
+        zoral_test::read_text(dir.filePath("horn.zoral_data/Optimise_0001/optim_summary.osm").toStdString());
+    // The example's flare: aperture radius 25 mm and length 100 mm, in the variables' unit.
+    for (auto [i, name, drawn] : {std::tuple{1, "a", 25.0}, std::tuple{2, "l", 100.0}}) {
+        SCOPED_TRACE(name);
+        const auto row = variableRow(summary, i);
+        ASSERT_TRUE(row) << summary;
+        EXPECT_EQ(std::get<0>(*row), name) << summary;
+        EXPECT_NEAR(std::get<1>(*row), drawn, 1e-9) << summary;
+    }
+    // The horn block's initial aperture radius is the same drawn design.
+    EXPECT_NE(summary.find("    Aperture radius:                    2.500000E-02 m "), std::string::npos) << summary;
+}
