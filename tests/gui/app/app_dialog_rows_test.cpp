@@ -5,6 +5,7 @@
 #include "AnalysisStartModel.h"
 #include "AppInfo.h"
 #include "FancyTabWidget.h"
+#include "GoalTableModel.h"
 #include "GoalWizard.h"
 #include "Horn.h"
 #include "HornModule.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QErrorMessage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -118,6 +120,16 @@ struct DialogRows : ::testing::Test {
 };
 
 // ---- the genetic-algorithm run ----------------------------------------------------------------
+
+// What the main window's box of the analysis program's warnings shows; empty while it is hidden.
+QString shownAnalysisWarning()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* box = qobject_cast<QErrorMessage*>(w); box && box->isVisible())
+            if (auto* text = box->findChild<QTextEdit*>())
+                return box->windowTitle() + ": " + text->toPlainText();
+    return {};
+}
 
 void settle()
 {
@@ -300,4 +312,39 @@ TEST_F(DialogRows, GeneticRunSummaryStartsFromTheDrawnDesign)
     }
     // The horn block's initial aperture radius is the same drawn design.
     EXPECT_NE(summary.find("    Aperture radius:                    2.500000E-02 m "), std::string::npos) << summary;
+}
+
+// The Goals tab's Add Goal... button: the wizard's values page is titled after the goal without a
+// doubled word, Finish lists the goal and the analysis program takes it without a warning.
+TEST_F(DialogRows, GoalWizardAddsAReturnLossGoalWithoutAWarning)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    settle();
+    EXPECT_EQ(shownAnalysisWarning().toStdString(), "");
+    optimisation::GoalTableModel* goals = gui->project()->goalTableModel();
+    ASSERT_NE(goals, nullptr);
+    EXPECT_EQ(goals->rowCount(), 1);
+    // A second goal through the same button, looked at page by page.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui->tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    optimisation::GoalWizard& wizard = gui->optimisationPages().goalsPage()->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.windowTitle(), "Optimisation goal configuration");
+    wizard.typePage()->button(1)->click();  // Return loss
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    EXPECT_EQ(wizard.currentPage()->title(), "Add return loss goal");
+    wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->setReal(kavro::Real(30.0));
+    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(goals->rowCount(), 2);
+    EXPECT_EQ(shownAnalysisWarning().toStdString(), "");
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join("\n").toStdString();
+    EXPECT_EQ(gui->project()->undoStack()->undoText(), "add optimisation goal");
 }
