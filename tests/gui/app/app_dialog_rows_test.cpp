@@ -35,6 +35,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QErrorMessage>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -347,4 +348,95 @@ TEST_F(DialogRows, GoalWizardAddsAReturnLossGoalWithoutAWarning)
     EXPECT_EQ(shownAnalysisWarning().toStdString(), "");
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join("\n").toStdString();
     EXPECT_EQ(gui->project()->undoStack()->undoText(), "add optimisation goal");
+}
+
+namespace {
+
+struct AboutBoxSeen {
+    QImage picture;
+    QSize size, minimum, maximum;
+    QString text;
+    int textHeightNeeded = 0, textHeightGiven = 0, textBottom = 0, dialogHeight = 0;
+    QSizePolicy splashPolicy;
+    QSize splashBase;
+};
+
+// Help > About ZORAL, looked at and closed with its OK button.
+AboutBoxSeen openAboutBox(ZoralGUI& gui)
+{
+    AboutBoxSeen seen;
+    app_test::ModalAnswers modal;
+    modal.once<QDialog>([&](QDialog& dialog) {
+        if (const auto* label = dialog.findChild<QLabel*>("label")) {
+            QTextDocument document;
+            document.setHtml(label->text());
+            seen.text = document.toPlainText();
+            const QRect text = label->contentsRect();
+            seen.textHeightNeeded = label->heightForWidth(label->width());
+            seen.textHeightGiven = label->height();
+            seen.textBottom = label->mapTo(&dialog, text.bottomLeft()).y();
+        }
+        if (const auto* splash = dialog.findChild<QLabel*>("label_Splash")) {
+            seen.splashPolicy = splash->sizePolicy();
+            seen.splashBase = splash->baseSize();
+        }
+        seen.size = dialog.size();
+        seen.minimum = dialog.minimumSize();
+        seen.maximum = dialog.maximumSize();
+        seen.dialogHeight = dialog.height();
+        seen.picture = dialog.grab().toImage();
+        if (auto* box = dialog.findChild<QDialogButtonBox*>("buttonBox"))
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QAction* about = menuEntry(gui, "Help", "About ZORAL");
+    EXPECT_NE(about, nullptr);
+    if (about)
+        about->trigger();
+    return seen;
+}
+
+void expectWholeAboutText(const AboutBoxSeen& seen)
+{
+    EXPECT_EQ(seen.size, QSize(478, 359));
+    EXPECT_EQ(seen.minimum, QSize(478, 359));
+    EXPECT_EQ(seen.maximum, QSize(478, 359));
+    EXPECT_EQ(seen.splashPolicy.horizontalPolicy(), QSizePolicy::Preferred);
+    EXPECT_EQ(seen.splashPolicy.verticalPolicy(), QSizePolicy::Preferred);
+    EXPECT_EQ(seen.splashPolicy.horizontalStretch(), 10);
+    EXPECT_EQ(seen.splashPolicy.verticalStretch(), 10);
+    EXPECT_EQ(seen.splashBase, QSize(279, 339));
+    EXPECT_TRUE(seen.text.endsWith("A design and analysis tool for rotationally symmetric smooth or corrugated horns."))
+        << seen.text.toStdString();
+    // The label is given the height its wrapped text needs, inside the dialog.
+    EXPECT_GT(seen.textHeightNeeded, 0);
+    EXPECT_LE(seen.textHeightNeeded, seen.textHeightGiven);
+    EXPECT_LE(seen.textBottom, seen.dialogHeight);
+}
+
+}  // namespace
+
+// Help > About ZORAL: the fixed-size box shows its whole description, last sentence included.
+TEST_F(DialogRows, AboutBoxShowsItsWholeText)
+{
+    openExample();
+    expectWholeAboutText(openAboutBox(*gui));
+}
+
+// The same box on a real X server, its picture kept.
+TEST(DialogRowsScreenshot, AboutBox)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_app_dialog_rows_screenshot";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    app_test::ScriptedUser user;
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    const AboutBoxSeen seen = openAboutBox(gui);
+    expectWholeAboutText(seen);
+    QDir().mkpath(SCREENSHOT_DIR);
+    ASSERT_FALSE(seen.picture.isNull());
+    EXPECT_TRUE(seen.picture.save(QString(SCREENSHOT_DIR) + "/about_box_whole_text.png"));
 }
