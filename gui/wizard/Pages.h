@@ -6,6 +6,7 @@
 #include "SingleDepthEstimation.h"
 
 #include <QSpinBox>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,9 @@ public:
     QCheckBox* checkBox_c_naught;
     QDoubleSpinBox* doubleSpinBox_c_naught;
     QLabel *label_LowerLimitValue, *label_UpperLimitValue, *label_Bandwidth_Value, *label_Frequency_Ratio_Value;
+    // Says which typed value the page has moved into its allowed range, and to what; hidden while
+    // the last change moved none.
+    QLabel* label_FrequencyNote;
 
 public slots:
     void frequency_Band_Changed(int index);
@@ -52,6 +56,12 @@ protected:
 
 private:
     void setField(zoral::widgets::TUnitLineEdit* field, double hz);
+    // Moves a field to hz because its value lies beyond the bound named by `where` ("below the lower
+    // frequency"); a value the user typed is named in the page's note.
+    void moveInto(zoral::widgets::TUnitLineEdit* field, const QString& name, const QString& where, double hz);
+    // Opens and closes one change of the page: the notes gathered meanwhile are shown at its end.
+    void beginChange();
+    void endChange();
     void clampCentre();
     void followUp();
     void bandwidthLabel();
@@ -59,6 +69,8 @@ private:
     void automaticDesignFrequency();
     void outputUpdate();
     std::vector<std::pair<double, double>> m_bands;
+    int m_changeDepth = 0;
+    QStringList m_notes;
 };
 
 class Page_HornType : public TPageBase {

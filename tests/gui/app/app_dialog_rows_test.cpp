@@ -37,6 +37,8 @@
 #include <QErrorMessage>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -439,4 +441,118 @@ TEST(DialogRowsScreenshot, AboutBox)
     QDir().mkpath(SCREENSHOT_DIR);
     ASSERT_FALSE(seen.picture.isNull());
     EXPECT_TRUE(seen.picture.save(QString(SCREENSHOT_DIR) + "/about_box_whole_text.png"));
+}
+
+namespace {
+
+// A number typed into a unit field as a person does: the old text selected, the keys, Tab to the
+// next field.
+void typeInto(widgets::TUnitLineEdit* field, const QString& text)
+{
+    QLineEdit* line = field->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Tab);
+}
+
+// The dialog's visible buttons, its own and its page's, that are not wholly inside its picture.
+QStringList cutButtons(QWidget& dialog, const QSize& picture)
+{
+    QStringList cut;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&dialog))
+            continue;
+        const QRect at(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+        if (!QRect(QPoint(0, 0), picture).contains(at))
+            cut << (b->text().isEmpty() ? b->objectName() : b->text());
+    }
+    return cut;
+}
+
+struct HornWizardSeen {
+    QString designShown, note;
+    bool noteVisible = false;
+    QStringList cut;
+    QImage frequencyPage, converterPage;
+    QString converterTitle;
+};
+
+// Tools > Horn Wizard...: a design frequency of 20 GHz typed in band K, then Next to the mode
+// converter page at the dialog's own size; the run is then quit.
+HornWizardSeen runHornWizard(ZoralGUI& gui)
+{
+    HornWizardSeen seen;
+    const wizard::Wizard::Question previous =
+        wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+    app_test::ModalAnswers modal;
+    modal.once<wizard::Wizard>([&](wizard::Wizard& w) {
+        auto* frequency = w.page<wizard::Page_Frequency>();
+        EXPECT_EQ(frequency->comboBox_FrequencyBand->currentText(), "K");
+        typeInto(frequency->frequency_center, QLocale::system().toString(20.0));
+        settle();
+        seen.designShown = frequency->frequency_center->lineEdit()->text();
+        if (auto* note = frequency->findChild<QLabel*>("label_FrequencyNote")) {
+            seen.note = note->text();
+            seen.noteVisible = note->isVisible();
+        }
+        seen.frequencyPage = w.grab().toImage();
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        if (auto* title = w.findChild<QLabel*>("label_StepTitle"))
+            seen.converterTitle = title->text();
+        seen.converterPage = w.grab().toImage();
+        seen.cut = cutButtons(w, seen.converterPage.size());
+        w.on_button_Cancel_clicked();
+    });
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    EXPECT_NE(entry, nullptr);
+    if (entry)
+        entry->trigger();
+    wizard::Wizard::setQuestionHandler(previous);
+    return seen;
+}
+
+void expectHornWizardRows(const HornWizardSeen& seen)
+{
+    // A design frequency below the lower frequency is moved up to it, and the page says so.
+    EXPECT_EQ(seen.designShown, QLocale::system().toString(20.025));
+    EXPECT_TRUE(seen.noteVisible);
+    EXPECT_EQ(seen.note.toStdString(),
+              "The design frequency 20.0 GHz lies below the lower frequency: it is set to 20.025 GHz.");
+    EXPECT_EQ(seen.converterTitle, "Section with Mode Converter");
+    EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(", ").toStdString();
+}
+
+}  // namespace
+
+// Tools > Horn Wizard... on the example project: the frequency page's note and the mode converter
+// page's buttons inside the dialog.
+TEST_F(DialogRows, HornWizardTellsOfAMovedDesignFrequencyAndFitsItsPages)
+{
+    openExample();
+    expectHornWizardRows(runHornWizard(*gui));
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join("\n").toStdString();
+}
+
+// The same on a real X server, the two pages kept as pictures.
+TEST(DialogRowsScreenshot, HornWizard)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_app_dialog_rows_screenshot";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    gui.mainWindow()->show();
+    const HornWizardSeen seen = runHornWizard(gui);
+    expectHornWizardRows(seen);
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(seen.frequencyPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_design_frequency_note.png"));
+    EXPECT_TRUE(seen.converterPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_mode_converter.png"));
 }
