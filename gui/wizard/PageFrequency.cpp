@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -183,6 +184,10 @@ void Page_Frequency::endChange()
     m_notes.removeDuplicates();
     label_FrequencyNote->setText(m_notes.join("\n"));
     label_FrequencyNote->setVisible(!m_notes.isEmpty());
+    if (!m_notes.isEmpty() && !m_noteJustRaised) {
+        m_noteJustRaised = true;
+        QTimer::singleShot(0, this, [this] { m_noteJustRaised = false; });
+    }
 }
 
 void Page_Frequency::clampCentre()

@@ -41,6 +41,10 @@ public:
     // Says which typed value the page has moved into its allowed range, and to what; hidden while
     // the last change moved none.
     QLabel* label_FrequencyNote;
+    // True while the event that moved a typed value is still being handled: the Return key that
+    // finished the edit then also presses the dialog's default button, and the page stays so that
+    // its note is seen.
+    bool noteJustRaised() const { return m_noteJustRaised; }
 
 public slots:
     void frequency_Band_Changed(int index);
@@ -71,6 +75,7 @@ private:
     std::vector<std::pair<double, double>> m_bands;
     int m_changeDepth = 0;
     QStringList m_notes;
+    bool m_noteJustRaised = false;
 };
 
 class Page_HornType : public TPageBase {

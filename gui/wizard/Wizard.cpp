@@ -367,6 +367,8 @@ void Wizard::on_button_Next_clicked()
 {
     if (!m_current)
         return;
+    if (const auto* frequency = qobject_cast<Page_Frequency*>(m_current); frequency && frequency->noteJustRaised())
+        return;  // the key that finished a moved value stays on the page that says so
     if (m_finishState) {
         if (m_designFrequencyTarget)
             m_designFrequencyTarget(designFrequency());

@@ -445,15 +445,14 @@ TEST(DialogRowsScreenshot, AboutBox)
 
 namespace {
 
-// A number typed into a unit field as a person does: the old text selected, the keys, Tab to the
-// next field.
+// A number typed into a unit field as a person does: the old text selected, the keys, Return.
 void typeInto(widgets::TUnitLineEdit* field, const QString& text)
 {
     QLineEdit* line = field->lineEdit();
     line->setFocus();
     line->selectAll();
     QTest::keyClicks(line, text);
-    QTest::keyClick(line, Qt::Key_Tab);
+    QTest::keyClick(line, Qt::Key_Return);
 }
 
 // The dialog's visible buttons, its own and its page's, that are not wholly inside its picture.
@@ -476,6 +475,7 @@ struct HornWizardSeen {
     QStringList cut;
     QImage frequencyPage, converterPage;
     QString converterTitle;
+    bool open = false;
 };
 
 // Tools > Horn Wizard...: a design frequency of 20 GHz typed in band K, then Next to the mode
@@ -502,6 +502,7 @@ HornWizardSeen runHornWizard(ZoralGUI& gui)
         settle();
         if (auto* title = w.findChild<QLabel*>("label_StepTitle"))
             seen.converterTitle = title->text();
+        seen.open = w.isVisible();
         seen.converterPage = w.grab().toImage();
         seen.cut = cutButtons(w, seen.converterPage.size());
         w.on_button_Cancel_clicked();
@@ -522,6 +523,7 @@ void expectHornWizardRows(const HornWizardSeen& seen)
     EXPECT_EQ(seen.note.toStdString(),
               "The design frequency 20.0 GHz lies below the lower frequency: it is set to 20.025 GHz.");
     EXPECT_EQ(seen.converterTitle, "Section with Mode Converter");
+    EXPECT_TRUE(seen.open);
     EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(", ").toStdString();
 }
 
