@@ -277,8 +277,15 @@ bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRI
     bool complete = false;
     OM_GET_COMPLETE(number, complete, st);
     object_input_enabled() = false;  // the class's set takes the tree as it stands
+    // The GUI sends an object one member at a time, so the tree may be only part way filled: the
+    // set's warnings (a goals object with no goal rows yet) would tell of a state the object is
+    // only passing through. The "update" that ends the transfer reports those of the whole object.
+    LsiState& reports = lsi();
+    const bool warnings = reports.warning_enabled;
+    reports.warning_enabled = false;
     int status = 0;
     OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', status);
+    reports.warning_enabled = warnings;
     object_input_enabled() = true;
     if (status == 0)
         return true;
