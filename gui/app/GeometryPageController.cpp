@@ -12,6 +12,7 @@
 #include "HornDesigner.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "Picking.h"
 #include "PropertyEditor.h"
 #include "TError.h"
 #include "UserDialogs.h"
@@ -160,18 +161,24 @@ void GeometryPageController::selectionNone()
 void GeometryPageController::geometryChanged()
 {
     // One way from the model to the drawing for every edit, undo and redo: the views draw the tree
-    // anew, the 2D view drops what left it, and the table shows what is selected now.
+    // anew, the 2D view drops what left it, and the table keeps showing its object while that is
+    // still part of the horn (the Variables page edits it there), or else shows what is selected now.
     if (m_hornView)
         m_hornView->followModel();
     if (m_view3D)
         m_view3D->view()->refresh();
     if (!m_propertyEditor)
         return;
-    const TObjectList& selection = m_hornView ? m_hornView->selection() : TObjectList{};
-    std::shared_ptr<PropertyObject> shown =
-        selection.size() == 1 ? std::dynamic_pointer_cast<PropertyObject>(selection.front()) : nullptr;
-    if (!shown && m_project)
-        shown = m_project->horn();
+    std::shared_ptr<PropertyObject> shown = m_propertyEditor->model()->object();
+    const TObjectPtr shownNode = std::dynamic_pointer_cast<TObject>(shown);
+    const bool stays = shownNode && m_hornView &&
+                       (shownNode == m_hornView->object() || views::liesInTree(m_hornView->object(), shownNode));
+    if (!stays) {
+        const TObjectList& selection = m_hornView ? m_hornView->selection() : TObjectList{};
+        shown = selection.size() == 1 ? std::dynamic_pointer_cast<PropertyObject>(selection.front()) : nullptr;
+        if (!shown && m_project)
+            shown = m_project->horn();
+    }
     if (m_propertyEditor->model()->object() != shown)
         m_propertyEditor->setObject(shown);
     else

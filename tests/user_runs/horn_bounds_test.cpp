@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr long long kLimit = 4'000'000'000LL;
 
 // The report that follows "ERROR: Message from object <object>" on the screen, its wrapped lines
 // joined again; empty when there is none.
+// The memory a refusal says is available, in GB.
+const std::regex kAvailable("the ([0-9.]+) GB available");
+
 std::string reported(const std::string& screen, const std::string& object)
 {
     const std::vector<std::string> all = lines(screen);
@@ -147,7 +151,17 @@ TEST(HornBounds, SizesBeyondTheMachineAreRefusedBeforeTheHornIsMeshed)
             dir.write(name, earlier);
         const Measured m = run_measured(dir.path(), {"t.kmd", "t.out", "t.log"}, {{}, kLimit});
         EXPECT_EQ(m.run.exit_status, 1) << m.run.out;
-        EXPECT_EQ(reported(m.run.out, row.object), row.message) << m.run.out;
+        // What remains of the 4 GB limit after the program's own mappings (its threads' stacks
+        // among them) depends on the machine: the figure is checked for its range, the rest whole.
+        const std::string message = reported(m.run.out, row.object);
+        std::smatch available;
+        if (std::regex_search(message, available, kAvailable)) {
+            EXPECT_GT(std::stod(available[1]), 0.0);
+            EXPECT_LE(std::stod(available[1]), 4.0);
+        }
+        EXPECT_EQ(std::regex_replace(message, kAvailable, "the * GB available"),
+                  std::regex_replace(row.message, kAvailable, "the * GB available"))
+            << m.run.out;
         for (const char* name : {"horn1.edi", "horn1.bin"})
             EXPECT_EQ(dir.read(name), earlier) << name;
         EXPECT_LT(m.cpu_seconds, 2.0);

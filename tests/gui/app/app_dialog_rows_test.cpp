@@ -1,6 +1,6 @@
 // app_dialog_rows_test.cpp — the main window's smaller dialogs as a user meets them, each reached
 // by its menu entry or button in the real zoral with the real zoral-analysis and the example
-// project: Stop in a genetic-algorithm run and the run's summary, the About box, the goal wizard
+// project: Stop in a genetic-algorithm run, the About box, the goal wizard
 // and the horn wizard. Under Xvfb the About box and the wizard's pages are kept as pictures.
 #include "AnalysisStartModel.h"
 #include "AppInfo.h"
@@ -252,21 +252,6 @@ int evaluationLines(const QString& log)
                            QRegularExpression::MultilineOption));
 }
 
-// The summary's row of variable i (1-based): its name, initial and optimum value.
-std::optional<std::tuple<std::string, double, double>> variableRow(const std::string& summary, int i)
-{
-    const std::size_t at = summary.find("Optimisation Variables Summary:");
-    if (at == std::string::npos)
-        return std::nullopt;
-    static const std::regex row(R"(^ +([0-9]+) +(\S+) +([-0-9.E+]+) +([-0-9.E+]+) )");
-    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
-        std::smatch m;
-        if (std::regex_search(line, m, row) && std::stoi(m[1].str()) == i)
-            return std::tuple{m[2].str(), std::stod(m[3].str()), std::stod(m[4].str())};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 // Stop in the progress dialog of a genetic-algorithm run ends the run: the evaluation under way
@@ -292,29 +277,6 @@ TEST_F(DialogRows, StopInAGeneticRunStartsNoFurtherEvaluation)
         gui_test::userMessages().clear();
         user.answers.push_back(QMessageBox::Ok);
     }
-}
-
-// The summary of a genetic-algorithm run gives each variable's initial value as the design the run
-// started from, as drawn, and not the algorithm's first random sample.
-TEST_F(DialogRows, GeneticRunSummaryStartsFromTheDrawnDesign)
-{
-    openExample();
-    setUpOptimisation(*gui);
-    user.answers.push_back(QMessageBox::Ok);
-    QString log;
-    ASSERT_EQ(runGeneticAlgorithm(*gui, 5, log), 5) << log.toStdString();
-    const std::string summary =
-        zoral_test::read_text(dir.filePath("horn.zoral_data/Optimise_0001/optim_summary.osm").toStdString());
-    // The example's flare: aperture radius 25 mm and length 100 mm, in the variables' unit.
-    for (auto [i, name, drawn] : {std::tuple{1, "a", 25.0}, std::tuple{2, "l", 100.0}}) {
-        SCOPED_TRACE(name);
-        const auto row = variableRow(summary, i);
-        ASSERT_TRUE(row) << summary;
-        EXPECT_EQ(std::get<0>(*row), name) << summary;
-        EXPECT_NEAR(std::get<1>(*row), drawn, 1e-9) << summary;
-    }
-    // The horn block's initial aperture radius is the same drawn design.
-    EXPECT_NE(summary.find("    Aperture radius:                    2.500000E-02 m "), std::string::npos) << summary;
 }
 
 // The Goals tab's Add Goal... button: the wizard's values page is titled after the goal without a

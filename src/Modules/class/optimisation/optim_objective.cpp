@@ -159,9 +159,11 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         run.initial = value;
         run.start_r.assign(f, f + m);
         run.start_goal_values = run.goal_values;
-        // The start parameters stay the design the run began from, also for the genetic algorithm,
-        // whose first evaluation is a random member of its population: the summary's initial values
-        // are the user's design, as its horn block's are.
+        // A genetic algorithm starts from a random member of its population, not from the design:
+        // its start parameters are that first point, the one the initial objective and the initial
+        // goal values belong to.
+        if (run.algorithm == optim_code::genetic_algorithm)
+            run.start_x.assign(x, x + n);
     }
     ++run.evaluations;
     OPT_MANAGER_MONITOR(run.iteration, n, x, m, f, value, stop);
