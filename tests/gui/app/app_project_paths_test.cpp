@@ -237,8 +237,8 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
             }
             settle();
             ASSERT_TRUE(user.questions.empty()) << text(user.texts());
-            EXPECT_EQ(gui.project()->fileName(), absolute);
-            EXPECT_EQ(gui.mainWindow()->windowTitle(), absolute + kTitleSuffix);
+            EXPECT_EQ(gui.project()->fileName().toStdString(), absolute.toStdString());
+            EXPECT_EQ(gui.mainWindow()->windowTitle().toStdString(), (absolute + kTitleSuffix).toStdString());
             ASSERT_TRUE(gui.project()->hasValidHorn());
 
             ASSERT_NO_FATAL_FAILURE(analyse(gui));
@@ -258,7 +258,8 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
             user.answers = {QMessageBox::Save};
             EXPECT_TRUE(gui.requestQuit());
             EXPECT_EQ(user.questions.size(), 1u) << text(user.texts());
-            EXPECT_EQ(QSettings().value(key::recentFileList).toStringList().value(0), absolute);
+            EXPECT_EQ(QSettings().value(key::recentFileList).toStringList().value(0).toStdString(),
+                      absolute.toStdString());
         }
         EXPECT_TRUE(messageTexts().isEmpty()) << text(messageTexts());
 
@@ -269,11 +270,15 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
         ASSERT_TRUE(gui.isConnected());
         ASSERT_FALSE(gui.recentActions().isEmpty());
         QAction* recent = gui.recentActions()[0];
-        EXPECT_EQ(recent->text(), "&1 horn.zoral");
-        recent->trigger();
-        settle();
+        EXPECT_EQ(recent->text().toStdString(), "&1 horn.zoral");
+        {
+            app_test::ModalCloser closer;  // a project that cannot be opened offers the start dialog
+            recent->trigger();
+            settle();
+            EXPECT_TRUE(closer.closedTitles().isEmpty()) << text(closer.closedTitles());
+        }
         EXPECT_TRUE(user.questions.empty()) << text(user.texts());
-        EXPECT_EQ(gui.project()->fileName(), absolute);
+        EXPECT_EQ(gui.project()->fileName().toStdString(), absolute.toStdString());
         EXPECT_TRUE(findRow(tree(gui).model(), {}, "Analysis").isValid());
         const auto windows = windowContents(area(gui));
         ASSERT_EQ(windows.size(), 1u);
@@ -337,7 +342,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
         action(gui, "actionSaveAs")->trigger();
         settle();
         ASSERT_TRUE(user.questions.empty()) << text(user.texts());
-        ASSERT_EQ(gui.project()->fileName(), copy);
+        ASSERT_EQ(gui.project()->fileName().toStdString(), copy.toStdString());
         user.answers = {QMessageBox::Discard};
         EXPECT_TRUE(gui.requestQuit());
     }
@@ -350,7 +355,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
     action(gui, "actionLoad")->trigger();
     settle();
     EXPECT_TRUE(user.questions.empty()) << text(user.texts());
-    ASSERT_EQ(gui.project()->fileName(), copy);
+    ASSERT_EQ(gui.project()->fileName().toStdString(), copy.toStdString());
     EXPECT_TRUE(messageTexts().isEmpty()) << text(messageTexts());
     const auto after = windowContents(area(gui));
     EXPECT_EQ(text(titlesOf(after)), text(titlesOf(before)));
@@ -367,6 +372,31 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
         QDir().mkpath(SCREENSHOT_DIR);
         EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/save_as_copy_reopened.png"));
     }
+
+    // Saved windows that cannot be shown whole say which curve and why: a curve of a type its
+    // window does not take, a colour raster of a class its file does not hold.
+    QString saved = QString::fromUtf8(bytesOf(copy));
+    ASSERT_EQ(saved.count("<PlotCurve type=\"ReturnLoss\">"), 1);
+    saved.replace("<PlotCurve type=\"ReturnLoss\">", "<PlotCurve type=\"BeamWidth\">");
+    const QRegularExpressionMatch raster = QRegularExpression("<Variable className=\"([^\"]+)\"/>").match(saved);
+    ASSERT_TRUE(raster.hasMatch());
+    saved.replace(raster.capturedStart(1), raster.capturedLength(1), "NoSuchClass");
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(saved.toUtf8());
+    }
+    gui_test::userMessages().clear();
+    user.answers = {QMessageBox::Discard};
+    user.files = {copy};
+    action(gui, "actionLoad")->trigger();
+    settle();
+    EXPECT_EQ(text(messageTexts()),
+              text({"ZORAL Analysis: On analysis plot: Analysis_0001 - horn1 - Return Loss\n\n"
+                    "Failed to load data for the following curves: \n\n"
+                    "\"Return Loss\"\t In file:   Analysis_0001/horn1/reflections.edi    \n\n"
+                    "Due to: A plot of type \"ReturnLoss\" cannot show curves of type \"BeamWidth\".",
+                    "ZORAL Plot Error: Could not find class: 'NoSuchClass' In file: Analysis_0001/horn1/grid.edi"}));
 }
 
 // The project's smaller duties, each through the menu entry the user takes.
@@ -421,9 +451,10 @@ TEST_F(ProjectPaths, NewClosesTheThreeDWindowAndSaveAsKeepsTheFileModeAndWarnsOf
         action(gui, "actionSaveAs")->trigger();
         ASSERT_EQ(user.questions.size(), 1u) << text(user.texts());
         EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
-        EXPECT_EQ(user.questions[0].title, "Save as");
-        EXPECT_EQ(user.questions[0].text.section('\n', 0, 0),
-                  "Could not create destination directory \"" + dir.filePath("blocker/inside.zoral_data") + "\"");
-        EXPECT_EQ(user.questions[0].text.section('\n', 1), "Not a directory");
+        EXPECT_EQ(user.questions[0].title.toStdString(), "Save as");
+        EXPECT_EQ(user.questions[0].text.toStdString(),
+                  ("Could not create destination directory \"" + dir.filePath("blocker/inside.zoral_data") +
+                   "\"\nNot a directory")
+                      .toStdString());
     }
 }
