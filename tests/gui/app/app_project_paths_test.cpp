@@ -272,7 +272,9 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
         QAction* recent = gui.recentActions()[0];
         EXPECT_EQ(recent->text().toStdString(), "&1 horn.zoral");
         {
-            app_test::ModalCloser closer;  // a project that cannot be opened offers the start dialog
+            // A project that cannot be opened offers the start dialog; opening a result file shows
+            // its own status dialog, which must stay.
+            app_test::ModalCloser closer({"Indexing status ..."});
             recent->trigger();
             settle();
             EXPECT_TRUE(closer.closedTitles().isEmpty()) << text(closer.closedTitles());
