@@ -189,6 +189,7 @@ TEST(ProjectFile, DataFolderCopyTakesSubfoldersAndRemoveTakesAll)
     EXPECT_FALSE(copyDataFolder(nullptr, src, dir.filePath("file/sub")));
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0].title, "Save as");
+    EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(user.questions[0].text.startsWith("Could not create destination directory \""));
 }
 
