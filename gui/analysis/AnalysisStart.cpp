@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -71,8 +72,14 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     commentLayout->addWidget(m_comment);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName("buttonBoxExit");
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("labelRefusal");
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->hide();
     layout->addWidget(m_name);
     layout->addWidget(splitter);
+    layout->addWidget(m_refusal);
     layout->addWidget(m_buttons);
     setTabOrder(m_name, m_table);
     setTabOrder(m_table, m_comment);
@@ -87,6 +94,17 @@ AnalysisStart::AnalysisStart(AnalysisManager* tree, QWidget* parent, std::shared
     if (m_tree)
         m_name->setText(m_tree->setup()->makeUniqueName(kFirstRunName, &m_used));
     connect(m_name, &QLineEdit::editingFinished, this, &AnalysisStart::analysisNameEditingFinished);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &AnalysisStart::updateOk);
+    updateOk();
+}
+
+void AnalysisStart::updateOk()
+{
+    const QString refusal = m_model->stepsRefusal();
+    m_refusal->setText(refusal);
+    m_refusal->setVisible(!refusal.isEmpty());
+    if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
+        ok->setEnabled(m_nameValid && refusal.isEmpty());
 }
 
 AnalysisStart::~AnalysisStart()
@@ -99,6 +117,10 @@ void AnalysisStart::analysisNameEditingFinished()
 {
     checkRunNameField(m_name, m_buttons, m_tree, m_used, kFirstRunName, "analysis", tr("Analysis Settings"),
                       m_question);
+    // The check enables Ok for a valid name; the steps may still keep it disabled.
+    if (const QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
+        m_nameValid = ok->isEnabled();
+    updateOk();
 }
 
 void AnalysisStart::undoRun(const QString& name)
@@ -154,7 +176,7 @@ bool AnalysisStart::run(const QString& name, std::vector<ClassBasePtr>& created)
 
 void AnalysisStart::accept()
 {
-    if (!m_tree || !m_project || !ZoralProxy::exists())
+    if (!m_tree || !m_project || !ZoralProxy::exists() || !m_model->stepsRefusal().isEmpty())
         return;
     const QString name = m_name->text();
     bool done = false;

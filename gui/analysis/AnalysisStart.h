@@ -12,6 +12,7 @@
 #include <vector>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
@@ -42,6 +43,8 @@ public:
     QTableView* table() const { return m_table; }
     QPlainTextEdit* commentEdit() const { return m_comment; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
+    // Says why Ok is disabled while a row's steps are more than a run takes; hidden otherwise.
+    QLabel* refusalLabel() const { return m_refusal; }
     const QStringList& namesInUse() const { return m_used; }
 
 public slots:
@@ -50,6 +53,8 @@ public slots:
 
 private:
     bool run(const QString& name, std::vector<link::ClassBasePtr>& created);
+    // Ok is enabled while the name check passed and the table's steps are within the bound.
+    void updateOk();
     void undoRun(const QString& name);
 
     AnalysisManager* m_tree;
@@ -60,6 +65,8 @@ private:
     QTableView* m_table;
     QPlainTextEdit* m_comment;
     QDialogButtonBox* m_buttons;
+    QLabel* m_refusal;
+    bool m_nameValid = true;
     NameQuestion m_question;
     Computation m_compute;
 };

@@ -107,6 +107,22 @@ Qt::ItemFlags AnalysisStartModel::flags(const QModelIndex& index) const
     return Qt::NoItemFlags;
 }
 
+QString AnalysisStartModel::stepsRefusal() const
+{
+    for (std::size_t row = 0; row < m_steps.size(); ++row) {
+        if (m_steps[row] <= kMaxFrequencySteps)
+            continue;
+        const ClassBasePtr analysis = analysisAt(static_cast<int>(row));
+        if (!frequencyRangeOf(analysis))
+            continue;  // its steps go nowhere
+        return tr("%1 has %2 frequency steps: an analysis of a run takes at most %3.")
+            .arg(QString::fromStdString(analysis->name()))
+            .arg(m_steps[row])
+            .arg(kMaxFrequencySteps);
+    }
+    return {};
+}
+
 std::vector<ClassBasePtr> AnalysisStartModel::enabledAnalyses() const
 {
     std::vector<ClassBasePtr> chosen;

@@ -24,6 +24,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The most frequency steps one analysis of a run may have: each step is registered in the
+    // project's set-up document once per result kind, and the project file must stay readable.
+    static constexpr int kMaxFrequencySteps = 10000;
+    // Why the run cannot start with the rows' steps: the first row over kMaxFrequencySteps, named
+    // with its steps and the bound; empty when every row is within it. Every row counts, checked
+    // or not, since each one's steps go into its analysis.
+    QString stepsRefusal() const;
+
     // The checked rows' analyses, in row order.
     std::vector<link::ClassBasePtr> enabledAnalyses() const;
     // Every row's steps go into its frequency_range (clamped to the object's limits), checked or not.

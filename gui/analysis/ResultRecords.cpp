@@ -1,6 +1,7 @@
 // ResultRecords.cpp — the result windows' XML records.
 #include "ResultRecords.h"
 
+#include "BoundedXml.h"
 #include "PlotCurveParametric.h"
 #include "PlotHandler.h"
 #include "PlotSpectrogram.h"
@@ -8,7 +9,6 @@
 #include "ViewStateXml.h"
 
 #include <QDomDocument>
-#include <QFile>
 
 using namespace zoral::plot;
 
@@ -28,12 +28,17 @@ void plotSpectrogram(PlotHandler& handler, const PlotSpectrogram& item)
     handler.plotSpectrograms({element}, nullptr);
 }
 
-bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make)
+bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make, QString& error)
 {
-    QFile file(path);
+    QByteArray bytes;
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()))
+    values::BoundedRead read = values::readBoundedFile(path, kIterationFileMaxBytes, bytes);
+    if (read)
+        read = values::readBoundedXml(document, bytes, kIterationFileMaxBytes);
+    if (!read) {
+        error = QObject::tr("The iteration data file %1 cannot be shown: it is %2.").arg(path, read.reason);
         return false;
+    }
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (e.tagName() == "SummaryPlot")
             if (SummaryPlot* plot = make())

@@ -35,8 +35,12 @@ private:
 // A spectrogram window of the item, whose record is copied out of the item's document first.
 void plotSpectrogram(plot::PlotHandler& handler, const plot::PlotSpectrogram& item);
 
+// The largest iteration file whose records are read: a long optimisation writes a few megabytes.
+constexpr qint64 kIterationFileMaxBytes = qint64(128) << 20;
+
 // Reads the "SummaryPlot" records of an iteration file, each into a plot that make gives; false
-// when the file cannot be opened or read.
-bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make);
+// when the file cannot be opened or read, is larger than kIterationFileMaxBytes or is no XML the
+// bounded reader takes, with error saying which file and why.
+bool readSummaryPlots(const QString& path, const std::function<SummaryPlot*()>& make, QString& error);
 
 }  // namespace zoral::analysis

@@ -268,11 +268,16 @@ void ResultsPlots::showIterationPlots()
         }
         if (!viewer)
             continue;
-        readSummaryPlots(path, [viewer] {
-            auto* plot = new SummaryPlot(viewer);
-            viewer->addPlotWindow(plot, PlotViewer::PlotWindow);
-            return plot;
-        });
+        QString error;
+        if (!readSummaryPlots(
+                path,
+                [viewer] {
+                    auto* plot = new SummaryPlot(viewer);
+                    viewer->addPlotWindow(plot, PlotViewer::PlotWindow);
+                    return plot;
+                },
+                error))
+            zoral::values::showUserMessage(zoral::values::MessageKind::Warning, "ZORAL", error);
     }
 }
 

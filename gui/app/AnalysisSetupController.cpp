@@ -54,6 +54,15 @@ void AnalysisSetupController::onAnalyseHorn()
     // A run lives in the project's data folder: the project must have been saved first.
     if (!m_shell.saveProject())
         return;
+    // The save named the objects zoral-analysis holds as incomplete: a run over them would only be
+    // refused.
+    try {
+        if (!proxy->incompleteObjectLines().isEmpty())
+            return;
+    } catch (const TError& e) {
+        m_shell.showWarning("ZORAL", e.message);
+        return;
+    }
     m_shell.results().attachAnalysisPages();
     {
         analysis::AnalysisStart launcher(results, m_shell.mainWindow(), m_project);

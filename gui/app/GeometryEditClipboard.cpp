@@ -3,6 +3,7 @@
 // undo commands. Their keys belong to the 2D view alone, so that a plot window of the results area
 // keeps Ctrl+C, Ctrl+V and Delete for its curves; the menu entries reach that window too while it
 // holds the keyboard focus.
+#include "BoundedXml.h"
 #include "ExteriorCommands.h"
 #include "GeometryEditController.h"
 #include "GeometryPageController.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDomDocument>
+#include <QDomNodeList>
 #include <QMimeData>
 #include <QUndoStack>
 
@@ -54,6 +56,54 @@ bool forwardToPlotWindow(const char* slot)
 }
 
 bool isExteriorObject(const ClassBasePtr& object) { return object && object->type() == "piecewise_linear_exterior"; }
+
+// Whether a copy brings more than an outer wall, read from its text alone (no object is made).
+bool holdsSections(const QDomDocument& document)
+{
+    const QDomNodeList elements = document.documentElement().elementsByTagName("object");
+    for (int e = 0; e < elements.size(); ++e)
+        if (elements.at(e).toElement().attribute("type") != "piecewise_linear_exterior")
+            return true;
+    return false;
+}
+
+// What a paste made: the sections for the horn and the wall for its outside.
+struct PastedObjects {
+    QList<ClassBasePtr> sections;
+    ClassBasePtr exterior;
+};
+
+// Makes the copied objects (in the GUI and in zoral-analysis). An outer wall is no section: it takes
+// the place of the horn's wall. A whole horn (the closed horn was copied) brings its sections and its
+// wall.
+PastedObjects pasteObjects(ZoralProxy& proxy, const QDomDocument& document)
+{
+    PastedObjects out;
+    for (const ClassBasePtr& object : proxy.objectsFromXml(document.documentElement())) {
+        if (isExteriorObject(object)) {
+            out.exterior = object;
+        } else if (object->type() == "combined_horn_section") {
+            for (const ClassBasePtr& section : *geometry::members::member(object, "horn_sections").references)
+                if (section)
+                    out.sections.append(section);
+            if (const ClassBasePtr wall = geometry::members::referenceOf(object, "horn_exterior"))
+                out.exterior = wall;
+        } else {
+            out.sections.append(object);
+        }
+    }
+    return out;
+}
+
+// The pasted sections in one combined section, as they go into the horn.
+ClassBasePtr pastedSections(const PastedObjects& pasted)
+{
+    const ClassBasePtr combined = createAnalysisObjectAs("combined_horn_section", "pasted_sections");
+    if (combined)
+        for (const ClassBasePtr& section : pasted.sections)
+            geometry::members::member(combined, "horn_sections").references->push_back(section);
+    return combined;
+}
 
 }  // namespace
 
@@ -101,40 +151,57 @@ void GeometryEditController::editPaste()
     if (!data || !data->hasFormat(kClipboardFormat))
         return;
     QDomDocument document;
-    if (!document.setContent(data->data(kClipboardFormat)))
-        return;  // not the text of a copy: nothing to paste
+    if (const BoundedRead read = readBoundedXml(document, data->data(kClipboardFormat), kClipboardXmlMaxBytes); !read) {
+        ask(m_shell.mainWindow(),
+            {QMessageBox::Warning, "ZORAL",
+             QObject::tr("Nothing was pasted: the clipboard's geometry (%1) is %2.").arg(kClipboardFormat, read.reason),
+             QMessageBox::Ok, QMessageBox::Ok});
+        return;
+    }
+    // Sections for a horn that has some wait for the user's click, and so do their objects: until
+    // then the paste is only the copied text, which a cancelled paste drops.
+    const std::shared_ptr<Horn> horn = m_project->horn();
+    if (horn && horn->moduleCount() > 0 && holdsSections(document)) {
+        startPlacement(
+            [this, document](const HornPtr& target, int index) { return placePaste(document, target, index); });
+        return;
+    }
+    pasteNow(document);
+}
+
+void GeometryEditController::pasteNow(const QDomDocument& document)
+{
     try {
-        const QList<ClassBasePtr> pasted = m_shell.proxy()->objectsFromXml(document.documentElement());
-        // An outer wall is no section: it takes the place of the horn's wall. A whole horn (the
-        // closed horn was copied) brings its sections and its wall.
-        QList<ClassBasePtr> sections;
-        ClassBasePtr exterior;
-        for (const ClassBasePtr& object : pasted) {
-            if (isExteriorObject(object)) {
-                exterior = object;
-            } else if (object->type() == "combined_horn_section") {
-                for (const ClassBasePtr& section : *geometry::members::member(object, "horn_sections").references)
-                    if (section)
-                        sections.append(section);
-                if (const ClassBasePtr wall = geometry::members::referenceOf(object, "horn_exterior"))
-                    exterior = wall;
-            } else {
-                sections.append(object);
-            }
-        }
+        const PastedObjects pasted = pasteObjects(*m_shell.proxy(), document);
         // The sections first: into a project without a horn they bring the horn the wall needs.
-        if (!sections.isEmpty()) {
-            const ClassBasePtr combined = createAnalysisObjectAs("combined_horn_section", "pasted_sections");
-            if (!combined)
-                return;
-            for (const ClassBasePtr& section : sections)
-                geometry::members::member(combined, "horn_sections").references->push_back(section);
-            insertGeometry(combined, false);
-        }
-        if (exterior)
-            addExteriorObject(exterior);
+        if (!pasted.sections.isEmpty())
+            insertGeometry(pastedSections(pasted), false);
+        if (pasted.exterior)
+            addExteriorObject(pasted.exterior);
     } catch (const TError& e) {
         ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+    }
+}
+
+QUndoCommand* GeometryEditController::placePaste(const QDomDocument& document, const HornPtr& horn, int index)
+{
+    if (!m_project || !m_shell.proxy() || m_project->horn() != horn)
+        return nullptr;
+    try {
+        const PastedObjects pasted = pasteObjects(*m_shell.proxy(), document);
+        QUndoCommand* insert = nullptr;
+        if (!pasted.sections.isEmpty()) {
+            const ClassBasePtr combined = pastedSections(pasted);
+            insert = combined ? editing::CommandInsertRemoveSection::createInsert(index, false, m_project, combined)
+                              : nullptr;
+            if (!insert)  // refused: the objects go with their mirrors, and their twins with them
+                return nullptr;
+        }
+        m_placedExterior = pasted.exterior;
+        return insert;
+    } catch (const TError& e) {
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
+        return nullptr;
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <utility>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -105,10 +106,13 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
         return;
     const std::shared_ptr<Horn> horn = m_project->horn();
     if (horn && horn->moduleCount() > 0) {
-        m_page.hornView()->startInsertMode(insertFlag, sections);
-        m_page.hornView()->setFocus();
-        m_insertSection->setChecked(true);
-        m_shell.setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
+        // Only the placement holds the sections: when insert mode ends without it, they go, and
+        // their twins in zoral-analysis with them, so no object without its values stays behind.
+        startPlacement([this, sections, insertFlag](const HornPtr& target, int index) -> QUndoCommand* {
+            if (!m_project || m_project->horn() != target)
+                return nullptr;
+            return editing::CommandInsertRemoveSection::createInsert(index, insertFlag, m_project, sections);
+        });
         return;
     }
     // A first horn: the one the project's first analysis works on, or a new one; the sections go
@@ -130,6 +134,15 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
     m_page.hornView()->zoomExtendsAll();
     m_page.selectionChanged(TObjectPtr(m_project->horn()));
     m_shell.hornChanged();
+}
+
+void GeometryEditController::startPlacement(InsertPlacement placement)
+{
+    m_placedExterior.reset();
+    m_page.hornView()->startInsertMode(std::move(placement));
+    m_page.hornView()->setFocus();
+    m_insertSection->setChecked(true);
+    m_shell.setStatusText(tr("Click the joint where the sections go, press escape to cancel"));
 }
 
 namespace {
@@ -187,13 +200,6 @@ void GeometryEditController::connectSectionActions()
     dialogAction("actionDual_depth_section", runSectionDialog<editing::CreateDualDepthSection>, true);
     dialogAction("actionMode_converter", runSectionDialog<editing::CreateSingleDepthModeConverter>, false);
     dialogAction("actionAxial_Corrugations", runSectionDialog<editing::CreateAxialCorrugations>, true);
-    // Sections placed in insert mode go in through the insertion command of the project's horn.
-    m_page.hornView()->setInsertCommandBuilder(
-        [this](const HornPtr& horn, int index, const ClassBasePtr& sections, bool matchRadii) -> QUndoCommand* {
-            if (!m_project || m_project->horn() != horn)
-                return nullptr;
-            return editing::CommandInsertRemoveSection::createInsert(index, matchRadii, m_project, sections);
-        });
     m_page.hornView()->setContextActionSource(
         [this](const TObjectPtr& picked, QActionGroup* group) { addSectionContextActions(picked, group); });
 }
@@ -262,6 +268,8 @@ void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, 
 
 void GeometryEditController::setTriggerSelectMode()
 {
+    if (const ClassBasePtr exterior = std::exchange(m_placedExterior, nullptr))
+        addExteriorObject(exterior);
     m_insertSection->setChecked(false);
     m_shell.form().action("actionSelectHorn")->trigger();
     m_shell.hornChanged();

@@ -5,6 +5,8 @@
 #pragma once
 #include "GeometryNode.h"
 
+#include "InsertCommands.h"
+
 #include <QObject>
 
 #include <memory>
@@ -12,8 +14,12 @@
 namespace zoral::geometry {
 class Horn;
 }  // namespace zoral::geometry
+namespace zoral::values {
+class TError;
+}  // namespace zoral::values
 class QAction;
 class QActionGroup;
+class QDomDocument;
 
 namespace zoral::app {
 
@@ -51,7 +57,8 @@ public slots:
     void startWizard();
     // Sections (a combined horn section) go into the 2D view's insert mode, whose click says where
     // they go, when the horn has sections; otherwise they go into a first horn (the one the first
-    // analysis works on, else the project's horn object, else a new one) in one undo step.
+    // analysis works on, else the project's horn object, else a new one) in one undo step. Insert
+    // mode ended without the click lets the sections go, with their objects in zoral-analysis.
     // insertFlag: the sections are fitted to their neighbours' radii.
     void insertGeometry(link::ClassBasePtr sections, bool insertFlag);
     // The 2D view's context actions of a picked section or mismatch (or one of its markers).
@@ -64,7 +71,8 @@ public slots:
     // Asks for a legacy horn input file (.inp) and inserts its corrugation list as for new sections.
     void importZoral();
     // Reads a legacy horn input file into a corrugation list and inserts it; a file that cannot be
-    // read is reported and changes nothing.
+    // read, or whose rows zoral-analysis would refuse, is reported in one message and changes
+    // nothing. Into a horn with sections its objects are made only when the user places it.
     void insertLegacyGeometry(const QString& file);
 
     // The default exterior wall or subreflector, one drawn in the 2D view point by point, their
@@ -82,7 +90,9 @@ public slots:
     // Copy puts the selected objects, with everything they refer to, on the clipboard as XML.
     void editCopy();
     // Recreates the copied objects under free names: sections are inserted as new sections are (a
-    // copied horn brings its sections), an outer wall replaces the horn's.
+    // copied horn brings its sections), an outer wall replaces the horn's. Into a horn with sections
+    // nothing is made before the user clicks the joint: a paste left by Escape, another mode or
+    // another action leaves the GUI and zoral-analysis as they were.
     void editPaste();
     // Removes the selected sections, exterior or subreflector in one undo step.
     void editDelete();
@@ -93,8 +103,8 @@ private:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
     void createSizedSection(bool step);
     // The five section dialogs' actions (their sections inserted as above, fitted to their
-    // neighbours but for the mode converter, which keeps its own radii), the insert mode's
-    // command and the 2D view's section context actions.
+    // neighbours but for the mode converter, which keeps its own radii) and the 2D view's section
+    // context actions.
     void connectSectionActions();
     // The context action "Convert to corrugation list" of a corrugated section of the horn.
     void addCorrugationListActions(const geometry::TObjectPtr& node, QActionGroup* group);
@@ -107,11 +117,24 @@ private:
     void addHornContextActions(const std::shared_ptr<geometry::Horn>& horn, QActionGroup* group);
     // Copy, Paste and Delete, whose keys belong to the 2D view and its rulers only.
     void connectClipboardActions();
+    // The 2D view's insert mode for sections made by `placement` at the joint the user clicks.
+    void startPlacement(views::InsertPlacement placement);
+    // The pasted objects of the clipboard's document, made now: sections inserted at joint `index`
+    // of the horn (the command returned); a copied wall is kept for leftInsertMode.
+    QUndoCommand* placePaste(const QDomDocument& document, const geometry::HornPtr& horn, int index);
+    // The objects of the clipboard's document made and put into the project at once.
+    void pasteNow(const QDomDocument& document);
+    // The legacy horn file's corrugation list made now and inserted at joint `index`.
+    QUndoCommand* placeLegacyGeometry(const QString& file, const geometry::HornPtr& horn, int index);
+    // The message of a legacy horn file that is refused.
+    void reportLegacyImport(const QString& file, const values::TError& error, bool parseError);
 
     ZoralGUI& m_shell;
     GeometryPageController& m_page;
     std::shared_ptr<HornProject> m_project;
     QAction* m_insertSection = nullptr;
+    // The wall a placed paste brought along: it replaces the horn's once the sections are in.
+    link::ClassBasePtr m_placedExterior;
 };
 
 }  // namespace zoral::app

@@ -10,6 +10,7 @@
 #include "HornModuleCorrugationList.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "SectionCommands.h"
 #include "TError.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
@@ -76,17 +77,51 @@ void GeometryEditController::importZoral()
 
 void GeometryEditController::insertLegacyGeometry(const QString& file)
 {
+    if (!m_project)
+        return;
     try {
+        // Every row is checked before anything changes: a file zoral-analysis would refuse leaves the
+        // horn, the analysis program and the object file as they were.
+        HornModuleCorrugationList::checkHornFile(file);
+        const std::shared_ptr<Horn> horn = m_project->horn();
+        if (horn && horn->moduleCount() > 0) {
+            startPlacement(
+                [this, file](const HornPtr& target, int index) { return placeLegacyGeometry(file, target, index); });
+            return;
+        }
         insertGeometry(HornModuleCorrugationList::importHornFile(file), true);
     } catch (const TParseError& e) {
+        reportLegacyImport(file, e, true);
+    } catch (const TError& e) {
+        reportLegacyImport(file, e, false);
+    }
+}
+
+QUndoCommand* GeometryEditController::placeLegacyGeometry(const QString& file, const HornPtr& horn, int index)
+{
+    if (!m_project || m_project->horn() != horn)
+        return nullptr;
+    try {
+        // Read again: the file may have changed since it was chosen, and is checked again.
+        return CommandInsertRemoveSection::createInsert(index, true, m_project,
+                                                        HornModuleCorrugationList::importHornFile(file));
+    } catch (const TParseError& e) {
+        reportLegacyImport(file, e, true);
+    } catch (const TError& e) {
+        reportLegacyImport(file, e, false);
+    }
+    return nullptr;
+}
+
+void GeometryEditController::reportLegacyImport(const QString& file, const TError& error, bool parseError)
+{
+    if (parseError)
         ask(m_shell.mainWindow(),
             {QMessageBox::Warning, "ZORAL designer",
-             tr("Failed to read file: ") + file + tr("\nThe file appears to be corrupted\n") + e.message,
+             tr("Failed to read file: ") + file + tr("\nThe file appears to be corrupted\n") + error.message,
              QMessageBox::Ok, QMessageBox::Ok});
-    } catch (const TError& e) {
-        // A file that is gone or unreadable, or a failure of the analysis program.
-        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
-    }
+    else  // a file that is gone or unreadable, or a failure of the analysis program
+        ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", error.message, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 void GeometryEditController::addCorrugationListActions(const TObjectPtr& node, QActionGroup* group)

@@ -159,11 +159,22 @@ void GeometryPageController::selectionNone()
 
 void GeometryPageController::geometryChanged()
 {
+    // One way from the model to the drawing for every edit, undo and redo: the views draw the tree
+    // anew, the 2D view drops what left it, and the table shows what is selected now.
     if (m_hornView)
-        m_hornView->repaintAll();
+        m_hornView->followModel();
     if (m_view3D)
         m_view3D->view()->refresh();
-    if (m_propertyEditor)
+    if (!m_propertyEditor)
+        return;
+    const TObjectList& selection = m_hornView ? m_hornView->selection() : TObjectList{};
+    std::shared_ptr<PropertyObject> shown =
+        selection.size() == 1 ? std::dynamic_pointer_cast<PropertyObject>(selection.front()) : nullptr;
+    if (!shown && m_project)
+        shown = m_project->horn();
+    if (m_propertyEditor->model()->object() != shown)
+        m_propertyEditor->setObject(shown);
+    else
         m_propertyEditor->update();
 }
 

@@ -46,6 +46,11 @@ About::About(QWidget* parent) : QDialog(parent)
     auto* splash = new QLabel(this);
     splash->setObjectName("label_Splash");
     splash->setPixmap(QPixmap(":/icons/Resources/aboutlogo.png"));
+    QSizePolicy splashPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    splashPolicy.setHorizontalStretch(10);
+    splashPolicy.setVerticalStretch(10);
+    splash->setSizePolicy(splashPolicy);
+    splash->setBaseSize(279, 339);
     splash->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignTop);
     splash->setWhatsThis(tr("The KAVRO logo."));
     auto* box = new QVBoxLayout;

@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "AppSettings.h"
+#include "BoundedXml.h"
 #include "NumberText.h"
 #include "UserDialogs.h"
 #include "UserMessage.h"
@@ -68,13 +69,9 @@ QDomDocument newSetupDocument()
 QDomDocument readSetupDocument(const QString& text, QString* error)
 {
     QDomDocument document("Project");
-    QString message;
-    int line = 0, column = 0;
-    if (!document.setContent(text.toUtf8(), &message, &line, &column)) {
-        if (error && !text.trimmed().isEmpty())
-            *error = QString("line %1, column %2: %3").arg(line).arg(column).arg(message);
-        return QDomDocument("Project");
-    }
+    const BoundedRead read = readBoundedXml(document, text.toUtf8(), kProjectFileMaxBytes);
+    if (!read && error && !text.trimmed().isEmpty())
+        *error = read.reason;
     return document;
 }
 

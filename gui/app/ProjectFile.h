@@ -19,11 +19,16 @@ QMap<QString, QString> splitProjectSections(const QByteArray& bytes);
 // The whole file: lines 1 to 8 for the object file kobName, then the document (indent 1), UTF-8.
 QByteArray projectFileBytes(const QString& kobName, const QDomDocument& setup);
 
+// The largest project file that is opened; its set-up document is bound by the same size. A project
+// of many runs with every result registered stays far below it.
+constexpr qint64 kProjectFileMaxBytes = qint64(128) << 20;
+
 // An empty set-up document: doctype and root "Project".
 QDomDocument newSetupDocument();
-// Parses the "project setup" text. Text that is not XML gives an empty document, and error (when
-// given) receives where and why ("line 3, column 7: ..."); no text at all is an empty set-up, not
-// an error.
+// Parses the "project setup" text, through the bounded XML reader. Text that is not XML, is nested
+// deeper than the reader's bound or is larger than kProjectFileMaxBytes gives an empty document,
+// and error (when given) receives why, as readBoundedXml phrases it ("not readable XML (line 3,
+// column 7: ...)"); no text at all is an empty set-up, not an error.
 QDomDocument readSetupDocument(const QString& text, QString* error = nullptr);
 
 // Header attributes of a root "Project" (tag compared without regard to case).

@@ -2,6 +2,7 @@
 #include "VersionCheck.h"
 
 #include "AppInfo.h"
+#include "BoundedXml.h"
 #include "ProjectFile.h"
 
 #include <QAuthenticator>
@@ -97,10 +98,18 @@ VersionCheck::VersionCheck(QWidget* parent, QString settingsKey, bool automatic)
     m_messageBox->checkBox->blockSignals(false);
 }
 
-VersionCheck::~VersionCheck()
+VersionCheck::~VersionCheck() { abortRequest(); }
+
+void VersionCheck::abortRequest()
 {
-    if (m_reply)
-        m_reply->abort();
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    // abort() emits finished() at once: the request is already ended here.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
 }
 
 QString VersionCheck::entryName()
@@ -120,10 +129,17 @@ QString VersionCheck::failureText(const QString& reason)
     return text;
 }
 
-VersionVerdict VersionCheck::parseReply(const QByteArray& reply, const QString& entry)
+VersionVerdict VersionCheck::parseReply(const QByteArray& reply, const QString& entry, const QString& source)
 {
     QDomDocument document("versions");
-    document.setContent(reply);  // an unreadable reply leaves an empty document: no entry
+    // An unreadable reply leaves an empty document: no entry. One that is too large or too deep
+    // for the reader is a failure of its own, with its reason.
+    const values::BoundedRead read = values::readBoundedXml(document, reply, kMaxReplyBytes);
+    if (read.status == values::BoundedRead::TooLarge || read.status == values::BoundedRead::TooDeep)
+        return {
+            VersionVerdict::Failed,
+            failureText(
+                tr("The reply from %1 is %2.").arg(source.isEmpty() ? tr("the update server") : source, read.reason))};
     const QDomNodeList software = document.elementsByTagName("software");
     for (int i = 0; i < software.size(); ++i) {
         const QDomElement e = software.at(i).toElement();
@@ -154,9 +170,24 @@ bool VersionCheck::sendRequest()
     QUrl url(server);
     url.setPath("/software.xml");
     m_reply = m_web->get(QNetworkRequest(url));
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+    m_received.clear();
+    // The reply is taken as it comes and refused one byte past the bound, or as soon as its
+    // announced length passes the bound; the network layer holds no more than that meanwhile.
+    m_reply->setReadBufferSize(kMaxReplyBytes + 1);
+    const QString tooLarge =
+        tr("The reply from %1 is larger than %2.").arg(url.toString(), values::byteCountText(kMaxReplyBytes));
+    connect(m_reply, &QNetworkReply::readyRead, this, [this, tooLarge] {
+        m_received += m_reply->read(kMaxReplyBytes + 1 - m_received.size());
+        if (m_received.size() > kMaxReplyBytes)
+            showFailure(tooLarge);
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this, tooLarge](qint64 done, qint64 total) {
+        if (total > kMaxReplyBytes) {
+            showFailure(tooLarge);
+            return;
+        }
         m_progressBar->setRange(0, static_cast<int>(std::max<qint64>(total, 0)));
-        m_progressBar->setValue(static_cast<int>(done));
+        m_progressBar->setValue(static_cast<int>(std::min(done, kMaxReplyBytes)));
     });
     connect(m_reply, &QNetworkReply::finished, this, &VersionCheck::onFinished);
     return true;
@@ -174,16 +205,13 @@ void VersionCheck::onFinished()
         return;
     }
     QDialog::accept();
-    showVerdict(parseReply(reply->readAll(), entryName()));
+    m_received += reply->read(kMaxReplyBytes + 1 - m_received.size());
+    showVerdict(parseReply(m_received, entryName(), reply->url().toString()));
 }
 
 void VersionCheck::showFailure(const QString& reason)
 {
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->abort();
-    }
+    abortRequest();
     m_messageBox->iconLabel->setPixmap(QPixmap(":/icons/Resources/update-check-failure-big.png"));
     m_messageBox->setMessageText(failureText(reason));
     m_messageBox->exec();
@@ -201,11 +229,7 @@ void VersionCheck::showVerdict(const VersionVerdict& verdict)
 
 void VersionCheck::reject()
 {
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->abort();
-    }
+    abortRequest();
     QDialog::reject();
 }
 

@@ -1,6 +1,7 @@
 // VersionCheck.h — asks the update server whether a newer release exists, and the small message box
 // with the automatic-check switch in which the answer is shown.
 #pragma once
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -45,8 +46,14 @@ public:
 
     // "zoral_<platform>_<architecture><pointer bits>", e.g. "zoral_linux_amd64".
     static QString entryName();
-    // The verdict on a reply: the first "software" element named entry decides.
-    static VersionVerdict parseReply(const QByteArray& reply, const QString& entry);
+    // The largest reply that is read: the server's list of versions is a few lines. A longer
+    // reply is refused as soon as it is announced or has come this far.
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
+
+    // The verdict on a reply: the first "software" element named entry decides. A reply that is
+    // not XML has no entry; one larger than kMaxReplyBytes or nested too deep for the XML reader
+    // is refused, and the failure names source (the address asked) and why.
+    static VersionVerdict parseReply(const QByteArray& reply, const QString& entry, const QString& source = {});
     static QString failureText(const QString& reason = {});
     // Runs a due automatic check at start: at most once per calendar day, while the switch is on.
     static void automaticCheck(QWidget* parent);
@@ -65,6 +72,8 @@ public slots:
 
 private:
     void onFinished();
+    // Ends the open request, if any, without its finished() reaching onFinished.
+    void abortRequest();
     void showFailure(const QString& reason);
     void showVerdict(const VersionVerdict& verdict);
 
@@ -72,6 +81,7 @@ private:
     bool m_automatic;
     QNetworkAccessManager* m_web;
     QNetworkReply* m_reply = nullptr;
+    QByteArray m_received;  // of the reply, at most one byte past kMaxReplyBytes
     CheckMessageBox* m_messageBox;
     QLabel* m_label;
     QProgressBar* m_progressBar;

@@ -104,6 +104,9 @@ public slots:
     // Asks for a project file and opens it; cancelling the chooser leaves everything as it is.
     void loadProject();
     bool saveProject();
+    // After a save: the objects zoral-analysis would refuse a run over, named in a warning; true
+    // when there were any.
+    bool warnOfIncompleteObjects();
     bool saveProjectAs();
 
 private:

@@ -2,6 +2,7 @@
 // as, and the project handed to the undo menu and the page controllers.
 #include "AppInfo.h"
 #include "AppSettings.h"
+#include "BoundedXml.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
@@ -117,23 +118,29 @@ void ZoralGUI::openProject(const QString& given)
         hornChanged();
         return;
     }
+    // The file is read and its set-up checked before the open project is let go: a file that
+    // cannot be opened leaves the open project, and the file, as they are. A file that does not
+    // exist goes on to the analysis program, which names it.
+    QByteArray bytes;
+    if (QFileInfo::exists(file)) {
+        if (const BoundedRead read = readBoundedFile(file, kProjectFileMaxBytes, bytes); !read) {
+            warn(m_mainWindow, tr("The project %1 cannot be opened: it is %2. The file is left as it is.")
+                                   .arg(QDir::toNativeSeparators(file), read.reason));
+            return;
+        }
+    }
+    const QMap<QString, QString> sections = splitProjectSections(bytes);
+    QString setupError;
+    QDomDocument setup = readSetupDocument(sections.value("project setup"), &setupError);
+    if (!setupError.isEmpty()) {
+        // Opened with an empty set-up, the next save would write the user's runs and windows away.
+        warn(m_mainWindow, tr("The project %1 cannot be opened: its project setup is %2. The file is left as it is.")
+                               .arg(QDir::toNativeSeparators(file), setupError));
+        return;
+    }
     try {
         if (!newProject(false))
             return;
-        QFile in(file);
-        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        const QMap<QString, QString> sections = splitProjectSections(bytes);
-        QString setupError;
-        QDomDocument setup = readSetupDocument(sections.value("project setup"), &setupError);
-        if (!setupError.isEmpty()) {
-            // Opened with an empty set-up, the next save would write the user's runs and windows away.
-            warn(m_mainWindow, tr("The project %1 cannot be opened: its project setup is not readable XML "
-                                  "(%2). The file is left as it is.")
-                                   .arg(QDir::toNativeSeparators(file), setupError));
-            m_tabWidget->setCurrentIndex(kTabGeometry);
-            hornChanged();
-            return;
-        }
         QString application, version;
         readProjectHeader(setup, application, version);
         if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {
@@ -237,6 +244,25 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
+    warnOfIncompleteObjects();
+    return true;
+}
+
+bool ZoralGUI::warnOfIncompleteObjects()
+{
+    QString lines;
+    try {
+        lines = m_proxy ? m_proxy->incompleteObjectLines() : QString();
+    } catch (const TError& e) {
+        // The file is written; what the analysis program holds could not be asked.
+        warn(m_mainWindow, e.message);
+        return false;
+    }
+    if (lines.isEmpty())
+        return false;
+    warn(m_mainWindow, tr("No calculations - incomplete objects!\n"
+                          "zoral-analysis holds these objects without values an analysis needs:\n") +
+                           lines + tr("\nThe project was saved with them."));
     return true;
 }
 

@@ -171,6 +171,7 @@ void Horn::layoutModules()
         m->notifyParent();
         offset.setValue(offset.value() + m->length().value());
     }
+    keepExteriorAtAperture();
     notifyParent();
 }
 
@@ -294,8 +295,7 @@ void Horn::moveModuleInput(const HornModulePtr& module, kavro::UnnnnPoint d)
         updateMismatches();
     if (dynamic_cast<HornModuleWaveguide*>(before.get()))
         updateMismatches();
-    if (m_exterior && k + 1 == moduleCount() && dynamic_cast<HornModuleWaveguide*>(module.get()))
-        m_exterior->setFirstPointRadius(outputPoint().y());
+    keepExteriorAtAperture();
     notifyParent();
 }
 
@@ -321,10 +321,19 @@ void Horn::moveModuleOutput(const HornModulePtr& module, kavro::UnnnnPoint d)
         updateMismatches();
     if (dynamic_cast<HornModuleWaveguide*>(after.get()))
         updateMismatches();
-    const int n = moduleCount();
-    if (m_exterior && k + 2 >= n && (k + 1 == n || dynamic_cast<HornModuleWaveguide*>(moduleAt(n - 1).get())))
-        m_exterior->setFirstPointRadius(outputPoint().y());
+    keepExteriorAtAperture();
     notifyParent();
+}
+
+void Horn::keepExteriorAtAperture()
+{
+    // The outer wall starts at the aperture: its first point is the horn's, whichever joint move or
+    // layout changed the aperture radius (a waveguide at the aperture changes it with its input).
+    if (!m_exterior || m_modules.empty() || m_exterior->count() == 0)
+        return;
+    const kavro::Unit aperture = outputPoint().y();
+    if (m_exterior->pointPosition(0).y().value() != aperture.value())
+        m_exterior->setFirstPointRadius(aperture);
 }
 
 std::pair<int, double> Horn::nearestJoint(double x0) const

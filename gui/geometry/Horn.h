@@ -72,6 +72,8 @@ public:
     zoral::kavro::Unit nearestJointPosition(const zoral::kavro::UnnnnPoint& p) const;
 
 private:
+    // The exterior's first point (the aperture's, no node of its own) to the aperture radius.
+    void keepExteriorAtAperture();
     HornModulePtr rowPart(const zoral::link::PropertyDescriptor& row) const;
     void appendSectionObject(const zoral::link::ClassBasePtr& section);
     std::pair<int, double> nearestJoint(double x0) const;

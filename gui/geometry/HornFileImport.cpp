@@ -1,12 +1,18 @@
 // HornFileImport.cpp — the legacy horn input file (".inp"): module count, one line of six numbers per
 // module in millimetres, and the wall conductivity in 10^6 S/m; everything else is skipped. The file
-// is outside input: lines, module count and file length are bounded, and every refusal names the
-// file and the line.
+// is outside input: lines, module count and file length are bounded, the rows must pass the checks
+// zoral-analysis applies to a corrugation list, and every refusal names the file and the line.
 #include "HornModuleCorrugationList.h"
 
 #include "GeometryFactory.h"
 #include "MirrorAccess.h"
 #include "TError.h"
+#include "ZoralProxy.h"
+// Qt's keyword macro "slots" would rewrite a member of the solver's header.
+#pragma push_macro("slots")
+#undef slots
+#include "class/horn_section/section_geometry.h"
+#pragma pop_macro("slots")
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +24,9 @@
 
 using namespace zoral::values;
 using namespace zoral::link;
+using zoral::corrugation_list_error;
+using zoral::CorrugationRow;
+using zoral::CorrugationRowError;
 
 namespace zoral::geometry {
 
@@ -146,6 +155,24 @@ void HornModuleCorrugationList::parseHornFile(const QStringList& lines, const QS
     if (lines.size() < sigmaLine)
         refuse("Could not read SIGMA value from file, too few lines.\nImport failed!", path, lines.size());
     const double sigma = readRealField(line(sigmaLine), "SIGMA", path, sigmaLine);
+    // The rules zoral-analysis applies when the list is set, with its own words: a file it would
+    // refuse is refused here, naming the element and its line, before anything is stored.
+    if (rows.empty())
+        refuse("At least one basic element must be defined in a corrugation list.\nImport failed!", path, first - 1);
+    std::vector<CorrugationRow> values;
+    values.reserve(rows.size());
+    for (const auto& row : rows) {
+        CorrugationRow v;
+        for (std::size_t c = 0; c < v.size(); ++c)
+            v[c] = row[c].value();
+        values.push_back(v);
+    }
+    if (const std::optional<CorrugationRowError> e = corrugation_list_error(values))
+        refuse("Error in corrugation number " + QString::number(e->row) + ": " + QString::fromStdString(e->reason) +
+                   ".\nImport failed!",
+               path, first + e->row - 1);
+    if (!(sigma > 0))
+        refuse("The conductivity must be positive.\nImport failed!", path, sigmaLine);
     // Nothing is stored before the whole file was read: a refused file leaves the list as it was.
     members::rows9Of(m_list, "corrugations") = std::move(rows);
     kavro::Unit& conductivity = members::unitOf(m_list, "conductivity");
@@ -180,6 +207,15 @@ void HornModuleCorrugationList::readHornFile(const QString& path)
     updateMarkers();
     updateBoundingRect();
     notifyListeners(sharedFromThis());
+}
+
+void HornModuleCorrugationList::checkHornFile(const QString& path)
+{
+    // A detached list has no twin in zoral-analysis: reading it changes nothing there.
+    const zoral::link::ClassBasePtr list = ZoralProxy::createAnalysisObject("corrugation_list", "checked", 2);
+    if (!list)
+        throw TError(QString("Could not import ZORAL file %1, the objects could not be created!").arg(path));
+    HornModuleCorrugationList::create(nullptr, list)->readHornFile(path);
 }
 
 zoral::link::ClassBasePtr HornModuleCorrugationList::importHornFile(const QString& path)

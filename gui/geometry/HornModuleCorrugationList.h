@@ -61,7 +61,9 @@ public:
     // The points of one element starting at z (metres); z advances by del1 + del2.
     Outline rowOutline(int row, double& z) const;
 
-    // The legacy horn file. readHornFile replaces the table; both throw TError or TParseError.
+    // The legacy horn file. readHornFile replaces the table; all three throw TError or TParseError.
+    // checkHornFile reads the file as the import does and makes no object of zoral-analysis.
+    static void checkHornFile(const QString& path);
     static zoral::link::ClassBasePtr importHornFile(const QString& path);
     void readHornFile(const QString& path);
     void parseHornFile(const QStringList& lines, const QString& path = {});

@@ -20,8 +20,11 @@
 #include <QTcpSocket>
 #include <QtDebug>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +38,13 @@ namespace zoral::link {
 namespace {
 
 constexpr std::size_t kRecord = 132;
-// Connections waiting for admission at one time; more are refused until some are done.
+// Connections waiting for admission at one time. When one more arrives, the oldest that has sent
+// nothing gives way to it, so strangers that connect first can never fill the door for the program.
 constexpr int kMaxCandidates = 64;
+// Connections the system queues for the listener before they are accepted: room for a crowd of
+// strangers that arrives before the admission loop runs, so that none of them, nor the program
+// after them, has to try again a second later.
+constexpr int kListenQueue = 1024;
 
 // Compares in time that depends only on the lengths, so the token cannot be guessed byte by byte.
 bool sameSecret(const QByteArray& a, const QByteArray& b)
@@ -54,6 +62,22 @@ QByteArray newToken()
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// Listens on a free loopback port (the system picks it) with a queue of kListenQueue; QTcpServer's
+// own listen has a fixed short queue. Falls back to that listen when the socket cannot be made.
+void listenOnLoopback(QTcpServer& server)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(fd, kListenQueue) == 0 && server.setSocketDescriptor(fd))
+        return;
+    if (fd >= 0)
+        ::close(fd);
+    server.listen(QHostAddress::LocalHost, 0);
 }
 
 }  // namespace
@@ -84,7 +108,7 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
     m_server = new QTcpServer;
     // Room for several at once: a stranger that connects first must not hold the door.
     m_server->setMaxPendingConnections(kMaxCandidates);
-    m_server->listen(QHostAddress::LocalHost, 0);  // loopback only; the system picks the port
+    listenOnLoopback(*m_server);
     const QString endpoint = QString("127.0.0.1:%1").arg(m_server->serverPort());
     m_endpoint = endpoint;
     m_outFile = outFile;
@@ -158,6 +182,18 @@ void drop(QTcpSocket* socket)
     delete socket;
 }
 
+// The candidate that has waited longest without a byte, after taking what has arrived; the oldest
+// of all when every one has begun a message.
+std::vector<Candidate>::iterator oldestSilent(std::vector<Candidate>& candidates)
+{
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+        it->socket->waitForReadyRead(0);
+        if (it->got.isEmpty() && it->socket->bytesAvailable() == 0)
+            return it;
+    }
+    return candidates.begin();
+}
+
 }  // namespace
 
 // Waits until a connection presents the token, up to the connect timeout. Every connection is
@@ -171,10 +207,12 @@ QTcpSocket* ChannelCom::admitOne(const QByteArray& token)
     while (!admitted) {
         while (m_server->hasPendingConnections()) {
             QTcpSocket* socket = m_server->nextPendingConnection();
-            if (candidates.size() >= static_cast<std::size_t>(kMaxCandidates))
-                drop(socket);  // more at once than any start needs: a flood, turned away
-            else
-                candidates.push_back({socket, QDeadlineTimer(m_admissionSlotMs), {}});
+            if (candidates.size() >= static_cast<std::size_t>(kMaxCandidates)) {
+                const auto gives_way = oldestSilent(candidates);  // the real program sends its token at once
+                drop(gives_way->socket);
+                candidates.erase(gives_way);
+            }
+            candidates.push_back({socket, QDeadlineTimer(m_admissionSlotMs), {}});
         }
         for (auto it = candidates.begin(); it != candidates.end() && !admitted;) {
             const Proof proof = examine(*it, token);

@@ -335,6 +335,22 @@ QSet<QString> ZoralProxy::browseIncomplete(const QString& prefix)
     return namesWithPrefix(ChannelCom::parseCountedRecordList(command("browse incomplete"), 1), 1, prefix);
 }
 
+QString ZoralProxy::incompleteObjectLines()
+{
+    QStringList names = (browseIncomplete({}) - browseGhosts({})).values();
+    if (names.isEmpty())
+        return {};
+    names.sort();
+    QMap<QString, QString> types;
+    const QStringList items = ChannelCom::parseItemList(command("browse real objects"), 2);
+    for (int i = 1; i + 1 < items.size(); i += 2)
+        types.insert(items[i], items[i + 1]);
+    QStringList lines;
+    for (const QString& name : names)
+        lines.append("\t" + name + (types.contains(name) ? " (" + types.value(name) + ")" : QString()));
+    return lines.join('\n');
+}
+
 QSet<QString> ZoralProxy::browseGhosts(const QString& prefix)
 {
     return namesWithPrefix(ChannelCom::parseCountedRecordList(command("browse ghosts"), 1), 1, prefix);

@@ -83,6 +83,9 @@ public:
 
     // Browsing.
     QSet<QString> browseIncomplete(const QString& prefix);
+    // The objects an analysis would refuse as incomplete (ghosts left out), one line each, "\t",
+    // name and type in brackets, in name order; empty when there are none.
+    QString incompleteObjectLines();
     QSet<QString> browseGhosts(const QString& prefix);
     QSet<QString> browseRealObjects(const QString& type, const QString& prefix);
     QString objectType(const QString& name);

@@ -502,7 +502,9 @@ QString GoalWizard::pageTitle(const GoalRef& goal, QString* unit) const
         if (title.contains("efficiency"))
             *unit = "%";
     }
-    return verb + " " + title + tr(" goal");
+    // A goal whose own title already ends in the word ("Return Loss Goal") does not get it twice.
+    const bool namesGoal = title == "goal" || title.endsWith(" goal");
+    return verb + " " + title + (namesGoal ? QString() : tr(" goal"));
 }
 
 void GoalWizard::undoAll()

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "BoundedXml.h"
 #include "PlotCurve.h"
 #include "PlotHandler.h"
+#include "UserMessage.h"
 
 namespace zoral::plot {
 
@@ -27,7 +29,15 @@ QList<QDomElement> PlotHandler::pastedCurveElements()
     if (!data || !data->hasFormat(kCurveMime))
         return m_pasted;
     QDomDocument doc;
-    if (!doc.setContent(data->data(kCurveMime)) || doc.documentElement().tagName() != "CurveList")
+    if (const values::BoundedRead read =
+            values::readBoundedXml(doc, data->data(kCurveMime), values::kClipboardXmlMaxBytes);
+        !read) {
+        values::showUserMessage(
+            values::MessageKind::Warning, "ZORAL",
+            QObject::tr("No curves were pasted: the clipboard's curve list (%1) is %2.").arg(kCurveMime, read.reason));
+        return m_pasted;
+    }
+    if (doc.documentElement().tagName() != "CurveList")
         return m_pasted;
     m_pastedDocument = doc;
     const QDomNodeList list = m_pastedDocument.documentElement().elementsByTagName("PlotCurve");

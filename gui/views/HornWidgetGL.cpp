@@ -42,6 +42,19 @@ kavro::UnnnnPoint metresPoint(const QPointF& p)
 // Half the side of the square a press picks in: 10 pixels across.
 constexpr double kPickHalfBoxPixels = 5.0;
 
+// Every point the tree draws: each node's outline (with its mirror image) and each marker.
+std::vector<QPointF> drawingPoints(const TObjectPtr& root)
+{
+    std::vector<QPointF> out;
+    for (const Outline& line : collectOutlines(root))
+        out.insert(out.end(), line.begin(), line.end());
+    forEachNode(root, [&](const TObjectPtr& node) {
+        for (const MarkerPtr& m : node->markers())
+            out.push_back(m->absolutePoint().toPointF());
+    });
+    return out;
+}
+
 }  // namespace
 
 HornWidgetGL::HornWidgetGL(QWidget* parent)
@@ -100,6 +113,26 @@ void HornWidgetGL::repaintAll()
     // New lists for every node; they are compiled at the next paint.
     m_renderer.invalidate();
     update();
+}
+
+void HornWidgetGL::followModel()
+{
+    const auto gone = [this](const std::weak_ptr<TObject>& node) {
+        const TObjectPtr n = node.lock();
+        return n && !liesInTree(m_root, n);
+    };
+    // A node that left the tree is gone for the view too: a press on empty space must not close
+    // the group it was taken from, and no context action may act on it.
+    for (std::weak_ptr<TObject>* node : {&m_picked, &m_marker, &m_context, &m_current, &m_worked})
+        if (gone(*node))
+            node->reset();
+    const auto before = m_selection.size();
+    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
+                                     [this](const TObjectPtr& n) { return !liesInTree(m_root, n); }),
+                      m_selection.end());
+    repaintAll();
+    if (m_selection.size() != before)
+        emit selectionChanged(m_selection);
 }
 
 // ---- zoom and pan ---------------------------------------------------------------------------------
@@ -179,6 +212,7 @@ void HornWidgetGL::setMouseMode(int mode)
 {
     if (m_state == MouseInsert)
         unsetCursor();
+    m_insertPlacement = nullptr;
     const bool leftCreation = closeCreationMacro();
     m_leftMode = mode == MouseZoomMode ? MouseZoomRectangle : mode == MousePan ? MousePan : MouseSelect;
     m_state = MouseIdle;
@@ -389,6 +423,16 @@ void HornWidgetGL::selectAll()
     update();
 }
 
+void HornWidgetGL::setSelection(const TObjectList& selection)
+{
+    m_selection.clear();
+    for (const TObjectPtr& node : selection)
+        if (node)
+            m_selection.push_back(node);
+    emit selectionChanged(m_selection);
+    update();
+}
+
 void HornWidgetGL::selectNone()
 {
     const bool had = !m_selection.empty();
@@ -454,8 +498,10 @@ void HornWidgetGL::moveDrag()
     const TObjectPtr picked = m_picked.lock(), current = m_current.lock();
     if (!picked || !current || !isMovable(*picked))
         return;
-    if (!m_pendingMove)
+    if (!m_pendingMove) {
+        m_dragStartDrawing = drawingPoints(m_root);
         m_pendingMove = std::make_unique<CommandMove2>(current, m_pressPoint, m_pressPoint);
+    }
     // The object follows the cursor before the command is on the stack.
     m_pendingMove->setTarget(m_dragPoint);
     m_pendingMove->redo();
@@ -465,12 +511,21 @@ void HornWidgetGL::moveDrag()
 void HornWidgetGL::moveRelease()
 {
     if (m_pendingMove) {
-        // push() redoes once more with the same target, which leaves the object where it is.
-        CommandMove2* command = m_pendingMove.release();
-        if (m_undoStack)
-            m_undoStack->push(command);
-        else
-            delete command;  // no history to keep it: the move stays, as the user made it
+        // A drag released where it was pressed puts the object back; one that changed nothing in
+        // the drawing (stopped at once by a limit, or back at the start) is no step of the history.
+        if (m_releasePixel == m_pressPixel)
+            m_pendingMove->undo();
+        if (m_releasePixel == m_pressPixel || drawingPoints(m_root) == m_dragStartDrawing) {
+            m_pendingMove.reset();
+        } else {
+            // push() redoes once more with the same target, which leaves the object where it is.
+            CommandMove2* command = m_pendingMove.release();
+            if (m_undoStack)
+                m_undoStack->push(command);
+            else
+                delete command;  // no history to keep it: the move stays, as the user made it
+        }
+        m_dragStartDrawing.clear();
         m_current.reset();
     }
     update();
@@ -523,6 +578,15 @@ void HornWidgetGL::startInsertMode(bool insertFlag, const zoral::link::ClassBase
 {
     m_insertFlag = insertFlag;
     m_insertGeometry = geometry;
+    m_insertPlacement = nullptr;
+    m_state = MouseInsert;
+    setCursor(Qt::CrossCursor);
+}
+
+void HornWidgetGL::startInsertMode(InsertPlacement placement)
+{
+    m_insertGeometry.reset();
+    m_insertPlacement = std::move(placement);
     m_state = MouseInsert;
     setCursor(Qt::CrossCursor);
 }
@@ -537,7 +601,11 @@ void HornWidgetGL::insertMove()
 void HornWidgetGL::insertRelease()
 {
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
-    if (horn && m_insertGeometry) {
+    if (horn && m_insertPlacement) {
+        const InsertPlacement placement = std::move(m_insertPlacement);
+        m_insertPlacement = nullptr;
+        pushCommand(placement(horn, horn->nearestJointIndex(m_releasePoint)));
+    } else if (horn && m_insertGeometry) {
         const int index = horn->nearestJointIndex(m_releasePoint);
         QUndoCommand* command = m_insertBuilder ? m_insertBuilder(horn, index, m_insertGeometry, m_insertFlag)
                                                 : CommandInsertSections::create(horn, index, m_insertGeometry);
@@ -674,6 +742,7 @@ void HornWidgetGL::creationKey(QKeyEvent* event)
 
 void HornWidgetGL::leaveInsertMode()
 {
+    m_insertPlacement = nullptr;
     m_state = MouseIdle;
     unsetCursor();
     update();

@@ -83,6 +83,8 @@ public:
         m_createSubreflector = std::move(subreflector);
     }
     const zoral::geometry::TObjectList& selection() const { return m_selection; }
+    // Selects exactly these nodes (the nulls left out) and tells selectionChanged.
+    void setSelection(const zoral::geometry::TObjectList& selection);
     zoral::geometry::TObjectPtr currentObject() const { return m_current.lock(); }
     zoral::geometry::TObjectPtr pickedObject() const { return m_picked.lock(); }
     // The markers drawn (and pickable): those the open groups show, and those of the selection.
@@ -97,6 +99,9 @@ public:
     // horn at the joint nearest to it; Escape leaves without inserting. The flag is kept for the
     // caller (insertFlag).
     void startInsertMode(bool insertFlag, const zoral::link::ClassBasePtr& geometry);
+    // Insert mode for sections that are made only when the user clicks: the click hands its joint
+    // to `placement`, whose command is pushed. However the mode ends, nothing else is made.
+    void startInsertMode(InsertPlacement placement);
     zoral::link::ClassBasePtr insertGeometry() const { return m_insertGeometry; }
     // Who makes the insertion's command; without one the sections go in as they are.
     void setInsertCommandBuilder(InsertCommandBuilder builder) { m_insertBuilder = std::move(builder); }
@@ -144,6 +149,10 @@ public slots:
     void myRepaint() { update(); }
     void onChanged() { emit changed(); }
     void repaintAll();
+    // The model changed (an edit, an undo, a redo): the lists are made again from it, and whatever
+    // left the tree is no longer selected, picked or worked on, so that the view shows and acts on
+    // what a fresh view of the tree would. Emits selectionChanged when the selection lost nodes.
+    void followModel();
     // Keys of the insert and drawing modes; any other key is left ignored, for the parent. The
     // designer around the view calls this directly (a re-sent event would come back to it).
     void keyPressEvent(QKeyEvent* event) override;
@@ -202,6 +211,7 @@ private:
     std::weak_ptr<zoral::geometry::TObject> m_worked;
     zoral::geometry::TObjectList m_selection;
     std::unique_ptr<CommandMove2> m_pendingMove;  // the drag under way, ours until pushed
+    std::vector<QPointF> m_dragStartDrawing;      // what the tree drew when the drag began
     QPointer<QUndoStack> m_undoStack;
     QMenu* m_contextMenu;
     QActionGroup* m_contextActions;
@@ -210,6 +220,7 @@ private:
     CreationCommand m_createExterior, m_createSubreflector;
     zoral::link::ClassBasePtr m_insertGeometry;
     InsertCommandBuilder m_insertBuilder;
+    InsertPlacement m_insertPlacement;  // instead of m_insertGeometry, until the mode ends
     bool m_insertFlag = false;
     double m_insertPosition = 0;  // metres
 };

@@ -15,6 +15,9 @@ namespace zoral::views {
 // insert mode's flag). Null for nothing to do (the user refused, or nothing to insert).
 using InsertCommandBuilder = std::function<QUndoCommand*(const zoral::geometry::HornPtr& horn, int index,
                                                          const zoral::link::ClassBasePtr& sections, bool matchRadii)>;
+// Makes the whole command of a placed insertion whose objects do not exist before the click (a
+// paste): they are made here, at interior index `index` of the horn, or not at all (null).
+using InsertPlacement = std::function<QUndoCommand*(const zoral::geometry::HornPtr& horn, int index)>;
 
 class CommandInsertSections : public QUndoCommand {
 public:

@@ -73,6 +73,24 @@ std::vector<MarkerPtr> drawnMarkers(const TObjectPtr& root)
     return out;
 }
 
+bool liesInTree(const TObjectPtr& root, const TObjectPtr& node)
+{
+    if (!root || !node)
+        return false;
+    for (TObjectPtr n = node; n != root;) {
+        const TObjectPtr up = n->parent();
+        if (!up)
+            return false;
+        const bool held = dynamic_cast<const Marker*>(n.get())
+                              ? up->markerIndex(static_cast<const Marker*>(n.get())) >= 0
+                              : std::find(up->children().begin(), up->children().end(), n) != up->children().end();
+        if (!held)
+            return false;
+        n = up;
+    }
+    return true;
+}
+
 double distanceToPolyline(const Outline& line, QPointF p)
 {
     if (line.empty())

@@ -24,6 +24,11 @@ geometry::MarkerPtr pickMarker(const std::vector<geometry::MarkerPtr>& markers, 
 // its own. A wall inside a closed group picks the outermost closed group around it.
 geometry::TObjectPtr pickObject(const geometry::TObjectPtr& root, QPointF p, double halfBox);
 
+// Whether node is part of the tree below root (root itself included): every parent on the way up
+// still holds it as a child or a marker. A node taken out of the tree keeps its parent link, so the
+// link alone does not tell.
+bool liesInTree(const geometry::TObjectPtr& root, const geometry::TObjectPtr& node);
+
 // Distance from p to the polyline (a single point counts as one); infinity for an empty one.
 double distanceToPolyline(const geometry::Outline& line, QPointF p);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -97,6 +98,11 @@ Page_Frequency::Page_Frequency(QWidget* wizard) : TPageGeometry(wizard)
     addRow(tr("Bandwidth (middle)"), label_Bandwidth_Value);
     label_Frequency_Ratio_Value = boxedLabel(this, "label_Frequency_Ratio_Value");
     addRow(tr("Frequency ratio"), label_Frequency_Ratio_Value);
+    label_FrequencyNote = new QLabel(this);
+    label_FrequencyNote->setObjectName("label_FrequencyNote");
+    label_FrequencyNote->setWordWrap(true);
+    label_FrequencyNote->hide();
+    grid->addWidget(label_FrequencyNote, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
     m_bands = Service_Units::frequencyBandLimits();
@@ -146,18 +152,50 @@ void Page_Frequency::frequency_Band_Changed(int index)
     label_UpperLimitValue->setText(unitText(shown));
     const double c = (l + u) * 0.5, d = c * 0.2 * 0.5;
     const double m1 = c - d, m2 = c + d;
+    beginChange();
     if (m1 >= hz(frequency_maximum))
         setField(frequency_maximum, m1);
     setField(frequency_minimum, m1);
     setField(frequency_maximum, m2);
+    endChange();
+}
+
+void Page_Frequency::moveInto(TUnitLineEdit* field, const QString& name, const QString& where, double hz)
+{
+    const QString asked = unitText(field->unit());
+    setField(field, hz);
+    const QString given = unitText(field->unit());
+    // A proposal of the page moves silently; a value the user typed is never changed without a word.
+    // (A typed value is read back from its shown digits, which may lie a rounding below the bound.)
+    if (field->manuallyEdited() && asked != given)
+        m_notes << tr("The %1 %2 lies %3: it is set to %4.").arg(name, asked, where, given);
+}
+
+void Page_Frequency::beginChange()
+{
+    if (m_changeDepth++ == 0)
+        m_notes.clear();
+}
+
+void Page_Frequency::endChange()
+{
+    if (--m_changeDepth > 0)
+        return;
+    m_notes.removeDuplicates();
+    label_FrequencyNote->setText(m_notes.join("\n"));
+    label_FrequencyNote->setVisible(!m_notes.isEmpty());
+    if (!m_notes.isEmpty() && !m_noteJustRaised) {
+        m_noteJustRaised = true;
+        QTimer::singleShot(0, this, [this] { m_noteJustRaised = false; });
+    }
 }
 
 void Page_Frequency::clampCentre()
 {
     if (hz(frequency_maximum) < hz(frequency_center))
-        setField(frequency_center, hz(frequency_maximum));
+        moveInto(frequency_center, tr("design frequency"), tr("above the upper frequency"), hz(frequency_maximum));
     else if (hz(frequency_center) < hz(frequency_minimum))
-        setField(frequency_center, hz(frequency_minimum));
+        moveInto(frequency_center, tr("design frequency"), tr("below the lower frequency"), hz(frequency_minimum));
 }
 
 void Page_Frequency::followUp()
@@ -172,24 +210,30 @@ void Page_Frequency::followUp()
 
 void Page_Frequency::frequency_Minimum_Changed(double)
 {
+    beginChange();
     if (hz(frequency_maximum) < hz(frequency_minimum))
-        setField(frequency_minimum, hz(frequency_maximum));
+        moveInto(frequency_minimum, tr("lower frequency"), tr("above the upper frequency"), hz(frequency_maximum));
     clampCentre();
     followUp();
+    endChange();
 }
 
 void Page_Frequency::frequency_Maximum_Changed(double)
 {
+    beginChange();
     if (hz(frequency_maximum) < hz(frequency_minimum))
-        setField(frequency_maximum, hz(frequency_minimum));
+        moveInto(frequency_maximum, tr("upper frequency"), tr("below the lower frequency"), hz(frequency_minimum));
     clampCentre();
     followUp();
+    endChange();
 }
 
 void Page_Frequency::frequency_Center_Changed(double)
 {
+    beginChange();
     clampCentre();
     outputUpdate();
+    endChange();
 }
 
 void Page_Frequency::automaticDesignFrequency()
@@ -226,10 +270,12 @@ void Page_Frequency::frequency_Multiplier_Changed(double) { outputUpdate(); }
 
 void Page_Frequency::frequency_Output_Changed(double)
 {
+    beginChange();
     if (hz(frequency_minimum) > hz(frequency_output))
-        setField(frequency_output, hz(frequency_minimum));
+        moveInto(frequency_output, tr("output frequency"), tr("below the lower frequency"), hz(frequency_minimum));
     if (frequency_output->manuallyEdited())
         frequency_Multiplier_Automatic(checkBox_c_naught->checkState());
+    endChange();
 }
 
 void Page_Frequency::bandwidthLabel()

@@ -6,6 +6,7 @@
 #include "SingleDepthEstimation.h"
 
 #include <QSpinBox>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,13 @@ public:
     QCheckBox* checkBox_c_naught;
     QDoubleSpinBox* doubleSpinBox_c_naught;
     QLabel *label_LowerLimitValue, *label_UpperLimitValue, *label_Bandwidth_Value, *label_Frequency_Ratio_Value;
+    // Says which typed value the page has moved into its allowed range, and to what; hidden while
+    // the last change moved none.
+    QLabel* label_FrequencyNote;
+    // True while the event that moved a typed value is still being handled: the Return key that
+    // finished the edit then also presses the dialog's default button, and the page stays so that
+    // its note is seen.
+    bool noteJustRaised() const { return m_noteJustRaised; }
 
 public slots:
     void frequency_Band_Changed(int index);
@@ -52,6 +60,12 @@ protected:
 
 private:
     void setField(zoral::widgets::TUnitLineEdit* field, double hz);
+    // Moves a field to hz because its value lies beyond the bound named by `where` ("below the lower
+    // frequency"); a value the user typed is named in the page's note.
+    void moveInto(zoral::widgets::TUnitLineEdit* field, const QString& name, const QString& where, double hz);
+    // Opens and closes one change of the page: the notes gathered meanwhile are shown at its end.
+    void beginChange();
+    void endChange();
     void clampCentre();
     void followUp();
     void bandwidthLabel();
@@ -59,6 +73,9 @@ private:
     void automaticDesignFrequency();
     void outputUpdate();
     std::vector<std::pair<double, double>> m_bands;
+    int m_changeDepth = 0;
+    QStringList m_notes;
+    bool m_noteJustRaised = false;
 };
 
 class Page_HornType : public TPageBase {

@@ -9,6 +9,7 @@
 #include "ValueLineEdits.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -319,6 +320,20 @@ void Wizard::showPage(TPageBase* page, bool forward)
     m_current = page;
     page->enterPage();
     m_stack->setCurrentWidget(page);
+    fitCurrentPage();
+}
+
+void Wizard::fitCurrentPage()
+{
+    QLayout* grid = layout();
+    if (!grid)
+        return;
+    // The pages' own layout requests are still queued: the minimum they add is known only after them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    grid->activate();
+    const QSize need = grid->totalMinimumSize();
+    if (width() < need.width() || height() < need.height())
+        resize(size().expandedTo(need));
 }
 
 void Wizard::updateButtons(int position)
@@ -342,12 +357,18 @@ void Wizard::updateButtons(int position)
     }
 }
 
-void Wizard::on_PagePosition_Changed(int position) { updateButtons(position); }
+void Wizard::on_PagePosition_Changed(int position)
+{
+    updateButtons(position);
+    fitCurrentPage();  // a page's check box that frames a section page sends its new position
+}
 
 void Wizard::on_button_Next_clicked()
 {
     if (!m_current)
         return;
+    if (const auto* frequency = qobject_cast<Page_Frequency*>(m_current); frequency && frequency->noteJustRaised())
+        return;  // the key that finished a moved value stays on the page that says so
     if (m_finishState) {
         if (m_designFrequencyTarget)
             m_designFrequencyTarget(designFrequency());

@@ -122,6 +122,9 @@ private:
     void buildForm();
     void buildIllustration();
     void showPage(TPageBase* page, bool forward);
+    // Grows the dialog to what the current page needs now (a framed section page adds its rows when
+    // it is shown), so that no part of the page or the button row lies beyond the dialog's edge.
+    void fitCurrentPage();
     void updateButtons(int position);
     void buildHornSections(TPageBase* from);
     void askToQuit();

@@ -45,6 +45,11 @@ public:
     // Called by the parser's callbacks.
     enum EventKind { startTag = 0, characters = 1, endTag = 2 };
     void handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length);
+    // Notes where the parser's current event ends: the next token starts there.
+    void markProgress();
+    // The longest token (a name, a tag with its attributes, a comment, ...) the reader takes, in
+    // bytes; a longer one is refused with its place, before the parser's buffer grows past it.
+    static constexpr long long kMaxToken = 32ll << 20;
 
 private:
     enum Group { groupFile, groupFolder, groupVariable, groupComponent };
@@ -67,6 +72,7 @@ private:
     bool tooDeep() const;
     // Folders and components nest at most this deep; deeper input is refused, not recursed into.
     static constexpr std::size_t kMaxDepth = 1000;
+    long long m_lastEventEnd = 0;  // file offset where the parser's last event ended
     void startValue(Component& component);
     void parseValueText(bool all);
     Component* enclosingComponent() const;
@@ -89,6 +95,7 @@ private:
     std::string m_element;
     const XML_Char** m_atts = nullptr;
     std::string m_text;
+    std::size_t m_newText = 0;  // characters the last text event added to m_text
     std::string m_attName, m_attReference, m_attClass, m_attType, m_attUnit, m_attAssociation;
     unsigned long long m_attId = 0;
     bool m_parsing = false;

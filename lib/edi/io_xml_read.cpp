@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int kChunk = 8192;
+// The first read, and the least one; a token still open after a read makes the next read as long
+// as what the parser holds, so that a long token is rescanned a bounded number of times (the parser
+// scans an open token again from its start at every read).
+constexpr long long kChunk = 8192;
 
 void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** atts)
 {
@@ -27,6 +30,10 @@ void XMLCALL on_text(void* user, const XML_Char* text, int length)
 {
     static_cast<EDI::IOXML*>(user)->handleEvent(EDI::IOXML::characters, nullptr, nullptr, text, length);
 }
+
+// Everything else the parser passes (declarations, comments, white space between tags): only the
+// place where the parser got to is taken.
+void XMLCALL on_other(void* user, const XML_Char*, int) { static_cast<EDI::IOXML*>(user)->markProgress(); }
 
 // The numbers of a Sizes text (decimal, 0x hexadecimal or leading-0 octal), up to the first text
 // that is not a size.
@@ -176,6 +183,18 @@ void EDI::IOXML::parseValueText(bool all)
         m_text.clear();
         return;
     }
+    // What was held before ends inside a value: unless the new text holds a separator, nothing
+    // more is complete, and the held text is not scanned again (a long run of digits would
+    // otherwise be scanned once per piece of it).
+    const std::string_view added = std::string_view(m_text).substr(m_text.size() - std::min(m_newText, m_text.size()));
+    if (added.find_first_of(" \r\n\t") == std::string_view::npos) {
+        // A number held longer than any token: a damaged file, refused before it takes more memory.
+        if (!type->objectElements() && m_text.size() > static_cast<std::size_t>(kMaxToken)) {
+            m_errorState = 8;
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+        return;
+    }
     // Parse what is complete now; a number cut at a chunk boundary waits for the next chunk.
     for (int pos = type->splitText(m_text); pos >= 0; pos = type->splitText(m_text)) {
         type->readValues(m_text.c_str(), pos, *m_values, UINT_MAX, 0);
@@ -185,10 +204,18 @@ void EDI::IOXML::parseValueText(bool all)
     }
 }
 
+void EDI::IOXML::markProgress()
+{
+    const XML_Index at = XML_GetCurrentByteIndex(m_parser);
+    if (at >= 0)
+        m_lastEventEnd = static_cast<long long>(at) + XML_GetCurrentByteCount(m_parser);
+}
+
 void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length)
 {
     if (m_errorState != 0)
         return;  // the parser may report a last event after it was stopped
+    markProgress();
     try {
         m_kind = kind;
         if (kind == startTag) {
@@ -196,6 +223,7 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
             m_atts = atts;
         } else if (kind == characters) {
             m_text.append(text, static_cast<std::size_t>(length));
+            m_newText = static_cast<std::size_t>(length);
         }
         const StackItem top = m_stack.back();
         switch (top.group) {
@@ -231,9 +259,11 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
         m_atts = nullptr;
         if (kind != characters)
             m_text.clear();
-        if (m_state == 0) {
+        if (m_state == 0 && m_errorState == 0) {
             m_errorState = kind + 1;
             XML_StopParser(m_parser, XML_FALSE);
+        } else if (m_state == 0) {
+            XML_StopParser(m_parser, XML_FALSE);  // a routine named the reason; the first one stands
         }
     } catch (const std::bad_alloc&) {
         m_errorState = 4;
@@ -257,6 +287,7 @@ int EDI::IOXML::parseDocument(File& f)
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, on_start, on_end);
     XML_SetCharacterDataHandler(m_parser, on_text);
+    XML_SetDefaultHandlerExpand(m_parser, on_other);
     m_stream.clear();
     m_stream.seekg(0, std::ios::end);
     const std::streamoff bytes = m_stream.tellg();
@@ -264,9 +295,22 @@ int EDI::IOXML::parseDocument(File& f)
     m_declaredValues = 0;
     m_stream.seekg(0);
     m_parsing = true;
+    m_lastEventEnd = 0;
+    long long fed = 0;  // bytes handed to the parser so far
     int result = success;
     while (true) {
-        void* buffer = XML_GetBuffer(m_parser, kChunk);
+        // The parser keeps the open token (everything after the last event) and scans it again at
+        // every read: reading at least as much as it holds keeps the total scan linear in the file.
+        const long long open = fed - m_lastEventEnd;
+        if (open >= kMaxToken) {  // all of it fed, and still no end
+            m_errorState = 8;
+            result = errFormat;
+            break;
+        }
+        // At most half the longest token, so that a read of character data never looks like a
+        // token too long, nor more than would take the open token past the longest.
+        const long long chunk = std::min(std::clamp(open, kChunk, kMaxToken / 2), kMaxToken - open);
+        void* buffer = XML_GetBuffer(m_parser, static_cast<int>(chunk));
         if (!buffer) {
             m_errorState = 4;
             result = errFormat;
@@ -274,9 +318,10 @@ int EDI::IOXML::parseDocument(File& f)
         }
         std::streamsize n = 0;
         if (m_stream.good()) {
-            m_stream.read(static_cast<char*>(buffer), kChunk);
+            m_stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(chunk));
             n = m_stream.gcount();
         }
+        fed += n;
         // The end of the file always ends the document, so a cut-short file never passes.
         const bool last = n == 0;
         if (XML_ParseBuffer(m_parser, static_cast<int>(n), last) == XML_STATUS_ERROR) {
@@ -447,8 +492,10 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
         m_state = m_stack.size() == 1 ? 18 : 19;
         return success;
     }
-    if (tooDeep())
+    if (tooDeep()) {
+        m_errorState = 7;
         return errInternal;
+    }
     if (is("Folder")) {
         readAttributes();
         Folder* child = folder.createFolder(m_attName);
@@ -564,7 +611,9 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         } else if (is("Value")) {
             startValue(c);
             m_state = 28;
-        } else if (is("Component") && !tooDeep()) {
+        } else if (is("Component") && tooDeep()) {
+            m_errorState = 7;
+        } else if (is("Component")) {
             readAttributes();
             const auto n = static_cast<std::size_t>(m_counters.back());
             if (c.members.size() < n + 1)

@@ -101,21 +101,25 @@ const std::string& EDI::IOXML::errorText(int code)
         m_errorText = "unknown error";
         return m_errorText;
     }
-    const std::string where = std::to_string(XML_GetCurrentLineNumber(m_parser)) + "," +
-                              std::to_string(XML_GetCurrentColumnNumber(m_parser)) + ": ";
+    // The parser counts columns from 0; a reader counts them from 1.
+    const std::string where = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", column " +
+                              std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ": ";
     if (m_errorState == 5) {
         m_errorText = "XML parse error at " + where + XML_ErrorString(XML_GetErrorCode(m_parser));
         return m_errorText;
     }
-    static const char* const kStates[] = {"success",
-                                          "unexpect start tag",
-                                          "unexpect text",
-                                          "unexpect end tag",
-                                          "out of memory!",
-                                          "",
-                                          "the sizes declare more values than the file can hold"};
+    static const std::string kStates[] = {
+        "success",
+        "unexpect start tag",
+        "unexpect text",
+        "unexpect end tag",
+        "out of memory!",
+        "",
+        "the sizes declare more values than the file can hold",
+        "unexpect start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
+        "a token longer than " + std::to_string(kMaxToken) + " bytes"};
     m_errorText = "XML I/O error at " + where +
-                  (m_errorState >= 0 && m_errorState <= 6 ? kStates[m_errorState] : "unknown error");
+                  (m_errorState >= 0 && m_errorState <= 8 ? kStates[m_errorState] : "unknown error");
     return m_errorText;
 }
 

@@ -1,8 +1,10 @@
 // xml_format_test.cpp — the XML layout as written, the reader, escaping and reader failures.
 #include <complex>
+#include <cstdio>
 #include <regex>
 
 #include "edi/edi_escape.h"
+#include "edi/io_xml.h"
 #include "edi_test_util.h"
 
 using namespace EDI;
@@ -67,24 +69,26 @@ TEST_F(EdiXml, MinimalFileLayout)
     ASSERT_EQ(edi_test::close(h), 0);
 
     const std::string expected = kHead +
-        "    <Tool><Name>ZORAL</Name><Version>2.1.0</Version></Tool>\n"
-        "    <Project>proj</Project>\n"
-        "    <User>\n"
-        "      <Name>alice</Name>\n"
-        "      <Affiliation></Affiliation>\n"
-        "    </User>\n"
-        "  </Origin>\n"
-        "  <UserText></UserText>\n"
-        "</Header>\n" + kDeclarations +
-        "  <Folder Name=\"" + path("t.edi") + "\" ID=\"0\">\n"
-        "    <Variable Name=\"F\" Class=\"Frequency\" ID=\"1\">\n"
-        "      <Sizes> 3</Sizes>\n"
-        "      <Component Type=\"double\">\n"
-        "        <Value> 1000000000 2000000000 3000000000</Value>\n"
-        "      </Component>\n"
-        "    </Variable>\n"
-        "  </Folder>\n"
-        "</Declarations>\n" + kDataStart + kTail;
+                                 "    <Tool><Name>ZORAL</Name><Version>2.1.0</Version></Tool>\n"
+                                 "    <Project>proj</Project>\n"
+                                 "    <User>\n"
+                                 "      <Name>alice</Name>\n"
+                                 "      <Affiliation></Affiliation>\n"
+                                 "    </User>\n"
+                                 "  </Origin>\n"
+                                 "  <UserText></UserText>\n"
+                                 "</Header>\n" +
+                                 kDeclarations + "  <Folder Name=\"" + path("t.edi") +
+                                 "\" ID=\"0\">\n"
+                                 "    <Variable Name=\"F\" Class=\"Frequency\" ID=\"1\">\n"
+                                 "      <Sizes> 3</Sizes>\n"
+                                 "      <Component Type=\"double\">\n"
+                                 "        <Value> 1000000000 2000000000 3000000000</Value>\n"
+                                 "      </Component>\n"
+                                 "    </Variable>\n"
+                                 "  </Folder>\n"
+                                 "</Declarations>\n" +
+                                 kDataStart + kTail;
     EXPECT_EQ(mask_stamp(slurp(path("t.edi"))), expected);
 }
 
@@ -98,7 +102,8 @@ TEST_F(EdiXml, LargeVariablesGoToTheDataSection)
         ASSERT_EQ(edi_test::create(h, "D", {rows, 5}), 0);
         ASSERT_EQ(edi_test::components(h, "D", {""}, {typeDouble}), 0);
         std::vector<double> v(static_cast<std::size_t>(rows) * 5);
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i + 1);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<double>(i + 1);
         const int comp = 1, rank = 2, first[] = {1, 1}, count[] = {rows, 5};
         ASSERT_EQ(edi_put_double_array(&h, "D\0", &comp, &rank, first, count, v.data(), 2), 0);
         ASSERT_EQ(edi_test::close(h), 0);
@@ -111,18 +116,18 @@ TEST_F(EdiXml, LargeVariablesGoToTheDataSection)
             EXPECT_NE(xml.find("      <Sizes> 5 7</Sizes>\n      <Component Type=\"double\">\n      </Component>\n"),
                       std::string::npos);
             const std::string data = kDataStart +
-                "  <Variable Name=\"D\" RefID=\"1\">\n"
-                "    <Component Type=\"double\">\n"
-                "        <Value>\n"
-                " 1 2 3 4 5 6 7\n"
-                " 8 9 10 11 12 13 14\n"
-                " 15 16 17 18 19 20 21\n"
-                " 22 23 24 25 26 27 28\n"
-                " 29 30 31 32 33 34 35\n"
-                "        </Value>\n"
-                "      </Component>\n"
-                "  </Variable>\n"
-                "</Data>\n";
+                                     "  <Variable Name=\"D\" RefID=\"1\">\n"
+                                     "    <Component Type=\"double\">\n"
+                                     "        <Value>\n"
+                                     " 1 2 3 4 5 6 7\n"
+                                     " 8 9 10 11 12 13 14\n"
+                                     " 15 16 17 18 19 20 21\n"
+                                     " 22 23 24 25 26 27 28\n"
+                                     " 29 30 31 32 33 34 35\n"
+                                     "        </Value>\n"
+                                     "      </Component>\n"
+                                     "  </Variable>\n"
+                                     "</Data>\n";
             EXPECT_NE(xml.find(data), std::string::npos) << xml;
         }
     }
@@ -133,7 +138,7 @@ TEST_F(EdiXml, EscapesRoundTrip)
     EXPECT_EQ(xmlEscape("a<b\"c%"), "a%3Cb%22c%25");
     EXPECT_EQ(xmlEscape("Horn & feed"), "Horn %26 feed");
     EXPECT_EQ(xmlEscape("caf\xc3\xa9"), "caf\xc3\xa9");  // valid UTF-8 passes
-    EXPECT_EQ(xmlEscape("caf\xe9"), "caf%E9");          // a Latin-1 byte does not
+    EXPECT_EQ(xmlEscape("caf\xe9"), "caf%E9");           // a Latin-1 byte does not
     EXPECT_EQ(xmlUnescape("a%3cb%22c%25"), "a<b\"c%");
     EXPECT_EQ(xmlUnescape("50%4"), "50%4");
     EXPECT_EQ(xmlUnescape("%zz"), std::string(1, '\0'));
@@ -154,8 +159,8 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
         f->userText = {{"first line", true}, {"bare & text", false}, {"x<y", true}};
         f->applicationData("gui") = "state=1 & more";
 
-        const int types[] = {typeBool, typeChar, typeString, typeShort, typeInt, typeLong,
-                             typeFloat, typeDouble, typeComplex, typeDcomplex};
+        const int types[] = {typeBool, typeChar,  typeString, typeShort,   typeInt,
+                             typeLong, typeFloat, typeDouble, typeComplex, typeDcomplex};
         Variable* all = f->createVariable("a<b\"c%");
         all->className = "Generic";
         all->attributes = {{"unit", "m & s"}, {"B", "2"}};
@@ -171,7 +176,8 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
         all->setSize(0, 3);
         auto put = [&](int c, auto values) {
             using E = typename decltype(values)::value_type;
-            for (std::size_t i = 0; i < values.size(); ++i) static_cast<E*>(all->topLevel[c]->data)[i] = values[i];
+            for (std::size_t i = 0; i < values.size(); ++i)
+                static_cast<E*>(all->topLevel[c]->data)[i] = values[i];
         };
         put(0, std::vector<std::uint8_t>{1, 0, 1});
         put(1, std::vector<std::int8_t>{'A', ' ', '<'});
@@ -197,7 +203,8 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
         auto* z = static_cast<std::complex<double>*>(big->topLevel[0]->data);
         const std::size_t row = big->topLevel[0]->outerCapacity[1];
         for (unsigned i = 0; i < 40; ++i)
-            for (unsigned j = 0; j < 100; ++j) z[i * row + j] = {i * 1.25 - 7.5e3, j / 8.0 + 1e-3};
+            for (unsigned j = 0; j < 100; ++j)
+                z[i * row + j] = {i * 1.25 - 7.5e3, j / 8.0 + 1e-3};
 
         Variable* own = f->createVariable("Own");  // a component with its own dimension
         own->setRank(1);
@@ -208,7 +215,8 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
         own->topLevel[0]->setInnerSize(0, 3);
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 3; ++j)
-                static_cast<std::int32_t*>(own->topLevel[0]->data)[i * own->topLevel[0]->innerCapacity[0] + j] = 10 * i + j;
+                static_cast<std::int32_t*>(own->topLevel[0]->data)[i * own->topLevel[0]->innerCapacity[0] + j] =
+                    10 * i + j;
         own->topLevel[1]->reference = "Axis";
 
         Folder* sub = f->createFolder("sub");
@@ -257,7 +265,8 @@ TEST_F(EdiXml, RoundTripIsByteIdentical)
     const int bigComp = 1, rank2 = 2, firsts[] = {1, 1}, counts[] = {100, 40};
     ASSERT_EQ(edi_get_dcomplex_array(&h, "Big", &bigComp, &rank2, firsts, counts, z.data(), 3), 0);
     for (unsigned i = 0; i < 40; ++i)
-        for (unsigned j = 0; j < 100; ++j) ASSERT_EQ(z[i * 100 + j], std::complex<double>(i * 1.25 - 7.5e3, j / 8.0 + 1e-3));
+        for (unsigned j = 0; j < 100; ++j)
+            ASSERT_EQ(z[i * 100 + j], std::complex<double>(i * 1.25 - 7.5e3, j / 8.0 + 1e-3));
     char letters[3];
     const int charComp = 2;
     ASSERT_EQ(edi_get_char_array(&h, "a<b\"c%", &charComp, &rank, &one, &three, letters, 6), 0);
@@ -268,11 +277,11 @@ TEST_F(EdiXml, ReaderDetails)
 {
     const std::string head = "<?xml version=\"1.0\"?><EDIFile><Header/><Declarations><Folder Name=\"x\" ID=\"0\">";
     const std::string doc = head +
-        "<Variable Name=\"V\" ID=\"1\"><Sizes> 2 0x10</Sizes><Domain/><Domain Reference=\"A%41\"/>"
-        "<Component Type=\"int\"/><Component Name=\"second\" Type=\"double\"/></Variable>"
-        "</Folder></Declarations><Data><Variable Name=\"V\" RefID=\"1\">"
-        "<Component><Value> 1 2 3</Value></Component><Component><Value>0.5 x 7</Value></Component>"
-        "</Variable></Data><ApplicationData/></EDIFile>";
+                            "<Variable Name=\"V\" ID=\"1\"><Sizes> 2 0x10</Sizes><Domain/><Domain Reference=\"A%41\"/>"
+                            "<Component Type=\"int\"/><Component Name=\"second\" Type=\"double\"/></Variable>"
+                            "</Folder></Declarations><Data><Variable Name=\"V\" RefID=\"1\">"
+                            "<Component><Value> 1 2 3</Value></Component><Component><Value>0.5 x 7</Value></Component>"
+                            "</Variable></Data><ApplicationData/></EDIFile>";
     spit(path("r.edi"), doc);
     File f(path("r.edi"), modeRead | modeWrite);
     ASSERT_EQ(f.read(), 0);
@@ -288,11 +297,16 @@ TEST_F(EdiXml, ReaderDetails)
 
 TEST_F(EdiXml, BadInputFailsAndLoadsNothing)
 {
-    const std::string good = "<?xml version=\"1.0\"?>\n<EDIFile>\n<Header>\n</Header>\n<Declarations>\n"
-                             "<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n<Sizes> 2</Sizes>\n"
-                             "<Component Type=\"int\">\n<Value> 1 2</Value>\n</Component>\n</Variable>\n"
-                             "</Folder>\n</Declarations>\n<Data>\n</Data>\n</EDIFile>\n";
-    struct Case { const char* what; std::string text; const char* message; };
+    const std::string good =
+        "<?xml version=\"1.0\"?>\n<EDIFile>\n<Header>\n</Header>\n<Declarations>\n"
+        "<Folder Name=\"x\" ID=\"0\">\n<Variable Name=\"V\" ID=\"1\">\n<Sizes> 2</Sizes>\n"
+        "<Component Type=\"int\">\n<Value> 1 2</Value>\n</Component>\n</Variable>\n"
+        "</Folder>\n</Declarations>\n<Data>\n</Data>\n</EDIFile>\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
     const Case cases[] = {
         {"empty file", "", "XML parse error at "},
         {"cut short", good.substr(0, good.size() / 2), "XML parse error at "},
@@ -300,15 +314,18 @@ TEST_F(EdiXml, BadInputFailsAndLoadsNothing)
         {"unknown header child", "<EDIFile><Header><Foo/></Header></EDIFile>", "unexpect start tag"},
         {"duplicate variable",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\"/>"
-         "<Variable Name=\"V\" ID=\"2\"/></Folder></Declarations></EDIFile>", "unexpect start tag"},
+         "<Variable Name=\"V\" ID=\"2\"/></Folder></Declarations></EDIFile>",
+         "unexpect start tag"},
         {"unknown data variable", "<EDIFile><Data><Variable Name=\"V\" RefID=\"7\"/></Data></EDIFile>",
          "unexpect start tag"},
         {"repeated entry number",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"1\"/>"
-         "<Variable Name=\"B\" ID=\"1\"/></Folder></Declarations></EDIFile>", "unexpect start tag"},
+         "<Variable Name=\"B\" ID=\"1\"/></Folder></Declarations></EDIFile>",
+         "unexpect start tag"},
         {"entry number out of range",
          "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"A\" ID=\"4000000000\"/>"
-         "</Folder></Declarations></EDIFile>", "unexpect start tag"},
+         "</Folder></Declarations></EDIFile>",
+         "unexpect start tag"},
         {"text out of place", "<EDIFile><Header>x<Stamps/></Header><Bad/></EDIFile>", "unexpect start tag"},
         {"not well-formed", "<EDIFile><Header></EDIFile>", "XML parse error at "},
     };
@@ -325,18 +342,19 @@ TEST_F(EdiXml, BadInputFailsAndLoadsNothing)
         }
         int h = 12345;
         EXPECT_EQ(edi_test::open(h, path("bad.edi"), "old"), -1024);
-        EXPECT_EQ(h, 12345);                               // no handle
-        EXPECT_EQ(fileTable().size(), 1u);                 // the slot was given back
-        EXPECT_EQ(slurp(path("bad.edi")), c.text);         // nothing written back
+        EXPECT_EQ(h, 12345);                        // no handle
+        EXPECT_EQ(fileTable().size(), 1u);          // the slot was given back
+        EXPECT_EQ(slurp(path("bad.edi")), c.text);  // nothing written back
     }
     EXPECT_EQ(edi_test::close(other), 0);
 }
 
 TEST_F(EdiXml, RootFolderNumberGivesTheHandle)
 {
-    spit(path("r.edi"), "<EDIFile><Declarations><Folder Name=\"x\" ID=\"3\"><Variable Name=\"V\" ID=\"1\">"
-                        "<Sizes></Sizes><Component Type=\"int\"><Value> 5</Value></Component></Variable>"
-                        "</Folder></Declarations></EDIFile>");
+    spit(path("r.edi"),
+         "<EDIFile><Declarations><Folder Name=\"x\" ID=\"3\"><Variable Name=\"V\" ID=\"1\">"
+         "<Sizes></Sizes><Component Type=\"int\"><Value> 5</Value></Component></Variable>"
+         "</Folder></Declarations></EDIFile>");
     int h = -1;
     ASSERT_EQ(edi_test::open(h, path("r.edi"), "old"), 0);
     EXPECT_EQ(h, 3);
@@ -349,14 +367,90 @@ TEST_F(EdiXml, RootFolderNumberGivesTheHandle)
 TEST_F(EdiXml, NestingDepthIsBounded)
 {
     std::string doc = "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\">";
-    for (int i = 0; i < 2000; ++i) doc += "<Component Type=\"structure\">";
-    for (int i = 0; i < 2000; ++i) doc += "</Component>";
+    for (int i = 0; i < 2000; ++i)
+        doc += "<Component Type=\"structure\">";
+    for (int i = 0; i < 2000; ++i)
+        doc += "</Component>";
     doc += "</Variable></Folder></Declarations></EDIFile>";
     spit(path("deep.edi"), doc);
     File f(path("deep.edi"), modeRead | modeWrite);
     EXPECT_EQ(f.read(), -1024);
     EXPECT_NE(f.errorText(-1024).find("unexpect start tag"), std::string::npos);
     f.writeOnClose = false;
+}
+
+// A damaged document is refused with the place the reader got to (line, column from 1) and why;
+// opening it through the flat interface keeps the same text for the caller. The longest token is
+// read; one byte more is refused before the parser's buffer grows past it.
+TEST_F(EdiXml, DamagedDocumentsAreRefusedWithTheirPlaceAndReason)
+{
+    std::string folders = "<EDIFile><Declarations>";
+    const std::size_t deep_column =
+        folders.size() + 1 + 1000 * std::string("<Folder Name=\"xNNNN\" ID=\"NNNN\">").size();
+    for (int i = 0; i < 1001; ++i) {
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "<Folder Name=\"x%04d\" ID=\"%4d\">", i, i);
+        folders += tag;
+    }
+    const auto comment = [](long long token_bytes) {
+        return "<EDIFile><!--" + std::string(static_cast<std::size_t>(token_bytes - 7), '7') + "--></EDIFile>\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // empty: the document is read
+    };
+    const Case cases[] = {
+        {"cut short", "<?xml version=\"1.0\"?>\n<EDIFile>\n<Header>\n",
+         "XML parse error at line 4, column 1: no element found"},
+        {"folders past 1000 levels", folders,
+         "XML I/O error at line 1, column " + std::to_string(deep_column) +
+             ": unexpect start tag: folders and components nest deeper than 1000 levels"},
+        {"the longest token", comment(IOXML::kMaxToken), ""},
+        {"one byte longer", comment(IOXML::kMaxToken + 1),
+         "XML I/O error at line 1, column 10: a token longer than 33554432 bytes"},
+
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path("bad.edi"), c.text);
+        {
+            File f(path("bad.edi"), modeRead | modeWrite);
+            f.writeOnClose = false;
+            if (c.message.empty()) {
+                EXPECT_EQ(f.read(), 0) << f.errorText(-1024);
+                continue;
+            }
+            EXPECT_EQ(f.read(), -1024);
+            EXPECT_EQ(f.errorText(-1024), c.message);
+        }
+        int h = 12345;
+        EXPECT_EQ(edi_test::open(h, path("bad.edi"), "old"), -1024);
+        EXPECT_EQ(edi_open_error_string(), c.message);
+        EXPECT_EQ(slurp(path("bad.edi")), c.text);
+    }
+    // A number among the values held past the longest token: refused where the reader got to (a
+    // place inside the number, which the parser hands over in pieces).
+    const std::string number =
+        "<EDIFile><Declarations><Folder Name=\"x\" ID=\"0\"><Variable Name=\"V\" ID=\"1\">"
+        "<Sizes> 2</Sizes><Component Type=\"int\"><Value> 1 ";
+    spit(path("bad.edi"), number + std::string(static_cast<std::size_t>(IOXML::kMaxToken) + 1, '7') +
+                              "</Value></Component></Variable></Folder></Declarations></EDIFile>\n");
+    {
+        File f(path("bad.edi"), modeRead | modeWrite);
+        f.writeOnClose = false;
+        EXPECT_EQ(f.read(), -1024);
+        const std::string text = f.errorText(-1024);
+        EXPECT_EQ(text.rfind("XML I/O error at line 1, column ", 0), 0u) << text;
+        const std::size_t column = std::stoul(text.substr(32));
+        EXPECT_GT(column, number.size());
+        EXPECT_LE(column, number.size() + 1 + static_cast<std::size_t>(IOXML::kMaxToken) + 1);
+        EXPECT_EQ(text.substr(text.find(':')), ": a token longer than 33554432 bytes");
+    }
+    // A file that cannot be opened at all: its name and the system's reason.
+    int h = -1;
+    EXPECT_EQ(edi_test::open(h, path("gone/x.edi"), "old"), -2);
+    EXPECT_EQ(edi_open_error_string(), "cannot open " + path("gone/x.edi") + ": No such file or directory");
 }
 
 TEST_F(EdiXml, WriteFailureIsReported)

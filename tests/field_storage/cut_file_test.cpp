@@ -307,8 +307,8 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
     EXPECT_EQ(text(), now);
     rec.file_name = (dir / "missing.cut").string();
     LegacyCutFile f;
-    // Reports hold 80 characters: a long path is cut.
-    EXPECT_EQ(f.open(rec, state, true), ("The file " + rec.file_name + " does not exist").substr(0, 80));
+    // The path is given whole, however long, with the reason after it.
+    EXPECT_EQ(f.open(rec, state, true), "The file " + rec.file_name + " does not exist");
     EXPECT_FALSE(fs::exists(rec.file_name));
 }
 

@@ -1,10 +1,12 @@
 // The horn_section class module through the object manager: objects read from an object file,
 // their echo lines, interior meshes and exported files read back with OpenCASCADE.
+#include <gtest/gtest.h>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
-#include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cmath>
 #include <filesystem>
@@ -36,7 +38,8 @@ protected:
     {
         const fs::path file = dir_ / (name + (mode == 1 ? ".stp" : ".igs"));
         int status = 7;
-        last_reports_ = captured([&] { horn_section_export_file(number(name), mode, true, file.string(), 1e-5, status); });
+        last_reports_ =
+            captured([&] { horn_section_export_file(number(name), mode, true, file.string(), 1e-5, status); });
         EXPECT_EQ(status, 0) << last_reports_;
         TopoDS_Shape shape;
         if (mode == 1) {
@@ -56,17 +59,20 @@ protected:
     }
 };
 
-const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
-                               " conductivity : 5.8e7 S/m\n)\n";
-const std::string kCone = "lp linear_profile\n(\n input_radius : 10 mm,\n output_radius : 50 mm,\n length : 200 mm\n)\n";
+const std::string kWaveguide =
+    "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
+    " conductivity : 5.8e7 S/m\n)\n";
+const std::string kCone =
+    "lp linear_profile\n(\n input_radius : 10 mm,\n output_radius : 50 mm,\n length : 200 mm\n)\n";
 
 TEST_F(HornSectionModule, WaveguideEchoesItsValuesAndMeshesIntoOneModule)
 {
     read_objects(kWaveguide);
     EXPECT_TRUE(complete("cw1"));
     const std::string out = out_file();
-    for (const char* line : {" Waveguide radius    :    10.0000     mm\n", "  and in SI units    :   0.100000E-01 meter\n",
-                             " Waveguide length    :    50.0000     mm\n", "  and in SI units    :   0.500000E-01 meter\n"})
+    for (const char* line :
+         {" Waveguide radius    :    10.0000     mm\n", "  and in SI units    :   0.100000E-01 meter\n",
+          " Waveguide length    :    50.0000     mm\n", "  and in SI units    :   0.500000E-01 meter\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     int status = 7;
     const InteriorMesh m = mesh_of("cw1", status);
@@ -92,40 +98,54 @@ TEST_F(HornSectionModule, DeletedSectionLeavesTheTable)
 
 TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
 {
-    struct Case { const char* name; std::string text; const char* report; };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* report;
+    };
     const Case cases[] = {
-        {"zero radius", "a circular_waveguide_section\n(\n radius : 0 mm,\n length : 50 mm,\n conductivity : 1 S/m\n)\n",
+        {"zero radius",
+         "a circular_waveguide_section\n(\n radius : 0 mm,\n length : 50 mm,\n conductivity : 1 S/m\n)\n",
          "The waveguide radius must be positive."},
-        {"thin dielectric", "a circular_waveguide_section\n(\n radius : 1 mm,\n length : 5 mm,\n dielectric_constant : 0.5,\n"
-                            " conductivity : 1 S/m\n)\n",
+        {"thin dielectric",
+         "a circular_waveguide_section\n(\n radius : 1 mm,\n length : 5 mm,\n dielectric_constant : 0.5,\n"
+         " conductivity : 1 S/m\n)\n",
          "The dielectric constant must be larger than or equal to one"},
         {"no conductivity", "a circular_waveguide_section\n(\n radius : 1 mm,\n length : 5 mm\n)\n", nullptr},
         {"lossy wall", "a section_step\n(\n input_radius : 1 mm,\n output_radius : 2 mm,\n conductivity : -1 S/m\n)\n",
          "The conductivity must be positive"},
-        {"negative l1", "a section_step\n(\n input_radius : 1 mm,\n output_radius : 2 mm,\n l1 : -1e-9 m,\n"
-                        " conductivity : 1 S/m\n)\n",
+        {"negative l1",
+         "a section_step\n(\n input_radius : 1 mm,\n output_radius : 2 mm,\n l1 : -1e-9 m,\n"
+         " conductivity : 1 S/m\n)\n",
          "The length must be non-negative."},
-        {"list mismatch", "a corrugation_list\n(\n length_unit : mm,\n corrugations : table(10 0 12 0 1 2 1 1 1,\n"
-                          " 12.00024 0 15 0 0 1 1 1 1),\n conductivity : 1 S/m\n)\n",
-         "Error in corrugation number 2:\n The input radius of a section must match the output radius of the prev. section"},
-        {"list row of eight", "a corrugation_list\n(\n corrugations : table(10 0 12 0 1 2 1 1),\n conductivity : 1 S/m\n)\n",
+        {"list mismatch",
+         "a corrugation_list\n(\n length_unit : mm,\n corrugations : table(10 0 12 0 1 2 1 1 1,\n"
+         " 12.00024 0 15 0 0 1 1 1 1),\n conductivity : 1 S/m\n)\n",
+         "Error in corrugation number 2:\n The input radius of a section must match the output radius of the prev. "
+         "section"},
+        {"list row of eight",
+         "a corrugation_list\n(\n corrugations : table(10 0 12 0 1 2 1 1),\n conductivity : 1 S/m\n)\n",
          "Incorrect number of elements in table!"},
-        {"percentage below 40", kCone + "a single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
-                                " profile : ref(lp),\n design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n"
-                                " number_of_slots : 10,\n number_of_slots_mode_converter : 3,\n"
-                                " percentage_factor : 39.9,\n conductivity : 1 S/m\n)\n",
+        {"percentage below 40",
+         kCone + "a single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
+                 " profile : ref(lp),\n design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n"
+                 " number_of_slots : 10,\n number_of_slots_mode_converter : 3,\n"
+                 " percentage_factor : 39.9,\n conductivity : 1 S/m\n)\n",
          " The percentage factor must be greater than 40 percent."},
-        {"ratio above one", kCone + "a single_depth_corrugated_section\n(\n width_to_pitch_ratio : 1.2,\n"
-                            " profile : ref(lp),\n start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n"
-                            " conductivity : 1 S/m\n)\n",
+        {"ratio above one",
+         kCone + "a single_depth_corrugated_section\n(\n width_to_pitch_ratio : 1.2,\n"
+                 " profile : ref(lp),\n start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n"
+                 " conductivity : 1 S/m\n)\n",
          " Width_to_pitch_ratio must be between zero and one."},
-        {"dual depth without depth", kCone + "a dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n"
-                                     " profile : ref(lp),\n deep_start_depth : 0 mm,\n deep_end_depth : 4 mm,\n"
-                                     " shallow_start_depth : 2 mm,\n shallow_end_depth : 1 mm,\n"
-                                     " number_of_slot_pairs : 3,\n conductivity : 1 S/m\n)\n",
+        {"dual depth without depth",
+         kCone + "a dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n"
+                 " profile : ref(lp),\n deep_start_depth : 0 mm,\n deep_end_depth : 4 mm,\n"
+                 " shallow_start_depth : 2 mm,\n shallow_end_depth : 1 mm,\n"
+                 " number_of_slot_pairs : 3,\n conductivity : 1 S/m\n)\n",
          " Start depth must be positive"},
-        {"axial slots round to zero", "a simple_axial_corrugated_section\n(\n input_radius : 1 mm,\n slot_width : 1 mm,\n"
-                                      " axial_distance : 1 mm,\n number_of_axial_slots : 0.4,\n conductivity : 1 S/m\n)\n",
+        {"axial slots round to zero",
+         "a simple_axial_corrugated_section\n(\n input_radius : 1 mm,\n slot_width : 1 mm,\n"
+         " axial_distance : 1 mm,\n number_of_axial_slots : 0.4,\n conductivity : 1 S/m\n)\n",
          "The number of axial slots must be positive."},
     };
     for (const Case& c : cases) {
@@ -141,8 +161,9 @@ TEST_F(HornSectionModule, RefusedValuesLeaveTheObjectIncomplete)
 
 TEST_F(HornSectionModule, TenSlotCorrugatedSectionGivesNineteenModules)
 {
-    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
-                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    read_objects(kCone +
+                 "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                 " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
     ASSERT_TRUE(complete("cs"));
     int status = 7;
     const InteriorMesh m = mesh_of("cs", status);
@@ -160,10 +181,11 @@ TEST_F(HornSectionModule, TenSlotCorrugatedSectionGivesNineteenModules)
 TEST_F(HornSectionModule, DualDepthSlotsAlternateInTheGivenOrder)
 {
     // Three pairs over 200 mm (pitch 200/6 mm); slot counts are truncated (3.9 pairs are 3).
-    read_objects(kCone + "dd dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.5,\n profile : ref(lp),\n"
-                         " deep_start_depth : 9 mm,\n deep_end_depth : 7 mm,\n shallow_start_depth : 5 mm,\n"
-                         " shallow_end_depth : 3 mm,\n slot_sequence : deep_shallow,\n number_of_slot_pairs : 3.9,\n"
-                         " conductivity : 5.8e7 S/m\n)\n");
+    read_objects(kCone +
+                 "dd dual_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.5,\n profile : ref(lp),\n"
+                 " deep_start_depth : 9 mm,\n deep_end_depth : 7 mm,\n shallow_start_depth : 5 mm,\n"
+                 " shallow_end_depth : 3 mm,\n slot_sequence : deep_shallow,\n number_of_slot_pairs : 3.9,\n"
+                 " conductivity : 5.8e7 S/m\n)\n");
     ASSERT_TRUE(complete("dd"));
     int status = 7;
     const InteriorMesh m = mesh_of("dd", status);
@@ -181,9 +203,10 @@ TEST_F(HornSectionModule, DualDepthSlotsAlternateInTheGivenOrder)
 
 TEST_F(HornSectionModule, ModeConverterDepthsFollowTheDesignLaw)
 {
-    read_objects(kCone + "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
-                         " design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n number_of_slots : 10,\n"
-                         " number_of_slots_mode_converter : 3,\n conductivity : 5.8e7 S/m\n)\n");
+    read_objects(kCone +
+                 "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                 " design_frequency : 10 GHz,\n output_frequency : 12 GHz,\n number_of_slots : 10,\n"
+                 " number_of_slots_mode_converter : 3,\n conductivity : 5.8e7 S/m\n)\n");
     ASSERT_TRUE(complete("mc"));
     int status = 7;
     const InteriorMesh m = mesh_of("mc", status);
@@ -194,19 +217,22 @@ TEST_F(HornSectionModule, ModeConverterDepthsFollowTheDesignLaw)
         EXPECT_NEAR(m(3, 2 * k - 1) - m(1, 2 * k - 1), published[k - 1], 1e-10 * published[k - 1]) << k;
 
     om_reset_for_tests();
-    const std::string r = read_objects(kCone + "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
-                                               " profile : ref(lp),\n design_frequency : 10 GHz,\n"
-                                               " output_frequency : 12 GHz,\n number_of_slots : 10,\n"
-                                               " number_of_slots_mode_converter : 3,\n min_ratio : 0.6,\n"
-                                               " max_ratio : 0.5,\n conductivity : 5.8e7 S/m\n)\n");
-    EXPECT_NE(r.find("Mode converter: There max_ratio must not be smaller than the min_ratio."), std::string::npos) << r;
+    const std::string r = read_objects(kCone +
+                                       "mc single_depth_mode_converter\n(\n width_to_pitch_ratio : 0.8,\n"
+                                       " profile : ref(lp),\n design_frequency : 10 GHz,\n"
+                                       " output_frequency : 12 GHz,\n number_of_slots : 10,\n"
+                                       " number_of_slots_mode_converter : 3,\n min_ratio : 0.6,\n"
+                                       " max_ratio : 0.5,\n conductivity : 5.8e7 S/m\n)\n");
+    EXPECT_NE(r.find("Mode converter: There max_ratio must not be smaller than the min_ratio."), std::string::npos)
+        << r;
     EXPECT_FALSE(complete("mc"));
 }
 
 TEST_F(HornSectionModule, SmoothWallOnAConstantRadiusIsOneModule)
 {
-    read_objects("g linear_profile\n(\n input_radius : 10 mm,\n output_radius : 10 mm,\n length : 100 mm\n)\n"
-                 "sw smooth_walled_section\n(\n profile : ref(g),\n conductivity : 5.8e7 S/m\n)\n");
+    read_objects(
+        "g linear_profile\n(\n input_radius : 10 mm,\n output_radius : 10 mm,\n length : 100 mm\n)\n"
+        "sw smooth_walled_section\n(\n profile : ref(g),\n conductivity : 5.8e7 S/m\n)\n");
     ASSERT_TRUE(complete("sw"));
     for (const double accuracy : {1.0, 10.0, 50.0}) {
         int status = 7;
@@ -223,6 +249,34 @@ TEST_F(HornSectionModule, SmoothWallOnAConstantRadiusIsOneModule)
     EXPECT_EQ(status, 1);
     EXPECT_NE(last_reports_.find("The segmentation accuracy must be larger than zero"), std::string::npos)
         << last_reports_;
+}
+
+// A smooth wall cut finer than any memory holds is refused by the mesh itself, before its walk
+// starts, for every caller (plots, summaries, studies as much as the analysis), with the module
+// count, the attribute that gives it and the estimate; a fine cut the machine holds is made.
+TEST_F(HornSectionModule, SmoothWallCutFinerThanMemoryIsRefusedBeforeItsWalk)
+{
+    read_objects(kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n");
+    ASSERT_TRUE(complete("sw"));
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const InteriorMesh refused = mesh_of("sw", status, 0.03, 1e12);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(refused.modules(), 0);
+    // T = min(0.03 m, 2 x 10 mm) / 1e12, trial step T/4, at least a twentieth of it per point over
+    // 200 mm: 8e14 points, two per module.
+    std::string joined = last_reports_;  // the report's wrapped lines joined again
+    for (std::size_t at = joined.find("\n "); at != std::string::npos; at = joined.find("\n ", at))
+        joined.replace(at, 2, " ");
+    EXPECT_NE(joined.find("The horn mesh needs about 2.05e+05 TB of memory for 400000000000001 modules "
+                          "(segmentation_accuracy 1e+12 of sw), more than the "),
+              std::string::npos)
+        << last_reports_;
+    status = 7;
+    const InteriorMesh fine = mesh_of("sw", status, 0.03, 1000.0);
+    EXPECT_EQ(status, 0) << last_reports_;
+    EXPECT_GT(fine.modules(), 100);
 }
 
 TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmount)
@@ -244,7 +298,8 @@ TEST_F(HornSectionModule, ActiveToleranceBlockOnlyChangesTheLengthByTheDrawnAmou
 
 TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
 {
-    read_objects(kWaveguide + kCone + "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n"
+    read_objects(kWaveguide + kCone +
+                 "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n"
                  "st section_step\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n l1 : 5 mm,\n l2 : 7 mm,\n"
                  " conductivity : 5.8e7 S/m\n)\n");
     // Cylinder 2 pi R L; cone frustum pi (r1 + r2) slant; a step adds the annulus pi (R2^2 - R1^2).
@@ -266,8 +321,9 @@ TEST_F(HornSectionModule, ExportedSurfacesHaveTheirClosedFormAreas)
 
 TEST_F(HornSectionModule, CorrugatedWallRevolvesIntoOneSurfaceOfItsOutlineArea)
 {
-    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
-                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    read_objects(kCone +
+                 "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                 " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
     // Every wall piece is a cylinder (2 pi rho dz) or an annulus (pi |rho2^2 - rho1^2|), in mm^2.
     const std::vector<double> R = [] {
         std::vector<double> r;
@@ -311,8 +367,9 @@ TEST_F(HornSectionModule, JoinFailureIsReportedNotWrittenShorter)
 
 TEST_F(HornSectionModule, GuiReplyIsTheModuleCountAndTenDoublesPerModule)
 {
-    read_objects(kCone + "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
-                         " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
+    read_objects(kCone +
+                 "cs single_depth_corrugated_section\n(\n width_to_pitch_ratio : 0.8,\n profile : ref(lp),\n"
+                 " start_depth : 8 mm,\n end_depth : 4 mm,\n number_of_slots : 10,\n conductivity : 5.8e7 S/m\n)\n");
     lsi().gui_mode = true;
     std::string reply;
     set_reply_port({[] { return true; },

@@ -146,6 +146,31 @@ TEST(Channel, NegativeLengthIsAProtocolFailure)
     EXPECT_EQ(gui.wait_exit(), 1);
 }
 
+// A message announced as the largest there may be (256 MiB) and cut after a few bytes ends the
+// program as a failed read, in command and in data mode, without the memory it announced: the
+// buffer grows only with the bytes that arrive.
+TEST(Channel, AnAnnouncedLengthIsNotAllocatedBeforeItsBytesArrive)
+{
+    for (const bool data_mode : {false, true}) {
+        SCOPED_TRACE(data_mode ? "data mode" : "command mode");
+        ScratchDir dir;
+        GuiPeer gui;
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));
+        if (data_mode) {
+            gui.send("data_mode");
+            EXPECT_EQ(gui.receive(), record("ok"));
+        }
+        gui.send_raw(std::string("\x00\x00\x00\x10", 4) + std::string(3000, 'a'));  // 256 MiB announced
+        gui.close_connection();
+        EXPECT_EQ(gui.wait_exit(), 1);
+        EXPECT_GT(gui.peak_rss_kb(), 0);
+        EXPECT_LT(gui.peak_rss_kb(), 100 * 1024) << "KiB at the peak";
+    }
+}
+
 TEST(Channel, ClosedConnectionInDataModeEndsTheProgram)
 {
     ScratchDir dir;

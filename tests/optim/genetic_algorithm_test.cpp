@@ -47,16 +47,19 @@ TEST(RandomUniform, ParkMillerSequenceFromSeedOne)
         EXPECT_EQ(state, expected[i]);
     }
     state = 1.0;
-    for (int i = 0; i < 10000; ++i) zoral::RANDOM_UNIFORM(state);
+    for (int i = 0; i < 10000; ++i)
+        zoral::RANDOM_UNIFORM(state);
     EXPECT_EQ(state, 1043618065.0);
 }
 
 // P + G(2 floor((P+1)/4) + 2) calls; the result lies on the grid (2k+1)/2^(b+1) near the optimum.
 TEST(GeneticAlgorithm, EvaluationCountAndGrid)
 {
-    struct Case { int n, b, P, G, calls; };
+    struct Case {
+        int n, b, P, G, calls;
+    };
     const Case cases[] = {{1, 8, 20, 50, 620}, {1, 8, 100, 10, 620}, {1, 8, 2, 5, 12},
-                          {1, 8, 4, 5, 24},   {1, 8, 5, 5, 25},     {1, 8, 10, 3, 28}};
+                          {1, 8, 4, 5, 24},    {1, 8, 5, 5, 25},     {1, 8, 10, 3, 28}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "P=" << c.P << " G=" << c.G);
         const GaRun r = run_ga(c.n, c.b, c.P, c.G, 0.01, 1, parabola);
@@ -82,12 +85,14 @@ TEST(GeneticAlgorithm, FindsTheGridOptimumAndIsReproducible)
 
     auto bowl = [](const double* x) {
         double s = 0.0;
-        for (int i = 0; i < 3; ++i) s += (x[i] - 0.25) * (x[i] - 0.25);
+        for (int i = 0; i < 3; ++i)
+            s += (x[i] - 0.25) * (x[i] - 0.25);
         return s;
     };
     const GaRun c = run_ga(3, 10, 40, 100, 0.01, 7, bowl);
     EXPECT_EQ(c.calls, 2240);
-    for (double xi : c.x) EXPECT_NEAR(xi, 0.25, 0.01);
+    for (double xi : c.x)
+        EXPECT_NEAR(xi, 0.25, 0.01);
 }
 
 // The result is the best of the ranked chromosomes: never worse than any value seen in a ranking.
@@ -95,7 +100,8 @@ TEST(GeneticAlgorithm, ResultIsAnEvaluatedPoint)
 {
     const GaRun r = run_ga(2, 6, 10, 20, 0.05, 3, [](const double* x) { return x[0] + x[1]; });
     bool seen = false;
-    for (const auto& p : r.points) seen = seen || p == r.x;
+    for (const auto& p : r.points)
+        seen = seen || p == r.x;
     EXPECT_TRUE(seen);
 }
 
@@ -104,7 +110,8 @@ TEST(GeneticAlgorithm, HugeFitnessStillGivesAnEvaluatedPoint)
 {
     const GaRun r = run_ga(1, 8, 6, 3, 0.01, 5, [](const double* x) { return 1e12 + x[0]; });
     bool seen = false;
-    for (const auto& p : r.points) seen = seen || p == r.x;
+    for (const auto& p : r.points)
+        seen = seen || p == r.x;
     EXPECT_TRUE(seen);
 }
 
@@ -137,7 +144,7 @@ TEST(GeneticAlgorithm, CountersFollowTheRun)
     int G = 2, status = -1;
     zoral::GA_OPTIMISE(0.01, 4, G, 8, 1, x.data(), fitness, 1, status);
     const std::vector<std::pair<int, int>> expected{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2},
-                                                     {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {2, 4}};
+                                                    {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {2, 4}};
     EXPECT_EQ(seen, expected);
     int v = 77;
     zoral::GA_GENERATION_COUNTER("xyz", v);
@@ -146,14 +153,20 @@ TEST(GeneticAlgorithm, CountersFollowTheRun)
 
 TEST(GeneticAlgorithm, RefusedSettingsMakeNoCall)
 {
-    struct Case { int P, G, b, n; };
-    const Case cases[] = {{1, 5, 8, 1}, {3, 5, 8, 1}, {0, 5, 8, 1}, {4, 0, 8, 1}, {4, 5, 0, 1},
-                          {4, 5, 65, 1}, {4, 5, 8, 0}};
+    struct Case {
+        int P, G, b, n;
+    };
+    // The last: a population of 512 TB, refused before anything is allocated.
+    const Case cases[] = {{1, 5, 8, 1}, {3, 5, 8, 1},  {0, 5, 8, 1}, {4, 0, 8, 1},
+                          {4, 5, 0, 1}, {4, 5, 65, 1}, {4, 5, 8, 0}, {2000000000, 5, 64, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "P=" << c.P << " G=" << c.G << " b=" << c.b << " n=" << c.n);
         std::vector<double> x(1, -7.0);
         int G = c.G, status = 0, calls = 0;
-        zoral::GaFitness f = [&](int, const double*, double& v, int&) { ++calls; v = 0; };
+        zoral::GaFitness f = [&](int, const double*, double& v, int&) {
+            ++calls;
+            v = 0;
+        };
         zoral::GA_OPTIMISE(0.01, c.P, G, c.b, c.n, x.data(), f, 1, status);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(calls, 0);

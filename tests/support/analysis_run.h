@@ -58,12 +58,16 @@ struct RunOptions {
     // A file-size limit (RLIMIT_FSIZE, bytes) for the program, with SIGXFSZ ignored so that a write
     // past it fails instead of ending the program; negative: none.
     long long file_size_limit = -1;
+    // An address-space limit (RLIMIT_AS, bytes) for the program, as "ulimit -v" sets; negative: none.
+    long long address_space_limit = -1;
 };
 
 struct RunResult {
-    bool started = false;  // the child process could be created
-    int exit_status = -1;  // -1 when the program did not end normally
-    std::string out;       // standard output (with the error stream when merged)
+    bool started = false;   // the child process could be created
+    int exit_status = -1;   // -1 when the program did not end normally
+    std::string out;        // standard output (with the error stream when merged)
+    long peak_rss_kb = -1;  // the program's largest resident set, in kilobytes
+    double seconds = -1;    // from the start to the end of the program
 };
 
 // The exit status in a waitpid status, -1 when the program did not end normally. A program ended by
@@ -78,6 +82,24 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
 // The same in a scratch directory, standard input from stdin_text; env as in RunOptions.
 RunResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& stdin_text = "",
                       const std::vector<std::string>& env = {});
+
+// A run whose cost is measured: the time it took and its largest resident size.
+struct Measured {
+    RunResult run;
+    double seconds = 0;      // wall-clock time
+    double cpu_seconds = 0;  // user and system time of the program: what it spent, however busy the machine
+    long max_rss_kb = 0;     // the largest resident size of the program, from its own rusage
+};
+struct MeasureOptions {
+    std::vector<std::string> env;  // as in RunOptions
+    // An address-space limit (RLIMIT_AS, bytes) for the program, the memory it may use; negative: none.
+    long long address_space_limit = -1;
+};
+
+// Runs the program in dir with the arguments, its screen and error stream merged (in dir/.screen),
+// and measures it. The test process must have no other threads running (the child is forked).
+Measured run_measured(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const MeasureOptions& options = {});
 
 // A run on an object file: what the program showed and the out file it wrote.
 struct CommandRun {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,8 +182,10 @@ int GuiPeer::wait_exit(int timeout_ms)
 {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        rusage usage{};
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
             pid_ = -1;
+            peak_rss_kb_ = usage.ru_maxrss;
             return exit_status_of(status, options_.program);
         }
         ::usleep(20000);

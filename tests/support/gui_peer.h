@@ -55,6 +55,8 @@ public:
     void close_connection();
     // The program's exit status; -1 when it did not end normally, -2 when it has not ended in time.
     int wait_exit(int timeout_ms = 10000);
+    // The ended program's peak resident memory in KiB, as wait_exit found it; -1 before.
+    long peak_rss_kb() const { return peak_rss_kb_; }
 
 private:
     bool read_exact(char* buffer, std::size_t n, int timeout_ms);
@@ -63,6 +65,7 @@ private:
     int listener_ = -1, conn_ = -1;
     int port_ = 0;
     pid_t pid_ = -1;
+    long peak_rss_kb_ = -1;
 };
 
 }  // namespace zoral_test

@@ -44,51 +44,6 @@ void copy_example_project(const ScratchDir& dir)
         fs::copy_file(examples / "horn.zoral_data" / name, dir.path() / "horn.zoral_data" / name);
 }
 
-struct Measured {
-    RunResult run;
-    double seconds = 0;      // wall-clock time
-    double cpu_seconds = 0;  // user and system time of the program: what it spent, however busy the machine
-    long max_rss_kb = 0;     // the largest resident size of the program, from its own rusage
-};
-
-// Runs the program in dir with the arguments, its screen and error stream merged, and measures the
-// time it took and its largest resident size.
-Measured run_measured(const fs::path& dir, const std::vector<std::string>& args)
-{
-    // The resident size and times come from wait4 on a forked child.
-    Measured m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        std::vector<char*> argv;
-        std::string prog = program();
-        argv.push_back(prog.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = (dir / ".screen").string();
-        if (!std::freopen(out.c_str(), "w", stdout) || ::dup2(::fileno(stdout), 2) < 0 ||
-            !std::freopen("/dev/null", "r", stdin))
-            ::_exit(127);
-        ::setenv("OMP_WAIT_POLICY", "passive", 1);
-        ::execv(prog.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    m.run.started = pid > 0 && ::wait4(pid, &status, 0, &usage) == pid;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.run.exit_status = exit_status_of(status, program());
-    m.run.out = read_text(dir / ".screen");
-    m.max_rss_kb = usage.ru_maxrss;
-    m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    return m;
-}
-
 std::string waveguide_analysis(const std::string& frequencies, const std::string& extra)
 {
     return "command object f1 create frequency_range\n"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "util/random.h"
 #include "util/sorting.h"
@@ -53,35 +54,61 @@ void GA_DECODE_CHROMOSOME(const int* chromosome, double* x, int n, int b)
     for (int j = 0; j < n; ++j) {
         const int* gene = chromosome + static_cast<std::ptrdiff_t>(j) * b;
         double sum = 1.0, weight = 2.0;
-        for (int e = 1; e <= b; ++e, weight *= 2.0) sum += weight * gene[b - e];  // least significant first
+        for (int e = 1; e <= b; ++e, weight *= 2.0)
+            sum += weight * gene[b - e];  // least significant first
         x[j] = sum / cells;
     }
 }
 
+double ga_memory_bytes(long long P, long long n, long long b)
+{
+    const double chromosomes = static_cast<double>(std::max(P, 0LL));
+    const double bits = static_cast<double>(std::max(n, 0LL)) * static_cast<double>(std::max(b, 0LL));
+    return chromosomes * (bits * sizeof(int) + sizeof(double) + sizeof(int)) + bits * sizeof(int);
+}
+
+std::optional<std::string> ga_memory_refusal(long long P, long long n, long long b)
+{
+    return memory_refusal(ga_memory_bytes(P, n, b), "The genetic algorithm",
+                          "a population of " + std::to_string(P) + " (ga_population_size) of " + std::to_string(n) +
+                              (n == 1 ? " parameter" : " parameters") + " of " + std::to_string(b) +
+                              " bits (ga_number_bits)");
+}
+
 double ga_start_state(std::optional<int> seed)
 {
-    if (seed && static_cast<double>(*seed) >= 1.0) return static_cast<double>(*seed);
+    if (seed && static_cast<double>(*seed) >= 1.0)
+        return static_cast<double>(*seed);
     // Any integer inside the generator's cycle 1 .. 2^31 - 2 will do; such runs are not repeatable.
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
     return static_cast<double>(static_cast<unsigned long long>(ticks) % 2147483646ULL + 1ULL);
 }
 
-void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitness& fitness,
-                 std::optional<int> seed, int& status)
+void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitness& fitness, std::optional<int> seed,
+                 int& status)
 {
     constexpr std::string_view routine = "GA_OPTIMISE";
     status = 0;
     if (P < 1 || P == 1 || P == 3)  // the first pair would replace rank 0: outside the ranking
-        return fail(status, routine,
-                    "GA population size " + std::to_string(P) +
-                        " leaves no room for a pair of children: use 2 or at least 4");
-    if (G < 1) return fail(status, routine, "Number of GA generations must be positive");
-    if (n < 1) return fail(status, routine, "GA needs at least one parameter");
+        return fail(
+            status, routine,
+            "GA population size " + std::to_string(P) + " leaves no room for a pair of children: use 2 or at least 4");
+    if (G < 1)
+        return fail(status, routine, "Number of GA generations must be positive");
+    if (n < 1)
+        return fail(status, routine, "GA needs at least one parameter");
     if (b < 1 || b > 64)
         return fail(status, routine, "GA bits per parameter must be between 1 and 64");
 
+    // Nothing is allocated for a population the memory cannot hold.
+    if (const std::optional<std::string> refusal = ga_memory_refusal(P, n, b))
+        return fail(status, routine, *refusal);
+    if (static_cast<long long>(n) * b > std::numeric_limits<int>::max())
+        return fail(status, routine,
+                    "GA chromosome of " + std::to_string(n) + " parameters of " + std::to_string(b) +
+                        " bits is longer than " + std::to_string(std::numeric_limits<int>::max()) + " bits");
     const int L = n * b;
-    std::vector<int> population(static_cast<std::size_t>(P) * L);
+    std::vector<int> population(static_cast<std::size_t>(P) * static_cast<std::size_t>(L));
     std::vector<double> fit(P);
     std::vector<int> rank(P);
     std::vector<int> best(L);
@@ -93,7 +120,8 @@ void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitn
     set_counter(GA_GENERATION_COUNTER, 0);
     for (int i = 1; i <= P; ++i) {
         int* r = row(i);
-        for (int l = 0; l < L; ++l) r[l] = RANDOM_UNIFORM(state) > 0.5 ? 1 : 0;
+        for (int l = 0; l < L; ++l)
+            r[l] = RANDOM_UNIFORM(state) > 0.5 ? 1 : 0;
         set_counter(GA_CHROMOSOME_COUNTER, i);
         fit[i - 1] = evaluate_chromosome(r, n, b, fitness, stop);
         if (stop & 1) {
@@ -101,7 +129,8 @@ void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitn
             // caller never maps a point that was not looked at.
             int ib = 1;
             for (int k = 2; k <= i; ++k)
-                if (fit[k - 1] < fit[ib - 1]) ib = k;
+                if (fit[k - 1] < fit[ib - 1])
+                    ib = k;
             GA_DECODE_CHROMOSOME(row(ib), x, n, b);
             G = 0;
             return;
@@ -142,8 +171,10 @@ void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitn
                     ca[l - 1] = pb[l - 1];
                     cb[l - 1] = pa[l - 1];
                 }
-                if (RANDOM_UNIFORM(state) < pm) ca[l - 1] = 1 - ca[l - 1];
-                if (RANDOM_UNIFORM(state) < pm) cb[l - 1] = 1 - cb[l - 1];
+                if (RANDOM_UNIFORM(state) < pm)
+                    ca[l - 1] = 1 - ca[l - 1];
+                if (RANDOM_UNIFORM(state) < pm)
+                    cb[l - 1] = 1 - cb[l - 1];
             }
             for (int child : {rank[q - 2], rank[q - 1]}) {
                 set_counter(GA_CHROMOSOME_COUNTER, ++count);
@@ -154,7 +185,8 @@ void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitn
                 }
             }
         }
-        if (stopped) break;
+        if (stopped)
+            break;
     }
     G = std::min(g, G);
     GA_DECODE_CHROMOSOME(best.data(), x, n, b);

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zoral {
@@ -21,9 +22,17 @@ using GaFitness = std::function<void(int n, const double* x, double& value, int&
 // x is then the best chromosome evaluated so far). Without a stop the run makes exactly
 // P + G*(2*floor((P+1)/4) + 2) fitness calls.
 // status: 0 ran; 1 settings refused (reported, no fitness call): P = 1 or 3 or below 1 (no room
-// for a pair of children beside the survivors), G < 1, n < 1, b outside 1..64.
-void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitness& fitness,
-                 std::optional<int> seed, int& status);
+// for a pair of children beside the survivors), G < 1, n < 1, b outside 1..64, or a population
+// larger than the memory available (ga_memory_refusal).
+void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitness& fitness, std::optional<int> seed,
+                 int& status);
+
+// Bytes a run of P chromosomes of n genes of b bits holds: the population's bits, one int each,
+// and per chromosome its fitness and rank (64-bit arithmetic: P, n and b are taken as given).
+double ga_memory_bytes(long long P, long long n, long long b);
+// Nothing when such a run fits in the memory available; else the refusal with the estimate, the
+// sizes and the attributes that give them, and the memory available.
+std::optional<std::string> ga_memory_refusal(long long P, long long n, long long b);
 
 // Decodes one chromosome (n genes of b bits, most significant bit first) into x: gene value k gives
 // (2k + 1) / 2^(b+1), the centre of the k-th of 2^b cells of [0, 1].

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -135,8 +136,13 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
     if (b < 1 || b > 30)
         return fail(status, routine, "GA bits per gene must be between 1 and 30");
 
+    // Nothing is allocated for a population the memory cannot hold.
+    if (const std::optional<std::string> refusal = ga_memory_refusal(P, q, b))
+        return fail(status, routine, *refusal);
+    if (static_cast<long long>(q) * b > std::numeric_limits<int>::max())
+        return fail(status, routine, "GA chromosome of " + std::to_string(q) + " genes is too long");
     const int L = q * b;
-    std::vector<int> population(static_cast<std::size_t>(P) * L), rank(P), best(L);
+    std::vector<int> population(static_cast<std::size_t>(P) * static_cast<std::size_t>(L)), rank(P), best(L);
     std::vector<double> fit(P);
     auto row = [&](int i) { return population.data() + static_cast<long>(i - 1) * L; };
     double state = ga_start_state(seed);

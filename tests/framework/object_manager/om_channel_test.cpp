@@ -159,7 +159,7 @@ TEST(GuiChannel, AFailedSaveIsAnErrorAndMarksNothingSaved)
 
 // A value set in data mode meets the checks of its class's own "set", the ones an object file's
 // objects meet when the file is read: zero and negative lengths, radii and conductivities, a
-// negative profile length, text with control characters and a count no machine holds are each
+// negative profile length, text with control characters and counts no machine holds are each
 // answered with the class's error and leave the object as it was; the project written afterwards
 // reads back whole, every object in it.
 TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
@@ -173,6 +173,9 @@ TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
         "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )",
         "command object lp create linear_profile",
         "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 40 mm )",
+        "command object sd create single_depth_corrugated_section",
+        "command object sd set ( conductivity : 5.8e7 S/m, width_to_pitch_ratio : 0.8, profile : ref(lp), "
+        "start_depth : 5 mm, end_depth : 5 mm, number_of_slots : 10 )",
         "command object horn1 create corrugated_horn_mode_matching",
         "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
         "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )",
@@ -200,6 +203,12 @@ TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
             {"escape in a file name", "horn1", "output_file_name", text("horn1\x1b.edi"), "holds a control character"},
             {"a frequency count no machine holds", "f1", "frequency_range",
              dbl(8.0) + text("GHz") + dbl(12.0) + text("GHz") + dbl(1e9) + text(" "), "number_of_frequencies"},
+            {"a slot count no machine holds", "sd", "number_of_slots", dbl(1e18),
+             "The horn section needs about 1.02e+09 TB of memory for 2000000000000000000 modules (number_of_slots "
+             "1000000000000000000), more than the "},
+            {"a slot count beyond an int", "sd", "number_of_slots", dbl(3e9),
+             "for 6000000000 modules (number_of_slots 3000000000)"},
+            {"no slots", "sd", "number_of_slots", dbl(0.5), "Number of slots must be at least one"},
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.kind);
@@ -226,7 +235,7 @@ TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
     const RunResult r = run_program(dir, {"r.kmd", "r.out", "r.log"});
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-    for (const char* name : {"f1", "wg", "lp", "horn1"})
+    for (const char* name : {"f1", "wg", "lp", "sd", "horn1"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name << "\n" << r.out;
     EXPECT_NE(written.find("60"), std::string::npos) << written;
 }

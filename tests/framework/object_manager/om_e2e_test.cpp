@@ -113,6 +113,12 @@ TEST(ObjectCommands, ErrorsAndWarningsNameTheirCause)
          {"ERROR: No calculations - one of the objects needed is missing (ghost)!",
           "The missing object is nosuch which is needed by", "the get_coor_sys command f1 in line 3 of the kmd-file"},
          1},
+        {"calculation over incomplete objects names each of them",
+         "command object cs1 create coor_sys\ncommand object lp create linear_profile\n"
+         "command object sp create spline_profile\ncommand object cs1 get_coor_sys () f1\n",
+         {"ERROR: No calculations - incomplete objects (USE BROWSE)!",
+          "The incomplete objects are:", "  lp (linear_profile)", "  sp (spline_profile)"},
+         1},
         {"reorder with unknown name",
          "command object cs1 create coor_sys\ncommand function a create get_coor_sys cs1\n"
          "command reorder_functions a nosuch\nquit\n",

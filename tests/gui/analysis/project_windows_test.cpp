@@ -283,6 +283,14 @@ QString fixedForm(const QDomElement& element, int depth = 0)
             return QString("*");
         if (element.tagName() == "Font" && name == "data")
             return element.attribute(name).isEmpty() ? QString() : QString("*");
+        // An axis fitted to computed data ends at a computed value, written to 17 digits; the last
+        // few follow the BLAS kernels of the machine, so the fixed form keeps 12.
+        if (element.tagName() == "Axis" && (name == "maximum" || name == "minimum")) {
+            const double value = element.attribute(name).toDouble();
+            const QString twelve = QString::number(value, 'g', 12);
+            if (twelve.toDouble() != value)
+                return twelve;
+        }
         return element.attribute(name);
     };
     QStringList names;

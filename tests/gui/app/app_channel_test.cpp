@@ -1,5 +1,5 @@
 // app_channel_test.cpp — the main window and its channel to the analysis program: it starts
-// promptly with a stranger on its port ahead of the real zoral-analysis, a reply that stalls
+// promptly with strangers on its port ahead of the real zoral-analysis, a reply that stalls
 // halfway is reported while the window goes on working, and Exit does not hang on a program that
 // never answers "quit".
 #include "AppInfo.h"
@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 using namespace zoral::app;
 using namespace zoral::link;
@@ -41,38 +43,56 @@ struct WindowChannel : ::testing::Test {
 
 }  // namespace
 
-TEST_F(WindowChannel, StartsPromptlyWithAStrangerOnThePortAheadOfTheAnalysisProgram)
+// However many silent strangers reach the port first, up to more than the places for waiting
+// connections, the window comes up with the real program within one admission slot (2 s) of a
+// start without them.
+TEST_F(WindowChannel, StartsPromptlyWithStrangersOnThePortAheadOfTheAnalysisProgram)
 {
-    const std::string record = dir.filePath("rogues.txt").toStdString();
-    ::setenv("ROGUE_KIND", "silent", 1);
-    ::setenv("ROGUE_EXEC", ZORAL_BIN_DIR "/zoral-analysis", 1);
-    ::setenv("ROGUE_RECORD", record.c_str(), 1);
-    QSettings().setValue(ZoralConnector::kSettingsKey, ROGUE_LAUNCHER_DIR);
+    qint64 alone = 0;
     {
+        QSettings().setValue(ZoralConnector::kSettingsKey, ZORAL_BIN_DIR);
         QElapsedTimer clock;
         clock.start();
-        ZoralGUI gui(ROGUE_LAUNCHER_DIR);
-        const qint64 elapsed = clock.elapsed();
-        std::cout << "main window connected with a silent stranger first after " << elapsed << " ms\n";
+        ZoralGUI gui(ZORAL_BIN_DIR);
+        alone = clock.elapsed();
         ASSERT_TRUE(gui.isConnected());
-        EXPECT_TRUE(gui.mainWindow()->isEnabled());
-        // Well inside the stranger's admission slot of 2 s plus the program's own start.
-        EXPECT_LT(elapsed, 8000);
-        // The example project opens from the File menu: the admitted peer is the real program.
-        user.files = {app_test::copyExampleProject(dir.path())};
-        gui.form().action("actionLoad")->trigger();
-        EXPECT_TRUE(gui.project()->hasValidHorn()) << user.texts().join("\n").toStdString();
-        EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
     }
-    std::ifstream in(record);
-    std::string word;
-    long count = 0;
-    in >> word >> count;
-    EXPECT_EQ(word, "rogues");
-    EXPECT_EQ(count, 1);
-    ::unsetenv("ROGUE_KIND");
-    ::unsetenv("ROGUE_EXEC");
-    ::unsetenv("ROGUE_RECORD");
+    const std::string record = dir.filePath("rogues.txt").toStdString();
+    for (const long strangers : {1L, 64L, 200L}) {
+        SCOPED_TRACE(strangers);
+        std::remove(record.c_str());
+        ::setenv("ROGUE_KIND", "silent", 1);
+        ::setenv("ROGUE_COUNT", std::to_string(strangers).c_str(), 1);
+        ::setenv("ROGUE_EXEC", ZORAL_BIN_DIR "/zoral-analysis", 1);
+        ::setenv("ROGUE_RECORD", record.c_str(), 1);
+        QSettings().setValue(ZoralConnector::kSettingsKey, ROGUE_LAUNCHER_DIR);
+        {
+            QElapsedTimer clock;
+            clock.start();
+            ZoralGUI gui(ROGUE_LAUNCHER_DIR);
+            const qint64 elapsed = clock.elapsed();
+            std::cout << "main window connected with " << strangers << " silent strangers first after " << elapsed
+                      << " ms (alone: " << alone << " ms)\n";
+            ASSERT_TRUE(gui.isConnected());
+            EXPECT_TRUE(gui.mainWindow()->isEnabled());
+            EXPECT_LT(elapsed, alone + 2000);
+            EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages().front().text.toStdString();
+            // The example project opens from the File menu: the admitted peer is the real program.
+            QTemporaryDir projectDir;
+            user.files = {app_test::copyExampleProject(projectDir.path())};
+            gui.form().action("actionLoad")->trigger();
+            EXPECT_TRUE(gui.project()->hasValidHorn()) << user.texts().join("\n").toStdString();
+            EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
+        }
+        std::ifstream in(record);
+        std::string word;
+        long count = 0;
+        in >> word >> count;
+        EXPECT_EQ(word, "rogues");
+        EXPECT_EQ(count, strangers);
+        for (const char* name : {"ROGUE_KIND", "ROGUE_COUNT", "ROGUE_EXEC", "ROGUE_RECORD"})
+            ::unsetenv(name);
+    }
 }
 
 TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)

@@ -4,9 +4,15 @@
 // comes back with its own copy of its profile; a copied horn fills a new project; everything
 // selected goes in one undo step and comes back with undo; a legacy .inp horn is imported, inserted
 // where the user clicks and analysed by zoral-analysis; and a plot window of the results area keeps
-// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn.
+// Ctrl+C, Ctrl+V and Delete for its curves while the 2D view keeps them for the horn. A paste or a new
+// section left without its click, and a legacy file zoral-analysis would refuse, leave the object
+// file, the drawing and the analysis program as they were; objects zoral-analysis holds without
+// their values are named when the project is saved.
 #include "AnalysisManager.h"
+#include "AnalysisStart.h"
+#include "AnalysisStartModel.h"
 #include "AnalysisViewer.h"
+#include "ChannelCom.h"
 #include "EDIQuadSelector.h"
 #include "FancyTabWidget.h"
 #include "Horn.h"
@@ -16,6 +22,7 @@
 #include "PlotCurve.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
+#include "ProgressReport.h"
 #include "SimpleModules.h"
 #include "TabStates.h"
 #include "ZoralProxy.h"
@@ -34,6 +41,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gmock/gmock.h>
@@ -42,6 +52,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace zoral::app;
 
@@ -569,3 +580,506 @@ TEST_P(MainWindowEdits, ThroughMenusAndKeys)
 
 INSTANTIATE_TEST_SUITE_P(Rows, MainWindowEdits, ::testing::ValuesIn(kReproductions),
                          [](const ::testing::TestParamInfo<Reproduction>& info) { return info.param.name; });
+
+namespace {
+
+const fs::path kExamples = fs::path(ZORAL_SOURCE_DIR) / "examples";
+
+zoral_test::RunOptions consoleOptions()
+{
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_WAIT_POLICY=passive"};
+    return options;
+}
+
+// The beam figures of the example project run from the console, in a copy of its own.
+std::vector<std::string> exampleFigures(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    fs::copy(kExamples / "horn.zoral", folder / "horn.zoral");
+    fs::copy(kExamples / "horn.zoral_data", folder / "horn.zoral_data", fs::copy_options::recursive);
+    const zoral_test::RunResult run =
+        zoral_test::run_in(folder, {"horn.zoral", "ref.out", "ref.log"}, consoleOptions());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    return gui_test::beamFigures(zoral_test::read_text(folder / "ref.out"));
+}
+
+// Analysis > Analyse Horn with the launcher's analyses as they are, three frequencies, closed by the
+// progress dialog's OK (or Close when the run failed); the dialog's log at its end.
+QString analyseHorn(ZoralGUI& gui, bool& failed)
+{
+    ModalAnswers answers;
+    answers.once<AnalysisStart>([](AnalysisStart& launcher) {
+        AnalysisStartModel* model = launcher.model();
+        ASSERT_GE(model->rowCount(), 1);
+        model->setData(model->index(0, 1), 3, Qt::EditRole);
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    QString log;
+    bool closed = false;
+    answers.every<ProgressReport>([&](ProgressReport& progress) {
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (closed || (!ok->isEnabled() && !progress.failed()))
+            return;
+        log = progress.log()->toPlainText();
+        failed = progress.failed();
+        closed = true;
+        (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
+    });
+    pick(gui, "menuAnalysis", "actionAnalyse_horn");
+    EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
+    return log;
+}
+
+// The flare selected by a click on its wall, and Ctrl+C, Ctrl+V pressed in the 2D view.
+void copyAndPasteTheFlare(ZoralGUI& gui)
+{
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    HornWidgetGL* view = gui.geometry().hornView();
+    const HornModulePtr flare = horn->moduleAt(horn->moduleCount() - 1);
+    ASSERT_EQ(flare->object()->name(), "flare");
+    const Outline wall = flare->outlinePoints();
+    userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
+    ASSERT_EQ(view->selection(), TObjectList{flare});
+    QApplication::clipboard()->clear();
+    pressShortcut(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
+    pressShortcut(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view->state(), MouseInsert);
+    EXPECT_EQ(gui.statusText(), "Click the joint where the sections go, press escape to cancel");
+}
+
+// How a waiting paste ends without a click on a joint.
+struct PasteEnd {
+    const char* name;
+    void (*end)(ZoralGUI& gui);
+};
+
+void PrintTo(const PasteEnd& row, std::ostream* os) { *os << row.name; }
+
+const PasteEnd kPasteEnds[] = {
+    {"Escape",
+     [](ZoralGUI& gui) {
+         QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
+         EXPECT_EQ(gui.geometry().hornView()->state(), MouseIdle);
+         EXPECT_EQ(gui.statusText(), "");
+     }},
+    {"PanButton",
+     [](ZoralGUI& gui) {
+         QAction* pan = gui.form().action("actionPan");
+         QToolButton* button = nullptr;
+         for (QToolBar* bar : gui.mainWindow()->findChildren<QToolBar*>())
+             if (!button)
+                 button = qobject_cast<QToolButton*>(bar->widgetForAction(pan));
+         ASSERT_TRUE(button);
+         QTest::mouseClick(button, Qt::LeftButton);
+         EXPECT_NE(gui.geometry().hornView()->state(), MouseInsert);
+     }},
+    // A key the insert mode does not know, and the save right away: the paste still waits.
+    {"StillWaiting",
+     [](ZoralGUI& gui) {
+         QTest::keyClick(gui.geometry().hornView(), Qt::Key_A);
+         EXPECT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+     }},
+};
+
+struct CancelledPaste : ExampleOpen, ::testing::WithParamInterface<PasteEnd> {};
+
+}  // namespace
+
+// Copy and Paste of the flare, the paste ended without placing it, File > Save: the object file is
+// the one saved before the copy, nothing is incomplete in zoral-analysis, and Analyse Horn gives the
+// example's figures. A paste still waiting is then placed by a click at the aperture.
+TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    pick(gui, "menuFile", "actionSave");
+    const std::string before = savedObjects(gui);
+    ASSERT_NE(before.find("flare  single_depth_corrugated_section"), std::string::npos) << before;
+    const std::set<std::string> objects = [&] {
+        gui.proxy()->refreshObjects();
+        std::set<std::string> names;
+        for (const auto& [name, type] : gui.proxy()->listedObjects())
+            names.insert(name);
+        return names;
+    }();
+
+    copyAndPasteTheFlare(gui);
+    if (HasFatalFailure())
+        return;
+    GetParam().end(gui);
+    if (HasFatalFailure())
+        return;
+    gui.proxy()->refreshObjects();
+    std::set<std::string> after;
+    for (const auto& [name, type] : gui.proxy()->listedObjects())
+        after.insert(name);
+    EXPECT_EQ(after, objects);
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_EQ(savedObjects(gui), before);
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
+
+    if (std::string(GetParam().name) == "Escape") {
+        const std::vector<std::string> expected = exampleFigures(fs::path(dir.path().toStdString()) / "reference");
+        ASSERT_EQ(expected.size(), 6u);
+        bool failed = true;
+        const QString log = analyseHorn(gui, failed);
+        EXPECT_FALSE(failed) << log.toStdString();
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        const std::string out = zoral_test::read_text(gui.proxy()->channel()->outFile().toStdString());
+        EXPECT_EQ(gui_test::beamFigures(out), expected) << out;
+    }
+    if (std::string(GetParam().name) == "StillWaiting") {
+        // The click makes the copy and puts it in: the flare again after the aperture.
+        const std::shared_ptr<Horn> horn = gui.project()->horn();
+        const int modules = horn->moduleCount();
+        clickAperture(gui.geometry().hornView(), *horn);
+        EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
+        ASSERT_GT(horn->moduleCount(), modules);
+        const zoral::link::ClassBasePtr copy = horn->moduleAt(horn->moduleCount() - 1)->object();
+        EXPECT_EQ(copy->name(), "flare_0001");
+        EXPECT_EQ(copy->type(), "single_depth_corrugated_section");
+        pick(gui, "menuFile", "actionSave");
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+        const std::string saved = savedObjects(gui);
+        EXPECT_NE(saved.find("ref(flare),ref(flare_0001))"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("profile          : ref(flare_profile_0001)"), std::string::npos) << saved;
+        EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CancelledPaste, ::testing::ValuesIn(kPasteEnds),
+                         [](const ::testing::TestParamInfo<PasteEnd>& info) { return info.param.name; });
+
+namespace {
+
+// A legacy horn file the analysis program would refuse, with the reason and the line that say why.
+struct RefusedFile {
+    const char* name;
+    const char* tail;  // the lines from the module count on
+    const char* reason;
+    int line;
+};
+
+const char* const kTrailer = "end of modules\n\ncomment\nSIGMA follows\n";
+
+const RefusedFile kRefusedFiles[] = {
+    {"stub_outside", "2\n25.0 0.0 26.0 0.0 5.0 5.0\n26.0 28.0 27.0 3.0 2.5 2.5\n{}58.0\n",
+     "Error in corrugation number 2: The value of the inner radius of the coaxial stub is illegal.", 6},
+    {"not_joined", "2\n25.0 0.0 26.0 0.0 5.0 5.0\n26.5 0.0 27.0 0.0 2.5 2.5\n{}58.0\n",
+     "Error in corrugation number 2: The input radius of a section must match the output radius of the prev. "
+     "section.",
+     6},
+    // No module: the line after the count still opens the module part, and SIGMA is four lines on.
+    {"no_modules", "0\n25.0 0.0 26.0 0.0 5.0 5.0\nx\nx\nx\n58.0\n",
+     "At least one basic element must be defined in a corrugation list.", 4},
+    {"no_conductivity", "1\n25.0 0.0 26.0 0.0 5.0 5.0\n{}0\n", "The conductivity must be positive.", 10},
+};
+
+// The file: three title lines and the tail, whose "{}" stands for the four lines before SIGMA.
+QString writeLegacyFile(const QDir& folder, const QString& name, std::string tail)
+{
+    if (const auto at = tail.find("{}"); at != std::string::npos)
+        tail.replace(at, 2, kTrailer);
+    const QString path = folder.filePath(name + ".inp");
+    std::ofstream(path.toStdString()) << "A LEGACY HORN\nfor the import\na1 a1s a2 d del1 del2\n" << tail;
+    return path;
+}
+
+// What the 2D view draws of the horn: every module's outline, and the view's state.
+struct Drawing {
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    int state = -1;
+    bool operator==(const Drawing& other) const { return outlines == other.outlines && state == other.state; }
+};
+
+Drawing drawingOf(ZoralGUI& gui)
+{
+    Drawing d;
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    for (int i = 0; i < horn->moduleCount(); ++i) {
+        std::vector<std::pair<double, double>> points;
+        for (const QPointF& p : horn->moduleAt(i)->outlinePoints())
+            points.emplace_back(p.x(), p.y());
+        d.outlines.push_back(points);
+    }
+    d.state = gui.geometry().hornView()->state();
+    return d;
+}
+
+std::set<std::string> analysisObjects(ZoralGUI& gui)
+{
+    gui.proxy()->refreshObjects();
+    std::set<std::string> names;
+    for (const auto& [name, type] : gui.proxy()->listedObjects())
+        names.insert(name);
+    return names;
+}
+
+struct ProjectEdits : ExampleOpen {};
+
+}  // namespace
+
+// File > Import > Legacy ZORAL Geometry of files zoral-analysis would refuse: one message naming the
+// element, its line and the reason; the drawing, the analysis program's objects and the saved object
+// file stay as they were. A good file with a coaxial stub is left by Escape without a trace, then
+// imported again, placed at the aperture and analysed.
+TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    pick(gui, "menuFile", "actionSave");
+    const std::string before = savedObjects(gui);
+    const Drawing drawing = drawingOf(gui);
+    const std::set<std::string> objects = analysisObjects(gui);
+    QUndoStack* stack = gui.project()->undoStack();
+    const QDir folder(dir.filePath("legacy"));
+    ASSERT_TRUE(folder.mkpath("."));
+
+    for (const RefusedFile& c : kRefusedFiles) {
+        const QString path = writeLegacyFile(folder, c.name, c.tail);
+        SCOPED_TRACE(c.name);
+        user.questions.clear();
+        user.files = {path};
+        pick(gui, "menuImport", "actionImportZORAL");
+        ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+        EXPECT_EQ(user.questions[0].title, "ZORAL designer");
+        EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(user.questions[0].text.toStdString(),
+                  ("Failed to read file: " + path + "\nThe file appears to be corrupted\n" + c.reason +
+                   "\nImport failed!\nFile " + path + ", line " + QString::number(c.line) + ".")
+                      .toStdString());
+        EXPECT_EQ(drawingOf(gui), drawing);
+        EXPECT_EQ(stack->count(), 0);
+        EXPECT_EQ(analysisObjects(gui), objects);
+        user.questions.clear();
+        pick(gui, "menuFile", "actionSave");
+        EXPECT_EQ(savedObjects(gui), before);
+        EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    }
+
+    // A stub between its radii (25.5 mm in a step from 25 to 26 mm) passes; Escape leaves no trace.
+    const QString good =
+        writeLegacyFile(folder, "stub", "2\n25.0 25.5 26.0 2.0 5.0 5.0\n26.0 0.0 27.0 0.0 2.5 2.5\n{}58.0\n");
+    user.files = {good};
+    pick(gui, "menuImport", "actionImportZORAL");
+    ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+    QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
+    EXPECT_EQ(analysisObjects(gui), objects);
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_EQ(savedObjects(gui), before);
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+
+    user.files = {good};
+    pick(gui, "menuImport", "actionImportZORAL");
+    ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int modules = horn->moduleCount();
+    clickAperture(gui.geometry().hornView(), *horn);
+    ASSERT_EQ(stackTexts(stack), std::vector<QString>{"insert section(s)"});
+    ASSERT_EQ(horn->moduleCount(), modules + 1);
+    const zoral::link::ClassBasePtr list = horn->moduleAt(modules)->object();
+    EXPECT_EQ(list->name(), "stub");
+    const auto& rows = members::member(list, "corrugations").rows9;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0][1].value(), 25.5);
+    EXPECT_DOUBLE_EQ(rows[0][3].value(), 2.0);
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    const std::string saved = savedObjects(gui);
+    EXPECT_NE(saved.find("ref(flare),ref(stub))"), std::string::npos) << saved;
+
+    // Analysed over the example's three frequencies: each gives its return loss and beam figures.
+    bool failed = true;
+    const QString log = analyseHorn(gui, failed);
+    EXPECT_FALSE(failed) << log.toStdString();
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    const std::string out = zoral_test::read_text(gui.proxy()->channel()->outFile().toStdString());
+    EXPECT_EQ(gui_test::beamFigures(out).size(), 6u) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+}
+
+// Tools > Section Step makes a step for the click; Escape instead: the saved object file and the
+// analysis program's objects are those of before.
+TEST_F(ProjectEdits, ACancelledNewSectionLeavesNothingBehind)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    pick(gui, "menuFile", "actionSave");
+    const std::string before = savedObjects(gui);
+    const std::set<std::string> objects = analysisObjects(gui);
+    pick(gui, "menuTools", "actionStep_Section");
+    ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+    QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
+    EXPECT_EQ(analysisObjects(gui), objects);
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_EQ(savedObjects(gui), before);
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    // Placed, the step goes in with its values.
+    pick(gui, "menuTools", "actionStep_Section");
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    clickAperture(gui.geometry().hornView(), *horn);
+    EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_NE(savedObjects(gui).find("step_horn_section  section_step"), std::string::npos) << savedObjects(gui);
+}
+
+// Objects zoral-analysis holds without their values (made here by another client of the same
+// program): File > Save names them after the refusal's own first line, and Analysis > Analyse Horn
+// starts no run over them; the console run of the saved project names them as well.
+TEST_F(ProjectEdits, IncompleteObjectsAreNamedAtTheSaveAndBlockTheRun)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    gui.proxy()->createObject("lonely_profile", "linear_profile");
+    gui.proxy()->createObject("lonely_section", "single_depth_corrugated_section");
+    pick(gui, "menuFile", "actionSave");
+    const QString expected =
+        "No calculations - incomplete objects!\n"
+        "zoral-analysis holds these objects without values an analysis needs:\n"
+        "\tlonely_profile (linear_profile)\n"
+        "\tlonely_section (single_depth_corrugated_section)\n"
+        "The project was saved with them.";
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].title, "ZORAL");
+    EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(user.questions[0].text.toStdString(), expected.toStdString());
+
+    user.questions.clear();
+    ModalAnswers answers;
+    bool launched = false;
+    answers.every<AnalysisStart>([&](AnalysisStart& launcher) {
+        launched = true;
+        launcher.reject();
+    });
+    pick(gui, "menuAnalysis", "actionAnalyse_horn");
+    EXPECT_FALSE(launched);
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].text.toStdString(), expected.toStdString());
+    EXPECT_FALSE(QDir(QString::fromStdString(dataFolder(gui).string())).exists("Analysis_0001"));
+
+    const fs::path data = dataFolder(gui);
+    std::ofstream(data / "run.kmd") << "files read all geometry.kob\ncommand object horn1 get_modes\nquit\n";
+    const zoral_test::RunResult run = zoral_test::run_in(data, {"run.kmd", "run.out", "run.log"}, consoleOptions());
+    EXPECT_NE(run.exit_status, 0);
+    const std::string log = zoral_test::read_text(data / "run.log");
+    EXPECT_NE(log.find("ERROR: No calculations - incomplete objects (USE BROWSE)!\n"
+                       "The incomplete objects are:\n"
+                       "  lonely_profile (linear_profile)\n"
+                       "  lonely_section (single_depth_corrugated_section)\n"),
+              std::string::npos)
+        << log;
+}
+
+// The refused legacy import as the user sees it on a real display: one warning box whose text names
+// the element, its line and the reason; its picture is kept, and the horn is as it was.
+TEST_F(ProjectEdits, ScreenshotOfTheRefusedLegacyImport)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_legacy_import_screenshot";
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    if (!showExample(gui))
+        return;
+    const Drawing drawing = drawingOf(gui);
+    const QDir folder(dir.filePath("legacy"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const RefusedFile& refused = kRefusedFiles[0];
+    const QString path = writeLegacyFile(folder, refused.name, refused.tail);
+    user.files = {path};
+
+    // The program's own message boxes, not the scripted answers.
+    const zoral::app::QuestionHandler scripted = zoral::app::setQuestionHandler(nullptr);
+    std::vector<QString> texts, titles;
+    ModalAnswers answers;
+    answers.every<QMessageBox>([&](QMessageBox& box) {
+        if (!texts.empty())
+            return;
+        texts.push_back(box.text());
+        titles.push_back(box.windowTitle());
+        settleEvents();
+        QDir().mkpath(SCREENSHOT_DIR);
+        EXPECT_TRUE(box.grab().save(QString(SCREENSHOT_DIR) + "/legacy_import_refused.png"));
+        box.button(QMessageBox::Ok)->click();
+    });
+    pick(gui, "menuImport", "actionImportZORAL");
+    zoral::app::setQuestionHandler(scripted);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(titles[0], "ZORAL designer");
+    EXPECT_EQ(texts[0].toStdString(),
+              ("Failed to read file: " + path + "\nThe file appears to be corrupted\n" + refused.reason +
+               "\nImport failed!\nFile " + path + ", line " + QString::number(refused.line) + ".")
+                  .toStdString());
+    EXPECT_EQ(drawingOf(gui), drawing);
+    EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+}
+
+// The closed horn copied and pasted into its own project: its sections and its wall wait for the
+// click together. Escape leaves the wall and the analysis program's objects alone; placed, the
+// copies go in after the aperture and the pasted wall becomes the horn's.
+TEST_F(ProjectEdits, AWholeHornPastedIntoItsOwnProjectWaitsWithItsWall)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const zoral::link::ClassBasePtr wall = horn->exterior()->object();
+    HornWidgetGL* view = gui.geometry().hornView();
+    const Outline outline = horn->moduleAt(2)->outlinePoints();
+    const QPoint onWall = toPixel(view, outline.at(outline.size() / 2));
+    userClick(gui, onWall);
+    userClick(gui, QPoint(3, 3));
+    userClick(gui, onWall);
+    ASSERT_EQ(view->selection(), TObjectList{horn});
+    pick(gui, "menuEdit", "actionCopy");
+    const std::set<std::string> objects = analysisObjects(gui);
+
+    pick(gui, "menuEdit", "actionPaste");
+    ASSERT_EQ(view->state(), MouseInsert);
+    EXPECT_EQ(horn->exterior()->object(), wall);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(analysisObjects(gui), objects);
+    EXPECT_EQ(horn->exterior()->object(), wall);
+    EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+
+    pick(gui, "menuEdit", "actionPaste");
+    const int modules = horn->moduleCount();
+    clickAperture(view, *horn);
+    EXPECT_EQ(stackTexts(gui.project()->undoStack()), (std::vector<QString>{"insert section(s)", "Import exterior"}));
+    EXPECT_GE(horn->moduleCount(), modules + 3);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_NE(horn->exterior()->object(), wall);
+    EXPECT_EQ(horn->exterior()->object()->type(), "piecewise_linear_exterior");
+    pick(gui, "menuFile", "actionSave");
+    EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
+}

@@ -116,7 +116,7 @@ TEST(ProjectFile, MissingDesignFrequencyComesFromTheSettingsAndIsAdded)
     QString error;
     readProjectHeader(readSetupDocument("<Project><unclosed>", &error), application, version);
     EXPECT_TRUE(application.isEmpty() && version.isEmpty());
-    EXPECT_TRUE(error.startsWith("line 1, column ")) << error.toStdString();
+    EXPECT_EQ(error.toStdString(), "not readable XML (line 1, column 19: Premature end of document.)");
     // No set-up text at all (a project never analysed) is an empty set-up, not an error.
     for (const char* none : {"", " \n"}) {
         QString quiet;

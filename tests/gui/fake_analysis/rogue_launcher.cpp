@@ -8,6 +8,7 @@
 //   ROGUE_KIND    "silent" (connects, sends nothing), "wrong_token" (a message of the token's length
 //                 with other bytes), "wrong_length" (a short message), "partial_token" (the length
 //                 and half the token, then nothing), "flood" (20 silent connections)
+//   ROGUE_COUNT   optional number of connections of the kind (instead of 1, or 20 for "flood")
 //   ROGUE_RECORD  optional file that receives the line "rogues <n>" once they are connected and
 //                 "dropped <ms>" when the GUI has closed the first of them, ms after connecting
 //   ZORAL_CHANNEL_TOKEN   as handed over by the GUI (the rogues never learn more than its length)
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
         ::close(ready[0]);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // the rogues go when the real program goes
         std::vector<int> rogues;
-        const int count = kind == "flood" ? 20 : 1;
+        const std::string given = env("ROGUE_COUNT");
+        const int count = !given.empty() ? std::atoi(given.c_str()) : kind == "flood" ? 20 : 1;
         for (int i = 0; i < count; ++i) {
             const int s = zoral_test::connect_to(argv[2]);
             if (s < 0)

@@ -108,6 +108,25 @@ TEST_F(HornFile, MalformedFilesAreRefusedWithFileAndLine)
          "Failed to read value, no fields on line! SIGMA", 10},
         {"too many modules", "1\n2\n3\n100001\n1 2 3 4 5 6\n1 2 3 4 5 6\n",
          "Too many modules in file (more than 100000).\nImport failed!", 4},
+        // Rows zoral-analysis would refuse in the corrugation list, in its words, with the row's line.
+        {"stub radius above its step", "1\n2\n3\n2\n10 0 12 0 5 5\n12 16 15 3 2 2\na\nb\nc\nd\n58\n",
+         "Error in corrugation number 2: The value of the inner radius of the coaxial stub is illegal.\nImport failed!",
+         6},
+        {"stub radius below its step", "1\n2\n3\n1\n10 9.5 12 3 5 5\na\nb\nc\nd\n58\n",
+         "Error in corrugation number 1: The value of the inner radius of the coaxial stub is illegal.\nImport failed!",
+         5},
+        {"rows not joined", "1\n2\n3\n3\n10 0 12 0 5 5\n12 0 13 0 5 5\n13.1 0 14 0 5 5\na\nb\nc\nd\n58\n",
+         "Error in corrugation number 3: The input radius of a section must match the output radius of the prev. "
+         "section.\nImport failed!",
+         7},
+        {"negative stub length", "1\n2\n3\n1\n10 11 12 -3 5 5\na\nb\nc\nd\n58\n",
+         "Error in corrugation number 1: The axial length of the coaxial stub is negative.\nImport failed!", 5},
+        {"output radius zero", "1\n2\n3\n1\n10 0 0 0 5 5\na\nb\nc\nd\n58\n",
+         "Error in corrugation number 1: The output radius must be positive.\nImport failed!", 5},
+        {"no modules", "1\n2\n3\n0\n1 2 3 4 5 6\na\nb\nc\n58\n",
+         "At least one basic element must be defined in a corrugation list.\nImport failed!", 4},
+        {"conductivity zero", "1\n2\n3\n1\n10 0 12 0 5 5\na\nb\nc\nd\n0\n",
+         "The conductivity must be positive.\nImport failed!", 10},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,9 +29,11 @@ const std::string kLauncher = std::string(ROGUE_LAUNCHER_DIR) + "/zoral-analysis
 
 // The environment of the launcher for one test; the record lists what the rogues saw.
 struct Rogues {
-    Rogues(const std::string& kind, const std::string& program)
+    Rogues(const std::string& kind, const std::string& program, long count = 0)
     {
         record = dir.filePath("rogues.txt").toStdString();
+        if (count > 0)
+            ::setenv("ROGUE_COUNT", std::to_string(count).c_str(), 1);
         ::setenv("ROGUE_KIND", kind.c_str(), 1);
         ::setenv("ROGUE_EXEC", program.c_str(), 1);
         ::setenv("ROGUE_RECORD", record.c_str(), 1);
@@ -41,6 +43,7 @@ struct Rogues {
         ::unsetenv("ROGUE_KIND");
         ::unsetenv("ROGUE_EXEC");
         ::unsetenv("ROGUE_RECORD");
+        ::unsetenv("ROGUE_COUNT");
     }
     // The number after the word on the record's line that begins with it; -1 when there is none.
     long value(const std::string& word) const
@@ -64,9 +67,11 @@ struct Files {
 
 }  // namespace
 
-// The real program is admitted while the stranger that came first still holds its slot: the slot
-// is long here (20 s), so a start that waited for the stranger would take that long.
-TEST(Admission, AStrangerThatConnectsFirstDoesNotHoldUpTheRealProgram)
+// The real program is admitted while the strangers that came first still hold their slots: the slot
+// is long here (20 s), so a start that waited for a stranger would take that long. As many silent
+// strangers as there are places for waiting connections, or more, do not keep the program out: the
+// oldest silent one gives way to each newcomer.
+TEST(Admission, StrangersThatConnectFirstDoNotHoldUpTheRealProgram)
 {
     qint64 alone = 0;
     {
@@ -81,10 +86,11 @@ TEST(Admission, AStrangerThatConnectsFirstDoesNotHoldUpTheRealProgram)
         const char* kind;
         long rogues;
     };
-    const Case cases[] = {{"silent", 1}, {"wrong_token", 1}, {"wrong_length", 1}, {"partial_token", 1}, {"flood", 20}};
+    const Case cases[] = {{"silent", 1},  {"wrong_token", 1}, {"wrong_length", 1}, {"partial_token", 1}, {"flood", 20},
+                          {"silent", 63}, {"silent", 64},     {"silent", 65},      {"silent", 200}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        Rogues rogues(c.kind, kRealProgram);
+        SCOPED_TRACE(std::string(c.kind) + " x" + std::to_string(c.rogues));
+        Rogues rogues(c.kind, kRealProgram, c.rogues);
         Files files;
         qint64 elapsed = 0;
         {
@@ -102,7 +108,8 @@ TEST(Admission, AStrangerThatConnectsFirstDoesNotHoldUpTheRealProgram)
             EXPECT_EQ(ChannelCom::kind(channel.request("browse real objects")), "objects");
             EXPECT_GT(channel.processId(), 0);
         }
-        std::cout << "start with a " << c.kind << " stranger first: " << elapsed << " ms (alone: " << alone << " ms)\n";
+        std::cout << "start with " << c.rogues << " " << c.kind << " strangers first: " << elapsed
+                  << " ms (alone: " << alone << " ms)\n";
         EXPECT_LT(elapsed, alone + 8000);
     }
 }

@@ -115,7 +115,7 @@ TEST_F(GoalWizardTest, AddedReturnLossAndDirectivityGoalsReachTheAnalysisProgram
 {
     EXPECT_EQ(wizard().windowTitle(), "Optimisation goal configuration");
     chooseType(1);  // Return loss
-    EXPECT_EQ(wizard().specificationPage()->title(), "Add return loss goal goal");
+    EXPECT_EQ(wizard().specificationPage()->title(), "Add return loss goal");
     EXPECT_EQ(label("goalEdit"), "Goal value [dB]:");
     type("goalEdit", 25);
     EXPECT_EQ(field<TRealLineEdit>("weightEdit")->real().value(), 1);  // a new goal's weight 0 becomes 1
@@ -240,7 +240,7 @@ TEST_F(GoalWizardTest, EditingKeepsZeroWeightAndSetsAllFrequencies)
     page->actionEditGoal();
     ASSERT_TRUE(wizard().isVisible());
     EXPECT_EQ(wizard().currentId(), GoalWizard::SpecificationPage);
-    EXPECT_EQ(wizard().specificationPage()->title(), "Edit return loss goal goal");
+    EXPECT_EQ(wizard().specificationPage()->title(), "Edit return loss goal");
     EXPECT_EQ(field<TRealLineEdit>("weightEdit")->real().value(), 0);
     type("goalEdit", 41);
     wizard().accept();

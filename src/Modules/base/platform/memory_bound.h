@@ -8,12 +8,16 @@
 
 namespace zoral {
 
-// The memory the program may use, in bytes: the physical memory, or the address-space limit
-// (RLIMIT_AS) when that is lower.
+// The memory the program may use, in bytes: the physical memory, or what an address-space limit
+// (RLIMIT_AS) leaves beside the space already mapped, when that is lower.
 double memory_available_bytes();
 
 // A byte count as people read it: "750 MB", "37.5 GB".
 std::string memory_text(double bytes);
+
+// A count as the sizes of a refusal give it: every digit while it fits in 64 bits
+// ("2000000000000000000"), else in exponent form ("8.00554e+299").
+std::string count_text(double n);
 
 // Nothing when `bytes` fits in the memory available; else the refusal "<what> needs about <estimate>
 // of memory for <sizes>, more than the <available> available" (sizes names the attribute and its

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,25 @@ bool is_run_input(std::string_view path)
 std::string run_input_refusal(std::string_view path)
 {
     return "Cannot write file " + std::string(path) + ": it is an input of this run";
+}
+
+bool same_file(std::string_view a, std::string_view b)
+{
+    namespace fs = std::filesystem;
+    struct stat sa {
+    }, sb{};
+    const bool has_a = ::stat(std::string(a).c_str(), &sa) == 0, has_b = ::stat(std::string(b).c_str(), &sb) == 0;
+    // A device (/dev/null, a terminal) takes any number of writers; only a file keeps what they write.
+    if (has_a && has_b)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && S_ISREG(sa.st_mode);
+    if (has_a != has_b)
+        return false;
+    std::error_code ec;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(fs::path(a), ec), ec);
+    if (ec)
+        return false;
+    const fs::path pb = fs::weakly_canonical(fs::absolute(fs::path(b), ec), ec);
+    return !ec && pa == pb;
 }
 
 }  // namespace zoral

@@ -13,5 +13,9 @@ void register_run_input(std::string_view path);
 bool is_run_input(std::string_view path);
 // The refusal text for writing over an input: "Cannot write file <path>: it is an input of this run".
 std::string run_input_refusal(std::string_view path);
+// True when the two names lead to the same file: one existing regular file under both (a device
+// such as /dev/null is not), or, for files still to be made, the same place once links and "." or
+// ".." are resolved.
+bool same_file(std::string_view a, std::string_view b);
 
 }  // namespace zoral

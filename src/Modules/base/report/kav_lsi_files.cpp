@@ -185,18 +185,30 @@ void KAV_LSI_OPEN_FILES(int& status)
     LsiState& st = lsi();
     status = 0;
     // A log or out file named like an input of the run (its command file) would destroy it.
-    for (const std::string name : {VSTR_TO_CHAR(st.log_file_name), VSTR_TO_CHAR(st.out_file_name)})
+    const std::string log_name = VSTR_TO_CHAR(st.log_file_name), out_name = VSTR_TO_CHAR(st.out_file_name);
+    for (const std::string& name : {log_name, out_name})
         if (is_run_input(name))
             return fail(status, "KAV_CUI_CHAIN_FILE", run_input_refusal(name));
-    files().log.open(VSTR_TO_CHAR(st.log_file_name), std::ios::out | std::ios::trunc);
+    // Both opened on one file, each would write over the other's lines.
+    if (same_file(log_name, out_name))
+        return fail(status, "KAV_CUI_CHAIN_FILE", "Cannot write file " + out_name + ": it is also the log file");
+    // The fixed text, then which file and the system's reason.
+    const auto refusal = [](const char* text, const std::string& name, int reason) {
+        return std::string(text) + ": " + name + ": " + (reason != 0 ? std::strerror(reason) : "cannot be opened");
+    };
+    errno = 0;
+    files().log.open(log_name, std::ios::out | std::ios::trunc);
     if (!files().log) {
         st.log_open = false;
-        return fail(status, "KAV_CUI_CHAIN_FILE", "Could not open log file! (check protection attributes)");
+        return fail(status, "KAV_CUI_CHAIN_FILE",
+                    refusal("Could not open log file! (check protection attributes)", log_name, errno));
     }
     st.log_open = true;
-    files().out.open(VSTR_TO_CHAR(st.out_file_name), std::ios::out | std::ios::trunc);
+    errno = 0;
+    files().out.open(out_name, std::ios::out | std::ios::trunc);
     if (!files().out)
-        return fail(status, "KAV_CUI_CHAIN_FILE", "Could not open output file! (check protection attributes)");
+        return fail(status, "KAV_CUI_CHAIN_FILE",
+                    refusal("Could not open output file! (check protection attributes)", out_name, errno));
     st.out_open = true;
 }
 

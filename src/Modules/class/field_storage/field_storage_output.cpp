@@ -267,14 +267,7 @@ EDI_FIELD_DESCRIPTION& description()
     return d;
 }
 
-std::string edi_text(int handle, int code)
-{
-    std::string text(80, ' ');
-    int len = 0;
-    edi_error_text(&handle, &code, text.data(), &len, 80);
-    text.resize(static_cast<std::size_t>(std::clamp(len, 0, 80)));
-    return text;
-}
+std::string edi_text(int handle, int code) { return edi_error_string(handle, code); }
 
 // The scan axes' first and last values and the frequencies of the file against the description.
 bool FIELD_STORAGE_ADD_CHECK(int handle, const EdxFieldCheck& file)
@@ -390,8 +383,8 @@ void edi_open(FIELD_STORAGE_RECORD& rec, bool add, int& status)
         container_sizes = domains.sizes;
     } else {
         const int rc = edi_open_file(&w.handle, file.data(), "unknown", static_cast<int>(file.size()), 7);
-        if (rc < 0)
-            return failed("Can't open existing EDI file (for add_field)");
+        if (rc < 0)  // the reader's own words say where and why: a damaged file is named and placed
+            return failed("Can't open existing EDI file (for add_field): " + file + ": " + edi_open_error_string());
         w.open = true;
         EdxFieldCheck check;
         check.rank = 6;

@@ -5,6 +5,7 @@
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
+#include "class/field_storage/cut_kinds/field_sizes.h"
 #include "class/field_storage/field_numerics/field_numerics.h"
 #include "class/field_storage/field_storage.h"
 #include "class/field_storage/field_storage_internal.h"
@@ -83,6 +84,31 @@ bool global_frame(int coor_sys, CutFrame& f)
 void change(FIELD_BLOCK& b, const CutFrame& f, int scope, int sense, int phase_mode = 1)
 {
     FIELD_CHANGE_COOR_SYS(b, f.origin, f.x, f.y, f.z, scope, sense, phase_mode);
+}
+
+// The sizes of a run of the object over nf frequencies and the source's beams, as the checks
+// before the run see them.
+FieldRunShape run_shape(const FIELD_STORAGE_RECORD& rec, int nf, int beams)
+{
+    FieldRunShape s;
+    s.frequencies = nf;
+    s.beams = beams;
+    s.edi = rec.file_format == 1;
+    s.near = rec.near_far == 1;
+    if (rec.kind(1) == kGridKind && rec.grid) {
+        s.counts = {rec.grid->nx, rec.grid->ny};
+        s.attributes = {"x_range", "y_range"};
+        s.beam_axis = beams > 1 || rec.grid->beam_centres > 0;
+    } else if (rec.cut && rec.kind(2) == kPlanarCut) {
+        s.counts = {rec.cut->rho_count, rec.cut->phi_count};
+        s.attributes = {"rho_range", "phi_range"};
+    } else if (rec.cut) {
+        s.counts = {rec.cut->theta_count, rec.cut->phi_count};
+        s.attributes = {"theta_range", "phi_range"};
+    }
+    if (rec.cut)
+        s.row_axis = rec.cut->cut_type == 1 ? 1 : 0;  // polar and radial cuts run at constant phi
+    return s;
 }
 
 }  // namespace
@@ -175,6 +201,11 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     if (add && rec.frequency != 0 && rec.frequency != f_object)
         return failed("Frequency inconsistency of fields");
     rec.frequency = f_object;
+    // Nothing is set up, and no earlier output touched, for a run the counts or the memory cannot hold.
+    if (const std::string refusal =
+            field_run_refusal(run_shape(rec, nf, beams), rec.kind(1) == kGridKind ? "The grid" : "The cut");
+        !refusal.empty())
+        return failed(refusal);
     FIELD_BLOCK& b = field_work_block();
     b.near_far = rec.near_far;
     b.e_h = rec.e_h;

@@ -151,6 +151,9 @@ public:
         if (st != 0 || v.size() < 3)
             return service_failed();
         start = v[0], end = v[1];
+        // A count beyond 32 bits would wrap to another count: it is refused as given.
+        if (!(std::abs(v[2]) < 2147483647.5))
+            return fail("The number of points of " + std::string(attribute) + " is more than 2147483647");
         count = static_cast<int>(std::lround(v[2]));
         if (texts)
             *texts = t;

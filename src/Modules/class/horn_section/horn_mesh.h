@@ -22,6 +22,11 @@ struct HornModule {
 using HORN_INTERIOR_MESH = std::vector<HornModule>;
 static_assert(sizeof(HornModule) == 10 * sizeof(double), "a module is one column of ten reals");
 
+// What one module of the interior costs while a horn is meshed and analysed, apart from what the
+// analysis holds per frequency: its ten reals in the section's, the joined and the solver's copies
+// (each grown by doubling), its slot positions, radii and depths, outline points and mode counts.
+constexpr double kMeshBytesPerModule = 512.0;
+
 // The mesh from its 10 x n_mod column-major table of reals, as the horn sections build it.
 inline HORN_INTERIOR_MESH mesh_from_columns(const double* table, int n_mod)
 {

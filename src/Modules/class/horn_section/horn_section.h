@@ -28,8 +28,8 @@ struct SINGLE_DEPTH_CORRUGATED_RECORD {
     int distortion_profile = 0;  // 0: none
 };
 struct DUAL_DEPTH_CORRUGATED_RECORD {
-    bool deep_start_given = false, deep_end_given = false, shallow_start_given = false,
-         shallow_end_given = false, pairs_given = false;
+    bool deep_start_given = false, deep_end_given = false, shallow_start_given = false, shallow_end_given = false,
+         pairs_given = false;
     double deep_start = 0.0, deep_end = 0.0, shallow_start = 0.0, shallow_end = 0.0;
     int pairs = 0;
     int order = 1;  // 2 deep slot first, 1 shallow slot first
@@ -61,17 +61,21 @@ struct CIRCULAR_WAVEGUIDE_SECTION_RECORD {
     double radius = 0.0, length = 0.0, eps = 1.0;
 };
 struct SIMPLE_AXIAL_COR_RECORD {
-    bool input_given = false, width_given = false, depth_given = true, ridge_given = true,
-         distance_given = false, slots_given = false, eps_given = true;
-    double input_radius = 0.0, slot_width = 0.0, slot_depth = 0.0, ridge_thickness = 0.0,
-           axial_distance = 0.0, eps = 1.0;
+    bool input_given = false, width_given = false, depth_given = true, ridge_given = true, distance_given = false,
+         slots_given = false, eps_given = true;
+    double input_radius = 0.0, slot_width = 0.0, slot_depth = 0.0, ridge_thickness = 0.0, axial_distance = 0.0,
+           eps = 1.0;
     int slots = 0;
 };
 
 // Level-2 kind codes below circular_symmetric_horn_section, in the order the classes are matched.
 enum CircularSymKind : int {
-    kSmoothWalled = 1, kCorrugated = 2, kCorrugationList = 3, kSectionStep = 4,
-    kCircularWaveguide = 5, kSimpleAxial = 6,
+    kSmoothWalled = 1,
+    kCorrugated = 2,
+    kCorrugationList = 3,
+    kSectionStep = 4,
+    kCircularWaveguide = 5,
+    kSimpleAxial = 6,
 };
 struct CIRCULAR_SYM_SECTION_RECORD {
     bool conductivity_given = false;
@@ -88,9 +92,9 @@ struct PWL_EXTERIOR_RECORD;
 
 struct HORN_SECTION_RECORD {
     std::unique_ptr<CIRCULAR_SYM_SECTION_RECORD> circular;  // kind 1
-    std::shared_ptr<COMBINED_HORN_RECORD> combined;        // kind 2 (combined_horn.h)
-    std::shared_ptr<PWL_EXTERIOR_RECORD> exterior;         // kind 3 (pwl_exterior.h)
-    std::shared_ptr<CIRC_SYM_REFLECTOR_RECORD> reflector;  // kind 4 (circ_sym_reflector.h)
+    std::shared_ptr<COMBINED_HORN_RECORD> combined;         // kind 2 (combined_horn.h)
+    std::shared_ptr<PWL_EXTERIOR_RECORD> exterior;          // kind 3 (pwl_exterior.h)
+    std::shared_ptr<CIRC_SYM_REFLECTOR_RECORD> reflector;   // kind 4 (circ_sym_reflector.h)
     bool complete = false;
     SECTION_TOLERANCE tolerance;
     int number = 0;                       // object number, for reports
@@ -117,25 +121,35 @@ void horn_section_export_file(int number, int mode, bool three_d, const std::str
 // Queries of other modules (object number in; failures reported).
 double HORN_SECTION_LENGTH(int number, int& status);
 int HORN_SECTION_COOR_SYS(int number, int& status);
-void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, double longitudinal,
-                                double radial, int& status);
+void HORN_SECTION_SET_TOLERANCE(int number, bool active, double random_state, double longitudinal, double radial,
+                                int& status);
+// The modules HORN_SECTION_INTERIOR_MESH would make of horn `number` at this wavelength (metres) and
+// segmentation accuracy, counted from the sections' attributes before anything is meshed: exact for
+// the slotted and listed kinds, an upper bound for smooth profiles. `largest` names the section and
+// the attribute that give the most modules ("number_of_slots 1000000 of flare"), for a refusal.
+struct HornModuleCount {
+    double modules = 0.0;
+    std::string largest;
+};
+HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, double accuracy);
+
 // The checked interior mesh of a horn: modules cut for the smallest wavelength (metres) and the
 // segmentation accuracy, tolerances applied, interfaces inserted, uniform modules merged.
-void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules,
-                                InteriorMesh& mesh, int& status);
-void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh,
-                                      std::array<double, 15>& param, int& status);
+void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
+                                int& status);
+void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh, std::array<double, 15>& param,
+                                      int& status);
 
 // Kind level of circular-symmetric sections; instance = slot in the record table.
 void CIRCULAR_SYM_SECTION_CREATE(int instance, int& status);
 void CIRCULAR_SYM_SECTION_SET(int instance, int& status);
 double CIRCULAR_SYM_SECTION_LENGTH(int instance, int& status);
-void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accuracy, int& modules,
-                                InteriorMesh& mesh, int& status);
+void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
+                                int& status);
 // Adds the section's wall to the CAD export at position (z, rho) metres, advanced on success;
 // scale: metres per export unit. coor_sys <= 0: the global frame.
-void CIRCULAR_SYM_SECTION_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys,
-                                      bool no_revolve, double scale, int& status);
+void CIRCULAR_SYM_SECTION_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys, bool no_revolve,
+                                      double scale, int& status);
 void CIRCULAR_SYM_SECTION_EXPORT_STEP_2D(int instance, double tolerance, double position[2], bool no_transfer,
                                          double scale, int& status);
 

@@ -1,12 +1,17 @@
 // horn_section_mesh.cpp — lengths, interior meshes of the section kinds, HORN_SECTION_INTERIOR_MESH
 // with its checks, the tolerance setting and the staircase mesh sent on get_horn_section_mesh.
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <new>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_progress.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/combined_horn.h"
+#include "class/horn_section/combined_horn_walk.h"
+#include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/section_profile.h"
 #include "class/skeleton/class_module.h"
@@ -57,10 +62,10 @@ void corrugated_mesh_of(const HORN_SECTION_RECORD& rec, const CORRUGATED_CIRC_SY
         constexpr std::string_view routine = "DUAL_DEPTH_CORRUGATED_INTERIOR_MESH";
         if (!slot_radii(rec.number, routine, r.profile, 2 * d->pairs, length, radii, status))
             return;
-        mesh = corrugated_mesh(length, r.width_to_pitch, radii,
-                               dual_depth_depths(d->pairs, d->deep_start, d->deep_end, d->shallow_start,
-                                                 d->shallow_end, d->order == 2),
-                               medium);
+        mesh = corrugated_mesh(
+            length, r.width_to_pitch, radii,
+            dual_depth_depths(d->pairs, d->deep_start, d->deep_end, d->shallow_start, d->shallow_end, d->order == 2),
+            medium);
     } else if (const auto* m = std::get_if<SINGLE_DEPTH_MODE_CONVERTER_RECORD>(&r.kind)) {
         constexpr std::string_view routine = "SINGLE_DEPTH_MODE_CONVERTER_INTERIOR_MESH";
         if (!slot_radii(rec.number, routine, r.profile, m->converter.slots, length, radii, status))
@@ -68,15 +73,15 @@ void corrugated_mesh_of(const HORN_SECTION_RECORD& rec, const CORRUGATED_CIRC_SY
         for (const double radius : radii)
             if (!(radius > 0))  // the depth law divides by the radius
                 return fail_object(status, rec.number, routine,
-                                    "The horn profile radius equals zero at a point inside the horn section.");
+                                   "The horn profile radius equals zero at a point inside the horn section.");
         mesh = mode_converter_mesh(length, r.width_to_pitch, radii, m->converter, medium);
     } else {
         fail_object(status, rec.number, "CORRUGATED_CIRC_SYM_INTERIOR_MESH", "Illegal class name", true);
     }
 }
 
-void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& r, double sigma,
-                    double min_wavelength, double accuracy, InteriorMesh& mesh, int& status)
+void smooth_mesh_of(const HORN_SECTION_RECORD& rec, const SMOOTH_WALLED_RECORD& r, double sigma, double min_wavelength,
+                    double accuracy, InteriorMesh& mesh, int& status)
 {
     constexpr std::string_view routine = "SMOOTH_WALLED_INTERIOR_MESH";
     double rho_min = 0.0, rho_max = 0.0;
@@ -135,8 +140,8 @@ double CIRCULAR_SYM_SECTION_LENGTH(int instance, int& status)
     return length;
 }
 
-void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accuracy, int& modules,
-                                InteriorMesh& mesh, int& status)
+void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
+                                int& status)
 {
     status = 0;
     const HORN_SECTION_RECORD& rec = *horn_section_record(instance);
@@ -170,8 +175,89 @@ void CIRCULAR_SYM_INTERIOR_MESH(int instance, double min_wavelength, double accu
         fail_object(status, rec.number, "CIRCULAR_SYM_INTERIOR_MESH", "Not able to compute a mesh.");
 }
 
-void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules,
-                                InteriorMesh& mesh, int& status)
+namespace {
+
+// The modules of one circular-symmetric section and the attribute that sets their number.
+struct SectionModules {
+    double modules = 0.0;
+    std::string attribute;  // "number_of_slots 30"; empty when the section makes one or two modules
+};
+
+SectionModules circular_modules(const CIRCULAR_SYM_SECTION_RECORD& c, double min_wavelength, double accuracy)
+{
+    if (std::holds_alternative<CIRCULAR_WAVEGUIDE_SECTION_RECORD>(c.kind) ||
+        std::holds_alternative<SECTION_STEP_RECORD>(c.kind))
+        return {1.0, {}};
+    if (const auto* a = std::get_if<SIMPLE_AXIAL_COR_RECORD>(&c.kind))
+        return {static_cast<double>(a->slots), "number_of_axial_slots " + std::to_string(a->slots)};
+    if (const auto* l = std::get_if<CORRUGATION_LIST_RECORD>(&c.kind))
+        return {static_cast<double>(l->rows.size()), {}};
+    if (const auto* co = std::get_if<CORRUGATED_CIRC_SYM_SECTION_RECORD>(&c.kind)) {
+        // A slot module and a ridge module per slot.
+        if (const auto* sd = std::get_if<SINGLE_DEPTH_CORRUGATED_RECORD>(&co->kind))
+            return {2.0 * sd->slots, "number_of_slots " + std::to_string(sd->slots)};
+        if (const auto* dd = std::get_if<DUAL_DEPTH_CORRUGATED_RECORD>(&co->kind))
+            return {4.0 * dd->pairs, "number_of_slot_pairs " + std::to_string(dd->pairs)};
+        if (const auto* mc = std::get_if<SINGLE_DEPTH_MODE_CONVERTER_RECORD>(&co->kind))
+            return {2.0 * mc->converter.slots, "number_of_slots " + std::to_string(mc->converter.slots)};
+        return {};
+    }
+    if (const auto* sm = std::get_if<SMOOTH_WALLED_RECORD>(&c.kind)) {
+        // The staircase walk advances by at least a twentieth of its trial step min(L/200, T/4),
+        // T = min(wavelength, 2 rho_min) / accuracy, and a module takes two of its points.
+        int st = 0;
+        double rho_min = 0.0, rho_max = 0.0;
+        section_profile_minmax(sm->profile, rho_min, rho_max, st);
+        const double length = st == 0 ? section_profile_length(sm->profile, st) : 0.0;
+        if (st != 0 || !(length > 0) || !(accuracy > 0))
+            return {1.0, {}};  // the mesh itself reports what is wrong
+        const double T = std::min(min_wavelength, 2.0 * rho_min) / accuracy;
+        const double step = std::min(length / 200.0, T / 4.0);
+        const double points = step > 0 ? 20.0 * length / step + 2.0 : HUGE_VAL;
+        return {std::ceil(points / 2.0), "segmentation_accuracy " + fmt::plain(accuracy)};
+    }
+    return {};
+}
+
+void count_modules(int number, double min_wavelength, double accuracy, int depth, HornModuleCount& count,
+                   double& largest)
+{
+    const int instance = horn_section_instance(number);
+    const HORN_SECTION_RECORD* rec = horn_section_record(instance);
+    if (!rec || rec->kind_codes.empty() || depth > 64)  // a cycle is refused by the mesh itself
+        return;
+    if (rec->kind_codes[0] == 2 && rec->combined) {
+        for (const int part : rec->combined->sections)
+            count_modules(part, min_wavelength, accuracy, depth + 1, count, largest);
+        // An interface module where the filling changes between sections, and one at the aperture.
+        count.modules += static_cast<double>(rec->combined->sections.size()) + 1.0;
+        return;
+    }
+    if (rec->kind_codes[0] != 1 || !rec->circular)
+        return;
+    const SectionModules m = circular_modules(*rec->circular, min_wavelength, accuracy);
+    count.modules += m.modules;
+    if (!m.attribute.empty() && m.modules > largest) {
+        largest = m.modules;
+        std::string name;
+        int st = 0;
+        OM_GET_NAME(number, name, st);
+        count.largest = m.attribute + " of " + std::string(trimmed(name));
+    }
+}
+
+}  // namespace
+
+HornModuleCount HORN_SECTION_MODULE_COUNT(int number, double min_wavelength, double accuracy)
+{
+    HornModuleCount count;
+    double largest = 0.0;
+    count_modules(number, min_wavelength, accuracy, 0, count, largest);
+    return count;
+}
+
+void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accuracy, int& modules, InteriorMesh& mesh,
+                                int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH";
     status = 0;
@@ -179,6 +265,17 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || rec->kind_codes.empty())
         return fail_object(status, number, routine, "Illegal class name");
+    // Every caller (analysis, plots, tolerance studies, queries) meets the same bound: a mesh the
+    // machine cannot hold is refused before its first module is made.
+    const HornModuleCount count = HORN_SECTION_MODULE_COUNT(number, min_wavelength, accuracy);
+    if (const std::optional<std::string> refusal =
+            memory_refusal(count.modules * kMeshBytesPerModule, "The horn mesh",
+                           count_text(count.modules) + " modules" +
+                               (count.largest.empty() ? std::string() : " (" + count.largest + ")")))
+        return fail_object(status, number, routine, *refusal);
+    if (count.modules > 2147483647.0)
+        return fail_object(status, number, routine,
+                           "The horn mesh cannot count its " + count_text(count.modules) + " modules");
     switch (rec->kind_codes[0]) {
     case 1: {
         int st = 0;
@@ -199,7 +296,7 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
                            "Piecewise linear curve cannot be used for defining the horn interior");
     case 4:
         return fail_object(status, number, routine,
-                            "Circular symmetric reflector cannot be used for defining the horn interior");
+                           "Circular symmetric reflector cannot be used for defining the horn interior");
     default:
         return fail_object(status, number, routine, "Illegal class name");
     }
@@ -208,8 +305,8 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
     modules = mesh.modules();
 }
 
-void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh,
-                                      std::array<double, 15>& param, int& status)
+void HORN_SECTION_INTERIOR_MESH_PARAM(int number, int modules, const InteriorMesh& mesh, std::array<double, 15>& param,
+                                      int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_INTERIOR_MESH_PARAM";
     status = 0;

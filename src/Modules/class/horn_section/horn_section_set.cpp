@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "class/horn_section/combined_horn.h"
 #include "class/horn_section/exterior/pwl_exterior.h"
+#include "class/horn_section/horn_mesh.h"
 #include "class/horn_section/horn_section_internal.h"
 #include "class/horn_section/reflector/circ_sym_reflector.h"
 #include "class/skeleton/class_module.h"
@@ -40,19 +42,33 @@ std::string first_chars(std::string_view text, std::size_t n)
     return s;
 }
 
-// Counts are truncated towards zero; values beyond any horn are held at a bound that still fails
-// cleanly when the modules are allocated.
-int truncated_count(double v)
+// A count that sizes the horn's mesh, checked before it is stored: whole (truncated or rounded
+// before the call) and at least `least` (else too_few); then the memory of the modules it makes
+// (modules_per_count each, none for a count that makes no modules of its own) against the memory
+// available, and the count against what the mesh can number. Never held at another number.
+bool checked_count(SetContext& c, std::string_view name, double whole, int least, std::string_view too_few,
+                   double modules_per_count)
 {
-    if (!(v > -1e8))
-        return -100000000;
-    return v >= 1e8 ? 100000000 : static_cast<int>(v);
-}
-int rounded_count(double v)
-{
-    if (!(v > -1e8))
-        return -100000000;
-    return v >= 1e8 ? 100000000 : static_cast<int>(std::round(v));
+    if (!(whole >= least)) {
+        c.fail(std::string(too_few));
+        return false;
+    }
+    if (modules_per_count > 0) {
+        const double modules = whole * modules_per_count;
+        if (const std::optional<std::string> refusal = memory_refusal(
+                modules * kMeshBytesPerModule, "The horn section",
+                count_text(modules) + " modules (" + std::string(name) + " " + count_text(whole) + ")")) {
+            c.fail(*refusal);
+            return false;
+        }
+    }
+    const double most = modules_per_count > 1 ? std::floor(2147483647.0 / modules_per_count) : 2147483647.0;
+    if (whole > most) {
+        c.fail("The " + std::string(name) + " " + count_text(whole) + " is more than the largest count, " +
+               count_text(most));
+        return false;
+    }
+    return true;
 }
 
 // A length read with its unit and echoed in two lines; check gives the failure text or nothing.
@@ -115,10 +131,11 @@ bool read_number(SetContext& c, std::string_view name, double& value)
     return true;
 }
 
-// A count attribute, when it changed: truncated towards zero, at least `least`, echoed after its
-// label. given says whether it now holds a value. false after a failure (reported).
+// A count attribute, when it changed: truncated towards zero, at least `least`, its modules within
+// memory (checked_count), echoed after its label. given says whether it now holds a value. false
+// after a failure (reported).
 bool read_count(SetContext& c, std::string_view name, int least, const char* too_few, std::string_view label,
-                int& store, bool& given)
+                int& store, bool& given, double modules_per_count)
 {
     if (!ATT_CHANGED(c.tree, name))
         return true;
@@ -126,11 +143,10 @@ bool read_count(SetContext& c, std::string_view name, int least, const char* too
     double v = 0.0;
     if (!read_number(c, name, v))
         return false;
-    const int n = truncated_count(v);
-    if (n < least) {
-        c.fail(too_few);
+    const double whole = std::trunc(v);
+    if (!checked_count(c, name, whole, least, too_few, modules_per_count))
         return false;
-    }
+    const int n = static_cast<int>(whole);
     store = n;
     KAV_LSI_WRITE_OUT(std::string(label) + fmt::i_field(n, 5));
     given = true;
@@ -181,9 +197,9 @@ bool read_checked_e(SetContext& c, std::string_view name, std::string_view label
 void waveguide_set(SetContext& c, CIRCULAR_WAVEGUIDE_SECTION_RECORD& r, bool& complete)
 {
     if (read_length(c, "radius", " Waveguide radius    : ", r.radius_given, r.radius, positive,
-                    "The waveguide radius must be positive.")
-        && read_length(c, "length", " Waveguide length    : ", r.length_given, r.length, positive,
-                       "The waveguide length must be positive."))
+                    "The waveguide radius must be positive.") &&
+        read_length(c, "length", " Waveguide length    : ", r.length_given, r.length, positive,
+                    "The waveguide length must be positive."))
         read_dielectric(c, &r.eps_given, r.eps);
     complete = complete && r.radius_given && r.length_given && r.eps_given;
 }
@@ -191,11 +207,13 @@ void waveguide_set(SetContext& c, CIRCULAR_WAVEGUIDE_SECTION_RECORD& r, bool& co
 void step_set(SetContext& c, SECTION_STEP_RECORD& r, bool& complete)
 {
     if (read_length(c, "input_radius", " Input radius        : ", r.input_given, r.input_radius, positive,
-                    "The input radius must be positive.")
-        && read_length(c, "output_radius", " Output radius       : ", r.output_given, r.output_radius, positive,
-                       "The output radius must be positive.")
-        && read_length(c, "l1", " Input_length (L1)   : ", r.l1_given, r.l1, non_negative, "The length must be non-negative.")
-        && read_length(c, "l2", " Output_length (L2)  : ", r.l2_given, r.l2, non_negative, "The length must be non-negative."))
+                    "The input radius must be positive.") &&
+        read_length(c, "output_radius", " Output radius       : ", r.output_given, r.output_radius, positive,
+                    "The output radius must be positive.") &&
+        read_length(c, "l1", " Input_length (L1)   : ", r.l1_given, r.l1, non_negative,
+                    "The length must be non-negative.") &&
+        read_length(c, "l2", " Output_length (L2)  : ", r.l2_given, r.l2, non_negative,
+                    "The length must be non-negative."))
         read_dielectric(c, &r.eps_given, r.eps);
     complete = complete && r.input_given && r.output_given && r.l1_given && r.l2_given && r.eps_given;
 }
@@ -203,36 +221,37 @@ void step_set(SetContext& c, SECTION_STEP_RECORD& r, bool& complete)
 void axial_set(SetContext& c, SIMPLE_AXIAL_COR_RECORD& r, bool& complete)
 {
     bool ok = read_length(c, "input_radius", " Input radius        : ", r.input_given, r.input_radius, positive,
-                          "The input radius must be positive.")
-              && read_length(c, "slot_width", " Slot width          : ", r.width_given, r.slot_width, positive,
-                             "The slot width must be positive.")
-              && read_length(c, "slot_depth", " Slot depth          : ", r.depth_given, r.slot_depth, non_negative,
-                             "The slot depth must not be negative.")
-              && read_length(c, "ridge_thickness", " Ridge thickness     : ", r.ridge_given, r.ridge_thickness,
-                             non_negative, "The ridge thickness must not be negative.")
-              && read_length(c, "axial_distance", " Axial distance      : ", r.distance_given, r.axial_distance,
-                             positive, "The axial distance must be positive.");
+                          "The input radius must be positive.") &&
+              read_length(c, "slot_width", " Slot width          : ", r.width_given, r.slot_width, positive,
+                          "The slot width must be positive.") &&
+              read_length(c, "slot_depth", " Slot depth          : ", r.depth_given, r.slot_depth, non_negative,
+                          "The slot depth must not be negative.") &&
+              read_length(c, "ridge_thickness", " Ridge thickness     : ", r.ridge_given, r.ridge_thickness,
+                          non_negative, "The ridge thickness must not be negative.") &&
+              read_length(c, "axial_distance", " Axial distance      : ", r.distance_given, r.axial_distance, positive,
+                          "The axial distance must be positive.");
     if (ok && ATT_CHANGED(c.tree, "number_of_axial_slots")) {
         r.slots_given = false;
         double v = 0.0;
         ok = read_number(c, "number_of_axial_slots", v);
         if (ok) {
-            const int n = rounded_count(v);  // halves away from zero
+            const double whole = std::round(v);  // halves away from zero
             KAV_LSI_WRITE_OUT(" ");
-            KAV_LSI_WRITE_OUT(" Number of corrugations: " + fmt::i_field(n, 6));
-            if (n <= 0) {
-                c.fail("The number of axial slots must be positive.");
-                ok = false;
-            } else {
-                r.slots = n;
+            KAV_LSI_WRITE_OUT(" Number of corrugations: " +
+                              (std::abs(whole) < 1e6 ? fmt::i_field(static_cast<int>(whole), 6) : count_text(whole)));
+            if (checked_count(c, "number_of_axial_slots", whole, 1, "The number of axial slots must be positive.",
+                              1.0)) {
+                r.slots = static_cast<int>(whole);
                 r.slots_given = true;
+            } else {
+                ok = false;
             }
         }
     }
     if (ok)
         read_dielectric(c, &r.eps_given, r.eps);
-    complete = complete && r.input_given && r.width_given && r.depth_given && r.ridge_given && r.distance_given
-               && r.slots_given && r.eps_given;
+    complete = complete && r.input_given && r.width_given && r.depth_given && r.ridge_given && r.distance_given &&
+               r.slots_given && r.eps_given;
 }
 
 void corrugation_list_set(SetContext& c, CORRUGATION_LIST_RECORD& r, bool& complete)
@@ -296,29 +315,29 @@ void smooth_set(SetContext& c, SMOOTH_WALLED_RECORD& r, bool& complete)
 void single_depth_set(SetContext& c, SINGLE_DEPTH_CORRUGATED_RECORD& r, bool& complete)
 {
     bool ok = read_checked_e(c, "start_depth", " Start depth :", r.start_given, r.start_depth, non_negative,
-                             " Start depth must be positive")
-              && read_checked_e(c, "end_depth", " End depth :", r.end_given, r.end_depth, non_negative,
-                                " End depth must be positive");
-    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one", " Number of slots :",
-                          r.slots, r.slots_given);
+                             " Start depth must be positive") &&
+              read_checked_e(c, "end_depth", " End depth :", r.end_given, r.end_depth, non_negative,
+                             " End depth must be positive");
+    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one",
+                          " Number of slots :", r.slots, r.slots_given, 2.0);
     if (ok && ATT_CHANGED(c.tree, "depth_distortion_profile")) {
         r.distortion_given = false;
-        r.distortion_given = read_reference(c, "depth_distortion_profile", " Depth distortion profile : ",
-                                            r.distortion_profile);
+        r.distortion_given =
+            read_reference(c, "depth_distortion_profile", " Depth distortion profile : ", r.distortion_profile);
     }
     complete = complete && r.start_given && r.end_given && r.slots_given && r.distortion_given;
 }
 
 void dual_depth_set(SetContext& c, DUAL_DEPTH_CORRUGATED_RECORD& r, bool& complete)
 {
-    bool ok = read_checked_e(c, "deep_start_depth", " Deep start depth :", r.deep_start_given, r.deep_start,
-                             positive, " Start depth must be positive")
-              && read_checked_e(c, "deep_end_depth", " Deep end depth :", r.deep_end_given, r.deep_end, non_negative,
-                                " End depth must be positive")
-              && read_checked_e(c, "shallow_start_depth", " Shallow start depth :", r.shallow_start_given,
-                                r.shallow_start, positive, " Start depth must be positive")
-              && read_checked_e(c, "shallow_end_depth", " Shallow end depth :", r.shallow_end_given, r.shallow_end,
-                                non_negative, " End depth must be positive");
+    bool ok = read_checked_e(c, "deep_start_depth", " Deep start depth :", r.deep_start_given, r.deep_start, positive,
+                             " Start depth must be positive") &&
+              read_checked_e(c, "deep_end_depth", " Deep end depth :", r.deep_end_given, r.deep_end, non_negative,
+                             " End depth must be positive") &&
+              read_checked_e(c, "shallow_start_depth", " Shallow start depth :", r.shallow_start_given, r.shallow_start,
+                             positive, " Start depth must be positive") &&
+              read_checked_e(c, "shallow_end_depth", " Shallow end depth :", r.shallow_end_given, r.shallow_end,
+                             non_negative, " End depth must be positive");
     if (ok && ATT_CHANGED(c.tree, "slot_sequence")) {
         double ignored = 0.0;
         std::string text;
@@ -341,9 +360,9 @@ void dual_depth_set(SetContext& c, DUAL_DEPTH_CORRUGATED_RECORD& r, bool& comple
         }
     }
     ok = ok && read_count(c, "number_of_slot_pairs", 1, " Number of slot pairs must be at least one",
-                          " Number of slot pairs :", r.pairs, r.pairs_given);
-    complete = complete && r.deep_start_given && r.deep_end_given && r.shallow_start_given && r.shallow_end_given
-               && r.pairs_given;
+                          " Number of slot pairs :", r.pairs, r.pairs_given, 4.0);
+    complete = complete && r.deep_start_given && r.deep_end_given && r.shallow_start_given && r.shallow_end_given &&
+               r.pairs_given;
 }
 
 bool read_ratio(SetContext& c, std::string_view name, std::string_view label, double& store, double low,
@@ -371,14 +390,14 @@ void mode_converter_set(SetContext& c, SINGLE_DEPTH_MODE_CONVERTER_RECORD& r, bo
 {
     ModeConverter& mc = r.converter;
     bool ok = read_checked_e(c, "design_frequency", " Design frequency :", r.design_given, mc.design_frequency,
-                             positive, " Design frequency must be positive")
-              && read_checked_e(c, "output_frequency", " Output frequency :", r.output_given, mc.output_frequency,
-                                positive, " Output frequency must be positive");
-    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one", " Number of slots :",
-                          mc.slots, r.slots_given);
+                             positive, " Design frequency must be positive") &&
+              read_checked_e(c, "output_frequency", " Output frequency :", r.output_given, mc.output_frequency,
+                             positive, " Output frequency must be positive");
+    ok = ok && read_count(c, "number_of_slots", 1, " Number of slots must be at least one",
+                          " Number of slots :", mc.slots, r.slots_given, 2.0);
     ok = ok && read_count(c, "number_of_slots_mode_converter", 0,
                           " A negative number of slots in the mode converter has been specified.",
-                          " Number of slots in mode converter:", mc.converter_slots, r.converter_slots_given);
+                          " Number of slots in mode converter:", mc.converter_slots, r.converter_slots_given, 0.0);
     if (ok && ATT_CHANGED(c.tree, "mode_converter_type")) {
         double ignored = 0.0;
         std::string text;
@@ -421,11 +440,11 @@ void mode_converter_set(SetContext& c, SINGLE_DEPTH_MODE_CONVERTER_RECORD& r, bo
             }
         }
     }
-    ok = ok
-         && read_ratio(c, "min_ratio", " Minimum ratio :", mc.min_ratio, 0.125, " The minimum ratio must be larger than 0.125.",
-                       " The minimum ratio must be smaller than 1.")
-         && read_ratio(c, "max_ratio", " Maximum ratio :", mc.max_ratio, 0.5, " The maximum ratio must be larger than 0.5.",
-                       " The maximum ratio must be smaller than 1.");
+    ok = ok &&
+         read_ratio(c, "min_ratio", " Minimum ratio :", mc.min_ratio, 0.125,
+                    " The minimum ratio must be larger than 0.125.", " The minimum ratio must be smaller than 1.") &&
+         read_ratio(c, "max_ratio", " Maximum ratio :", mc.max_ratio, 0.5,
+                    " The maximum ratio must be larger than 0.5.", " The maximum ratio must be smaller than 1.");
     const bool all = r.slots_given && r.converter_slots_given && r.design_given && r.output_given;
     if (ok && complete && all) {
         if (mc.slots < mc.converter_slots)

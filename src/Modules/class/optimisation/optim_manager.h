@@ -133,6 +133,10 @@ void OPT_MAN_MONIT_CONSOLE(int iteration, double best);
 void OPT_MAN_MONIT_GUI(int iteration, int n, int m, double best, int& status);
 int OPT_MANAGER_KEY_INTERACT(int iteration, bool& stop);
 int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop);
+// Whether the GUI has asked to stop or break the run since it was last asked; looked at before
+// every evaluation, so that a request never lets another evaluation start. Other requests that
+// arrived meanwhile stay queued for OPTIM_MANAGER_GUI_INTERACT. Always false outside GUI mode.
+bool opt_manager_stop_requested();
 std::string opt_manager_console_progress(int iteration, double best);
 std::string opt_manager_gui_progress(int iteration, double best);
 

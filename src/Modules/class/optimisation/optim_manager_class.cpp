@@ -13,6 +13,7 @@
 #include "framework/attributes/object_input.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
+#include "optim/genetic_algorithm.h"
 
 namespace zoral {
 namespace {
@@ -124,6 +125,12 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         if (rec)
             rec->complete = false;
     };
+    // A memory refusal keeps its whole text: the attribute, the estimate and the memory available.
+    auto refused = [&](const std::string& text) {
+        set_failed(status, number, routine, text, false);
+        if (rec)
+            rec->complete = false;
+    };
     if (!rec)
         return failed("Illegal class name", true);
     std::string object_name;
@@ -227,9 +234,13 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
             return failed("Illegal autoscaling selection >" + text + "<");
         rec->autoscaling = text == "on";
     }
+    // A population the memory cannot hold even for one parameter is refused here, before any run;
+    // the run checks it again with its own number of parameters.
     if (given("ga_population_size")) {
         if (rounded() < 1 || rounded() > 1000000000LL)
             return failed("The GA population size must be positive");
+        if (const std::optional<std::string> refusal = ga_memory_refusal(rounded(), 1, rec->ga_number_bits))
+            return refused(*refusal);
         rec->ga_population_size = static_cast<int>(rounded());
     }
     if (given("ga_generations")) {
@@ -245,6 +256,8 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     if (given("ga_number_bits")) {
         if (rounded() < 8 || rounded() > 64)
             return failed("Unrealistic no. of bits for GA - best between 8 and 64");
+        if (const std::optional<std::string> refusal = ga_memory_refusal(rec->ga_population_size, 1, rounded()))
+            return refused(*refusal);
         rec->ga_number_bits = static_cast<int>(rounded());
     }
     if (given("ga_seed"))

@@ -133,6 +133,18 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         if (stop)
             return stop_exit();
     }
+    // A stop that arrived after the last look (while the progress went out, or while the optimiser
+    // chose this point) ends the run before another evaluation starts.
+    auto stopped_before_evaluation = [&] {
+        if (!opt_manager_stop_requested())
+            return false;
+        lsi().break_requested = false;
+        run.user_break = true;
+        stop_exit();
+        return true;
+    };
+    if (run.evaluations > 0 && stopped_before_evaluation())
+        return;
     std::vector<double> xv(x, x + n);
     int st = 0;
     OPTIM_VARIABLES_SET_PARAMS(run.manager->variables, n, xv, false, st);
@@ -147,8 +159,9 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
         run.initial = value;
         run.start_r.assign(f, f + m);
         run.start_goal_values = run.goal_values;
-        if (run.algorithm == optim_code::genetic_algorithm)
-            run.start_x.assign(x, x + n);
+        // The start parameters stay the design the run began from, also for the genetic algorithm,
+        // whose first evaluation is a random member of its population: the summary's initial values
+        // are the user's design, as its horn block's are.
     }
     ++run.evaluations;
     OPT_MANAGER_MONITOR(run.iteration, n, x, m, f, value, stop);
@@ -164,6 +177,8 @@ void OPT_MANAGER_OBJFUNC_VECTOR(int n, int m, double* x, double* J, int ldj, dou
     }
     // Forward differences, one parameter at a time; only the perturbed parameter is written.
     for (int j = 0; j < n; ++j) {
+        if (stopped_before_evaluation())
+            return;
         const double keep = x[j], h = run.h[j];
         const bool forward = run.upper[j] - x[j] > h;
         x[j] = forward ? keep + h : keep - h;

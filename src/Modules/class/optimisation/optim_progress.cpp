@@ -229,6 +229,16 @@ int OPT_MANAGER_KEY_INTERACT(int iteration, bool& stop)
     return 0;
 }
 
+bool opt_manager_stop_requested()
+{
+    if (!lsi().gui_mode)
+        return false;
+    // The channel hands a "break" over once; a request read here is kept for the run that it ends.
+    if (!lsi().break_requested && reply_poll_break())
+        lsi().break_requested = true;
+    return lsi().break_requested;
+}
+
 int OPTIM_MANAGER_GUI_INTERACT(int iteration, bool& stop)
 {
     constexpr std::string_view routine = "OPTIM_MANAGER_GUI_INTERACT";

@@ -129,13 +129,10 @@ void WAVELENGTH_EDI_PUT(int number, int handle, int& status, std::optional<std::
     int edi_status = 0;
     EDX_NEW_DOUBLE_VARIABLE(handle, name, 2, hertz.data(), rec->n, edi_status);  // class 2: "Frequency"
     if (edi_status < 0) {
-        char text[132];
-        int length = 0;
-        edi_error_text(&handle, &edi_status, text, &length, static_cast<int>(sizeof text));
-        return fail_object(status, number, routine,
-                           std::string(text, static_cast<std::size_t>(std::clamp(length, 0, 132))), true);
+        return fail_object(status, number, routine, edi_error_string(handle, edi_status), true);
     }
-    if (name_out) *name_out = name;
+    if (name_out)
+        *name_out = name;
 }
 
 void WAVELENGTH_EDX_INSTALL()

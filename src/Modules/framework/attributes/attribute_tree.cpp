@@ -2,6 +2,7 @@
 // pre-order walk, with every default, and freeing it.
 #include "framework/attributes/attribute_tree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/report/kav_lsi.h"
@@ -96,11 +97,20 @@ void GENERIC_STRUCTURE(GENERIC_VALUE& g, int k, double x, bool& defined, int& st
             g.real = x;
         const Step unit = walk();
         switch (unit.kind) {
-        case idl_kind::length: g.int_field = 1; break;
-        case idl_kind::frequency: g.int_field = 2; break;
-        case idl_kind::conductivity: g.int_field = 3; break;
-        case idl_kind::voltage: g.int_field = 4; break;
-        default: return idl_error("GENERIC_STRUCTURE", status);
+        case idl_kind::length:
+            g.int_field = 1;
+            break;
+        case idl_kind::frequency:
+            g.int_field = 2;
+            break;
+        case idl_kind::conductivity:
+            g.int_field = 3;
+            break;
+        case idl_kind::voltage:
+            g.int_field = 4;
+            break;
+        default:
+            return idl_error("GENERIC_STRUCTURE", status);
         }
         g.text = unit.name.empty() ? " " : unit.name;
         g.is_default = defined = has_number && !unit.name.empty();
@@ -282,6 +292,49 @@ void OBJECT_DELETE(ATTRIBUTE_TREE& tree, int& status)
                 GEN_DELETE(g);
     }
     tree = ATTRIBUTE_TREE{};
+}
+
+namespace {
+
+bool has_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
+}
+
+bool generic_has_control_character(const GENERIC_VALUE& g) { return has_control_character(g.text); }
+
+bool struct_has_control_character(const STRUCT_VALUE& s)
+{
+    return std::any_of(s.members.begin(), s.members.end(), entry_has_control_character);
+}
+
+}  // namespace
+
+bool entry_has_control_character(const ATTRIBUTE_ENTRY& e)
+{
+    if (e.generic && generic_has_control_character(*e.generic))
+        return true;
+    if (e.structure && struct_has_control_character(*e.structure))
+        return true;
+    if (e.sequence)
+        return std::any_of(e.sequence->generics.begin(), e.sequence->generics.end(), generic_has_control_character) ||
+               std::any_of(e.sequence->structs.begin(), e.sequence->structs.end(), struct_has_control_character);
+    return false;
+}
+
+std::optional<std::string> control_character_attribute(const ATTRIBUTE_TREE& tree)
+{
+    for (std::size_t i = 0; i < tree.entries.size() && i < tree.names.size(); ++i)
+        if (entry_has_control_character(tree.entries[i]))
+            return tree.names[i];
+    return std::nullopt;
+}
+
+std::string control_character_refusal(std::string_view attribute, std::string_view owner)
+{
+    return "The attribute " + std::string(attribute) + " of " + std::string(owner) +
+           " holds a control character: an object file cannot hold it";
 }
 
 }  // namespace zoral

@@ -2,6 +2,7 @@
 // a class-tree definition with its defaults, filled by input, read by the getters, written as text.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,10 @@ inline bool comment_counts(const std::string& comment) { return comment.size() >
 
 struct GENERIC_VALUE {
     int value_kind = 0;
-    int int_field = 0;       // integer value; unit series of a real with unit; reference: node/object
+    int int_field = 0;        // integer value; unit series of a real with unit; reference: node/object
     bool is_default = false;  // still the class default
-    double real = 0.0;       // real value; a real with unit in the unit that text names
-    std::string text = " ";  // text, referenced name, or unit name; one blank when empty
+    double real = 0.0;        // real value; a real with unit in the unit that text names
+    std::string text = " ";   // text, referenced name, or unit name; one blank when empty
     std::string comment = " ";
 };
 
@@ -91,5 +92,15 @@ struct AttributeOwner {
 AttributeOwner& attribute_owner();
 // Frees a generic value's texts; drops a function instance's reference to the object it names.
 void GEN_DELETE(GENERIC_VALUE& g);
+
+// Texts with a control character (NUL, line end, escape, ...) would not read back from an object
+// file as they were written; every way a value comes in (a command file, the GUI's data mode)
+// refuses them with the same text.
+// True when a text of the entry (values, names, units, at any depth) holds one.
+bool entry_has_control_character(const ATTRIBUTE_ENTRY& e);
+// The first attribute of the tree whose texts hold one.
+std::optional<std::string> control_character_attribute(const ATTRIBUTE_TREE& tree);
+// "The attribute <attribute> of <owner> holds a control character: an object file cannot hold it"
+std::string control_character_refusal(std::string_view attribute, std::string_view owner);
 
 }  // namespace zoral

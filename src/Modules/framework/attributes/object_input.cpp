@@ -416,6 +416,7 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                 pending.clear();
             }
             bool changed = false;
+            ATTRIBUTE_ENTRY before = e;  // put back when the value is refused below
             switch (e.element_kind) {
             case att::generic:
                 GEN_INPUT(*e.generic, changed, status);
@@ -436,6 +437,14 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             if (status != 0) {
                 KAV_LSI_MESSAGE("ATTRIBUTE_INPUT", "FATAL", ("Invalid data in attribute: " + name).substr(0, 80));
                 KAV_LSI_MESSAGE(routine, "FATAL", ("Error in object: " + owner).substr(0, 80));
+                status = 1;
+                return;
+            }
+            // The same rule as for a value from the GUI: what an object file cannot hold is refused
+            // here, before the object takes it.
+            if (tree.kind == att::tree_class && entry_has_control_character(e)) {
+                e = std::move(before);
+                KAV_LSI_MESSAGE(routine, "FATAL", control_character_refusal(name, owner));
                 status = 1;
                 return;
             }

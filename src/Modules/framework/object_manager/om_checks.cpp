@@ -71,16 +71,21 @@ void OM_COMPL_CHECK()
 {
     State& s = state();
     s.complete_ok = true;
+    // The report names every incomplete object after its first line: the user sees what blocks the
+    // run without browsing for it.
     for (int i = 1; i <= OM_COUNT(); ++i) {
         const ObjectRecord* r = object(i);
         if (!r || r->check_level <= 2 || r->instance <= 0 || r->complete)
             continue;
+        if (s.complete_ok)
+            KAV_LSI_ADD_LINE("The incomplete objects are:");
         s.complete_ok = false;
+        KAV_LSI_ADD_LINE("  " + r->name + " (" + r->class_name + ")");
+    }
+    if (!s.complete_ok)
         KAV_LSI_MESSAGE("OM_COMPL_CHECK", "FATAL",
                         gui_mode() ? "No calculations - incomplete objects!"
                                    : "No calculations - incomplete objects (USE BROWSE)!");
-        return;
-    }
 }
 
 void OM_DELETE_ALL()

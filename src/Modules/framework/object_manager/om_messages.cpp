@@ -263,43 +263,6 @@ void WRITE_PREFIX_CLEAR() { OBJECT_OUTPUT_PREFIX_CLEAR(); }
 
 namespace {
 
-bool has_control_character(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
-}
-
-bool generic_has_control_character(const GENERIC_VALUE& g) { return has_control_character(g.text); }
-
-bool entry_has_control_character(const ATTRIBUTE_ENTRY& e);
-
-bool struct_has_control_character(const STRUCT_VALUE& s)
-{
-    return std::any_of(s.members.begin(), s.members.end(), entry_has_control_character);
-}
-
-bool entry_has_control_character(const ATTRIBUTE_ENTRY& e)
-{
-    if (e.generic && generic_has_control_character(*e.generic))
-        return true;
-    if (e.structure && struct_has_control_character(*e.structure))
-        return true;
-    if (e.sequence)
-        return std::any_of(e.sequence->generics.begin(), e.sequence->generics.end(), generic_has_control_character) ||
-               std::any_of(e.sequence->structs.begin(), e.sequence->structs.end(), struct_has_control_character);
-    return false;
-}
-
-// The first attribute whose texts (values, names, units) hold a control character (NUL, line end,
-// escape, ...): written into an object file, it would not read back as it was.
-std::optional<std::string> control_character_attribute(const ATTRIBUTE_TREE& tree)
-{
-    for (std::size_t i = 0; i < tree.entries.size() && i < tree.names.size(); ++i)
-        if (entry_has_control_character(tree.entries[i]))
-            return tree.names[i];
-    return std::nullopt;
-}
-
 // Runs the class's own "set" on the values the tree now holds, as a file's objects meet it when the
 // file is read; its refusal is reported in its own words. A refusal puts the earlier values back
 // into the class's record as well (that second "set" reports nothing) and keeps the object's
@@ -314,8 +277,15 @@ bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRI
     bool complete = false;
     OM_GET_COMPLETE(number, complete, st);
     object_input_enabled() = false;  // the class's set takes the tree as it stands
+    // The GUI sends an object one member at a time, so the tree may be only part way filled: the
+    // set's warnings (a goals object with no goal rows yet) would tell of a state the object is
+    // only passing through. The "update" that ends the transfer reports those of the whole object.
+    LsiState& reports = lsi();
+    const bool warnings = reports.warning_enabled;
+    reports.warning_enabled = false;
     int status = 0;
     OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', status);
+    reports.warning_enabled = warnings;
     object_input_enabled() = true;
     if (status == 0)
         return true;
@@ -354,9 +324,7 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
         OBJECT_INPUT(name, tree, status);
         if (status == 0 && tree.kind == att::tree_class) {
             if (const std::optional<std::string> bad = control_character_attribute(tree)) {
-                KAV_LSI_MESSAGE("OM_COMMON_MESSAGE", "FATAL",
-                                "The attribute " + *bad + " of " + trim(name, " \t") +
-                                    " holds a control character: an object file cannot hold it");
+                KAV_LSI_MESSAGE("OM_COMMON_MESSAGE", "FATAL", control_character_refusal(*bad, trim(name, " \t")));
                 status = 1;
             } else if (!object_reads_back(name, class_name, tree) ||
                        !class_set_accepts(name, class_name, tree, before)) {

@@ -12,13 +12,14 @@ namespace zoral {
 
 void DATA_FILE_ERROR(std::string_view routine, std::string_view file_name, int unit, int line, int& status)
 {
-    std::string text = "Error in reading the data file : " + std::string(file_name);
-    if (text.size() > 80)
-        text.resize(80);
-    for (const std::string& extra : {text, std::string("A wrong data file name is specified or"),
-                                     std::string("the file data is incorrect"),
-                                     std::string("See the output file for more details"), std::string("Action : "),
-                                     std::string("Correct the data file name or contents")})
+    // The file's whole name and the line, so that the message alone tells where to look.
+    const std::string text = "Error in reading the data file : " + std::string(file_name);
+    KAV_LSI_ADD_LINE(text);
+    if (line >= 1)
+        KAV_LSI_ADD_LINE("Error found in line : " + std::to_string(line));
+    for (const char* extra :
+         {"A wrong data file name is specified or", "the file data is incorrect",
+          "See the output file for more details", "Action : ", "Correct the data file name or contents"})
         KAV_LSI_ADD_LINE(extra);
     OM_OBJECT_MESSAGE(0, routine, "FATAL", "-----");
     KAV_LSI_WRITE_OUT("");

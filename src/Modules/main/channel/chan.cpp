@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -113,14 +114,7 @@ int read_message(int& length)
         return -1;
     if (length < 0 || length > kMaxMessage)
         return -2;
-    Channel& c = channel();
-    try {
-        if (c.receive.size() < static_cast<std::size_t>(length))
-            c.receive.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return -2;
-    }
-    chan_read(length, c.receive.data(), status);
+    chan_read_growing(length, channel().receive, status);
     return status == 0 ? 0 : -2;
 }
 
@@ -345,6 +339,24 @@ void chan_wait(int& length, int& status)
 void chan_read(int n, char* buffer, int& status)
 {
     status = n < 0 ? 1 : receive_all(buffer, static_cast<std::size_t>(n));
+}
+
+void chan_read_growing(int n, std::vector<char>& buffer, int& status)
+{
+    status = n < 0 ? 1 : 0;
+    const auto total = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t have = 0; have < total && status == 0;) {
+        const std::size_t step = std::min(total - have, std::max(kMiB, have));
+        try {
+            if (buffer.size() < have + step)
+                buffer.resize(have + step);
+        } catch (const std::bad_alloc&) {
+            status = ENOMEM;
+            return;
+        }
+        status = receive_all(buffer.data() + have, step);
+        have += step;
+    }
 }
 
 void chan_noop(int& status) { status = 0; }

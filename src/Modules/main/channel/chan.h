@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/report/reply_port.h"
 
@@ -30,8 +31,11 @@ void chan_send(int& status);                                     // the whole bu
 void chan_poll(int seconds, int& status);                        // 0 data ready, 1 time-out/error
 void chan_wait(int& length, int& status);                        // blocks, reads the 4-byte length
 void chan_read(int n, char* buffer, int& status);                // exactly n bytes
+// Exactly n bytes into the front of buffer, which grows with the bytes as they arrive (doubling
+// from 1 MiB; it never shrinks), so a length that is announced and never sent costs no memory.
+void chan_read_growing(int n, std::vector<char>& buffer, int& status);
 void chan_noop(int& status);
-std::size_t chan_buffer_capacity();                              // of the send buffer, in bytes
+std::size_t chan_buffer_capacity();  // of the send buffer, in bytes
 std::size_t chan_buffer_count();
 // Forgets the connection and the buffers (tests).
 void chan_reset();

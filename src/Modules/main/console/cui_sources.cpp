@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -159,6 +160,17 @@ namespace {
 // The line count as the texts show it: left-aligned, at most four digits.
 std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) : std::string(); }
 
+bool ends_inside_a_word(const std::string& line)
+{
+    if (line.empty())
+        return false;
+    const unsigned char last = static_cast<unsigned char>(line.back());
+    if (!std::isalnum(last) && last != '_')
+        return false;
+    const std::string text(trimmed(line));
+    return to_upper(text) != "QUIT" && text[0] != '#' && text.compare(0, 2, "//") != 0;
+}
+
 // One physical line of the command file without its line end; false at end of file. A line past
 // the bound of text lines is reported with the file and line, and the file ends there (the rest of
 // that line is not read: it may never end).
@@ -171,6 +183,17 @@ bool read_command_line(std::string& line)
                         "Command file " + c.command_file_name + " line " + std::to_string(c.line_counter + 1) +
                             " is longer than " + std::to_string(kMaxTextLine) + " characters");
     if (got != TextLine::line) {
+        line.clear();
+        return false;
+    }
+    // A last line without its line end that stops inside a word (a name or a number) is taken for a
+    // file cut short, by a copy or a save that did not finish: its command may be a part of another
+    // ("create single_depth_corrugated_sec"), so it is not run. A lone "quit" is the end the run
+    // takes anyway, and a comment runs nothing.
+    if (!lsi().error_seen && c.command_file.eof() && ends_inside_a_word(line)) {
+        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                        "Command file " + c.command_file_name + " ends inside a word in line " +
+                            std::to_string(c.line_counter + 1) + ": the file is cut short");
         line.clear();
         return false;
     }

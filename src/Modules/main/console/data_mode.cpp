@@ -27,9 +27,7 @@ std::optional<std::string> read_request(std::vector<char>& buffer, int& length)
         return std::string("Error from chan_wait");
     if (length < 0 || length > kMaxRequest)
         return std::string("Error from chan_read");
-    if (buffer.size() < static_cast<std::size_t>(length))
-        buffer.resize(static_cast<std::size_t>(length));
-    chan_read(length, buffer.data(), status);
+    chan_read_growing(length, buffer, status);
     if (status != 0)
         return std::string("Error from chan_read");
     return std::nullopt;
@@ -51,7 +49,8 @@ void fail_request(const std::string& text)
 // Serves one request record; the reply is sent by the caller.
 void serve(const std::string& message)
 {
-    const std::string record = fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132);
+    const std::string record =
+        fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132);
     const std::string request(trimmed(record));
     if (request == "data_mode")
         return;
@@ -68,9 +67,10 @@ void serve(const std::string& message)
     const bool function = request.substr(underscore) == "_function";
     if (verb.compare(0, 3, "set") != 0 && verb.compare(0, 3, "get") != 0 && verb.compare(0, 6, "update") != 0)
         return fail_request("Invalid command");
-    const std::string name = message.size() > 132
-                                 ? fixed_text(std::string_view(message).substr(132, std::min<std::size_t>(message.size() - 132, 132)), 132)
-                                 : std::string(132, ' ');
+    const std::string name =
+        message.size() > 132
+            ? fixed_text(std::string_view(message).substr(132, std::min<std::size_t>(message.size() - 132, 132)), 132)
+            : std::string(132, ' ');
     int number = 0;
     if (function)
         OMFNCI_FIND(name, number, status);
@@ -135,7 +135,8 @@ void PRG_DATA_MODE()
             return;  // the connection is gone: the command loop ends on its next read
         }
         const std::string message(buffer.data(), static_cast<std::size_t>(length));
-        const std::string request(trimmed(fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132)));
+        const std::string request(
+            trimmed(fixed_text(std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 132)), 132)));
         if (request == "cui_mode")
             return;
         if (request == "break")

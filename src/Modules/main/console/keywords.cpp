@@ -15,6 +15,8 @@
 #include "util/expr.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 namespace zoral {
 namespace {
@@ -78,27 +80,48 @@ void PRG_COMMAND_LOOP()
     while (true) {
         const std::string w = cui_next_word();
         bool quit = false;
-        if (w == "command") PRG_COMMAND();
-        else if (w == "copy") om("copy");
-        else if (w == "files") PRG_FILES();
-        else if (w == "browse") PRG_BROWSE();
-        else if (w == "data_mode") {
-            if (st.gui_mode)
-                PRG_DATA_MODE();
-            else
-                KAV_LSI_MESSAGE("MERLO9", "WARNING", "Data mode not valid in Console or Batch execution");
+        // A command whose memory runs out ends with the report, as any failing command does; the
+        // program goes on with what its state allows (error_seen ends a command file).
+        try {
+            if (w == "command")
+                PRG_COMMAND();
+            else if (w == "copy")
+                om("copy");
+            else if (w == "files")
+                PRG_FILES();
+            else if (w == "browse")
+                PRG_BROWSE();
+            else if (w == "data_mode") {
+                if (st.gui_mode)
+                    PRG_DATA_MODE();
+                else
+                    KAV_LSI_MESSAGE("MERLO9", "WARNING", "Data mode not valid in Console or Batch execution");
+            } else if (w == "customize")
+                KAV_CUI_CUSTOMIZE();
+            else if (w == "prg_config")
+                PRG_CONFIG();
+            else if (w == "show")
+                PRG_SHOW();
+            else if (w == "navigate")
+                PRG_NAVIGATE();
+            else if (w == "idl")
+                PRG_IDL();
+            else if (w == "calculate")
+                PRG_CALCULATE(cui().rest);
+            else if (w == "compute")
+                PRG_COMPUTE();
+            else if (w == "system")
+                PRG_SYSTEM();
+            else if (w == "prompt")
+                cui().prompt_mode = true;
+            else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye")
+                quit = true;
+            // "cui_mode", any other word and the empty word do nothing at the root.
+        } catch (const std::bad_alloc&) {
+            KAV_LSI_MESSAGE("PRG_COMMAND_LOOP", "FATAL", "Could not allocate memory");
+        } catch (const std::length_error&) {  // a size beyond what a container can hold
+            KAV_LSI_MESSAGE("PRG_COMMAND_LOOP", "FATAL", "Could not allocate memory");
         }
-        else if (w == "customize") KAV_CUI_CUSTOMIZE();
-        else if (w == "prg_config") PRG_CONFIG();
-        else if (w == "show") PRG_SHOW();
-        else if (w == "navigate") PRG_NAVIGATE();
-        else if (w == "idl") PRG_IDL();
-        else if (w == "calculate") PRG_CALCULATE(cui().rest);
-        else if (w == "compute") PRG_COMPUTE();
-        else if (w == "system") PRG_SYSTEM();
-        else if (w == "prompt") cui().prompt_mode = true;
-        else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") quit = true;
-        // "cui_mode", any other word and the empty word do nothing at the root.
         st.fatal_state = false;
         if (quit || cui().end_of_input)
             return;
@@ -112,26 +135,40 @@ void PRG_FILES()
     for (std::string w = cui_next_word(); !w.empty(); w = cui_next_word()) {
         if (w == "read") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-                if (s == "object") om("readobject");
-                else if (s == "all") om("readall");
-                else if (s == "prefixall") om("readprefixall");
-                else if (s == "kmd") om("readkmd");
+                if (s == "object")
+                    om("readobject");
+                else if (s == "all")
+                    om("readall");
+                else if (s == "prefixall")
+                    om("readprefixall");
+                else if (s == "kmd")
+                    om("readkmd");
             }
         } else if (w == "write") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-                if (s == "object") om("writeobject");
-                else if (s == "add_object") om("writeobject_add");
-                else if (s == "all") om("writeall");
-                else if (s == "prefixall") om("writeprefixall");
-                else if (s == "submit_all") om("writeall_submit");
-                else if (s == "kmd") om("writekmd");
-                else if (s == "kmd_all") om("writekmd_all");
-                else if (s == "submit_kmd") om("writekmd_submit");
-                else if (s == "temp") om("writetemp");
+                if (s == "object")
+                    om("writeobject");
+                else if (s == "add_object")
+                    om("writeobject_add");
+                else if (s == "all")
+                    om("writeall");
+                else if (s == "prefixall")
+                    om("writeprefixall");
+                else if (s == "submit_all")
+                    om("writeall_submit");
+                else if (s == "kmd")
+                    om("writekmd");
+                else if (s == "kmd_all")
+                    om("writekmd_all");
+                else if (s == "submit_kmd")
+                    om("writekmd_submit");
+                else if (s == "temp")
+                    om("writetemp");
             }
         } else if (w == "import") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word())
-                if (s == "object") om("importobject");
+                if (s == "object")
+                    om("importobject");
         } else if (w == "listall") {
             om("listall");
         }
@@ -141,31 +178,48 @@ void PRG_FILES()
 void PRG_BROWSE()
 {
     for (std::string w = cui_next_word(); !w.empty(); w = cui_next_word()) {
-        if (w == "class") om("browseclass");
-        else if (w == "ghosts") om("browseghost");
-        else if (w == "ghosts_class") om("browseghost_class");
-        else if (w == "incomplete") om("browseincmpl");
-        else if (w == "objects") om("browseobject");
-        else if (w == "changed") om("browse_changed");
-        else if (w == "number") om("browse_number");
+        if (w == "class")
+            om("browseclass");
+        else if (w == "ghosts")
+            om("browseghost");
+        else if (w == "ghosts_class")
+            om("browseghost_class");
+        else if (w == "incomplete")
+            om("browseincmpl");
+        else if (w == "objects")
+            om("browseobject");
+        else if (w == "changed")
+            om("browse_changed");
+        else if (w == "number")
+            om("browse_number");
         else if (w == "references") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-                if (s == "to") om("browserefs_to");
-                else if (s == "from") om("browserefs_from");
+                if (s == "to")
+                    om("browserefs_to");
+                else if (s == "from")
+                    om("browserefs_from");
             }
         } else if (w == "functions") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-                if (s == "all") om("browsefunction");
-                else if (s == "class") om("browsefunctionclass");
-                else if (s == "active") om("browsefunctionactive");
-                else if (s == "incomplete") om("browsefunctionincmpl");
-                else if (s == "references") om("browsefunctionrefs");
-                else om("browsefunctn");
+                if (s == "all")
+                    om("browsefunction");
+                else if (s == "class")
+                    om("browsefunctionclass");
+                else if (s == "active")
+                    om("browsefunctionactive");
+                else if (s == "incomplete")
+                    om("browsefunctionincmpl");
+                else if (s == "references")
+                    om("browsefunctionrefs");
+                else
+                    om("browsefunctn");
             }
         } else if (w == "real") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-                if (s == "class") om("browse_real_class");
-                else if (s == "objects") om("browse_real_object");
+                if (s == "class")
+                    om("browse_real_class");
+                else if (s == "objects")
+                    om("browse_real_object");
             }
         }
     }
@@ -177,10 +231,14 @@ void PRG_SHOW()
         if (w != "file_access")
             continue;
         for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
-            if (s == "object") OM_SHOW_FILE_ACCESS(cui().rest);
-            else if (s == "all_objects") OM_SHOW_FILES_USED(true, false);
-            else if (s == "commands") OM_SHOW_FILES_USED(false, true);
-            else if (s == "files_all") OM_SHOW_FILES_USED(true, true);
+            if (s == "object")
+                OM_SHOW_FILE_ACCESS(cui().rest);
+            else if (s == "all_objects")
+                OM_SHOW_FILES_USED(true, false);
+            else if (s == "commands")
+                OM_SHOW_FILES_USED(false, true);
+            else if (s == "files_all")
+                OM_SHOW_FILES_USED(true, true);
         }
     }
 }
@@ -188,12 +246,15 @@ void PRG_SHOW()
 void PRG_NAVIGATE()
 {
     for (std::string w = cui_next_word(); !w.empty(); w = cui_next_word()) {
-        if (w == "project") NAVIGATOR_INIT("project");
+        if (w == "project")
+            NAVIGATOR_INIT("project");
         else if (w == "oc_status_set") {
             navigator_status() = cui().rest;
             NAVIGATOR_INIT("oc_status_set", navigator_status());
-        } else if (w == "oc_status_get") NAVIGATOR_INIT("oc_status_get");
-        else if (w == "frames") NAVIGATOR_INIT("frames");
+        } else if (w == "oc_status_get")
+            NAVIGATOR_INIT("oc_status_get");
+        else if (w == "frames")
+            NAVIGATOR_INIT("frames");
     }
 }
 
@@ -222,20 +283,29 @@ void PRG_CONFIG()
         } else if (w == "show") {
             for (std::string s = cui_next_word(); !s.empty(); s = cui_next_word()) {
                 const RunSettings& run = run_settings();
-                if (s == "idl_file") info(idl_file_path());
-                else if (s == "cmd_file") info(cui().vocabulary_file_name);
+                if (s == "idl_file")
+                    info(idl_file_path());
+                else if (s == "cmd_file")
+                    info(cui().vocabulary_file_name);
                 else if (s == "cfg_file") {
                     kav_lsi_set_level(3);
                     KAV_LSI_MESSAGE("", "", run.lower_name + "w.cfg");
-                }
-                else if (s == "start_kmd_file") info(cui().command_file_name);
-                else if (s == "length_of_names") info("Max. length of object names is 132");
-                else if (s == "platform_dep") info("Directory separation character: /");
-                else if (s == "log_file") info(VSTR_TO_CHAR(st.log_file_name));
-                else if (s == "out_file") info(VSTR_TO_CHAR(st.out_file_name));
-                else if (s == "kob_file") info(VSTR_TO_CHAR(om_object_file_name()));
-                else if (s == "program_name") info(std::string(PRG_NAME));
-                else if (s == "program_version") info(std::string(PRG_VERSION));
+                } else if (s == "start_kmd_file")
+                    info(cui().command_file_name);
+                else if (s == "length_of_names")
+                    info("Max. length of object names is 132");
+                else if (s == "platform_dep")
+                    info("Directory separation character: /");
+                else if (s == "log_file")
+                    info(VSTR_TO_CHAR(st.log_file_name));
+                else if (s == "out_file")
+                    info(VSTR_TO_CHAR(st.out_file_name));
+                else if (s == "kob_file")
+                    info(VSTR_TO_CHAR(om_object_file_name()));
+                else if (s == "program_name")
+                    info(std::string(PRG_NAME));
+                else if (s == "program_version")
+                    info(std::string(PRG_VERSION));
             }
         }
     }

@@ -68,13 +68,26 @@ LegacyCutFile::~LegacyCutFile() { close(false); }
 std::string LegacyCutFile::fail(const std::string& text)
 {
     close(false);
-    return text.substr(0, 80);  // the shared message text holds 80 characters
+    return text;
+}
+
+// Where in the old file reading failed: the record that could not be read, or the last one read
+// when the file ended before the record due.
+std::string LegacyCutFile::wrong_format() const
+{
+    return "Wrong format of cut file: " + rec_.file_name + ", line " + std::to_string(files_.lines_read());
+}
+
+std::string LegacyCutFile::ended() const
+{
+    return "Unexpected end of cut file: " + rec_.file_name + " after line " + std::to_string(files_.lines_read());
 }
 
 std::string LegacyFilePair::open(const std::string& name, bool add)
 {
     close(false);
     name_ = name;
+    lines_ = 0;
     std::error_code ec;
     if (add && !std::filesystem::exists(name, ec))
         return "The file " + name + " does not exist";
@@ -96,6 +109,7 @@ bool LegacyFilePair::next_line(std::string& line, bool& eof)
         eof = in_.eof();
         return false;
     }
+    ++lines_;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
@@ -105,6 +119,7 @@ void LegacyFilePair::rewind()
 {
     in_.clear();
     in_.seekg(0);
+    lines_ = 0;
 }
 
 std::string LegacyFilePair::close(bool complete)
@@ -132,10 +147,10 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
     std::string text, header;
     bool eof = false;
     if (!files_.next_line(text, eof) || !files_.next_line(header, eof))
-        return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
+        return fail(eof ? ended() : wrong_format());
     std::vector<double> v;
     if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) || v.size() < 7)
-        return fail("Wrong format of cut file: " + name);
+        return fail(wrong_format());
     files_.rewind();
     const char* mismatch = nullptr;
     if (std::lround(v[4]) != rec_.polarisation_code)
@@ -172,11 +187,12 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
             if (k == 1) {
                 std::string header;
                 if (!files_.next_line(line, eof) || !files_.next_line(header, eof))
-                    return fail("Error while reading file: " + name);
+                    return fail("Error while reading file: " + name + " after line " +
+                                std::to_string(files_.lines_read()));
                 std::vector<double> v;
                 if (!free_form_numbers(header.substr(0, std::min<std::size_t>(header.size(), kRecord)), v) ||
                     v.size() < 7)
-                    return fail("Wrong format of cut file: " + name);
+                    return fail(wrong_format());
                 if (std::lround(v[2]) != s.column_count)
                     return fail("Cannot add/subtract cut : Wrong number of points");
             }
@@ -186,9 +202,9 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                 std::vector<double> v;
                 while (static_cast<int>(v.size()) < 2 * components_) {
                     if (!files_.next_line(line, eof))
-                        return fail(eof ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name);
+                        return fail(eof ? ended() : wrong_format());
                     if (!free_form_numbers(line, v))
-                        return fail("Wrong format of cut file: " + name);
+                        return fail(wrong_format());
                 }
                 for (int comp = 0; comp < components_; ++comp)
                     old_[3 * static_cast<std::size_t>(slot) + static_cast<std::size_t>(comp)] = {

@@ -42,7 +42,8 @@ public:
     std::string open(const std::string& name, bool add);
     // The old file's next record without its line end; false at its end (eof) or on an error.
     bool next_line(std::string& line, bool& eof);
-    void rewind();  // the old file read again from its start
+    void rewind();                             // the old file read again from its start
+    int lines_read() const { return lines_; }  // records next_line gave since the open or rewind
     std::ostream& out() { return out_.stream(); }
     // Why the new file could not be written: its name and the system's reason.
     std::string write_failure() const
@@ -57,6 +58,7 @@ public:
 private:
     std::string name_;
     std::ifstream in_;
+    int lines_ = 0;
     AtomicFile out_;
 };
 
@@ -75,6 +77,8 @@ public:
 
 private:
     std::string fail(const std::string& text);  // cleans up, returns text
+    std::string wrong_format() const;           // the old file's record just read is not a cut's
+    std::string ended() const;                  // the old file ended before the record due
 
     CUT_FILE_RECORD rec_;
     int components_ = 2;

@@ -34,15 +34,8 @@ SweEdiState& state()
     return s;
 }
 
-// The EDI library's text of a code, as long as a report takes.
-std::string edi_text(int handle, int code)
-{
-    std::string text(128, ' ');
-    int len = 0;
-    edi_error_text(&handle, &code, text.data(), &len, 128);
-    text.resize(static_cast<std::size_t>(std::clamp(len, 0, 128)));
-    return text;
-}
+// The EDI library's text of a code, whole: a long file name must not push its reason out.
+std::string edi_text(int handle, int code) { return edi_error_string(handle, code); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "class/field_storage/field_numerics/field_numerics.h"
 #include "class/field_storage/swe/swe.h"
 #include "class/field_storage/swe_numerics/swe_files.h"
+#include "class/field_storage/swe_numerics/swe_numerics.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
 #include "framework/attributes/getters.h"
@@ -157,6 +158,13 @@ void GET_SWE(int number, int source, int& status)
         return failed("Near-field sphere has zero or negative radius");
     if (rec->file_format == 1 && rec->coef_kind != "Q")
         return failed("Only Q coefficients allowed in EDI format");
+    const int frequencies = FREQ_N(rec->frequency, st);
+    if (st != 0)
+        return failed("Number of frequencies not obtained");
+    // Nothing is sampled, and no earlier file touched, for an expansion the memory cannot hold.
+    if (const std::optional<std::string> refusal =
+            swe_memory_refusal(rec->n_phi, rec->n_theta, frequencies, rec->file_format == 1))
+        return failed(*refusal);
     std::vector<cplx> a, b;
     try {
         a.resize(static_cast<std::size_t>(rec->n_phi) * static_cast<std::size_t>(rec->n_theta));
@@ -164,9 +172,6 @@ void GET_SWE(int number, int source, int& status)
     } catch (const std::bad_alloc&) {
         return failed("Could not allocate enough memory for field input");
     }
-    const int frequencies = FREQ_N(rec->frequency, st);
-    if (st != 0)
-        return failed("Number of frequencies not obtained");
     AtomicFile coefficient_file;
     // The coefficient file keeps the frequencies written before a failure, as one file.
     auto close_file = [&]() {

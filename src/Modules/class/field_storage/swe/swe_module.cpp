@@ -4,6 +4,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/swe/swe.h"
+#include "class/field_storage/swe_numerics/swe_numerics.h"
 #include "class/skeleton/class_module.h"
 #include "framework/attributes/getters.h"
 #include "framework/attributes/object_input.h"
@@ -136,14 +137,19 @@ void SWE_SET(int number, int& status)
         GET_SEQ_ATT(tree, "sphere_sample", v, t, n, st);
         if (st != 0 || v.size() < 2)
             return failed(invalid("sphere_sample"));
-        const long n_phi = std::lround(v[0]), n_theta = std::lround(v[1]);
+        const long long n_phi = std::isfinite(v[0]) ? std::llround(v[0]) : 0;
+        const long long n_theta = std::isfinite(v[1]) ? std::llround(v[1]) : 0;
         if (n_phi % 2 != 0)
             return failed(" Nnumber of phi values must be even");
         if (n_phi < 4)
             return failed(" Number of phi values must be at least 4");
-        rec->n_phi = static_cast<int>(n_phi);
         if (n_theta < 3)
             return failed(" Number of theta values must be at least 3");
+        // A sample the memory cannot hold for one frequency is refused before it is kept; the
+        // counts are then far below 2^31.
+        if (const std::optional<std::string> refusal = swe_memory_refusal(n_phi, n_theta, 1, false))
+            return failed(*refusal);
+        rec->n_phi = static_cast<int>(n_phi);
         rec->n_theta = static_cast<int>(n_theta);
         rec->sample_given = true;
         KAV_LSI_WRITE_OUT(" ");

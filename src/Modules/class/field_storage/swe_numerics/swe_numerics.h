@@ -5,6 +5,7 @@
 #include <array>
 #include <complex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,15 @@ struct SWE_COEFFICIENTS {
     std::vector<double> power_m;  // per m = 0..mmax, both signs together
     std::vector<int> nmax_m;      // per m: highest n; always nmax
 };
+
+// Bytes an expansion of a sphere sampled at n_phi x n_theta points holds over `frequencies`
+// frequencies: the two sampled components, the coefficients and the transform's work of the same
+// size, and for an EDI file the coefficients of every frequency with the file's text. Counts are
+// multiplied in 64 bits.
+double swe_memory_bytes(long long n_phi, long long n_theta, long long frequencies, bool edi);
+// Nothing when that fits in the memory available; else the refusal naming sphere_sample, the
+// estimate and the memory available.
+std::optional<std::string> swe_memory_refusal(long long n_phi, long long n_theta, long long frequencies, bool edi);
 
 // Coefficients of the field whose conjugated theta and phi components e1, e2 are sampled at
 // theta_i = i pi/(ntheta-1) (both poles), phi_k = 2 pi k/nphi, sample (i, k) at i + ntheta k.

@@ -2,11 +2,13 @@
 // transform in phi per theta ring, an FFT-based theta integration with a band-limited |sin theta|
 // weight, the projection onto the rotation functions d^n_{mu,m}(pi/2), and a 2x2 matrix per polar
 // index that removes the radial dependence. Power listings go to the out file.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
 #include <string>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/swe_numerics/swe_numerics.h"
@@ -104,6 +106,32 @@ struct Matrix2 {
 };
 
 }  // namespace
+
+double swe_memory_bytes(long long n_phi, long long n_theta, long long frequencies, bool edi)
+{
+    constexpr double complex_bytes = 16;
+    const double phi = static_cast<double>(std::max(n_phi, 0LL)), theta = static_cast<double>(std::max(n_theta, 0LL));
+    const double nf = static_cast<double>(std::max(frequencies, 1LL));
+    // The two sampled components, the coefficients (two per sample at most) and the transform's
+    // work of the same size.
+    double bytes = 6 * phi * theta * complex_bytes;
+    if (edi) {
+        // The coefficient variable over (frequency, n, m, wave type, s), every dimension 10 beyond
+        // its size, and the file's text of every value, built whole and then copied.
+        bytes += (nf + 10) * (theta + 10) * (phi + 10) * (1 + 10) * (2 + 10) * complex_bytes;
+        bytes += 2 * phi * theta * nf * 2 * 48;
+    }
+    return bytes;
+}
+
+std::optional<std::string> swe_memory_refusal(long long n_phi, long long n_theta, long long frequencies, bool edi)
+{
+    const long long nf = std::max(frequencies, 1LL);
+    return memory_refusal(swe_memory_bytes(n_phi, n_theta, frequencies, edi), "The spherical wave expansion",
+                          std::to_string(n_phi) + " phi values times " + std::to_string(n_theta) +
+                              " theta values (sphere_sample) and " + std::to_string(nf) +
+                              (nf == 1 ? " frequency" : " frequencies") + (edi ? " in an EDI file" : ""));
+}
 
 void SWE_QCOEF(int object, std::vector<cplx>& e1, std::vector<cplx>& e2, int ntheta, int nphi,
                std::string_view near_far, double kr0, std::string_view power_norm, SWE_COEFFICIENTS& c, int& status)

@@ -5,7 +5,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "base/platform/memory_bound.h"
@@ -100,6 +102,30 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     const double lambda_min = job.lambda_min;
     if (st != 0 || !(lambda_min > 0.0) || !std::isfinite(lambda_min))
         return job.fail("Not able to calculate minimum wavelength.");
+    // What can be counted before anything is meshed: the frequencies analysed and the modules the
+    // sections will make. A horn whose mesh alone the machine cannot hold is refused here.
+    const int n_freq = FREQ_N(request.frequency, st);
+    if (st != 0)
+        return job.fail("Not able to retrieve frequency information.");
+    job.sizes.threads = omp_get_max_threads();
+    job.sizes.frequencies = 0;
+    for (int i = 1; i <= n_freq; ++i)
+        job.sizes.frequencies += request.active(i) ? 1 : 0;
+    if (request.mesh == nullptr) {
+        const HornModuleCount count =
+            HORN_SECTION_MODULE_COUNT(request.horn, lambda_min, request.segmentation_accuracy);
+        GetModesSizes sizes = job.sizes;
+        sizes.modules = count.modules;
+        sizes.modes = std::max(1.0 + run.additional_modes, 1.0);
+        const std::string text = count_text(count.modules) + " modules" +
+                                 (count.largest.empty() ? std::string() : " (" + count.largest + ")") + ", at least " +
+                                 count_text(sizes.modes) + " modes (additional_modes " +
+                                 std::to_string(run.additional_modes) + ") and " + count_text(sizes.frequencies) +
+                                 " frequencies (number_of_frequencies)";
+        if (const std::optional<std::string> refusal =
+                memory_refusal(get_modes_memory_estimate(sizes), "The analysis", text))
+            return job.fail(*refusal);
+    }
     InteriorMesh& interior = job.interior;
     int n_mod = 0;
     if (request.mesh != nullptr) {
@@ -127,15 +153,22 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
     run.run_mode_rotation = run.mode_rotation;
     run.run_polarisation_ratio = run.polarisation_ratio;
 
-    // Twenty modes per wavelength of aperture radius, rounded up.
-    const double exact = 20.0 * a / lambda_min;
-    long long modes = std::llround(exact);
-    if (static_cast<double>(modes) < exact)
-        ++modes;
-    modes += run.additional_modes;
-    if (modes < 1)
+    // Twenty modes per wavelength of aperture radius, rounded up; counted in reals, so that an
+    // aperture no int could count is refused with its size rather than held at another number.
+    const double modes = std::ceil(20.0 * a / lambda_min) + run.additional_modes;
+    if (!(modes >= 1))
         return job.fail("The number of modes must be at least 1.");
-    run.n_modes = static_cast<int>(std::min<long long>(modes, 1000000000));
+    GetModesSizes sizes = job.sizes;
+    sizes.modes = modes;
+    sizes.modules = n_mod;
+    const double estimate = get_modes_memory_estimate(sizes);
+    const std::string text = count_text(modes) + " modes (additional_modes " + std::to_string(run.additional_modes) +
+                             ", aperture radius " + fmt::plain(a * 1000.0) + " mm)";
+    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
+        return job.fail(*refusal);
+    if (modes > 2147483647.0)  // a machine that holds this many still cannot number them
+        return job.fail("The analysis cannot count " + text);
+    run.n_modes = static_cast<int>(modes);
     KAV_LSI_PROGRESS_LINE("Number of modes             : " + std::to_string(run.n_modes));
     KAV_LSI_PROGRESS_LINE("Number of segments          : " + std::to_string(n_mod));
 
@@ -188,27 +221,81 @@ bool get_modes_exterior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
 
 }  // namespace
 
-double get_modes_memory_estimate(int n_modes, int n_mod, int exterior_elements, int n_freq, int n_planes, int threads)
+namespace {
+
+constexpr double kComplexBytes = 16.0;
+// The program itself before a run: code, libraries, the object tables and the threads' stacks.
+constexpr double kProgramBytes = 40.0e6;
+// What a module holds per analysed frequency while the sweep runs: its reflection and conversion
+// results, its lines for the out file and the log, and the work of joining it (measured on horns
+// of 10 000 to 40 000 modules).
+constexpr double kBytesPerModuleFrequency = 2048.0;
+
+}  // namespace
+
+double get_modes_core_bytes(double modes)
 {
-    constexpr double complex_bytes = 16.0;
-    const double n = std::max(n_modes, 1), modules = std::max(n_mod, 0), nf = std::max(n_freq, 0);
-    const double e = std::max(exterior_elements, 0);
-    // The scattering stage runs on the calling thread's core and one private core per thread; each
-    // holds eleven matrices of 2N x 2N complex numbers and a module's work of about the same size.
-    const double cores = std::max(threads, 1) + 1.0;
-    double bytes = cores * 12.0 * (2.0 * n) * (2.0 * n) * complex_bytes;
+    // Sixteen matrices of 2N x 2N complex numbers: the core's own and the work of a module.
+    const double n2 = 2.0 * std::max(modes, 1.0);
+    return 16.0 * n2 * n2 * kComplexBytes;
+}
+
+double get_modes_exterior_bytes(double exterior_elements)
+{
+    if (!(exterior_elements > 1))
+        return 0.0;
+    // The joined moment matrix of order 2(e - 1), factorised in place, and the work of the joined
+    // solution beside it (right-hand sides, the aperture rows, the kernels' pair values), which
+    // comes to about three eighths of the matrix. The potential kernel's own matrix is made only
+    // when asked for, never by an analysis.
+    const double order = 2.0 * (exterior_elements - 1.0);
+    return 1.375 * order * order * kComplexBytes;
+}
+
+int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes)
+{
+    if (threads <= 1 || frequencies <= 1)
+        return 0;
+    const double budget = 0.25 * memory_available_bytes();
+    const double fit = per_copy_bytes > 0 ? std::floor(budget / per_copy_bytes) : 1024.0;
+    const int copies = static_cast<int>(std::clamp(
+        std::min({fit, 1024.0, static_cast<double>(threads), static_cast<double>(frequencies)}), 1.0, 1024.0));
+    return copies > 1 ? copies : 0;
+}
+
+double get_modes_memory_estimate(const GetModesSizes& s)
+{
+    const double n = std::max(s.modes, 1.0), modules = std::max(s.modules, 0.0), nf = std::max(s.frequencies, 0.0);
+    const double e = std::max(s.exterior_elements, 0.0);
+    // The shared core and exterior state, and the private copy of each thread the sweep gives one.
+    const double core = get_modes_core_bytes(n), n2 = 2.0 * n;
+    const double block = n2 * n2 * kComplexBytes;  // one 2N x 2N matrix
+    const double per_copy = core + get_modes_exterior_bytes(e);
+    const int threads = std::max(s.threads, 1);
+    const int copies = get_modes_sweep_copies(threads, static_cast<int>(std::min(nf, 1e9)), per_copy);
+    double bytes = kProgramBytes + (1.0 + copies) * per_copy;
+    if (copies > 0) {
+        // A horn of more than a window (six modules) has its modules made ahead: each frequency's
+        // thread keeps the base they are made from and four blocks for each module of two windows;
+        // every thread of the team may make them, each on a core of its own.
+        if (modules > 6)
+            bytes += copies * (core + 2.0 * 6.0 * 4.0 * block) + threads * core;
+    } else {
+        // One frequency at a time: its modules are made side by side, a private core per thread
+        // and four blocks for each module of a batch of two per thread.
+        const double team = std::min(static_cast<double>(threads), modules);
+        if (team > 1 && modules >= 4)
+            bytes += team * core + std::min(modules, 2.0 * team) * 4.0 * block;
+    }
     // Per frequency: the frequency's own records, lines and results, and per mode the aperture's
     // propagation constants, impedances, amplitudes and the detailed data's aperture amplitudes.
-    bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * complex_bytes;
-    // Per module and frequency: reflections and mode conversions; per module: the mode counts.
-    bytes += 4.0 * modules * nf * complex_bytes + 3.0 * modules * sizeof(int);
-    // The beam figures per phi plane and frequency.
-    bytes += 2.0 * std::max(n_planes, 1) * 8.0 * nf * sizeof(double);
-    // The exterior: the moment-method matrix of its basis functions and its factors on each core,
-    // and the currents per frequency.
-    if (e > 0)
-        bytes += cores * 3.0 * (2.0 * e) * (2.0 * e) * complex_bytes + 2.0 * e * nf * complex_bytes;
-    return bytes;
+    bytes += kBytesPerComputedFrequency * nf + 14.0 * n * nf * kComplexBytes;
+    // The mesh and per module and frequency what the sweep keeps.
+    bytes += modules * (kMeshBytesPerModule + kBytesPerModuleFrequency * nf);
+    // The beam figures per phi plane and frequency, the exterior's currents per frequency.
+    bytes += 2.0 * std::max(s.planes, 1.0) * 8.0 * nf * sizeof(double) + 2.0 * e * nf * kComplexBytes;
+    // Sizes beyond any machine still give a number to refuse with, never infinity.
+    return std::isnan(bytes) ? bytes : std::min(bytes, DBL_MAX);
 }
 
 namespace {
@@ -228,17 +315,25 @@ bool get_modes_prepare(const GetModesRequest& request, COR_HORN_MM_RUN& run, Get
         return job.fail("Breaked by user");
 
     // Nothing is allocated for a run the machine cannot hold: it is refused with its sizes.
-    int exterior_elements = 0;
+    double exterior_elements = 0;
     for (int c : job.exterior_mesh.counts)
         exterior_elements += job.n_ext > 0 && c > 0 ? c : 0;
-    const double estimate = get_modes_memory_estimate(run.n_modes, n_mod, exterior_elements, n_freq,
-                                                      PHI_PLANE_COUNT(run), omp_get_max_threads());
-    const std::string sizes = std::to_string(run.n_modes) + " modes (additional_modes " +
-                              std::to_string(run.additional_modes) + "), " + std::to_string(n_mod) + " modules, " +
-                              std::to_string(exterior_elements) + " exterior elements and " + std::to_string(n_freq) +
-                              " frequencies (number_of_frequencies)";
-    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", sizes))
+    GetModesSizes sizes = job.sizes;
+    sizes.modes = run.n_modes;
+    sizes.modules = n_mod;
+    sizes.exterior_elements = exterior_elements;
+    sizes.planes = PHI_PLANE_COUNT(run);
+    const double estimate = get_modes_memory_estimate(sizes);
+    const std::string text =
+        std::to_string(run.n_modes) + " modes (additional_modes " + std::to_string(run.additional_modes) + "), " +
+        std::to_string(n_mod) + " modules, " + count_text(exterior_elements) + " exterior elements " +
+        (exterior_elements > 0
+             ? "(exterior_segmentation_accuracy " + fmt::plain(run.exterior_segmentation_accuracy) + ") "
+             : std::string()) +
+        "and " + count_text(sizes.frequencies) + " frequencies (number_of_frequencies)";
+    if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
         return job.fail(*refusal);
+    KAV_LSI_PROGRESS_LINE("Memory estimate             : " + memory_text(estimate));
 
     SCAT_MATRIX_INIT(object, run, n_freq, n_mod, job.mesh, st);
     if (st != 0)

@@ -127,10 +127,31 @@ void get_modes_edi_output(const GetModesRequest& request, const COR_HORN_MM_RUN&
 // there belongs to other results, and a zero power makes the field routines refuse the frequency.
 void get_modes_forget_unanalysed_power(const GetModesRequest& request, COR_HORN_MM_RUN& run);
 
-// The memory, in bytes, a run of these sizes takes (the matrices of every thread's core, the results
-// per mode, module and frequency, the exterior's matrices); a run whose estimate exceeds the memory
-// available is refused before anything is allocated.
-double get_modes_memory_estimate(int n_modes, int n_mod, int exterior_elements, int n_freq, int n_planes, int threads);
+// The sizes of a run as counted before its work: reals, so that counts no int holds still give an
+// estimate to refuse.
+struct GetModesSizes {
+    double modes = 1;              // modes of the widest guide, additional_modes included
+    double modules = 0;            // modules of the interior mesh
+    double exterior_elements = 0;  // elements of the outside, 0 without one
+    double frequencies = 0;        // frequencies analysed
+    double planes = 1;             // phi planes of the beam figures
+    int threads = 1;               // threads OpenMP offers
+};
+
+// How many threads the frequency sweep gives a private copy of the core's and the exterior's state:
+// 0 when it runs serially, else at most one per frequency, and no more than a quarter of the memory
+// holds (per_copy_bytes each). The sweep and the memory estimate both follow this rule.
+int get_modes_sweep_copies(int threads, int frequencies, double per_copy_bytes);
+
+// The bytes one copy of the state holds: the core's matrices for `modes`, and the outside's moment
+// matrix of order 2(e - 1) for e exterior elements with the work of its solution.
+double get_modes_core_bytes(double modes);
+double get_modes_exterior_bytes(double exterior_elements);
+
+// The memory, in bytes, a run of these sizes holds at its peak: the program, the shared state and
+// each copy the sweep makes, the results per mode, module and frequency. A run whose estimate
+// exceeds the memory available is refused before anything is allocated.
+double get_modes_memory_estimate(const GetModesSizes& sizes);
 
 // The whole run: meshes, modes, the frequency sweep, radiated power, beam parameters, the EDI
 // result file and the binary results file. coef_file_present is set after the results file was

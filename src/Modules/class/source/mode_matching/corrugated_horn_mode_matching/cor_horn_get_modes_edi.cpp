@@ -20,10 +20,26 @@ constexpr std::string_view kRoutine = "COR_HORN_MODE_MATCHING_GET_MODES";
 
 // Result class numbers of the exchange's result table.
 enum ResultClass : int {
-    kReflection = 3, kHornModules = 17, kModulesReflection = 18, kBeamWidthLevels = 19, kBeamWidth = 20,
-    kPhaseCenter = 21, kPhi = 22, kOhmicLoss = 26, kModeSpectrum = 27, kHornModes = 28, kGeneric = 29,
-    kPropagatingModes = 30, kModulesTransmission = 31, kS11EH = 34, kReturnLoss = 35, kEfficiency = 36,
-    kOnAxisDirectivity = 37, kLevelCxMax = 38, kDirectionCxMax = 39, kLevelTrackLobeMax = 40,
+    kReflection = 3,
+    kHornModules = 17,
+    kModulesReflection = 18,
+    kBeamWidthLevels = 19,
+    kBeamWidth = 20,
+    kPhaseCenter = 21,
+    kPhi = 22,
+    kOhmicLoss = 26,
+    kModeSpectrum = 27,
+    kHornModes = 28,
+    kGeneric = 29,
+    kPropagatingModes = 30,
+    kModulesTransmission = 31,
+    kS11EH = 34,
+    kReturnLoss = 35,
+    kEfficiency = 36,
+    kOnAxisDirectivity = 37,
+    kLevelCxMax = 38,
+    kDirectionCxMax = 39,
+    kLevelTrackLobeMax = 40,
     kDirectionTrackLobeMax = 41,
 };
 
@@ -89,11 +105,7 @@ private:
         if (m_status != 0)
             return;
         m_status = 1;
-        char text[80];
-        int length = 0;
-        edi_error_text(&m_handle, &code, text, &length, static_cast<int>(sizeof text));
-        std::string message(text, static_cast<std::size_t>(std::clamp(length, 0, 80)));
-        message = std::string(trimmed(message));
+        std::string message(trimmed(edi_error_string(m_handle, code)));
         if (message.empty())
             message = "EDI error " + std::to_string(code);
         OM_OBJECT_MESSAGE(m_object, kRoutine, "FATAL", message);
@@ -104,9 +116,8 @@ private:
     int m_status = 0;
 };
 
-
-void write_result_file(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod,
-                       const GetModesOutput& out, int& status)
+void write_result_file(const GetModesRequest& request, const COR_HORN_MM_RUN& run, int n_mod, const GetModesOutput& out,
+                       int& status)
 {
     status = 0;
     std::string object_name;
@@ -211,8 +222,8 @@ void write_result_file(const GetModesRequest& request, const COR_HORN_MM_RUN& ru
             file.check(st);
         }
         if (file.ok()) {
-            EDX_NEW_DCOMPLEX_MATRIX(h, var("_ModulesReflection"), kModulesReflection, detail.module_reflection.data.data(),
-                                    n_mod, n_freq, modules, freq_axis, st);
+            EDX_NEW_DCOMPLEX_MATRIX(h, var("_ModulesReflection"), kModulesReflection,
+                                    detail.module_reflection.data.data(), n_mod, n_freq, modules, freq_axis, st);
             file.check(st);
         }
         if (file.ok()) {

@@ -23,6 +23,7 @@ struct GetModesJob {
     HORN_EXTERIOR_MESH exterior_mesh;
     int n_ext = 0;  // exterior segments; 0: the horn radiates as the open end of its last guide
     int n_freq = 0;
+    GetModesSizes sizes;  // what is counted before the work: frequencies analysed and threads
     bool edi_output = false;
     std::string failure;
 

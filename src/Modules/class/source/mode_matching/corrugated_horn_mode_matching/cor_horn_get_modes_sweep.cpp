@@ -2,7 +2,6 @@
 // matrix at each analysed frequency, joined to the exterior solution when there is one, with the
 // return-loss lines in frequency order; serial, or the frequencies side by side on OpenMP threads.
 #include <omp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -311,26 +310,6 @@ bool sweep_parallel(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMod
     return true;
 }
 
-// How many frequencies may run at once: each one beside the first holds its own copy of the core's
-// matrices and, with an outside, of the exterior's moment matrices and solution work (about six
-// complex matrices of order 2(e - 1) for e exterior elements), and all of them together stay within
-// a quarter of the machine's memory. A fine outside mesh would otherwise need gigabytes.
-int sweep_thread_limit(const GetModesJob& job)
-{
-    const double pages = static_cast<double>(::sysconf(_SC_PHYS_PAGES));
-    const double page_size = static_cast<double>(::sysconf(_SC_PAGE_SIZE));
-    if (!(pages > 0) || !(page_size > 0))
-        return 1;
-    const double budget = 0.25 * pages * page_size;
-    const double n_core = 2.0 * mm_core().N_MAX;
-    double per_thread = 16.0 * n_core * n_core * 16;  // the core's matrices, with room
-    if (job.n_ext > 0) {
-        const double order = 2.0 * exterior_state().EXT_N_BASIS;
-        per_thread += 6.0 * 16.0 * order * order;
-    }
-    return static_cast<int>(std::clamp(budget / per_thread, 1.0, 1024.0));
-}
-
 }  // namespace
 
 // The frequency sweep: the interior's scattering matrix at each analysed frequency, joined to
@@ -358,7 +337,9 @@ bool get_modes_sweep(const GetModesRequest& request, COR_HORN_MM_RUN& run, GetMo
              fixed_text(fixed_text("#" + std::to_string(i) + "/" + freq_count, 9) + get_modes_frequency_text(f), 20)});
     }
     const int count = static_cast<int>(todo.size());
-    int threads = std::min({omp_get_max_threads(), count, sweep_thread_limit(job)});
+    const double per_copy = get_modes_core_bytes(mm_core().N_MAX) +
+                            (job.n_ext > 0 ? get_modes_exterior_bytes(exterior_state().EXT_N_BASIS + 1.0) : 0.0);
+    int threads = std::max(get_modes_sweep_copies(omp_get_max_threads(), count, per_copy), 1);
     // With an outside, threads beyond one per frequency take up the outsides' matrices, which run as
     // tasks beside the interiors; they copy no state. A single frequency keeps every thread for its
     // own parallel loops instead.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <optional>
 
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
+#include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_get_modes.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/attributes/getters.h"
@@ -25,18 +27,6 @@ void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 std::string mode_name(int type, int m, int n)
 {
     return std::string(type == 1 ? "TM" : "TE") + trim(fmt::i_field(m, 4)) + trim(fmt::i_field(n, 4));
-}
-
-// Truncation toward zero, kept inside the integer range.
-int truncated(double x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(x);
 }
 
 // The |P| > 1 report of each polarisation: first line, continuation, prefix of the magnitude line.
@@ -138,7 +128,19 @@ bool set_additional_modes(SetStage& s)
     double value = 0;
     if (!s.real("additional_modes", value))
         return false;
-    s.run.additional_modes = truncated(value);
+    // The modes size the core's matrices: a count whose core the machine cannot hold, or that no
+    // int holds, is refused rather than held at another number.
+    const double whole = std::trunc(value);
+    if (whole > 0)
+        if (const std::optional<std::string> refusal =
+                memory_refusal(get_modes_core_bytes(whole + 1.0), "The analysis",
+                               count_text(whole + 1.0) + " modes (additional_modes " + count_text(whole) + ")"))
+            return s.fail(*refusal, false);
+    if (!(whole >= INT_MIN && whole <= INT_MAX))
+        return s.fail("The additional_modes " + count_text(whole) +
+                          " is outside the counts an integer holds, -2147483648 to 2147483647",
+                      false);
+    s.run.additional_modes = static_cast<int>(whole);
     echo(" Additional number of modes  : " + fmt::i_field(s.run.additional_modes, 4));
     return true;
 }

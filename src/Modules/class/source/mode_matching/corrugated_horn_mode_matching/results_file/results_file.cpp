@@ -31,10 +31,8 @@ std::string title_text()
     return t;
 }
 
-void report(int object, int& status, const std::string& text)
-{
-    fail_object(status, object, kRoutine, text.substr(0, 80));
-}
+// The text whole: a long file name must not push the system's reason out of it.
+void report(int object, int& status, const std::string& text) { fail_object(status, object, kRoutine, text); }
 
 // ---- writing -------------------------------------------------------------------------------
 

@@ -1,0 +1,560 @@
+// app_dialog_rows_test.cpp — the main window's smaller dialogs as a user meets them, each reached
+// by its menu entry or button in the real zoral with the real zoral-analysis and the example
+// project: Stop in a genetic-algorithm run and the run's summary, the About box, the goal wizard
+// and the horn wizard. Under Xvfb the About box and the wizard's pages are kept as pictures.
+#include "AnalysisStartModel.h"
+#include "AppInfo.h"
+#include "FancyTabWidget.h"
+#include "GoalTableModel.h"
+#include "GoalWizard.h"
+#include "Horn.h"
+#include "HornModule.h"
+#include "HornProject.h"
+#include "HornWidgetGL.h"
+#include "OptimPropertyModel.h"
+#include "OptimStart.h"
+#include "PageOptimGoals.h"
+#include "Pages.h"
+#include "ProgressOptimisation.h"
+#include "PropertyEditor.h"
+#include "SubPages.h"
+#include "TabStates.h"
+#include "ValueLineEdits.h"
+#include "VariableModel.h"
+#include "Wizard.h"
+#include "ZoralGUI.h"
+#include "ZoralProxy.h"
+#include "analysis_run.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QErrorMessage>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <tuple>
+
+using namespace zoral;
+using namespace zoral::app;
+using namespace zoral::geometry;
+
+namespace {
+
+QString plain(QString text) { return text.remove('&'); }
+
+// The entry of a menu of the menu bar, both found by the texts a person reads.
+QAction* menuEntry(ZoralGUI& gui, const QString& menu, const QString& entry)
+{
+    for (QAction* m : gui.mainWindow()->menuBar()->actions())
+        if (m->menu() && plain(m->text()) == menu)
+            for (QAction* a : m->menu()->actions())
+                if (plain(a->text()) == entry)
+                    return a;
+    return nullptr;
+}
+
+// The rows of a summary section: the lines after its title up to the next blank pair.
+std::vector<std::string> sectionLines(const std::string& text, const std::string& title)
+{
+    std::vector<std::string> rows;
+    const std::size_t at = text.find(title);
+    if (at == std::string::npos)
+        return rows;
+    for (const std::string& line : zoral_test::lines(text.substr(at))) {
+        if (!rows.empty() && line.find_first_not_of(' ') == std::string::npos && rows.size() > 4)
+            break;
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+struct DialogRows : ::testing::Test {
+    DialogRows()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        gui_test::userMessages().clear();
+    }
+    // The example project open in the real program.
+    void openExample()
+    {
+        gui = std::make_unique<ZoralGUI>(ZORAL_BIN_DIR);
+        ASSERT_TRUE(gui->isConnected());
+        gui->mainWindow()->resize(1200, 800);
+        gui->openProject(app_test::copyExampleProject(dir.path()));
+        ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
+    }
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            texts << m.text;
+        return texts;
+    }
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+    std::unique_ptr<ZoralGUI> gui;
+};
+
+// ---- the genetic-algorithm run ----------------------------------------------------------------
+
+// What the main window's box of the analysis program's warnings shows; empty while it is hidden.
+QString shownAnalysisWarning()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* box = qobject_cast<QErrorMessage*>(w); box && box->isVisible())
+            if (auto* text = box->findChild<QTextEdit*>())
+                return box->windowTitle() + ": " + text->toPlainText();
+    return {};
+}
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// The flare's aperture radius and length made variables in the Variables tab's property table and
+// bounded in its variable table, as a person types them; a return-loss goal added through the goal
+// wizard of the Goals tab's Add button.
+void setUpOptimisation(ZoralGUI& gui)
+{
+    HornProject& project = *gui.project();
+    const std::shared_ptr<Horn> horn = project.horn();
+    ASSERT_TRUE(horn);
+    for (int i = 0; i < horn->moduleCount(); ++i)
+        if (horn->moduleAt(i)->object() && horn->moduleAt(i)->object()->name() == "flare")
+            emit gui.geometry().hornView()->selectionChanged(TObjectList{horn->moduleAt(i)});
+    gui.tabWidget()->setCurrentIndex(kTabVariables);
+    settle();
+    optimisation::OptimPropertyModel& table = *project.optimPropertyModel();
+    const views::DataModel& properties = *project.optimPropertyData();
+    for (auto [path, name] : {std::pair{"output_radius", "a"}, std::pair{"length", "l"}}) {
+        int row = -1;
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (properties.ownerName(properties.index(r, 0)) == "flare_profile" &&
+                properties.propertyName(properties.index(r, 0)) == path)
+                row = r;
+        ASSERT_GE(row, 0) << path;
+        ASSERT_TRUE(table.setData(table.index(row, 2), name, Qt::EditRole)) << path;
+    }
+    optimisation::VariableModel* variables = project.variableModel();
+    ASSERT_EQ(variables->rowCount(), 2);
+    using V = optimisation::VariableModel;
+    for (auto [row, lower, upper] : {std::tuple{0, 20.0, 26.0}, std::tuple{1, 80.0, 120.0}}) {
+        variables->setData(variables->index(row, V::kLowerBound), QVariant::fromValue(kavro::Real(lower)));
+        variables->setData(variables->index(row, V::kUpperBound), QVariant::fromValue(kavro::Real(upper)));
+    }
+    gui.tabWidget()->setCurrentIndex(kTabGoals);
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    // The button a person sees: the one in the Goals tab of the main window.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui.tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisible() && add->isEnabled());
+    add->click();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    wizard.typePage()->button(1)->click();  // Return loss
+    wizard.next();
+    wizard.next();
+    wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->setReal(kavro::Real(40.0));
+    wizard.findChild<QRadioButton*>("maximiseButton")->click();
+    wizard.button(QWizard::FinishButton)->click();
+    ASSERT_FALSE(wizard.isVisible());
+}
+
+// What the run left: the iteration log's evaluated rows and the summary.
+struct RunFiles {
+    std::vector<std::string> logRows;
+    std::string summary;
+};
+
+// A genetic-algorithm run launched by Analysis > Optimise...; Stop is pressed in the progress
+// dialog as soon as the evaluation numbered stopAt has been reported. Returns the number of the
+// last evaluation the dialog had reported when Stop went out (-1 when Stop never went out).
+int runGeneticAlgorithm(ZoralGUI& gui, int stopAt, QString& log, QStringList* labels = nullptr)
+{
+    app_test::ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+        analysis::AnalysisStartModel* model = launcher.analysesModel();
+        model->setData(model->index(0, 1), 1, Qt::EditRole);  // one frequency keeps each evaluation short
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    int reported = -1;
+    bool hooked = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        if (!hooked) {
+            hooked = true;
+            // Stop is clicked from the very signal that shows an evaluation, so the test knows how
+            // far the run had come: the analysis program is then at work on the next one.
+            QObject::connect(progress.progressBar(), &QProgressBar::valueChanged, &progress, [&, p = &progress](int v) {
+                if (reported < 0 && v >= stopAt && p->stopButton()->isEnabled()) {
+                    reported = v;
+                    QTest::mouseClick(p->stopButton(), Qt::LeftButton);
+                }
+            });
+        }
+        QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+        if (ok->isEnabled()) {
+            log = progress.log()->toPlainText();
+            if (labels)
+                for (const QLabel* l : progress.findChildren<QLabel*>())
+                    *labels << l->text();
+            ok->click();
+        }
+    });
+    QAction* optimise = menuEntry(gui, "Analysis", "Optimise...");
+    EXPECT_NE(optimise, nullptr);
+    if (optimise)
+        optimise->trigger();
+    return reported;
+}
+
+}  // namespace
+
+namespace {
+
+// The run's evaluations as the progress dialog's log lists them, one line each.
+int evaluationLines(const QString& log)
+{
+    return log.count(
+        QRegularExpression("^===> (Initialisation|Generation # *[0-9]+), New chrom\\. # *[0-9]+, Best Func\\. value: ",
+                           QRegularExpression::MultilineOption));
+}
+
+// The summary's row of variable i (1-based): its name, initial and optimum value.
+std::optional<std::tuple<std::string, double, double>> variableRow(const std::string& summary, int i)
+{
+    const std::size_t at = summary.find("Optimisation Variables Summary:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    static const std::regex row(R"(^ +([0-9]+) +(\S+) +([-0-9.E+]+) +([-0-9.E+]+) )");
+    for (const std::string& line : zoral_test::lines(summary.substr(at))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row) && std::stoi(m[1].str()) == i)
+            return std::tuple{m[2].str(), std::stod(m[3].str()), std::stod(m[4].str())};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Stop in the progress dialog of a genetic-algorithm run ends the run: the evaluation under way
+// when Stop was pressed may finish, no later one starts; the dialog says the best design is kept.
+TEST_F(DialogRows, StopInAGeneticRunStartsNoFurtherEvaluation)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    user.answers.push_back(QMessageBox::Ok);  // the changed project is saved before the run
+    for (const int stopAt : {3, 60}) {        // in the first population and in the first generation
+        SCOPED_TRACE(stopAt);
+        QString log;
+        QStringList labels;
+        const int reported = runGeneticAlgorithm(*gui, stopAt, log, &labels);
+        ASSERT_EQ(reported, stopAt) << log.toStdString();
+        // Evaluations 0 .. reported were shown when Stop went out; reported + 1 was under way.
+        const int evaluations = evaluationLines(log);
+        EXPECT_GE(evaluations, reported + 1) << log.toStdString();
+        EXPECT_LE(evaluations, reported + 2) << log.toStdString();
+        EXPECT_TRUE(labels.contains("Stopped; the best design so far is kept:")) << labels.join("|").toStdString();
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            ADD_FAILURE() << m.text.toStdString();
+        gui_test::userMessages().clear();
+        user.answers.push_back(QMessageBox::Ok);
+    }
+}
+
+// The summary of a genetic-algorithm run gives each variable's initial value as the design the run
+// started from, as drawn, and not the algorithm's first random sample.
+TEST_F(DialogRows, GeneticRunSummaryStartsFromTheDrawnDesign)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    user.answers.push_back(QMessageBox::Ok);
+    QString log;
+    ASSERT_EQ(runGeneticAlgorithm(*gui, 5, log), 5) << log.toStdString();
+    const std::string summary =
+        zoral_test::read_text(dir.filePath("horn.zoral_data/Optimise_0001/optim_summary.osm").toStdString());
+    // The example's flare: aperture radius 25 mm and length 100 mm, in the variables' unit.
+    for (auto [i, name, drawn] : {std::tuple{1, "a", 25.0}, std::tuple{2, "l", 100.0}}) {
+        SCOPED_TRACE(name);
+        const auto row = variableRow(summary, i);
+        ASSERT_TRUE(row) << summary;
+        EXPECT_EQ(std::get<0>(*row), name) << summary;
+        EXPECT_NEAR(std::get<1>(*row), drawn, 1e-9) << summary;
+    }
+    // The horn block's initial aperture radius is the same drawn design.
+    EXPECT_NE(summary.find("    Aperture radius:                    2.500000E-02 m "), std::string::npos) << summary;
+}
+
+// The Goals tab's Add Goal... button: the wizard's values page is titled after the goal without a
+// doubled word, Finish lists the goal and the analysis program takes it without a warning.
+TEST_F(DialogRows, GoalWizardAddsAReturnLossGoalWithoutAWarning)
+{
+    openExample();
+    setUpOptimisation(*gui);
+    settle();
+    EXPECT_EQ(shownAnalysisWarning().toStdString(), "");
+    optimisation::GoalTableModel* goals = gui->project()->goalTableModel();
+    ASSERT_NE(goals, nullptr);
+    EXPECT_EQ(goals->rowCount(), 1);
+    // A second goal through the same button, looked at page by page.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : gui->tabWidget()->findChildren<QToolButton*>("toolButton_AddGoal"))
+        if (b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    optimisation::GoalWizard& wizard = gui->optimisationPages().goalsPage()->wizard();
+    ASSERT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.windowTitle(), "Optimisation goal configuration");
+    wizard.typePage()->button(1)->click();  // Return loss
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    EXPECT_EQ(wizard.currentPage()->title(), "Add return loss goal");
+    wizard.findChild<widgets::TRealLineEdit*>("goalEdit")->setReal(kavro::Real(30.0));
+    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(goals->rowCount(), 2);
+    EXPECT_EQ(shownAnalysisWarning().toStdString(), "");
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join("\n").toStdString();
+    EXPECT_EQ(gui->project()->undoStack()->undoText(), "add optimisation goal");
+}
+
+namespace {
+
+struct AboutBoxSeen {
+    QImage picture;
+    QSize size, minimum, maximum;
+    QString text;
+    int textHeightNeeded = 0, textHeightGiven = 0, textBottom = 0, dialogHeight = 0;
+    QSizePolicy splashPolicy;
+    QSize splashBase;
+};
+
+// Help > About ZORAL, looked at and closed with its OK button.
+AboutBoxSeen openAboutBox(ZoralGUI& gui)
+{
+    AboutBoxSeen seen;
+    app_test::ModalAnswers modal;
+    modal.once<QDialog>([&](QDialog& dialog) {
+        if (const auto* label = dialog.findChild<QLabel*>("label")) {
+            QTextDocument document;
+            document.setHtml(label->text());
+            seen.text = document.toPlainText();
+            const QRect text = label->contentsRect();
+            seen.textHeightNeeded = label->heightForWidth(label->width());
+            seen.textHeightGiven = label->height();
+            seen.textBottom = label->mapTo(&dialog, text.bottomLeft()).y();
+        }
+        if (const auto* splash = dialog.findChild<QLabel*>("label_Splash")) {
+            seen.splashPolicy = splash->sizePolicy();
+            seen.splashBase = splash->baseSize();
+        }
+        seen.size = dialog.size();
+        seen.minimum = dialog.minimumSize();
+        seen.maximum = dialog.maximumSize();
+        seen.dialogHeight = dialog.height();
+        seen.picture = dialog.grab().toImage();
+        if (auto* box = dialog.findChild<QDialogButtonBox*>("buttonBox"))
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QAction* about = menuEntry(gui, "Help", "About ZORAL");
+    EXPECT_NE(about, nullptr);
+    if (about)
+        about->trigger();
+    return seen;
+}
+
+void expectWholeAboutText(const AboutBoxSeen& seen)
+{
+    EXPECT_EQ(seen.size, QSize(478, 359));
+    EXPECT_EQ(seen.minimum, QSize(478, 359));
+    EXPECT_EQ(seen.maximum, QSize(478, 359));
+    EXPECT_EQ(seen.splashPolicy.horizontalPolicy(), QSizePolicy::Preferred);
+    EXPECT_EQ(seen.splashPolicy.verticalPolicy(), QSizePolicy::Preferred);
+    EXPECT_EQ(seen.splashPolicy.horizontalStretch(), 10);
+    EXPECT_EQ(seen.splashPolicy.verticalStretch(), 10);
+    EXPECT_EQ(seen.splashBase, QSize(279, 339));
+    EXPECT_TRUE(seen.text.endsWith("A design and analysis tool for rotationally symmetric smooth or corrugated horns."))
+        << seen.text.toStdString();
+    // The label is given the height its wrapped text needs, inside the dialog.
+    EXPECT_GT(seen.textHeightNeeded, 0);
+    EXPECT_LE(seen.textHeightNeeded, seen.textHeightGiven);
+    EXPECT_LE(seen.textBottom, seen.dialogHeight);
+}
+
+}  // namespace
+
+// Help > About ZORAL: the fixed-size box shows its whole description, last sentence included.
+TEST_F(DialogRows, AboutBoxShowsItsWholeText)
+{
+    openExample();
+    expectWholeAboutText(openAboutBox(*gui));
+}
+
+// The same box on a real X server, its picture kept.
+TEST(DialogRowsScreenshot, AboutBox)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_app_dialog_rows_screenshot";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    app_test::ScriptedUser user;
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    const AboutBoxSeen seen = openAboutBox(gui);
+    expectWholeAboutText(seen);
+    QDir().mkpath(SCREENSHOT_DIR);
+    ASSERT_FALSE(seen.picture.isNull());
+    EXPECT_TRUE(seen.picture.save(QString(SCREENSHOT_DIR) + "/about_box_whole_text.png"));
+}
+
+namespace {
+
+// A number typed into a unit field as a person does: the old text selected, the keys, Return.
+void typeInto(widgets::TUnitLineEdit* field, const QString& text)
+{
+    QLineEdit* line = field->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+// The dialog's visible buttons, its own and its page's, that are not wholly inside its picture.
+QStringList cutButtons(QWidget& dialog, const QSize& picture)
+{
+    QStringList cut;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&dialog))
+            continue;
+        const QRect at(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+        if (!QRect(QPoint(0, 0), picture).contains(at))
+            cut << (b->text().isEmpty() ? b->objectName() : b->text());
+    }
+    return cut;
+}
+
+struct HornWizardSeen {
+    QString designShown, note;
+    bool noteVisible = false;
+    QStringList cut;
+    QImage frequencyPage, converterPage;
+    QString converterTitle;
+    bool open = false;
+};
+
+// Tools > Horn Wizard...: a design frequency of 20 GHz typed in band K, then Next to the mode
+// converter page at the dialog's own size; the run is then quit.
+HornWizardSeen runHornWizard(ZoralGUI& gui)
+{
+    HornWizardSeen seen;
+    const wizard::Wizard::Question previous =
+        wizard::Wizard::setQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });
+    app_test::ModalAnswers modal;
+    modal.once<wizard::Wizard>([&](wizard::Wizard& w) {
+        auto* frequency = w.page<wizard::Page_Frequency>();
+        EXPECT_EQ(frequency->comboBox_FrequencyBand->currentText(), "K");
+        typeInto(frequency->frequency_center, QLocale::system().toString(20.0));
+        settle();
+        seen.designShown = frequency->frequency_center->lineEdit()->text();
+        if (auto* note = frequency->findChild<QLabel*>("label_FrequencyNote")) {
+            seen.note = note->text();
+            seen.noteVisible = note->isVisible();
+        }
+        seen.frequencyPage = w.grab().toImage();
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        settle();
+        if (auto* title = w.findChild<QLabel*>("label_StepTitle"))
+            seen.converterTitle = title->text();
+        seen.open = w.isVisible();
+        seen.converterPage = w.grab().toImage();
+        seen.cut = cutButtons(w, seen.converterPage.size());
+        w.on_button_Cancel_clicked();
+    });
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    EXPECT_NE(entry, nullptr);
+    if (entry)
+        entry->trigger();
+    wizard::Wizard::setQuestionHandler(previous);
+    return seen;
+}
+
+void expectHornWizardRows(const HornWizardSeen& seen)
+{
+    // A design frequency below the lower frequency is moved up to it, and the page says so.
+    EXPECT_EQ(seen.designShown, QLocale::system().toString(20.025));
+    EXPECT_TRUE(seen.noteVisible);
+    EXPECT_EQ(seen.note.toStdString(),
+              "The design frequency 20.0 GHz lies below the lower frequency: it is set to 20.025 GHz.");
+    EXPECT_EQ(seen.converterTitle, "Section with Mode Converter");
+    EXPECT_TRUE(seen.open);
+    EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(", ").toStdString();
+}
+
+}  // namespace
+
+// Tools > Horn Wizard... on the example project: the frequency page's note and the mode converter
+// page's buttons inside the dialog.
+TEST_F(DialogRows, HornWizardTellsOfAMovedDesignFrequencyAndFitsItsPages)
+{
+    openExample();
+    expectHornWizardRows(runHornWizard(*gui));
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join("\n").toStdString();
+}
+
+// The same on a real X server, the two pages kept as pictures.
+TEST(DialogRowsScreenshot, HornWizard)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_app_dialog_rows_screenshot";
+    QSettings().clear();
+    QSettings().setValue(key::showOnStartup, "off");
+    QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+    app_test::ScriptedUser user;
+    QTemporaryDir dir;
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    gui.mainWindow()->show();
+    const HornWizardSeen seen = runHornWizard(gui);
+    expectHornWizardRows(seen);
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(seen.frequencyPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_design_frequency_note.png"));
+    EXPECT_TRUE(seen.converterPage.save(QString(SCREENSHOT_DIR) + "/horn_wizard_mode_converter.png"));
+}

@@ -1,0 +1,415 @@
+// message_texts_test.cpp — the messages of damaged input files, unwritable out and log files, cut
+// command files and texts an object file cannot hold, line by line as zoral-analysis writes them:
+// each names its file and says where and why.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "gui_peer.h"
+#include "text_checks.h"
+
+using namespace zoral_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 10 mm waveguide analysed at three frequencies (exterior off); results in horn1.edi and horn1.bin.
+std::string horn(const std::string& edi = "horn1.edi", const std::string& bin = "horn1.bin")
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+           "number_of_frequencies: 3) )\n"
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+           "output_file_name : \"" +
+           edi + "\", coef_file_name : \"" + bin + "\" )\n";
+}
+
+// A far-field polar cut of five points in three planes; word: get_field or add_field.
+std::string cut(const std::string& file, const std::string& format, const std::string& word)
+{
+    return "command object c1 create spherical_cut\n"
+           "command object c1 set ( file_name : \"" +
+           file + "\", file_format : " + format +
+           ", polarisation : theta_phi, near_far : far, e_h : e_field, "
+           "theta_range : struct(start: 0.0, end: 180.0, np: 5), phi_range : struct(start: 0.0, end: 90.0, np: 3), "
+           "cut_type : polar )\n"
+           "command object c1 " +
+           word + " ( source : ref(horn1) )\n";
+}
+
+// The number of the last command line of a command file ending in "quit".
+std::string last_command_line(const std::string& commands)
+{
+    return std::to_string(std::count(commands.begin(), commands.end(), '\n'));
+}
+
+struct Outcome {
+    int exit_status = -1;
+    std::vector<std::string> screen, log;
+    std::string screen_text;
+};
+
+// commands as t.kmd (a "quit" line is added), run as "zoral-analysis args..." in dir.
+Outcome run(const ScratchDir& dir, const std::string& commands,
+            const std::vector<std::string>& args = {"t.kmd", "t.out", "t.log"}, long long file_size_limit = -1)
+{
+    dir.write("t.kmd", commands + "quit\n");
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.file_size_limit = file_size_limit;
+    const RunResult r = run_in(dir.path(), args, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, lines(r.out), args.size() > 2 ? lines(dir.read(args[2])) : std::vector<std::string>{},
+            r.out};
+}
+
+// Bytes no XML document starts with, the same at every run.
+std::string random_bytes(std::size_t n)
+{
+    std::string bytes(n, '\0');
+    unsigned state = 12345u;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(0x80u | (state >> 16));
+    }
+    return bytes;
+}
+
+// 200 000 folders, each inside the one before (every one numbered, so only the depth is wrong),
+// and the column, counted from 1, where the first folder past the bound of 1000 levels starts.
+std::string nested_folders(int& column_of_1001st)
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<EDIFile>\n<Declarations>\n";
+    column_of_1001st = 1;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string tag = "<Folder Name=\"x" + std::to_string(i) + "\" ID=\"" + std::to_string(i) + "\">";
+        if (i < 1000)
+            column_of_1001st += static_cast<int>(tag.size());
+        doc += tag;
+    }
+    return doc + "\n";
+}
+
+// One get_modes run and one legacy cut for the whole suite: the refusals below add to them.
+class MessageTexts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new ScratchDir("zoral_message_texts_");
+        const Outcome r =
+            run(*dir_, horn() + "command object horn1 get_modes\n" + cut("cut1.cut", "kavro", "get_field"));
+        ASSERT_EQ(r.exit_status, 0) << r.screen_text;
+        cut_lines_ = lines(dir_->read("cut1.cut"));
+        ASSERT_EQ(cut_lines_.size(), 3u * 3u * (2 + 5));  // frequencies x planes x (text, header, points)
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static ScratchDir* dir_;
+    static std::vector<std::string> cut_lines_;
+};
+ScratchDir* MessageTexts::dir_ = nullptr;
+std::vector<std::string> MessageTexts::cut_lines_;
+
+std::string joined(const std::vector<std::string>& l, std::size_t first, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count && i < l.size(); ++i)
+        text += l[i] + "\n";
+    return text;
+}
+
+// Adding to a damaged file: the message names the file, the line (and column) and the reason; the
+// run fails and the file stays as it was.
+TEST_F(MessageTexts, DamagedFilesAreNamedWithTheirLineAndReason)
+{
+    int deep_column = 0;
+    const std::string deep = nested_folders(deep_column);
+    struct Row {
+        const char* what;
+        std::string file, text, format;
+        std::vector<std::string> message;  // the log's lines after "ERROR: Message from object c1"
+    };
+    const Row rows[] = {
+        {"EDI file cut short",
+         "short.edi",
+         "<?xml version=\"1.0\"?>\n<EDIFile>\n<Header>\n",
+         "edi",
+         {"Can't open existing EDI file (for add_field): short.edi: XML parse error at",
+          "line 4, column 1: no element found"}},
+        {"random bytes",
+         "random.edi",
+         random_bytes(4000),
+         "edi",
+         {"Can't open existing EDI file (for add_field): random.edi: XML parse error at",
+          "line 1, column 1: not well-formed (invalid token)"}},
+        {"200 000 nested folders",
+         "deep.edi",
+         deep,
+         "edi",
+         {"Can't open existing EDI file (for add_field): deep.edi: XML I/O error at line",
+          "4, column " + std::to_string(deep_column) + ": unexpect start tag: folders and components nest deeper than",
+          "1000 levels"}},
+        {"a 10 MB token",
+         "token.edi",
+         "<?xml version=\"1.0\"?>\n" + std::string(10u << 20, '7'),
+         "edi",
+         {"Can't open existing EDI file (for add_field): token.edi: XML parse error at",
+          "line 2, column 1: syntax error"}},
+        {"a token past the bound",
+         "long.edi",
+         "<?xml version=\"1.0\"?>\n<EDIFile><!--" + std::string(40u << 20, '7') + "--></EDIFile>\n",
+         "edi",
+         {"Can't open existing EDI file (for add_field): long.edi: XML I/O error at line",
+          "2, column 10: a token longer than 33554432 bytes"}},
+        {"legacy cut: a point line that holds no numbers",
+         "bad.cut",
+         joined(cut_lines_, 0, 4) + " x y z\n" + joined(cut_lines_, 5, cut_lines_.size()),
+         "kavro",
+         {"Wrong format of cut file: bad.cut, line 5"}},
+        {"legacy cut: a header line that holds no numbers",
+         "header.cut",
+         cut_lines_[0] + "\n header\n" + joined(cut_lines_, 2, cut_lines_.size()),
+         "kavro",
+         {"Wrong format of cut file: header.cut, line 2"}},
+        {"legacy cut: cut short inside the first block",
+         "short.cut",
+         joined(cut_lines_, 0, 3),
+         "kavro",
+         {"Unexpected end of cut file: short.cut after line 3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dir_->write(row.file, row.text);
+        const std::string commands = horn() + cut(row.file, row.format, "add_field");
+        const Outcome r = run(*dir_, commands);
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> wanted{"ERROR: Message from object c1"};
+        wanted.insert(wanted.end(), row.message.begin(), row.message.end());
+        wanted.push_back("Command file t.kmd line " + last_command_line(commands));
+        EXPECT_TRUE(has_in_order(r.log, wanted));
+        EXPECT_TRUE(dir_->read(row.file) == row.text);
+        fs::remove(dir_->path() / row.file);
+    }
+}
+
+// A tabulated surface whose file ends before its points: the message says which line was due.
+TEST_F(MessageTexts, ASurfaceFileCutShortIsNamedWithItsLine)
+{
+    dir_->write("arc.txt", "tilted ring\n4 1 1\n0.1 0.01\n");
+    dir_->write("tab.tor",
+                "tab tabulated_circ_sym_reflector\n(\n z_offset : 50 mm,\n thickness : 2 mm,\n"
+                " file_name : arc.txt,\n n_points : 5,\n list : on\n)\n");
+    const Outcome r = run(*dir_,
+                          "files read all tab.tor\n"
+                          "command object tab export_step (output_file_name: \"tab.stp\", tolerance: 0.01 mm )\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_in_order(r.log, {"ERROR:", "-----", "Error in reading the data file : arc.txt",
+                                     "Error found in line : 4", "A wrong data file name is specified or",
+                                     "the file data is incorrect", "See the output file for more details", "Action :",
+                                     "Correct the data file name or contents", "Command file t.kmd line 2"}));
+    EXPECT_FALSE(dir_->exists("tab.stp"));
+}
+
+// Result files that cannot be written (past a size limit, into a missing folder): the message keeps
+// the reason after a long path.
+TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
+{
+    const std::string folder = "a_directory_with_a_rather_long_name_for_the_results_of_the_horn";
+    fs::create_directories(dir_->path() / folder);
+    struct Row {
+        const char* what;
+        std::string edi, bin;
+        long long limit;
+        std::vector<std::string> screen;
+    };
+    const Row rows[] = {
+        {"EDI file",
+         folder + "/horn1.edi",
+         "horn1.bin",
+         6000,
+         {" ERROR: Message from object horn1", " XML I/O error: Cannot write file", " " + folder + "/horn1.edi: File",
+          " too large"}},
+        {"binary file in a missing folder",
+         "horn1.edi",
+         folder + "/missing/horn1.bin",
+         -1,
+         {" ERROR: Message from object horn1", " Cannot open file",
+          " " + folder + "/missing/horn1.bin:", " No such file or directory"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string commands = horn(row.edi, row.bin) + "command object horn1 get_modes\n";
+        const Outcome r = run(*dir_, commands, {"t.kmd", "t.out", "t.log"}, row.limit);
+        EXPECT_EQ(r.exit_status, 1);
+        std::vector<std::string> wanted = row.screen;
+        wanted.push_back(" Command file t.kmd line " + last_command_line(commands));
+        EXPECT_TRUE(has_in_order(r.screen, wanted));
+    }
+}
+
+// Out and log files that cannot be opened are named with the system's reason; one file given as both
+// is refused before anything is written to it.
+TEST(OutAndLogFiles, RefusalsNameTheFileAndTheReason)
+{
+    ScratchDir dir("zoral_out_log_");
+    dir.write("plain", "a file, not a folder\n");
+    fs::create_directories(dir.path() / "sub");
+    fs::create_directories(dir.path() / "ro");
+    ::chmod((dir.path() / "ro").c_str(), 0555);
+    const bool root = ::geteuid() == 0;  // the superuser writes into a read-only folder anyway
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> screen;
+        std::string untouched;  // a file the run must not have made
+        bool needs_permissions = false;
+    };
+    const Row rows[] = {
+        {"out and log the same file",
+         {"t.kmd", "same.txt", "same.txt"},
+         {" ERROR: Cannot write file same.txt: it is also the log file"},
+         "same.txt"},
+        {"out and log the same file, spelled apart",
+         {"t.kmd", "sub/../same.txt", "./same.txt"},
+         {" ERROR: Cannot write file sub/../same.txt: it is also the log file"},
+         "same.txt"},
+        {"out file in a missing folder",
+         {"t.kmd", "missing/t.out", "t.log"},
+         {" ERROR: Could not open output file! (check protection attributes):",
+          " missing/t.out: No such file or directory"}},
+        {"log file in a missing folder",
+         {"t.kmd", "t.out", "missing/t.log"},
+         {" ERROR: Could not open log file! (check protection attributes): missing/t.log:",
+          " No such file or directory"},
+         "t.out"},
+        {"out file under a plain file",
+         {"t.kmd", "plain/t.out", "t.log"},
+         {" ERROR: Could not open output file! (check protection attributes): plain/t.out:", " Not a directory"}},
+        {"out file in a read-only folder",
+         {"t.kmd", "ro/t.out", "t.log"},
+         {" ERROR: Could not open output file! (check protection attributes): ro/t.out:", " Permission denied"},
+         "",
+         true},
+        {"log file in a read-only folder",
+         {"t.kmd", "t.out", "ro/t.log"},
+         {" ERROR: Could not open log file! (check protection attributes): ro/t.log:", " Permission denied"},
+         "t.out",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needs_permissions && root)
+            continue;
+        const Outcome r = run(dir, "command object cs1 create coor_sys\n", row.args);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_TRUE(has_in_order(r.screen, row.screen));
+        if (!row.untouched.empty())
+            EXPECT_FALSE(dir.exists(row.untouched));
+    }
+    // A device takes both.
+    const Outcome r = run(dir, "command object cs1 create coor_sys\n", {"t.kmd", "/dev/null", "/dev/null"});
+    EXPECT_EQ(r.exit_status, 0) << r.screen_text;
+    ::chmod((dir.path() / "ro").c_str(), 0755);
+}
+
+// A command file that stops inside a word has lost its end: its last command is not run and the
+// run fails. A last line that is complete without its line end still runs.
+TEST(CutCommandFile, EndingInsideAWordIsAnError)
+{
+    struct Row {
+        const char* what;
+        std::string file;
+        int exit_status;
+        std::vector<std::string> log;  // in this order
+    };
+    const Row rows[] = {
+        {"cut inside a class name",
+         "command object s1 create single_depth_corrugated_sec",
+         1,
+         {"ERROR: Command file t.kmd ends inside a word in line 1: the file is cut short"}},
+        {"cut inside the third line",
+         "command object cs1 create coor_sys\n# a comment\ncommand object cs1 set ( origin : struct(x: 1",
+         1,
+         {"ERROR: Command file t.kmd ends inside a word in line 3: the file is cut short"}},
+        {"cut inside a number",
+         "command object cs1 create coor_sys\ncommand object cs1 set ( origin : struct(x: 12",
+         1,
+         {"ERROR: Command file t.kmd ends inside a word in line 2: the file is cut short"}},
+        {"a whole command without its line end",
+         "command object cs1 create coor_sys\ncommand object cs1 set ( origin : struct(x: 1 mm, y: 0 mm, z: 0 mm) )",
+         0,
+         {"ZORAL>command object cs1 set ( origin : struct(x: 1 mm, y: 0 mm, z: 0 mm) )"}},
+        {"a comment without its line end", "command object cs1 create coor_sys\n# the end", 0, {}},
+        {"quit without its line end", "command object cs1 create coor_sys\nquit", 0, {"ZORAL>quit"}},
+        {"a blank after the last word", "command object cs1 create coor_sys\nquit ", 0, {"ZORAL>quit"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir("zoral_cut_kmd_");
+        dir.write("t.kmd", row.file);
+        RunOptions options;
+        options.err = Stderr::merge;
+        const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
+        const std::vector<std::string> log = lines(dir.read("t.log"));
+        EXPECT_TRUE(has_in_order(log, row.log));
+        EXPECT_FALSE(has(dir.read("t.log"), "Unknown class"));
+    }
+}
+
+// A control character in a file name is refused from a command file with the text the GUI's data
+// mode gives for it, and the object keeps its value.
+TEST(ControlCharacters, ACommandFileMeetsTheRuleOfTheDataMode)
+{
+    const std::string refusal =
+        "The attribute output_file_name of horn1 holds a control character: an object file cannot hold it";
+    const std::string name_with_escape = "horn1\x1b.edi";
+    ScratchDir dir("zoral_control_characters_");
+    {
+        GuiPeer gui;
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        ASSERT_EQ(gui.ask(ZORAL_BIN_DIR), record("ok"));
+        for (const std::string& line : lines(horn()))
+            ASSERT_EQ(gui.ask(line), record("ok")) << line;
+        ASSERT_EQ(gui.ask("data_mode"), record("ok"));
+        const std::optional<std::string> reply =
+            gui.ask(record("set_object") + record("horn1") + record("output_file_name") +
+                    dbl(static_cast<double>(name_with_escape.size())) + name_with_escape);
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(has(*reply, refusal)) << *reply;
+        EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+        // The same value as a command line: refused alike, and the object file written afterwards
+        // holds the value from before.
+        const std::optional<std::string> answer =
+            gui.ask("command object horn1 set ( output_file_name : \"" + name_with_escape + "\" )");
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(has(*answer, refusal)) << *answer;
+        EXPECT_EQ(gui.ask("files write all g.kob"), record("ok"));
+        EXPECT_EQ(gui.ask("quit"), record("ok"));
+        gui.wait_exit();
+    }
+    const std::string written = dir.read("g.kob");
+    EXPECT_EQ(written.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(has(written, "horn1.edi")) << written;
+    for (const std::string& text : {name_with_escape, std::string("horn1\x01.edi"), std::string("horn1\x7f.edi")}) {
+        SCOPED_TRACE(hex(text));
+        const std::string commands = horn() + "command object horn1 set ( output_file_name : \"" + text + "\" )\n";
+        const Outcome r = run(dir, commands);
+        EXPECT_EQ(r.exit_status, 1);
+        // The same text, wrapped at the log's width.
+        EXPECT_TRUE(has_in_order(r.log, {"ERROR: The attribute output_file_name of horn1 holds a control character: an",
+                                         "object file cannot hold it"}));
+    }
+}
+
+}  // namespace
