@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 
 #include "AppInfo.h"
+#include "ProjectFile.h"
 #include "UserDialogs.h"
 
 #include <QFile>
@@ -88,8 +89,10 @@ bool saveSettings(QWidget* parent)
     return false;
 }
 
-QStringList addRecentFile(const QString& file)
+QStringList addRecentFile(const QString& given)
 {
+    // The list is used from any working folder: a relative name would name another file there.
+    const QString file = absoluteProjectPath(given);
     QSettings s;
     QStringList files = s.value(key::recentFileList).toStringList();
     const int size = s.value(key::recentSize, 5).toInt();

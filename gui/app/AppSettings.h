@@ -24,7 +24,8 @@ bool syncSettings(QString& error);
 bool saveSettings(QWidget* parent);
 
 // The list "MainWindow/recentFileList" with file moved (or added) to the front, one entry per
-// exact path, cut to "MainWindow/recentSize"; stored and returned.
+// exact path, cut to "MainWindow/recentSize"; stored and returned. The file is kept by its absolute
+// path (absoluteProjectPath).
 QStringList addRecentFile(const QString& file);
 // The entries the menus show: at most limit entries of the stored list and its stored length.
 QStringList recentFiles(int limit);

@@ -7,6 +7,7 @@
 #include "Horn.h"
 #include "ObjectFactory.h"
 #include "OptimPropertyModel.h"
+#include "ProjectFile.h"
 #include "PropertyEditor.h"
 #include "SimpleModules.h"
 #include "TError.h"
@@ -63,7 +64,7 @@ std::shared_ptr<HornProject> HornProject::create(QObject* parent)
     return project;
 }
 
-void HornProject::setFileName(const QString& name) { m_fileName = name; }
+void HornProject::setFileName(const QString& name) { m_fileName = absoluteProjectPath(name); }
 
 QDir HornProject::dataDirectory() const
 {

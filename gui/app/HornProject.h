@@ -46,6 +46,7 @@ public:
     static std::shared_ptr<HornProject> create(QObject* parent);
     ~HornProject() override;
 
+    // The project file's absolute path (absoluteProjectPath), "Untitled" or empty.
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name);
     // The folder of the file name; the home folder for a project never saved.

@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -170,6 +171,13 @@ QMessageBox::StandardButton checkProjectVersion(QWidget* parent, const QString& 
                         QMessageBox::Cancel});
 }
 
+QString absoluteProjectPath(const QString& file)
+{
+    if (file.isEmpty() || file == kUntitled)
+        return file;
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
 QString dataFolderOf(const QString& projectFile) { return projectFile + "_data"; }
 
 bool isSameOrBelow(const QString& folder, const QString& candidate)
@@ -207,6 +215,18 @@ bool copyFile(const QString& from, const QString& to, QString& error)
         error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
+    // The copy keeps the original's modification time: the saved plot windows name their data files
+    // with the times they had, and a copy with new times would fail that check.
+    struct stat source {};
+    if (::stat(QFile::encodeName(from).constData(), &source) != 0) {
+        error = QObject::tr("Cannot read file %1: %2").arg(from, systemReason(errno));
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) != 0) {
+        error = QObject::tr("Cannot set the modification time of %1: %2").arg(to, systemReason(errno));
+        return false;
+    }
     return true;
 }
 
@@ -242,7 +262,7 @@ bool copyDataFolder(QWidget* parent, const QString& source, const QString& desti
     QString error;
     if (copyFolder(source, destination, error))
         return true;
-    ask(parent, {QMessageBox::Information, QObject::tr("Save as"), error, QMessageBox::Ok, QMessageBox::Ok});
+    ask(parent, {QMessageBox::Warning, QObject::tr("Save as"), error, QMessageBox::Ok, QMessageBox::Ok});
     return false;
 }
 
@@ -290,8 +310,25 @@ bool reserveStagedProject(const QString& target, QString& staged, QString& error
         error = systemReason(errno);
         return false;
     }
+    // mkostemp makes the file private (0600); the project file must get the mode a file saved there
+    // gets, and the writer keeps the mode of the file it replaces.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    const int changed = ::fchmod(fd, mode) == 0 ? 0 : errno;
     ::close(fd);
     staged = QFile::decodeName(pattern);
+    if (changed != 0) {
+        QFile::remove(staged);
+        error = systemReason(changed);
+        return false;
+    }
     // A data folder of that name would be a leftover of a save that was cut off: never ours to use.
     if (QFileInfo::exists(dataFolderOf(staged))) {
         QFile::remove(staged);

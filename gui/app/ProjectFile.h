@@ -47,16 +47,22 @@ QString projectVersionQuestion(const QString& application, const QString& versio
 // QMessageBox::Open to go on, or the button the user pressed (Cancel is the default).
 QMessageBox::StandardButton checkProjectVersion(QWidget* parent, const QString& application, const QString& version);
 
+// A project file's name as the project keeps it and hands it on: absolute (a relative name is taken
+// against the present working folder) and cleaned. An empty name and "Untitled" are no file and stay
+// as they are. zoral-analysis changes its working folder for a run, so a relative name it is given
+// stops naming the project's files after the first analysis.
+QString absoluteProjectPath(const QString& file);
 // "<file>_data": the file name with its extension, followed by "_data".
 QString dataFolderOf(const QString& projectFile);
 // True when candidate is folder itself or lies below it (absolute paths, compared without regard
 // to case).
 bool isSameOrBelow(const QString& folder, const QString& candidate);
 // Copies the readable files and subfolders (no symbolic links) of source into destination, each
-// file through the program's file writer; the first failure ends the copy, with what failed and the
+// file through the program's file writer and with its modification time kept (saved plot windows
+// check their data files' times); the first failure ends the copy, with what failed and the
 // system's reason in error.
 bool copyFolder(const QString& source, const QString& destination, QString& error);
-// copyFolder, its failure reported in an information box "Save as".
+// copyFolder, its failure reported in a warning box "Save as".
 bool copyDataFolder(QWidget* parent, const QString& source, const QString& destination);
 // Removes the writable files and readable subfolders, then the folder itself.
 bool removeDataFolder(const QString& folder);
@@ -64,7 +70,9 @@ bool removeDataFolder(const QString& folder);
 // A project written whole under temporary names beside its target before it takes the target's
 // place, so that a save that fails half way leaves the target (an existing project or nothing) as
 // it was. The staged project file is the hidden ".<target name>.XXXXXX" beside the target, made
-// empty here; its data folder is dataFolderOf(staged). False with the system's reason in error.
+// empty here with the mode an existing target has, else the mode new files get (the umask applied),
+// which the file keeps when it is written and put in place; its data folder is dataFolderOf(staged).
+// False with the system's reason in error.
 bool reserveStagedProject(const QString& target, QString& staged, QString& error);
 // Puts the staged project file and its data folder in place of target's. An existing data folder
 // of the target is kept under a temporary name until both have been renamed into place, and only

@@ -12,6 +12,7 @@
 #include "UndoMenu.h"
 #include "UserDialogs.h"
 #include "ValueLineEdits.h"
+#include "View3DDialog.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
 
@@ -91,6 +92,9 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
         m_designFrequency->setUnit(storedDesignFrequency());
         emit closeAllAnalysisWindows();
         emit closeAllEDIFiles();
+        // The 3D window shows the old project's horn: it goes with the project's other windows.
+        if (View3DDialog* view3D = m_geometry->view3DDialog())
+            view3D->close();
         m_setup = newSetupDocument();
         m_results->attachAnalysisPages();
         hornChanged();
@@ -105,8 +109,10 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
     return true;
 }
 
-void ZoralGUI::openProject(const QString& file)
+void ZoralGUI::openProject(const QString& given)
 {
+    // Every name read, kept or sent on from here is absolute (the command line's is often not).
+    const QString file = absoluteProjectPath(given);
     if (!m_proxy) {
         m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
@@ -209,6 +215,7 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
         return false;
     if (QFileInfo(file).suffix().isEmpty())
         file += ".zoral";
+    file = absoluteProjectPath(file);
     const QString dataFolder = dataFolderOf(file);
     QDir().mkpath(dataFolder);
     const QString objectFile = dataFolder + "/" + kObjectFileName;
@@ -282,6 +289,7 @@ bool ZoralGUI::saveProjectAs()
         return false;
     if (!file.endsWith(".zoral"))
         file += ".zoral";
+    file = absoluteProjectPath(file);
     const QString name = m_project->fileName();
     const QString oldData = dataFolderOf(name), newData = dataFolderOf(file);
     if (!neverSaved(name) && isSameOrBelow(oldData, newData)) {
@@ -300,7 +308,7 @@ bool ZoralGUI::saveProjectAs()
     QString staged, reason;
     if (!reserveStagedProject(file, staged, reason)) {
         ask(m_mainWindow,
-            {QMessageBox::Information, tr("Save as"),
+            {QMessageBox::Warning, tr("Save as"),
              tr("Could not create destination directory \"%1\"").arg(QFileInfo(newData).absoluteFilePath()) + "\n" +
                  reason,
              QMessageBox::Ok, QMessageBox::Ok});
@@ -309,7 +317,7 @@ bool ZoralGUI::saveProjectAs()
     const auto shown = [&](QString text) { return text.replace(staged, file); };
     if (!neverSaved(name) && !copyFolder(oldData, dataFolderOf(staged), reason)) {
         discardStagedProject(staged);
-        ask(m_mainWindow, {QMessageBox::Information, tr("Save as"), shown(reason), QMessageBox::Ok, QMessageBox::Ok});
+        ask(m_mainWindow, {QMessageBox::Warning, tr("Save as"), shown(reason), QMessageBox::Ok, QMessageBox::Ok});
         return false;
     }
     if (!writeProjectFile(staged, file)) {

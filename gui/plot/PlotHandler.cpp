@@ -304,6 +304,24 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
     return passed;
 }
 
+void PlotHandler::reportCurvesOfOtherTypes(const QString& plotTitle, const QString& plotType,
+                                           const QList<QDomElement>& curves)
+{
+    if (curves.isEmpty())
+        return;
+    QString text = tr("On analysis plot") + ": " + plotTitle + "\n\n" +
+                   tr("Failed to load data for the following curves") + ": \n\n";
+    for (const QDomElement& e : curves) {
+        PlotCurveParametric curve;
+        curve.fromXml(e, nullptr);
+        text += "\"" + curve.title().text() + "\"\t In file:   " + curve.fileName() + "    \n";
+    }
+    text +=
+        "\n" + tr("Due to") + ": " +
+        tr("A plot of type \"%1\" cannot show curves of type \"%2\".").arg(plotType, curves.first().attribute("type"));
+    inform(m_applicationName + " Analysis", text);
+}
+
 void PlotHandler::reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing)
 {
     QString text = tr("On analysis plot") + ": " + plotTitle + "\n\n" +
@@ -407,8 +425,18 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                                                           "\n\nEDI description:\n" + edifile::statusText(status));
             continue;
         }
-        if (y.size() != x.reals.size())
+        if (y.size() != x.reals.size()) {
+            // A curve left without values would leave its window empty without a word.
+            inform(m_applicationName + " Plot Error",
+                   tr("Could not load the values of curve \"%1\"\nIn file: %2\n\nThe file gives %3 values of "
+                      "class '%4' for %5 values of the domain \"%6\".")
+                       .arg(curve->title().text(), curve->fileName())
+                       .arg(y.size())
+                       .arg(curve->variableClass())
+                       .arg(x.reals.size())
+                       .arg(reference));
             continue;
+        }
         if (y.elementType == edifile::kComplex || y.elementType == edifile::kDcomplex)
             curve->setCurveData(x.reals, y.complexes);
         else
@@ -473,8 +501,12 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
                 variable = v;
                 break;
             }
-        if (!variable)
+        if (!variable) {
+            // Skipped as a curve of an unknown class is, and told in the same words.
+            inform(m_applicationName + " Plot Error",
+                   folded("Could not find class: '" + item->className() + "'\nIn file: " + item->fileName()));
             continue;
+        }
         item->setDomainClasses(variable->domainClasses);
         const auto params = item->parameters();
         QString error;
@@ -506,8 +538,14 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
             continue;
         }
         EDIData z;
-        if (edifile::read(entry.handle, *variable, firsts, counts, z) < 0)
-            continue;  // a failed read leaves the item without values
+        const int status = edifile::read(entry.handle, *variable, firsts, counts, z);
+        if (status < 0) {
+            // The item stays without values; the user learns why.
+            inform(m_applicationName + " EDI access", tr("Could not read the values of class '") + item->className() +
+                                                          "'\nIn file: " + item->fileName() + "\n\nEDI description:\n" +
+                                                          edifile::statusText(status));
+            continue;
+        }
         item->setZData(z, counts);
     }
     return failed;

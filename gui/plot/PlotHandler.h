@@ -66,6 +66,9 @@ public:
     // True when at least one item's data file could not be loaded.
     bool loadSpectrogramData(const QList<PlotSpectrogram*>& items);
     bool isPlotWindowOpen(const PlotWidget* window) const;
+    // Saved curves a window of plotType cannot show: told in the failure report of the window's
+    // plot, one line per curve with its file, and why.
+    void reportCurvesOfOtherTypes(const QString& plotTitle, const QString& plotType, const QList<QDomElement>& curves);
 
     // Curve colours: 15 named colours, then random ones from a fixed start.
     static QColor nextCurveColor();

@@ -107,10 +107,13 @@ QDomElement PlotWidget::toXml()
 bool PlotWidget::fromXml(const QDomElement& element)
 {
     readElements(element);
-    QList<QDomElement> accepted;
+    QList<QDomElement> accepted, refused;
     for (QDomElement e = element.firstChildElement("PlotCurve"); !e.isNull(); e = e.nextSiblingElement("PlotCurve"))
-        if (acceptsCurveType(m_plotType, e.attribute("type", "")))
-            accepted.append(e);
+        (acceptsCurveType(m_plotType, e.attribute("type", "")) ? accepted : refused).append(e);
+    // A saved curve the window cannot show is told, never dropped without a word.
+    if (m_handler)
+        for (const QDomElement& e : refused)
+            m_handler->reportCurvesOfOtherTypes(title().text(), m_plotType, {e});
     if (!accepted.isEmpty() && m_handler) {
         m_handler->plotCurves(nullptr, accepted, this, false);
         setAutoReplot(true);

@@ -189,7 +189,55 @@ TEST(ProjectFile, DataFolderCopyTakesSubfoldersAndRemoveTakesAll)
     EXPECT_FALSE(copyDataFolder(nullptr, src, dir.filePath("file/sub")));
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0].title, "Save as");
+    EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(user.questions[0].text.startsWith("Could not create destination directory \""));
+}
+
+// The copy's result files keep their times: the saved plot windows check them against their own.
+TEST(ProjectFile, DataFolderCopyKeepsEveryFilesModificationTime)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("a.zoral_data"), dst = dir.filePath("b.zoral_data");
+    QDir().mkpath(src + "/Analysis_0001/horn1");
+    const QDateTime past = QDateTime::fromSecsSinceEpoch(1500000000).addMSecs(250);
+    for (const char* name : {"geometry.kob", "Analysis_0001/horn1/reflections.edi"}) {
+        touch(src + "/" + name, name);
+        QFile f(src + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    QString error;
+    ASSERT_TRUE(copyFolder(src, dst, error)) << error.toStdString();
+    for (const char* name : {"geometry.kob", "Analysis_0001/horn1/reflections.edi"})
+        EXPECT_EQ(QFileInfo(dst + "/" + name).lastModified(), past) << name;
+}
+
+// The name a project keeps and hands on: absolute against the working folder, cleaned; no file
+// ("Untitled", nothing) stays as it is.
+TEST(ProjectFile, ProjectPathsAreMadeAbsolute)
+{
+    QTemporaryDir dir;
+    const QString earlier = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString here = QDir::currentPath();
+    const struct {
+        const char* given;
+        QString expected;
+    } rows[] = {
+        {"horn.zoral", here + "/horn.zoral"},
+        {"./sub/../horn.zoral", here + "/horn.zoral"},
+        {"sub/horn.zoral", here + "/sub/horn.zoral"},
+        {"/projects//a/./horn.zoral", "/projects/a/horn.zoral"},
+        {"Untitled", "Untitled"},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(absoluteProjectPath(row.given), row.expected) << row.given;
+    // The recent list keeps where the file is, whatever the working folder is later.
+    clearSettings();
+    addRecentFile("horn.zoral");
+    EXPECT_EQ(recentFiles(5), QStringList({here + "/horn.zoral"}));
+    QDir::setCurrent(earlier);
 }
 
 TEST(ProjectFile, AtomicWriteLeavesTheEarlierFileOnFailure)

@@ -210,6 +210,8 @@ TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
         EXPECT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
         const QString told = user.questions.empty() ? QString() : user.questions[0].text;
         EXPECT_TRUE(told.contains(row.reason)) << told.toStdString();
+        if (!user.questions.empty())
+            EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);  // a failure, not a notice
         // The user is told of the names they chose, not of the temporaries behind them.
         EXPECT_TRUE(told.contains(dataFolderOf(target)) || told.contains(target)) << told.toStdString();
         EXPECT_FALSE(told.contains("/.copy.zoral.")) << told.toStdString();
