@@ -3,6 +3,7 @@
 #pragma once
 #include "UserDialogs.h"
 
+#include <QByteArray>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,19 @@ class ZoralGUI;
 }  // namespace zoral::app
 
 namespace app_test {
+
+// Lets queued events and deferred deletions run (twenty rounds), as the event loop would between
+// two things a person does.
+void settle();
+
+// A file's bytes, or "<missing>" when it cannot be read; writes bytes to a file, making its folder
+// (a test failure when it cannot).
+QByteArray bytesOf(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Every file and folder below folder (hidden ones too) with its bytes, by relative path: a folder
+// left as it was compares equal.
+std::map<QString, QByteArray> snapshot(const QString& folder);
 
 // The example project (examples/horn.zoral with its data folder) copied into folder, so that its
 // own folder stays as shipped; returns the copy's project file.

@@ -63,6 +63,8 @@ using namespace zoral;
 using namespace zoral::app;
 using namespace zoral::geometry;
 
+using namespace app_test;
+
 namespace {
 
 QString plain(QString text) { return text.remove('&'); }
@@ -132,12 +134,6 @@ QString shownAnalysisWarning()
             if (auto* text = box->findChild<QTextEdit*>())
                 return box->windowTitle() + ": " + text->toPlainText();
     return {};
-}
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
 }
 
 // The flare's aperture radius and length made variables in the Variables tab's property table and

@@ -45,13 +45,9 @@ using namespace zoral::app;
 using namespace zoral::views;
 using namespace zoral::geometry;
 
-namespace {
+using namespace app_test;
 
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
+namespace {
 
 void mouse(QWidget* view, QEvent::Type type, QPoint p, Qt::MouseButton button)
 {

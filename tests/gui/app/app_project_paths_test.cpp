@@ -50,22 +50,9 @@
 
 using namespace zoral;
 using namespace zoral::app;
+using namespace app_test;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 std::string text(const QStringList& lines) { return lines.join("\n").toStdString(); }
 
