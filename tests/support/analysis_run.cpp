@@ -123,47 +123,17 @@ bool has_line(const std::vector<std::string>& got, const std::string& line)
 Measured run_measured(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const MeasureOptions& options)
 {
-    // The resident size and times come from wait4 on a forked child; everything the child needs
-    // is made before the fork.
+    RunOptions run;
+    run.env = options.env;
+    run.env.push_back("OMP_WAIT_POLICY=passive");
+    run.err = Stderr::merge;
+    run.feed_stdin = true;  // an empty standard input
+    run.address_space_limit = options.address_space_limit;
     Measured m;
-    std::string prog = program();
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{prog.data()};
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_changes = options.env;
-    env_changes.push_back("OMP_WAIT_POLICY=passive");
-    std::vector<std::string> env = child_environment(env_changes);
-    std::vector<char*> envp = c_pointers(env);
-    const std::string screen = (dir / ".screen").string();
-    const std::string where = dir.string();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (::chdir(where.c_str()) != 0 || out < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
-            ::dup2(in, 0) < 0)
-            ::_exit(127);
-        if (options.address_space_limit >= 0) {
-            const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
-                               static_cast<rlim_t>(options.address_space_limit)};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                ::_exit(127);
-        }
-        ::execve(prog.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    m.run.started = pid > 0 && ::wait4(pid, &status, 0, &usage) == pid;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.run.exit_status = exit_status_of(status, program());
-    m.run.out = read_text(dir / ".screen");
-    m.max_rss_kb = usage.ru_maxrss;
-    m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    m.run = run_in(dir, args, run);
+    m.seconds = m.run.seconds;
+    m.cpu_seconds = m.run.cpu_seconds;
+    m.max_rss_kb = m.run.peak_rss_kb;
     return m;
 }
 
@@ -270,6 +240,8 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
     ::wait4(pid, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     r.peak_rss_kb = usage.ru_maxrss;
+    r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     r.exit_status = exit_status_of(status, options.program);
     return r;
 }

@@ -63,11 +63,12 @@ struct RunOptions {
 };
 
 struct RunResult {
-    bool started = false;   // the child process could be created
-    int exit_status = -1;   // -1 when the program did not end normally
-    std::string out;        // standard output (with the error stream when merged)
-    long peak_rss_kb = -1;  // the program's largest resident set, in kilobytes
-    double seconds = -1;    // from the start to the end of the program
+    bool started = false;     // the child process could be created
+    int exit_status = -1;     // -1 when the program did not end normally
+    std::string out;          // standard output (with the error stream when merged)
+    long peak_rss_kb = -1;    // the program's largest resident set, in kilobytes
+    double seconds = -1;      // from the start to the end of the program
+    double cpu_seconds = -1;  // its user and system time: what it spent, however busy the machine
 };
 
 // The exit status in a waitpid status, -1 when the program did not end normally. A program ended by
@@ -96,8 +97,8 @@ struct MeasureOptions {
     long long address_space_limit = -1;
 };
 
-// Runs the program in dir with the arguments, its screen and error stream merged (in dir/.screen),
-// and measures it. The test process must have no other threads running (the child is forked).
+// Runs the program in dir with the arguments, its screen and error stream merged and an empty
+// standard input, and measures it.
 Measured run_measured(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const MeasureOptions& options = {});
 
