@@ -224,8 +224,11 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
     ASSERT_TRUE(gui.isConnected());
     setUpTx(gui);
     app_test::ModalAnswers answers;
+    // Enough frequencies that the run is still under way when the Cancel reaches the program, however
+    // busy the machine: a run that has ended by then would rightly keep its results.
+    constexpr int kSteps = 400;
     answers.once<analysis::AnalysisStart>([](analysis::AnalysisStart& launcher) {
-        launcher.model()->setData(launcher.model()->index(1, 1), 2, Qt::EditRole);
+        launcher.model()->setData(launcher.model()->index(1, 1), kSteps, Qt::EditRole);
         onlyTx(launcher);
     });
     bool cancelled = false;
@@ -245,5 +248,5 @@ TEST_F(Launch, BrokenOffRunLeavesNoFolderAndNoElement)
     EXPECT_EQ(gui.results().resultsTree()->setup()->domModel()->rowCount(), 0);
     EXPECT_TRUE(gui.proxy()->channel()->browseFunctions().empty());
     // The steps chosen in the launcher stay in the analysis.
-    EXPECT_EQ(analysis::numberOfFrequencies(analysis::frequencyRangeOf(gui.project()->analysisAt(1))), 2);
+    EXPECT_EQ(analysis::numberOfFrequencies(analysis::frequencyRangeOf(gui.project()->analysisAt(1))), kSteps);
 }
