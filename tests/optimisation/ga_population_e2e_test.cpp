@@ -8,20 +8,18 @@
 
 namespace {
 
+constexpr long long kOneGigabyte = 1000000000;
+
 TEST(GeneticAlgorithmPopulation, BeyondTheMemoryRefusedWhenSet)
 {
     const zoral_test::ScratchDir dir("zoral_ga_population_");
-    dir.write("t.kmd",
-              "command object om create optimisation_manager\n"
-              "command object om set ( optimisation_algorithm : genetic_algorithm, "
-              "ga_population_size : 1e9 )\nquit\n");
-    zoral_test::RunOptions options;
-    options.err = zoral_test::Stderr::merge;
-    options.feed_stdin = true;
-    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
     // Under 1 GB of address space the refusal does not depend on the machine's memory.
-    options.address_space_limit = 1000000000;
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    const zoral_test::RunResult r =
+        optim_test::run_command_file(dir,
+                                     "command object om create optimisation_manager\n"
+                                     "command object om set ( optimisation_algorithm : genetic_algorithm, "
+                                     "ga_population_size : 1e9 )\n",
+                                     kOneGigabyte);
     EXPECT_EQ(r.exit_status, 1) << r.out;
     // The screen breaks the text at blanks; joined again it is the whole refusal.
     const std::vector<std::string> lines = zoral_test::lines(r.out);
@@ -50,38 +48,21 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryRefusedWhenSet)
 TEST(GeneticAlgorithmPopulation, BeyondTheMemoryForTheRunsParametersRefusedBeforeTheRun)
 {
     const zoral_test::ScratchDir dir("zoral_ga_population_run_");
-    dir.write("t.kmd",
-              "command object f1 create frequency_range\n"
-              "command object f1 set ( frequency_range : struct(start_frequency: 15 GHz, end_frequency: 15 GHz, "
-              "number_of_frequencies: 1) )\n"
-              "command object feed create circular_waveguide_section\n"
-              "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
-              "command object flare_profile create linear_profile\n"
-              "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
-              "command object flare create smooth_walled_section\n"
-              "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
-              "command object horn create combined_horn_section\n"
-              "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
-              "command object horn1 create corrugated_horn_mode_matching\n"
-              "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
-              "output_file_name : \"horn1.edi\" )\n"
-              "command object vars create optimisation_variables\n"
-              "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
-              "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
-              "command object g create optimisation_goals_horn_parameters\n"
-              "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 25 mm, "
-              "weight : 1, action : target) )\n"
-              "command object om create optimisation_manager\n"
-              "command object om set ( variables : ref(vars), goals : sequence(ref(g)), optimisation_algorithm : "
-              "genetic_algorithm, ga_population_size : 4e6 )\n"
-              "command object om get_optimum\nquit\n");
-    zoral_test::RunOptions options;
-    options.err = zoral_test::Stderr::merge;
-    options.feed_stdin = true;
-    options.env = {"OMP_WAIT_POLICY=passive", "OMP_NUM_THREADS=1"};
     // 1 GB of address space leave some 600 MB: 432 MB for one parameter, 817 MB for two.
-    options.address_space_limit = 1000000000;
-    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    const zoral_test::RunResult r = optim_test::run_command_file(
+        dir,
+        optim_test::kFeedAndFlare +
+            "command object vars create optimisation_variables\n"
+            "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+            "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+            "command object g create optimisation_goals_horn_parameters\n"
+            "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 25 mm, "
+            "weight : 1, action : target) )\n"
+            "command object om create optimisation_manager\n"
+            "command object om set ( variables : ref(vars), goals : sequence(ref(g)), optimisation_algorithm : "
+            "genetic_algorithm, ga_population_size : 4e6 )\n"
+            "command object om get_optimum\n",
+        kOneGigabyte);
     EXPECT_EQ(r.exit_status, 1) << r.out;
     const std::vector<std::string> lines = zoral_test::lines(r.out);
     std::string text;
