@@ -38,7 +38,4 @@ void customTreeWidget::print()
         emit printEvent(m_clickedItem->text(1).toInt(), m_clickedItem->text(3).toInt());
 }
 
-void customTreeWidget::setPrintDisabled(bool status)
-{
-    m_printAction->setEnabled(!status);
-}
+void customTreeWidget::setPrintDisabled(bool status) { m_printAction->setEnabled(!status); }

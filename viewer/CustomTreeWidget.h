@@ -4,8 +4,7 @@
 
 class QAction;
 
-class customTreeWidget : public QTreeWidget
-{
+class customTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
     explicit customTreeWidget(QWidget* parent = nullptr);

@@ -2,8 +2,7 @@
 #pragma once
 #include <QLineEdit>
 
-class FocusLineEdit : public QLineEdit
-{
+class FocusLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit FocusLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}

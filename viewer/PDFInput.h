@@ -8,8 +8,7 @@
 // One request per line (at most 1000 bytes a read; a longer line arrives as several requests):
 // a number is a document position, an empty line raises the window, anything else is a section.
 // The requests reach the window through queued signals.
-class PDFInput : public QThread
-{
+class PDFInput : public QThread {
     Q_OBJECT
 public:
     // input stays owned by the caller and must outlive the reader.

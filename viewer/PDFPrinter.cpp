@@ -1,10 +1,10 @@
 // PDFPrinter.cpp — the print thread: each page rendered at the printer's resolution.
 #include "PDFPrinter.h"
 
+#include <poppler-qt5.h>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <poppler-qt5.h>
 
 #include <memory>
 

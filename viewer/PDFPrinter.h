@@ -6,15 +6,16 @@
 #include <QThread>
 #include <atomic>
 
-namespace Poppler { class Document; }
+namespace Poppler {
+class Document;
+}
 class QPrinter;
 
 // Cuts the source rectangle to the middle of a page narrower (or lower) than the image, or moves
 // the target point so that a smaller image is centred; integer arithmetic, as a printer counts.
 void FitImageToPage(const QRect& pageRect, QRect& source, QPoint& target);
 
-class PDFPrinter : public QThread
-{
+class PDFPrinter : public QThread {
     Q_OBJECT
 public:
     PDFPrinter(QObject* parent, Poppler::Document* document, QMutex* renderLock);

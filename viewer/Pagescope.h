@@ -23,8 +23,7 @@ class QWheelEvent;
 class customTreeWidget;
 
 // The frame the page widgets live in; the window moves and shows them itself.
-class PDFPage : public QFrame
-{
+class PDFPage : public QFrame {
     Q_OBJECT
 public:
     explicit PDFPage(QWidget* parent);
@@ -38,8 +37,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override { emit documentResizeEvent(event); }
 };
 
-class Pagescope : public QMainWindow
-{
+class Pagescope : public QMainWindow {
     Q_OBJECT
 public:
     Pagescope();

@@ -1,10 +1,10 @@
 // PopplerDocument.cpp — loading the manual, page size, zoom and the scroll window of rendered pages.
 #include "PopplerDocument.h"
 
+#include <poppler-qt5.h>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
-#include <poppler-qt5.h>
 
 #include "PDFPrinter.h"
 #include "PopplerPage.h"

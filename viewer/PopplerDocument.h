@@ -9,7 +9,9 @@
 #include <QSize>
 #include <QString>
 
-namespace Poppler { class Document; }
+namespace Poppler {
+class Document;
+}
 class PDFPrinter;
 class PopplerPage;
 class QDomElement;
@@ -21,8 +23,7 @@ class QTreeWidgetItem;
 // Vertical geometry is in pixels of the document as drawn: one gap, then each page and a gap
 // below it. A document position is a double in pages from 0: the integer part is the page index,
 // the fraction the part of the page pitch (page height + gap) below that page's top.
-class PopplerDocument : public QObject
-{
+class PopplerDocument : public QObject {
     Q_OBJECT
 public:
     PopplerDocument();

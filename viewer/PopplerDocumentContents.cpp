@@ -1,9 +1,9 @@
 // PopplerDocumentContents.cpp — the table of contents from the manual's outline.
 #include "PopplerDocument.h"
 
+#include <poppler-qt5.h>
 #include <QDomDocument>
 #include <QTreeWidget>
-#include <poppler-qt5.h>
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,7 @@
 namespace {
 // Columns of a contents item: title, page from 1, position from 0, last page to print.
 constexpr int columnTitle = 0, columnPage = 1, columnPosition = 2, columnEnd = 3;
-}
+}  // namespace
 
 double PopplerDocument::ParseDestination(const QString& destination)
 {
@@ -45,8 +45,7 @@ struct LevelState {
 };
 }  // namespace
 
-static void fillEntry(PopplerDocument& model, const QDomElement& element, QTreeWidgetItem* item,
-                      LevelState& level)
+static void fillEntry(PopplerDocument& model, const QDomElement& element, QTreeWidgetItem* item, LevelState& level)
 {
     item->setText(columnTitle, element.tagName());
     std::optional<double> position;
@@ -92,8 +91,7 @@ bool PopplerDocument::BuildContents(QTreeWidget* tree)
     // Poppler appends the top-level entries to the document node itself, so they are its children
     // (the document element is only the first of them).
     LevelState level;
-    for (QDomNode node = outline->firstChild(); !node.isNull();
-         node = node.nextSibling()) {
+    for (QDomNode node = outline->firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (!node.isElement())
             continue;
         auto* item = new QTreeWidgetItem(tree);

@@ -1,9 +1,9 @@
 // PopplerDocumentIndex.cpp — section names from the manual's raw index file, resolved to positions.
 #include "PopplerDocument.h"
 
+#include <poppler-qt5.h>
 #include <QFile>
 #include <QTextStream>
-#include <poppler-qt5.h>
 
 #include <memory>
 
@@ -43,9 +43,8 @@ bool PopplerDocument::ReadIndexFile(const QString& path)
             const int braceOpen = line.lastIndexOf('{');
             const int braceClose = line.lastIndexOf('}');
             bool ok = false;
-            const double page = braceClose > braceOpen
-                                    ? line.mid(braceOpen + 1, braceClose - braceOpen - 1).toDouble(&ok)
-                                    : 0.0;
+            const double page =
+                braceClose > braceOpen ? line.mid(braceOpen + 1, braceClose - braceOpen - 1).toDouble(&ok) : 0.0;
             if (ok && !name.isEmpty())
                 m_sections[name] = page - labelOffset;
         }

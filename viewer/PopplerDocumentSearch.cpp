@@ -113,10 +113,7 @@ void PopplerDocument::onNewMatchList()
         m_pages[m_searchPage]->StartSearch(m_lastSearchText);
 }
 
-void PopplerDocument::onSearchResult(QRectF textLocation)
-{
-    emit TextSearchResult(textLocation.y());
-}
+void PopplerDocument::onSearchResult(QRectF textLocation) { emit TextSearchResult(textLocation.y()); }
 
 void PopplerDocument::onLeftClickOnPage()
 {

@@ -1,10 +1,10 @@
 // PopplerPage.cpp — the page widget: image, highlights, links and clicks.
 #include "PopplerPage.h"
 
+#include <poppler-qt5.h>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <poppler-qt5.h>
 
 #include <memory>
 
@@ -122,8 +122,7 @@ void PopplerPage::SetPageImage(QImage image)
 {
     // An image started before the last zoom or drop would show the wrong scale or a page the
     // view has left; only the render asked for last may land.
-    if (!m_renderPending
-        || image.text(PopplerPageImage::generationKey).toInt() != m_renderer->generation)
+    if (!m_renderPending || image.text(PopplerPageImage::generationKey).toInt() != m_renderer->generation)
         return;
     m_renderPending = false;
     delete m_image;
@@ -142,10 +141,9 @@ void PopplerPage::PaintImage()
         if (!m_matchList.isEmpty()) {
             QPainter painter(&copy);
             for (const QRectF* match : qAsConst(m_matchList)) {
-                const QRectF pixels(match->x() * m_width, match->y() * m_height,
-                                    match->width() * m_width, match->height() * m_height);
-                painter.fillRect(QRectF(pixels.x() - 1, pixels.y() - 2, pixels.width() + 2,
-                                        pixels.height() + 2),
+                const QRectF pixels(match->x() * m_width, match->y() * m_height, match->width() * m_width,
+                                    match->height() * m_height);
+                painter.fillRect(QRectF(pixels.x() - 1, pixels.y() - 2, pixels.width() + 2, pixels.height() + 2),
                                  QColor(0, 0, 255, 60));
             }
         }

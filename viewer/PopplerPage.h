@@ -10,11 +10,12 @@
 #include "PopplerPageImage.h"
 #include "PopplerPageSearch.h"
 
-namespace Poppler { class Page; }
+namespace Poppler {
+class Page;
+}
 
 // Rectangles (link areas, matches) are kept in page fractions so they survive zoom changes.
-class PopplerPage : public QLabel
-{
+class PopplerPage : public QLabel {
     Q_OBJECT
 public:
     // Takes ownership of page; renderLock is the document's lock, shared by every Poppler user.
@@ -23,7 +24,11 @@ public:
 
     void SetPageScale(double scale, int width, int height);
     void DropImage();  // release the image and cancel a pending render
-    void SetPageName(const QString& name) { m_name = name; m_renderer->name = name; }
+    void SetPageName(const QString& name)
+    {
+        m_name = name;
+        m_renderer->name = name;
+    }
     void PaintImage();  // show the image with the current matches painted over it
     void StartSearch(const QString& text);
     void StartRender();  // the document model wants an image of this page

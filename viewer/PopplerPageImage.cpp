@@ -3,10 +3,7 @@
 
 #include <poppler-qt5.h>
 
-PopplerPageImage::PopplerPageImage(Poppler::Page* page, QMutex* renderLock)
-    : m_renderLock(renderLock), m_page(page)
-{
-}
+PopplerPageImage::PopplerPageImage(Poppler::Page* page, QMutex* renderLock) : m_renderLock(renderLock), m_page(page) {}
 
 PopplerPageImage::~PopplerPageImage()
 {

@@ -6,12 +6,13 @@
 #include <QThread>
 #include <atomic>
 
-namespace Poppler { class Page; }
+namespace Poppler {
+class Page;
+}
 
 // One render of the whole page at scale × 96 dots per inch; the image travels back through NewImage.
 // Clearing `wanted` cancels a render in progress: the image is then never delivered.
-class PopplerPageImage : public QThread
-{
+class PopplerPageImage : public QThread {
     Q_OBJECT
 public:
     // page and renderLock are owned by the page widget; every Poppler call happens under the lock.

@@ -3,8 +3,8 @@
 
 #include <poppler-qt5.h>
 
-PopplerPageSearch::PopplerPageSearch(Poppler::Page* page, QList<QRectF*>* matchList,
-                                     QMutex* renderLock, QMutex* matchLock)
+PopplerPageSearch::PopplerPageSearch(Poppler::Page* page, QList<QRectF*>* matchList, QMutex* renderLock,
+                                     QMutex* matchLock)
     : m_page(page), m_matchList(matchList), m_renderLock(renderLock), m_matchLock(matchLock)
 {
 }
@@ -35,8 +35,7 @@ void PopplerPageSearch::run()
             break;
         const double fx = xFactor, fy = yFactor;
         QMutexLocker lock(m_matchLock);
-        m_matchList->append(
-            new QRectF(left * fx, top * fy, (right - left) * fx, (bottom - top) * fy));
+        m_matchList->append(new QRectF(left * fx, top * fy, (right - left) * fx, (bottom - top) * fy));
     }
     lastSearched = searched;
     emit NewMatchList();

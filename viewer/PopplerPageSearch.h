@@ -7,16 +7,16 @@
 #include <QThread>
 #include <atomic>
 
-namespace Poppler { class Page; }
+namespace Poppler {
+class Page;
+}
 
 // Appends every match of `text` on its page, in page fractions, to the page widget's match list
 // (under the page's match lock), then signals NewMatchList once.
-class PopplerPageSearch : public QThread
-{
+class PopplerPageSearch : public QThread {
     Q_OBJECT
 public:
-    PopplerPageSearch(Poppler::Page* page, QList<QRectF*>* matchList, QMutex* renderLock,
-                      QMutex* matchLock);
+    PopplerPageSearch(Poppler::Page* page, QList<QRectF*>* matchList, QMutex* renderLock, QMutex* matchLock);
     ~PopplerPageSearch() override;  // sets stop and waits for a search in progress
 
     QString text;          // written by the page before each start

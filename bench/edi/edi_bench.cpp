@@ -23,7 +23,8 @@ const std::string& bench_path()
 std::vector<std::complex<double>> sample_values()
 {
     std::vector<std::complex<double>> v(static_cast<std::size_t>(kRows) * kColumns);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = {std::sin(0.001 * i), std::cos(0.0007 * i) / 3};
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = {std::sin(0.001 * i), std::cos(0.0007 * i) / 3};
     return v;
 }
 
@@ -36,14 +37,16 @@ void write_file(const std::vector<std::complex<double>>& values)
     edi_create_variable(&h, "E", &rank, sizes, 1);
     edi_set_components(&h, "E", &one, " ", &len, &type, 1, width);
     edi_put_dcomplex_array(&h, "E", &one, &rank, first, sizes, values.data(), 1);
-    if (edi_close_file(&h) != 0) std::abort();
+    if (edi_close_file(&h) != 0)
+        std::abort();
 }
 
 void read_file(std::vector<std::complex<double>>& values)
 {
     const std::string& path = bench_path();
     int h = -1;
-    if (edi_open_file(&h, path.data(), "old", static_cast<int>(path.size()), 3) != 0) std::abort();
+    if (edi_open_file(&h, path.data(), "old", static_cast<int>(path.size()), 3) != 0)
+        std::abort();
     const int rank = 2, sizes[] = {kColumns, kRows}, one = 1, first[] = {1, 1};
     edi_get_dcomplex_array(&h, "E", &one, &rank, first, sizes, values.data(), 1);
     edi_set_format(&h, "HDF", 3);  // closing must not write the file back: only reading is timed
@@ -53,7 +56,8 @@ void read_file(std::vector<std::complex<double>>& values)
 void BM_WriteComplexVariable(benchmark::State& state)
 {
     const auto values = sample_values();
-    for (auto _ : state) write_file(values);
+    for (auto _ : state)
+        write_file(values);
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
     std::remove(bench_path().c_str());
 }

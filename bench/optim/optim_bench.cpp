@@ -44,8 +44,8 @@ void chebyshev(const double* x, double* f, double* df)
     }
 }
 
-void minimax(benchmark::State& state, void (*eval)(const double*, double*, double*), int M, double x1,
-             double x2, int nc, double cst, double a1)
+void minimax(benchmark::State& state, void (*eval)(const double*, double*, double*), int M, double x1, double x2,
+             int nc, double cst, double a1)
 {
     int evaluations = 0;
     for (auto _ : state) {
@@ -85,8 +85,8 @@ void simplex(benchmark::State& state, F f, std::vector<double> x0, std::vector<d
             ++evaluations;
             v = f(p);
         };
-        zoral::SIMPLEX_MINIMISE(x, step, static_cast<int>(x.size()), fvalue, 20000, -1, 1e-12, 2, fit, 0.1,
-                                var, objective, fault);
+        zoral::SIMPLEX_MINIMISE(x, step, static_cast<int>(x.size()), fvalue, 20000, -1, 1e-12, 2, fit, 0.1, var,
+                                objective, fault);
         benchmark::DoNotOptimize(x);
     }
     state.counters["evaluations"] = evaluations;
@@ -95,7 +95,8 @@ void simplex(benchmark::State& state, F f, std::vector<double> x0, std::vector<d
 auto rosenbrock = [](const double* p) { return 100 * std::pow(p[1] - p[0] * p[0], 2) + std::pow(1 - p[0], 2); };
 auto quadratic = [](const double* p) { return std::pow(p[0] - 1, 2) + 10 * std::pow(p[1] + 2, 2); };
 BENCHMARK_CAPTURE(simplex, Rosenbrock, rosenbrock, std::vector<double>{-1.2, 1.0}, std::vector<double>{0.12, 0.1}, 0);
-BENCHMARK_CAPTURE(simplex, Quadratic_with_fit, quadratic, std::vector<double>{3.0, 1.0}, std::vector<double>{0.3, 0.1}, 1);
+BENCHMARK_CAPTURE(simplex, Quadratic_with_fit, quadratic, std::vector<double>{3.0, 1.0}, std::vector<double>{0.3, 0.1},
+                  1);
 
 void genetic(benchmark::State& state)
 {
@@ -107,7 +108,8 @@ void genetic(benchmark::State& state)
         zoral::GaFitness fitness = [&](int n, const double* p, double& v, int& stop) {
             ++evaluations;
             v = 0.0;
-            for (int i = 0; i < n; ++i) v += (p[i] - 0.25) * (p[i] - 0.25);
+            for (int i = 0; i < n; ++i)
+                v += (p[i] - 0.25) * (p[i] - 0.25);
             stop = 0;
         };
         zoral::GA_OPTIMISE(0.01, 40, G, 10, 3, x.data(), fitness, 1, status);
@@ -133,8 +135,8 @@ void box3d_residuals(const double* x, double* f, int ld)
 }
 
 // Evaluations of the residuals and their Jacobian until the least-squares solver stops.
-void least_squares(benchmark::State& state, void (*eval)(const double*, double*, int), int m,
-                   std::vector<double> x0, std::vector<int> ind, std::vector<double> bu)
+void least_squares(benchmark::State& state, void (*eval)(const double*, double*, int), int m, std::vector<double> x0,
+                   std::vector<int> ind, std::vector<double> bu)
 {
     int evaluations = 0;
     const int n = static_cast<int>(x0.size());
@@ -149,8 +151,8 @@ void least_squares(benchmark::State& state, void (*eval)(const double*, double*,
             ++evaluations;
             eval(p, f, ld);
         };
-        zoral::DQED(ev, m, n, 0, indc.data(), bl.data(), b.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata,
-                    iwa, wa);
+        zoral::DQED(ev, m, n, 0, indc.data(), bl.data(), b.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata, iwa,
+                    wa);
         benchmark::DoNotOptimize(x);
     }
     state.counters["evaluations"] = evaluations;

@@ -1,6 +1,7 @@
 // edi_types.cpp — the twelve element types: registry, storage and the text of their values.
 #include "edi_types.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <complex>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <map>
 #include <new>
 #include <vector>
@@ -18,17 +18,61 @@
 
 namespace EDI {
 
-struct KindVoid { using element = char; static constexpr const char* name = "void"; static constexpr int index = typeVoid; };
-struct KindBool { using element = std::uint8_t; static constexpr const char* name = "bool"; static constexpr int index = typeBool; };
-struct KindChar { using element = std::int8_t; static constexpr const char* name = "char"; static constexpr int index = typeChar; };
-struct KindString { using element = std::string; static constexpr const char* name = "string"; static constexpr int index = typeString; };
-struct KindShort { using element = std::int16_t; static constexpr const char* name = "short"; static constexpr int index = typeShort; };
-struct KindInt { using element = std::int32_t; static constexpr const char* name = "int"; static constexpr int index = typeInt; };
-struct KindLong { using element = std::int32_t; static constexpr const char* name = "long"; static constexpr int index = typeLong; };
-struct KindFloat { using element = float; static constexpr const char* name = "float"; static constexpr int index = typeFloat; };
-struct KindDouble { using element = double; static constexpr const char* name = "double"; static constexpr int index = typeDouble; };
-struct KindComplex { using element = std::complex<float>; static constexpr const char* name = "complex"; static constexpr int index = typeComplex; };
-struct KindDcomplex { using element = std::complex<double>; static constexpr const char* name = "dcomplex"; static constexpr int index = typeDcomplex; };
+struct KindVoid {
+    using element = char;
+    static constexpr const char* name = "void";
+    static constexpr int index = typeVoid;
+};
+struct KindBool {
+    using element = std::uint8_t;
+    static constexpr const char* name = "bool";
+    static constexpr int index = typeBool;
+};
+struct KindChar {
+    using element = std::int8_t;
+    static constexpr const char* name = "char";
+    static constexpr int index = typeChar;
+};
+struct KindString {
+    using element = std::string;
+    static constexpr const char* name = "string";
+    static constexpr int index = typeString;
+};
+struct KindShort {
+    using element = std::int16_t;
+    static constexpr const char* name = "short";
+    static constexpr int index = typeShort;
+};
+struct KindInt {
+    using element = std::int32_t;
+    static constexpr const char* name = "int";
+    static constexpr int index = typeInt;
+};
+struct KindLong {
+    using element = std::int32_t;
+    static constexpr const char* name = "long";
+    static constexpr int index = typeLong;
+};
+struct KindFloat {
+    using element = float;
+    static constexpr const char* name = "float";
+    static constexpr int index = typeFloat;
+};
+struct KindDouble {
+    using element = double;
+    static constexpr const char* name = "double";
+    static constexpr int index = typeDouble;
+};
+struct KindComplex {
+    using element = std::complex<float>;
+    static constexpr const char* name = "complex";
+    static constexpr int index = typeComplex;
+};
+struct KindDcomplex {
+    using element = std::complex<double>;
+    static constexpr const char* name = "dcomplex";
+    static constexpr int index = typeDcomplex;
+};
 
 }  // namespace EDI
 
@@ -69,16 +113,14 @@ void create_all_types()
 // The types exist before the program's main work starts.
 const bool g_types_created = (create_all_types(), true);
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool is_split_space(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 void check_block(std::size_t n, std::size_t size)
 {
-    if (size != 0 && n > g_allocation_limit / size) throw std::bad_alloc();
+    if (size != 0 && n > g_allocation_limit / size)
+        throw std::bad_alloc();
 }
 
 // Integer text as strtol in base 0 reads it (sign, 0x hexadecimal, leading-0 octal), clamped to
@@ -87,10 +129,14 @@ const char* parse_integer(const char* p, long& value)
 {
     char* end = nullptr;
     const long long v = std::strtoll(p, &end, 0);
-    if (end == p) return p;
-    if (v > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
-    else if (v < std::numeric_limits<std::int32_t>::min()) value = std::numeric_limits<std::int32_t>::min();
-    else value = static_cast<long>(v);
+    if (end == p)
+        return p;
+    if (v > std::numeric_limits<std::int32_t>::max())
+        value = std::numeric_limits<std::int32_t>::max();
+    else if (v < std::numeric_limits<std::int32_t>::min())
+        value = std::numeric_limits<std::int32_t>::min();
+    else
+        value = static_cast<long>(v);
     return end;
 }
 
@@ -104,7 +150,8 @@ locale_t c_locale()
 const char* parse_real(const char* p, const char* end, double& value)
 {
     const char* s = p;
-    while (s < end && is_space(*s)) ++s;
+    while (s < end && is_space(*s))
+        ++s;
     const char* q = s;
     bool negative = false;
     if (q < end && (*q == '+' || *q == '-')) {
@@ -116,16 +163,19 @@ const char* parse_real(const char* p, const char* end, double& value)
         format = std::chars_format::hex;
         q += 2;
     }
-    if (q >= end || *q == '+' || *q == '-') return p;
+    if (q >= end || *q == '+' || *q == '-')
+        return p;
     const std::from_chars_result r = std::from_chars(q, end, value, format);
-    if (r.ec == std::errc::invalid_argument) return p;
+    if (r.ec == std::errc::invalid_argument)
+        return p;
     if (r.ec == std::errc::result_out_of_range) {
         // Overflow or underflow: let the C library pick infinity or the denormal/zero.
         const std::string token(s, r.ptr);
         value = strtod_l(token.c_str(), nullptr, c_locale());
         return r.ptr;
     }
-    if (negative) value = -value;
+    if (negative)
+        value = -value;
     return r.ptr;
 }
 
@@ -153,42 +203,52 @@ const char* parse_one(const char* p, const char* end, typename K::element& out)
     if constexpr (std::is_same_v<K, KindChar>) {
         // A char reads back as the character written (printable byte or %XY escape).
         const char* s = p;
-        while (s < end && is_space(*s)) ++s;
-        if (s >= end || *s == '\0') return p;
+        while (s < end && is_space(*s))
+            ++s;
+        if (s >= end || *s == '\0')
+            return p;
         if (*s == '%' && end - s > 2) {
             out = static_cast<E>(xmlUnescape(std::string_view(s, 3))[0]);
             return s + 3;
         }
         out = static_cast<E>(*s);
         return s + 1;
-    } else if constexpr (std::is_same_v<K, KindBool> || std::is_same_v<K, KindShort> ||
-                         std::is_same_v<K, KindInt> || std::is_same_v<K, KindLong>) {
+    } else if constexpr (std::is_same_v<K, KindBool> || std::is_same_v<K, KindShort> || std::is_same_v<K, KindInt> ||
+                         std::is_same_v<K, KindLong>) {
         long v = 0;
         const char* q = parse_integer(p, v);
-        if (q == p) return p;
-        if constexpr (std::is_same_v<K, KindBool>) out = v != 0 ? 1 : 0;
-        else out = static_cast<E>(v);
+        if (q == p)
+            return p;
+        if constexpr (std::is_same_v<K, KindBool>)
+            out = v != 0 ? 1 : 0;
+        else
+            out = static_cast<E>(v);
         return q;
     } else if constexpr (std::is_same_v<K, KindFloat> || std::is_same_v<K, KindDouble>) {
         double v = 0;
         const char* q = parse_real(p, end, v);
-        if (q == p) return p;
+        if (q == p)
+            return p;
         out = static_cast<E>(v);
         return q;
     } else if constexpr (std::is_same_v<K, KindComplex> || std::is_same_v<K, KindDcomplex>) {
         double re = 0, im = 0;
         const char* q = parse_real(p, end, re);
-        if (q == p) return p;
+        if (q == p)
+            return p;
         const char* r = parse_real(q, end, im);
-        if (r == q) return p;
+        if (r == q)
+            return p;
         using R = typename E::value_type;
         out = E(static_cast<R>(re), static_cast<R>(im));
         return r;
     } else if constexpr (std::is_same_v<K, KindString>) {
         const char* open = static_cast<const char*>(std::memchr(p, '"', end - p));
-        if (!open) return p;
+        if (!open)
+            return p;
         const char* close = static_cast<const char*>(std::memchr(open + 1, '"', end - open - 1));
-        if (!close) return p;
+        if (!close)
+            return p;
         out = xmlUnescape(std::string_view(open + 1, close - open - 1));
         return close + 1;
     } else {
@@ -204,8 +264,7 @@ void append_one(std::string& out, const typename K::element& v)
     } else if constexpr (std::is_same_v<K, KindChar>) {
         out += ' ';
         appendCharText(out, static_cast<char>(v));
-    } else if constexpr (std::is_same_v<K, KindShort> || std::is_same_v<K, KindInt> ||
-                         std::is_same_v<K, KindLong>) {
+    } else if constexpr (std::is_same_v<K, KindShort> || std::is_same_v<K, KindInt> || std::is_same_v<K, KindLong>) {
         append_integer(out, v);
     } else if constexpr (std::is_same_v<K, KindFloat> || std::is_same_v<K, KindDouble>) {
         append_real(out, static_cast<double>(v));
@@ -233,7 +292,8 @@ EDI::Type::Type(std::string name, int requestedIndex, bool objectElements, unsig
         m_index = static_cast<int>(table.size());
         table.push_back(this);
     } else {
-        if (table.size() <= static_cast<std::size_t>(requestedIndex)) table.resize(requestedIndex + 1, nullptr);
+        if (table.size() <= static_cast<std::size_t>(requestedIndex))
+            table.resize(requestedIndex + 1, nullptr);
         table[requestedIndex] = this;
         m_index = requestedIndex;
     }
@@ -243,11 +303,13 @@ EDI::Type::~Type()
 {
     auto& map = name_map();
     auto it = map.find(m_name);
-    if (it != map.end() && it->second == this) map.erase(it);
+    if (it != map.end() && it->second == this)
+        map.erase(it);
     std::vector<Type*>& table = index_table();
     if (m_index >= 0 && static_cast<std::size_t>(m_index) < table.size() && table[m_index] == this)
         table[m_index] = nullptr;
-    while (!table.empty() && table.back() == nullptr) table.pop_back();
+    while (!table.empty() && table.back() == nullptr)
+        table.pop_back();
 }
 
 EDI::Type* EDI::Type::byIndex(int index)
@@ -255,7 +317,8 @@ EDI::Type* EDI::Type::byIndex(int index)
     (void)g_types_created;
     create_all_types();
     const std::vector<Type*>& table = index_table();
-    if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= table.size())
+        return nullptr;
     return table[index];
 }
 
@@ -270,20 +333,19 @@ EDI::Type* EDI::Type::byName(const std::string& name)
 int EDI::Type::splitText(std::string& text) const
 {
     const std::size_t pos = text.find_last_of(" \r\n\t");
-    if (pos == std::string::npos) return -1;
+    if (pos == std::string::npos)
+        return -1;
     text[pos] = '\0';
     return static_cast<int>(pos + 1);
 }
 
 void EDI::Type::copy(void* dst, const void* src, std::size_t n) const
 {
-    if (n != 0 && m_size != 0) std::memmove(dst, src, n * m_size);
+    if (n != 0 && m_size != 0)
+        std::memmove(dst, src, n * m_size);
 }
 
-EDI::Type& EDI::typeInstance(TypeIndex index)
-{
-    return *Type::byIndex(index);
-}
+EDI::Type& EDI::typeInstance(TypeIndex index) { return *Type::byIndex(index); }
 
 void EDI::setAllocationLimit(std::size_t bytes) { g_allocation_limit = bytes; }
 std::size_t EDI::allocationLimit() { return g_allocation_limit; }
@@ -318,13 +380,18 @@ int EDI::TypeIntrinsic<K>::splitText(std::string& text) const
         const std::size_t n = text.size();
         std::size_t i = 0;
         while (i < n) {
-            while (i < n && is_split_space(text[i])) ++i;
-            if (i >= n) break;
-            while (i < n && !is_split_space(text[i])) ++i;
+            while (i < n && is_split_space(text[i]))
+                ++i;
+            if (i >= n)
+                break;
+            while (i < n && !is_split_space(text[i]))
+                ++i;
             ++tokens;
-            if (tokens % 2 == 0 && i < n) remembered = i;
+            if (tokens % 2 == 0 && i < n)
+                remembered = i;
         }
-        if (remembered == std::string::npos) return -1;
+        if (remembered == std::string::npos)
+            return -1;
         text[remembered] = '\0';
         return static_cast<int>(remembered + 1);
     } else {
@@ -333,32 +400,42 @@ int EDI::TypeIntrinsic<K>::splitText(std::string& text) const
 }
 
 template <class K>
-int EDI::TypeIntrinsic<K>::readValues(const char* text, int length, MultiIterator& it,
-                                      unsigned count, int byteOffset) const
+int EDI::TypeIntrinsic<K>::readValues(const char* text, int length, MultiIterator& it, unsigned count,
+                                      int byteOffset) const
 {
     using E = typename K::element;
     if constexpr (std::is_same_v<K, KindVoid>) {
-        (void)text; (void)it; (void)count; (void)byteOffset;
+        (void)text;
+        (void)it;
+        (void)count;
+        (void)byteOffset;
         return length;
     } else {
         const char* end = text + length;
         if (count == 0) {
-            if (it.atEnd()) return 0;
+            if (it.atEnd())
+                return 0;
             E value{};
             const char* q = parse_one<K>(text, end, value);
-            if (q == text) return 0;
-            if (q > end) return length;
-            if (void* e = it.element(byteOffset)) *static_cast<E*>(e) = value;
+            if (q == text)
+                return 0;
+            if (q > end)
+                return length;
+            if (void* e = it.element(byteOffset))
+                *static_cast<E*>(e) = value;
             return static_cast<int>(q - text);
         }
-        if (!it.valid()) return 0;
+        if (!it.valid())
+            return 0;
         const char* p = text;
         unsigned stored = 0;
         while (p < end && !it.atEnd() && stored < count) {
             E value{};
             const char* q = parse_one<K>(p, end, value);
-            if (q == p || q > end) break;
-            if (void* e = it.element(byteOffset)) *static_cast<E*>(e) = std::move(value);
+            if (q == p || q > end)
+                break;
+            if (void* e = it.element(byteOffset))
+                *static_cast<E*>(e) = std::move(value);
             it.increment();
             ++stored;
             p = q;
@@ -371,7 +448,8 @@ template <class K>
 unsigned EDI::TypeIntrinsic<K>::writeValues(std::ostream& os, const void* first, unsigned count) const
 {
     if constexpr (std::is_same_v<K, KindVoid>) {
-        (void)os; (void)first;
+        (void)os;
+        (void)first;
         return count;
     } else {
         using E = typename K::element;
@@ -383,7 +461,8 @@ unsigned EDI::TypeIntrinsic<K>::writeValues(std::ostream& os, const void* first,
             ++pending;
             if (chunk.size() >= 65536 || i + 1 == count) {
                 os.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                if (!os) return written;
+                if (!os)
+                    return written;
                 written += pending;
                 pending = 0;
                 chunk.clear();
@@ -409,7 +488,8 @@ void* EDI::TypeIntrinsic<K>::allocate(std::size_t n) const
 template <class K>
 void EDI::TypeIntrinsic<K>::release(void* block, std::size_t) const
 {
-    if constexpr (!std::is_same_v<K, KindVoid>) delete[] static_cast<typename K::element*>(block);
+    if constexpr (!std::is_same_v<K, KindVoid>)
+        delete[] static_cast<typename K::element*>(block);
 }
 
 template <class K>
@@ -418,11 +498,14 @@ void EDI::TypeIntrinsic<K>::copy(void* dst, const void* src, std::size_t n) cons
     if constexpr (std::is_same_v<K, KindString>) {
         auto* d = static_cast<std::string*>(dst);
         const auto* s = static_cast<const std::string*>(src);
-        if (d == s || n == 0) return;
+        if (d == s || n == 0)
+            return;
         if (d < s || d >= s + n) {
-            for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] = s[i];
         } else {
-            for (std::size_t i = n; i-- > 0;) d[i] = s[i];
+            for (std::size_t i = n; i-- > 0;)
+                d[i] = s[i];
         }
     } else {
         Type::copy(dst, src, n);
@@ -433,9 +516,9 @@ template <class K>
 bool EDI::TypeIntrinsic<K>::less(const void* a, const void* b) const
 {
     using E = typename K::element;
-    if constexpr (std::is_same_v<K, KindVoid> || std::is_same_v<K, KindComplex> ||
-                  std::is_same_v<K, KindDcomplex>) {
-        (void)a; (void)b;
+    if constexpr (std::is_same_v<K, KindVoid> || std::is_same_v<K, KindComplex> || std::is_same_v<K, KindDcomplex>) {
+        (void)a;
+        (void)b;
         return false;
     } else {
         return *static_cast<const E*>(a) < *static_cast<const E*>(b);
@@ -464,10 +547,7 @@ EDI::TypeAggregate& EDI::TypeAggregate::instance()
     return type;
 }
 
-int EDI::TypeAggregate::readValues(const char*, int length, MultiIterator&, unsigned, int) const
-{
-    return length;
-}
+int EDI::TypeAggregate::readValues(const char*, int length, MultiIterator&, unsigned, int) const { return length; }
 
 unsigned EDI::TypeAggregate::writeValues(std::ostream&, const void*, unsigned count) const { return count; }
 void* EDI::TypeAggregate::allocate(std::size_t) const { return nullptr; }

@@ -10,8 +10,17 @@ class MultiIterator;
 
 // Registry indices of the twelve element types; the flat interface passes component types so.
 enum TypeIndex : int {
-    typeVoid = 0, typeBool = 1, typeChar = 2, typeString = 3, typeShort = 4, typeInt = 5,
-    typeLong = 6, typeFloat = 7, typeDouble = 8, typeComplex = 9, typeDcomplex = 10,
+    typeVoid = 0,
+    typeBool = 1,
+    typeChar = 2,
+    typeString = 3,
+    typeShort = 4,
+    typeInt = 5,
+    typeLong = 6,
+    typeFloat = 7,
+    typeDouble = 8,
+    typeComplex = 9,
+    typeDcomplex = 10,
     typeStructure = 11
 };
 
@@ -28,7 +37,7 @@ public:
     int index() const { return m_index; }
     bool objectElements() const { return m_objectElements; }  // elements must be copied by copy()
 
-    static Type* byIndex(int index);            // null for an empty or missing slot
+    static Type* byIndex(int index);               // null for an empty or missing slot
     static Type* byName(const std::string& name);  // exact, case-sensitive; null when none
 
     // Marks how much of a buffer of value text holds complete values: stores NUL just before the
@@ -37,8 +46,7 @@ public:
     // count > 0: parses up to count values into the iterator's elements, advancing it; returns the
     // number stored. count == 0: parses one value into the current element without advancing and
     // returns the characters consumed. text[length] must be readable (a terminator).
-    virtual int readValues(const char* text, int length, MultiIterator& it, unsigned count,
-                           int byteOffset) const = 0;
+    virtual int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const = 0;
     // Writes count consecutive elements, each after one blank; returns the number written.
     virtual unsigned writeValues(std::ostream& os, const void* first, unsigned count) const = 0;
     // A new block of n elements (zeroed); null for void and structure. Throws std::bad_alloc when
@@ -69,8 +77,16 @@ std::size_t allocationLimit();
 namespace EDI {
 
 // Element kinds of the intrinsic types (tags; the element held in memory is Kind::element).
-struct KindVoid; struct KindBool; struct KindChar; struct KindString; struct KindShort;
-struct KindInt; struct KindLong; struct KindFloat; struct KindDouble; struct KindComplex;
+struct KindVoid;
+struct KindBool;
+struct KindChar;
+struct KindString;
+struct KindShort;
+struct KindInt;
+struct KindLong;
+struct KindFloat;
+struct KindDouble;
+struct KindComplex;
 struct KindDcomplex;
 
 template <class Kind>
@@ -78,8 +94,7 @@ class TypeIntrinsic final : public Type {
 public:
     static TypeIntrinsic& instance();
     int splitText(std::string& text) const override;
-    int readValues(const char* text, int length, MultiIterator& it, unsigned count,
-                   int byteOffset) const override;
+    int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const override;
     unsigned writeValues(std::ostream& os, const void* first, unsigned count) const override;
     void* allocate(std::size_t n) const override;
     void release(void* block, std::size_t n) const override;
@@ -94,8 +109,7 @@ private:
 class TypeAggregate final : public Type {
 public:
     static TypeAggregate& instance();
-    int readValues(const char* text, int length, MultiIterator& it, unsigned count,
-                   int byteOffset) const override;
+    int readValues(const char* text, int length, MultiIterator& it, unsigned count, int byteOffset) const override;
     unsigned writeValues(std::ostream& os, const void* first, unsigned count) const override;
     void* allocate(std::size_t n) const override;
     void release(void* block, std::size_t n) const override;

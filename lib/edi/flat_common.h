@@ -30,7 +30,8 @@ inline std::string text(const char* p, int length)
 // A name read up to its first NUL, within the given length.
 inline std::string nulText(const char* p, int length)
 {
-    if (!p || length <= 0) return std::string();
+    if (!p || length <= 0)
+        return std::string();
     const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(length));
     return std::string(p, nul ? static_cast<const char*>(nul) - p : length);
 }
@@ -46,8 +47,10 @@ inline std::string listText(const char* rows, const int* lengths, int i, int wid
 inline bool putText(const std::string& s, char* buffer, int width, int* length)
 {
     const std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(std::max(width, 0)));
-    if (n && buffer) std::memcpy(buffer, s.data(), n);
-    if (length) *length = static_cast<int>(s.size());
+    if (n && buffer)
+        std::memcpy(buffer, s.data(), n);
+    if (length)
+        *length = static_cast<int>(s.size());
     return s.size() > n;
 }
 

@@ -8,11 +8,13 @@ int edi_get_domains(const int* folder, const char* var, int* rank, int* sizes, i
                     int* name_lens, int* longest, int var_len, int width)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int capacity = *rank;
     const int r = static_cast<int>(v->rank());
     const int n = std::max(0, std::min(capacity, r));
-    for (int i = 0; i < n; ++i) sizes[i] = static_cast<int>(v->sizes[n - 1 - i]);
+    for (int i = 0; i < n; ++i)
+        sizes[i] = static_cast<int>(v->sizes[n - 1 - i]);
     *rank = r;
     bool cutList = capacity < r;
 
@@ -20,12 +22,16 @@ int edi_get_domains(const int* folder, const char* var, int* rank, int* sizes, i
     const int d = static_cast<int>(refs.size());
     std::vector<const std::string*> out;
     if (d > r) {
-        for (int i = 0; i < r; ++i) out.push_back(&refs[r - 1 - i]);
-        for (int k = r; k < d; ++k) out.push_back(&refs[k]);
+        for (int i = 0; i < r; ++i)
+            out.push_back(&refs[r - 1 - i]);
+        for (int k = r; k < d; ++k)
+            out.push_back(&refs[k]);
     } else {
         int j = 0;
-        while (j < d && refs[j].empty()) ++j;  // the caller's last dimensions without a domain
-        for (int k = d - 1; k >= j; --k) out.push_back(&refs[k]);
+        while (j < d && refs[j].empty())
+            ++j;  // the caller's last dimensions without a domain
+        for (int k = d - 1; k >= j; --k)
+            out.push_back(&refs[k]);
     }
     const int domainCapacity = *domain_count;
     int cut = 0;
@@ -40,13 +46,15 @@ int edi_get_domains(const int* folder, const char* var, int* rank, int* sizes, i
 int edi_check_domains(const int* folder, const char* var, int* rank, int* sizes, int* domain_sizes, int var_len)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const Folder* f = flat::folderFromHandle(*folder);
     const int capacity = *rank;
     const int r = static_cast<int>(v->rank());
     int result = success;
     for (int k = 0; k < r; ++k) {  // storage order: the caller's last dimension first
-        const std::string* ref = static_cast<std::size_t>(k) < v->domainReferences.size() ? &v->domainReferences[k] : nullptr;
+        const std::string* ref =
+            static_cast<std::size_t>(k) < v->domainReferences.size() ? &v->domainReferences[k] : nullptr;
         const Variable* domain = ref && !ref->empty() ? f->findVariable(*ref) : nullptr;
         const int domainSize = domain && domain->rank() == 1 ? static_cast<int>(domain->sizes[0]) : 0;
         const int i = r - 1 - k;
@@ -55,22 +63,29 @@ int edi_check_domains(const int* folder, const char* var, int* rank, int* sizes,
             domain_sizes[i] = domainSize;
         }
         int rc = success;
-        if (!ref || ref->empty()) rc = errNoDomain;
-        else if (!domain || domain->rank() != 1) rc = errNoEntry;
-        else if (static_cast<unsigned>(domainSize) != v->sizes[k]) rc = errInconsistent;
-        if (result == success) result = rc;
+        if (!ref || ref->empty())
+            rc = errNoDomain;
+        else if (!domain || domain->rank() != 1)
+            rc = errNoEntry;
+        else if (static_cast<unsigned>(domainSize) != v->sizes[k])
+            rc = errInconsistent;
+        if (result == success)
+            result = rc;
     }
     *rank = r;
-    if (result != success) return result;
+    if (result != success)
+        return result;
     return capacity < r ? 1 : 0;
 }
 
 int edi_find_domain(const int* folder, const char* var, const char* domain, int var_len, int domain_len)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int k = v->findDomain(flat::text(domain, domain_len));
-    if (k < 0) return errNoDomain;
+    if (k < 0)
+        return errNoDomain;
     const int r = static_cast<int>(v->rank());
     return k < r ? r - k : k + 1;
 }
@@ -79,23 +94,27 @@ int edi_rename_domain(const int* folder, const char* var, const char* old_name, 
                       int old_len, int new_len)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int k = v->findDomain(flat::text(old_name, old_len));
-    if (k < 0) return errNoDomain;
+    if (k < 0)
+        return errNoDomain;
     v->domainReferences[k] = flat::text(new_name, new_len);
     return success;
 }
 
-int edi_insert_dimension(const int* folder, const char* var, const int* position, const char* domain,
-                         const int* size, int var_len, int domain_len)
+int edi_insert_dimension(const int* folder, const char* var, const int* position, const char* domain, const int* size,
+                         int var_len, int domain_len)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int p = *position;
     const int r = static_cast<int>(v->rank());
     const int d = static_cast<int>(v->domainReferences.size());
     // Every dimension needs its reference slot, so fewer references than dimensions is refused too.
-    if (p < 1 || p > d + 1 || *size < 0 || d < r) return errInvalidInteger;
+    if (p < 1 || p > d + 1 || *size < 0 || d < r)
+        return errInvalidInteger;
     std::vector<std::string>& refs = v->domainReferences;
     const std::string name = flat::text(domain, domain_len);
     v->setRank(static_cast<std::size_t>(r + 1));  // the new dimension is the last, size 1
@@ -116,9 +135,11 @@ int edi_insert_dimension(const int* folder, const char* var, const int* position
 int edi_remove_dimension(const int* folder, const char* var, const char* domain, int var_len, int domain_len)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int k = v->findDomain(flat::text(domain, domain_len));
-    if (k < 0) return errNoDomain;
+    if (k < 0)
+        return errNoDomain;
     const int r = static_cast<int>(v->rank());
     std::vector<std::string>& refs = v->domainReferences;
     if (k >= r) {  // an extra reference carries no dimension: only the reference goes
@@ -134,20 +155,24 @@ int edi_remove_dimension(const int* folder, const char* var, const char* domain,
 
 namespace {
 
-int slices(const int* folder, const char* var, const int* dimension, const int* position, const int* count,
-           int var_len, bool insert)
+int slices(const int* folder, const char* var, const int* dimension, const int* position, const int* count, int var_len,
+           bool insert)
 {
     Variable* v = nullptr;
-    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v)) return rc;
+    if (const int rc = flat::findVariable(*folder, flat::text(var, var_len), v))
+        return rc;
     const int r = static_cast<int>(v->rank());
-    if (*dimension < 1 || *dimension > r || *count < 0 || *position < 1) return errInvalidInteger;
+    if (*dimension < 1 || *dimension > r || *count < 0 || *position < 1)
+        return errInvalidInteger;
     const auto k = static_cast<std::size_t>(r - *dimension);
     const long long size = v->sizes[k], p = *position - 1, n = *count;
     if (insert) {
-        if (p > size || size + n > 0xFFFFFFFFll) return errInvalidInteger;
+        if (p > size || size + n > 0xFFFFFFFFll)
+            return errInvalidInteger;
         v->insertSlices(k, static_cast<unsigned>(p), static_cast<unsigned>(n));
     } else {
-        if (p + n > size) return errInvalidInteger;
+        if (p + n > size)
+            return errInvalidInteger;
         v->removeSlices(k, static_cast<unsigned>(p), static_cast<unsigned>(n));
     }
     return success;
@@ -155,14 +180,14 @@ int slices(const int* folder, const char* var, const int* dimension, const int* 
 
 }  // namespace
 
-int edi_insert_slices(const int* folder, const char* var, const int* dimension, const int* position,
-                      const int* count, int var_len)
+int edi_insert_slices(const int* folder, const char* var, const int* dimension, const int* position, const int* count,
+                      int var_len)
 {
     return slices(folder, var, dimension, position, count, var_len, true);
 }
 
-int edi_remove_slices(const int* folder, const char* var, const int* dimension, const int* position,
-                      const int* count, int var_len)
+int edi_remove_slices(const int* folder, const char* var, const int* dimension, const int* position, const int* count,
+                      int var_len)
 {
     return slices(folder, var, dimension, position, count, var_len, false);
 }

@@ -15,10 +15,7 @@ std::map<std::string, EDI::IOGeneric*>& registry()
 
 }  // namespace
 
-EDI::IOGeneric::IOGeneric(const std::string& name)
-{
-    registry()[name] = this;
-}
+EDI::IOGeneric::IOGeneric(const std::string& name) { registry()[name] = this; }
 
 int EDI::IOGeneric::open(File& f)
 {
@@ -26,10 +23,7 @@ int EDI::IOGeneric::open(File& f)
     return 0;
 }
 
-int EDI::IOGeneric::close()
-{
-    return 0;
-}
+int EDI::IOGeneric::close() { return 0; }
 
 EDI::IOGeneric* EDI::findFormat(const std::string& name)
 {

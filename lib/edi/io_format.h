@@ -12,7 +12,7 @@ class Variable;
 
 class IOGeneric {
 public:
-    IOGeneric() = default;                       // a clone: registers nothing
+    IOGeneric() = default;                        // a clone: registers nothing
     explicit IOGeneric(const std::string& name);  // a prototype: registered under the name
     virtual ~IOGeneric() = default;
     IOGeneric(const IOGeneric&) = delete;

@@ -15,7 +15,8 @@ std::size_t checked_product(const std::vector<unsigned>& a, const std::vector<un
     std::size_t p = 1;
     for (const auto* list : {&a, &b})
         for (unsigned v : *list) {
-            if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v) throw std::bad_alloc();
+            if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v)
+                throw std::bad_alloc();
             p *= v;
         }
     return p;
@@ -38,7 +39,8 @@ std::vector<unsigned> all_sizes(const Component& c)
 std::vector<std::size_t> strides_of(const std::vector<unsigned>& caps)
 {
     std::vector<std::size_t> stride(caps.size(), 1);
-    for (std::size_t d = caps.size(); d-- > 1;) stride[d - 1] = stride[d] * caps[d];
+    for (std::size_t d = caps.size(); d-- > 1;)
+        stride[d - 1] = stride[d] * caps[d];
     return stride;
 }
 
@@ -52,7 +54,8 @@ char* element_at(const Component& c, std::size_t offset)
 // that nothing is overwritten before it has moved.
 void shift_slab(Component& c, std::size_t d, unsigned from, unsigned to, long long delta)
 {
-    if (!c.data || c.type->size() == 0 || from >= to) return;
+    if (!c.data || c.type->size() == 0 || from >= to)
+        return;
     const std::vector<unsigned> sizes = all_sizes(c);
     const std::vector<std::size_t> stride = strides_of(all_capacities(c));
     const std::size_t r = sizes.size();
@@ -60,27 +63,36 @@ void shift_slab(Component& c, std::size_t d, unsigned from, unsigned to, long lo
     lo[d] = from;
     hi[d] = to;
     for (std::size_t k = 0; k < r; ++k)
-        if (lo[k] >= hi[k]) return;
+        if (lo[k] >= hi[k])
+            return;
     const bool backwards = delta > 0;
     std::vector<unsigned> idx = backwards ? hi : lo;
     if (backwards)
-        for (auto& i : idx) --i;
+        for (auto& i : idx)
+            --i;
     while (true) {
         std::size_t off = 0;
-        for (std::size_t k = 0; k < r; ++k) off += idx[k] * stride[k];
-        const std::size_t dst = static_cast<std::size_t>(static_cast<long long>(off) + delta * static_cast<long long>(stride[d]));
+        for (std::size_t k = 0; k < r; ++k)
+            off += idx[k] * stride[k];
+        const std::size_t dst =
+            static_cast<std::size_t>(static_cast<long long>(off) + delta * static_cast<long long>(stride[d]));
         c.type->copy(element_at(c, dst), element_at(c, off), 1);
         std::size_t k = r;
         while (k-- > 0) {
             if (backwards) {
-                if (idx[k] > lo[k]) { --idx[k]; break; }
+                if (idx[k] > lo[k]) {
+                    --idx[k];
+                    break;
+                }
                 idx[k] = hi[k] - 1;
             } else {
-                if (++idx[k] < hi[k]) break;
+                if (++idx[k] < hi[k])
+                    break;
                 idx[k] = lo[k];
             }
         }
-        if (k == static_cast<std::size_t>(-1)) return;
+        if (k == static_cast<std::size_t>(-1))
+            return;
     }
 }
 
@@ -88,15 +100,13 @@ void shift_slab(Component& c, std::size_t d, unsigned from, unsigned to, long lo
 
 // ---- Component -------------------------------------------------------------------------------
 
-EDI::Component::Component(MultiArray* o, Component* p)
-    : parent(p), owner(o), type(Type::byIndex(typeVoid))
-{
-}
+EDI::Component::Component(MultiArray* o, Component* p) : parent(p), owner(o), type(Type::byIndex(typeVoid)) {}
 
 EDI::Component::~Component()
 {
     members.clear();
-    if (data) type->release(data, allocatedCount);
+    if (data)
+        type->release(data, allocatedCount);
 }
 
 unsigned EDI::Component::size(std::size_t i) const
@@ -114,7 +124,8 @@ std::size_t EDI::Component::elementCount() const
     std::size_t p = 1;
     for (std::size_t i = 0; i < rank(); ++i) {
         const unsigned v = size(i);
-        if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v) return std::numeric_limits<std::size_t>::max();
+        if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v)
+            return std::numeric_limits<std::size_t>::max();
         p *= v;
     }
     return p;
@@ -122,45 +133,54 @@ std::size_t EDI::Component::elementCount() const
 
 void EDI::Component::invalidateFlat()
 {
-    if (owner) owner->invalidateFlat();
+    if (owner)
+        owner->invalidateFlat();
 }
 
 void EDI::Component::insertDims(std::size_t pos, std::size_t k, bool inner)
 {
-    if (k == 0) return;
+    if (k == 0)
+        return;
     std::vector<unsigned>& sizes = inner ? innerSizes : outerSizes;
     std::vector<unsigned>& caps = inner ? innerCapacity : outerCapacity;
     pos = std::min(pos, sizes.size());
     const std::size_t memberPos = inner ? outerSizes.size() + pos : pos;
     sizes.insert(sizes.begin() + pos, k, 1u);
     caps.insert(caps.begin() + pos, k, 1u);
-    for (auto& m : members) m->insertDims(memberPos, k);
+    for (auto& m : members)
+        m->insertDims(memberPos, k);
 }
 
 void EDI::Component::removeDims(std::size_t pos, std::size_t k, bool inner)
 {
     std::vector<unsigned>& sizes = inner ? innerSizes : outerSizes;
     std::vector<unsigned>& caps = inner ? innerCapacity : outerCapacity;
-    if (k == 0 || pos >= sizes.size()) return;
+    if (k == 0 || pos >= sizes.size())
+        return;
     const std::size_t n = std::min(k, sizes.size() - pos);
     const std::size_t memberPos = inner ? outerSizes.size() + pos : pos;
     sizes.erase(sizes.begin() + pos, sizes.begin() + pos + n);
     caps.erase(caps.begin() + pos, caps.begin() + pos + n);
-    for (auto& m : members) m->removeDims(memberPos, n);
+    for (auto& m : members)
+        m->removeDims(memberPos, n);
 }
 
 void EDI::Component::setOuterRank(std::size_t n)
 {
     const std::size_t old = outerSizes.size();
-    if (n > old) insertDims(old, n - old);
-    else if (n < old) removeDims(n, old - n);
+    if (n > old)
+        insertDims(old, n - old);
+    else if (n < old)
+        removeDims(n, old - n);
 }
 
 void EDI::Component::setInnerRank(std::size_t n)
 {
     const std::size_t old = innerSizes.size();
-    if (n > old) insertDims(old, n - old, true);
-    else if (n < old) removeDims(n, old - n, true);
+    if (n > old)
+        insertDims(old, n - old, true);
+    else if (n < old)
+        removeDims(n, old - n, true);
 }
 
 void EDI::Component::setSizeAt(std::size_t i, unsigned n)
@@ -170,7 +190,8 @@ void EDI::Component::setSizeAt(std::size_t i, unsigned n)
         const std::vector<unsigned> oldCaps = all_capacities(*this);
         const unsigned long long g = 4ull * cap / 3;
         unsigned long long grown = n < g ? g : static_cast<unsigned long long>(n) + 10;
-        if (grown > std::numeric_limits<unsigned>::max()) grown = n;
+        if (grown > std::numeric_limits<unsigned>::max())
+            grown = n;
         const unsigned oldCap = cap;
         cap = static_cast<unsigned>(grown);
         try {
@@ -192,7 +213,8 @@ void EDI::Component::reallocate(std::size_t d, const std::vector<unsigned>& oldC
     if (block && data) {
         const std::vector<unsigned> sizes = all_sizes(*this);
         bool anyZero = false;
-        for (unsigned s : sizes) anyZero = anyZero || s == 0;
+        for (unsigned s : sizes)
+            anyZero = anyZero || s == 0;
         if (d == 0 || anyZero) {
             type->copy(block, data, std::min(count, allocatedCount));
         } else {
@@ -210,52 +232,64 @@ void EDI::Component::reallocate(std::size_t d, const std::vector<unsigned>& oldC
                            static_cast<const char*>(data) + from * type->size(), run);
                 std::size_t k = d;
                 while (k-- > 0) {
-                    if (++idx[k] < sizes[k]) break;
+                    if (++idx[k] < sizes[k])
+                        break;
                     idx[k] = 0;
                 }
-                if (k == static_cast<std::size_t>(-1)) break;
+                if (k == static_cast<std::size_t>(-1))
+                    break;
             }
         }
     }
-    if (data) type->release(data, allocatedCount);
+    if (data)
+        type->release(data, allocatedCount);
     data = block;
     allocatedCount = count;
 }
 
 void EDI::Component::setOuterSize(std::size_t d, unsigned n)
 {
-    if (d >= outerSizes.size()) return;
+    if (d >= outerSizes.size())
+        return;
     setSizeAt(d, n);
-    for (auto& m : members) m->setOuterSize(d, n);
+    for (auto& m : members)
+        m->setOuterSize(d, n);
 }
 
 void EDI::Component::setInnerSize(std::size_t d, unsigned n)
 {
-    if (d >= innerSizes.size()) return;
+    if (d >= innerSizes.size())
+        return;
     setSizeAt(outerSizes.size() + d, n);
-    for (auto& m : members) m->setOuterSize(outerSizes.size() + d, n);
+    for (auto& m : members)
+        m->setOuterSize(outerSizes.size() + d, n);
 }
 
 void EDI::Component::setParent(Component* p)
 {
     parent = p;
-    if (p) owner = p->owner;
+    if (p)
+        owner = p->owner;
     adoptShape();
 }
 
 void EDI::Component::adoptShape()
 {
     std::vector<unsigned> target;
-    if (parent) target = all_sizes(*parent);
-    else if (owner) target = owner->sizes;
+    if (parent)
+        target = all_sizes(*parent);
+    else if (owner)
+        target = owner->sizes;
     removeDims(0, outerSizes.size());
     insertDims(0, target.size());
-    for (std::size_t d = 0; d < target.size(); ++d) setOuterSize(d, target[d]);
+    for (std::size_t d = 0; d < target.size(); ++d)
+        setOuterSize(d, target[d]);
 }
 
 void EDI::Component::setMemberCount(std::size_t n)
 {
-    while (members.size() > n) members.pop_back();
+    while (members.size() > n)
+        members.pop_back();
     while (members.size() < n) {
         auto m = std::make_unique<Component>(owner, this);
         m->adoptShape();
@@ -266,36 +300,43 @@ void EDI::Component::setMemberCount(std::size_t n)
 
 void EDI::Component::setType(const Type* t)
 {
-    if (!t || t == type) return;
+    if (!t || t == type)
+        return;
     void* block = t->allocate(allocatedCount);
-    if (data) type->release(data, allocatedCount);
+    if (data)
+        type->release(data, allocatedCount);
     data = block;
     type = t;
 }
 
 void EDI::Component::setData(void* block, std::size_t count)
 {
-    if (data) type->release(data, allocatedCount);
+    if (data)
+        type->release(data, allocatedCount);
     data = block;
     allocatedCount = count;
 }
 
 void EDI::Component::releaseData()
 {
-    for (auto& m : members) m->releaseData();
-    if (data) type->release(data, allocatedCount);
+    for (auto& m : members)
+        m->releaseData();
+    if (data)
+        type->release(data, allocatedCount);
     data = nullptr;
 }
 
 void EDI::Component::moveDim(std::size_t from, std::size_t to)
 {
     const std::size_t r = outerSizes.size();
-    if (from >= r || to >= r) return;
+    if (from >= r || to >= r)
+        return;
     // Also with from == to: the moved dimension gives up its spare room, so that dropping it
     // afterwards (rank reduced) keeps every value.
     std::vector<std::size_t> perm;  // new position -> old dimension
     for (std::size_t k = 0; k < r; ++k)
-        if (k != from) perm.push_back(k);
+        if (k != from)
+            perm.push_back(k);
     perm.insert(perm.begin() + to, from);
     std::vector<unsigned> newSizes(r), newCaps(r);
     for (std::size_t k = 0; k < r; ++k) {
@@ -313,7 +354,8 @@ void EDI::Component::moveDim(std::size_t from, std::size_t to)
         const std::vector<std::size_t> oldStride = strides_of(oldCapsAll), newStride = strides_of(newCapsAll);
         const std::size_t n = sizes.size();
         bool empty = false;
-        for (unsigned s : sizes) empty = empty || s == 0;
+        for (unsigned s : sizes)
+            empty = empty || s == 0;
         std::vector<unsigned> idx(n, 0);  // index in the new order
         while (!empty) {
             std::size_t src = 0, dst = 0;
@@ -327,57 +369,66 @@ void EDI::Component::moveDim(std::size_t from, std::size_t to)
             std::size_t k = n;
             while (k-- > 0) {
                 const unsigned limit = k < r ? newSizes[k] : sizes[k];
-                if (++idx[k] < limit) break;
+                if (++idx[k] < limit)
+                    break;
                 idx[k] = 0;
             }
-            if (k == static_cast<std::size_t>(-1)) break;
+            if (k == static_cast<std::size_t>(-1))
+                break;
         }
     }
-    if (data) type->release(data, allocatedCount);
+    if (data)
+        type->release(data, allocatedCount);
     data = block;
     allocatedCount = count;
     outerSizes = newSizes;
     outerCapacity = newCaps;
-    for (auto& m : members) m->moveDim(from, to);
+    for (auto& m : members)
+        m->moveDim(from, to);
 }
 
 // ---- MultiArray ------------------------------------------------------------------------------
 
-EDI::MultiArray::MultiArray()
-{
-    topLevel.push_back(std::make_unique<Component>(this, nullptr));
-}
+EDI::MultiArray::MultiArray() { topLevel.push_back(std::make_unique<Component>(this, nullptr)); }
 
 EDI::MultiArray::~MultiArray()
 {
-    while (!topLevel.empty()) topLevel.pop_back();
+    while (!topLevel.empty())
+        topLevel.pop_back();
 }
 
 void EDI::MultiArray::setRank(std::size_t n)
 {
     sizes.resize(n, 1u);
-    for (auto& c : topLevel) c->setOuterRank(n);
+    for (auto& c : topLevel)
+        c->setOuterRank(n);
 }
 
 void EDI::MultiArray::setSize(std::size_t d, unsigned n)
 {
-    if (d >= sizes.size()) return;
+    if (d >= sizes.size())
+        return;
     sizes[d] = n;
-    for (auto& c : topLevel) c->setOuterSize(d, n);
+    for (auto& c : topLevel)
+        c->setOuterSize(d, n);
 }
 
 void EDI::MultiArray::insertSlices(std::size_t d, unsigned p, unsigned n)
 {
-    if (d >= sizes.size() || n == 0) return;
+    if (d >= sizes.size() || n == 0)
+        return;
     const unsigned old = sizes[d];
     setSize(d, old + n);
-    if (p >= old) return;
-    for (std::size_t i = 0; i < componentCount(); ++i) shift_slab(component(i), d, p, old, n);
+    if (p >= old)
+        return;
+    for (std::size_t i = 0; i < componentCount(); ++i)
+        shift_slab(component(i), d, p, old, n);
 }
 
 void EDI::MultiArray::removeSlices(std::size_t d, unsigned p, unsigned n)
 {
-    if (d >= sizes.size() || n == 0 || p > sizes[d] || n > sizes[d] - p) return;
+    if (d >= sizes.size() || n == 0 || p > sizes[d] || n > sizes[d] - p)
+        return;
     const unsigned size = sizes[d];
     if (p + n < size)
         for (std::size_t i = 0; i < componentCount(); ++i)
@@ -388,18 +439,21 @@ void EDI::MultiArray::removeSlices(std::size_t d, unsigned p, unsigned n)
 void EDI::MultiArray::moveDimension(std::size_t from, std::size_t to)
 {
     const std::size_t r = sizes.size();
-    if (from >= r || to >= r) return;
+    if (from >= r || to >= r)
+        return;
     const unsigned s = sizes[from];
     sizes.erase(sizes.begin() + from);
     sizes.insert(sizes.begin() + to, s);
-    for (auto& c : topLevel) c->moveDim(from, to);
+    for (auto& c : topLevel)
+        c->moveDim(from, to);
 }
 
 std::size_t EDI::MultiArray::elementCount() const
 {
     std::size_t p = 1;
     for (unsigned v : sizes) {
-        if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v) return std::numeric_limits<std::size_t>::max();
+        if (v != 0 && p > std::numeric_limits<std::size_t>::max() / v)
+            return std::numeric_limits<std::size_t>::max();
         p *= v;
     }
     return p;
@@ -407,12 +461,16 @@ std::size_t EDI::MultiArray::elementCount() const
 
 void EDI::MultiArray::rebuildFlat() const
 {
-    if (m_flatValid) return;
+    if (m_flatValid)
+        return;
     m_flat.clear();
-    for (const auto& c : topLevel) m_flat.push_back(c.get());
+    for (const auto& c : topLevel)
+        m_flat.push_back(c.get());
     for (std::size_t i = 0; i < m_flat.size(); ++i)
-        for (const auto& m : m_flat[i]->members) m_flat.push_back(m.get());
-    for (std::size_t i = 0; i < m_flat.size(); ++i) m_flat[i]->index = static_cast<int>(i);
+        for (const auto& m : m_flat[i]->members)
+            m_flat.push_back(m.get());
+    for (std::size_t i = 0; i < m_flat.size(); ++i)
+        m_flat[i]->index = static_cast<int>(i);
     m_flatValid = true;
 }
 
@@ -433,7 +491,8 @@ void EDI::MultiArray::setComponentCount(std::size_t count, int parent)
     if (parent >= 0) {
         component(static_cast<std::size_t>(parent)).setMemberCount(count);
     } else {
-        while (topLevel.size() > count) topLevel.pop_back();
+        while (topLevel.size() > count)
+            topLevel.pop_back();
         while (topLevel.size() < count) {
             auto c = std::make_unique<Component>(this, nullptr);
             c->adoptShape();
@@ -447,7 +506,8 @@ std::size_t EDI::MultiArray::offsetOf(const unsigned* indices, std::size_t k, st
 {
     const Component& c = component(comp);
     std::size_t off = 0;
-    for (std::size_t d = 0; d < k; ++d) off = off * c.capacity(d) + indices[d];
+    for (std::size_t d = 0; d < k; ++d)
+        off = off * c.capacity(d) + indices[d];
     return off;
 }
 
@@ -456,15 +516,15 @@ std::size_t EDI::MultiArray::offsetOf(const unsigned* indices, std::size_t k, st
 EDI::const_MultiIterator::const_MultiIterator() = default;
 
 EDI::const_MultiIterator::const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first,
-                                              const std::vector<unsigned>* last,
-                                              const std::vector<unsigned>* current, std::size_t component)
+                                              const std::vector<unsigned>* last, const std::vector<unsigned>* current,
+                                              std::size_t component)
 {
     init(&array, first, last, current, array.component(component));
 }
 
 EDI::const_MultiIterator::const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first,
-                                              const std::vector<unsigned>* last,
-                                              const std::vector<unsigned>* current, const Component& component)
+                                              const std::vector<unsigned>* last, const std::vector<unsigned>* current,
+                                              const Component& component)
 {
     init(&array, first, last, current, component);
 }
@@ -487,7 +547,8 @@ void EDI::const_MultiIterator::init(const MultiArray* array, const std::vector<u
     m_atEnd = false;
     m_valid = m_first.size() == r && m_last.size() == r && m_current.size() == r;
     m_offset = 0;
-    if (!m_valid) return;
+    if (!m_valid)
+        return;
     for (std::size_t d = 0; d < r; ++d) {
         m_offset += m_current[d] * m_stride[d];
         if (!(m_first[d] <= m_last[d] && m_last[d] <= sizes[d] && m_first[d] <= m_current[d] &&
@@ -498,7 +559,8 @@ void EDI::const_MultiIterator::init(const MultiArray* array, const std::vector<u
 
 void* EDI::const_MultiIterator::elementAt(int byteOffset) const
 {
-    if (!m_valid || m_atEnd || !m_data || m_offset >= m_count) return nullptr;
+    if (!m_valid || m_atEnd || !m_data || m_offset >= m_count)
+        return nullptr;
     return static_cast<char*>(m_data) + m_offset * m_type->size() + byteOffset;
 }
 
@@ -510,12 +572,14 @@ bool EDI::const_MultiIterator::contiguousRuns() const
 
 void EDI::const_MultiIterator::increment()
 {
-    if (m_atEnd) return;
+    if (m_atEnd)
+        return;
     for (std::size_t pos = m_current.size(); pos-- > 0;) {
         const std::size_t d = dimAt(pos);
         ++m_current[d];
         m_offset += m_stride[d];
-        if (m_current[d] < m_last[d]) return;
+        if (m_current[d] < m_last[d])
+            return;
         m_offset -= (m_current[d] - m_first[d]) * m_stride[d];
         m_current[d] = m_first[d];
     }
@@ -524,7 +588,8 @@ void EDI::const_MultiIterator::increment()
 
 void EDI::const_MultiIterator::decrement()
 {
-    if (m_atEnd) return;
+    if (m_atEnd)
+        return;
     for (std::size_t pos = m_current.size(); pos-- > 0;) {
         const std::size_t d = dimAt(pos);
         if (m_current[d] > m_first[d]) {
@@ -542,15 +607,18 @@ void EDI::const_MultiIterator::decrement()
 
 std::size_t EDI::const_MultiIterator::runLength() const
 {
-    if (m_atEnd || !m_valid) return 0;
-    if (!contiguousRuns()) return 1;
+    if (m_atEnd || !m_valid)
+        return 0;
+    if (!contiguousRuns())
+        return 1;
     const std::size_t d = m_current.size() - 1;
     return m_last[d] - m_current[d];
 }
 
 void EDI::const_MultiIterator::nextRun()
 {
-    if (m_atEnd) return;
+    if (m_atEnd)
+        return;
     if (contiguousRuns() && m_valid) {
         const std::size_t d = m_current.size() - 1;
         m_offset += (m_last[d] - 1 - m_current[d]) * m_stride[d];
@@ -561,7 +629,8 @@ void EDI::const_MultiIterator::nextRun()
 
 void EDI::const_MultiIterator::previousRun()
 {
-    if (m_atEnd) return;
+    if (m_atEnd)
+        return;
     if (contiguousRuns()) {
         const std::size_t d = m_current.size() - 1;
         m_offset -= (m_current[d] - m_first[d]) * m_stride[d];
@@ -572,7 +641,8 @@ void EDI::const_MultiIterator::previousRun()
 
 std::size_t EDI::const_MultiIterator::runPosition() const
 {
-    if (!contiguousRuns()) return 0;
+    if (!contiguousRuns())
+        return 0;
     const std::size_t d = m_current.size() - 1;
     return m_current[d] - m_first[d];
 }

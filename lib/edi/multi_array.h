@@ -35,9 +35,9 @@ public:
     std::size_t outerRank() const { return outerSizes.size(); }
     std::size_t innerRank() const { return innerSizes.size(); }
     std::size_t rank() const { return outerSizes.size() + innerSizes.size(); }
-    unsigned size(std::size_t i) const;      // over outer then inner dimensions
+    unsigned size(std::size_t i) const;  // over outer then inner dimensions
     unsigned capacity(std::size_t i) const;
-    std::size_t elementCount() const;        // saturates instead of overflowing
+    std::size_t elementCount() const;  // saturates instead of overflowing
 
     void setOuterRank(std::size_t n);
     void setInnerRank(std::size_t n);
@@ -79,15 +79,19 @@ public:
     void setSize(std::size_t d, unsigned n);
     void insertSlices(std::size_t d, unsigned p, unsigned n);
     void removeSlices(std::size_t d, unsigned p, unsigned n);  // requires p + n <= size
-    void moveDimension(std::size_t from, std::size_t to);       // a dimension of size 1
-    std::size_t elementCount() const;  // product of sizes, saturating; 1 at rank 0
+    void moveDimension(std::size_t from, std::size_t to);      // a dimension of size 1
+    std::size_t elementCount() const;                          // product of sizes, saturating; 1 at rank 0
     std::size_t topLevelCount() const { return topLevel.size(); }
     std::size_t componentCount() const;
     Component& component(std::size_t i) const;
     const Type* componentType(std::size_t i) const { return component(i).type; }
     void setComponentCount(std::size_t count, int parent);
     std::size_t offsetOf(const unsigned* indices, std::size_t k, std::size_t component) const;
-    void invalidateFlat() { m_flatValid = false; m_flat.clear(); }
+    void invalidateFlat()
+    {
+        m_flatValid = false;
+        m_flat.clear();
+    }
 
 private:
     void rebuildFlat() const;
@@ -100,12 +104,10 @@ private:
 class const_MultiIterator {
 public:
     const_MultiIterator();  // no array: at end and valid, yields nothing
-    const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first,
-                        const std::vector<unsigned>* last, const std::vector<unsigned>* current,
-                        std::size_t component);
-    const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first,
-                        const std::vector<unsigned>* last, const std::vector<unsigned>* current,
-                        const Component& component);
+    const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first, const std::vector<unsigned>* last,
+                        const std::vector<unsigned>* current, std::size_t component);
+    const_MultiIterator(const MultiArray& array, const std::vector<unsigned>* first, const std::vector<unsigned>* last,
+                        const std::vector<unsigned>* current, const Component& component);
     virtual ~const_MultiIterator() = default;
 
     bool atEnd() const { return m_atEnd; }
@@ -127,9 +129,8 @@ public:
     void retreat(std::size_t d, unsigned n);
 
 protected:
-    void init(const MultiArray* array, const std::vector<unsigned>* first,
-              const std::vector<unsigned>* last, const std::vector<unsigned>* current,
-              const Component& component);
+    void init(const MultiArray* array, const std::vector<unsigned>* first, const std::vector<unsigned>* last,
+              const std::vector<unsigned>* current, const Component& component);
     void* elementAt(int byteOffset) const;
     std::size_t dimAt(std::size_t pos) const { return m_order.empty() ? pos : m_order[pos]; }
     bool contiguousRuns() const;
@@ -157,9 +158,8 @@ public:
 // list stands for the dimension whose domain reference is names[i]; the last name runs fastest.
 class DomainIterator : public MultiIterator {
 public:
-    DomainIterator(const Variable& variable, const std::vector<std::string>& names,
-                   const std::vector<unsigned>& first, const std::vector<unsigned>& last,
-                   const std::vector<unsigned>& current, std::size_t component);
+    DomainIterator(const Variable& variable, const std::vector<std::string>& names, const std::vector<unsigned>& first,
+                   const std::vector<unsigned>& last, const std::vector<unsigned>& current, std::size_t component);
     const std::vector<std::size_t>& order() const { return m_order; }
     void advance(std::size_t pos, unsigned n) { MultiIterator::advance(dimAt(pos), n); }
     void retreat(std::size_t pos, unsigned n) { MultiIterator::retreat(dimAt(pos), n); }

@@ -39,7 +39,8 @@ protected:
         return s.str();
     }
     // Runs f and returns what it wrote on the screen.
-    template <class F> static std::string screen(F f)
+    template <class F>
+    static std::string screen(F f)
     {
         testing::internal::CaptureStdout();
         f();
@@ -52,14 +53,19 @@ protected:
 
 TEST_F(Messages, SeverityWordsGiveTagsLevelsAndFlags)
 {
-    struct Case { const char* word; const char* screen; const char* log; bool error; };
+    struct Case {
+        const char* word;
+        const char* screen;
+        const char* log;
+        bool error;
+    };
     const Case cases[] = {
         {"WARNING", " WARNING: t\n \n", "WARNING: t\n\n", false},
-        {"Warning", " ERROR: t\n \n", "ERROR: t\n\n", true},   // mixed case is no known word
-        {"INFO", "", "INFO: t\n\n", false},                    // log only at display level 1
-        {"", "", "", false},                                   // a blank word vanishes entirely
+        {"Warning", " ERROR: t\n \n", "ERROR: t\n\n", true},  // mixed case is no known word
+        {"INFO", "", "INFO: t\n\n", false},                   // log only at display level 1
+        {"", "", "", false},                                  // a blank word vanishes entirely
         {"STOP", " FATAL: t\n \n", "FATAL: t\n\n", true},
-        {"PROGRESS", " t\n", "t\n", false},                    // no closing blank line
+        {"PROGRESS", " t\n", "t\n", false},  // no closing blank line
         {"PROGRESS2", " t\n \n", "t\n\n", false},
         {"MESSAGE", " MESSAGE: t\n \n", "MESSAGE: t\n\n", false},
     };
@@ -90,8 +96,7 @@ TEST_F(Messages, PendingLinesAndPartsComeInOrder)
 {
     KAV_LSI_ADD_LINE("extra one");
     KAV_LSI_ADD_LINE("two$three");
-    EXPECT_EQ(screen([] { KAV_LSI_MESSAGE("R", "WARNING", "head"); }),
-              " WARNING: head\n extra one\n two\n three\n \n");
+    EXPECT_EQ(screen([] { KAV_LSI_MESSAGE("R", "WARNING", "head"); }), " WARNING: head\n extra one\n two\n three\n \n");
     EXPECT_EQ(screen([] {
                   KAV_LSI_MESSAGE_PART("R", "FATAL", "Could not open command file!", "start");
                   KAV_LSI_MESSAGE_PART("R", "FATAL", "COMMAND FILE: x.cmd", "flush");
@@ -120,9 +125,14 @@ TEST_F(Messages, WrappingKeepsLongWordsWhole)
 
 TEST_F(Messages, CustomizeWidthThresholdAndSwitches)
 {
-    struct Width { const char* value; int width; bool error; };
-    const Width widths[] = {{"78", 80, true}, {"301", 80, true}, {"abc", 80, true}, {"", 80, true}, {"99999999999999", 80, true},
-                            {"79", 79, false}, {"300", 300, false}};
+    struct Width {
+        const char* value;
+        int width;
+        bool error;
+    };
+    const Width widths[] = {
+        {"78", 80, true},  {"301", 80, true},  {"abc", 80, true}, {"", 80, true}, {"99999999999999", 80, true},
+        {"79", 79, false}, {"300", 300, false}};
     for (const Width& w : widths) {
         SCOPED_TRACE(w.value);
         lsi().window_width = 80;
@@ -188,14 +198,16 @@ std::string summary_after(int warnings, bool with_error = false)
 TEST_F(Messages, SummaryOfOneWarning)
 {
     const std::string out = summary_after(1);
-    EXPECT_EQ(out, " INFO: 1 WARNING ENCOUNTERED.\n \n WARNING NO. 1\n Issued by routine: ROUTINE_1\n text 1\n \n \n \n");
+    EXPECT_EQ(out,
+              " INFO: 1 WARNING ENCOUNTERED.\n \n WARNING NO. 1\n Issued by routine: ROUTINE_1\n text 1\n \n \n \n");
     EXPECT_FALSE(lsi().warning_text.has_value());
 }
 
 TEST_F(Messages, SummaryOfSixAndSevenWarnings)
 {
     std::string six = summary_after(6);
-    EXPECT_NE(six.find(" INFO: 6 WARNINGS ENCOUNTERED.\n THE FIRST 5 WARNINGS WERE:\n \n WARNING NO. 1"), std::string::npos);
+    EXPECT_NE(six.find(" INFO: 6 WARNINGS ENCOUNTERED.\n THE FIRST 5 WARNINGS WERE:\n \n WARNING NO. 1"),
+              std::string::npos);
     EXPECT_EQ(six.find("WARNING NO. 6"), std::string::npos);
     EXPECT_NE(six.find(" THERE WAS AN ADDITIONAL WARNING.\n"), std::string::npos);
     EXPECT_NE(six.find(" Inspect the log-file for further details.\n"), std::string::npos);

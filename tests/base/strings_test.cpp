@@ -6,7 +6,11 @@
 
 using namespace zoral;
 
-struct TokenStep { const char* token; int count; int pos; };
+struct TokenStep {
+    const char* token;
+    int count;
+    int pos;
+};
 
 TEST(Tokens, WalkAFixedTextAndAnEightyCharacterOne)
 {
@@ -62,9 +66,14 @@ TEST(Tokens, TabSeparatesLongTokensAreCutAndUnallocatedSourceGivesNothing)
 
 TEST(Intoch, WritesLeftAlignedOrFillsWithDashes)
 {
-    struct Case { long long value; int length; const char* text; int result; };
+    struct Case {
+        long long value;
+        int length;
+        const char* text;
+        int result;
+    };
     const Case cases[] = {
-        {-45, 5, "-45  ", 3}, {12345, 5, "12345", 5}, {0, 5, "0    ", 1},
+        {-45, 5, "-45  ", 3},     {12345, 5, "12345", 5},   {0, 5, "0    ", 1},
         {-12345, 5, "-----", -1}, {123456, 5, "-----", -1},
     };
     for (const Case& c : cases) {
@@ -80,11 +89,15 @@ TEST(Intoch, WritesLeftAlignedOrFillsWithDashes)
 
 TEST(StrToReal, ReadsTheFirstItemOrSaysWhyNot)
 {
-    struct Case { const char* text; double value; int status; };  // status 1 = "positive"
+    struct Case {
+        const char* text;
+        double value;
+        int status;
+    };  // status 1 = "positive"
     const Case cases[] = {
         {"  12.5 mm", 12.5, 0}, {"1.5e3", 1500, 0}, {"-.5", -0.5, 0}, {"2.5D-1", 0.25, 0},
-        {"7,8", 7, 0}, {"3/", 3, 0}, {"mm", 0, -1}, {"", 0, -1}, {"   ", 0, -1},
-        {"+x", 0, 1}, {"1.2.3", 0, 1}, {"1e", 0, 1},
+        {"7,8", 7, 0},          {"3/", 3, 0},       {"mm", 0, -1},    {"", 0, -1},
+        {"   ", 0, -1},         {"+x", 0, 1},       {"1.2.3", 0, 1},  {"1e", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -180,7 +193,11 @@ TEST(FixedText, CaseAndAdjustment)
 // whether a long text survives padding are the differences that matter to their callers.
 TEST(TextHelpers, TrimPadAndCaseTable)
 {
-    struct Case { const char* what; std::string got; std::string want; };
+    struct Case {
+        const char* what;
+        std::string got;
+        std::string want;
+    };
     const Case cases[] = {
         {"trimmed keeps leading blanks", std::string(trimmed("  ab  ")), "  ab"},
         {"trimmed of all blanks", std::string(trimmed("    ")), ""},

@@ -33,10 +33,9 @@ TEST(CoorSysText, GetCoorSysLines)
     EXPECT_EQ(r.out_lines[1], " x_axis : struct(x: 0, y: 1, z: 0) ,");
     EXPECT_EQ(r.out_lines[2], " y_axis : struct(x: -1, y: 0, z: 0) ,");
     EXPECT_EQ(r.out_lines[3], " z_axis : struct(x: 0, y: 0, z: 1)");  // the last has no comma
-    EXPECT_EQ(r.message_lines[0].size(), 80u);  // cut at 80 characters
+    EXPECT_EQ(r.message_lines[0].size(), 80u);                        // cut at 80 characters
     EXPECT_EQ(zoral::trim_right(r.message_lines[0]), "a defined in base: b");
-    EXPECT_EQ(r.message_lines[1],
-              "   Origin :  0.00000000000     m     1.00000000000     m     2.00000000000     m");
+    EXPECT_EQ(r.message_lines[1], "   Origin :  0.00000000000     m     1.00000000000     m     2.00000000000     m");
     // Each component: general-18 (12 digits in the first 14 columns, 4 blanks), then 6 blanks.
     const std::string zero = " 0.00000000000    ", one = " 1.00000000000    ", gap(6, ' ');
     EXPECT_EQ(r.message_lines[2], ("   X-axis : " + zero + gap + one + gap + zero + gap).substr(0, 80));

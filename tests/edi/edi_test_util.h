@@ -23,14 +23,12 @@ protected:
 
 using zoral_test::slurp;
 
-inline void spit(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+inline void spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 inline int open(int& h, const std::string& name, const std::string& status)
 {
-    return edi_open_file(&h, name.data(), status.data(), static_cast<int>(name.size()), static_cast<int>(status.size()));
+    return edi_open_file(&h, name.data(), status.data(), static_cast<int>(name.size()),
+                         static_cast<int>(status.size()));
 }
 
 inline int close(int h) { return edi_close_file(&h); }

@@ -67,7 +67,8 @@ TEST_F(EdiFileTree, RenameAndOrder)
     f.createVariable("a");
     f.createFolder("B");
     std::vector<std::string> order;
-    for (const auto& [name, entry] : f.entries) order.push_back(name);
+    for (const auto& [name, entry] : f.entries)
+        order.push_back(name);
     EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "b"}));
     EXPECT_EQ(f.renameEntry("a", "b"), errEntryExists);
     EXPECT_EQ(f.renameEntry("zz", "c"), errNoEntry);

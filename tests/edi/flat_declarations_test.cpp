@@ -95,7 +95,8 @@ TEST_F(EdiFlatDeclarations, ClassAndAttributes)
     const TextList names({"b", "a"}, 4), values({"2", "1"}, 4);
     const int two = 2;
     EXPECT_EQ(edi_set_attributes(&h, "V", &two, names.rows.data(), names.lens.data(), values.rows.data(),
-                                 values.lens.data(), 1, 4, 4), 0);
+                                 values.lens.data(), 1, 4, 4),
+              0);
     EXPECT_EQ(edi_add_attribute(&h, "V", "a", "x", 1, 1, 1), -5);
     EXPECT_EQ(edi_add_attribute(&h, "V", "c", "3", 1, 1, 1), 0);
     EXPECT_EQ(edi_get_attribute(&h, "V", "a", buf, &len, 1, 1, 8), 0);
@@ -164,20 +165,24 @@ TEST_F(EdiFlatDeclarations, ComponentDeclarationsWithMembers)
     const int zero = 0, one = 1, two = 2, structure = typeStructure;
     ASSERT_EQ(edi_set_component_declarations(&h, "R", &zero, &one, top.rows.data(), top.lens.data(), unit.rows.data(),
                                              unit.lens.data(), &structure, assoc.rows.data(), assoc.lens.data(),
-                                             str.rows.data(), str.lens.data(), 1, 8, 8, 8, 8), 0);
+                                             str.rows.data(), str.lens.data(), 1, 8, 8, 8, 8),
+              0);
     const TextList mn({"x", "y"}, 8), mu({"m", "s"}, 8), ma({"", ""}, 8), ms({"", ""}, 8);
     const int mt[] = {typeDouble, typeString};
     ASSERT_EQ(edi_set_component_declarations(&h, "R", &one, &two, mn.rows.data(), mn.lens.data(), mu.rows.data(),
                                              mu.lens.data(), mt, ma.rows.data(), ma.lens.data(), ms.rows.data(),
-                                             ms.lens.data(), 1, 8, 8, 8, 8), 0);
+                                             ms.lens.data(), 1, 8, 8, 8, 8),
+              0);
     const int past = 4;
     EXPECT_EQ(edi_set_component_declarations(&h, "R", &past, &two, mn.rows.data(), mn.lens.data(), mu.rows.data(),
                                              mu.lens.data(), mt, ma.rows.data(), ma.lens.data(), ms.rows.data(),
-                                             ms.lens.data(), 1, 8, 8, 8, 8), -15);
+                                             ms.lens.data(), 1, 8, 8, 8, 8),
+              -15);
     char n[2 * 8], u[2 * 8], a[2 * 8], s[2 * 8];
     int nl[2], ul[2], al[2], sl[2], ln, lu, la, ls, types[2], count = 2;
     EXPECT_EQ(edi_get_component_declarations(&h, "R", &one, &count, n, nl, &ln, u, ul, &lu, types, a, al, &la, s, sl,
-                                             &ls, 1, 8, 8, 8, 8), 0);
+                                             &ls, 1, 8, 8, 8, 8),
+              0);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(edi_test::cell(u, 1, 8, ul[1]), "s");
     EXPECT_EQ(types[1], typeString);

@@ -17,7 +17,8 @@ protected:
         const TextList d(domains, 8);
         const int rank = static_cast<int>(sizes.size()), m = static_cast<int>(domains.size());
         ASSERT_EQ(edi_create_variable_with_domains(&h, name.data(), &rank, sizes.data(), &m, d.rows.data(),
-                                                   d.lens.data(), static_cast<int>(name.size()), 8), 0);
+                                                   d.lens.data(), static_cast<int>(name.size()), 8),
+                  0);
     }
     int find(const std::string& var, const std::string& domain)
     {
@@ -31,7 +32,8 @@ protected:
         result = edi_get_domains(&h, var.data(), &rank, sizes, &count, names, lens, &longest,
                                  static_cast<int>(var.size()), 8);
         std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(edi_test::cell(names, i, 8, lens[i]));
+        for (int i = 0; i < count; ++i)
+            out.push_back(edi_test::cell(names, i, 8, lens[i]));
         return out;
     }
     int h = -1;
@@ -67,7 +69,11 @@ TEST_F(EdiFlatDomains, CheckDomains)
     with_domains("ToMatrix", {3, 2}, {"A", "M"});
     with_domains("WrongSize", {3, 5}, {"A", "B"});
     with_domains("NoDomain", {3, 2}, {"A"});
-    struct Case { const char* var; int result; int domainSize2; };
+    struct Case {
+        const char* var;
+        int result;
+        int domainSize2;
+    };
     const Case cases[] = {{"Good", 0, 2}, {"ToMatrix", -10, 0}, {"WrongSize", -13, 2}, {"NoDomain", -12, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.var);

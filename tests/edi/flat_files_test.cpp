@@ -113,7 +113,10 @@ TEST_F(EdiFlatFiles, HeaderTexts)
     EXPECT_EQ(edi_get_user_text(&h, &count, rows, lens, &longest, 4), 1);
     EXPECT_EQ(count, 3);
 
-    struct Del { int first, last, result; std::size_t left; };
+    struct Del {
+        int first, last, result;
+        std::size_t left;
+    };
     const Del cases[] = {{4, 3, 0, 3}, {0, 1, -32, 3}, {5, 5, -32, 3}, {3, 1, -32, 3}, {2, 2, 0, 2}, {1, -1, 0, 0}};
     for (const Del& d : cases) {
         SCOPED_TRACE(std::to_string(d.first) + "," + std::to_string(d.last));

@@ -19,8 +19,9 @@ protected:
     {
         const TextList names({"Theta", "Phi"}, 8);
         const int rank = 2, sizes[] = {3, 2}, two = 2;
-        ASSERT_EQ(edi_create_variable_with_domains(&h, "D", &rank, sizes, &two, names.rows.data(), names.lens.data(),
-                                                   1, 8), 0);
+        ASSERT_EQ(
+            edi_create_variable_with_domains(&h, "D", &rank, sizes, &two, names.rows.data(), names.lens.data(), 1, 8),
+            0);
         ASSERT_EQ(edi_test::components(h, "D", {""}, {typeDouble}), 0);
         const int comp = 1, first[] = {1, 1};
         const double v[] = {1, 2, 3, 4, 5, 6};
@@ -53,7 +54,10 @@ TEST_F(EdiFlatValues, OutOfRangeBoxesAreRefused)
 {
     make_theta_phi();
     const int rank = 2;
-    struct Box { int first[2]; int count[2]; };
+    struct Box {
+        int first[2];
+        int count[2];
+    };
     const Box boxes[] = {{{0, 1}, {1, 1}}, {{1, 1}, {0, 1}}, {{3, 1}, {2, 1}}, {{1, 2}, {1, 2}}, {{1, 1}, {4, 2}}};
     double out[16];
     for (const Box& b : boxes) {
@@ -62,12 +66,15 @@ TEST_F(EdiFlatValues, OutOfRangeBoxesAreRefused)
     }
     const TextList names({"Phi", "Theta"}, 8), unknown({"Phi", "Psi"}, 8), twice({"Phi", "Phi"}, 8);
     const int first[] = {1, 1}, count[] = {2, 3}, tooMany[] = {3, 3};
-    EXPECT_EQ(edi_get_double_domain(&h, "D", &comp, &rank, names.rows.data(), names.lens.data(), first, tooMany, out,
-                                    1, 8), -32);
-    EXPECT_EQ(edi_get_double_domain(&h, "D", &comp, &rank, unknown.rows.data(), unknown.lens.data(), first, count, out,
-                                    1, 8), -12);
-    EXPECT_EQ(edi_get_double_domain(&h, "D", &comp, &rank, twice.rows.data(), twice.lens.data(), first, count, out,
-                                    1, 8), -32);
+    EXPECT_EQ(
+        edi_get_double_domain(&h, "D", &comp, &rank, names.rows.data(), names.lens.data(), first, tooMany, out, 1, 8),
+        -32);
+    EXPECT_EQ(
+        edi_get_double_domain(&h, "D", &comp, &rank, unknown.rows.data(), unknown.lens.data(), first, count, out, 1, 8),
+        -12);
+    EXPECT_EQ(
+        edi_get_double_domain(&h, "D", &comp, &rank, twice.rows.data(), twice.lens.data(), first, count, out, 1, 8),
+        -32);
 }
 
 TEST_F(EdiFlatValues, DomainBoxTransposes)
@@ -78,14 +85,16 @@ TEST_F(EdiFlatValues, DomainBoxTransposes)
     const int swappedCount[] = {2, 3}, ownCount[] = {3, 2};
     double out[6] = {};
     EXPECT_EQ(edi_get_double_domain(&h, "D", &comp, &rank, swapped.rows.data(), swapped.lens.data(), first,
-                                    swappedCount, out, 1, 8), 0);
+                                    swappedCount, out, 1, 8),
+              0);
     EXPECT_EQ(std::vector<double>(out, out + 6), (std::vector<double>{1, 4, 2, 5, 3, 6}));
-    EXPECT_EQ(edi_get_double_domain(&h, "D", &comp, &rank, own.rows.data(), own.lens.data(), first, ownCount, out, 1,
-                                    8), 0);
+    EXPECT_EQ(
+        edi_get_double_domain(&h, "D", &comp, &rank, own.rows.data(), own.lens.data(), first, ownCount, out, 1, 8), 0);
     EXPECT_EQ(std::vector<double>(out, out + 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
     const double in[] = {10, 40, 20, 50, 30, 60};
     EXPECT_EQ(edi_put_double_domain(&h, "D", &comp, &rank, swapped.rows.data(), swapped.lens.data(), first,
-                                    swappedCount, in, 1, 8), 0);
+                                    swappedCount, in, 1, 8),
+              0);
     const int all[] = {3, 2};
     EXPECT_EQ(edi_get_double_array(&h, "D", &comp, &rank, first, all, out, 1), 0);
     EXPECT_EQ(std::vector<double>(out, out + 6), (std::vector<double>{10, 20, 30, 40, 50, 60}));
@@ -153,7 +162,7 @@ TEST_F(EdiFlatValues, ComponentRulesAndNames)
     const int rank = 1, one = 1, two = 2;
     const double v[] = {1, 2};
     EXPECT_EQ(edi_put_double_array(&h, "abcd", &comp, &rank, &one, &two, v, 4), -30);  // never declared: void
-    EXPECT_EQ(edi_put_string_value(&h, "abcd", &comp, "x", 4, 1), -32);              // rank 1
+    EXPECT_EQ(edi_put_string_value(&h, "abcd", &comp, "x", 4, 1), -32);                // rank 1
     ASSERT_EQ(edi_test::components(h, "abcd", {""}, {typeDouble}), 0);
     std::string padded = std::string("abcd") + '\0' + std::string(127, ' ');
     EXPECT_EQ(edi_put_double_array(&h, padded.data(), &comp, &rank, &one, &two, v, 132), 0);

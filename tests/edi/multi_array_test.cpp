@@ -13,7 +13,8 @@ double* doubles(MultiArray& a, std::size_t comp = 0) { return static_cast<double
 std::vector<double> walk(const_MultiIterator it)
 {
     std::vector<double> seen;
-    for (; it.valid() && !it.atEnd(); it.increment()) seen.push_back(*static_cast<const double*>(it.element()));
+    for (; it.valid() && !it.atEnd(); it.increment())
+        seen.push_back(*static_cast<const double*>(it.element()));
     return seen;
 }
 
@@ -22,7 +23,8 @@ void fill_1d(MultiArray& a, std::vector<double> v)
     a.setRank(1);
     a.component(0).setType(Type::byIndex(typeDouble));
     a.setSize(0, static_cast<unsigned>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i) doubles(a)[i] = v[i];
+    for (std::size_t i = 0; i < v.size(); ++i)
+        doubles(a)[i] = v[i];
 }
 
 std::vector<double> values_1d(const MultiArray& a)
@@ -59,16 +61,19 @@ TEST(EdiMultiArray, CapacitiesGrowAndKeepValues)
     const_MultiIterator it(a, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(it.stride(), (std::vector<std::size_t>{14, 1}));
     for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 4; ++j) doubles(a)[i * 14 + j] = 10 * i + j;
+        for (unsigned j = 0; j < 4; ++j)
+            doubles(a)[i * 14 + j] = 10 * i + j;
     EXPECT_EQ(walk(it).size(), 12u);
 
     a.setSize(1, 15);  // capacity 14 -> 18, rows re-laid
     EXPECT_EQ(a.component(0).outerCapacity[1], 18u);
     for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 4; ++j) EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
+        for (unsigned j = 0; j < 4; ++j)
+            EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
     a.setSize(0, 20);  // the slowest dimension: a linear copy
     for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 4; ++j) EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
+        for (unsigned j = 0; j < 4; ++j)
+            EXPECT_EQ(doubles(a)[i * 18 + j], 10 * i + j);
 }
 
 TEST(EdiMultiArray, InsertAndRemoveSlices)
@@ -91,7 +96,8 @@ TEST(EdiMultiArray, InsertAndRemoveSlices)
     auto* str = static_cast<std::string*>(s.component(0).data);
     const std::size_t row = s.component(0).outerCapacity[1];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) str[i * row + j] = std::to_string(i) + std::to_string(j);
+        for (int j = 0; j < 2; ++j)
+            str[i * row + j] = std::to_string(i) + std::to_string(j);
     s.removeSlices(0, 0, 1);
     str = static_cast<std::string*>(s.component(0).data);
     EXPECT_EQ(s.sizes, (std::vector<unsigned>{2, 2}));
@@ -104,7 +110,11 @@ TEST(EdiMultiArray, InvalidBoxesYieldNothing)
     MultiArray a;
     fill_1d(a, {1, 2, 3});
     const std::vector<unsigned> one{1}, two{2}, four{4}, zero{0};
-    struct Box { const std::vector<unsigned>* first; const std::vector<unsigned>* last; const std::vector<unsigned>* cur; };
+    struct Box {
+        const std::vector<unsigned>* first;
+        const std::vector<unsigned>* last;
+        const std::vector<unsigned>* cur;
+    };
     const Box boxes[] = {{&one, &one, &one}, {&two, &one, &two}, {&zero, &four, &zero}, {&zero, &two, &two}};
     for (const Box& b : boxes) {
         const_MultiIterator it(a, b.first, b.last, b.cur, 0);
@@ -126,7 +136,8 @@ TEST(EdiMultiArray, OwnDimensionsRunFastest)
     EXPECT_EQ(it.last(), (std::vector<unsigned>{3, 2}));
     EXPECT_EQ(it.stride(), (std::vector<std::size_t>{12, 1}));
     std::vector<std::size_t> offsets;
-    for (; !it.atEnd(); it.increment()) offsets.push_back(it.offset());
+    for (; !it.atEnd(); it.increment())
+        offsets.push_back(it.offset());
     EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 1, 12, 13, 24, 25}));
 }
 
@@ -157,13 +168,15 @@ TEST(EdiMultiArray, DomainIteratorWalksInNameOrder)
     v.setSize(1, 3);
     v.setSize(2, 2);
     MultiIterator fill(v, nullptr, nullptr, nullptr, 0);
-    for (double n = 0; !fill.atEnd(); fill.increment(), ++n) *static_cast<double*>(fill.element()) = n;
+    for (double n = 0; !fill.atEnd(); fill.increment(), ++n)
+        *static_cast<double*>(fill.element()) = n;
     // Storage value = 6 f + 2 t + p; walking (Phi, Frequency, Theta) runs Theta fastest.
     DomainIterator it(v, {"Phi", "Frequency", "Theta"}, {0, 0, 0}, {2, 2, 3}, {0, 0, 0}, 0);
     ASSERT_TRUE(it.valid());
     EXPECT_EQ(it.runLength(), 1u);
     std::vector<double> seen;
-    for (; !it.atEnd(); it.nextRun()) seen.push_back(*static_cast<const double*>(it.element()));
+    for (; !it.atEnd(); it.nextRun())
+        seen.push_back(*static_cast<const double*>(it.element()));
     const std::vector<double> expected{0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11};
     EXPECT_EQ(seen, expected);
     DomainIterator twice(v, {"Phi", "Phi", "Theta"}, {0, 0, 0}, {2, 2, 3}, {0, 0, 0}, 0);
@@ -178,7 +191,8 @@ TEST(EdiMultiArray, RunsForwardAndBackward)
     a.setSize(0, 3);
     a.setSize(1, 4);
     MultiIterator fill(a, nullptr, nullptr, nullptr, 0);
-    for (int n = 0; !fill.atEnd(); fill.increment(), ++n) *static_cast<int*>(fill.element()) = n;
+    for (int n = 0; !fill.atEnd(); fill.increment(), ++n)
+        *static_cast<int*>(fill.element()) = n;
     // The box rows 1..2, columns 1..3: runs of 3 forwards, then the same elements backwards.
     const std::vector<unsigned> first{1, 1}, last{3, 4}, end{2, 3};
     const_MultiIterator fwd(a, &first, &last, nullptr, 0);
@@ -190,7 +204,8 @@ TEST(EdiMultiArray, RunsForwardAndBackward)
     EXPECT_EQ(runs, (std::vector<int>{5, 9}));
     const_MultiIterator back(a, &first, &last, &end, 0);
     std::vector<int> seen;
-    for (; !back.atEnd(); back.decrement()) seen.push_back(*static_cast<const int*>(back.element()));
+    for (; !back.atEnd(); back.decrement())
+        seen.push_back(*static_cast<const int*>(back.element()));
     EXPECT_EQ(seen, (std::vector<int>{11, 10, 9, 7, 6, 5}));
     const_MultiIterator prev(a, &first, &last, &end, 0);
     EXPECT_EQ(prev.runPosition(), 2u);

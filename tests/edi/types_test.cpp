@@ -20,7 +20,10 @@ struct Column {
         array.component(0).setType(Type::byIndex(type));
     }
     template <class E>
-    E& at(std::size_t i) { return static_cast<E*>(array.component(0).data)[i]; }
+    E& at(std::size_t i)
+    {
+        return static_cast<E*>(array.component(0).data)[i];
+    }
     int read(const std::string& text, unsigned count = ~0u)
     {
         MultiIterator it(array, nullptr, nullptr, nullptr, 0);
@@ -42,7 +45,7 @@ std::string written(int type, std::vector<E> values)
 
 TEST(EdiTypes, RegistryByIndexAndName)
 {
-    const char* names[] = {"void", "bool", "char", "string", "short", "int",
+    const char* names[] = {"void", "bool",  "char",   "string",  "short",    "int",
                            "long", "float", "double", "complex", "dcomplex", "structure"};
     for (int i = 0; i < 12; ++i) {
         ASSERT_NE(Type::byIndex(i), nullptr) << i;
@@ -59,10 +62,14 @@ TEST(EdiTypes, RegistryByIndexAndName)
 
 TEST(EdiTypes, SplitTextHoldsBackIncompleteValues)
 {
-    struct Case { int type; const char* text; int pos; };
+    struct Case {
+        int type;
+        const char* text;
+        int pos;
+    };
     const Case cases[] = {
-        {typeDouble, "1 2 3", 4}, {typeDouble, "12345", -1}, {typeDouble, "1 2 ", 4},
-        {typeDcomplex, "1 2 3 4 5", 8}, {typeDcomplex, "1 2", -1}, {typeDcomplex, "1 2 ", 4},
+        {typeDouble, "1 2 3", 4},         {typeDouble, "12345", -1}, {typeDouble, "1 2 ", 4},
+        {typeDcomplex, "1 2 3 4 5", 8},   {typeDcomplex, "1 2", -1}, {typeDcomplex, "1 2 ", 4},
         {typeString, "\"a\" \"b\" ", -1},
     };
     for (const Case& c : cases) {
@@ -132,18 +139,22 @@ TEST(EdiTypes, TextThatBreaksTheDocumentIsEscapedAndReadBack)
     EXPECT_EQ(s.at<std::string>(0), nasty);
 
     std::vector<std::int8_t> chars;
-    for (int b = 0; b < 256; ++b) chars.push_back(static_cast<std::int8_t>(b));
+    for (int b = 0; b < 256; ++b)
+        chars.push_back(static_cast<std::int8_t>(b));
     const std::string charText = written<std::int8_t>(typeChar, chars);
     Column c(typeChar, 256);
     EXPECT_EQ(c.read(charText), 256);
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(c.at<std::int8_t>(b), static_cast<std::int8_t>(b)) << b;
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(c.at<std::int8_t>(b), static_cast<std::int8_t>(b)) << b;
 }
 
 TEST(EdiTypes, StringCopyHandlesOverlap)
 {
     const Type* t = Type::byIndex(typeString);
     std::string* block = static_cast<std::string*>(t->allocate(4));
-    block[0] = "a"; block[1] = "b"; block[2] = "c";
+    block[0] = "a";
+    block[1] = "b";
+    block[2] = "c";
     t->copy(block + 1, block, 3);
     EXPECT_EQ(block[1], "a");
     EXPECT_EQ(block[2], "b");

@@ -50,7 +50,8 @@ inline std::vector<int> sizes(int h, const std::string& var)
 {
     int rank = 8;
     std::vector<int> s(8, 0);
-    if (edi_get_sizes(&h, var.data(), &rank, s.data(), static_cast<int>(var.size())) < 0) return {-1};
+    if (edi_get_sizes(&h, var.data(), &rank, s.data(), static_cast<int>(var.size())) < 0)
+        return {-1};
     s.resize(static_cast<std::size_t>(rank));
     return s;
 }
@@ -61,7 +62,8 @@ inline std::string class_of(int h, const std::string& var)
 {
     char buf[200];
     int len = 0;
-    if (edi_get_class(&h, var.data(), buf, &len, static_cast<int>(var.size()), 200) < 0) return "?";
+    if (edi_get_class(&h, var.data(), buf, &len, static_cast<int>(var.size()), 200) < 0)
+        return "?";
     return std::string(buf, static_cast<std::size_t>(len));
 }
 
@@ -70,9 +72,11 @@ inline std::vector<std::string> references(int h, const std::string& var)
     int n = 20, longest = 0;
     std::vector<char> rows(20 * 132);
     std::vector<int> lens(20);
-    edi_get_component_references(&h, var.data(), &n, rows.data(), lens.data(), &longest, static_cast<int>(var.size()), 132);
+    edi_get_component_references(&h, var.data(), &n, rows.data(), lens.data(), &longest, static_cast<int>(var.size()),
+                                 132);
     std::vector<std::string> out;
-    for (int i = 0; i < n && i < 20; ++i) out.emplace_back(rows.data() + i * 132, static_cast<std::size_t>(lens[i]));
+    for (int i = 0; i < n && i < 20; ++i)
+        out.emplace_back(rows.data() + i * 132, static_cast<std::size_t>(lens[i]));
     return out;
 }
 
@@ -84,7 +88,8 @@ inline std::vector<std::string> domains(int h, const std::string& var)
     edi_get_domains(&h, var.data(), &rank, s.data(), &count, rows.data(), lens.data(), &longest,
                     static_cast<int>(var.size()), 132);
     std::vector<std::string> out;
-    for (int i = 0; i < count && i < 8; ++i) out.emplace_back(rows.data() + i * 132, static_cast<std::size_t>(lens[i]));
+    for (int i = 0; i < count && i < 8; ++i)
+        out.emplace_back(rows.data() + i * 132, static_cast<std::size_t>(lens[i]));
     return out;
 }
 
@@ -92,7 +97,9 @@ inline std::vector<double> doubles(int h, const std::string& var, int n, int com
 {
     std::vector<double> v(static_cast<std::size_t>(n));
     const int rank = 1, first = 1;
-    EXPECT_EQ(edi_get_double_array(&h, var.c_str(), &component, &rank, &first, &n, v.data(), static_cast<int>(var.size())), 0);
+    EXPECT_EQ(
+        edi_get_double_array(&h, var.c_str(), &component, &rank, &first, &n, v.data(), static_cast<int>(var.size())),
+        0);
     return v;
 }
 
@@ -105,7 +112,8 @@ inline std::vector<std::string> strings(int h, const std::string& var, int n)
     edi_get_string_array(&h, var.c_str(), &one, &one, &one, &n, rows.data(), lens.data(), &longest,
                          static_cast<int>(var.size()), 40);
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.emplace_back(rows.data() + i * 40, static_cast<std::size_t>(lens[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(rows.data() + i * 40, static_cast<std::size_t>(lens[static_cast<std::size_t>(i)]));
     return out;
 }
 

@@ -93,7 +93,8 @@ TEST_F(FieldContainer, FarFieldNamesDomainsAndReuse)
     EDX_NEW_FIELD_CONTAINER(h, far_field(86), d, e, status);
     ASSERT_EQ(status, 0) << edx_last_message();
     EXPECT_EQ(d.count, 4);
-    EXPECT_EQ(d.names, (std::vector<std::string>{"horn_Frequency", "horn_Theta", "horn_Phi", "horn_ProjectionComponents"}));
+    EXPECT_EQ(d.names,
+              (std::vector<std::string>{"horn_Frequency", "horn_Theta", "horn_Phi", "horn_ProjectionComponents"}));
     EXPECT_EQ(d.sizes, (std::vector<int>{2, 181, 4, 2}));
     EXPECT_EQ(std::vector<int>(d.classes.begin(), d.classes.end() - 1), (std::vector<int>{4, 12, 13}));
     EXPECT_EQ(e, "horn_E");
@@ -106,7 +107,8 @@ TEST_F(FieldContainer, FarFieldNamesDomainsAndReuse)
     EXPECT_EQ(edx_test::class_of(h, "horn_ScanRange_2D"), "ScanRange:ThetaPhi");
     EXPECT_EQ(edx_test::strings(h, "horn_ProjectionComponents", 2), (std::vector<std::string>{"\\theta", "\\phi"}));
     const auto theta = edx_test::doubles(h, "horn_Theta", 181);
-    for (int i = 0; i < 181; ++i) EXPECT_DOUBLE_EQ(theta[static_cast<std::size_t>(i)], i) << i;
+    for (int i = 0; i < 181; ++i)
+        EXPECT_DOUBLE_EQ(theta[static_cast<std::size_t>(i)], i) << i;
     EXPECT_EQ(edx_test::doubles(h, "horn_Phi", 4), (std::vector<double>{0, 45, 90, 135}));
     EXPECT_EQ(edx_test::doubles(h, "horn_Frequency", 2), (std::vector<double>{1e10, 1.2e10}));
     edx_cplx first{9, 9};
@@ -122,9 +124,9 @@ TEST_F(FieldContainer, FarFieldNamesDomainsAndReuse)
     EXPECT_EQ(d2.names[0], "horn_Frequency");
     EXPECT_EQ(d2.names[1], "horn01_Theta");
     EXPECT_EQ(e, "horn01_E");
-    EXPECT_EQ(edx_test::references(h, "horn01_Field"),
-              (std::vector<std::string>{"horn_Frequency", "horn01_ScanRange_2D", "horn01_ProjectionComponents",
-                                        "horn01_E"}));
+    EXPECT_EQ(
+        edx_test::references(h, "horn01_Field"),
+        (std::vector<std::string>{"horn_Frequency", "horn01_ScanRange_2D", "horn01_ProjectionComponents", "horn01_E"}));
 }
 
 TEST_F(FieldContainer, StoredLayoutInTheFile)
@@ -172,8 +174,8 @@ TEST_F(FieldContainer, BeamsNearFieldsAndBothComponents)
     EXPECT_EQ(edx_test::sizes(h, hname).size(), 5u);
     EXPECT_EQ(edx_test::class_of(h, "horn01_Field"), "Field:Near");
     EXPECT_EQ(edx_test::references(h, "horn01_Field"),
-              (std::vector<std::string>{"horn_Frequency", "horn_ScanRange_3D", "horn01_ProjectionComponents",
-                                        "horn_E", "horn_H"}));
+              (std::vector<std::string>{"horn_Frequency", "horn_ScanRange_3D", "horn01_ProjectionComponents", "horn_E",
+                                        "horn_H"}));
     EXPECT_EQ(edx_test::strings(h, "horn01_ProjectionComponents", 3), (std::vector<std::string>{"x", "y", "z"}));
 
     field_class_info nb = near_field();
@@ -309,7 +311,8 @@ protected:
         field_class_info info = far_field(97);
         info.axis_count = {5, 4, 0};
         info.axis_end = {40.0, 135.0, 0.0};
-        if (beams) add_beams(info);
+        if (beams)
+            add_beams(info);
         EdxDomainList d;
         int status = 0;
         EDX_NEW_FIELD_CONTAINER(h, info, d, pattern, status);
@@ -320,7 +323,8 @@ protected:
             for (int b = 1; b <= nb; ++b)
                 for (int p = 1; p <= 4; ++p)
                     for (int t = 1; t <= 5; ++t)
-                        for (int f = 1; f <= 2; ++f) values.push_back(stored_value(f, t, p, beams ? b : 0, c));
+                        for (int f = 1; f <= 2; ++f)
+                            values.push_back(stored_value(f, t, p, beams ? b : 0, c));
         const std::vector<int> first(static_cast<std::size_t>(d.count), 1);
         const int one = 1;
         EXPECT_EQ(edi_put_dcomplex_array(&h, pattern.c_str(), &one, &d.count, first.data(), d.sizes.data(),
@@ -330,7 +334,8 @@ protected:
     }
     void set_class(int h, const std::string& var, const std::string& cls)
     {
-        ASSERT_EQ(edi_set_class(&h, var.data(), cls.data(), static_cast<int>(var.size()), static_cast<int>(cls.size())), 0);
+        ASSERT_EQ(edi_set_class(&h, var.data(), cls.data(), static_cast<int>(var.size()), static_cast<int>(cls.size())),
+                  0);
     }
 };
 
@@ -428,9 +433,8 @@ TEST_F(FieldCheck, RefusalsLeaveOneMessage)
         {"no polarisation",
          [this](int h, EdxFieldCheck&, EdxCheckWants&) { set_class(h, "horn_ProjectionComponents", "Theta"); }, -1,
          "Can't determine polarisation type"},
-        {"unknown domain class",
-         [this](int h, EdxFieldCheck&, EdxCheckWants&) { set_class(h, "horn_Phi", "Unit"); }, -1,
-         "Domain class in EDI file. unknown to KAVRO EDX"},
+        {"unknown domain class", [this](int h, EdxFieldCheck&, EdxCheckWants&) { set_class(h, "horn_Phi", "Unit"); },
+         -1, "Domain class in EDI file. unknown to KAVRO EDX"},
         {"small room", [](int, EdxFieldCheck& f, EdxCheckWants&) { f.rank = 3; }, 1,
          "Provided arrays too small for EDI query."},
     };
@@ -445,8 +449,10 @@ TEST_F(FieldCheck, RefusalsLeaveOneMessage)
         EXPECT_EQ(EDX_CHECK_FIELD_VARIABLE(h, f, wants), c.status) << c.name;
         EXPECT_EQ(edx_message_count(), 1) << c.name;
         EXPECT_EQ(edx_last_message(), c.message.substr(0, 80)) << c.name;
-        if (c.name == "near-field scan range") EXPECT_EQ(f.scan_range, 0);
-        if (c.name == "no polarisation") EXPECT_EQ(EDX_CHECK_FIELD_VARIABLE(h, f, {false, true, true}), 0);
+        if (c.name == "near-field scan range")
+            EXPECT_EQ(f.scan_range, 0);
+        if (c.name == "no polarisation")
+            EXPECT_EQ(EDX_CHECK_FIELD_VARIABLE(h, f, {false, true, true}), 0);
     }
 
     // A far field of rank 6: a near field with beams whose values are declared a radiation pattern.
@@ -547,7 +553,8 @@ TEST_F(FieldReaders, FarFieldReaderRefusals)
 
     auto open_files = [] {
         int n = 0;
-        for (EDI::File* f : EDI::fileTable()) n += f != nullptr;
+        for (EDI::File* f : EDI::fileTable())
+            n += f != nullptr;
         return n;
     };
     a.file_name = path("beams.edi");
@@ -651,6 +658,7 @@ TEST_F(FieldReaders, BeamReaderWithoutBeamsAndItsRefusals)
     EDX_READ_FIELD_BEAM(b);
     EXPECT_EQ(edx_last_message(), "Can't open field data (EDI) file!");
     int open_files = 0;
-    for (EDI::File* f : EDI::fileTable()) open_files += f != nullptr;
+    for (EDI::File* f : EDI::fileTable())
+        open_files += f != nullptr;
     EXPECT_EQ(open_files, 0);
 }

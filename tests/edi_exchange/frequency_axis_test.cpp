@@ -44,7 +44,8 @@ TEST(FrequencyAxis, WrittenInHertzUnderTheObjectName)
     const int one = 1, three = 3;
     ASSERT_EQ(edi_get_double_array(&file, "f1", &one, &one, &one, &three, hz.data(), 2), 0);
     const double expected[3] = {10e9, 15e9, 20e9};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(hz[static_cast<std::size_t>(i)], expected[i], expected[i] * 1e-14);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(hz[static_cast<std::size_t>(i)], expected[i], expected[i] * 1e-14);
     char cls[40];
     int len = 0;
     ASSERT_EQ(edi_get_class(&file, "f1", cls, &len, 2, 40), 0);

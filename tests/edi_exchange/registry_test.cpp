@@ -12,7 +12,8 @@ std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
     return out;
 }
 
@@ -22,9 +23,12 @@ std::vector<std::string> block_of(const std::string& listing, const std::string&
     std::vector<std::string> block;
     bool inside = false;
     for (const std::string& line : lines_of(listing)) {
-        if (line == "Class: " + cls) inside = true;
-        if (inside) block.push_back(line);
-        if (inside && line == std::string(41, '=')) break;
+        if (line == "Class: " + cls)
+            inside = true;
+        if (inside)
+            block.push_back(line);
+        if (inside && line == std::string(41, '='))
+            break;
     }
     return block;
 }
@@ -35,12 +39,23 @@ using Registry = EdxTest;
 
 TEST_F(Registry, NameTableCodesAndStems)
 {
-    const std::vector<std::pair<int, std::string>> names = {
-        {1, ""}, {4, "Frequency"}, {26, "Rad/m"}, {38, "ScanRange:Spectral"}, {48, "Unit_3"},
-        {57, "ProjectionComponents:Elliptical"}, {65, "Cx"}, {80, "+j \\omega t"}, {82, "Space"},
-        {96, "FieldComponents"}, {101, "Field:RadiationIntensity"}, {105, "RelativeGainNormalisationOffset"},
-        {119, "\\theta"}, {131, "El"}, {132, "E_and_H"}};
-    for (const auto& [code, name] : names) EXPECT_EQ(edx_name(code), name) << code;
+    const std::vector<std::pair<int, std::string>> names = {{1, ""},
+                                                            {4, "Frequency"},
+                                                            {26, "Rad/m"},
+                                                            {38, "ScanRange:Spectral"},
+                                                            {48, "Unit_3"},
+                                                            {57, "ProjectionComponents:Elliptical"},
+                                                            {65, "Cx"},
+                                                            {80, "+j \\omega t"},
+                                                            {82, "Space"},
+                                                            {96, "FieldComponents"},
+                                                            {101, "Field:RadiationIntensity"},
+                                                            {105, "RelativeGainNormalisationOffset"},
+                                                            {119, "\\theta"},
+                                                            {131, "El"},
+                                                            {132, "E_and_H"}};
+    for (const auto& [code, name] : names)
+        EXPECT_EQ(edx_name(code), name) << code;
     EXPECT_FALSE(edx_code_has_name(102));
     EXPECT_FALSE(edx_code_has_name(106));
     EXPECT_FALSE(edx_code_has_name(118));
@@ -57,12 +72,25 @@ TEST_F(Registry, NameTableCodesAndStems)
     EXPECT_EQ(EDX_CLASS_CODE("field:far"), 0);
     EXPECT_EQ(EDX_CLASS_CODE("NoSuchClass"), 0);
 
-    const std::vector<std::pair<int, std::string>> stems = {
-        {4, "Frequency"}, {12, "Theta"}, {19, "R"}, {28, "ScanRange_2D"}, {37, "ScanRange_3D"},
-        {44, "BeamPointing"}, {54, "ProjectionComponents"}, {67, "PowerNormalisation"}, {85, "Field"},
-        {86, "E"}, {91, "ScanRange_3D"}, {97, "RadiationPattern"}, {105, "RelativeGainOffset"},
-        {27, ""}, {83, ""}, {96, ""}, {18, ""}};
-    for (const auto& [code, stem] : stems) EXPECT_EQ(edx_variable_name(code), stem) << code;
+    const std::vector<std::pair<int, std::string>> stems = {{4, "Frequency"},
+                                                            {12, "Theta"},
+                                                            {19, "R"},
+                                                            {28, "ScanRange_2D"},
+                                                            {37, "ScanRange_3D"},
+                                                            {44, "BeamPointing"},
+                                                            {54, "ProjectionComponents"},
+                                                            {67, "PowerNormalisation"},
+                                                            {85, "Field"},
+                                                            {86, "E"},
+                                                            {91, "ScanRange_3D"},
+                                                            {97, "RadiationPattern"},
+                                                            {105, "RelativeGainOffset"},
+                                                            {27, ""},
+                                                            {83, ""},
+                                                            {96, ""},
+                                                            {18, ""}};
+    for (const auto& [code, stem] : stems)
+        EXPECT_EQ(edx_variable_name(code), stem) << code;
 
     std::string word;
     EXPECT_EQ(EDX_CLASS_NAME(133, word), -1);
@@ -75,7 +103,8 @@ TEST_F(Registry, NameTableCodesAndStems)
 
 TEST_F(Registry, MessageListIsLastInFirstOut)
 {
-    for (int i = 1; i <= 11; ++i) EDX_PUSH_MESSAGE("message " + std::to_string(i));
+    for (int i = 1; i <= 11; ++i)
+        EDX_PUSH_MESSAGE("message " + std::to_string(i));
     EXPECT_EQ(edx_message_count(), 11);
     for (int i = 11; i >= 1; --i) {
         std::string out;
@@ -105,11 +134,12 @@ TEST_F(Registry, VocabularyLoadsOnceWithItsSubClasses)
     EXPECT_EQ(EDX_LOAD_CLASSES(), 0);
     EXPECT_EQ(edx_registry_count(), 72);
 
-    const std::vector<std::pair<int, std::size_t>> sub_counts = {
-        {27, 15}, {39, 10}, {49, 8}, {83, 2}, {96, 2}, {18, 2}};
+    const std::vector<std::pair<int, std::size_t>> sub_counts = {{27, 15}, {39, 10}, {49, 8},
+                                                                 {83, 2},  {96, 2},  {18, 2}};
     int with_subs = 0;
     for (int i = 1; i <= edx_registry_count(); ++i)
-        if (!edx_class_at(i).sub_classes.empty()) ++with_subs;
+        if (!edx_class_at(i).sub_classes.empty())
+            ++with_subs;
     EXPECT_EQ(with_subs, 6);
     for (const auto& [code, n] : sub_counts) {
         int index = 0;
@@ -184,7 +214,8 @@ TEST_F(Registry, RegistrationRules)
     EXPECT_EQ(edx_registry_count(), before);
 
     // A parent keeps its first fifteen sub-classes.
-    for (int child = 100; child < 116; ++child) EXPECT_EQ(EDX_ADD_SUB_CLASS(27, child), 0);
+    for (int child = 100; child < 116; ++child)
+        EXPECT_EQ(EDX_ADD_SUB_CLASS(27, child), 0);
     ASSERT_EQ(EDX_FIND_CLASS(27, index), 0);
     EXPECT_EQ(edx_class_at(index).sub_classes.size(), 15u);
     EXPECT_EQ(edx_class_at(index).sub_classes.back(), 114);
@@ -196,9 +227,9 @@ TEST_F(Registry, ClassQueries)
     int value = -5;
     const std::vector<std::tuple<int, int, int, int>> fixed = {
         // class, attribute, result, value
-        {85, 77, 0, 82}, {85, 79, 0, 80}, {85, 81, 0, 4}, {84, 79, 0, 80},
-        {98, 77, 0, 82},  // Field:Directivity is no listed sub-class, but its name leads to Field
-        {4, 77, -1, 0}, {102, 77, -1, 0}, {86, 77, -1, 0}};
+        {85, 77, 0, 82}, {85, 79, 0, 80},  {85, 81, 0, 4},
+        {84, 79, 0, 80}, {98, 77, 0, 82},  // Field:Directivity is no listed sub-class, but its name leads to Field
+        {4, 77, -1, 0},  {102, 77, -1, 0}, {86, 77, -1, 0}};
     for (const auto& [cls, attribute, result, expected] : fixed) {
         EXPECT_EQ(EDX_FIXED_ATTRIBUTE_VALUE(cls, attribute, value), result) << cls;
         EXPECT_EQ(value, expected) << cls;
@@ -220,7 +251,8 @@ TEST_F(Registry, ListingOfTheVocabulary)
     const std::string listing = edx_class_listing();
     const std::vector<std::string> lines = lines_of(listing);
     int blocks = 0;
-    for (const auto& l : lines) blocks += l == std::string(41, '=');
+    for (const auto& l : lines)
+        blocks += l == std::string(41, '=');
     EXPECT_EQ(blocks, 72);
 
     EXPECT_EQ(block_of(listing, "Frequency"),
@@ -233,16 +265,30 @@ TEST_F(Registry, ListingOfTheVocabulary)
     EXPECT_EQ(block_of(listing, "PowerReference")[8], "(Optional)");
 
     const auto field = block_of(listing, "Field");
-    const std::vector<std::string> field_head = {
-        "Class: Field", "No. subclasses :  2", "   Field:Far", "   Field:Near", "No. attributes :  3",
-        "SpaceTypeAxis Value: Space", "TimeDependency Value: +j \\omega t", "TimeTypeAxis Value: Frequency",
-        "No. domains    :  0", "No. components :  0", "No. references :  5", "To Frequency", "To ScanRange",
-        "To BeamPointing", "(Optional)", "To ProjectionComponents", "To PowerReference", "(Optional)"};
+    const std::vector<std::string> field_head = {"Class: Field",
+                                                 "No. subclasses :  2",
+                                                 "   Field:Far",
+                                                 "   Field:Near",
+                                                 "No. attributes :  3",
+                                                 "SpaceTypeAxis Value: Space",
+                                                 "TimeDependency Value: +j \\omega t",
+                                                 "TimeTypeAxis Value: Frequency",
+                                                 "No. domains    :  0",
+                                                 "No. components :  0",
+                                                 "No. references :  5",
+                                                 "To Frequency",
+                                                 "To ScanRange",
+                                                 "To BeamPointing",
+                                                 "(Optional)",
+                                                 "To ProjectionComponents",
+                                                 "To PowerReference",
+                                                 "(Optional)"};
     EXPECT_EQ(std::vector<std::string>(field.begin(), field.end() - 1), field_head);
 
     const auto scan = block_of(listing, "ScanRange");
     ASSERT_GE(scan.size(), 17u);
-    for (int i = 2; i < 17; ++i) EXPECT_EQ(scan[static_cast<std::size_t>(i)].substr(0, 3), "   ");
+    for (int i = 2; i < 17; ++i)
+        EXPECT_EQ(scan[static_cast<std::size_t>(i)].substr(0, 3), "   ");
 
     const auto ludwig = block_of(listing, "ProjectionComponents:Ludwig2A");
     const std::vector<std::string> tail = {"Fixed values :  3", "Az", "El", "R", std::string(41, '=')};

@@ -37,7 +37,8 @@ TEST_F(ResultFile, HeaderAndTimeDependency)
     std::string expected_user;
     int user_status = 0;
     GET_USER_NAME(expected_user, user_status);
-    EXPECT_EQ(std::string(user, static_cast<std::size_t>(ul)), expected_user.substr(0, expected_user.find_last_not_of(' ') + 1));
+    EXPECT_EQ(std::string(user, static_cast<std::size_t>(ul)),
+              expected_user.substr(0, expected_user.find_last_not_of(' ') + 1));
     EXPECT_EQ(edx_test::class_of(h, "TimeDependency"), "TimeDependency");
     close(h);
     const std::string xml = edx_test::slurp(path("r.edi"));
@@ -58,9 +59,9 @@ TEST_F(ResultFile, HeaderAndTimeDependency)
 
 TEST_F(ResultFile, CommentIsRepairedInPlace)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"caf\xE9", "cafe"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {"a\x80z", "a*z"}, {"ab\xE2", "aba"},
-        {"\xFE", "*"}, {"", ""}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"caf\xE9", "cafe"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
+                                                                    {"a\x80z", "a*z"},   {"ab\xE2", "aba"},
+                                                                    {"\xFE", "*"},       {"", ""}};
     for (const auto& [in, out] : cases) {
         int h = -1, status = 0;
         std::string comment = in;
@@ -75,7 +76,8 @@ TEST_F(ResultFile, FieldHeaderGrowsOnReuse)
 {
     const int h = create("f.edi");
     std::vector<std::string> refs;
-    for (int i = 1; i <= 8; ++i) refs.push_back("swe_Var" + std::to_string(i) + "   ");
+    for (int i = 1; i <= 8; ++i)
+        refs.push_back("swe_Var" + std::to_string(i) + "   ");
     int status = -9;
     EDX_NEW_FIELD_HEADER(h, "swe_Field  ", 10, refs, 7, status);
     ASSERT_EQ(status, 0);
@@ -153,7 +155,7 @@ TEST_F(Naming, ProposalsAndTheirLimits)
         {"horn", "Field:Far", "horn_Field", true, 0, "horn01_Field"},
         {"horn", "Field:Far", "other_Field", true, 0, "horn01_Field"},
         {"horn", "ScanRange", "", false, 0, "horn_"},  // a blank stem leaves the underscore
-        {"", "X", "", false, -1, ""},                 // one character in all
+        {"", "X", "", false, -1, ""},                  // one character in all
         {"h", "ScanRange", "", false, -1, ""},
         {p100, "Field:RadiationPattern", "", false, 0, p100 + "_RadiationPattern"},
         {p100, "Field:RadiationPattern", p100 + "_RadiationPattern", true, 0, p100 + "01_RadiationPattern"},
@@ -164,8 +166,10 @@ TEST_F(Naming, ProposalsAndTheirLimits)
         EDX_CLEAR_MESSAGES();
         std::string name = c.current;
         EXPECT_EQ(EDX_PROPOSE_NAME(c.proposal, c.cls, name, c.next), c.result) << c.proposal << "/" << c.current;
-        if (c.result == 0) EXPECT_EQ(name, c.name);
-        else EXPECT_EQ(name, c.current) << "a failing proposal leaves the name";
+        if (c.result == 0)
+            EXPECT_EQ(name, c.name);
+        else
+            EXPECT_EQ(name, c.current) << "a failing proposal leaves the name";
     }
     std::string name;
     EXPECT_EQ(EDX_PROPOSE_NAME("", "X", name), -1);
@@ -399,14 +403,15 @@ TEST_F(TypedWriters, ComplexArraysCheckTheirBoxes)
     const std::array<int, 5> firsts{1, 3, 1, 1, 1}, counts{1, 180, 1, 1, 1};
     std::vector<edx_cplx> many(180);
     EDX_CLEAR_MESSAGES();
-    EXPECT_EQ(EDX_NEW_DCOMPLEX_ARRAY(h, "bad", 86, 5, sizes.data(), counts.data(), firsts.data(), many.data(), name), -1);
+    EXPECT_EQ(EDX_NEW_DCOMPLEX_ARRAY(h, "bad", 86, 5, sizes.data(), counts.data(), firsts.data(), many.data(), name),
+              -1);
     EXPECT_EQ(edx_last_message(), "Illegal data for new dcomplex 5d array of class FieldComponents:E");
     EXPECT_FALSE(edx_test::exists(h, "bad_E"));
 
     const std::vector<std::string> five_names(5, "d");
-    EXPECT_EQ(EDX_NEW_DCOMPLEX_ARRAY(h, "six", 86, 5, sizes.data(), ones.data(), ones.data(), &value, name, 6,
-                                     &five_names),
-              -1);
+    EXPECT_EQ(
+        EDX_NEW_DCOMPLEX_ARRAY(h, "six", 86, 5, sizes.data(), ones.data(), ones.data(), &value, name, 6, &five_names),
+        -1);
     EXPECT_FALSE(edx_test::exists(h, "six_E"));
 
     EXPECT_EQ(EDX_NEW_DCOMPLEX_SLICE(h, "sl", 97, 5, 3, 4, many.data(), name), -1);

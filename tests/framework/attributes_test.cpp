@@ -31,11 +31,22 @@ struct RealCase {
 TEST(ObjectWriter, RealFormat)
 {
     const RealCase cases[] = {
-        {1.5, "1.5"},          {2.0, "2.0"},           {0.0, "0.0"},          {1e-5, "0.1E-04"},
-        {1e100, "0.1E+101"},   {1e-101, "0.1E-100"},   {-2.5, "-2.5"},        {0.5, "0.5"},
-        {0.1, "0.1"},          {123.456, "123.456"},   {1234567890.0, "1234567890."},
-        {12345678901.0, "0.123456789E+11"},           {-1e-5, "-0.1E-04"},   {0.099999999999, "0.1"},
-        {1.0 / 3.0, "0.3333333333"},                   {2.0 / 3.0 * 1e-3, "0.6666666667E-03"},
+        {1.5, "1.5"},
+        {2.0, "2.0"},
+        {0.0, "0.0"},
+        {1e-5, "0.1E-04"},
+        {1e100, "0.1E+101"},
+        {1e-101, "0.1E-100"},
+        {-2.5, "-2.5"},
+        {0.5, "0.5"},
+        {0.1, "0.1"},
+        {123.456, "123.456"},
+        {1234567890.0, "1234567890."},
+        {12345678901.0, "0.123456789E+11"},
+        {-1e-5, "-0.1E-04"},
+        {0.099999999999, "0.1"},
+        {1.0 / 3.0, "0.3333333333"},
+        {2.0 / 3.0 * 1e-3, "0.6666666667E-03"},
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,8 +68,8 @@ TEST(ObjectWriter, TableCellFormats)
 TEST(ObjectWriter, TextQuoting)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""},
-        {"", "\"\""},               {"a,b", "\"a,b\""},
+        {"abc_1.dat", "abc_1.dat"}, {"a/b\\c^$%&*-", "a/b\\c^$%&*-"}, {"two words", "\"two words\""}, {"", "\"\""},
+        {"a,b", "\"a,b\""},
     };
     for (const auto& [in, out] : cases) {
         std::string t = in;
@@ -110,7 +121,8 @@ TEST_F(FixtureTree, BuildGivesClassDefaults)
     OBJECT_STRUCTURE("no_class", att::tree_class, unknown, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(unknown.count(), 0);
-    const std::string missing = test::reports_of([&] { OBJECT_STRUCTURE("no_function", att::tree_message, unknown, status); });
+    const std::string missing =
+        test::reports_of([&] { OBJECT_STRUCTURE("no_function", att::tree_message, unknown, status); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(missing.find("Error in IDL file"), std::string::npos);
 }
@@ -158,14 +170,15 @@ TEST_F(FixtureTree, TextRoundTripKeepsLayoutAndUnknownAttributes)
               0)
         << reports;
     EXPECT_EQ(tree.given, (std::vector<bool>{false, true, true}));  // n keeps its default
-    const std::string expected = "t1  test_obj  \n"
-                                 "(\n"
-                                 "  r                : 0.1E-04,\n"
-                                 "  len              : 2.0 mm,\n"
-                                 "  extra            : sequence(1,2,3),\n"
-                                 "  label            : \"two words\"\n"
-                                 ")\n"
-                                 " \n";
+    const std::string expected =
+        "t1  test_obj  \n"
+        "(\n"
+        "  r                : 0.1E-04,\n"
+        "  len              : 2.0 mm,\n"
+        "  extra            : sequence(1,2,3),\n"
+        "  label            : \"two words\"\n"
+        ")\n"
+        " \n";
     const std::string written = write_object("t1", "test_obj", tree);
     EXPECT_EQ(written, expected);
 
@@ -218,8 +231,8 @@ TEST_F(FixtureTree, CheckedObjectWrapsLongValues)
     std::string expected_numbers;
     for (int i = 1; i <= 40; ++i)
         expected_numbers += (i > 1 ? "," : "") + std::to_string(i) + ".25";
-    EXPECT_EQ(joined, "t2  test_obj  (  len              : 1.5 mm,  extra            : sequence(" + expected_numbers +
-                          ")) ");
+    EXPECT_EQ(joined,
+              "t2  test_obj  (  len              : 1.5 mm,  extra            : sequence(" + expected_numbers + ")) ");
 }
 
 TEST_F(FixtureTree, ObjectWithoutGivenAttributesAndNameColumn)
@@ -321,9 +334,9 @@ std::string field(const std::string& name, const std::string& rest = "")
 const std::string kCodecIdl = "class c root\n5\n" + field("i", "_ generic") + field("integer", "_ 4") +
                               field("len", "_ generic") + field("unit", "_ 0.5") + field("length", "_ mm") +
                               field("s", "_ struct") + "3\n" + field("a", "_ generic") + field("integer") +
-                              field("b", "_ generic") + field("real") + field("c", "_ generic") +
-                              field("string") + field("q", "_ sequence") + "generic\n" + field("real", "_ 1.0") +
-                              field("t", "_ table") + "2\nrows\ninteger\nstring\n";
+                              field("b", "_ generic") + field("real") + field("c", "_ generic") + field("string") +
+                              field("q", "_ sequence") + "generic\n" + field("real", "_ 1.0") + field("t", "_ table") +
+                              "2\nrows\ninteger\nstring\n";
 
 std::string hex(std::string_view bytes)
 {
@@ -350,7 +363,8 @@ TEST(AttributeTree, DefaultsOfEveryKind)
         field("integer", "_ 1") + field("sn", "_ sequence") + "generic\n" + field("integer") + field("t", "_ table") +
         "1\n*\nreal\n" + field("st", "_ struct") + "1\n" + field("a", "_ generic") + field("integer");
     ATTRIBUTE_TREE tree = tree_of(idl);
-    const std::vector<bool> defined = {true, true, false, true, true, true, true, false, true, true, false, false, false};
+    const std::vector<bool> defined = {true,  true, false, true,  true,  true, true,
+                                       false, true, true,  false, false, false};
     EXPECT_EQ(tree.defined, defined);
     EXPECT_EQ(tree.entries[0].generic->int_field, 2);
     EXPECT_EQ(tree.entries[1].generic->real, -2.9);

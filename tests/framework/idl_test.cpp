@@ -28,17 +28,23 @@ struct TokenCase {
 
 TEST(IdlScanner, TokenKindsOfAnItemLine)
 {
-    const std::string path = test::write_temp_file(
-        "tokens.idl", field("item", "_ S/m horn_profile mm -3 1.5 7 3x info 2e3"));
+    const std::string path =
+        test::write_temp_file("tokens.idl", field("item", "_ S/m horn_profile mm -3 1.5 7 3x info 2e3"));
     IDL_SET_FILE(path);
     idl_token() = IdlTokenState{};
     const TokenCase expected[] = {
-        {"item", "item"},           {"_", "_"},
-        {"S/m", "string_unitid"},   {"horn_profile", "string_name"},
-        {"mm", "string_name_unitid"}, {"-3", "number_int"},
-        {"1.5", "number_dp"},       {"7", "number_int_nonneg"},
-        {"3x", "string_any"},       {"info", "string_name_unitid"},
-        {"2e3", "number_dp"},       {"_end_of_item_list", "_end_of_item_list"},
+        {"item", "item"},
+        {"_", "_"},
+        {"S/m", "string_unitid"},
+        {"horn_profile", "string_name"},
+        {"mm", "string_name_unitid"},
+        {"-3", "number_int"},
+        {"1.5", "number_dp"},
+        {"7", "number_int_nonneg"},
+        {"3x", "string_any"},
+        {"info", "string_name_unitid"},
+        {"2e3", "number_dp"},
+        {"_end_of_item_list", "_end_of_item_list"},
     };
     for (const TokenCase& c : expected) {
         SCOPED_TRACE(c.text);
@@ -56,19 +62,19 @@ TEST(IdlScanner, TokenKindsOfAnItemLine)
 // How each line class is cut into tokens.
 TEST(IdlScanner, LineClassesGiveTheirTokens)
 {
-    const std::string text = std::string("class a b c d\n") +       // 4th word dropped
-                             "class m b [M]\n" +                    // [M] kept
-                             "function f c _ x y ! z\n" +            // args up to "!"
-                             "\n" + field("", "_ ignored") +           // blank name field: no token
-                             field("integer", "_") +                 // blank word after "_"
+    const std::string text = std::string("class a b c d\n") +  // 4th word dropped
+                             "class m b [M]\n" +               // [M] kept
+                             "function f c _ x y ! z\n" +      // args up to "!"
+                             "\n" + field("", "_ ignored") +   // blank name field: no token
+                             field("integer", "_") +           // blank word after "_"
                              field("reference", "_ tgt blank more") + field("name", "_ !comment") +
                              field("two words", "_ w1 w2");
     const std::string path = test::write_temp_file("lines.idl", text);
     IDL_SET_FILE(path);
     idl_token() = IdlTokenState{};
     const std::vector<std::string> expected = {
-        "class", "a", "b", "class", "m", "b", "[M]", "function", "f", "c", "_", "x", "y",
-        "integer", "_", "", "reference", "_", "tgt", "blank", "name", "two words", "_", "w1", "w2"};
+        "class",   "a", "b", "class",     "m", "b",   "[M]",   "function", "f",         "c", "_",  "x", "y",
+        "integer", "_", "",  "reference", "_", "tgt", "blank", "name",     "two words", "_", "w1", "w2"};
     for (const std::string& e : expected) {
         SCOPED_TRACE(e);
         IDL_NEXT_TOKEN();
@@ -161,11 +167,10 @@ TEST(IdlReader, DefaultsRoundHalfAwayFromZero)
 
 TEST(IdlReader, MemberShapes)
 {
-    const std::string text =
-        "class c root\n5\n" + field("f", "_ generic _ file") + field("string", "_ data.dat") +
-        field("g", "_ generic _ file") + field("string") + field("units", "_ generic") +
-        field("item", "_ length_... other") + field("t2", "_ table") + "2\nany\nreal\nreal\n" +
-        field("t4", "_ table") + "1\n4\ninteger\n";
+    const std::string text = "class c root\n5\n" + field("f", "_ generic _ file") + field("string", "_ data.dat") +
+                             field("g", "_ generic _ file") + field("string") + field("units", "_ generic") +
+                             field("item", "_ length_... other") + field("t2", "_ table") + "2\nany\nreal\nreal\n" +
+                             field("t4", "_ table") + "1\n4\ninteger\n";
     std::string reports;
     ASSERT_EQ(load_idl_text(text, &reports), 0) << reports;
     bool found = false;
@@ -238,8 +243,8 @@ TEST(IdlReader, SyntaxErrorsAreReportedWithTheirLine)
          "IDL File -Illegal or missing parent identifier in or before line    2"},
         {"metaclass members", "class m root [M]\n1\n" + field("a", "_ generic") + field("real"),
          "IDL File -Metaclass must have 0 members in or before line    2"},
-        {"duplicate member", "class c root\n2\n" + field("a", "_ generic") + field("real") +
-                                 field("a", "_ generic") + field("real"),
+        {"duplicate member",
+         "class c root\n2\n" + field("a", "_ generic") + field("real") + field("a", "_ generic") + field("real"),
          "Dupplicate attribute names on same level!"},
         {"decimal integer default", "class c root\n1\n" + field("a", "_ generic") + field("integer", "_ 1.5"),
          "Illegal default integer value"},
@@ -250,8 +255,7 @@ TEST(IdlReader, SyntaxErrorsAreReportedWithTheirLine)
          "class c root\n1\n" + field("a", "_ generic") + field("real") + "function a c\n0\n",
          "Dupplicate attribute names on same level!"},
         {"stray word", "hello\n", "Missing class or function spec."},
-        {"empty item list", "class c root\n1\n" + field("a", "_ generic") + field("item", "_"),
-         "Missing item list"},
+        {"empty item list", "class c root\n1\n" + field("a", "_ generic") + field("item", "_"), "Missing item list"},
         {"unknown pseudo member", "pseudo_class p\n1\nnosuch\n", "Pseudo class p: Class nosuch not found!"},
         {"members cut by end of file", "class c root\n2\n" + field("a", "_ generic") + field("real"),
          "EOF reached while parsing members"},
@@ -266,8 +270,9 @@ TEST(IdlReader, SyntaxErrorsAreReportedWithTheirLine)
 
 TEST(IdlReader, PseudoClassesAndCompatibility)
 {
-    const std::string text = "class a root\n0\nclass b a\n0\nclass c root\n0\n"
-                             "pseudo_class p\n2\na +\nc\n";
+    const std::string text =
+        "class a root\n0\nclass b a\n0\nclass c root\n0\n"
+        "pseudo_class p\n2\na +\nc\n";
     ASSERT_EQ(load_idl_text(text), 0);
     bool r = false;
     IDL_CLASS_COMPATIBLE("p", "b", r);
@@ -351,8 +356,9 @@ TEST_F(XmlExport, GuiReplyHoldsTheLinesBackToBack)
 {
     GuiReply reply;
     IDL_XML_MODULE("sub_obj");
-    EXPECT_EQ(reply.bytes, "<Class Name=\"sub_obj\" Parent=\"test_obj\"><Attribute Name=\"target\" "
-                           "Type=\"Reference\"><TargetClass Name=\"test_obj\"/><Default/></Attribute></Class>");
+    EXPECT_EQ(reply.bytes,
+              "<Class Name=\"sub_obj\" Parent=\"test_obj\"><Attribute Name=\"target\" "
+              "Type=\"Reference\"><TargetClass Name=\"test_obj\"/><Default/></Attribute></Class>");
     EXPECT_TRUE(reply.written);
     EXPECT_FALSE(std::filesystem::exists("sub_obj.XML"));
 }
@@ -378,13 +384,11 @@ TEST_F(XmlExport, ClassFileIsNamedAsTyped)
 TEST_F(XmlExport, WholeTreeAndUnknownClass)
 {
     const std::string reports = test::reports_of([] { IDL_XML_ALL_CLASSES("zoral"); });
-    EXPECT_NE(reports.find("Definition of 3 classes and 0 pseudo classes saved in file zoral.xml"),
-              std::string::npos)
+    EXPECT_NE(reports.find("Definition of 3 classes and 0 pseudo classes saved in file zoral.xml"), std::string::npos)
         << reports;
     const std::string xml = test::read_file("zoral.xml");
     EXPECT_EQ(xml.rfind("<Kavro_IDL>\n", 0), 0u);
-    EXPECT_NE(xml.find("<Class Name=\"root\" Parent=\"root\">\n</Class>\n</Kavro_IDL>\n"), std::string::npos)
-        << xml;
+    EXPECT_NE(xml.find("<Class Name=\"root\" Parent=\"root\">\n</Class>\n</Kavro_IDL>\n"), std::string::npos) << xml;
 
     const std::string missing = test::reports_of([] { IDL_XML_MODULE("nosuch"); });
     EXPECT_NE(missing.find("Class not found!"), std::string::npos);
@@ -395,12 +399,12 @@ TEST_F(XmlExport, EveryMemberKindAndLongLinesWhole)
 {
     // Two long class names make an XML line of more than 200 characters.
     const std::string parent(100, 'a'), child(100, 'b');  // lines of the file hold 256 characters
-    const std::string text = "class k root\n5\n" + field("q", "_ sequence _ 0") + "struct\n1\n" + field("v", "_ generic") +
-                             field("unit") + field("frequency", "_ GHz") + field("t", "_ table") + "2\n4\nstring\nreal\n" +
-                             field("m", "_ generic") + field("item", "_ on off") + field("f", "_ generic _ file") +
-                             field("string", "_ a.dat") + field("w", "_ sequence") + "generic\n" + field("real") +
-                             "pseudo_class p\n1\nk +\nclass " + parent + " root\n0\nclass " + child + " " + parent +
-                             "\n0\n";
+    const std::string text = "class k root\n5\n" + field("q", "_ sequence _ 0") + "struct\n1\n" +
+                             field("v", "_ generic") + field("unit") + field("frequency", "_ GHz") +
+                             field("t", "_ table") + "2\n4\nstring\nreal\n" + field("m", "_ generic") +
+                             field("item", "_ on off") + field("f", "_ generic _ file") + field("string", "_ a.dat") +
+                             field("w", "_ sequence") + "generic\n" + field("real") + "pseudo_class p\n1\nk +\nclass " +
+                             parent + " root\n0\nclass " + child + " " + parent + "\n0\n";
     std::string reports;
     ASSERT_EQ(test::load_idl_text(text, &reports), 0) << reports;
     idl_xml_reset();
@@ -418,7 +422,8 @@ TEST_F(XmlExport, EveryMemberKindAndLongLinesWhole)
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("      <Option Name=\"on\"/>\n      <Option Name=\"off\"/>\n"), std::string::npos);
-    EXPECT_NE(xml.find("      <FileSpec>\n         <Extension Value=\"dat\"/>\n      </FileSpec>\n"), std::string::npos);
+    EXPECT_NE(xml.find("      <FileSpec>\n         <Extension Value=\"dat\"/>\n      </FileSpec>\n"),
+              std::string::npos);
     test::reports_of([&] { IDL_XML_MODULE(child); });
     const std::string long_line = "<Class Name=\"" + child + "\" Parent=\"" + parent + "\">\n";
     EXPECT_GE(long_line.size(), 200u);

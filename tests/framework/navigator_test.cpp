@@ -94,8 +94,8 @@ TEST_F(Navigator, StatesFollowTheClient)
     om_object_file_name() = "proj.kob";
     gui.clear();
     NAVIGATOR_INIT("project");
-    EXPECT_EQ(gui.bytes, d(1) + d(5) + "Files" + d(5) + "fixed" + d(1) + d(23) + "KAVRO Object Repository" +
-                             d(5) + "fixed" + d(1) + d(8) + "proj.kob" + d(4) + "file" + d(0));
+    EXPECT_EQ(gui.bytes, d(1) + d(5) + "Files" + d(5) + "fixed" + d(1) + d(23) + "KAVRO Object Repository" + d(5) +
+                             "fixed" + d(1) + d(8) + "proj.kob" + d(4) + "file" + d(0));
     gui.clear();
     NAVIGATOR_INIT("oc_status_get");
     EXPECT_EQ(gui.bytes, d(3) + d(-1) + d(-1) + d(-1));
@@ -124,8 +124,8 @@ TEST_F(Navigator, StatesFollowTheClient)
 TEST_F(Navigator, DecodingDropsRowsAndNeverReadsPastTheMessage)
 {
     Gui gui;
-    std::string message = record("set_navigator") + d(2) + d(6) + "Design" + d(0) + d(0) + d(16) +
-                          "Single reflector" + d(0) + d(0) + d(8) + "Antennas" + d(0) + d(1) + d(1e12) + "x";
+    std::string message = record("set_navigator") + d(2) + d(6) + "Design" + d(0) + d(0) + d(16) + "Single reflector" +
+                          d(0) + d(0) + d(8) + "Antennas" + d(0) + d(1) + d(1e12) + "x";
     NAV_SET_FROM_CHANNEL(message);
     ASSERT_TRUE(nav_table_loaded());
     EXPECT_EQ(nav_table_top_count(), 1);

@@ -18,13 +18,13 @@ std::string field(const std::string& name, const std::string& rest = "")
 }
 
 // The fixture's classes plus one with a sequence, an item, a table and a struct.
-const std::string kIdl =
-    test::read_file(std::string(FRAMEWORK_FIXTURES) + "/test.idl") + "class c root _ cc\n6\n" +
-    field("q", "_ sequence") + "generic\n" + field("integer") + field("mode", "_ generic") +
-    field("item", "_ on off") + field("t", "_ table") + "2\n2\nstring\ninteger\n" + field("s", "_ struct") + "2\n" +
-    field("x", "_ x_alias generic") + field("real") + field("y", "_ generic") + field("real", "_ 0") +
-    field("all_ref", "_ generic") + field("reference", "_ test_obj all") + field("opt", "_ sequence _ 0") +
-    "generic\n" + field("integer") + "function f c\n1\n" + field("a", "_ generic") + field("integer", "_ 1");
+const std::string kIdl = test::read_file(std::string(FRAMEWORK_FIXTURES) + "/test.idl") + "class c root _ cc\n6\n" +
+                         field("q", "_ sequence") + "generic\n" + field("integer") + field("mode", "_ generic") +
+                         field("item", "_ on off") + field("t", "_ table") + "2\n2\nstring\ninteger\n" +
+                         field("s", "_ struct") + "2\n" + field("x", "_ x_alias generic") + field("real") +
+                         field("y", "_ generic") + field("real", "_ 0") + field("all_ref", "_ generic") +
+                         field("reference", "_ test_obj all") + field("opt", "_ sequence _ 0") + "generic\n" +
+                         field("integer") + "function f c\n1\n" + field("a", "_ generic") + field("integer", "_ 1");
 
 struct Result {
     int status = 99;
@@ -83,7 +83,8 @@ TEST_F(Oscheck, ValuesAgainstTheirKinds)
         {"integer with exponent", "t1 test_obj (n : 1e3)", 0, ""},
         {"fractional integer", "t1 test_obj (n : 3.5)", 1,
          "Attribute must be an INTEGER without unit!\n Attribute  : n\n In object  : t1\n Of class   : test_obj"},
-        {"integer with trailing letters", "t1 test_obj (n : \"1e3x\")", 1, "Attribute must be an INTEGER without unit!"},
+        {"integer with trailing letters", "t1 test_obj (n : \"1e3x\")", 1,
+         "Attribute must be an INTEGER without unit!"},
         {"real with a unit", "t1 test_obj (r : 1.5 mm)", 1, "Attribute must be a REAL without unit!"},
         {"unit of another series", "t1 test_obj (len : 2 MHz)", 1, "Illegal meassurement unit: MHz"},
         {"missing unit", "t1 test_obj (len : 2)", 1, "Missing meassurement unit"},
@@ -119,10 +120,27 @@ TEST_F(Oscheck, ItemsAreRewrittenIntoCanonicalForm)
     // reference that may stand for all objects becomes "all".
     const Result r = check("o cc (q : 5, s : struct(x_alias : 1), all_ref : ref())");
     ASSERT_EQ(r.status, 0) << r.reports;
-    const std::vector<std::string> expected = {
-        "object o", "cc", "q", "sequence_begin", std::string(23, ' ') + "1", "string", "5", "generic_end",
-        "sequence_end", "s", "struct_begin", "x", "string", "1", "generic_end", "struct_end", "all_ref",
-        "reference", "all", "generic_end", "end_of_object"};
+    const std::vector<std::string> expected = {"object o",
+                                               "cc",
+                                               "q",
+                                               "sequence_begin",
+                                               std::string(23, ' ') + "1",
+                                               "string",
+                                               "5",
+                                               "generic_end",
+                                               "sequence_end",
+                                               "s",
+                                               "struct_begin",
+                                               "x",
+                                               "string",
+                                               "1",
+                                               "generic_end",
+                                               "struct_end",
+                                               "all_ref",
+                                               "reference",
+                                               "all",
+                                               "generic_end",
+                                               "end_of_object"};
     EXPECT_EQ(items(), expected);
     std::string object, class_name, referenced, target;
     int index = 0, status = 0;

@@ -48,32 +48,41 @@ struct ItemCase {
 TEST(ObjectParser, ItemsOfEachConstruct)
 {
     const ItemCase cases[] = {
-        {"number with unit, = and capitals", "a = B (x: 1.5 mm)",
+        {"number with unit, = and capitals",
+         "a = B (x: 1.5 mm)",
          {"object a", "b", "x", "string", "1.5", "mm", "generic_end", "end_of_object"}},
-        {"without =, empty places", "A b (x 1,, y : two,)",
-         {"object A", "b", "x", "string", "1", "generic_end", "y", "string", "two", "generic_end",
-          "end_of_object"}},
-        {"reference, empty reference", "o c (r : ref(Other), e : ref())",
+        {"without =, empty places",
+         "A b (x 1,, y : two,)",
+         {"object A", "b", "x", "string", "1", "generic_end", "y", "string", "two", "generic_end", "end_of_object"}},
+        {"reference, empty reference",
+         "o c (r : ref(Other), e : ref())",
          {"object o", "c", "r", "reference", "Other", "generic_end", "e", "reference", " ", "generic_end",
           "end_of_object"}},
-        {"struct", "o c (s : STRUCT(x : 1, y: 2 m))",
+        {"struct",
+         "o c (s : STRUCT(x : 1, y: 2 m))",
          {"object o", "c", "s", "struct_begin", "x", "string", "1", "generic_end", "y", "string", "2", "m",
           "generic_end", "struct_end", "end_of_object"}},
-        {"sequence counts non-empty elements", "o c (q : sequence(1,, 2, 3,))",
+        {"sequence counts non-empty elements",
+         "o c (q : sequence(1,, 2, 3,))",
          {"object o", "c", "q", "sequence_begin", count24(3), "string", "1", "generic_end", "string", "2",
           "generic_end", "string", "3", "generic_end", "sequence_end", "end_of_object"}},
-        {"table, empty table", "o c (t : Table(1 2, x 3), u : table())",
-         {"object o", "c", "t", "table_begin", count24(4), "1", "2", "x", "3", "table_end", "u",
-          "table_begin", count24(0), "table_end", "end_of_object"}},
-        {"two objects, empty attribute list", "a c () b d (x : 1)",
-         {"object a", "c", "end_of_object", "object b", "d", "x", "string", "1", "generic_end",
-          "end_of_object"}},
-        {"quoted text", "o c (l : \"two words, (x)\")",
+        {"table, empty table",
+         "o c (t : Table(1 2, x 3), u : table())",
+         {"object o", "c", "t", "table_begin", count24(4), "1", "2", "x", "3", "table_end", "u", "table_begin",
+          count24(0), "table_end", "end_of_object"}},
+        {"two objects, empty attribute list",
+         "a c () b d (x : 1)",
+         {"object a", "c", "end_of_object", "object b", "d", "x", "string", "1", "generic_end", "end_of_object"}},
+        {"quoted text",
+         "o c (l : \"two words, (x)\")",
          {"object o", "c", "l", "string", "two words, (x)", "generic_end", "end_of_object"}},
-        {"word with a quote inside", "o c (l : ab\"cd)", {"object o", "c", "l", "string", "abcd", "generic_end", "end_of_object"}},
-        {"comment in text", "o c (x : 1 // note%&%, y : 2)",
-         {"object o", "c", "x", "string", "1", "generic_end", "// note%&%", "y", "string", "2",
-          "generic_end", "end_of_object"}},
+        {"word with a quote inside",
+         "o c (l : ab\"cd)",
+         {"object o", "c", "l", "string", "abcd", "generic_end", "end_of_object"}},
+        {"comment in text",
+         "o c (x : 1 // note%&%, y : 2)",
+         {"object o", "c", "x", "string", "1", "generic_end", "// note%&%", "y", "string", "2", "generic_end",
+          "end_of_object"}},
     };
     for (const ItemCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,8 +133,8 @@ TEST(ObjectParser, FileModeReportsLinesAndKeepsTheLastToken)
     int status = 0;
     for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
         items.push_back(*item);
-    EXPECT_EQ(items, (Items{"object o", "c", "x", "string", "1", "generic_end", "// tail%&%", "y", "string",
-                            "2", "generic_end", "end_of_object"}));
+    EXPECT_EQ(items, (Items{"object o", "c", "x", "string", "1", "generic_end", "// tail%&%", "y", "string", "2",
+                            "generic_end", "end_of_object"}));
 
     const std::string bad = test::write_temp_file("bad.kob", "o c (\n x : 1\n");
     const std::string reports = test::reports_of([&] { PARSER(bad, std::nullopt, "file", flag); });
@@ -149,8 +158,8 @@ TEST(ObjectParser, TableCellsMarkLineEndsInFiles)
     int status = 0;
     for (PARSER_NEXT_ITEM(item, status); status == 0; PARSER_NEXT_ITEM(item, status))
         items.push_back(*item);
-    EXPECT_EQ(items, (Items{"object o", "c", "t", "table_begin", count24(4), "1", "2", std::string(kTableNewLine),
-                            "3", "4", "table_end", "end_of_object"}));
+    EXPECT_EQ(items, (Items{"object o", "c", "t", "table_begin", count24(4), "1", "2", std::string(kTableNewLine), "3",
+                            "4", "table_end", "end_of_object"}));
 }
 
 TEST(ItemStorage, CursorOperations)

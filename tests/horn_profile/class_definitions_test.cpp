@@ -55,12 +55,14 @@ TEST_F(ClassDefinitions, FamiliesAndTheirAttributes)
         {"hyperbolic_profile", "horn_profile", {"input_radius", "output_radius", "length"}},
         {"sinusoidal_profile", "horn_profile", {"input_radius", "output_radius", "length", "exponent", "weight"}},
         {"tangential_profile", "horn_profile", {"input_radius", "output_radius", "length", "exponent", "weight"}},
-        {"simple_polynomial_profile", "horn_profile",
+        {"simple_polynomial_profile",
+         "horn_profile",
          {"input_radius", "output_radius", "length", "exponent", "weight"}},
         {"polynomial_profile", "horn_profile", {"input_radius", "output_radius", "length", "exponent"}},
-        {"asymmetric_sine_squared_profile", "horn_profile", {"input_radius", "output_radius", "length", "length_ratio"}},
-        {"spline_profile", "horn_profile",
-         {"z_unit", "rho_unit", "data_points", "profile_type"}},
+        {"asymmetric_sine_squared_profile",
+         "horn_profile",
+         {"input_radius", "output_radius", "length", "length_ratio"}},
+        {"spline_profile", "horn_profile", {"z_unit", "rho_unit", "data_points", "profile_type"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);

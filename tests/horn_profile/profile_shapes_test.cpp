@@ -33,8 +33,7 @@ constexpr ShapeCase kShapes[] = {
     {"hyperbolic", kHyperbolicProfile, 0.015811388300842, 0.026457513110646, 0.038078865529320},
     {"tangential", kTangentialProfile, 0.011582645195863, 0.016862915010152, 0.027858507686868},
     {"polynomial", kPolynomialProfile, 0.01625, 0.03, 0.04375},
-    {"asymmetric sine-squared (ratio 1)", kAsymmetricSineSquaredProfile, 0.015857864376269, 0.03,
-     0.044142135623731},
+    {"asymmetric sine-squared (ratio 1)", kAsymmetricSineSquaredProfile, 0.015857864376269, 0.03, 0.044142135623731},
     {"simple polynomial", kSimplePolynomialProfile, 0.0125, 0.02, 0.0325},
 };
 

@@ -60,11 +60,19 @@ TEST(SplineProfile, DataPointChecks)
         int index;
         const char* reason;
     } cases[] = {
-        {"equal z", T::horn_profile, {0, 10, 10, 30}, {1, 1, 1, 1}, 3,
+        {"equal z",
+         T::horn_profile,
+         {0, 10, 10, 30},
+         {1, 1, 1, 1},
+         3,
          "The z-value must be larger than the previous z-value."},
         {"negative radius", T::horn_profile, {0, 10, 20, 30}, {1, -1, 1, 1}, 2, "The profile radius is negative."},
         {"zero radius passes", T::horn_profile, {0, 10, 20, 30}, {1, 0, 1, 1}, 0, ""},
-        {"distortion z above 1", T::distortion_profile, {0, 0.5, 1.2, 1.3}, {0, 0, 0, 0}, 3,
+        {"distortion z above 1",
+         T::distortion_profile,
+         {0, 0.5, 1.2, 1.3},
+         {0, 0, 0, 0},
+         3,
          "The z-value must be in the interval from 0 to 1."},
         {"distortion accepts negative rho", T::distortion_profile, {0, 0.3, 0.6, 1}, {-1, -2, 0, 1}, 0, ""},
     };
@@ -149,7 +157,9 @@ TEST(SplineReshape, KeepsEndRadiiExactlyAndFitsLeastSquares)
 TEST(SplineReshape, ASamplerFailureStopsTheFit)
 {
     std::vector<double> x, y;
-    EXPECT_EQ(reshape_to_profile(5, 0.2, [](const double*, double*, int) { return false; }, x, y), 1);
+    EXPECT_EQ(reshape_to_profile(
+                  5, 0.2, [](const double*, double*, int) { return false; }, x, y),
+              1);
 }
 
 }  // namespace

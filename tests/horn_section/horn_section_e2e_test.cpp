@@ -30,8 +30,9 @@ private:
     zoral_test::ScratchDir dir_;
 };
 
-const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
-                               " conductivity : 5.8e7 S/m\n)\n";
+const std::string kWaveguide =
+    "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
+    " conductivity : 5.8e7 S/m\n)\n";
 
 int count_of(const std::string& text, const std::string& word)
 {
@@ -44,14 +45,16 @@ int count_of(const std::string& text, const std::string& word)
 TEST(HornSectionRun, StaircaseMeshIsPrintedInTheOutputUnit)
 {
     AnalysisRun a("mesh");
-    const RunOutput r = a.run(kWaveguide, "command object cw1 get_horn_section_mesh ( unit: mm)\n"
-                                    "command object cw1 get_horn_section_mesh ( unit: m)\n");
+    const RunOutput r = a.run(kWaveguide,
+                              "command object cw1 get_horn_section_mesh ( unit: mm)\n"
+                              "command object cw1 get_horn_section_mesh ( unit: m)\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_NE(r.screen.find("    0.10E+02    0.00E+00    0.10E+02    0.00E+00    0.50E+02    0.00E+00"
                             "    0.10E+01    0.10E+01    0.10E+01    0.58E+08"),
               std::string::npos)
         << r.screen;
-    EXPECT_NE(r.screen.find("    0.10E-01    0.00E+00    0.10E-01    0.00E+00    0.50E-01"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("    0.10E-01    0.00E+00    0.10E-01    0.00E+00    0.50E-01"), std::string::npos)
+        << r.screen;
     EXPECT_NE(r.out.find("  *** Message    :  Get horn section mesh received\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" Output unit : mm\n"), std::string::npos) << r.out;
 }
@@ -59,10 +62,11 @@ TEST(HornSectionRun, StaircaseMeshIsPrintedInTheOutputUnit)
 TEST(HornSectionRun, StepIgesAndPlanarFilesAreWrittenInMillimetres)
 {
     AnalysisRun a("export");
-    const RunOutput r = a.run(kWaveguide,
-                        "command object cw1 export_step (output_file_name: \"cw.stp\", tolerance: 0.01 mm )\n"
-                        "command object cw1 export_iges (output_file_name: \"cw.igs\", tolerance: 0.01 mm )\n"
-                        "command object cw1 export_step_2d (output_file_name: \"cw2d.stp\", tolerance: 0.01 mm )\n");
+    const RunOutput r =
+        a.run(kWaveguide,
+              "command object cw1 export_step (output_file_name: \"cw.stp\", tolerance: 0.01 mm )\n"
+              "command object cw1 export_iges (output_file_name: \"cw.igs\", tolerance: 0.01 mm )\n"
+              "command object cw1 export_step_2d (output_file_name: \"cw2d.stp\", tolerance: 0.01 mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     for (const char* line : {"  *** Message    :  Export STEP message received\n", " Output file name : cw.stp\n",
                              " Tolerance :   0.100000E-01 mm\n", "  and in SI units      :   0.100000E-04 meter\n",
@@ -95,7 +99,8 @@ TEST(HornSectionRun, StepIgesAndPlanarFilesAreWrittenInMillimetres)
 TEST(HornSectionRun, RefusedExportsWriteNoFile)
 {
     AnalysisRun a("refused");
-    const RunOutput r = a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"zero.stp\", tolerance: 0 mm )\n");
+    const RunOutput r =
+        a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"zero.stp\", tolerance: 0 mm )\n");
     EXPECT_NE(r.screen.find("tolerance must be greater than zero"), std::string::npos) << r.screen;
     EXPECT_FALSE(fs::exists(a.dir() / "zero.stp"));
 }
@@ -104,8 +109,8 @@ TEST(HornSectionRun, LongFileNamesAreWrittenWhole)
 {
     AnalysisRun a("long_name");
     const std::string name = std::string(180, 'h') + ".stp";
-    const RunOutput r = a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"" + name +
-                                              "\", tolerance: 0.01 mm )\n");
+    const RunOutput r =
+        a.run(kWaveguide, "command object cw1 export_step (output_file_name: \"" + name + "\", tolerance: 0.01 mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(fs::exists(a.dir() / name)) << r.screen;
 }
@@ -113,8 +118,9 @@ TEST(HornSectionRun, LongFileNamesAreWrittenWhole)
 TEST(HornSectionRun, UnknownWordOnlyWritesTheIllegalMessageBlock)
 {
     AnalysisRun a("unknown");
-    const RunOutput r = a.run(kWaveguide, "command object cw1 no_such_word\n"
-                                    "command object cw1 get_horn_section_mesh ( unit: mm)\n");
+    const RunOutput r = a.run(kWaveguide,
+                              "command object cw1 no_such_word\n"
+                              "command object cw1 get_horn_section_mesh ( unit: mm)\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_NE(r.out.find("Illegal message"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Get horn section mesh received"), std::string::npos) << r.out;  // the run went on

@@ -21,7 +21,8 @@ protected:
     {
         InteriorMesh mesh;
         int modules = 0;
-        last_reports_ = reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
+        last_reports_ =
+            reports([&] { HORN_SECTION_INTERIOR_MESH(number(name), lambda, accuracy, modules, mesh, status); });
         EXPECT_EQ(modules, mesh.modules());
         return mesh;
     }

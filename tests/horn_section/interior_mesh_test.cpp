@@ -10,9 +10,9 @@
 namespace {
 
 using namespace zoral;
-using zoral::test::Module;
 using zoral::test::axial_length;
 using zoral::test::mesh_of;
+using zoral::test::Module;
 
 struct CheckCase {
     const char* name;
@@ -24,10 +24,9 @@ TEST(InteriorMesh, ChecksNameTheFirstBrokenRule)
 {
     const CheckCase cases[] = {
         {"empty", InteriorMesh{}, "Illegal mesh with no modules."},
-        {"continuous within 5e-6",
-         mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}, {0.01 * 1.000005, 0, 0.02, 0, 0, 0.01}}), nullptr},
-        {"mismatch of 2e-5",
-         mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}, {0.01 * 1.00002, 0, 0.02, 0, 0, 0.01}}),
+        {"continuous within 5e-6", mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}, {0.01 * 1.000005, 0, 0.02, 0, 0, 0.01}}),
+         nullptr},
+        {"mismatch of 2e-5", mesh_of({{0.01, 0, 0.01, 0, 0.02, 0}, {0.01 * 1.00002, 0, 0.02, 0, 0, 0.01}}),
          "The input radius of a section must match the output radius of the prev. section"},
         {"negative input radius", mesh_of({{-0.01, 0, 0.01, 0, 0, 0.01}}), "The input radius of section 1 is negative"},
         {"negative stub radius", mesh_of({{0.01, -1, 0.01, 0, 0, 0.01}}),
@@ -117,8 +116,10 @@ TEST(InteriorMesh, FilledGuideBesideAnEmptyOneBecomesOneModule)
 TEST(InteriorMesh, UniformModulesMergeIntoTheirNeighbours)
 {
     // Two leading guides of 10 and 20 mm in front of a step: their length moves before the step.
-    InteriorMesh lead = mesh_of({{0.01, 0, 0.01, 0, 0.004, 0.006}, {0.01, 0, 0.01, 0, 0.02, 0},
-                                 {0.01, 0, 0.02, 0, 0.001, 0.002}, {0.02, 0, 0.03, 0, 0, 0.001}});
+    InteriorMesh lead = mesh_of({{0.01, 0, 0.01, 0, 0.004, 0.006},
+                                 {0.01, 0, 0.01, 0, 0.02, 0},
+                                 {0.01, 0, 0.02, 0, 0.001, 0.002},
+                                 {0.02, 0, 0.03, 0, 0, 0.001}});
     ASSERT_TRUE(MESH_MERGE_UNIFORM(lead));
     ASSERT_EQ(lead.modules(), 2);
     EXPECT_NEAR(lead(5, 1), 0.031, 1e-15);
@@ -134,7 +135,8 @@ TEST(InteriorMesh, UniformModulesMergeIntoTheirNeighbours)
     InteriorMesh walls = mesh_of({{0.01, 0, 0.02, 0, 0, 0.002}, {0.02, 0, 0.02, 0, 0.004, 0, 1, 1, 1, 1e7}});
     ASSERT_TRUE(MESH_MERGE_UNIFORM(walls));
     EXPECT_EQ(walls.modules(), 2);
-    InteriorMesh lossless = mesh_of({{0.01, 0, 0.02, 0, 0, 0.002, 1, 1, 1, 0}, {0.02, 0, 0.02, 0, 0.004, 0, 1, 1, 1, 0}});
+    InteriorMesh lossless =
+        mesh_of({{0.01, 0, 0.02, 0, 0, 0.002, 1, 1, 1, 0}, {0.02, 0, 0.02, 0, 0.004, 0, 1, 1, 1, 0}});
     ASSERT_TRUE(MESH_MERGE_UNIFORM(lossless));
     EXPECT_EQ(lossless.modules(), 1);
     InteriorMesh one = mesh_of({{0.01, 0, 0.01, 0, 0.004, 0.006}});
@@ -144,8 +146,8 @@ TEST(InteriorMesh, UniformModulesMergeIntoTheirNeighbours)
 
 TEST(InteriorMesh, ZeroTolerancesChangeNothingButAdvanceTheGenerator)
 {
-    const InteriorMesh original = mesh_of({{0.01, 0, 0.02, 0, 0.001, 0.002}, {0.02, 0.025, 0.03, 0.004, 0, 0.003},
-                                           {0.03, 0, 0.025, 0, 0.002, 0.001}});
+    const InteriorMesh original = mesh_of(
+        {{0.01, 0, 0.02, 0, 0.001, 0.002}, {0.02, 0.025, 0.03, 0.004, 0, 0.003}, {0.03, 0, 0.025, 0, 0.002, 0.001}});
     InteriorMesh m = original;
     SECTION_TOLERANCE block{true, 12345.0, 0.0, 0.0, 99.0};
     MESH_ADD_TOLERANCES(m, block);
@@ -159,8 +161,10 @@ TEST(InteriorMesh, ZeroTolerancesChangeNothingButAdvanceTheGenerator)
 
 TEST(InteriorMesh, TolerancesKeepTheChainContinuousAndAccountTheLength)
 {
-    const InteriorMesh original = mesh_of({{0.01, 0, 0.02, 0, 0.001, 0.002}, {0.02, 0.025, 0.03, 0.004, 0, 0.003},
-                                           {0.03, 0, 0.025, 0, 0.002, 0.0001}, {0.025, 0, 0.025, 0, 0.002, 0.004}});
+    const InteriorMesh original = mesh_of({{0.01, 0, 0.02, 0, 0.001, 0.002},
+                                           {0.02, 0.025, 0.03, 0.004, 0, 0.003},
+                                           {0.03, 0, 0.025, 0, 0.002, 0.0001},
+                                           {0.025, 0, 0.025, 0, 0.002, 0.004}});
     InteriorMesh m = original;
     SECTION_TOLERANCE block{true, 1.0, 0.0005, 0.0002, 0.0};
     MESH_ADD_TOLERANCES(m, block);
@@ -192,16 +196,18 @@ TEST(InteriorMesh, TolerancesKeepTheChainContinuousAndAccountTheLength)
 TEST(InteriorMesh, SummaryFiguresOfTwoSlots)
 {
     // 10 mm guide, two slots 2 mm wide and 5 mm deep separated by a 1 mm tooth.
-    const InteriorMesh m = mesh_of({{0.010, 0, 0.015, 0, 0.001, 0.002}, {0.015, 0, 0.010, 0, 0, 0.001},
-                                    {0.010, 0, 0.015, 0, 0, 0.002}, {0.015, 0, 0.010, 0, 0, 0.001}});
+    const InteriorMesh m = mesh_of({{0.010, 0, 0.015, 0, 0.001, 0.002},
+                                    {0.015, 0, 0.010, 0, 0, 0.001},
+                                    {0.010, 0, 0.015, 0, 0, 0.002},
+                                    {0.015, 0, 0.010, 0, 0, 0.001}});
     const std::array<double, 15> p = interior_mesh_param(m, 0.007);
-    const double expected[15] = {0.007, 0.010, 0.010, 0.010, 0.015, 0.002, 0.002, 0.005, 0.005,
-                                 0.001, 0.001, 0.4, 0.4, 0.25, 0.25};
+    const double expected[15] = {0.007, 0.010, 0.010, 0.010, 0.015, 0.002, 0.002, 0.005,
+                                 0.005, 0.001, 0.001, 0.4,   0.4,   0.25,  0.25};
     for (int i = 0; i < 15; ++i)
         EXPECT_NEAR(p[static_cast<std::size_t>(i)], expected[i], 1e-12) << "figure " << i + 1;
 
     const std::array<double, 15> flat = interior_mesh_param(mesh_of({{0.01, 0, 0.01, 0, 0.01, 0}}), 0.01);
-    EXPECT_EQ(flat[5], 0.0);   // no slot: smallest width reported as 0
+    EXPECT_EQ(flat[5], 0.0);  // no slot: smallest width reported as 0
     EXPECT_EQ(flat[11], 0.0);
     EXPECT_EQ(flat[13], 0.0);
 }

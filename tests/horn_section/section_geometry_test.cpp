@@ -1,6 +1,6 @@
 // Modules of the section kinds and the wall outline, checked against hand-worked geometry.
-#include "class/horn_section/interior_mesh.h"
 #include "class/horn_section/section_geometry.h"
+#include "class/horn_section/interior_mesh.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/cor_horn_mm_run.h"
 #include "mesh_builder.h"
 
@@ -135,7 +135,8 @@ TEST(ModeConverter, SlotDepthsFollowTheConverterTypes)
 TEST(SimpleSections, OneModuleKindsAndAxialSlots)
 {
     expect_module(waveguide_mesh(0.01, 0.05, {2.0, 1e7}), 1, {0.01, 0, 0.01, 0, 0.05, 0, 2, 2, 2, 1e7});
-    expect_module(section_step_mesh(0.02, 0.01, 0.003, 0.004, kAir), 1, {0.02, 0, 0.01, 0, 0.003, 0.004, 1, 1, 1, kSigma});
+    expect_module(section_step_mesh(0.02, 0.01, 0.003, 0.004, kAir), 1,
+                  {0.02, 0, 0.01, 0, 0.003, 0.004, 1, 1, 1, kSigma});
 
     // Each slot widens by ridge + slot; output radius r + N (t + w), length N a.
     const InteriorMesh ax = axial_corrugation_mesh(0.01, 0.002, 0.005, 0.001, 0.004, 3, kAir);
@@ -150,18 +151,30 @@ TEST(SimpleSections, OneModuleKindsAndAxialSlots)
 TEST(CorrugationList, RowsAreCheckedInOrder)
 {
     const CorrugationRow good{10, 0, 12, 0, 1, 2, 1, 1, 1};
-    struct Case { const char* name; CorrugationRow second; int row; const char* reason; };
+    struct Case {
+        const char* name;
+        CorrugationRow second;
+        int row;
+        const char* reason;
+    };
     const Case cases[] = {
         {"continuous within 5e-6", {12 * 1.000005, 0, 15, 0, 0, 1, 1, 1, 1}, 0, nullptr},
-        {"mismatch of 2e-5", {12 * 1.00002, 0, 15, 0, 0, 1, 1, 1, 1}, 2,
+        {"mismatch of 2e-5",
+         {12 * 1.00002, 0, 15, 0, 0, 1, 1, 1, 1},
+         2,
          "The input radius of a section must match the output radius of the prev. section"},
         {"stub radius free without stub", {12, 99, 15, 0, 0, 1, 1, 1, 1}, 0, nullptr},
         {"stub radius between", {12, 13, 15, 2, 0, 1, 1, 1, 1}, 0, nullptr},
-        {"stub radius outside", {12, 16, 15, 2, 0, 1, 1, 1, 1}, 2,
+        {"stub radius outside",
+         {12, 16, 15, 2, 0, 1, 1, 1, 1},
+         2,
          "The value of the inner radius of the coaxial stub is illegal"},
         {"EPS3 below one without stub", {12, 0, 15, 0, 0, 1, 1, 1, 0.9}, 2, "The dielectric constant is less than 1.0"},
         {"zero output radius", {12, 0, 0, 0, 0, 1, 1, 1, 1}, 2, "The output radius must be positive"},
-        {"negative output shift", {12, 0, 15, 0, 0, -1, 1, 1, 1}, 2, "The shift of the output reference plane is negative"},
+        {"negative output shift",
+         {12, 0, 15, 0, 0, -1, 1, 1, 1},
+         2,
+         "The shift of the output reference plane is negative"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,15 +281,28 @@ TEST(Outline, WallWalkOfEachModuleShape)
 {
     const OutlineCase cases[] = {
         {"uniform guide", waveguide_mesh(10, 50, kAir), {{-50, 10, 0, 10}}, 0, 10},
-        {"step", section_step_mesh(10, 20, 5, 7, kAir), {{-50, 10, -45, 10}, {-45, 10, -45, 20}, {-45, 20, -38, 20}}, -38, 20},
+        {"step",
+         section_step_mesh(10, 20, 5, 7, kAir),
+         {{-50, 10, -45, 10}, {-45, 10, -45, 20}, {-45, 20, -38, 20}},
+         -38,
+         20},
         // Widening with a groove reaching back beside the input guide.
-        {"widening stub", mesh_of({{10, 12, 15, 3, 5, 7}}),
-         {{-50, 10, -45, 10}, {-45, 10, -45, 12}, {-45, 12, -48, 12}, {-48, 12, -48, 15}, {-48, 15, -38, 15}}, -38, 15},
+        {"widening stub",
+         mesh_of({{10, 12, 15, 3, 5, 7}}),
+         {{-50, 10, -45, 10}, {-45, 10, -45, 12}, {-45, 12, -48, 12}, {-48, 12, -48, 15}, {-48, 15, -38, 15}},
+         -38,
+         15},
         // Narrowing with a groove reaching forward beside the output guide.
-        {"narrowing stub", mesh_of({{15, 12, 10, 3, 5, 7}}),
-         {{-50, 15, -45, 15}, {-45, 15, -42, 15}, {-42, 15, -42, 12}, {-42, 12, -45, 12}, {-45, 12, -45, 10},
+        {"narrowing stub",
+         mesh_of({{15, 12, 10, 3, 5, 7}}),
+         {{-50, 15, -45, 15},
+          {-45, 15, -42, 15},
+          {-42, 15, -42, 12},
+          {-42, 12, -45, 12},
+          {-45, 12, -45, 10},
           {-45, 10, -38, 10}},
-         -38, 10},
+         -38,
+         10},
     };
     for (const OutlineCase& c : cases) {
         SCOPED_TRACE(c.name);

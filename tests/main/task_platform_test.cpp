@@ -19,14 +19,19 @@ using namespace zoral;
 TEST(TaskLog, StampsNamesAndCountLines)
 {
     EXPECT_EQ(task_time_stamp(false, 2025, 3, 7, 9, 5, 7), fixed_text(" Started at  9:05:07 on March  7, 2025", 60));
-    EXPECT_EQ(task_time_stamp(true, 2024, 12, 31, 23, 0, 0), fixed_text(" Completed at 23:00:00 on December 31, 2024", 60));
+    EXPECT_EQ(task_time_stamp(true, 2024, 12, 31, 23, 0, 0),
+              fixed_text(" Completed at 23:00:00 on December 31, 2024", 60));
 
-    struct Tidy { const char* in; const char* out; };
+    struct Tidy {
+        const char* in;
+        const char* out;
+    };
     for (const Tidy& t : {Tidy{"far  field   cut", "far field cut"}, Tidy{"get_field (a) tail", "get_field (a)"},
                           Tidy{"plain", "plain"}})
         EXPECT_EQ(std::string(trimmed(task_tidy_name(t.in))), t.out);
 
-    EXPECT_EQ(std::string(trimmed(task_counts_line("Calculating cut No. % of %", {3, 10}))), "Calculating cut No. 3 of 10");
+    EXPECT_EQ(std::string(trimmed(task_counts_line("Calculating cut No. % of %", {3, 10}))),
+              "Calculating cut No. 3 of 10");
     EXPECT_EQ(std::string(trimmed(task_counts_line("Left % and %", {1}))), "Left 1 and");
 }
 
@@ -45,7 +50,8 @@ TEST(TaskLog, HeaderOnBeginAgainWithTheNameAndOnlyOnce)
     TASK_TOTAL_TIME();
     TASK_TOTAL_TIME();
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::regex header(R"( ----- TASK No\. 1 -----     Started at [ 12]\d:\d\d:\d\d on [A-Z][a-z]+ [ 123]\d, \d{4})");
+    const std::regex header(
+        R"( ----- TASK No\. 1 -----     Started at [ 12]\d:\d\d:\d\d on [A-Z][a-z]+ [ 123]\d, \d{4})");
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)

@@ -64,8 +64,12 @@ TEST_F(Vocabulary, RingOrderDecidesAbbreviations)
     for (const char* w : {"COMMAND", "COMPUTE", "COPY"})
         CMD_TREE_ADD_CHILD(root, w);
     EXPECT_EQ(ring(root), (std::vector<std::string>{"COMMAND", "COPY", "COMPUTE"}));
-    struct Typed { const char* typed; const char* full; };
-    for (const Typed& t : {Typed{"CO", "COMMAND"}, Typed{"COM", "COMMAND"}, Typed{"COMP", "COMPUTE"}, Typed{"COP", "COPY"}}) {
+    struct Typed {
+        const char* typed;
+        const char* full;
+    };
+    for (const Typed& t :
+         {Typed{"CO", "COMMAND"}, Typed{"COM", "COMMAND"}, Typed{"COMP", "COMPUTE"}, Typed{"COP", "COPY"}}) {
         std::string word = t.typed;
         int found = 0, count = 0;
         CMD_TREE_MATCH(root, word, found, count);
@@ -126,7 +130,10 @@ TEST_F(Vocabulary, CommentsHiddenWordsAndReusedWords)
 TEST_F(Vocabulary, WordReaderWalksALineLevelByLevel)
 {
     start("command object\ncommand function\nquit\n", "command object a create\nquit\n");
-    struct Step { const char* keyword; const char* rest; };
+    struct Step {
+        const char* keyword;
+        const char* rest;
+    };
     const Step steps[] = {{"COMMAND", "object a create  "}, {"OBJECT", "a create  "}, {"", ""}, {"QUIT", ""}};
     testing::internal::CaptureStdout();
     for (const Step& s : steps) {

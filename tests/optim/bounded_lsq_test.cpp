@@ -31,10 +31,11 @@ CoreRun core(std::vector<double> w, int mrows, int ncols, std::vector<int> ind, 
     r.bu = std::move(bu);
     std::vector<double> rw(ncols), grad(ncols), cscale(ncols, 1.0);
     r.iorder.resize(ncols);
-    for (int j = 0; j < ncols; ++j) r.iorder[j] = j + 1;
+    for (int j = 0; j < ncols; ++j)
+        r.iorder[j] = j + 1;
     r.ipolar.assign(ncols, 1);
-    zoral::DBOLSM(w.data(), mrows, mrows, ncols, r.bl.data(), r.bu.data(), ind.data(), iopt, r.x, r.resnrm,
-                  r.kstat, rw.data(), grad.data(), cscale.data(), r.iorder.data(), r.ipolar.data());
+    zoral::DBOLSM(w.data(), mrows, mrows, ncols, r.bl.data(), r.bu.data(), ind.data(), iopt, r.x, r.resnrm, r.kstat,
+                  rw.data(), grad.data(), cscale.data(), r.iorder.data(), r.ipolar.data());
     return r;
 }
 
@@ -74,7 +75,8 @@ TEST(BoundedLsqCore, PretriangularisationAndUserScalingKeepTheSolution)
 {
     // Rows (1, t) and right-hand side t^2, t = 0..4: the least-squares line is -2 + 4 t.
     std::vector<double> w(5 * 3);
-    for (int i = 0; i < 5; ++i) w[i] = 1, w[i + 5] = i, w[i + 10] = i * i;
+    for (int i = 0; i < 5; ++i)
+        w[i] = 1, w[i + 5] = i, w[i + 10] = i * i;
     const CoreRun pre = core(w, 5, 2, {4, 4}, {0, 0}, {0, 0}, {5, 1, 99}, {1.0});
     EXPECT_EQ(pre.kstat, 2);
     EXPECT_NEAR(pre.x[0], -2.0, 1e-13);
@@ -118,7 +120,13 @@ TEST(BoundedLsqCore, DependentColumnIsLeftOut)
 
 TEST(BoundedLsqCore, OptionsAndInputErrors)
 {
-    struct Case { const char* what; std::vector<int> iopt; std::vector<int> ind; double bl1, bu1; int kstat; };
+    struct Case {
+        const char* what;
+        std::vector<int> iopt;
+        std::vector<int> ind;
+        double bl1, bu1;
+        int kstat;
+    };
     const Case cases[] = {
         {"-99 skips one entry", {-99, 99}, {4, 4}, 0, 0, 2},
         {"debug option takes one entry", {-7, 99}, {4, 4}, 0, 0, 2},
@@ -192,11 +200,20 @@ TEST(BoundedLsq, SolvesWithScaling)
 
 TEST(BoundedLsq, InputErrors)
 {
-    struct Case { const char* what; std::vector<int> iopt; std::vector<int> ind; int mdw; int kstat; };
+    struct Case {
+        const char* what;
+        std::vector<int> iopt;
+        std::vector<int> ind;
+        int mdw;
+        int kstat;
+    };
     const Case cases[] = {
-        {"MDW 0", {99}, {4, 4}, 0, -2},          {"IND 5", {99}, {4, 5}, 3, -4},
-        {"key 0", {0, 99}, {4, 4}, 3, -6},       {"ISCALE 4", {3, 4, 99}, {4, 4}, 3, -7},
-        {"no 99", {3, 1}, {4, 4}, 3, -6},        {"jump to itself", {6, 1, 99}, {4, 4}, 3, -6},
+        {"MDW 0", {99}, {4, 4}, 0, -2},
+        {"IND 5", {99}, {4, 5}, 3, -4},
+        {"key 0", {0, 99}, {4, 4}, 3, -6},
+        {"ISCALE 4", {3, 4, 99}, {4, 4}, 3, -7},
+        {"no 99", {3, 1}, {4, 4}, 3, -6},
+        {"jump to itself", {6, 1, 99}, {4, 4}, 3, -6},
         {"IOPT declared too short", {2, 3, 3, 2, 2, 10, 4, 1, 99}, {4, 4}, 3, -17},
     };
     testing::internal::CaptureStdout();
@@ -259,7 +276,8 @@ DboclsRun dbocls(int ind3, double bl3, double bu3, std::vector<int> iopt, std::v
     W(1, 1) = 1, W(1, 2) = 1;
     const std::vector<double> ex = example_w();
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) W(i + 1, j) = ex[(i - 1) + (j - 1) * 3];
+        for (int j = 1; j <= 3; ++j)
+            W(i + 1, j) = ex[(i - 1) + (j - 1) * 3];
     DboclsRun r;
     r.x.assign(2 * (ncols + mcon) + 2 + ncols, 0.0);
     r.bl = {0, 0, bl3};
@@ -306,9 +324,15 @@ TEST(BoundedConstrainedLsq, UnreachableConstraintBoundIsWidened)
 
 TEST(BoundedConstrainedLsq, OptionErrors)
 {
-    struct Case { const char* what; std::vector<int> iopt; int kstat; };
-    const Case cases[] = {{"ISCALE 4", {3, 4, 99}, -48}, {"scaling offset 0", {4, 0, 99}, -49},
-                          {"key 10", {10, 99}, -51},     {"no 99", {6, 0}, -51},
+    struct Case {
+        const char* what;
+        std::vector<int> iopt;
+        int kstat;
+    };
+    const Case cases[] = {{"ISCALE 4", {3, 4, 99}, -48},
+                          {"scaling offset 0", {4, 0, 99}, -49},
+                          {"key 10", {10, 99}, -51},
+                          {"no 99", {6, 0}, -51},
                           {"jump to itself", {7, 1, 99}, -51}};
     testing::internal::CaptureStdout();
     for (const Case& c : cases) {

@@ -41,7 +41,8 @@ TEST(GeneticExcitations, PhaseOnlyResultLiesOnTheGridAndReportsEachGeneration)
     zoral::ExcitationResidual residual = [&](int count, int p, const double* e, double*, double* r, int&) {
         ++calls;
         EXPECT_EQ(count, 8);
-        for (int i = 0; i < p; ++i) r[i] = std::hypot(e[2 * i], e[2 * i + 1] - 1.0);
+        for (int i = 0; i < p; ++i)
+            r[i] = std::hypot(e[2 * i], e[2 * i + 1] - 1.0);
     };
     std::vector<double> exc(8, 9.0);
     int status = -1;
@@ -63,8 +64,8 @@ TEST(GeneticExcitations, EncodingRoundsToTheNearestLevel)
 {
     const int b = 8;
     const double step = two_pi / 256.0;
-    const std::vector<double> phases{0.0, -step / 2, two_pi - step / 4, 3 * step + 0.4 * step, 3 * step + 0.6 * step,
-                                     -3 * step};
+    const std::vector<double> phases{
+        0.0, -step / 2, two_pi - step / 4, 3 * step + 0.4 * step, 3 * step + 0.6 * step, -3 * step};
     const int expected[] = {0, 0, 0, 3, 4, 253};
     std::vector<int> chromosome(phases.size() * b);
     zoral::GA_ENCODE_PHASES(chromosome.data(), phases.data(), static_cast<int>(phases.size()), b);
@@ -88,7 +89,8 @@ TEST(GeneticExcitations, PatternFileOfTwoInPhaseElements)
     ASSERT_EQ(status, 0);
     std::ifstream in("pattern.cut");
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     ASSERT_EQ(lines.size(), 183u);
     EXPECT_EQ(lines[0], " p= 7, m=0.1, dx=0.5, nch= 2 ch= 4");
     EXPECT_EQ(lines[1], " -90.  1.  181  0.  3  1  3");
@@ -108,7 +110,8 @@ TEST(GeneticExcitations, StopFileEndsAfterTheFirstGeneration)
     int calls = 0;
     zoral::ExcitationResidual residual = [&](int, int p, const double* e, double*, double* r, int&) {
         ++calls;
-        for (int i = 0; i < p; ++i) r[i] = e[0];
+        for (int i = 0; i < p; ++i)
+            r[i] = e[0];
     };
     std::vector<double> exc(4);
     int status = -1;

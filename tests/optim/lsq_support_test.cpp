@@ -67,21 +67,25 @@ TEST(LsqSupport, ListingLayout)
               "    5 -    5    5.00000-300\n");
     const std::vector<int> ix(25, 3);
     const std::string iv = captured([&] { zoral::PRTIV(25, ix.data(), "(' ORDER')", 0); });
-    EXPECT_EQ(iv.substr(0, iv.find('\n', 8) + 1), " ORDER\n    1 -   20" + [] {
-        std::string s;
-        for (int i = 0; i < 20; ++i) s += "     3";
-        return s;
-    }() + "\n");
+    EXPECT_EQ(
+        iv.substr(0, iv.find('\n', 8) + 1), " ORDER\n    1 -   20" + [] {
+            std::string s;
+            for (int i = 0; i < 20; ++i)
+                s += "     3";
+            return s;
+        }() + "\n");
     std::vector<double> a(30, 1.0);
     const std::string dm = captured([&] { zoral::PRTDM(3, 10, 3, a.data(), "(' M')", 3); });
-    EXPECT_EQ(dm.substr(0, dm.find('\n', 4) + 1),
-              " M\n          " + [] {
-                  std::string s;
-                  for (int j = 1; j <= 8; ++j) s += "     COL   " + std::to_string(j) + "  ";
-                  return s;
-              }() + "\n");
+    EXPECT_EQ(
+        dm.substr(0, dm.find('\n', 4) + 1), " M\n          " + [] {
+            std::string s;
+            for (int j = 1; j <= 8; ++j)
+                s += "     COL   " + std::to_string(j) + "  ";
+            return s;
+        }() + "\n");
     int blocks = 0;
-    for (std::size_t p = dm.find("COL"); p != std::string::npos; p = dm.find("\n          ", p + 1)) ++blocks;
+    for (std::size_t p = dm.find("COL"); p != std::string::npos; p = dm.find("\n          ", p + 1))
+        ++blocks;
     EXPECT_EQ(blocks, 2);
     int nchar = -1;
     zoral::LENTRM("    ", nchar);
@@ -95,7 +99,12 @@ TEST(LsqSupport, ListingLayout)
 // rcond is 1 / (|A|_1 |A^-1|_1) for these: the estimator is exact on them.
 TEST(LsqLinpack, ConditionEstimates)
 {
-    struct Case { const char* what; int n; std::vector<double> a; double rcond; };
+    struct Case {
+        const char* what;
+        int n;
+        std::vector<double> a;
+        double rcond;
+    };
     const Case cases[] = {
         {"1x1", 1, {2.5}, 1.0},
         {"60 degrees", 2, {1, 0.25, 0.25, 1}, 0.6},

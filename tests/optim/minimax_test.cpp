@@ -24,9 +24,8 @@ struct MinimaxRun {
     std::vector<std::vector<double>> points;
 };
 
-MinimaxRun run_minimax(const Problem& p, std::vector<double> x0, double dx, double eps, int maxf,
-                       int nc = 0, std::vector<double> c = {}, std::vector<double> a = {}, int lda = 0,
-                       int stop_at = 0)
+MinimaxRun run_minimax(const Problem& p, std::vector<double> x0, double dx, double eps, int maxf, int nc = 0,
+                       std::vector<double> c = {}, std::vector<double> a = {}, int lda = 0, int stop_at = 0)
 {
     MinimaxRun r;
     r.x = std::move(x0);
@@ -35,22 +34,25 @@ MinimaxRun run_minimax(const Problem& p, std::vector<double> x0, double dx, doub
     r.maxf = maxf;
     r.kswitch = 3;
     const int n = p.n, m = p.m;
-    if (lda == 0) lda = nc;
+    if (lda == 0)
+        lda = nc;
     std::vector<double> w(5 * n * n + 2 * n * m + 6 * n + 3 * m + 3 * lda + 1);
     std::vector<int> iw(2 * n + 2 + lda + m);
-    if (c.empty()) c.push_back(0.0);
-    if (a.empty()) a.push_back(0.0);
+    if (c.empty())
+        c.push_back(0.0);
+    if (a.empty())
+        a.push_back(0.0);
     zoral::MinmaxFcn fcn = [&](int nn, int mm, const double* x, double* df, double* f, int& iflag) {
         EXPECT_EQ(nn, n);
         EXPECT_EQ(mm, m);
         ++r.calls;
         r.points.emplace_back(x, x + nn);
         p.eval(x, f, df);
-        if (r.calls == stop_at) iflag = -1;
+        if (r.calls == stop_at)
+            iflag = -1;
     };
-    zoral::MINMAX_OPTIMISE(fcn, n, m, nc, 0, c.data(), a.data(), lda, r.x.data(), r.dx, r.eps, r.maxf,
-                           r.kswitch, w.data(), static_cast<int>(w.size()), iw.data(),
-                           static_cast<int>(iw.size()), r.status);
+    zoral::MINMAX_OPTIMISE(fcn, n, m, nc, 0, c.data(), a.data(), lda, r.x.data(), r.dx, r.eps, r.maxf, r.kswitch,
+                           w.data(), static_cast<int>(w.size()), iw.data(), static_cast<int>(iw.size()), r.status);
     std::vector<double> f(m), df(m * n);
     p.eval(r.x.data(), f.data(), df.data());
     r.fmax = *std::max_element(f.begin(), f.end());
@@ -116,7 +118,8 @@ TEST(Minimax, ReachesKnownOptima)
         EXPECT_GE(run.status, 0);
         EXPECT_LE(run.status, 2);
         EXPECT_NEAR(run.fmax, k.fstar, 1e-6);
-        for (int j = 0; j < k.p->n; ++j) EXPECT_NEAR(run.x[j], k.xstar[j], k.xtol);
+        for (int j = 0; j < k.p->n; ++j)
+            EXPECT_NEAR(run.x[j], k.xstar[j], k.xtol);
         EXPECT_EQ(run.maxf, run.calls);
         EXPECT_LT(run.calls, 200);
     }
@@ -135,13 +138,21 @@ TEST(Minimax, BoundAndInfeasibleStart)
     EXPECT_NEAR(run.x[0], 1.0, 1e-6);
     EXPECT_NEAR(run.x[1], 1.0, 1e-6);
     EXPECT_NEAR(run.fmax, 2.0, 1e-6);
-    for (const auto& p : run.points) EXPECT_LE(p[0], 1.0 + 1e-12);
+    for (const auto& p : run.points)
+        EXPECT_LE(p[0], 1.0 + 1e-12);
 }
 
 TEST(Minimax, RefusedArgumentsMakeNoCall)
 {
-    struct Case { const char* what; int nc, lda; double dx; int maxf; };
-    const Case cases[] = {{"lda < nc", 1, 0, 0.1, 10}, {"dx 0", 0, 0, 0.0, 10}, {"maxf 0", 0, 0, 0.1, 0},
+    struct Case {
+        const char* what;
+        int nc, lda;
+        double dx;
+        int maxf;
+    };
+    const Case cases[] = {{"lda < nc", 1, 0, 0.1, 10},
+                          {"dx 0", 0, 0, 0.0, 10},
+                          {"maxf 0", 0, 0, 0.1, 0},
                           {"dx negative", 0, 0, -1.0, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,8 +161,8 @@ TEST(Minimax, RefusedArgumentsMakeNoCall)
         double dx = c.dx, eps = 1e-8;
         int maxf = c.maxf, ks = 3, status = 7, calls = 0;
         zoral::MinmaxFcn fcn = [&](int, int, const double*, double*, double*, int&) { ++calls; };
-        zoral::MINMAX_OPTIMISE(fcn, 2, 3, c.nc, 0, cc.data(), a.data(), c.lda, x.data(), dx, eps, maxf, ks,
-                               w.data(), 200, iw.data(), 50, status);
+        zoral::MINMAX_OPTIMISE(fcn, 2, 3, c.nc, 0, cc.data(), a.data(), c.lda, x.data(), dx, eps, maxf, ks, w.data(),
+                               200, iw.data(), 50, status);
         EXPECT_EQ(status, -1);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(maxf, c.maxf);
@@ -167,8 +178,8 @@ TEST(Minimax, RefusedArgumentsMakeNoCall)
     EXPECT_EQ(status, -1);
     w.resize(200);
     iw.resize(50);
-    zoral::MINMAX_OPTIMISE(fcn, 2, 3, 3, 3, cc.data(), a.data(), 3, x.data(), dx, eps, maxf, ks, w.data(),
-                           200, iw.data(), 50, status);
+    zoral::MINMAX_OPTIMISE(fcn, 2, 3, 3, 3, cc.data(), a.data(), 3, x.data(), dx, eps, maxf, ks, w.data(), 200,
+                           iw.data(), 50, status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(calls, 0);
 }
@@ -223,14 +234,17 @@ TEST(MinimaxFactor, AddColumnsThenQTimesRGivesTheColumns)
         std::vector<double> Q(16, 0.0), R = cols, u(4), v(4, 0.0), w(4);
         int k = 0;
         if (explicit_q)
-            for (int i = 0; i < 4; ++i) Q[i * 5] = 1.0;
+            for (int i = 0; i < 4; ++i)
+                Q[i * 5] = 1.0;
         zoral::MINMAX_QR_ADD_COLUMNS(Q.data(), R.data(), n, k, 3, v.data(), u.data(), explicit_q, 0, 1e-12);
         ASSERT_EQ(k, 3);
-        if (!explicit_q) zoral::MINMAX_FORM_Q(Q.data(), n, 3, u.data());
+        if (!explicit_q)
+            zoral::MINMAX_FORM_Q(Q.data(), n, 3, u.data());
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 4; ++i) {
                 double s = 0.0;
-                for (int l = 0; l <= j; ++l) s += Q[i + 4 * l] * R[l + 4 * j];
+                for (int l = 0; l <= j; ++l)
+                    s += Q[i + 4 * l] * R[l + 4 * j];
                 EXPECT_NEAR(s, cols[i + 4 * j], 1e-13) << i << "," << j;
             }
     }
@@ -246,13 +260,16 @@ TEST(MinimaxFactor, ApplyQAndQTransposeAreInverse)
     zoral::MINMAX_APPLY_Q(Q.data(), n, 3, 0, v.data(), w.data());
     std::vector<double> in_reflector_form = v;
     zoral::MINMAX_APPLY_QT(Q.data(), n, 3, 0, v.data(), w.data());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], v0[i], 1e-14);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(v[i], v0[i], 1e-14);
     zoral::MINMAX_FORM_Q(Q.data(), n, 3, u.data());
     v = v0;
     zoral::MINMAX_APPLY_Q(Q.data(), n, 3, -1, v.data(), w.data());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], in_reflector_form[i], 1e-14);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(v[i], in_reflector_form[i], 1e-14);
     zoral::MINMAX_APPLY_QT(Q.data(), n, 3, -1, v.data(), w.data());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], v0[i], 1e-14);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(v[i], v0[i], 1e-14);
 }
 
 TEST(MinimaxFactor, DependentAndZeroColumnsAreRefused)
@@ -280,13 +297,15 @@ TEST(MinimaxFactor, DeleteColumnRestoresTheTriangle)
     for (int j = 0; j < 2; ++j)  // Q R reproduces the old columns 2 and 3
         for (int i = 0; i < 4; ++i) {
             double s = 0.0;
-            for (int l = 0; l <= j; ++l) s += Q[i + 4 * l] * R[l + 4 * j];
+            for (int l = 0; l <= j; ++l)
+                s += Q[i + 4 * l] * R[l + 4 * j];
             EXPECT_NEAR(s, cols[i + 4 * (j + 1)], 1e-13);
         }
     // v stays Q^T times the original vector
     for (int i = 0; i < 4; ++i) {
         double s = 0.0;
-        for (int l = 0; l < 4; ++l) s += Q[l + 4 * i] * (l + 1.0);
+        for (int l = 0; l < 4; ++l)
+            s += Q[l + 4 * i] * (l + 1.0);
         EXPECT_NEAR(v[i], s, 1e-13);
     }
 }
@@ -393,8 +412,8 @@ TEST(MinimaxLinearStep, TwoResidualsMeetAtTheMinimax)
 TEST(MinimaxSecondStage, SingularSystemMakesNoCall)
 {
     const int n = 2, m = 1, nc = 2;
-    std::vector<double> c{0, 0}, g{0, 0}, a{1, 1, 0, 0}, x{0, 0}, B{1, 0, 0, 1}, mult{0, 0, -1}, Z(16), h(4),
-        F{0}, DF{1, 1}, xt(2), Ft(1), DFt(2), wb(2), wc(2);
+    std::vector<double> c{0, 0}, g{0, 0}, a{1, 1, 0, 0}, x{0, 0}, B{1, 0, 0, 1}, mult{0, 0, -1}, Z(16), h(4), F{0},
+        DF{1, 1}, xt(2), Ft(1), DFt(2), wb(2), wc(2);
     std::vector<int> act{1, 2, 3}, fstat(m), cstat(nc);
     int maxf = 10, evaluations = 0, accepted = 0, status = -1, iflag = 0, calls = 0;
     double step = -1;
@@ -435,14 +454,17 @@ TEST(MinimaxFeasibleStart, Cases)
         std::vector<int> act(n + 1), cstat(nc);
         int nact = 0, status = -1, flag = 0;
         zoral::MINMAX_FEASIBLE_START(c.g.data(), c.a.data(), nc, c.neq, c.nin, n, h.data(), nact, act.data(),
-                                     mult.data(), Q.data(), R.data(), wb.data(), wc.data(), gl.data(),
-                                     ad.data(), wa.data(), cstat.data(), status, flag, 1e-14);
+                                     mult.data(), Q.data(), R.data(), wb.data(), wc.data(), gl.data(), ad.data(),
+                                     wa.data(), cstat.data(), status, flag, 1e-14);
         EXPECT_EQ(status, c.status);
-        if (c.status != 0) continue;
-        for (int j = 0; j < n; ++j) EXPECT_NEAR(h[j], c.h[j], 1e-12);
+        if (c.status != 0)
+            continue;
+        for (int j = 0; j < n; ++j)
+            EXPECT_NEAR(h[j], c.h[j], 1e-12);
         for (int k = 0; k < nc; ++k) {  // x + h satisfies every constraint
             double v = c.g[k];
-            for (int j = 0; j < n; ++j) v += c.a[k + nc * j] * h[j];
+            for (int j = 0; j < n; ++j)
+                v += c.a[k + nc * j] * h[j];
             if (k < c.neq)
                 EXPECT_NEAR(v, 0.0, 1e-12);
             else

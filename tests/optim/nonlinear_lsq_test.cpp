@@ -69,25 +69,44 @@ LsqRun solve(const LsqProblem& s, int wa_len = 5000, int iwa_len = 500)
         ++r.calls;
         r.points.emplace_back(x, x + s.n);
         s.f(x, f, ld);
-        if (r.calls == s.stop_at) icode = s.stop_value;
+        if (r.calls == s.stop_at)
+            icode = s.stop_value;
     };
-    zoral::DQED(ev, s.m, s.n, 0, s.ind.data(), bl.data(), bu.data(), r.x.data(), fjv.data(), s.m, r.fb, r.icode,
-                iopt, rdata, r.iwa, wa);
+    zoral::DQED(ev, s.m, s.n, 0, s.ind.data(), bl.data(), bu.data(), r.x.data(), fjv.data(), s.m, r.fb, r.icode, iopt,
+                rdata, r.iwa, wa);
     return r;
 }
 
 TEST(NonlinearLsq, ReachesKnownSolutions)
 {
-    struct Case { const char* what; LsqProblem s; std::vector<double> x; double fb; double tol; };
+    struct Case {
+        const char* what;
+        LsqProblem s;
+        std::vector<double> x;
+        double fb;
+        double tol;
+    };
     const Case cases[] = {
         {"Rosenbrock", {2, 2, rosenbrock, {-1.2, 1}, {4, 4}, {0, 0}, {0, 0}}, {1, 1}, 0.0, 1e-5},
         {"Rosenbrock, x1 <= 0.5", {2, 2, rosenbrock, {-1.2, 1}, {2, 4}, {0, 0}, {0.5, 0}}, {0.5, 0.25}, 0.5, 1e-6},
         {"box 3-D", {10, 3, box3d, {0, 10, 20}, {4, 4, 4}, {0, 0, 0}, {0, 0, 0}}, {1, 10, 1}, 0.0, 1e-5},
         {"Rosenbrock, linear model only",
-         {2, 2, rosenbrock, {-1.2, 1}, {4, 4}, {0, 0}, {0, 0}, {14, 1, 4, 1, 5, 2, 6, 3, 2, 200, 99}}, {1, 1}, 0.0, 1e-5},
+         {2, 2, rosenbrock, {-1.2, 1}, {4, 4}, {0, 0}, {0, 0}, {14, 1, 4, 1, 5, 2, 6, 3, 2, 200, 99}},
+         {1, 1},
+         0.0,
+         1e-5},
         {"box 3-D, history of 3, jump over a skipped key",
-         {10, 3, box3d, {0, 10, 20}, {4, 4, 4}, {0, 0, 0}, {0, 0, 0}, {15, 3, 13, 4, 0, 0, 4, 1, 5, 2, 6, 3, 2, 200, 99}},
-         {1, 10, 1}, 0.0, 1e-5},
+         {10,
+          3,
+          box3d,
+          {0, 10, 20},
+          {4, 4, 4},
+          {0, 0, 0},
+          {0, 0, 0},
+          {15, 3, 13, 4, 0, 0, 4, 1, 5, 2, 6, 3, 2, 200, 99}},
+         {1, 10, 1},
+         0.0,
+         1e-5},
         {"linear", {3, 2, linear, {0, 0}, {4, 4}, {0, 0}, {0, 0}}, {4.0 / 3, 7.0 / 3}, 1 / std::sqrt(3.0), 1e-6},
         {"linear, x2 <= 2", {3, 2, linear, {0, 0}, {4, 2}, {0, 0}, {0, 2}}, {1.5, 2}, 1 / std::sqrt(2.0), 1e-6},
     };
@@ -96,7 +115,8 @@ TEST(NonlinearLsq, ReachesKnownSolutions)
         const LsqRun r = solve(c.s);
         EXPECT_GE(r.icode, 2);
         EXPECT_LE(r.icode, 7);
-        for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(r.x[j], c.x[j], c.tol) << j;
+        for (std::size_t j = 0; j < c.x.size(); ++j)
+            EXPECT_NEAR(r.x[j], c.x[j], c.tol) << j;
         EXPECT_NEAR(r.fb, c.fb, 1e-6);
         for (std::size_t k = 0; k < c.s.ind.size(); ++k)  // every evaluated point keeps the bounds
             for (const auto& p : r.points) {
@@ -111,8 +131,7 @@ TEST(NonlinearLsq, ReachesKnownSolutions)
 TEST(NonlinearLsq, GeneralLinearConstraint)
 {
     const int m = 2, n = 2, mcon = 1, ld = 3;
-    std::vector<double> x{0, 0.5}, bl{0, 0, 0}, bu{0, 0, 2}, fjv(ld * (n + 1)), rdata{1e-10, 1e-10, 1e-10},
-        wa(5000);
+    std::vector<double> x{0, 0.5}, bl{0, 0, 0}, bu{0, 0, 2}, fjv(ld * (n + 1)), rdata{1e-10, 1e-10, 1e-10}, wa(5000);
     std::vector<int> ind{4, 4, 2}, iopt{4, 1, 5, 2, 6, 3, 2, 200, 99}, iwa(500);
     iwa[0] = 5000, iwa[1] = 500;
     double fb = 0;
@@ -122,8 +141,8 @@ TEST(NonlinearLsq, GeneralLinearConstraint)
         f[1 + 2 * l] = p[0] - 2, f[1] = 1, f[1 + l] = 0;
         f[2 + 2 * l] = p[1] - 2, f[2] = 0, f[2 + l] = 1;
     };
-    zoral::DQED(ev, m, n, mcon, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), ld, fb, icode, iopt, rdata,
-                iwa, wa);
+    zoral::DQED(ev, m, n, mcon, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), ld, fb, icode, iopt, rdata, iwa,
+                wa);
     EXPECT_GE(icode, 2);
     EXPECT_LE(icode, 7);
     EXPECT_NEAR(x[0], 1.0, 1e-6);
@@ -133,7 +152,10 @@ TEST(NonlinearLsq, GeneralLinearConstraint)
 
 TEST(NonlinearLsq, WorkLengthsAndInputChecks)
 {
-    struct Case { int m, n, mcon; int wa, iwa; };
+    struct Case {
+        int m, n, mcon;
+        int wa, iwa;
+    };
     const Case sizes[] = {{10, 4, 0, 595, 80}, {1, 1, 0, 235, 47}, {5, 3, 2, 569, 77}};
     for (const Case& c : sizes) {
         SCOPED_TRACE(testing::Message() << c.m << "," << c.n << "," << c.mcon);
@@ -141,10 +163,12 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
         std::vector<double> b(c.n + c.mcon), x(c.n), fjv((c.m + c.mcon) * (c.n + 1)), wa(1), rdata;
         double fb = 0;
         int icode = 0, calls = 0;
-        zoral::DqedEvaluator ev = [&](double*, double*, int, int&, std::span<int>, std::span<const double>) { ++calls; };
+        zoral::DqedEvaluator ev = [&](double*, double*, int, int&, std::span<int>, std::span<const double>) {
+            ++calls;
+        };
         testing::internal::CaptureStdout();
-        zoral::DQED(ev, c.m, c.n, c.mcon, ind.data(), b.data(), b.data(), x.data(), fjv.data(), c.m + c.mcon, fb,
-                    icode, iopt, rdata, iwa, wa);
+        zoral::DQED(ev, c.m, c.n, c.mcon, ind.data(), b.data(), b.data(), x.data(), fjv.data(), c.m + c.mcon, fb, icode,
+                    iopt, rdata, iwa, wa);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(iwa[0], c.wa);
         EXPECT_EQ(iwa[1], c.iwa);
@@ -152,7 +176,8 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
     }
 
     // One short of the real length: reported with both figures, nothing evaluated.
-    LsqProblem s{10, 4, [](const double*, double*, int) {}, {0, 0, 0, 0}, {4, 4, 4, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}, {99}};
+    LsqProblem s{10,           4,   [](const double*, double*, int) {}, {0, 0, 0, 0}, {4, 4, 4, 4}, {0, 0, 0, 0},
+                 {0, 0, 0, 0}, {99}};
     testing::internal::CaptureStdout();
     LsqRun r = solve(s, 594, 80);
     std::string out = testing::internal::GetCapturedStdout();
@@ -160,8 +185,9 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
     EXPECT_EQ(r.calls, 0);
     EXPECT_EQ(r.iwa[0], 595);
     EXPECT_EQ(r.iwa[1], 80);
-    EXPECT_EQ(out, " DQED. WA(*) STORAGE SHORT. I1=AMOUNT NEEDED. I2=AMOUNT GIVEN.\n"
-                   " ERROR NUMBER =     5, MESSAGE LEVEL =     1\n I1 =      595\n I2 =      594\n");
+    EXPECT_EQ(out,
+              " DQED. WA(*) STORAGE SHORT. I1=AMOUNT NEEDED. I2=AMOUNT GIVEN.\n"
+              " ERROR NUMBER =     5, MESSAGE LEVEL =     1\n I1 =      595\n I2 =      594\n");
 
     // Three size errors in one call: three reports, the last code wins.
     std::vector<int> ind{4}, iwa{5000, 500}, iopt{99};
@@ -171,8 +197,8 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
     int icode = 0;
     zoral::DqedEvaluator none = [](double*, double*, int, int&, std::span<int>, std::span<const double>) {};
     testing::internal::CaptureStdout();
-    zoral::DQED(none, 0, 0, -1, ind.data(), b.data(), b.data(), x.data(), fjv.data(), 1, fb, icode, iopt, rdata,
-                iwa, wa);
+    zoral::DQED(none, 0, 0, -1, ind.data(), b.data(), b.data(), x.data(), fjv.data(), 1, fb, icode, iopt, rdata, iwa,
+                wa);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(icode, 11);
     EXPECT_NE(out.find(" DQED. VALUE OF MEQUA=NO. OF EQUAS. MUST .GT.0. NOW = (I1).\n"
@@ -199,7 +225,13 @@ TEST(NonlinearLsq, WorkLengthsAndInputChecks)
 
 TEST(NonlinearLsq, RefusedIndicatorsAndOptions)
 {
-    struct Case { const char* what; std::vector<int> ind; std::vector<int> iopt; int icode; std::string line; };
+    struct Case {
+        const char* what;
+        std::vector<int> ind;
+        std::vector<int> iopt;
+        int icode;
+        std::string line;
+    };
     const std::vector<Case> cases = {
         {"indicator 5", {1, 5, 3}, {99}, 18, " I1 =        2\n I2 =        5\n"},
         {"key 0", {4, 4, 4}, {0, 0, 99}, 12, " I1 =        1\n I2 =        0\n"},
@@ -244,7 +276,8 @@ TEST(NonlinearLsq, StopsByLimitAndByTheEvaluator)
         double f[6];
         rosenbrock(r.points[k].data(), f, 2);
         const double n = std::hypot(f[4], f[5]);
-        if (n < best) best = n, best_x = r.points[k];
+        if (n < best)
+            best = n, best_x = r.points[k];
     }
     EXPECT_EQ(r.x, best_x);
 
@@ -271,15 +304,15 @@ TEST(NonlinearLsq, ReverseCommunication)
     zoral::DqedEvaluator never = [](double*, double*, int, int&, std::span<int>, std::span<const double>) {
         ADD_FAILURE() << "evaluator called in reverse communication";
     };
-    zoral::DQED(never, m, n, 0, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata,
-                iwa, wa);
+    zoral::DQED(never, m, n, 0, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata, iwa,
+                wa);
     EXPECT_EQ(icode, 1);
     EXPECT_EQ(x, (std::vector<double>{0.5, 1}));  // projected onto x1 <= 0.5 before the first evaluation
     while ((icode == 1 || icode == -1) && returns < 500) {
         ++returns;
         rosenbrock(x.data(), fjv.data(), m);
-        zoral::DQED(never, m, n, 0, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), m, fb, icode, iopt,
-                    rdata, iwa, wa);
+        zoral::DQED(never, m, n, 0, ind.data(), bl.data(), bu.data(), x.data(), fjv.data(), m, fb, icode, iopt, rdata,
+                    iwa, wa);
     }
     EXPECT_GT(icode, 1);
     EXPECT_NEAR(x[0], 0.5, 1e-5);
@@ -301,8 +334,9 @@ TEST(NonlinearLsq, PlaceholderEvaluatorStopsTheRun)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(icode, 17);
     EXPECT_EQ(x, s.x0);
-    EXPECT_EQ(out, " DQED. THE EVALUATOR PROGRAM DQEDEV MUST BE WRITTEN BY THE USER.\n"
-                   " ERROR NUMBER =     9, MESSAGE LEVEL =     1\n");
+    EXPECT_EQ(out,
+              " DQED. THE EVALUATOR PROGRAM DQEDEV MUST BE WRITTEN BY THE USER.\n"
+              " ERROR NUMBER =     9, MESSAGE LEVEL =     1\n");
 }
 
 // The model minimiser asks for the model at the unchanged start first, then stops as told.

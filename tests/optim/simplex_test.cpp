@@ -19,8 +19,8 @@ struct SimplexRun {
 };
 
 template <class F>
-SimplexRun minimise(std::vector<double> x, std::vector<double> step, F f, int budget, double tolerance,
-             int check, int fit, int stop_at = 0, int print = -1)
+SimplexRun minimise(std::vector<double> x, std::vector<double> step, F f, int budget, double tolerance, int check,
+                    int fit, int stop_at = 0, int print = -1)
 {
     SimplexRun run;
     run.x = std::move(x);
@@ -31,23 +31,22 @@ SimplexRun minimise(std::vector<double> x, std::vector<double> step, F f, int bu
         ++run.calls;
         run.points.emplace_back(p, p + nn);
         value = f(p);
-        if (run.calls == stop_at) stop = -1;
+        if (run.calls == stop_at)
+            stop = -1;
     };
-    SIMPLEX_MINIMISE(run.x, run.step, n, run.fvalue, budget, print, tolerance, check, fit, 0.1,
-                     run.variances, objective, run.fault);
+    SIMPLEX_MINIMISE(run.x, run.step, n, run.fvalue, budget, print, tolerance, check, fit, 0.1, run.variances,
+                     objective, run.fault);
     return run;
 }
 
-double rosenbrock(const double* p)
-{
-    return 100.0 * std::pow(p[1] - p[0] * p[0], 2) + std::pow(1.0 - p[0], 2);
-}
+double rosenbrock(const double* p) { return 100.0 * std::pow(p[1] - p[0] * p[0], 2) + std::pow(1.0 - p[0], 2); }
 double quadratic(const double* p) { return std::pow(p[0] - 1.0, 2) + 10.0 * std::pow(p[1] + 2.0, 2); }
 
 bool was_evaluated(const SimplexRun& r)
 {
     for (const auto& p : r.points)
-        if (p == r.x) return true;
+        if (p == r.x)
+            return true;
     return false;
 }
 
@@ -81,7 +80,8 @@ TEST(Simplex, FixedVariableKeepsItsValueAndHasZeroVariance)
     const SimplexRun r = minimise({3.0, 7.0, 1.0}, {0.3, 0.0, 0.1}, f, 3000, 1e-10, 3, 1);
     EXPECT_EQ(r.fault, 0);
     EXPECT_EQ(r.x[1], 7.0);
-    for (const auto& p : r.points) EXPECT_EQ(p[1], 7.0);
+    for (const auto& p : r.points)
+        EXPECT_EQ(p[1], 7.0);
     EXPECT_NEAR(r.x[0], 1.0, 1e-4);
     EXPECT_NEAR(r.x[2], -2.0, 1e-4);
     EXPECT_EQ(r.variances[1], 0.0);
@@ -91,14 +91,22 @@ TEST(Simplex, FixedVariableKeepsItsValueAndHasZeroVariance)
 // Argument faults come before any evaluation; the check interval is tested before n.
 TEST(Simplex, ArgumentFaultsMakeNoCall)
 {
-    struct Case { const char* what; int n; int check; int fault; };
+    struct Case {
+        const char* what;
+        int n;
+        int check;
+        int fault;
+    };
     const Case cases[] = {{"check 0, n 0", 0, 0, 4}, {"check 0", 2, 0, 4}, {"n 0", 0, 2, 3}, {"n -1", -1, 1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> x{1.0, 2.0}, step{0.1, 0.1}, var(2, -1.0);
         double fvalue = 99.0;
         int fault = -1, calls = 0;
-        zoral::SimplexObjective f = [&](int, const double*, double& v, int&) { ++calls; v = 0.0; };
+        zoral::SimplexObjective f = [&](int, const double*, double& v, int&) {
+            ++calls;
+            v = 0.0;
+        };
         SIMPLEX_MINIMISE(x, step, c.n, fvalue, 100, -1, 1e-8, c.check, 0, 0.1, var, f, fault);
         EXPECT_EQ(fault, c.fault);
         EXPECT_EQ(calls, 0);
@@ -118,10 +126,18 @@ TEST(Simplex, AllStepsZeroEvaluatesOnce)
 // Budget and stop flag end the run with the best point evaluated, never an unevaluated one.
 TEST(Simplex, BudgetAndStopReturnTheBestEvaluatedPoint)
 {
-    struct Case { const char* what; int budget; int stop_at; int fault; int calls; };
+    struct Case {
+        const char* what;
+        int budget;
+        int stop_at;
+        int fault;
+        int calls;
+    };
     const Case cases[] = {
-        {"budget 0", 0, 0, 1, 1},          {"stop on first call", 100, 1, 5, 1},
-        {"budget 10", 10, 0, 1, 11},       {"stop in the cycle", 100, 7, 5, 7},
+        {"budget 0", 0, 0, 1, 1},
+        {"stop on first call", 100, 1, 5, 1},
+        {"budget 10", 10, 0, 1, 11},
+        {"stop in the cycle", 100, 7, 5, 7},
         {"stop and budget together", 4, 5, 5, 5},
     };
     for (const Case& c : cases) {
@@ -131,7 +147,8 @@ TEST(Simplex, BudgetAndStopReturnTheBestEvaluatedPoint)
         EXPECT_EQ(r.calls, c.calls);
         EXPECT_TRUE(was_evaluated(r));
         double best = 1e300;
-        for (const auto& p : r.points) best = std::min(best, rosenbrock(p.data()));
+        for (const auto& p : r.points)
+            best = std::min(best, rosenbrock(p.data()));
         EXPECT_EQ(r.fvalue, best);
     }
 }
@@ -139,8 +156,8 @@ TEST(Simplex, BudgetAndStopReturnTheBestEvaluatedPoint)
 // Every value above the old 1e30 threshold: the best record must still hold a real point.
 TEST(Simplex, HugeValuesStillGiveAnEvaluatedPoint)
 {
-    const SimplexRun r = minimise({1.0, 1.0}, {0.1, 0.1}, [](const double* p) { return 1e31 + 1e20 * p[0]; },
-                           5, 1e-8, 2, 0);
+    const SimplexRun r = minimise(
+        {1.0, 1.0}, {0.1, 0.1}, [](const double* p) { return 1e31 + 1e20 * p[0]; }, 5, 1e-8, 2, 0);
     EXPECT_EQ(r.fault, 1);
     EXPECT_TRUE(was_evaluated(r));
     EXPECT_LT(r.fvalue, 1e31 + 1e20);
@@ -171,7 +188,8 @@ TEST(PackedMatrix, InverseOfAPositiveDefiniteMatrix)
     EXPECT_EQ(nullity, 0);
     const double det = 4 * (15 - 1) - 2 * (6 - 0);  // 44
     const double inv[] = {14 / det, -6 / det, 12 / det, 2 / det, -4 / det, 16 / det};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], inv[i], 1e-14) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(a[i], inv[i], 1e-14) << i;
 }
 
 TEST(PackedMatrix, SemiDefiniteAndIndefiniteMatrices)

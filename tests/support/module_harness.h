@@ -80,7 +80,7 @@ private:
 // into the object's tree; the out file and the reports are collected as they grow.
 class ModuleHarness {
 public:
-    ModuleHarness();   // class definitions loaded, empty object table, fresh out and log files
+    ModuleHarness();  // class definitions loaded, empty object table, fresh out and log files
     ~ModuleHarness() = default;
     int create(const std::string& name, const std::string& cls);  // object number, 0 on failure
     // Values of one attribute; a struct or sequence gets all values, with units where given.

@@ -94,7 +94,7 @@ TEST(ReadLineValues, TokensOfTheNextLine)
     READ_LINE_VALUES(unit, count, values, statuses, texts, status);  // the empty line
     EXPECT_EQ(status, -1);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(values.size(), 3u);  // arrays of the previous call unchanged
+    EXPECT_EQ(values.size(), 3u);                                    // arrays of the previous call unchanged
     READ_LINE_VALUES(unit, count, values, statuses, texts, status);  // end of file
     EXPECT_EQ(status, -1);
     close_unit(unit, true);

@@ -9,7 +9,7 @@ namespace zoral {
 namespace {
 
 struct CalcCase {
-    const char* text;    // the words after "calculate"
+    const char* text;  // the words after "calculate"
     double value;
     const char* status;  // nullptr: any status other than "OK"
 };
@@ -116,13 +116,12 @@ TEST(ExprEvaluate, LongNamesAreKeptWhole)
 {
     // Names that share their first ten characters stay two variables.
     std::string status;
-    const double v = EXPR_EVALUATE_VARS("temperature_a-temperature_b", "temperature_a temperature_b",
-                                        {10.0, 4.0}, &status);
+    const double v =
+        EXPR_EVALUATE_VARS("temperature_a-temperature_b", "temperature_a temperature_b", {10.0, 4.0}, &status);
     EXPECT_EQ(status, "OK");
     EXPECT_EQ(v, 6.0);
     EXPECT_EQ(EXPR_USED_FLAGS(), (std::vector<bool>{true, true}));
-    EXPECT_EQ(EXPR_EVALUATE_VARS("Temperature_B", "temperature_a,temperature_b", {10.0, 4.0}, &status),
-              4.0);
+    EXPECT_EQ(EXPR_EVALUATE_VARS("Temperature_B", "temperature_a,temperature_b", {10.0, 4.0}, &status), 4.0);
     EXPECT_EQ(EXPR_USED_FLAGS(), (std::vector<bool>{false, true}));
 }
 
@@ -180,9 +179,13 @@ TEST(ExprEvaluate, DeepNestingIsRefusedNotACrash)
     std::string status;
     EXPECT_EQ(EXPR_EVALUATE(std::string(150, '(') + "2" + std::string(150, ')'), status), 2.0);
     EXPECT_EQ(status, "OK");
-    for (const std::string& deep : {std::string(100000, '(') + "1" + std::string(100000, ')'),
-                                    "2*" + std::string(100000, '-') + "3",
-                                    [] { std::string s; for (int i = 0; i < 50000; ++i) s += "sin("; return s + "0" + std::string(50000, ')'); }()}) {
+    for (const std::string& deep :
+         {std::string(100000, '(') + "1" + std::string(100000, ')'), "2*" + std::string(100000, '-') + "3", [] {
+              std::string s;
+              for (int i = 0; i < 50000; ++i)
+                  s += "sin(";
+              return s + "0" + std::string(50000, ')');
+          }()}) {
         EXPR_EVALUATE(deep, status);
         EXPECT_EQ(status.rfind("Expression nested too deeply: ", 0), 0u) << status.substr(0, 60);
     }

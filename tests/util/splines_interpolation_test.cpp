@@ -16,8 +16,8 @@ double cubic(double x) { return 1.0 - 2.0 * x + 0.5 * x * x + 0.3 * x * x * x; }
 double cubic_slope(double x) { return -2.0 + x + 0.9 * x * x; }
 double cubic_curvature(double x) { return 1.0 + 1.8 * x; }
 
-std::vector<double> spline_of(const std::vector<double>& tau, double (*f)(double), int begin,
-                              int end, double begin_data = 0, double end_data = 0)
+std::vector<double> spline_of(const std::vector<double>& tau, double (*f)(double), int begin, int end,
+                              double begin_data = 0, double end_data = 0)
 {
     const int n = static_cast<int>(tau.size());
     std::vector<double> coef(4 * tau.size(), 0.0);
@@ -63,7 +63,8 @@ TEST(Spline, GivenEndSlopesOrCurvaturesAreExactForACubic)
 TEST(Spline, TwoPointsGiveTheChordThreeTheParabola)
 {
     const std::vector<double> two{1.0, 3.0};
-    const std::vector<double> chord = spline_of(two, [](double x) { return 2.0 * x + 1.0; }, 0, 0);
+    const std::vector<double> chord = spline_of(
+        two, [](double x) { return 2.0 * x + 1.0; }, 0, 0);
     EXPECT_DOUBLE_EQ(chord[1], 2.0);
     EXPECT_DOUBLE_EQ(chord[5], 2.0);
     EXPECT_DOUBLE_EQ(chord[2], 0.0);
@@ -92,7 +93,8 @@ TEST(IntervalSearch, AgreesWithALinearScanFromAnyStart)
             expected_left = lxt;
             expected_flag = 1;
         } else {
-            while (!(xt[static_cast<std::size_t>(expected_left - 1)] <= x && x < xt[static_cast<std::size_t>(expected_left)]))
+            while (!(xt[static_cast<std::size_t>(expected_left - 1)] <= x &&
+                     x < xt[static_cast<std::size_t>(expected_left)]))
                 ++expected_left;
         }
         int left = 0, flag = 7;
@@ -159,8 +161,9 @@ TEST(IrregCubic, QuadraticsMarginAndAgreementWithEqualSteps)
     const std::vector<double> samples{0.3, -1.2, 4.0, 2.2, 7.5, -3.0};
     const std::vector<double> equal{2.0, 2.5, 3.0, 3.5, 4.0, 4.5};
     for (double v = 2.0; v <= 4.5; v += 0.07)
-        EXPECT_NEAR(INTERPOLATE_IRREG_CUBIC(v, samples, equal, 6),
-                    INTERPOLATE_EQUI_CUBIC(samples, 6, (v - 2.0) / 0.5), 1e-12) << v;
+        EXPECT_NEAR(INTERPOLATE_IRREG_CUBIC(v, samples, equal, 6), INTERPOLATE_EQUI_CUBIC(samples, 6, (v - 2.0) / 0.5),
+                    1e-12)
+            << v;
     EXPECT_DOUBLE_EQ(INTERPOLATE_IRREG_CUBIC(3.0, samples, equal, 6), 4.0);
 }
 
@@ -171,7 +174,8 @@ TEST(Equi2D, LinearTableGivesExactDerivativesInsideAndOutside)
     std::vector<double> t(nx * ny);
     for (int j = 1; j <= ny; ++j)
         for (int i = 1; i <= nx; ++i)
-            t[static_cast<std::size_t>((i - 1) + (j - 1) * nx)] = 0.5 + 2.0 * (x0 + (i - 1) * dx) - 3.0 * (y0 + (j - 1) * dy);
+            t[static_cast<std::size_t>((i - 1) + (j - 1) * nx)] =
+                0.5 + 2.0 * (x0 + (i - 1) * dx) - 3.0 * (y0 + (j - 1) * dy);
     for (double x : {-1.4, -1.0, -0.8, 0.1, 0.4, 1.0, 1.3})
         for (double y : {1.9, 2.0, 2.3, 2.45, 2.75, 3.0}) {
             double r[6] = {9, 9, 9, 9, 9, 9};
@@ -215,7 +219,8 @@ TEST(Equi2D, GridPointsAndCentralSecondDifference)
     std::vector<std::complex<double>> f(3 * nx * ny);
     for (int k = 0; k < nx * ny; ++k)
         for (int c = 0; c < 3; ++c)
-            f[static_cast<std::size_t>(3 * k + c)] = std::complex<double>(t[static_cast<std::size_t>(k)] * (c + 1), -t[static_cast<std::size_t>(k)]);
+            f[static_cast<std::size_t>(3 * k + c)] =
+                std::complex<double>(t[static_cast<std::size_t>(k)] * (c + 1), -t[static_cast<std::size_t>(k)]);
     std::complex<double> field[3];
     INTERPOLATE_EQUI_2D_FIELD(1.3, 2.6, f.data(), 0.0, 0.0, 1.0, 1.0, nx, ny, field);
     double value[6];

@@ -17,10 +17,13 @@ namespace {
 
 TEST(TimeIntervalText, FiveForms)
 {
-    struct Case { double seconds; const char* text; };
+    struct Case {
+        double seconds;
+        const char* text;
+    };
     const Case cases[] = {
-        {60, "60.00 sec"},  {42.5, "42.50 sec"},  {7.25, " 7.25 sec"},   {3.01, " 3.00 sec"},
-        {-5, " 0.00 sec"},  {150, " 2:30 min"},   {3600, " 1:00 hrs"},   {5400, " 1:30 hrs"},
+        {60, "60.00 sec"},     {42.5, "42.50 sec"},    {7.25, " 7.25 sec"},     {3.01, " 3.00 sec"},
+        {-5, " 0.00 sec"},     {150, " 2:30 min"},     {3600, " 1:00 hrs"},     {5400, " 1:30 hrs"},
         {86400, " 1:00 days"}, {129600, " 1:12 days"}, {8640000, " >100 days"}, {1e9, " >100 days"},
     };
     for (const Case& c : cases) {
@@ -196,20 +199,22 @@ TEST_F(TaskTree, DumpToConsoleAndFile)
     TASK_TREE_DUMP(status);
     const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(console, "\n" + std::string(41, '=') + "\n"
-                       "TEXT-FIELD: Root  F   1\n"
-                       "       1       1       1       0     0.00     0.00\n"
-                       "TEXT-FIELD: Chunk  F   2\n"
-                       "       3       7      10       4     0.00     0.00\n");
+    EXPECT_EQ(console, "\n" + std::string(41, '=') +
+                           "\n"
+                           "TEXT-FIELD: Root  F   1\n"
+                           "       1       1       1       0     0.00     0.00\n"
+                           "TEXT-FIELD: Chunk  F   2\n"
+                           "       3       7      10       4     0.00     0.00\n");
     TASK_TREE_FREE();
     close_all_units();
     std::ifstream in("VDT.OUT");
     const std::string file(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(file, std::string(41, '=') + "\n"
-                    "TEXT-FIELD: Root  F   1\n"
-                    "        1        1        1     0.00\n"
-                    "TEXT-FIELD: Chunk  F   2\n"
-                    "        3        7       10     0.00\n");
+    EXPECT_EQ(file, std::string(41, '=') +
+                        "\n"
+                        "TEXT-FIELD: Root  F   1\n"
+                        "        1        1        1     0.00\n"
+                        "TEXT-FIELD: Chunk  F   2\n"
+                        "        3        7       10     0.00\n");
     fs::current_path(here);
     fs::remove_all(dir);
 }

@@ -42,9 +42,12 @@ TEST(Vec3, CrossNormUnit)
 TEST(Vec3Transform, ShiftedIdentityFrame)
 {
     const Vec3 o{1, 2, 3}, p{1, 1, 1};
-    struct Case { int mode; Vec3 q; };
+    struct Case {
+        int mode;
+        Vec3 q;
+    };
     const Case cases[] = {
-        {1, {1, 1, 1}}, {2, {0, -1, -2}}, {3, {1, 1, 1}}, {4, {2, 3, 4}},
+        {1, {1, 1, 1}},   {2, {0, -1, -2}},  {3, {1, 1, 1}}, {4, {2, 3, 4}},
         {0, {0, -1, -2}}, {-3, {0, -1, -2}}, {7, {2, 3, 4}},  // outside 1..4: below 3 acts as 2
     };
     for (const Case& c : cases) {
@@ -169,7 +172,7 @@ TEST(WorkStorage, GrowOnlyHeldOnceAndIndependent)
     STORAGE_RELEASE_REAL_VECTOR();
 
     STORAGE_RELEASE_REAL();
-    STORAGE_RELEASE_REAL();  // twice is harmless
+    STORAGE_RELEASE_REAL();         // twice is harmless
     STORAGE_ALLOC_REAL(1, status);  // after the failed request the group is allocated anew
     EXPECT_EQ(status, 0);
     EXPECT_EQ(storage_capacity(StorageGroup::real), 1024);

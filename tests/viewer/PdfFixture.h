@@ -29,10 +29,10 @@ struct OutlineEntry {
 struct PdfContent {
     int pages = 3;
     double widthPt = 612.0, heightPt = 792.0;  // US letter: 816 px wide at 96 dpi
-    QList<QStringList> lines;                 // text lines per page (missing pages: "Page n")
-    QList<QList<Link>> links;                 // per page
-    QList<OutlineEntry> outline;              // empty: no outline at all
-    int decimalLabelsFrom = -1;  // ≥ 0: pages before it get roman labels, then 1, 2, ... from it
+    QList<QStringList> lines;                  // text lines per page (missing pages: "Page n")
+    QList<QList<Link>> links;                  // per page
+    QList<OutlineEntry> outline;               // empty: no outline at all
+    int decimalLabelsFrom = -1;                // ≥ 0: pages before it get roman labels, then 1, 2, ... from it
 };
 
 QByteArray makePdf(const PdfContent& content);

@@ -9,8 +9,7 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment
-{
+class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -27,8 +26,7 @@ private:
     QApplication* m_app = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
 

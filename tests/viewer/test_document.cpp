@@ -128,9 +128,9 @@ TEST(DocumentModel, ZoomDiscardsARenderStartedAtTheOldScale)
 
 struct IndexCase {
     const char* name;
-    const char* index;     // file content
-    const char* lookup;    // section request as received
-    double position;       // expected, −1 = not found
+    const char* index;   // file content
+    const char* lookup;  // section request as received
+    double position;     // expected, −1 = not found
 };
 
 // Page labels of the three-page fixture equal the page numbers, so label n is position n − 1.
@@ -189,12 +189,11 @@ TEST(SectionIndex, MissingIndexFileLeavesNoSections)
 
 TEST(OutlineDestination, PageNumberPlusTop)
 {
-    struct { const char* text; double value; } cases[] = {
-        {"1;12;0;0;0;0.5;0;1;0;1", 12.5},
-        {"1;12;0;0;0;0.5", 12.5},
-        {"1;7", 7.0},
-        {"1;x;0;0;0;0.25", 0.25},
-        {"", 0.0},
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1;12;0;0;0;0.5;0;1;0;1", 12.5}, {"1;12;0;0;0;0.5", 12.5}, {"1;7", 7.0}, {"1;x;0;0;0;0.25", 0.25}, {"", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

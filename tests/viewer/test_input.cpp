@@ -1,9 +1,9 @@
 // Request lines on standard input: how each line is read and that the reader ends with its input.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QVariant>
 
@@ -37,7 +37,11 @@ struct PipeReader {
         ::close(fds[0]);
     }
     void write(const QByteArray& bytes) { ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), bytes.size()); }
-    void closeWriter() { ::close(fds[1]); fds[1] = -1; }
+    void closeWriter()
+    {
+        ::close(fds[1]);
+        fds[1] = -1;
+    }
 };
 
 struct RequestCase {
@@ -50,16 +54,11 @@ struct RequestCase {
 // A number (white space around it allowed) is a position, exactly "\n" raises the window, and
 // any other line is a section name, passed on with its line end.
 constexpr RequestCase kRequests[] = {
-    {"3\n", "page", 3.0, ""},
-    {"  7  \n", "page", 7.0, ""},
-    {"2.5\n", "page", 2.5, ""},
-    {"-4\n", "page", -4.0, ""},
-    {"1e1\n", "page", 10.0, ""},
-    {"\n", "show", 0, ""},
-    {"\r\n", "show", 0, ""},
-    {"7a\n", "section", 0, "7a\n"},
-    {"   \n", "section", 0, "   \n"},
-    {"horn_profile\n", "section", 0, "horn_profile\n"},
+    {"3\n", "page", 3.0, ""},         {"  7  \n", "page", 7.0, ""},
+    {"2.5\n", "page", 2.5, ""},       {"-4\n", "page", -4.0, ""},
+    {"1e1\n", "page", 10.0, ""},      {"\n", "show", 0, ""},
+    {"\r\n", "show", 0, ""},          {"7a\n", "section", 0, "7a\n"},
+    {"   \n", "section", 0, "   \n"}, {"horn_profile\n", "section", 0, "horn_profile\n"},
 };
 
 }  // namespace
@@ -93,8 +92,10 @@ TEST(RequestInput, RequestsArriveInOrderWithoutWaitingForMoreInput)
 {
     PipeReader pipe;
     QList<QString> seen;
-    QObject::connect(pipe.reader.get(), &PDFInput::GoToPageEvent, [&](double p) { seen << "page " + QString::number(p); });
-    QObject::connect(pipe.reader.get(), &PDFInput::GoToSectionEvent, [&](QString s) { seen << "section " + s.trimmed(); });
+    QObject::connect(pipe.reader.get(), &PDFInput::GoToPageEvent,
+                     [&](double p) { seen << "page " + QString::number(p); });
+    QObject::connect(pipe.reader.get(), &PDFInput::GoToSectionEvent,
+                     [&](QString s) { seen << "section " + s.trimmed(); });
     QObject::connect(pipe.reader.get(), &PDFInput::ShowApplicationEvent, [&] { seen << "show"; });
     pipe.reader->start();
     pipe.write("1\n");

@@ -42,8 +42,7 @@ TEST(Manual, OutlineLinksAndIndexReachTheViewer)
         EXPECT_GE(position, 1.0) << name;
         window.goToPage(QString(name) + "\n");
         EXPECT_EQ(window.verticalScrollBar()->value(),
-                  std::min(int(position * (window.model().pageHeight() + 12)),
-                           window.verticalScrollBar()->maximum()))
+                  std::min(int(position * (window.model().pageHeight() + 12)), window.verticalScrollBar()->maximum()))
             << name;
     }
 }
@@ -59,8 +58,10 @@ TEST(Program, MissingManualIsReportedOnStandardError)
     viewer.start(PAGESCOPE_BIN, {viewertest::scratchPath("absent/manual.pdf")});
     ASSERT_TRUE(viewer.waitForStarted(10000));
     ASSERT_TRUE(viewertest::waitFor(
-        [&] { return viewer.readAllStandardError().contains("Failed to load document!")
-                     || viewer.state() == QProcess::NotRunning; },
+        [&] {
+            return viewer.readAllStandardError().contains("Failed to load document!") ||
+                   viewer.state() == QProcess::NotRunning;
+        },
         10000));
     EXPECT_EQ(viewer.state(), QProcess::Running);  // the viewer stays open to show the message
     viewer.kill();

@@ -1,13 +1,13 @@
 // Printing: the page range that reaches the printer, fitting the page image, tool bar progress.
 #include <gtest/gtest.h>
 
+#include <poppler-qt5.h>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
-#include <poppler-qt5.h>
 
 #include <memory>
 
@@ -56,7 +56,9 @@ TEST(Printing, PrintsTheChosenRangeLimitedToTheDocument)
     content.pages = 10;
     PopplerDocument model;
     ASSERT_EQ(model.LoadDocument(12, 600, 1.0, fixture::writePdf(scratchPath("print.pdf"), content)), 10);
-    struct { int from, to, pages; } cases[] = {
+    struct {
+        int from, to, pages;
+    } cases[] = {
         {3, 5, 3},
         {8, 500, 3},  // the end beyond the document stops at its last page
         {0, 0, 10},   // "all pages"

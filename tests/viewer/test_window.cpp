@@ -133,7 +133,10 @@ TEST(MainWindow, FirstResizeFitsThePageWidth)
 
 TEST(MainWindow, ZoomTextsAndTheSmallestSideWidth)
 {
-    struct { double scale; const char* text; } texts[] = {
+    struct {
+        double scale;
+        const char* text;
+    } texts[] = {
         {1.0, "100%"}, {1.25, "125%"}, {0.25, " 25%"}, {4.0, "400%"}, {576.0 / 816.0, " 70%"},
     };
     for (const auto& t : texts)
@@ -161,7 +164,7 @@ TEST(MainWindow, WidePagesScrollSidewaysAndNarrowOnesAreCentred)
     OpenWindow w(tenPages());
     QScrollBar* h = w.window.horizontalScrollBar();
     const int view = w.window.view()->width();
-    ASSERT_LT(816 + 24, 2 * view);  // so that 50 % fits and 400 % does not
+    ASSERT_LT(816 + 24, 2 * view);            // so that 50 % fits and 400 % does not
     w.window.zoomList()->setCurrentIndex(2);  // " 50%"
     EXPECT_FALSE(h->isEnabled());
     EXPECT_EQ(w.window.model().pages()[0]->pos().x(), (view - 408) / 2);
@@ -195,10 +198,10 @@ TEST(MainWindow, KeysAndWheelScroll)
     QTest::keyClick(&w.window, Qt::Key_Down);
     EXPECT_EQ(w.slider(), 20);
 
-    QWheelEvent away(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QWheelEvent toward(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent away(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QWheelEvent toward(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
     w.window.onMouseWheelEvent(&toward);
     EXPECT_EQ(w.slider(), 140);
     w.window.onMouseWheelEvent(&away);
@@ -316,9 +319,9 @@ TEST(Contents, OutlineEntriesCarryPageRangesAndJump)
     fixture::PdfContent content;
     content.pages = 14;
     content.outline = {
-        {"Intro", true, {2, 0.0}, {}},                                  // position 3.0
+        {"Intro", true, {2, 0.0}, {}},                                 // position 3.0
         {"Middle", true, {6, 0.0}, {{"Detail", true, {6, 0.5}, {}}}},  // 7.0, child 7.5
-        {"Late", true, {11, 0.5}, {}},                                  // page 12, top 0.5
+        {"Late", true, {11, 0.5}, {}},                                 // page 12, top 0.5
         {"Untargeted", false, {}, {}},
     };
     OpenWindow w(fixture::writePdf(scratchPath("outline.pdf"), content));

@@ -19,10 +19,10 @@ namespace zoral {
 
 using edx_cplx = std::complex<double>;
 
-constexpr int EDX_NAME_LENGTH = 132;  // longest variable, domain or reference name handled
-constexpr int EDX_CODE_COUNT = 132;   // codes 1..132 of the name table
-constexpr int EDX_WORD_LENGTH = 40;   // width of a name-table word
-constexpr int EDX_MESSAGE_WIDTH = 80; // width of a line of the EDX message list
+constexpr int EDX_NAME_LENGTH = 132;   // longest variable, domain or reference name handled
+constexpr int EDX_CODE_COUNT = 132;    // codes 1..132 of the name table
+constexpr int EDX_WORD_LENGTH = 40;    // width of a name-table word
+constexpr int EDX_MESSAGE_WIDTH = 80;  // width of a line of the EDX message list
 
 // Class codes the writers and readers use as constants.
 namespace edx_code {
@@ -61,8 +61,8 @@ std::string_view EDX_RESULT_CLASS(int number);
 // ---- Class registry ------------------------------------------------------------------------------
 
 struct EdxComponent {
-    int name = 1;       // name code; 1 = unnamed
-    int type = 0;       // EDI element type index
+    int name = 1;  // name code; 1 = unnamed
+    int type = 0;  // EDI element type index
     int dimension = 0;
     int legal_count = 0;
     bool optional = false;
@@ -77,7 +77,7 @@ struct EDX_CLASS {
     int domains = 0;
     std::vector<EdxComponent> components;
     int legal_width = 0;
-    std::vector<int> legal_values;               // components x legal_width, component fastest
+    std::vector<int> legal_values;  // components x legal_width, component fastest
     std::vector<int> references;
     std::vector<bool> reference_optional;
     std::vector<int> fixed_values;
@@ -100,22 +100,22 @@ struct EdxClassDefinition {
 };
 
 void EDX_REGISTER_CLASS(const EdxClassDefinition& definition);
-int EDX_ADD_SUB_CLASS(int parent, int child);       // 0 parent registered, -1 not
-int EDX_FIND_CLASS(int code, int& index);           // 1-based index and 0; or index 0 and -1
+int EDX_ADD_SUB_CLASS(int parent, int child);  // 0 parent registered, -1 not
+int EDX_FIND_CLASS(int code, int& index);      // 1-based index and 0; or index 0 and -1
 int edx_registry_count();
 int edx_registry_room();
-const EDX_CLASS& edx_class_at(int index);           // 1-based; index must be valid
-void edx_registry_clear();                          // empties registry and tables (tests)
+const EDX_CLASS& edx_class_at(int index);  // 1-based; index must be valid
+void edx_registry_clear();                 // empties registry and tables (tests)
 
-int EDX_LOAD_CLASSES();                             // always 0; loads once per run
-void EDX_LIST_CLASSES();                            // writes EDX_CLASSES.TXT in the working directory
-std::string edx_class_listing();                    // the text of that file
+int EDX_LOAD_CLASSES();           // always 0; loads once per run
+void EDX_LIST_CLASSES();          // writes EDX_CLASSES.TXT in the working directory
+std::string edx_class_listing();  // the text of that file
 
 // ---- Class queries --------------------------------------------------------------------------------
 
-int EDX_CLASS_CODE(std::string_view name);          // first code whose word equals name; 0 none
-int EDX_CLASS_INDEX(std::string_view name);         // the same lookup under the writers' name
-int EDX_CLASS_NAME(int code, std::string& text);    // 40-character word; -1 and blank outside 0..132
+int EDX_CLASS_CODE(std::string_view name);        // first code whose word equals name; 0 none
+int EDX_CLASS_INDEX(std::string_view name);       // the same lookup under the writers' name
+int EDX_CLASS_NAME(int code, std::string& text);  // 40-character word; -1 and blank outside 0..132
 // 0 registered class, -1 unknown to the exchange, 1 class text longer than 132 characters.
 int EDX_VARIABLE_CLASS_CODE(int file, std::string_view variable, int& code);
 int EDX_FIXED_ATTRIBUTE_VALUE(int class_code, int attribute, int& value);
@@ -152,8 +152,7 @@ void EDX_NEW_FIELD_HEADER(int handle, std::string_view name, int class_number,
 using EdxAttributeList = std::optional<std::vector<std::array<int, 2>>>;  // (name, value)
 using EdxComponentList = std::optional<std::vector<std::array<int, 3>>>;  // (name, type, required)
 
-int EDX_PROPOSE_NAME(std::string_view proposal, std::string_view class_name, std::string& name,
-                     bool next = false);
+int EDX_PROPOSE_NAME(std::string_view proposal, std::string_view class_name, std::string& name, bool next = false);
 int EDX_UNIQUE_NAME(int folder, std::string_view proposal, std::string_view class_name, std::string& name);
 int EDX_COMPOSE_NAME(std::string_view proposal, std::string_view word, std::string& name, bool next = false);
 void EDX_NEXT_SUFFIX(std::string& name, std::string& counter);
@@ -162,13 +161,13 @@ int EDX_UPDATE_DOUBLE_SLICE(int folder, int n, int first, const double* values, 
 
 // ---- Result-variable creators (result classes 1..41) ---------------------------------------------
 
-void EDX_NEW_VARIABLE(int handle, std::string_view name, int class_number, int rank, const int* sizes,
-                      int type, const std::vector<std::string>& domains, int& status);
+void EDX_NEW_VARIABLE(int handle, std::string_view name, int class_number, int rank, const int* sizes, int type,
+                      const std::vector<std::string>& domains, int& status);
 void EDX_NEW_DCOMPLEX_VECTOR(int handle, std::string_view name, int class_number, const edx_cplx* values, int n,
                              int& status, std::optional<std::string> domain = std::nullopt,
                              std::optional<int> domain_object = std::nullopt);
-void EDX_NEW_DCOMPLEX_MATRIX(int handle, std::string_view name, int class_number, const edx_cplx* values,
-                             int size1, int size2, std::string_view domain1, std::string_view domain2, int& status);
+void EDX_NEW_DCOMPLEX_MATRIX(int handle, std::string_view name, int class_number, const edx_cplx* values, int size1,
+                             int size2, std::string_view domain1, std::string_view domain2, int& status);
 void EDX_NEW_DCOMPLEX_3D(int handle, std::string_view name, int class_number, const edx_cplx* values,
                          const std::array<int, 3>& sizes, const std::array<std::string, 3>& domains, int& status);
 void EDX_NEW_DCOMPLEX_4D(int handle, std::string_view name, int class_number, const edx_cplx* values,
@@ -176,31 +175,31 @@ void EDX_NEW_DCOMPLEX_4D(int handle, std::string_view name, int class_number, co
 void EDX_NEW_DOUBLE_VARIABLE(int handle, std::string_view name, int class_number, const double* values, int n,
                              int& status, std::optional<std::string> domain = std::nullopt,
                              std::optional<int> domain_object = std::nullopt);
-void EDX_NEW_DOUBLE_MATRIX(int handle, std::string_view name, int class_number, const double* values,
-                           int size1, int size2, std::string_view domain1, std::string_view domain2, int& status);
+void EDX_NEW_DOUBLE_MATRIX(int handle, std::string_view name, int class_number, const double* values, int size1,
+                           int size2, std::string_view domain1, std::string_view domain2, int& status);
 void EDX_NEW_DOUBLE_3D(int handle, std::string_view name, int class_number, const double* values,
                        const std::array<int, 3>& sizes, const std::array<std::string, 3>& domains, int& status);
-void EDX_NEW_INT_VARIABLE(int handle, std::string_view name, int class_number, const int* values, int n,
-                          int& status, std::optional<std::string> domain = std::nullopt,
+void EDX_NEW_INT_VARIABLE(int handle, std::string_view name, int class_number, const int* values, int n, int& status,
+                          std::optional<std::string> domain = std::nullopt,
                           std::optional<int> domain_object = std::nullopt);
-void EDX_NEW_INT_MATRIX(int handle, std::string_view name, int class_number, const int* values,
-                        int size1, int size2, std::string_view domain1, std::string_view domain2, int& status);
-void EDX_NEW_STRING_VECTOR(int handle, std::string_view name, int class_number,
-                           const std::vector<std::string>& texts, int n, int& status);
+void EDX_NEW_INT_MATRIX(int handle, std::string_view name, int class_number, const int* values, int size1, int size2,
+                        std::string_view domain1, std::string_view domain2, int& status);
+void EDX_NEW_STRING_VECTOR(int handle, std::string_view name, int class_number, const std::vector<std::string>& texts,
+                           int n, int& status);
 void EDX_NEW_INT_VECTOR(int handle, std::string_view name, int class_number, int first, int last, int& status);
 // Four components: two doubles, then two ints, named after the result classes given.
 void EDX_NEW_PARAMETER_SET(int handle, std::string_view name, int class_number,
-                           const std::array<int, 4>& component_classes, double value1, double value2,
-                           int value3, int value4, int& status);
-void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name, int class_number, int n,
-                           const int* component_classes, const double* values, int& status);
+                           const std::array<int, 4>& component_classes, double value1, double value2, int value3,
+                           int value4, int& status);
+void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name, int class_number, int n, const int* component_classes,
+                           const double* values, int& status);
 
 // ---- Registry-class set-up and typed writers ------------------------------------------------------
 
 // Creates a variable of a registry class under a free name derived from the proposal; record
 // receives the class's 1-based registry position. 0 or -1 (with one EDX message).
-int EDX_SETUP_VARIABLE(int handle, std::string_view proposal, int class_code, int rank, const int* sizes,
-                       int& record, std::string& name, std::optional<int> domain_count = std::nullopt,
+int EDX_SETUP_VARIABLE(int handle, std::string_view proposal, int class_code, int rank, const int* sizes, int& record,
+                       std::string& name, std::optional<int> domain_count = std::nullopt,
                        const std::vector<std::string>* domain_names = nullptr);
 int EDX_NEW_DOUBLE_SLICE(int handle, std::string_view proposal, int class_code, int n, int count, int first,
                          const double* values, std::string& name);
@@ -213,12 +212,11 @@ int EDX_NEW_DCOMPLEX_SLICE(int handle, std::string_view proposal, int class_code
 int EDX_NEW_DOUBLE_AXIS(int handle, std::string_view proposal, int class_code, int n, double start, double end,
                         std::string& name);
 // values: n by ncomp, one column per component (column c starts at values + c*n).
-int EDX_NEW_DOUBLE_ARRAY(int handle, std::string_view proposal, int class_code, int ncomp, int n,
-                         const double* values, std::string& name);
+int EDX_NEW_DOUBLE_ARRAY(int handle, std::string_view proposal, int class_code, int ncomp, int n, const double* values,
+                         std::string& name);
 int EDX_NEW_STRING_LIST(int handle, std::string_view proposal, int class_code, std::string& name,
                         std::optional<int> size = std::nullopt, std::optional<int> count = std::nullopt,
-                        std::optional<int> first = std::nullopt,
-                        const std::vector<std::string>* strings = nullptr);
+                        std::optional<int> first = std::nullopt, const std::vector<std::string>* strings = nullptr);
 int EDX_NEW_REFERENCE_SET(int handle, std::string_view proposal, int class_code,
                           const std::vector<std::string>& references, int n, std::string& name);
 
@@ -229,8 +227,8 @@ struct field_class_info {
     int frequency_object = 0;
     int scan_range_class = 0;
     int polarisation_class = 0;
-    int quantity_class = 0;      // 97, 86, 87 or 132 (E and H)
-    std::string class_name;      // label, at most 10 characters
+    int quantity_class = 0;  // 97, 86, 87 or 132 (E and H)
+    std::string class_name;  // label, at most 10 characters
     std::array<int, 3> axis_codes{};
     std::array<double, 3> axis_start{}, axis_end{};
     std::array<int, 3> axis_count{};
@@ -269,8 +267,8 @@ struct EdxDomainList {
 };
 
 // status 0 success, 1 failure (the EDX message list then holds the one message).
-void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomainList& domains,
-                             std::string& e_name, int& status, std::string* h_name = nullptr);
+void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomainList& domains, std::string& e_name,
+                             int& status, std::string* h_name = nullptr);
 
 // ---- Check of field variables and access by file ----------------------------------------------------
 
@@ -280,13 +278,13 @@ int EDX_GET_CLASS_VARIABLES(int file, int class_code, int& count, std::vector<st
 // What the check finds out about the field of a file.
 struct EdxFieldCheck {
     bool far_field = false;
-    std::string field_name;      // in: wanted field variable (blank: the first); out: the one found
+    std::string field_name;  // in: wanted field variable (blank: the first); out: the one found
     int field_class = 0;
     int scan_range = 0;
     std::string components_name;
     int components_class = 0;
     int component_count = 0;
-    int rank = 6;                // in: room; out: rank of the components variable
+    int rank = 6;  // in: room; out: rank of the components variable
     std::vector<int> sizes;
     std::vector<std::string> domain_names;
     std::vector<int> domain_classes;
@@ -323,10 +321,10 @@ struct EdxFieldValues {
 };
 
 struct EdxReadFieldArgs {
-    std::optional<std::string> file_name;           // argument 1
-    int action = 0;                                 // 0 open, 1 read, 2 close
+    std::optional<std::string> file_name;  // argument 1
+    int action = 0;                        // 0 open, 1 read, 2 close
     std::array<int, 6> axis_codes{};
-    int frequency = 0;                              // open: count out; read: index in
+    int frequency = 0;  // open: count out; read: index in
     std::vector<double> frequencies;
     FIELD_LIB_INFO info;
     std::vector<double> axis1, axis2;
@@ -349,7 +347,7 @@ struct EdxReadFieldBeamArgs {
     std::vector<double> axis1, axis2;
     std::optional<std::vector<double>> spare;
     std::array<int, 6> order{};
-    EdxFieldValues values;                          // rank 4, 5 or 6 by the extents
+    EdxFieldValues values;  // rank 4, 5 or 6 by the extents
     int status = 0;
     std::optional<std::string> file_name_text;
     std::vector<std::string>* user_text = nullptr;

@@ -15,7 +15,8 @@ namespace {
 std::string file_id_text(int file)
 {
     const std::string digits = std::to_string(file);
-    if (digits.size() > 4) return "****";
+    if (digits.size() > 4)
+        return "****";
     return std::string(4 - digits.size(), ' ') + digits;
 }
 
@@ -49,19 +50,22 @@ int EDX_GET_CLASS_VARIABLES(int file, int class_code, int& count, std::vector<st
         if (edi_list_variables(&file, &n, rows.data(), lengths.data(), &longest, EDX_NAME_LENGTH) < 0)
             return access_failure(file, names, count, "Attempt to get var list failed");
     }
-    if (longest > EDX_NAME_LENGTH) return access_failure(file, names, count, "Var name longer that EDX_NAME_LENGTH");
+    if (longest > EDX_NAME_LENGTH)
+        return access_failure(file, names, count, "Var name longer that EDX_NAME_LENGTH");
 
     std::vector<std::string> variables, matching;
     for (int i = 0; i < n; ++i)
-        variables.emplace_back(rows.data() + static_cast<std::size_t>(i) * EDX_NAME_LENGTH,
-                               static_cast<std::size_t>(std::clamp(lengths[static_cast<std::size_t>(i)], 0, EDX_NAME_LENGTH)));
+        variables.emplace_back(
+            rows.data() + static_cast<std::size_t>(i) * EDX_NAME_LENGTH,
+            static_cast<std::size_t>(std::clamp(lengths[static_cast<std::size_t>(i)], 0, EDX_NAME_LENGTH)));
     for (const std::string& v : variables) {
         char cls[EDX_NAME_LENGTH];
         int len = 0;
         if (edi_get_class(&file, v.data(), cls, &len, static_cast<int>(v.size()), EDX_NAME_LENGTH) < 0)
             return access_failure(file, names, count, "Attempt to get var class failed");
         const std::string text(cls, static_cast<std::size_t>(std::clamp(len, 0, EDX_NAME_LENGTH)));
-        if (trim_right(to_lower(text)) == wanted) matching.push_back(v);
+        if (trim_right(to_lower(text)) == wanted)
+            matching.push_back(v);
     }
     const std::string name = trim_right(name_in);
     if (!matching.empty()) {
@@ -132,7 +136,8 @@ bool variable_exists(int file, const std::string& name)
 
 bool is_accepted_scan_range(bool far_field, int code)
 {
-    if (far_field) return code >= 28 && code <= 31;
+    if (far_field)
+        return code >= 28 && code <= 31;
     return code >= 32 && code <= 37;
 }
 
@@ -151,16 +156,19 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
             EDX_POP_MESSAGE(line);
             return check_failure(-1, trim_right(line));
         }
-        if (count >= 1) break;
+        if (count >= 1)
+            break;
     }
-    if (count < 1) return check_failure(-1, "No field found in EDI file");
+    if (count < 1)
+        return check_failure(-1, "No field found in EDI file");
     f.far_field = f.field_class == edx_code::FieldFar;
     f.field_name = found.front();
     const std::string& field = f.field_name;
 
     // 3: the attributes the registry fixes.
     for (const char* attribute : {"SpaceTypeAxis", "TimeDependency", "TimeTypeAxis"})
-        if (!check_attribute(file, field, f.field_class, attribute)) return -1;
+        if (!check_attribute(file, field, f.field_class, attribute))
+            return -1;
 
     // 4-5: the references of the field variable, each an existing variable.
     constexpr int kMaxReferences = 20;
@@ -169,7 +177,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
     std::vector<int> lengths(kMaxReferences, 0);
     const int rc = edi_get_component_references(&file, field.data(), &nref, rows.data(), lengths.data(), &longest,
                                                 static_cast<int>(field.size()), EDX_NAME_LENGTH);
-    if (rc < 0) return check_failure(-1, "Error from EDI:  " + edx_edi_error_text(file, rc));
+    if (rc < 0)
+        return check_failure(-1, "Error from EDI:  " + edx_edi_error_text(file, rc));
     if (nref > kMaxReferences || longest > EDX_NAME_LENGTH)
         return check_failure(1, "Array for referenced names too short!");
     std::vector<std::string> refs;
@@ -177,15 +186,18 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
         refs.emplace_back(rows.data() + static_cast<std::size_t>(i) * EDX_NAME_LENGTH,
                           static_cast<std::size_t>(lengths[static_cast<std::size_t>(i)]));
     for (const std::string& r : refs)
-        if (!variable_exists(file, r)) return check_failure(-1, "Missing EDI var " + r);
+        if (!variable_exists(file, r))
+            return check_failure(-1, "Missing EDI var " + r);
 
     // 6: the components variable.
     bool components_found = false;
     for (const std::string& r : refs) {
         f.components_name = r;
         const int st = EDX_VARIABLE_CLASS_CODE(file, r, f.components_class);
-        if (st == 1) return check_failure(1, "Name in EDI file longer that EDX_NAME_LENGTH");
-        if (st == -1) return check_failure(-1, "Field component class not handled by EDX utility!");
+        if (st == 1)
+            return check_failure(1, "Name in EDI file longer that EDX_NAME_LENGTH");
+        if (st == -1)
+            return check_failure(-1, "Field component class not handled by EDX utility!");
         const int c = f.components_class;
         if (f.far_field ? c == edx_code::RadiationPattern
                         : (c == edx_code::FieldComponentsE || c == edx_code::FieldComponentsH)) {
@@ -193,14 +205,16 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
             break;
         }
     }
-    if (!components_found) return check_failure(-1, "Field component class not handled by EDX utility!");
+    if (!components_found)
+        return check_failure(-1, "Field component class not handled by EDX utility!");
     const std::string& comp = f.components_name;
     const int clen = static_cast<int>(comp.size());
 
     // 7: component count and element type.
     if (!f.far_field) {
         f.component_count = 3;
-        if (wants.double_complex) f.double_complex = true;
+        if (wants.double_complex)
+            f.double_complex = true;
     } else {
         f.component_count = 2;
         if (wants.double_complex) {
@@ -208,8 +222,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
             std::array<int, 3> types{};
             std::array<int, 3> name_lens{};
             std::vector<char> names(3 * EDX_NAME_LENGTH, ' ');
-            const int crc = edi_get_components(&file, comp.data(), &n, names.data(), name_lens.data(), &lg, types.data(),
-                                               clen, EDX_NAME_LENGTH);
+            const int crc = edi_get_components(&file, comp.data(), &n, names.data(), name_lens.data(), &lg,
+                                               types.data(), clen, EDX_NAME_LENGTH);
             f.double_complex = crc >= 0 && n >= 1 && types[0] == 10;
         }
     }
@@ -225,7 +239,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
     const int drc = edi_get_domains(&file, comp.data(), &rank, f.sizes.data(), &domain_count, drows.data(),
                                     dlens.data(), &dlong, clen, EDX_NAME_LENGTH);
     f.rank = rank;
-    if (drc < 0) return check_failure(-1, "Error from EDI:  " + edx_edi_error_text(file, drc));
+    if (drc < 0)
+        return check_failure(-1, "Error from EDI:  " + edx_edi_error_text(file, drc));
     if (rank > room || domain_count > room || dlong > EDX_NAME_LENGTH)
         return check_failure(1, "Provided arrays too small for EDI query.");
     for (int i = 0; i < domain_count; ++i)
@@ -244,11 +259,13 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
 
     // 10-11: each domain an existing variable of a registered class.
     for (const std::string& d : f.domain_names)
-        if (!variable_exists(file, d)) return check_failure(-1, "Missing EDI var " + d);
+        if (!variable_exists(file, d))
+            return check_failure(-1, "Missing EDI var " + d);
     for (int i = 0; i < rank; ++i) {
         int code = 0;
         const int st = EDX_VARIABLE_CLASS_CODE(file, f.domain_names[static_cast<std::size_t>(i)], code);
-        if (st != 0 || code == 0) return check_failure(-1, "Domain class in EDI file. unknown to KAVRO EDX");
+        if (st != 0 || code == 0)
+            return check_failure(-1, "Domain class in EDI file. unknown to KAVRO EDX");
         f.domain_classes[static_cast<std::size_t>(i)] = code;
     }
 
@@ -262,7 +279,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
             break;
         }
     }
-    if (!scan_found) return check_failure(-1, "Can't determine scan_range type");
+    if (!scan_found)
+        return check_failure(-1, "Can't determine scan_range type");
     if (!is_accepted_scan_range(f.far_field, f.scan_range)) {
         f.scan_range = 0;
         return check_failure(-1, "Field_storage can't handle selected scan_range");
@@ -279,7 +297,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
                 break;
             }
         }
-        if (!pol_found) return check_failure(-1, "Can't determine polarisation type");
+        if (!pol_found)
+            return check_failure(-1, "Can't determine polarisation type");
     }
 
     // 14: beam pointing, when a BeamPointing reference comes before any unknown class.
@@ -287,7 +306,8 @@ int EDX_CHECK_FIELD_VARIABLE(int file, EdxFieldCheck& f, EdxCheckWants wants)
         f.beam_pointing = false;
         for (const std::string& r : refs) {
             int code = 0;
-            if (EDX_VARIABLE_CLASS_CODE(file, r, code) != 0) break;
+            if (EDX_VARIABLE_CLASS_CODE(file, r, code) != 0)
+                break;
             if (EDX_IS_SUB_CLASS(code, edx_code::BeamPointing)) {
                 f.beam_pointing = true;
                 break;

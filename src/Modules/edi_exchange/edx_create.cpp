@@ -13,7 +13,8 @@ namespace {
 bool has_domains(const std::vector<std::string>& domains)
 {
     for (const auto& d : domains)
-        if (trim_right(d.substr(0, EDX_NAME_LENGTH)).size() > 1) return true;
+        if (trim_right(d.substr(0, EDX_NAME_LENGTH)).size() > 1)
+            return true;
     return false;
 }
 
@@ -34,7 +35,8 @@ bool resolve_domain(const std::optional<std::string>& domain, const std::optiona
     if (object) {
         int status = 0;
         OM_GET_NAME(*object, out, status);
-        if (status != 0) return false;
+        if (status != 0)
+            return false;
         out = trim_right(out);
     }
     return true;
@@ -60,10 +62,12 @@ void EDX_NEW_VARIABLE(int handle, std::string_view name_in, int class_number, in
     } else {
         status = edi_create_variable(&handle, name.data(), &rank, sizes, nlen);
     }
-    if (status < 0) return;
+    if (status < 0)
+        return;
     const std::string_view cls = EDX_RESULT_CLASS(class_number);
     status = edi_set_class(&handle, name.data(), cls.data(), nlen, static_cast<int>(cls.size()));
-    if (status < 0) return;
+    if (status < 0)
+        return;
     status = set_one_component(handle, name, type);
 }
 
@@ -74,7 +78,8 @@ void create_and_put(int handle, std::string_view name_in, int class_number, int 
                     const std::vector<std::string>& domains, int& status, Put put)
 {
     EDX_NEW_VARIABLE(handle, name_in, class_number, rank, sizes, type, domains, status);
-    if (status < 0) return;
+    if (status < 0)
+        return;
     const std::string name = trim_right(name_in);
     const std::vector<int> first = ones(rank);
     status = put(name, first.data());
@@ -110,8 +115,8 @@ void EDX_NEW_DOUBLE_VARIABLE(int handle, std::string_view name, int class_number
     });
 }
 
-void EDX_NEW_INT_VARIABLE(int handle, std::string_view name, int class_number, const int* values, int n,
-                          int& status, std::optional<std::string> domain, std::optional<int> domain_object)
+void EDX_NEW_INT_VARIABLE(int handle, std::string_view name, int class_number, const int* values, int n, int& status,
+                          std::optional<std::string> domain, std::optional<int> domain_object)
 {
     std::string d;
     if (!resolve_domain(domain, domain_object, d)) {
@@ -131,17 +136,18 @@ void new_array(int handle, std::string_view name, int class_number, const T* val
                const std::array<std::string, R>& domains, int type, int& status)
 {
     const std::vector<std::string> d(domains.begin(), domains.end());
-    create_and_put(handle, name, class_number, static_cast<int>(R), sizes.data(), type, d, status,
-                   [&](const std::string& v, const int* first) {
-                       const int one = 1, rank = static_cast<int>(R);
-                       const int len = static_cast<int>(v.size());
-                       if constexpr (std::is_same_v<T, edx_cplx>)
-                           return edi_put_dcomplex_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
-                       else if constexpr (std::is_same_v<T, double>)
-                           return edi_put_double_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
-                       else
-                           return edi_put_int_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
-                   });
+    create_and_put(
+        handle, name, class_number, static_cast<int>(R), sizes.data(), type, d, status,
+        [&](const std::string& v, const int* first) {
+            const int one = 1, rank = static_cast<int>(R);
+            const int len = static_cast<int>(v.size());
+            if constexpr (std::is_same_v<T, edx_cplx>)
+                return edi_put_dcomplex_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
+            else if constexpr (std::is_same_v<T, double>)
+                return edi_put_double_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
+            else
+                return edi_put_int_array(&handle, v.c_str(), &one, &rank, first, sizes.data(), values, len);
+        });
 }
 
 }  // namespace
@@ -178,11 +184,11 @@ void EDX_NEW_DOUBLE_3D(int handle, std::string_view name, int class_number, cons
     new_array<double, 3>(handle, name, class_number, values, sizes, domains, 8, status);
 }
 
-void EDX_NEW_INT_MATRIX(int handle, std::string_view name, int class_number, const int* values, int size1,
-                        int size2, std::string_view domain1, std::string_view domain2, int& status)
+void EDX_NEW_INT_MATRIX(int handle, std::string_view name, int class_number, const int* values, int size1, int size2,
+                        std::string_view domain1, std::string_view domain2, int& status)
 {
-    new_array<int, 2>(handle, name, class_number, values, {size1, size2},
-                      {std::string(domain1), std::string(domain2)}, 5, status);
+    new_array<int, 2>(handle, name, class_number, values, {size1, size2}, {std::string(domain1), std::string(domain2)},
+                      5, status);
 }
 
 void EDX_NEW_STRING_VECTOR(int handle, std::string_view name, int class_number, const std::vector<std::string>& texts,
@@ -208,14 +214,18 @@ void EDX_NEW_INT_VECTOR(int handle, std::string_view name_in, int class_number, 
     int n = last - first + 1;
     const int rank = 1, one = 1;
     status = edi_create_variable(&handle, name.data(), &rank, &n, nlen);
-    if (status < 0) return;
+    if (status < 0)
+        return;
     std::vector<int> values(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = first + i;
+    for (int i = 0; i < n; ++i)
+        values[static_cast<std::size_t>(i)] = first + i;
     const std::string_view cls = EDX_RESULT_CLASS(class_number);
     status = edi_set_class(&handle, name.data(), cls.data(), nlen, static_cast<int>(cls.size()));
-    if (status < 0) return;
+    if (status < 0)
+        return;
     status = set_one_component(handle, name, 5);
-    if (status < 0) return;
+    if (status < 0)
+        return;
     status = edi_put_int_array(&handle, name.c_str(), &one, &one, &one, &n, values.data(), nlen);
 }
 
@@ -227,12 +237,15 @@ int create_record(int handle, const std::string& name, int class_number, const s
     const int nlen = static_cast<int>(name.size());
     const int rank = 0;
     int status = edi_create_variable(&handle, name.data(), &rank, nullptr, nlen);
-    if (status < 0) return status;
+    if (status < 0)
+        return status;
     const std::string_view cls = EDX_RESULT_CLASS(class_number);
     status = edi_set_class(&handle, name.data(), cls.data(), nlen, static_cast<int>(cls.size()));
-    if (status < 0) return status;
+    if (status < 0)
+        return status;
     std::vector<std::string> names;
-    for (int c : component_classes) names.emplace_back(EDX_RESULT_CLASS(c));
+    for (int c : component_classes)
+        names.emplace_back(EDX_RESULT_CLASS(c));
     const EdxTextList list(names, EDX_NAME_LENGTH);
     const int count = static_cast<int>(names.size());
     return edi_set_components(&handle, name.data(), &count, list.rows.data(), list.lengths.data(), types.data(), nlen,
@@ -247,18 +260,22 @@ void EDX_NEW_PARAMETER_SET(int handle, std::string_view name_in, int class_numbe
 {
     const std::string name = trim_right(name_in);
     const int nlen = static_cast<int>(name.size());
-    status = create_record(handle, name, class_number, {component_classes.begin(), component_classes.end()},
-                           {8, 8, 5, 5});
-    if (status < 0) return;
+    status =
+        create_record(handle, name, class_number, {component_classes.begin(), component_classes.end()}, {8, 8, 5, 5});
+    if (status < 0)
+        return;
     const int c1 = 1, c2 = 2, c3 = 3, c4 = 4;
-    if ((status = edi_put_double_value(&handle, name.data(), &c1, &value1, nlen)) < 0) return;
-    if ((status = edi_put_double_value(&handle, name.data(), &c2, &value2, nlen)) < 0) return;
-    if ((status = edi_put_int_value(&handle, name.data(), &c3, &value3, nlen)) < 0) return;
+    if ((status = edi_put_double_value(&handle, name.data(), &c1, &value1, nlen)) < 0)
+        return;
+    if ((status = edi_put_double_value(&handle, name.data(), &c2, &value2, nlen)) < 0)
+        return;
+    if ((status = edi_put_int_value(&handle, name.data(), &c3, &value3, nlen)) < 0)
+        return;
     status = edi_put_int_value(&handle, name.data(), &c4, &value4, nlen);
 }
 
-void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name_in, int class_number, int n,
-                           const int* component_classes, const double* values, int& status)
+void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name_in, int class_number, int n, const int* component_classes,
+                           const double* values, int& status)
 {
     if (n < 1) {
         status = -1;
@@ -268,9 +285,11 @@ void EDX_NEW_DOUBLE_RECORD(int handle, std::string_view name_in, int class_numbe
     const int nlen = static_cast<int>(name.size());
     status = create_record(handle, name, class_number, std::vector<int>(component_classes, component_classes + n),
                            std::vector<int>(static_cast<std::size_t>(n), 8));
-    if (status < 0) return;
+    if (status < 0)
+        return;
     for (int c = 1; c <= n; ++c)
-        if ((status = edi_put_double_value(&handle, name.data(), &c, &values[c - 1], nlen)) < 0) return;
+        if ((status = edi_put_double_value(&handle, name.data(), &c, &values[c - 1], nlen)) < 0)
+            return;
 }
 
 // ---- Registry-class set-up -------------------------------------------------------------------------
@@ -286,7 +305,8 @@ int EDX_SETUP_VARIABLE(int handle, std::string_view proposal, int class_code, in
     }
     record = index;
     const std::string class_name = edx_name(class_code);
-    if (EDX_UNIQUE_NAME(handle, proposal, class_name, name) != 0) return -1;
+    if (EDX_UNIQUE_NAME(handle, proposal, class_name, name) != 0)
+        return -1;
     const int nlen = static_cast<int>(name.size());
     int rc = 0;
     if (domain_count && domain_names) {
@@ -351,10 +371,11 @@ int EDX_NEW_DOUBLE_SLICE(int handle, std::string_view proposal, int class_code, 
         return -1;
     }
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0)
+        return -1;
     const int one = 1;
-    if (edi_put_double_array(&handle, name.c_str(), &one, &one, &first, &count, values,
-                             static_cast<int>(name.size())) < 0) {
+    if (edi_put_double_array(&handle, name.c_str(), &one, &one, &first, &count, values, static_cast<int>(name.size())) <
+        0) {
         EDX_ADD_MESSAGE("Can't set components for " + name);
         return -1;
     }

@@ -22,7 +22,10 @@ void fail_with(int& status, const std::string& message)
     EDX_ADD_MESSAGE(message);
 }
 
-void fail_step(int& status, const std::string& step) { fail_with(status, step + ": Creation/updating of EDI var. failed!"); }
+void fail_step(int& status, const std::string& step)
+{
+    fail_with(status, step + ": Creation/updating of EDI var. failed!");
+}
 
 void add_domain(EdxDomainList& d, const std::string& name, int size, std::optional<int> cls)
 {
@@ -40,7 +43,8 @@ void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomain
     status = 0;
     // Every domain written must fit: a far field has 4, a near field one more, beam pointing one more.
     const int needed = 4 + (info.far_field ? 0 : 1) + (info.beam_pointing ? 1 : 0);
-    if (domains.room < needed) return fail_with(status, "DOMAIN buffer too small!");
+    if (domains.room < needed)
+        return fail_with(status, "DOMAIN buffer too small!");
     domains.names.clear();
     domains.sizes.clear();
     domains.classes.clear();
@@ -50,12 +54,15 @@ void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomain
     // Frequency axis, written by the frequency object under a fixed name.
     const std::string frequency_name = label + "_Frequency";
     const EdxFrequencyAxis& freq = edx_frequency_axis();
-    if (!freq.put || !freq.count) return fail_step(status, "Frequency");
+    if (!freq.put || !freq.count)
+        return fail_step(status, "Frequency");
     int fs = 0;
     freq.put(info.frequency_object, handle, frequency_name, fs);
-    if (fs != 0) return fail_step(status, "Frequency");
+    if (fs != 0)
+        return fail_step(status, "Frequency");
     const int n_freq = freq.count(info.frequency_object, fs);
-    if (fs != 0) return fail_with(status, "Can't get no. of frequencies");
+    if (fs != 0)
+        return fail_with(status, "Can't get no. of frequencies");
     add_domain(domains, frequency_name, n_freq, edx_code::Frequency);
 
     // Scan axes.
@@ -106,24 +113,30 @@ void EDX_NEW_FIELD_CONTAINER(int handle, const field_class_info& info, EdxDomain
     };
     switch (info.quantity_class) {
     case edx_code::RadiationPattern:
-        if (!info.far_field) return fail_step(status, "EDI RadiationPattern only if far field");
-        if (!component_variable(edx_code::RadiationPattern, e_name)) return fail_step(status, "Field components");
+        if (!info.far_field)
+            return fail_step(status, "EDI RadiationPattern only if far field");
+        if (!component_variable(edx_code::RadiationPattern, e_name))
+            return fail_step(status, "Field components");
         references.push_back(e_name);
         break;
     case edx_code::FieldComponentsE:
     case edx_code::EAndH:
         if (info.quantity_class == edx_code::EAndH && !h_name)
             return fail_with(status, "Missing argument for H-field component name");
-        if (!component_variable(edx_code::FieldComponentsE, e_name)) return fail_step(status, "Field components");
+        if (!component_variable(edx_code::FieldComponentsE, e_name))
+            return fail_step(status, "Field components");
         references.push_back(e_name);
         if (info.quantity_class == edx_code::EAndH) {
-            if (!component_variable(edx_code::FieldComponentsH, *h_name)) return fail_step(status, "Field components");
+            if (!component_variable(edx_code::FieldComponentsH, *h_name))
+                return fail_step(status, "Field components");
             references.push_back(*h_name);
         }
         break;
     case edx_code::FieldComponentsH:
-        if (!h_name) return fail_with(status, "Missing argument for H-field component name");
-        if (!component_variable(edx_code::FieldComponentsH, *h_name)) return fail_step(status, "Field components");
+        if (!h_name)
+            return fail_with(status, "Missing argument for H-field component name");
+        if (!component_variable(edx_code::FieldComponentsH, *h_name))
+            return fail_step(status, "Field components");
         references.push_back(*h_name);
         break;
     default:

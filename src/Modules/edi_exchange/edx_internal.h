@@ -16,14 +16,16 @@ struct EdxTextList {
     int width = 1;
     explicit EdxTextList(const std::vector<std::string>& texts, int min_width = 1)
     {
-        for (const auto& t : texts) width = std::max<int>(width, static_cast<int>(t.size()));
+        for (const auto& t : texts)
+            width = std::max<int>(width, static_cast<int>(t.size()));
         width = std::max(width, min_width);
         rows.assign(static_cast<std::size_t>(width) * std::max<std::size_t>(texts.size(), 1), ' ');
         for (std::size_t i = 0; i < texts.size(); ++i) {
             texts[i].copy(rows.data() + i * static_cast<std::size_t>(width), texts[i].size());
             lengths.push_back(static_cast<int>(texts[i].size()));
         }
-        if (lengths.empty()) lengths.push_back(0);
+        if (lengths.empty())
+            lengths.push_back(0);
     }
 };
 

@@ -57,20 +57,26 @@ int EDX_PROPOSE_NAME(std::string_view proposal_in, std::string_view class_name, 
         EDX_ADD_MESSAGE("Varaible name too long!");
         return -2;
     }
-    if (!proposal.empty()) name = proposal + counter + "_" + stem;
-    else if (counter.empty()) name = stem;
-    else name = "Var" + counter + "_" + stem;
+    if (!proposal.empty())
+        name = proposal + counter + "_" + stem;
+    else if (counter.empty())
+        name = stem;
+    else
+        name = "Var" + counter + "_" + stem;
     return 0;
 }
 
 int EDX_UNIQUE_NAME(int folder, std::string_view proposal, std::string_view class_name, std::string& name)
 {
-    if (EDX_PROPOSE_NAME(proposal, class_name, name) != 0) return -1;
+    if (EDX_PROPOSE_NAME(proposal, class_name, name) != 0)
+        return -1;
     for (;;) {
         int rank = 20;
         int sizes[20];
-        if (edi_get_sizes(&folder, name.data(), &rank, sizes, static_cast<int>(name.size())) < 0) return 0;
-        if (EDX_PROPOSE_NAME(proposal, class_name, name, true) != 0) return -1;
+        if (edi_get_sizes(&folder, name.data(), &rank, sizes, static_cast<int>(name.size())) < 0)
+            return 0;
+        if (EDX_PROPOSE_NAME(proposal, class_name, name, true) != 0)
+            return -1;
     }
 }
 
@@ -109,7 +115,8 @@ int EDX_COMPOSE_NAME(std::string_view proposal_in, std::string_view word_in, std
     }
     std::string composed = proposal.empty() ? word + counter : proposal + "_" + word + counter;
     for (char& c : composed)
-        if (c == ':') c = '_';
+        if (c == ':')
+            c = '_';
     name = trim_right(composed);
     return 0;
 }
@@ -117,20 +124,25 @@ int EDX_COMPOSE_NAME(std::string_view proposal_in, std::string_view word_in, std
 void EDX_CLASS_LAYOUT(int class_code, EdxAttributeList& attributes, EdxComponentList& components)
 {
     int index = 0;
-    if (EDX_FIND_CLASS(class_code, index) != 0) return;
+    if (EDX_FIND_CLASS(class_code, index) != 0)
+        return;
     const std::string& name = edx_name(class_code);
     const std::size_t colon = name.rfind(':');
     if (colon != std::string::npos && colon > 0) {
         const int parent = EDX_CLASS_INDEX(name.substr(0, colon));
-        if (parent != 0 && EDX_IS_SUBCLASS(class_code, parent, false)) EDX_CLASS_LAYOUT(parent, attributes, components);
+        if (parent != 0 && EDX_IS_SUBCLASS(class_code, parent, false))
+            EDX_CLASS_LAYOUT(parent, attributes, components);
     }
     const EDX_CLASS& c = edx_class_at(index);
     if (!c.attributes.empty()) {
-        if (!attributes) attributes.emplace();
-        for (const auto& a : c.attributes) attributes->push_back(a);
+        if (!attributes)
+            attributes.emplace();
+        for (const auto& a : c.attributes)
+            attributes->push_back(a);
     }
     if (!c.components.empty()) {
-        if (!components) components.emplace();
+        if (!components)
+            components.emplace();
         for (const EdxComponent& comp : c.components)
             components->push_back({comp.name, comp.type, comp.optional ? 0 : 1});
     }
@@ -155,8 +167,8 @@ int EDX_UPDATE_DOUBLE_SLICE(int folder, int n, int first, const double* values, 
     }
     int count = 1, longest = 0, type = 0, name_length = 0;
     char component_name[EDX_NAME_LENGTH];
-    const int rc = edi_get_components(&folder, name.data(), &count, component_name, &name_length, &longest, &type,
-                                      nlen, EDX_NAME_LENGTH);
+    const int rc = edi_get_components(&folder, name.data(), &count, component_name, &name_length, &longest, &type, nlen,
+                                      EDX_NAME_LENGTH);
     if (rc < 0) {
         EDX_ADD_MESSAGE(edx_edi_error_text(folder, rc));
         return -1;

@@ -40,7 +40,8 @@ struct ReaderState {
     int close()
     {
         int rc = 0;
-        if (file) rc = edi_close_file(&*file);
+        if (file)
+            rc = edi_close_file(&*file);
         file.reset();
         forget_layout();
         return rc;
@@ -61,7 +62,8 @@ ReaderState& beam_state()
 // The file name of an open: argument 1 when set, else the optional text; empty when missing.
 std::string field_file_name(const std::optional<std::string>& name, const std::optional<std::string>& text)
 {
-    if (name) return trim_right(*name);
+    if (name)
+        return trim_right(*name);
     return text ? trim_right(*text) : std::string();
 }
 
@@ -96,9 +98,8 @@ int read_layout(int file, const ReaderState& s, EdxFieldValues& values)
     const EdxTextList list(domains, EDX_NAME_LENGTH);
     const int one = 1, rank = static_cast<int>(s.layout.size());
     const std::string& var = s.field.components_name;
-    return edi_get_dcomplex_domain(&file, var.c_str(), &one, &rank, list.rows.data(), list.lengths.data(),
-                                   first.data(), count.data(), values.values.data(), static_cast<int>(var.size()),
-                                   list.width);
+    return edi_get_dcomplex_domain(&file, var.c_str(), &one, &rank, list.rows.data(), list.lengths.data(), first.data(),
+                                   count.data(), values.values.data(), static_cast<int>(var.size()), list.width);
 }
 
 }  // namespace
@@ -113,7 +114,8 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
         a.status = 1;
         EDX_PUSH_MESSAGE(text);
     };
-    if (a.action < 0 || a.action > 2) return fail("EDX_READ_FIELD - illegal action");
+    if (a.action < 0 || a.action > 2)
+        return fail("EDX_READ_FIELD - illegal action");
 
     if (a.action == 0) {
         if (EDX_LOAD_CLASSES() != 0) {
@@ -122,7 +124,8 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
         }
         s.close();  // a file left open by an earlier open would otherwise never be closed
         const std::string name = field_file_name(a.file_name, a.file_name_text);
-        if (name.empty()) return fail("EDX_READ_FIELD - missing file name");
+        if (name.empty())
+            return fail("EDX_READ_FIELD - missing file name");
         int handle = 0;
         constexpr std::string_view kOld = "old";
         if (edi_open_file(&handle, name.data(), kOld.data(), static_cast<int>(name.size()),
@@ -142,8 +145,10 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
             a.status = 1;
             return;
         }
-        if (s.field.beam_pointing) return fail_closed("Beampointing not allowed for this field file");
-        if (s.field.rank != 4) return fail_closed("The field must depend on freq, theta and phi");
+        if (s.field.beam_pointing)
+            return fail_closed("Beampointing not allowed for this field file");
+        if (s.field.rank != 4)
+            return fail_closed("The field must depend on freq, theta and phi");
         FIELD_LIB_INFO_INIT(a.info);
         a.info.scan_range_class = s.field.scan_range;
         a.info.components_class = s.field.components_class;
@@ -177,7 +182,8 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
             } else if (EDX_IS_SUB_CLASS(cls, edx_code::ProjectionComponents)) {
                 a.axis_codes[i] = cls;
             }
-            if (rc < 0) return fail_closed("Error from EDI:  " + edx_edi_error_text(handle, rc));
+            if (rc < 0)
+                return fail_closed("Error from EDI:  " + edx_edi_error_text(handle, rc));
         }
         if (a.user_text && EDX_GET_USER_TEXT(handle, *a.user_text) != 0)
             return fail_closed("Can't get users text from field file");
@@ -185,8 +191,10 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
     }
 
     if (a.action == 1) {
-        if (!s.file) return fail("Failed to get field components variable");
-        if (a.frequency < 1 || a.frequency > s.frequencies) return fail("Requested frequency out of range");
+        if (!s.file)
+            return fail("Failed to get field components variable");
+        if (a.frequency < 1 || a.frequency > s.frequencies)
+            return fail("Requested frequency out of range");
         if (s.layout.empty()) {
             s.layout.assign(static_cast<std::size_t>(s.field.rank), LayoutEntry{});
             for (int p = 0; p < s.field.rank && p < static_cast<int>(a.order.size()); ++p) {
@@ -206,9 +214,11 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
             }
         }
         // The values are three-dimensional: the frequency must be the last position.
-        if (s.frequency_position != s.field.rank) return fail("Failed to get field components variable");
+        if (s.frequency_position != s.field.rank)
+            return fail("Failed to get field components variable");
         s.layout[static_cast<std::size_t>(s.frequency_position - 1)].first = a.frequency;
-        if (read_layout(*s.file, s, a.values) < 0) return fail("Failed to get field components variable");
+        if (read_layout(*s.file, s, a.values) < 0)
+            return fail("Failed to get field components variable");
         a.values.extents.resize(3);
         return;
     }
@@ -216,7 +226,8 @@ void EDX_READ_FIELD(EdxReadFieldArgs& a)
     const bool was_open = s.file.has_value();
     const int handle = was_open ? *s.file : 0;
     const int rc = s.close();
-    if (was_open && rc < 0) fail("Error from EDI:  " + edx_edi_error_text(handle, rc));
+    if (was_open && rc < 0)
+        fail("Error from EDI:  " + edx_edi_error_text(handle, rc));
 }
 
 // ---- Beam field reader ----------------------------------------------------------------------------------
@@ -249,7 +260,8 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
             return fail("Can't load EDX classes");
         }
         const std::string name = field_file_name(a.file_name, a.file_name_text);
-        if (name.empty()) return fail("EDX_READ_FIELD - missing file name");
+        if (name.empty())
+            return fail("EDX_READ_FIELD - missing file name");
         int handle = 0;
         constexpr std::string_view kOld = "old";
         if (edi_open_file(&handle, name.data(), kOld.data(), static_cast<int>(name.size()),
@@ -259,7 +271,8 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
         s.field = EdxFieldCheck{};
         if (EDX_CHECK_FIELD_VARIABLE(handle, s.field, {true, true, true}) != 0)
             return fail_closed("Check of field in EDI file failed!");
-        if (!s.field.double_complex) return fail_closed("Field must be rank 4,5 or 6 of type double complex");
+        if (!s.field.double_complex)
+            return fail_closed("Field must be rank 4,5 or 6 of type double complex");
         FIELD_LIB_INFO_INIT(a.info);
         a.info.scan_range_class = s.field.scan_range;
         a.info.components_class = s.field.components_class;
@@ -307,7 +320,8 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
                 // Two pointing coordinates per beam, one double component each, stored beam by beam.
                 std::vector<double> c1, c2;
                 rc = read_doubles(handle, domain, size, c1, 1);
-                if (rc >= 0) rc = read_doubles(handle, domain, size, c2, 2);
+                if (rc >= 0)
+                    rc = read_doubles(handle, domain, size, c2, 2);
                 if (rc >= 0) {
                     std::vector<double> directions(2 * static_cast<std::size_t>(std::max(size, 0)));
                     for (int b = 0; b < size; ++b) {
@@ -318,18 +332,22 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
                 }
                 handled = true;
             }
-            if (rc < 0) return fail_closed(data_failure(handle, rc));
+            if (rc < 0)
+                return fail_closed(data_failure(handle, rc));
             all_handled = all_handled && handled;
         }
-        if (!all_handled) return fail_closed("Illegal domain variable for field");
+        if (!all_handled)
+            return fail_closed("Illegal domain variable for field");
         if (a.user_text && EDX_GET_USER_TEXT(handle, *a.user_text) != 0)
             return fail_closed("Can't retrive user lines from field file");
         return;
     }
 
     if (a.action == 1) {
-        if (!s.file) return fail("Attempt to get data from EDI file that couldn't be opened!");
-        if (a.frequency < 1 || a.frequency > s.frequencies) return fail_closed("Requested frequency out of range");
+        if (!s.file)
+            return fail("Attempt to get data from EDI file that couldn't be opened!");
+        if (a.frequency < 1 || a.frequency > s.frequencies)
+            return fail_closed("Requested frequency out of range");
         if (s.field.beam_pointing && (a.beam < 1 || a.beam > s.beams))
             return fail_closed("Requested beam index out of range");
         if (s.field.rank < 4 || s.field.rank > 6)
@@ -340,7 +358,8 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
                 const int code = a.order[static_cast<std::size_t>(p)];
                 LayoutEntry& e = s.layout[static_cast<std::size_t>(p)];
                 for (int d = 0; d < s.field.rank; ++d) {
-                    if (a.axis_codes[static_cast<std::size_t>(d)] != code) continue;
+                    if (a.axis_codes[static_cast<std::size_t>(d)] != code)
+                        continue;
                     e.domain = s.field.domain_names[static_cast<std::size_t>(d)];
                     if (code == edx_code::Frequency) {
                         e.count = 1;
@@ -360,14 +379,17 @@ void EDX_READ_FIELD_BEAM(EdxReadFieldBeamArgs& a)
         if (s.frequency_position == 0 || (s.field.beam_pointing && s.beam_position == 0))
             return fail_closed(data_failure(handle, -32));
         s.layout[static_cast<std::size_t>(s.frequency_position - 1)].first = a.frequency;
-        if (s.field.beam_pointing) s.layout[static_cast<std::size_t>(s.beam_position - 1)].first = a.beam;
+        if (s.field.beam_pointing)
+            s.layout[static_cast<std::size_t>(s.beam_position - 1)].first = a.beam;
         const int rc = read_layout(handle, s, a.values);
-        if (rc < 0) return fail_closed(data_failure(handle, rc));
+        if (rc < 0)
+            return fail_closed(data_failure(handle, rc));
         return;
     }
 
     const bool was_open = s.file.has_value();
-    if (s.close() < 0 && was_open) a.status = 1;
+    if (s.close() < 0 && was_open)
+        a.status = 1;
 }
 
 }  // namespace zoral

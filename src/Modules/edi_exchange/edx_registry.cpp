@@ -45,25 +45,30 @@ void edx_registry_clear()
 int EDX_ADD_SUB_CLASS(int parent, int child)
 {
     int index = 0;
-    if (EDX_FIND_CLASS(parent, index) != 0) return -1;
+    if (EDX_FIND_CLASS(parent, index) != 0)
+        return -1;
     EDX_CLASS& p = registry().records[static_cast<std::size_t>(index - 1)];
-    if (p.sub_classes.size() < EDX_MAX_SUB_CLASSES) p.sub_classes.push_back(child);
+    if (p.sub_classes.size() < EDX_MAX_SUB_CLASSES)
+        p.sub_classes.push_back(child);
     return 0;
 }
 
 void EDX_REGISTER_CLASS(const EdxClassDefinition& d)
 {
     // A code outside the name table would name no class and index past the tables.
-    if (d.code < 1 || d.code > EDX_CODE_COUNT) return;
+    if (d.code < 1 || d.code > EDX_CODE_COUNT)
+        return;
     int existing = 0;
-    if (EDX_FIND_CLASS(d.code, existing) == 0) return;  // the first registration of a code stands
+    if (EDX_FIND_CLASS(d.code, existing) == 0)
+        return;  // the first registration of a code stands
     Registry& r = registry();
     if (!r.created) {
         r.created = true;
         r.room = 20;
         r.records.reserve(20);
     }
-    if (static_cast<int>(r.records.size()) == r.room) r.room += 20;
+    if (static_cast<int>(r.records.size()) == r.room)
+        r.room += 20;
 
     EDX_CLASS c;
     c.code = d.code;
@@ -81,24 +86,29 @@ void EDX_REGISTER_CLASS(const EdxClassDefinition& d)
             c.reference_optional[i] = (*d.reference_optional)[i];
     if (d.fixed_count) {
         const int n = std::max(*d.fixed_count, 0);
-        if (!d.fixed_values || static_cast<int>(d.fixed_values->size()) < n) return;  // not registered
+        if (!d.fixed_values || static_cast<int>(d.fixed_values->size()) < n)
+            return;  // not registered
         c.fixed_values.assign(d.fixed_values->begin(), d.fixed_values->begin() + n);
     }
     r.records.push_back(std::move(c));
 
-    if (d.no_parent) return;
+    if (d.no_parent)
+        return;
     const std::string& name = edx_name(d.code);
     const std::size_t colon = name.rfind(':');
-    if (colon == std::string::npos || colon == 0) return;
+    if (colon == std::string::npos || colon == 0)
+        return;
     const int parent = EDX_CLASS_CODE(name.substr(0, colon));
-    if (EDX_ADD_SUB_CLASS(parent, d.code) != 0) EDX_PUSH_MESSAGE("Can't register sub-class " + name);
+    if (EDX_ADD_SUB_CLASS(parent, d.code) != 0)
+        EDX_PUSH_MESSAGE("Can't register sub-class " + name);
 }
 
 // ---- The vocabulary --------------------------------------------------------------------------------
 
 int EDX_LOAD_CLASSES()
 {
-    if (edx_registry_count() >= 1) return 0;  // loaded once per run
+    if (edx_registry_count() >= 1)
+        return 0;  // loaded once per run
     EDX_INIT_NAMES();
     EDX_INIT_VARIABLE_NAMES();
 
@@ -124,7 +134,8 @@ int EDX_LOAD_CLASSES()
     auto named = [](int code, std::vector<int> names, int type, int dimension) {
         EdxClassDefinition d;
         d.code = code;
-        for (int n : names) d.components.push_back(EdxComponent{n, type, dimension, 0, false, {}, {}});
+        for (int n : names)
+            d.components.push_back(EdxComponent{n, type, dimension, 0, false, {}, {}});
         return d;
     };
     auto fixed = [](int code, std::vector<int> values) {
@@ -144,13 +155,15 @@ int EDX_LOAD_CLASSES()
     };
 
     std::vector<EdxClassDefinition> v;
-    for (int code : {4, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17}) v.push_back(axis(code, 8, -kMax, kMax));
+    for (int code : {4, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17})
+        v.push_back(axis(code, 8, -kMax, kMax));
     v.push_back(axis(18, 8, kMinPositive, kMax));
     v.push_back(plain(19));
     v.push_back(plain(20));
     v.push_back(axis(21, 8, -1.0, 1.0));
     v.push_back(axis(22, 8, -1.0, 1.0));
-    for (int code : {23, 24, 25}) v.push_back(axis(code, 10, {}, {}));
+    for (int code : {23, 24, 25})
+        v.push_back(axis(code, 10, {}, {}));
 
     v.push_back(plain(27));
     v.push_back(refs(28, {12, 13}));
@@ -215,7 +228,8 @@ int EDX_LOAD_CLASSES()
     }
     v.push_back(refs(85, {97}));
     v.push_back(quantity(97, 10, 5, true));
-    for (int code : {98, 99, 100, 101, 103, 104}) v.push_back(quantity(code, 8, 5, true));
+    for (int code : {98, 99, 100, 101, 103, 104})
+        v.push_back(quantity(code, 8, 5, true));
     {
         EdxClassDefinition d = refs(84, {66, 86, 87});
         d.reference_optional = std::vector<bool>{true, true, true};
@@ -225,8 +239,10 @@ int EDX_LOAD_CLASSES()
     v.push_back(plain(86));
     v.push_back(plain(87));
 
-    for (const auto& d : v) EDX_REGISTER_CLASS(d);
-    if (edx_debug()) EDX_LIST_CLASSES();
+    for (const auto& d : v)
+        EDX_REGISTER_CLASS(d);
+    if (edx_debug())
+        EDX_LIST_CLASSES();
     return 0;
 }
 

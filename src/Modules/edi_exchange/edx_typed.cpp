@@ -22,8 +22,10 @@ int EDX_NEW_DCOMPLEX_ARRAY(int handle, std::string_view proposal, int class_code
                            std::optional<int> domain_count, const std::vector<std::string>* domain_names)
 {
     bool ok = rank >= 1;
-    for (int i = 0; ok && i < rank; ++i) ok = valid_box(sizes[i], counts[i], firsts[i]);
-    if (ok && domain_count && domain_names) ok = static_cast<int>(domain_names->size()) >= *domain_count;
+    for (int i = 0; ok && i < rank; ++i)
+        ok = valid_box(sizes[i], counts[i], firsts[i]);
+    if (ok && domain_count && domain_names)
+        ok = static_cast<int>(domain_names->size()) >= *domain_count;
     if (!ok) {
         add_message("Illegal data for new dcomplex 5d array of class " + edx_name(class_code));
         return -1;
@@ -50,7 +52,8 @@ int EDX_NEW_DCOMPLEX_SLICE(int handle, std::string_view proposal, int class_code
         return -1;
     }
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &size, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &size, record, name) != 0)
+        return -1;
     const int one = 1;
     if (edi_put_dcomplex_array(&handle, name.c_str(), &one, &one, &first, &count, values,
                                static_cast<int>(name.size())) < 0) {
@@ -68,9 +71,11 @@ int EDX_NEW_DOUBLE_AXIS(int handle, std::string_view proposal, int class_code, i
         return -1;
     }
     std::vector<double> values(static_cast<std::size_t>(n), start);
-    for (int i = 1; i < n; ++i) values[static_cast<std::size_t>(i)] = start + i * (end - start) / (n - 1);
+    for (int i = 1; i < n; ++i)
+        values[static_cast<std::size_t>(i)] = start + i * (end - start) / (n - 1);
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0)
+        return -1;
     const int one = 1;
     if (edi_put_double_array(&handle, name.c_str(), &one, &one, &one, &n, values.data(),
                              static_cast<int>(name.size())) < 0) {
@@ -80,11 +85,12 @@ int EDX_NEW_DOUBLE_AXIS(int handle, std::string_view proposal, int class_code, i
     return 0;
 }
 
-int EDX_NEW_DOUBLE_ARRAY(int handle, std::string_view proposal, int class_code, int ncomp, int n,
-                         const double* values, std::string& name)
+int EDX_NEW_DOUBLE_ARRAY(int handle, std::string_view proposal, int class_code, int ncomp, int n, const double* values,
+                         std::string& name)
 {
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &n, record, name) != 0)
+        return -1;
     const int one = 1;
     for (int c = 1; c <= ncomp && n >= 1; ++c)
         if (edi_put_double_array(&handle, name.c_str(), &c, &one, &one, &n,
@@ -117,7 +123,8 @@ int EDX_NEW_STRING_LIST(int handle, std::string_view proposal, int class_code, s
             return -1;
         }
         count = size;
-        for (int i = 0; i < size; ++i) texts.push_back(edx_name(fixed[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < size; ++i)
+            texts.push_back(edx_name(fixed[static_cast<std::size_t>(i)]));
     } else {
         if (!size_in || !count_in || !first_in || !strings) {
             add_message("Missing data for new string vector of class " + word);
@@ -130,10 +137,12 @@ int EDX_NEW_STRING_LIST(int handle, std::string_view proposal, int class_code, s
             add_message("Illegal data for new string vector of class " + word);
             return -1;
         }
-        for (int i = 0; i < count; ++i) texts.push_back(trim_right((*strings)[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < count; ++i)
+            texts.push_back(trim_right((*strings)[static_cast<std::size_t>(i)]));
     }
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &size, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 1, &size, record, name) != 0)
+        return -1;
     const EdxTextList list(texts);
     const int one = 1;
     if (edi_put_string_array(&handle, name.c_str(), &one, &one, &first, &count, list.rows.data(), list.lengths.data(),
@@ -148,14 +157,15 @@ int EDX_NEW_REFERENCE_SET(int handle, std::string_view proposal, int class_code,
                           const std::vector<std::string>& references, int n, std::string& name)
 {
     int record = 0;
-    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 0, nullptr, record, name) != 0) return -1;
+    if (EDX_SETUP_VARIABLE(handle, proposal, class_code, 0, nullptr, record, name) != 0)
+        return -1;
     std::vector<std::string> refs;
     for (int i = 0; i < n && i < static_cast<int>(references.size()); ++i)
         refs.push_back(trim_right(references[static_cast<std::size_t>(i)]));
     const EdxTextList list(refs);
     const int count = static_cast<int>(refs.size());
     if (edi_set_component_references(&handle, name.data(), &count, list.rows.data(), list.lengths.data(),
-                                      static_cast<int>(name.size()), list.width) < 0) {
+                                     static_cast<int>(name.size()), list.width) < 0) {
         add_message("Can't set references for " + name);
         return -1;
     }

@@ -23,9 +23,9 @@ BolswtBlock& BOLSWT();
 // the residual norm; KSTAT = number of variables in the final basis (>= 0), -22 iteration limit
 // (X, RESNRM from the last iterate), -23..-38 refused input (nothing changed). BL, BU, W, RW, GRAD,
 // CSCALE, IORDER, IPOLAR are left in internal form. Messages go out at level 0 (not printed).
-void DBOLSM(double* W, int MDW, int MROWS, int NCOLS, double* BL, double* BU, const int* IND,
-            std::span<const int> IOPT, std::span<double> X, double& RESNRM, int& KSTAT, double* RW,
-            double* GRAD, double* CSCALE, int* IORDER, int* IPOLAR);
+void DBOLSM(double* W, int MDW, int MROWS, int NCOLS, double* BL, double* BU, const int* IND, std::span<const int> IOPT,
+            std::span<double> X, double& RESNRM, int& KSTAT, double* RW, double* GRAD, double* CSCALE, int* IORDER,
+            int* IPOLAR);
 
 // Checks, scales and solves through DBOLSM, or (option 1) accumulates blocks of rows into an upper
 // triangle. RW: 5 NCOLS numbers, IW: 2 NCOLS integers. KSTAT as DBOLSM, 0 after an accumulation
@@ -45,7 +45,6 @@ namespace zoral {
 // reach are widened to the closest reachable value. RW: 6 NCOLS + 5 MCON, IW: 2 (NCOLS+MCON).
 // KSTAT 0 on success, negative the error number (-41..-57 its own, others from DBOLS/DBOLSM).
 void DBOCLS(double* W, int MDW, int MCON, int& MROWS, int NCOLS, double* BL, double* BU, const int* IND,
-            std::span<int> IOPT, std::span<double> X, double& CNSNRM, double& RESNRM, int& KSTAT, double* RW,
-            int* IW);
+            std::span<int> IOPT, std::span<double> X, double& CNSNRM, double& RESNRM, int& KSTAT, double* RW, int* IW);
 
 }  // namespace zoral

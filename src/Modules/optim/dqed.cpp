@@ -14,8 +14,8 @@
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_linpack.h"
 #include "optim/lsq_support.h"
-#include "optim/option_list.h"
 #include "optim/nonlinear_lsq.h"
+#include "optim/option_list.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -35,8 +35,8 @@ struct MainState {
     int resume = 0;
     int iter = 0, nhist = 0, k = 0, kl = 0, ninner = 0, nquse = 0, naux = 0, nrows = 0, ncols = 0;
     bool nltm = false, retreat = false, inside = false, useq = false, useql = false, bref_given = false;
-    double fc = 0, fb = 0, fcprev = 0, pv = 0, pvl = 0, rc = 0, al = 0, bb = 0, gam = 0, gfac = 1, srat = 0,
-           pv1 = 0, den1 = 0, umax = 0, dxmax = 0, dfnorm = 0, zratio = 1, rcond = 0, root = 0.5;
+    double fc = 0, fb = 0, fcprev = 0, pv = 0, pvl = 0, rc = 0, al = 0, bb = 0, gam = 0, gfac = 1, srat = 0, pv1 = 0,
+           den1 = 0, umax = 0, dxmax = 0, dfnorm = 0, zratio = 1, rcond = 0, root = 0.5;
     bool accepted_once = false;
     int stop_code = 0;  // 6 or 7 decided at the step check
     // options
@@ -88,7 +88,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             s.resume = 0;
         };
         auto real_option = [&](int index, double& v) {
-            if (index < 1 || index > static_cast<int>(RDATA.size())) return false;
+            if (index < 1 || index > static_cast<int>(RDATA.size()))
+                return false;
             v = RDATA[static_cast<std::size_t>(index) - 1];
             return true;
         };
@@ -100,61 +101,105 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
             if (key == 99) {
-                if (s.sublist == 0) s.sublist = lp;
+                if (s.sublist == 0)
+                    s.sublist = lp;
                 return OptionStep::end();
             }
             if (key == -99)
                 return OptionStep::go(lp + 1);
-            if (code < 1 || code > 17 || lp + 1 > len) return stop(lp, key);
+            if (code < 1 || code > 17 || lp + 1 > len)
+                return stop(lp, key);
             if (key < 0)
                 return OptionStep::go(lp + 2);
             const int value = IOPT[static_cast<std::size_t>(lp)];
             bool ok = true;
             switch (code) {
-            case 1: s.iprt = value; break;
-            case 2: s.itlim = value; break;
+            case 1:
+                s.iprt = value;
+                break;
+            case 2:
+                s.itlim = value;
+                break;
             case 3:
                 ok = value >= 1 && value + NVARS - 1 <= static_cast<int>(RDATA.size());
                 if (ok) {
-                    for (int j = 0; j < NVARS; ++j) w.bref[j] = RDATA[static_cast<std::size_t>(value - 1 + j)];
+                    for (int j = 0; j < NVARS; ++j)
+                        w.bref[j] = RDATA[static_cast<std::size_t>(value - 1 + j)];
                     s.bref_given = true;
                 }
                 break;
-            case 4: ok = real_option(value, s.ftol); break;
-            case 5: ok = real_option(value, s.xtol); break;
-            case 6: ok = real_option(value, s.dxtol); break;
-            case 7: ok = real_option(value, s.rtol); break;
-            case 8: ok = real_option(value, s.ptol); break;
-            case 9: ok = real_option(value, s.htol); break;
-            case 10: ok = real_option(value, s.cndlim); break;
-            case 11: s.level = value; break;
-            case 12: s.sublist = value; break;
+            case 4:
+                ok = real_option(value, s.ftol);
+                break;
+            case 5:
+                ok = real_option(value, s.xtol);
+                break;
+            case 6:
+                ok = real_option(value, s.dxtol);
+                break;
+            case 7:
+                ok = real_option(value, s.rtol);
+                break;
+            case 8:
+                ok = real_option(value, s.ptol);
+                break;
+            case 9:
+                ok = real_option(value, s.htol);
+                break;
+            case 10:
+                ok = real_option(value, s.cndlim);
+                break;
+            case 11:
+                s.level = value;
+                break;
+            case 12:
+                s.sublist = value;
+                break;
             case 13:
-                if (value <= 0) return stop(lp, key);
+                if (value <= 0)
+                    return stop(lp, key);
                 return OptionStep::go(lp + value);
-            case 14: s.linmod = value == 1; break;
-            case 15: break;  // the history length, already taken by the entry
-            case 16: s.revcom = value == 1; break;
-            case 17: s.nostop3 = value == 1; break;
+            case 14:
+                s.linmod = value == 1;
+                break;
+            case 15:
+                break;  // the history length, already taken by the entry
+            case 16:
+                s.revcom = value == 1;
+                break;
+            case 17:
+                s.nostop3 = value == 1;
+                break;
             }
-            if (!ok) return stop(lp, key);
+            if (!ok)
+                return stop(lp, key);
             return OptionStep::go(lp + 2);
         });
-        if (option_walk_lost(walk)) return refuse(walk.position, 0);
-        if (walk.end == OptionWalkEnd::refused) return;
+        if (option_walk_lost(walk))
+            return refuse(walk.position, 0);
+        if (walk.end == OptionWalkEnd::refused)
+            return;
         s.nhist = 0;
         s.nltm = NVARS < MEQUA;
         for (int j = 1; j <= NVARS; ++j) {
             double& x = X[j - 1];
             switch (IND[j - 1]) {
-            case 2: x = std::min(x, BU[j - 1]); break;
-            case 3: x = std::min(std::max(x, BL[j - 1]), BU[j - 1]); break;
-            case 4: break;
-            default: x = std::max(x, BL[j - 1]); break;
+            case 2:
+                x = std::min(x, BU[j - 1]);
+                break;
+            case 3:
+                x = std::min(std::max(x, BL[j - 1]), BU[j - 1]);
+                break;
+            case 4:
+                break;
+            default:
+                x = std::max(x, BL[j - 1]);
+                break;
             }
         }
         s.iter = 0;
-        for (int j = 0; j < NVARS; ++j) DX[j] = 0.0;
+        for (int j = 0; j < NVARS; ++j)
+            DX[j] = 0.0;
         s.dxmax = dmax;
         s.fb = dmax;
         FB = dmax;
@@ -169,12 +214,16 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
     auto model_rows = [&](bool quadratic, bool request) {
         const int ncols = s.ncols, naux = quadratic ? s.naux : 0;
         for (int j = 1; j <= ncols + 1; ++j)
-            for (int i = 1; i <= L; ++i) WM(i, j) = 0.0;
-        for (int k = 1; k <= naux; ++k) WM(MCON + k, NVARS + k) = 1.0;
+            for (int i = 1; i <= L; ++i)
+                WM(i, j) = 0.0;
+        for (int k = 1; k <= naux; ++k)
+            WM(MCON + k, NVARS + k) = 1.0;
         for (int i = 1; i <= MCON; ++i) {
-            for (int j = 1; j <= NVARS; ++j) WM(i, j) = FJV(i, j);
+            for (int j = 1; j <= NVARS; ++j)
+                WM(i, j) = FJV(i, j);
             double t = FJV(i, np1);
-            for (int j = 1; j <= NVARS; ++j) t -= FJV(i, j) * DX[j - 1];
+            for (int j = 1; j <= NVARS; ++j)
+                t -= FJV(i, j) * DX[j - 1];
             WM(i, ncols + 1) = t;
             w.lb[ncols + i - 1] = BL[NVARS + i - 1];
             w.ub[ncols + i - 1] = BU[NVARS + i - 1];
@@ -188,16 +237,19 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             }
             WM(MCON + i, ncols + 1) = t;
         }
-        if (!quadratic) return;
+        if (!quadratic)
+            return;
         const double* zaux = DX + NVARS;
         for (int k = 1; k <= s.nhist - 1; ++k) {
             double tk = 0.0;
-            for (int j = 1; j <= NVARS; ++j) tk += (XH(j, k + 1) - XH(j, 1)) * DX[j - 1];
+            for (int j = 1; j <= NVARS; ++j)
+                tk += (XH(j, k + 1) - XH(j, 1)) * DX[j - 1];
             const int nk = std::min(NVARS + k + 1, MEQUA);
             for (int i = 1; i <= nk; ++i) {
                 const double q = QC(i, k + 1);
                 WM(MCON + i, ncols + 1) += 0.5 * tk * tk * q;
-                for (int j = 1; j <= NVARS; ++j) WM(MCON + i, j) += tk * (XH(j, k + 1) - XH(j, 1)) * q;
+                for (int j = 1; j <= NVARS; ++j)
+                    WM(MCON + i, j) += tk * (XH(j, k + 1) - XH(j, 1)) * q;
             }
         }
         for (int a = 1; a <= NVARS; ++a)
@@ -206,20 +258,26 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 for (int k = 1; k <= s.nhist - 1; ++k) {
                     const int nk = std::min(NVARS + k + 1, MEQUA);
                     double qz = 0.0;
-                    for (int i = 1; i <= std::min(nk, naux); ++i) qz += QC(i, k + 1) * zaux[i - 1];
+                    for (int i = 1; i <= std::min(nk, naux); ++i)
+                        qz += QC(i, k + 1) * zaux[i - 1];
                     sum += (XH(a, k + 1) - XH(a, 1)) * (XH(b, k + 1) - XH(b, 1)) * qz;
                 }
                 WM(MCON + naux + a, b) = sum;
             }
-        if (!request) return;
+        if (!request)
+            return;
         for (int a = 1; a <= NVARS; ++a)
-            for (int k = 1; k <= naux; ++k) WM(MCON + naux + a, NVARS + k) = WM(MCON + k, a);
-        for (int k = 1; k <= naux; ++k) WM(MCON + k, ncols + 1) += zaux[k - 1];
+            for (int k = 1; k <= naux; ++k)
+                WM(MCON + naux + a, NVARS + k) = WM(MCON + k, a);
+        for (int k = 1; k <= naux; ++k)
+            WM(MCON + k, ncols + 1) += zaux[k - 1];
         for (int a = 1; a <= NVARS; ++a)
-            for (int b = 1; b < a; ++b) WM(MCON + naux + a, b) = WM(MCON + naux + b, a);
+            for (int b = 1; b < a; ++b)
+                WM(MCON + naux + a, b) = WM(MCON + naux + b, a);
         for (int a = 1; a <= NVARS; ++a) {
             double t = 0.0;
-            for (int k = 1; k <= naux; ++k) t += zaux[k - 1] * WM(MCON + k, a);
+            for (int k = 1; k <= naux; ++k)
+                t += zaux[k - 1] * WM(MCON + k, a);
             WM(MCON + naux + a, ncols + 1) = t;
         }
     };
@@ -243,8 +301,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
         s.ninner = 0;
         int istate = 0;
         for (;;) {
-            DQEDIP(s.nrows, s.ncols, MCON, w.sind, w.lb, w.ub, DX, w.wmat, L, s.pv, istate, sub, RDATA, siw, srw,
-                   sdx, sxb, sb, sbref, slb, sub_ub, inds);
+            DQEDIP(s.nrows, s.ncols, MCON, w.sind, w.lb, w.ub, DX, w.wmat, L, s.pv, istate, sub, RDATA, siw, srw, sdx,
+                   sxb, sb, sbref, slb, sub_ub, inds);
             ++s.ninner;
             if (istate > 7) {
                 ICODE = istate;
@@ -252,7 +310,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 return false;
             }
             model_rows(quadratic, istate == 1);
-            if (istate != 1) break;
+            if (istate != 1)
+                break;
         }
         s.pv = norm(s.nrows, &WM(MCON + 1, s.ncols + 1));
         return true;
@@ -267,8 +326,10 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             const double r = d / b;
             double lo = -kBig, hi = -kBig;
             const int k = IND[j - 1];
-            if (k != 2 && k != 4) lo = (X[j - 1] - BL[j - 1]) / b;
-            if (k == 2 || k == 3) hi = (X[j - 1] - BU[j - 1]) / b;
+            if (k != 2 && k != 4)
+                lo = (X[j - 1] - BL[j - 1]) / b;
+            if (k == 2 || k == 3)
+                hi = (X[j - 1] - BU[j - 1]) / b;
             const double sign = d >= 0.0 ? 1.0 : -1.0;
             if (r == 1.0) {
                 s.umax = 1.0;
@@ -309,14 +370,16 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 }
                 for (int i = 1; i <= MEQUA; ++i) {
                     R(i, np1) = s.fc;
-                    for (int j = 1; j <= NVARS; ++j) R(i, j) = 0.0;
+                    for (int j = 1; j <= NVARS; ++j)
+                        R(i, j) = 0.0;
                 }
                 s.retreat = true;
             }
             s.fc = norm(MEQUA, &R(1, np1));
             if (status > 1 && status != 99) {
                 if (s.accepted_once)
-                    for (int j = 0; j < NVARS; ++j) X[j] = w.xb[j];
+                    for (int j = 0; j < NVARS; ++j)
+                        X[j] = w.xb[j];
                 s.resume = 0;
                 return;
             }
@@ -325,13 +388,17 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 if (!s.linmod) {
                     s.nhist = std::min({s.nhist, NHMAX - 1, NVARS}) + 1;
                     for (int k = s.nhist - 1; k >= 1; --k) {
-                        for (int i = 1; i <= NVARS; ++i) XH(i, k + 1) = XH(i, k);
-                        for (int i = 1; i <= MEQUA; ++i) FH(i, k + 1) = FH(i, k);
+                        for (int i = 1; i <= NVARS; ++i)
+                            XH(i, k + 1) = XH(i, k);
+                        for (int i = 1; i <= MEQUA; ++i)
+                            FH(i, k + 1) = FH(i, k);
                     }
                 }
             }
-            for (int i = 1; i <= NVARS; ++i) XH(i, 1) = X[i - 1];
-            for (int i = 1; i <= MEQUA; ++i) FH(i, 1) = R(i, np1);
+            for (int i = 1; i <= NVARS; ++i)
+                XH(i, 1) = X[i - 1];
+            for (int i = 1; i <= MEQUA; ++i)
+                FH(i, 1) = R(i, np1);
             auto step_of = [&](int k, int i) { return XH(i, k) - XH(i, 1); };
             // Drop stored steps nearly parallel to the newest one.
             for (int k = 3; k <= s.nhist;) {
@@ -348,9 +415,12 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                               << '\n';
                 if (std::fabs(c) > kCosLimit) {
                     for (int kk = k; kk < s.nhist; ++kk) {
-                        for (int i = 1; i <= NVARS; ++i) XH(i, kk) = XH(i, kk + 1);
-                        for (int i = 1; i <= MEQUA; ++i) FH(i, kk) = FH(i, kk + 1);
-                        for (int i = 1; i <= M; ++i) QC(i, kk) = QC(i, kk + 1);
+                        for (int i = 1; i <= NVARS; ++i)
+                            XH(i, kk) = XH(i, kk + 1);
+                        for (int i = 1; i <= MEQUA; ++i)
+                            FH(i, kk) = FH(i, kk + 1);
+                        for (int i = 1; i <= M; ++i)
+                            QC(i, kk) = QC(i, kk + 1);
                     }
                     --s.nhist;
                 } else {
@@ -361,7 +431,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             for (int k = 2; k <= s.nhist; ++k)
                 for (int i = 1; i <= MEQUA; ++i) {
                     double t = FH(i, k) - FH(i, 1);
-                    for (int j = 1; j <= NVARS; ++j) t -= R(i, j) * step_of(k, j);
+                    for (int j = 1; j <= NVARS; ++j)
+                        t -= R(i, j) * step_of(k, j);
                     QC(i, k) = t;
                 }
             s.dfnorm = s.nhist > 1 ? norm(MEQUA, &QC(1, 2)) : 0.0;
@@ -373,16 +444,20 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 for (int a = 1; a <= nh; ++a)
                     for (int b = 1; b <= nh; ++b) {
                         double t = 0.0;
-                        for (int i = 1; i <= NVARS; ++i) t += step_of(a + 1, i) * step_of(b + 1, i);
+                        for (int i = 1; i <= NVARS; ++i)
+                            t += step_of(a + 1, i) * step_of(b + 1, i);
                         WM(a, b) = t;
                     }
                 s.useq = s.nhist > 1 && !s.retreat;
                 s.zratio = 1.0;
-                if (s.nhist <= 1) break;
+                if (s.nhist <= 1)
+                    break;
                 const double z = norm(MEQUA, &QC(1, 2));
-                if (s.useq) s.useq = (z > 1e-4 * s.dfnorm && z < 0.75 * s.dfnorm) || s.useql;
+                if (s.useq)
+                    s.useq = (z > 1e-4 * s.dfnorm && z < 0.75 * s.dfnorm) || s.useql;
                 s.zratio = s.dfnorm > 0.0 ? z / s.dfnorm : 1.0;
-                if (s.iprt > 0) PRTDV(1, &s.zratio, "(' RATIO OF Z TERM TO PAST DF NORM')", 4);
+                if (s.iprt > 0)
+                    PRTDV(1, &s.zratio, "(' RATIO OF Z TERM TO PAST DF NORM')", 4);
                 bool zero_diagonal = false;
                 for (int j = 1; j <= nh; ++j) {
                     if (WM(j, j) == 0.0) {
@@ -392,19 +467,24 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     }
                     d[j - 1] = 1.0 / WM(j, j);
                 }
-                if (zero_diagonal) continue;
+                if (zero_diagonal)
+                    continue;
                 for (int a = 1; a <= nh; ++a)
-                    for (int b = 1; b <= nh; ++b) WM(a, b) = WM(a, b) * WM(a, b) * d[a - 1] * d[b - 1];
+                    for (int b = 1; b <= nh; ++b)
+                        WM(a, b) = WM(a, b) * WM(a, b) * d[a - 1] * d[b - 1];
                 DGECO(w.wmat, L, nh, w.sub_int, s.rcond, w.sub_real);
-                if (s.iprt > 0) std::cout << " RCOND FROM DGECO() = " << lsq::d_field(s.rcond, 12, 4) << '\n';
+                if (s.iprt > 0)
+                    std::cout << " RCOND FROM DGECO() = " << lsq::d_field(s.rcond, 12, 4) << '\n';
                 if (s.cndlim * s.rcond < 1.0) {
                     --s.nhist;
                     continue;
                 }
                 for (int i = 1; i <= MEQUA; ++i) {
-                    for (int j = 1; j <= nh; ++j) rhs[j - 1] = QC(i, j + 1) * d[j - 1];
+                    for (int j = 1; j <= nh; ++j)
+                        rhs[j - 1] = QC(i, j + 1) * d[j - 1];
                     DGESL(w.wmat, L, nh, w.sub_int, rhs.data(), 0);
-                    for (int j = 1; j <= nh; ++j) QC(i, j + 1) = -2.0 * rhs[j - 1] * d[j - 1];
+                    for (int j = 1; j <= nh; ++j)
+                        QC(i, j + 1) = -2.0 * rhs[j - 1] * d[j - 1];
                 }
                 break;
             }
@@ -415,46 +495,55 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     for (int i = j + 1; i <= MEQUA; ++i) {
                         double c = 1.0, sn = 0.0;
                         la::rotg(R(j, j), R(i, j), c, sn);
-                        if (np1 - j > 0) la::rot(np1 - j, &R(j, j + 1), LDFJV, &R(i, j + 1), LDFJV, c, sn);
-                        if (s.nhist > 1) la::rot(s.nhist - 1, &QC(j, 2), M, &QC(i, 2), M, c, sn);
+                        if (np1 - j > 0)
+                            la::rot(np1 - j, &R(j, j + 1), LDFJV, &R(i, j + 1), LDFJV, c, sn);
+                        if (s.nhist > 1)
+                            la::rot(s.nhist - 1, &QC(j, 2), M, &QC(i, 2), M, c, sn);
                         R(i, j) = 0.0;
                     }
                 for (int k = 2; k <= s.nhist; ++k)
                     for (int i = NVARS + k + 1; i <= MEQUA; ++i) {
                         double c = 1.0, sn = 0.0;
                         la::rotg(QC(NVARS + k, k), QC(i, k), c, sn);
-                        if (s.nhist - k > 0) la::rot(s.nhist - k, &QC(NVARS + k, k + 1), M, &QC(i, k + 1), M, c, sn);
+                        if (s.nhist - k > 0)
+                            la::rot(s.nhist - k, &QC(NVARS + k, k + 1), M, &QC(i, k + 1), M, c, sn);
                         QC(i, k) = 0.0;
                     }
             }
             for (int j = 1; j <= NVARS; ++j) {
                 const int rows = s.nltm ? j : MEQUA;
                 double t = 0.0;
-                for (int i = 1; i <= rows; ++i) t += R(i, j) * R(i, np1);
+                for (int i = 1; i <= rows; ++i)
+                    t += R(i, j) * R(i, np1);
                 w.gwork[j - 1] = t;
             }
             const double gnorm = norm(NVARS, w.gwork);
             if (gnorm > 0.0)
-                for (int j = 0; j < NVARS; ++j) w.gwork[j] /= gnorm;
-            for (int j = 0; j < NVARS; ++j) w.gunit[j] = w.gwork[j];
+                for (int j = 0; j < NVARS; ++j)
+                    w.gwork[j] /= gnorm;
+            for (int j = 0; j < NVARS; ++j)
+                w.gunit[j] = w.gwork[j];
 
             // Accept or fail.
             if (s.fc < s.fb || s.k == 0) {
                 s.k = 0;
                 s.pv1 = 0.0;
                 s.den1 = dmax;
-                if (!s.retreat) s.fb = s.fc;
+                if (!s.retreat)
+                    s.fb = s.fc;
                 if (s.kl == 0 && !s.accepted_once) {
                     s.srat = 0.0;
                     s.gam = 256.0;
                     s.useql = false;
                     for (int j = 1; j <= NVARS; ++j) {
                         double& bref = w.bref[j - 1];
-                        if (!s.bref_given) bref = -X[j - 1];
+                        if (!s.bref_given)
+                            bref = -X[j - 1];
                         if (bref == 0.0) {
                             const double t = norm(MEQUA, &R(1, j));
                             double g = 0.0;
-                            for (int i = 1; i <= MEQUA; ++i) g += R(i, j) * R(i, np1);
+                            for (int i = 1; i <= MEQUA; ++i)
+                                g += R(i, j) * R(i, np1);
                             g = std::fabs(g);
                             bref = t != 0.0 ? -std::max(g / (t * t), s.fc / t) : -1.0;
                         }
@@ -475,7 +564,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     for (int j = 0; j < NVARS; ++j) {
                         DX[j] = 0.0;
                         const double br = w.bref[j], b = w.b[j];
-                        w.b[j] = w.bref[j] = br * (0.25 * std::fabs(br) + std::fabs(b)) / (std::fabs(b) + 4.0 * std::fabs(br));
+                        w.b[j] = w.bref[j] =
+                            br * (0.25 * std::fabs(br) + std::fabs(b)) / (std::fabs(b) + 4.0 * std::fabs(br));
                     }
                 } else if (s.kl == 1) {
                     s.srat = 0.0;
@@ -484,7 +574,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                         s.gfac = std::max(4.0 * s.umax, 0.1);
                     else
                         m = s.bb;
-                    for (int j = 0; j < NVARS; ++j) w.bref[j] *= s.gfac;
+                    for (int j = 0; j < NVARS; ++j)
+                        w.bref[j] *= s.gfac;
                     if (s.gam == 1.0) {  // the quotient below would divide by zero
                         s.al = s.gam;
                     } else {
@@ -496,7 +587,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     recentre();
                 } else {
                     double v = 0.0;
-                    for (int j = 0; j < NVARS; ++j) v = 0.125 * std::max(v, std::fabs((w.xb[j] - X[j]) / w.bref[j]));
+                    for (int j = 0; j < NVARS; ++j)
+                        v = 0.125 * std::max(v, std::fabs((w.xb[j] - X[j]) / w.bref[j]));
                     s.al = v;
                     s.gam = 2.0;
                     s.bb = (1.0 + s.srat) / (0.25 + 2.0 * s.srat);
@@ -510,10 +602,12 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     s.pv1 = s.pv;
                     s.den1 = 1.5 * (s.fb + s.pv * s.pv / s.fb) - 4.0 * s.pv;
                     s.gfac = std::max(std::min(s.gfac * s.al, s.umax), 0.1);
-                    for (int j = 0; j < NVARS; ++j) w.bref[j] = w.b[j] = s.gfac * w.b[j];
+                    for (int j = 0; j < NVARS; ++j)
+                        w.bref[j] = w.b[j] = s.gfac * w.b[j];
                 } else {
                     s.gfac *= s.al;
-                    for (int j = 0; j < NVARS; ++j) w.b[j] *= s.gfac;
+                    for (int j = 0; j < NVARS; ++j)
+                        w.b[j] *= s.gfac;
                 }
             }
 
@@ -545,14 +639,18 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 const double b = w.b[j - 1], d = DX[j - 1];
                 if (b >= 0.0) {
                     lo = -kBack * b, hi = b;
-                    if (d != 0.0) lo = std::max(lo, w.lb[j - 1] - d);
+                    if (d != 0.0)
+                        lo = std::max(lo, w.lb[j - 1] - d);
                 } else {
                     lo = b, hi = -kBack * b;
-                    if (d != 0.0) hi = std::min(hi, w.ub[j - 1] - d);
+                    if (d != 0.0)
+                        hi = std::min(hi, w.ub[j - 1] - d);
                 }
                 const int k = IND[j - 1];
-                if (k != 2 && k != 4) hi = std::min(hi, X[j - 1] - BL[j - 1]);
-                if (k == 2 || k == 3) lo = std::max(lo, X[j - 1] - BU[j - 1]);
+                if (k != 2 && k != 4)
+                    hi = std::min(hi, X[j - 1] - BL[j - 1]);
+                if (k == 2 || k == 3)
+                    lo = std::max(lo, X[j - 1] - BU[j - 1]);
                 w.lb[j - 1] = lo;
                 w.ub[j - 1] = std::max(hi, lo);
                 w.sind[j - 1] = 3;
@@ -562,23 +660,28 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             if (s.nhist > 1) {
                 for (int i = 1; i <= r0; ++i) {
                     double t = 0.0;
-                    for (int j = 1; j <= NVARS; ++j) t += R(i, j) * DX[j - 1];
+                    for (int j = 1; j <= NVARS; ++j)
+                        t += R(i, j) * DX[j - 1];
                     w.gwork[i - 1] = t;
                 }
                 const double jdx = norm(r0, w.gwork);
                 s.useq = s.useq || jdx < 0.75 * s.dfnorm;
                 s.dfnorm = s.dfnorm != 0.0 ? jdx / s.dfnorm : 0.0;
-                if (s.iprt > 0) PRTDV(1, &s.dfnorm, "(' RATIO OF J*DX NORM TO PAST DF NORM')", 4);
+                if (s.iprt > 0)
+                    PRTDV(1, &s.dfnorm, "(' RATIO OF J*DX NORM TO PAST DF NORM')", 4);
             }
             s.useq = s.useq && !s.linmod;
 
             s.naux = 0;
             s.nrows = r0;
             s.ncols = NVARS;
-            for (int j = 0; j < NVARS; ++j) DX[j] = 0.0;
-            if (!run_pass(false)) return;
+            for (int j = 0; j < NVARS; ++j)
+                DX[j] = 0.0;
+            if (!run_pass(false))
+                return;
             s.pvl = s.pv;
-            for (int j = 0; j < NVARS; ++j) w.dxlin[j] = DX[j];
+            for (int j = 0; j < NVARS; ++j)
+                w.dxlin[j] = DX[j];
             double dxq_norm = 0.0;
             if (s.useq) {
                 s.naux = std::min(s.nhist + NVARS + 1, MEQUA);
@@ -587,9 +690,11 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                     DX[NVARS + k - 1] = k <= MEQUA ? R(k, np1) : 0.0;
                     w.sind[NVARS + k - 1] = 4;
                 }
-                if (!run_pass(true)) return;
+                if (!run_pass(true))
+                    return;
                 if (s.pv >= s.fc) {
-                    if (s.iprt > 0) std::cout << " ABANDON QUAD. MODEL.\n";
+                    if (s.iprt > 0)
+                        std::cout << " ABANDON QUAD. MODEL.\n";
                     s.useq = false;
                 }
                 dxq_norm = norm(NVARS, DX);
@@ -598,13 +703,15 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             // Step choice: the quadratic step only when it still points downhill.
             const double lin_norm = norm(NVARS, w.dxlin);
             double c_lin = dotp(NVARS, w.gunit, w.dxlin);
-            if (lin_norm > 0.0) c_lin /= lin_norm;
+            if (lin_norm > 0.0)
+                c_lin /= lin_norm;
             double c_quad = -1.0, c_both = -1.0;
             if (s.useq) {
                 c_quad = dotp(NVARS, w.gunit, DX);
                 if (dxq_norm > 0.0) {
                     c_quad /= dxq_norm;
-                    if (lin_norm > 0.0) c_both = dotp(NVARS, DX, w.dxlin) / (lin_norm * dxq_norm);
+                    if (lin_norm > 0.0)
+                        c_both = dotp(NVARS, DX, w.dxlin) / (lin_norm * dxq_norm);
                 }
             }
             if (s.iprt > 0)
@@ -617,7 +724,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
             s.useql = s.useq;
             if (!s.useq) {
                 s.pv = s.pvl;
-                for (int j = 0; j < NVARS; ++j) DX[j] = w.dxlin[j];
+                for (int j = 0; j < NVARS; ++j)
+                    DX[j] = w.dxlin[j];
                 s.nquse = 0;
             } else {
                 s.nquse = s.nhist - 1;
@@ -629,7 +737,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 s.ncols = NVARS;
                 model_rows(false, false);
                 s.pvl = norm(r0, &WM(MCON + 1, NVARS + 1));
-                if (s.pvl > s.pv1) s.rc = 4.0 * (s.pvl - s.pv1) / (s.den1 + s.pvl);
+                if (s.pvl > s.pv1)
+                    s.rc = 4.0 * (s.pvl - s.pv1) / (s.den1 + s.pvl);
             }
             s.srat = std::max(s.srat, s.rc);
             if (s.iprt > 0) {
@@ -638,8 +747,9 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                           << " RC=" << d(s.rc) << " J**T*F=" << d(gnorm) << " K=" << std::setw(4) << s.k
                           << " KL=" << std::setw(4) << s.kl << '\n'
                           << " FB=" << d(s.fb) << " AL=" << d(s.al) << " BB=" << d(s.bb) << '\n'
-                          << " INNER ITERATIONS =" << std::setw(4) << s.ninner << " USE QUAD. MODEL?="
-                          << (s.useq ? " T" : " F") << " NUM. OF TERMS =" << std::setw(4) << s.nquse << '\n';
+                          << " INNER ITERATIONS =" << std::setw(4) << s.ninner
+                          << " USE QUAD. MODEL?=" << (s.useq ? " T" : " F") << " NUM. OF TERMS =" << std::setw(4)
+                          << s.nquse << '\n';
                 PRTDV(NVARS, X, "('  X=')", 4);
                 PRTDV(NVARS, DX, "(' DX=')", 4);
                 PRTDV(NVARS, w.b, "('  B=')", 4);
@@ -652,7 +762,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
                 box_resize();
                 s.inside = s.umax < 0.99;
                 s.dxmax = 0.0;
-                for (int j = 0; j < NVARS; ++j) s.dxmax = std::max(s.dxmax, std::fabs(DX[j]));
+                for (int j = 0; j < NVARS; ++j)
+                    s.dxmax = std::max(s.dxmax, std::fabs(DX[j]));
                 if (s.dxmax < s.dxtol && s.inside)
                     s.stop_code = 6;
                 else if (s.dxmax < s.xtol * norm(NVARS, X) && s.inside && s.iter > 1)
@@ -667,13 +778,15 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
         // Next point.
         s.iter += 1;
         if (s.retreat) {
-            for (int j = 0; j < NVARS; ++j) X[j] = w.xb[j];
+            for (int j = 0; j < NVARS; ++j)
+                X[j] = w.xb[j];
             s.fcprev = s.fb;
             s.k = 0;
             s.kl = -1;
         } else {
             s.kl = s.k;
-            for (int j = 0; j < NVARS; ++j) X[j] -= DX[j];
+            for (int j = 0; j < NVARS; ++j)
+                X[j] -= DX[j];
         }
         if (s.stop_code != 0) {
             ICODE = s.stop_code;
@@ -684,7 +797,8 @@ void DQEDMN(const DqedEvaluator& evaluate, int MEQUA, int NVARS, int MCON, const
         ICODE = (s.nhist == NHMAX - 1 && s.nhist < NVARS) ? -1 : 1;
         s.resume = 1;
         FB = s.fb;
-        if (s.revcom) return;
+        if (s.revcom)
+            return;
         evaluate(X, FJVp, LDFJV, ICODE, IOPT, RDATA);
         evaluated = true;
     }
@@ -732,7 +846,8 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
         const OptionWalk walk = walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
-            if (key == 99) return OptionStep::end();
+            if (key == 99)
+                return OptionStep::end();
             const int value = lp + 1 <= len ? IOPT[static_cast<std::size_t>(lp)] : 0;
             if (code == 13 && value > 0)
                 return OptionStep::go(lp + value);
@@ -761,11 +876,15 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
         const int len = static_cast<int>(IOPT.size());
         walk_option_list(len, 1, [&](int lp) -> OptionStep {
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
-            if (key == 99) return OptionStep::end();
+            if (key == 99)
+                return OptionStep::end();
             const int value = lp + 1 <= len ? IOPT[static_cast<std::size_t>(lp)] : 0;
-            if (key == 13 && value > 0) return OptionStep::go(lp + value);
-            if (key == 14) linmod = value == 1;
-            if (key == 15 && value >= 1) nhmax = value;
+            if (key == 13 && value > 0)
+                return OptionStep::go(lp + value);
+            if (key == 14)
+                linmod = value == 1;
+            if (key == 15 && value >= 1)
+                nhmax = value;
             return OptionStep::go(lp + 2);
         });
     }
@@ -789,8 +908,8 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
             ICODE = 13, violated = true;
         }
         if (given_iwa < need_iwa) {
-            report(6, "DQED. IWA(*) STORAGE SHORT. I1=AMOUNT NEEDED. I2=AMOUNT GIVEN.", 2,
-                   static_cast<int>(need_iwa), static_cast<int>(given_iwa));
+            report(6, "DQED. IWA(*) STORAGE SHORT. I1=AMOUNT NEEDED. I2=AMOUNT GIVEN.", 2, static_cast<int>(need_iwa),
+                   static_cast<int>(given_iwa));
             ICODE = 14, violated = true;
         }
         g_checked = true;
@@ -822,7 +941,8 @@ void DQED(const DqedEvaluator& dqedev, int MEQUA, int NVARS, int MCON, const int
         b.sub_int = IWA.data() + 2 + L + nv;
         DQEDMN(dqedev, MEQUA, NVARS, MCON, IND, BL, BU, X, FJV, LDFJV, FB, ICODE, IOPT, RDATA, b, nhmax, M, L);
     }
-    if (ICODE > 1) g_checked = false;
+    if (ICODE > 1)
+        g_checked = false;
 }
 
 }  // namespace zoral

@@ -12,8 +12,8 @@
 
 #include "optim/bounded_lsq.h"
 #include "optim/lsq_support.h"
-#include "optim/option_list.h"
 #include "optim/nonlinear_lsq.h"
+#include "optim/option_list.h"
 #include "util/linalg/lapack.h"
 
 namespace zoral {
@@ -48,10 +48,9 @@ void vector_record(const char* label, const double* v, int n)
 
 }  // namespace
 
-void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, const double* BU, double* X,
-            double* FJV, int LDFJV, double& FB, int& ISTATE, std::span<int> IOPT, std::span<const double> RDATA,
-            int* IW, double* RW, double* DX, double* XB, double* B, double* BREF, double* LB, double* UB,
-            int* INDS)
+void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, const double* BU, double* X, double* FJV,
+            int LDFJV, double& FB, int& ISTATE, std::span<int> IOPT, std::span<const double> RDATA, int* IW, double* RW,
+            double* DX, double* XB, double* B, double* BREF, double* LB, double* UB, int* INDS)
 {
     DqedipState& s = g_ip;
     const int nall = NVARS + MCON;
@@ -80,7 +79,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
     auto end_of_step = [&] {
         s.iter += 1;
         s.kl = s.k;
-        for (int j = 0; j < NVARS; ++j) X[j] -= DX[j];
+        for (int j = 0; j < NVARS; ++j)
+            X[j] -= DX[j];
         if (done) {
             s.resume = 0;
             return;
@@ -96,14 +96,18 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             const double b = B[j - 1], d = DX[j - 1];
             if (b >= 0.0) {
                 lo = -kBack * b, hi = b;
-                if (d != 0.0) lo = std::max(lo, LB[j - 1] - d);
+                if (d != 0.0)
+                    lo = std::max(lo, LB[j - 1] - d);
             } else {
                 lo = b, hi = -kBack * b;
-                if (d != 0.0) hi = std::min(hi, UB[j - 1] - d);
+                if (d != 0.0)
+                    hi = std::min(hi, UB[j - 1] - d);
             }
             const int k = ind(j);
-            if (k != 2 && k != 4) hi = std::min(hi, X[j - 1] - BL[j - 1]);
-            if (k == 2 || k == 3) lo = std::max(lo, X[j - 1] - BU[j - 1]);
+            if (k != 2 && k != 4)
+                hi = std::min(hi, X[j - 1] - BL[j - 1]);
+            if (k == 2 || k == 3)
+                lo = std::max(lo, X[j - 1] - BU[j - 1]);
             LB[j - 1] = lo;
             UB[j - 1] = std::max(hi, lo);
             INDS[j - 1] = 3;
@@ -112,10 +116,18 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             const int j = NVARS + i;
             const double c = fjv(i, NVARS + 1);
             switch (ind(j)) {
-            case 2: UB[j - 1] = BU[j - 1] - c, INDS[j - 1] = 2; break;
-            case 3: LB[j - 1] = BL[j - 1] - c, UB[j - 1] = BU[j - 1] - c, INDS[j - 1] = 3; break;
-            case 4: INDS[j - 1] = 4; break;
-            default: LB[j - 1] = BL[j - 1] - c, INDS[j - 1] = 1; break;
+            case 2:
+                UB[j - 1] = BU[j - 1] - c, INDS[j - 1] = 2;
+                break;
+            case 3:
+                LB[j - 1] = BL[j - 1] - c, UB[j - 1] = BU[j - 1] - c, INDS[j - 1] = 3;
+                break;
+            case 4:
+                INDS[j - 1] = 4;
+                break;
+            default:
+                LB[j - 1] = BL[j - 1] - c, INDS[j - 1] = 1;
+                break;
             }
         }
         std::span<int> sub;
@@ -123,14 +135,14 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             sub = IOPT.subspan(static_cast<std::size_t>(s.sublist) - 1);
         int mrows = MEQUA, kstat = 0;
         double cnsnrm = 0.0;
-        DBOCLS(FJV, LDFJV, MCON, mrows, NVARS, LB, UB, INDS, sub, std::span<double>(DX, 2 * nall + 2), cnsnrm,
-               s.pv, kstat, RW, IW);
+        DBOCLS(FJV, LDFJV, MCON, mrows, NVARS, LB, UB, INDS, sub, std::span<double>(DX, 2 * nall + 2), cnsnrm, s.pv,
+               kstat, RW, IW);
         if (s.iprt > 0) {
             std::cout << "0+ITER.=" << std::setw(3) << s.iter << " FC=" << lsq::d_field(s.fc, 10, 4)
                       << " PV=" << lsq::d_field(s.pv, 10, 4) << " K=" << std::setw(4) << s.k << " KL=" << std::setw(4)
                       << s.kl << " FB=" << lsq::d_field(fb(), 10, 4) << '\n'
-                      << std::string(12, ' ') << "AL=" << lsq::d_field(s.al, 14, 4) << " BB=" << lsq::d_field(s.bb, 14, 4)
-                      << '\n';
+                      << std::string(12, ' ') << "AL=" << lsq::d_field(s.al, 14, 4)
+                      << " BB=" << lsq::d_field(s.bb, 14, 4) << '\n';
             vector_record("  +X=", X, NVARS);
             vector_record(" +XB=", XB, NVARS);
             vector_record(" +DX=", DX, nall);
@@ -148,8 +160,10 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             const double r = d / b;
             double lo = -kBig, hi = -kBig;
             const int k = ind(j);
-            if (k != 2 && k != 4) lo = (X[j - 1] - BL[j - 1]) / b;
-            if (k == 2 || k == 3) hi = (X[j - 1] - BU[j - 1]) / b;
+            if (k != 2 && k != 4)
+                lo = (X[j - 1] - BL[j - 1]) / b;
+            if (k == 2 || k == 3)
+                hi = (X[j - 1] - BU[j - 1]) / b;
             const double sign = d >= 0.0 ? 1.0 : -1.0;  // a zero step counts as positive
             if (r == 1.0) {
                 s.umax = 1.0;
@@ -166,7 +180,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
         s.inside = s.umax < 0.99;
         s.fcprev = s.fc;
         double dxmax = 0.0;
-        for (int j = 0; j < NVARS; ++j) dxmax = std::max(dxmax, std::fabs(DX[j]));
+        for (int j = 0; j < NVARS; ++j)
+            dxmax = std::max(dxmax, std::fabs(DX[j]));
         if (dxmax < s.dxtol && s.inside) {
             ISTATE = 5;
             done = true;
@@ -191,7 +206,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             s.resume = 0;
         };
         auto real_option = [&](int index, double& v) {
-            if (index < 1 || index > static_cast<int>(RDATA.size())) return false;
+            if (index < 1 || index > static_cast<int>(RDATA.size()))
+                return false;
             v = RDATA[static_cast<std::size_t>(index) - 1];
             return true;
         };
@@ -203,50 +219,76 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             const int key = IOPT[static_cast<std::size_t>(lp) - 1];
             const int code = std::abs(key);
             if (key == 99) {
-                if (s.sublist == 0) s.sublist = lp;
+                if (s.sublist == 0)
+                    s.sublist = lp;
                 return OptionStep::end();
             }
             if (code == 99)
                 return OptionStep::go(lp + 1);
-            if (code < 1 || code > 11 || lp + 1 > len) return stop(lp, key);
+            if (code < 1 || code > 11 || lp + 1 > len)
+                return stop(lp, key);
             const int value = IOPT[static_cast<std::size_t>(lp)];
             if (key > 0) {
                 bool ok = true;
                 switch (code) {
-                case 1: s.iprt = value; break;
-                case 2: s.itlim = value; break;
+                case 1:
+                    s.iprt = value;
+                    break;
+                case 2:
+                    s.itlim = value;
+                    break;
                 case 3:
                     ok = value >= 1 && value + NVARS - 1 <= static_cast<int>(RDATA.size());
                     if (ok) {
-                        for (int j = 0; j < NVARS; ++j) BREF[j] = RDATA[static_cast<std::size_t>(value - 1 + j)];
+                        for (int j = 0; j < NVARS; ++j)
+                            BREF[j] = RDATA[static_cast<std::size_t>(value - 1 + j)];
                         s.bref_given = true;
                     }
                     break;
-                case 4: ok = real_option(value, s.ftol); break;
-                case 5: ok = real_option(value, s.xtol); break;
-                case 6: ok = real_option(value, s.dxtol); break;
-                case 7: ok = real_option(value, s.rtol); break;
-                case 8: ok = real_option(value, s.ptol); break;
-                case 9: s.level = value; break;
-                case 10: s.sublist = value; break;
+                case 4:
+                    ok = real_option(value, s.ftol);
+                    break;
+                case 5:
+                    ok = real_option(value, s.xtol);
+                    break;
+                case 6:
+                    ok = real_option(value, s.dxtol);
+                    break;
+                case 7:
+                    ok = real_option(value, s.rtol);
+                    break;
+                case 8:
+                    ok = real_option(value, s.ptol);
+                    break;
+                case 9:
+                    s.level = value;
+                    break;
+                case 10:
+                    s.sublist = value;
+                    break;
                 case 11:
-                    if (value <= 0) return stop(lp, key);
+                    if (value <= 0)
+                        return stop(lp, key);
                     return OptionStep::go(lp + value);
                 }
-                if (!ok) return stop(lp, key);
+                if (!ok)
+                    return stop(lp, key);
             }
             return OptionStep::go(lp + 2);
         });
         // The list must end with 99 inside itself; jumps must stay inside and move on.
-        if (option_walk_lost(walk)) return refuse(walk.position, 0);
-        if (walk.end == OptionWalkEnd::refused) return;
+        if (option_walk_lost(walk))
+            return refuse(walk.position, 0);
+        if (walk.end == OptionWalkEnd::refused)
+            return;
         s.root = std::pow(2.0, -1.0 / static_cast<double>(static_cast<float>(NVARS)));
         for (int j = 0; j < nall; ++j) {
             LB[j] = BL[j];
             UB[j] = BU[j];
             INDS[j] = IND[j];
         }
-        for (int j = 0; j < NVARS; ++j) DX[j] = 0.0;
+        for (int j = 0; j < NVARS; ++j)
+            DX[j] = 0.0;
         s.k = 0;
         FB = D1MACH(2);
         s.fcprev = 0.0;
@@ -257,7 +299,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
 
     // Continuation: the caller has put the model at X into FJV.
     s.fc = MEQUA > 0 ? la::nrm2(MEQUA, &fjv(MCON + 1, NVARS + 1), 1) : 0.0;
-    if (stops()) return;
+    if (stops())
+        return;
     const bool improvement = s.fc < FB || (MCON > 0 && s.iter == 2);
     if (!improvement && s.k != 0) {
         if (s.k == 1) {
@@ -268,9 +311,11 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
         s.gfac = std::max(std::min(s.gfac * s.al, s.umax), 0.1);
         for (int j = 0; j < NVARS; ++j) {
             B[j] *= s.gfac;
-            if (s.k == 1) BREF[j] = B[j];
+            if (s.k == 1)
+                BREF[j] = B[j];
         }
-        if (stops()) return;
+        if (stops())
+            return;
         return solve();
     }
 
@@ -296,7 +341,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
         s.gam = 256.0;
         for (int j = 1; j <= NVARS; ++j) {
             double& bref = BREF[j - 1];
-            if (!s.bref_given) bref = -X[j - 1];
+            if (!s.bref_given)
+                bref = -X[j - 1];
             if (bref == 0.0) {
                 const double t = MEQUA > 0 ? la::nrm2(MEQUA, &fjv(MCON + 1, j), 1) : 0.0;
                 bref = (t != 0.0 && -s.fc / t != 0.0) ? -s.fc / t : -1.0;
@@ -312,7 +358,8 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
             s.gfac = std::max(4.0 * s.umax, 0.1);
         else
             m = s.bb;
-        for (int j = 0; j < NVARS; ++j) BREF[j] *= s.gfac;
+        for (int j = 0; j < NVARS; ++j)
+            BREF[j] *= s.gfac;
         if (s.fc == s.pv || s.gam == 1.0) {  // gam 1 would divide by zero below
             s.al = s.gam;
         } else {
@@ -324,13 +371,15 @@ void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, co
         recentre();
     } else {
         double al = 0.0;
-        for (int j = 0; j < NVARS; ++j) al = std::max(al, std::fabs((XB[j] - X[j]) / BREF[j]));
+        for (int j = 0; j < NVARS; ++j)
+            al = std::max(al, std::fabs((XB[j] - X[j]) / BREF[j]));
         s.al = al;
         s.gam = 2.0;
         s.bb = (s.srat + 1.1428571428571428) / (s.srat + 0.2857142857142857);
         recentre();
     }
-    if (stops()) return;
+    if (stops())
+        return;
     solve();
 }
 

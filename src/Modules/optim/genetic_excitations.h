@@ -34,7 +34,6 @@ void GA_ENCODE_PHASES(int* chromosome, const double* phases, int count, int b);
 // 1-degree steps, of count elements half a wavelength apart with the phases coded in the first
 // count genes of row `row` (1-based) of population (rows of L = count_genes * b bits, passed as
 // row_length). status 1 when the file cannot be written (reported).
-void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int label, int count, int b,
-                            int& status);
+void GA_WRITE_ARRAY_PATTERN(int row, const int* population, int row_length, int label, int count, int b, int& status);
 
 }  // namespace zoral

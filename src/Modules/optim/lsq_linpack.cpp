@@ -29,7 +29,8 @@ void DGEFA(double* ap, int lda, int n, int* ipvt, int& info)
             info = k;
             continue;
         }
-        if (l != k) std::swap(a(l, k), a(k, k));
+        if (l != k)
+            std::swap(a(l, k), a(k, k));
         la::scal(n - k, -1.0 / a(k, k), &a(k + 1, k), 1);
         for (int j = k + 1; j <= n; ++j) {
             const double t = a(l, j);
@@ -41,7 +42,8 @@ void DGEFA(double* ap, int lda, int n, int* ipvt, int& info)
         }
     }
     ipvt[n - 1] = n;
-    if (a(n, n) == 0.0) info = n;
+    if (a(n, n) == 0.0)
+        info = n;
 }
 
 void DGESL(const double* ap, int lda, int n, const int* ipvt, double* b, int job)
@@ -70,7 +72,8 @@ void DGESL(const double* ap, int lda, int n, const int* ipvt, double* b, int job
     for (int k = n - 1; k >= 1; --k) {
         b[k - 1] += la::dot(n - k, &a(k + 1, k), 1, &b[k], 1);
         const int l = ipvt[k - 1];
-        if (l != k) std::swap(b[l - 1], b[k - 1]);
+        if (l != k)
+            std::swap(b[l - 1], b[k - 1]);
     }
 }
 
@@ -79,15 +82,18 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
     const M a{ap, lda};
     auto z = [&](int i) -> double& { return zp[i - 1]; };
     double anorm = 0.0;
-    for (int j = 1; j <= n; ++j) anorm = std::max(anorm, la::asum(n, &a(1, j), 1));
+    for (int j = 1; j <= n; ++j)
+        anorm = std::max(anorm, la::asum(n, &a(1, j), 1));
     int info = 0;
     DGEFA(ap, lda, n, ipvt, info);
 
     // Solve U^T w = e, the signs of e chosen to make w grow.
     double ek = 1.0;
-    for (int j = 1; j <= n; ++j) z(j) = 0.0;
+    for (int j = 1; j <= n; ++j)
+        z(j) = 0.0;
     for (int k = 1; k <= n; ++k) {
-        if (z(k) != 0.0) ek = std::copysign(ek, -z(k));
+        if (z(k) != 0.0)
+            ek = std::copysign(ek, -z(k));
         if (std::fabs(ek - z(k)) > std::fabs(a(k, k))) {
             const double s = std::fabs(a(k, k)) / std::fabs(ek - z(k));
             la::scal(n, s, zp, 1);
@@ -110,7 +116,8 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
         if (s < sm) {
             const double t = wkm - wk;
             wk = wkm;
-            for (int j = k + 1; j <= n; ++j) z(j) += t * a(k, j);
+            for (int j = k + 1; j <= n; ++j)
+                z(j) += t * a(k, j);
         }
         z(k) = wk;
     }
@@ -118,8 +125,10 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
 
     // Solve L^T y = w.
     for (int k = n; k >= 1; --k) {
-        if (k < n) z(k) += la::dot(n - k, &a(k + 1, k), 1, &z(k + 1), 1);
-        if (std::fabs(z(k)) > 1.0) la::scal(n, 1.0 / std::fabs(z(k)), zp, 1);
+        if (k < n)
+            z(k) += la::dot(n - k, &a(k + 1, k), 1, &z(k + 1), 1);
+        if (std::fabs(z(k)) > 1.0)
+            la::scal(n, 1.0 / std::fabs(z(k)), zp, 1);
         const int l = ipvt[k - 1];
         std::swap(z(l), z(k));
     }
@@ -132,7 +141,8 @@ void DGECO(double* ap, int lda, int n, int* ipvt, double& rcond, double* zp)
         const double t = z(l);
         z(l) = z(k);
         z(k) = t;
-        if (k < n) la::axpy(n - k, t, &a(k + 1, k), 1, &z(k + 1), 1);
+        if (k < n)
+            la::axpy(n - k, t, &a(k + 1, k), 1, &z(k + 1), 1);
         if (std::fabs(z(k)) > 1.0) {
             const double s = 1.0 / std::fabs(z(k));
             la::scal(n, s, zp, 1);

@@ -26,7 +26,8 @@ std::string scientific(double v, int w, int d, char letter)
         const std::string exp = s.substr(e + 1);  // sign and digits
         s = s.substr(0, e) + (exp.size() > 3 ? exp : std::string(1, letter) + exp);
     }
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    if (static_cast<int>(s.size()) > w)
+        return std::string(static_cast<std::size_t>(w), '*');
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
@@ -39,22 +40,26 @@ std::string heading(std::string_view ifmt)
     return std::string(ifmt);
 }
 
-std::string index_range(int k1, int k2)
-{
-    return " " + fmt::i_field(k1, 4) + " - " + fmt::i_field(k2, 4);
-}
+std::string index_range(int k1, int k2) { return " " + fmt::i_field(k1, 4) + " - " + fmt::i_field(k2, 4); }
 
 }  // namespace
 
 double D1MACH(int i)
 {
     switch (i) {
-    case 1: return std::numeric_limits<double>::min();
-    case 2: return std::numeric_limits<double>::max();
-    case 3: return std::numeric_limits<double>::epsilon() / 2;
-    case 4: return std::numeric_limits<double>::epsilon();
-    case 5: return 0.30102999566398120;
-    default: MSGNUM("D1MACH -- I OUT OF BOUNDS", 25, 1, 2); return 0.0;
+    case 1:
+        return std::numeric_limits<double>::min();
+    case 2:
+        return std::numeric_limits<double>::max();
+    case 3:
+        return std::numeric_limits<double>::epsilon() / 2;
+    case 4:
+        return std::numeric_limits<double>::epsilon();
+    case 5:
+        return 0.30102999566398120;
+    default:
+        MSGNUM("D1MACH -- I OUT OF BOUNDS", 25, 1, 2);
+        return 0.0;
     }
 }
 
@@ -87,24 +92,29 @@ double DPROBE(int i)
 int I1MACH(int i)
 {
     static constexpr int table[16] = {5, 6, 6, 0, 32, 4, 2, 31, 2147483647, 2, 24, -126, 127, 53, -1022, 1023};
-    if (i >= 1 && i <= 16) return table[i - 1];
+    if (i >= 1 && i <= 16)
+        return table[i - 1];
     // Stopping here would end the analysis program under the GUI: report and carry on.
     std::cerr << "1ERROR    1 IN I1MACH - I OUT OF BOUNDS" << std::endl;
     return 0;
 }
 
-void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int i1, int i2, int nr,
-            double r1, double r2)
+void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int i1, int i2, int nr, double r1,
+            double r2)
 {
-    if (level <= 0) return;
+    if (level <= 0)
+        return;
     const std::size_t len = static_cast<std::size_t>(std::clamp(nmessg, 0, static_cast<int>(messg.size())));
     std::cout << ' ' << messg.substr(0, len) << '\n'
-              << " ERROR NUMBER = " << fmt::i_field(nerr, 5)
-              << ", MESSAGE LEVEL = " << fmt::i_field(level, 5) << '\n';
-    if (ni == 1 || ni == 2) std::cout << " I1 = " << fmt::i_field(i1, 8) << '\n';
-    if (ni == 2) std::cout << " I2 = " << fmt::i_field(i2, 8) << '\n';
-    if (nr == 1 || nr == 2) std::cout << " R1 = " << scientific(r1, 15, 7, 'E') << '\n';
-    if (nr == 2) std::cout << " R2 = " << scientific(r2, 15, 7, 'E') << '\n';
+              << " ERROR NUMBER = " << fmt::i_field(nerr, 5) << ", MESSAGE LEVEL = " << fmt::i_field(level, 5) << '\n';
+    if (ni == 1 || ni == 2)
+        std::cout << " I1 = " << fmt::i_field(i1, 8) << '\n';
+    if (ni == 2)
+        std::cout << " I2 = " << fmt::i_field(i2, 8) << '\n';
+    if (nr == 1 || nr == 2)
+        std::cout << " R1 = " << scientific(r1, 15, 7, 'E') << '\n';
+    if (nr == 2)
+        std::cout << " R2 = " << scientific(r2, 15, 7, 'E') << '\n';
     std::cout.flush();
 }
 
@@ -129,7 +139,8 @@ void PRTDV(int n, const double* dx, std::string_view ifmt, int idigit)
         for (int k1 = 1; k1 <= n; k1 += k) {
             const int k2 = std::min(n, k1 + k - 1);
             std::string line = index_range(k1, k2) + " ";
-            for (int i = k1; i <= k2; ++i) line += scientific(dx[i - 1], w, dec, 'D');
+            for (int i = k1; i <= k2; ++i)
+                line += scientific(dx[i - 1], w, dec, 'D');
             std::cout << line << '\n';
         }
     }
@@ -152,7 +163,8 @@ void PRTIV(int n, const int* ix, std::string_view ifmt, int idigit)
         for (int k1 = 1; k1 <= n; k1 += k) {
             const int k2 = std::min(n, k1 + k - 1);
             std::string line = index_range(k1, k2);
-            for (int i = k1; i <= k2; ++i) line += " " + fmt::i_field(ix[i - 1], w);
+            for (int i = k1; i <= k2; ++i)
+                line += " " + fmt::i_field(ix[i - 1], w);
             std::cout << line << '\n';
         }
     }
@@ -192,7 +204,8 @@ void PRTDM(int m, int n, int lda, const double* a, std::string_view ifmt, int id
 void LENTRM(std::string_view str, int& nchar)
 {
     nchar = static_cast<int>(str.size());
-    while (nchar > 0 && str[static_cast<std::size_t>(nchar) - 1] == ' ') --nchar;
+    while (nchar > 0 && str[static_cast<std::size_t>(nchar) - 1] == ' ')
+        --nchar;
 }
 
 namespace lsq {

@@ -19,8 +19,8 @@ double DPROBE(int i);
 
 // A numbered message with up to two integer and two real values; nothing at all when level <= 0.
 // ni / nr other than 1 or 2 print no value lines.
-void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int i1, int i2, int nr,
-            double r1, double r2);
+void MSGVAL(std::string_view messg, int nmessg, int nerr, int level, int ni, int i1, int i2, int nr, double r1,
+            double r2);
 void MSGNUM(std::string_view messg, int nmessg, int nerr, int level);
 
 // Debug listings under a heading given as a parenthesised quoted literal, e.g. "(' LOWER BOUNDS')".

@@ -24,9 +24,9 @@ using MinmaxFcn = std::function<void(int n, int m, const double* x, double* df, 
 // without constraints), 0 converged, 1 converged on the trust-region boundary or with fewer active
 // entries, 2 evaluation limit, "STOP" file or no further progress, 3 no feasible point,
 // 8, 9 the last linear step's code when the step-length rule ended the run right after it.
-void MINMAX_OPTIMISE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c,
-                     const double* a, int lda, double* x, double& dx, double& eps, int& maxf,
-                     int& kswitch, double* w, int lw, int* iw, int liw, int& status);
+void MINMAX_OPTIMISE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c, const double* a, int lda,
+                     double* x, double& dx, double& eps, int& maxf, int& kswitch, double* w, int lw, int* iw, int liw,
+                     int& status);
 
 // ---- the kernel's building blocks (exposed for their own tests) ------------------------------
 // Orthogonal-factor flags are logical words: false (0) = Q holds Householder reflectors
@@ -36,8 +36,8 @@ void MINMAX_OPTIMISE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const 
 // Householder reflections; stops at a column that is zero or nearly dependent
 // (|R(c..n, c)| < tol |R(., c)|); k ends as the number of columns factorised. transform_v applies
 // the new reflections to v too. u: n numbers of work.
-void MINMAX_QR_ADD_COLUMNS(double* Q, double* R, int n, int& k, int p, double* v, double* u,
-                           int flag, int transform_v, double tol);
+void MINMAX_QR_ADD_COLUMNS(double* Q, double* R, int n, int& k, int p, double* v, double* u, int flag, int transform_v,
+                           double tol);
 // v := Q^T v (w: n numbers of work).
 void MINMAX_APPLY_QT(const double* Q, int n, int k, int flag, double* v, double* w);
 // Solves R(1..k, 1..k) x = b.
@@ -54,8 +54,7 @@ void MINMAX_FORWARD_SUBSTITUTE(const double* R, int ld, int k, const double* b, 
 // y := A x for an m x n matrix.
 void MINMAX_MAT_VEC(const double* A, const double* x, int lda, int m, int n, double* y);
 // Clamps t to the interval where |h + t d|^2 <= r2 (hh = |h|^2 <= r2, dd = |d|^2 > 0).
-void MINMAX_TRUST_LIMIT(double r2, const double* h, double hh, const double* d, double dd,
-                        double& t, int n);
+void MINMAX_TRUST_LIMIT(double r2, const double* h, double hh, const double* d, double dd, double& t, int n);
 
 // BFGS update of B with the step s and gradient difference y, skipped unless s'Bs >= 1e-40 and
 // y's >= (n + 10) precision s'Bs; w receives B s in every case.
@@ -66,30 +65,27 @@ void MINMAX_GAUSS_SOLVE(double* A, double* b, int lda, int n, int& rank, double 
 
 // Moves a start point onto the constraints: x + h satisfies them when status is 0; status 3 when
 // no such point was found. Arguments as named in the kernel's work partition.
-void MINMAX_FEASIBLE_START(const double* g, const double* a, int lda, int neq, int nin, int n,
-                           double* h, int& nact, int* act, double* mult, double* Q, double* R,
-                           double* wb, double* wc, double* gl, double* ad, double* wa, int* cstat,
-                           int& status, int& flag, double precision);
+void MINMAX_FEASIBLE_START(const double* g, const double* a, int lda, int neq, int nin, int n, double* h, int& nact,
+                           int* act, double* mult, double* Q, double* R, double* wb, double* wc, double* gl, double* ad,
+                           double* wa, int* cstat, int& status, int& flag, double precision);
 
 // One first-stage step: minimises the largest linearised residual inside |h| <= dx under the
 // linearised constraints. nact/act: warm-start list in (inequality entries are reused), final
 // active list out with the leading function last (entries k <= nc constraints, nc + i residuals);
 // mult: their multipliers. status: 0 vertex, 1 trust-region boundary, 2 negligible descent,
 // 3 dependent equalities (no step), 8 step refused by the trust limit, 9 degenerate steps.
-void MINMAX_LINEAR_STEP(const double* F, const double* DF, const double* g, const double* a, int m,
-                        int n, int lda, int neq, int nin, double dx, int& nact, int* act, double* h,
-                        double& hnorm, double& P, double* mult, int& status, double* Q, double* R,
-                        double* wb, double* wc, double* Ft, double* dd, double* gl, double* ad,
-                        int* fstat, int* cstat, double* wa, int& flag, double precision);
+void MINMAX_LINEAR_STEP(const double* F, const double* DF, const double* g, const double* a, int m, int n, int lda,
+                        int neq, int nin, double dx, int& nact, int* act, double* h, double& hnorm, double& P,
+                        double* mult, int& status, double* Q, double* R, double* wb, double* wc, double* Ft, double* dd,
+                        double* gl, double* ad, int* fstat, int* cstat, double* wa, int& flag, double precision);
 
 // The second stage: quasi-Newton iteration on the optimality equations of the active set.
 // status < 3 ends the run, 3 and above hands back to the first stage (see minimax_newton_stage.cpp).
-void MINMAX_NEWTON_STAGE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c,
-                         double* g, const double* a, int lda, double* x, double radius, double* B,
-                         int t, const int* act, double* mult, int n1, int* fstat, int* cstat,
-                         double* Z, double* h, int n2, double* F, double* DF, double* xt, double* Ft,
-                         double* DFt, double* wb, double* wc, double eps, int& maxf, int& evaluations,
-                         double& step_length, int& accepted, double precision, int& status,
+void MINMAX_NEWTON_STAGE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c, double* g,
+                         const double* a, int lda, double* x, double radius, double* B, int t, const int* act,
+                         double* mult, int n1, int* fstat, int* cstat, double* Z, double* h, int n2, double* F,
+                         double* DF, double* xt, double* Ft, double* DFt, double* wb, double* wc, double eps, int& maxf,
+                         int& evaluations, double& step_length, int& accepted, double precision, int& status,
                          int& iflag);
 
 }  // namespace zoral

@@ -14,10 +14,9 @@ using minimax_detail::Mat;
 using minimax_detail::truth;
 using minimax_detail::Vec;
 
-void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq, int nin, int n,
-                           double* hp, int& nact, int* actp, double* multp, double* Qp, double* Rp,
-                           double* wbp, double* wcp, double* glp, double* adp, double* wap,
-                           int* cstatp, int& status, int& flag, double precision)
+void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq, int nin, int n, double* hp, int& nact,
+                           int* actp, double* multp, double* Qp, double* Rp, double* wbp, double* wcp, double* glp,
+                           double* adp, double* wap, int* cstatp, int& status, int& flag, double precision)
 {
     const CMat a{ap, lda};
     const Mat R{Rp, n};
@@ -30,15 +29,18 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
     flag = 0;
     const int nre = nact;
     nact = 0;
-    for (int r = 1; r <= n; ++r) h(r) = 0.0;
+    for (int r = 1; r <= n; ++r)
+        h(r) = 0.0;
     if (nc == 0) {
         status = 0;
         return;
     }
-    for (int q = 1; q <= nc; ++q) cstat(q) = 0;
+    for (int q = 1; q <= nc; ++q)
+        cstat(q) = 0;
 
     auto row_into_column = [&](int q, int col) {
-        for (int r = 1; r <= n; ++r) R(r, col) = a(q, r);
+        for (int r = 1; r <= n; ++r)
+            R(r, col) = a(q, r);
     };
     status = 0;
     if (neq > 0) {
@@ -60,9 +62,11 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
     }
     for (int i = 1; i <= nre; ++i) {
         const int q = act(i);
-        if (q <= neq || q > nc) continue;
+        if (q <= neq || q > nc)
+            continue;
         const int j = nact + 1;
-        if (j > n) break;
+        if (j > n)
+            break;
         row_into_column(q, j);
         MINMAX_APPLY_QT(Qp, n, nact, flag, R.col(j), wap);
         MINMAX_QR_ADD_COLUMNS(Qp, Rp, n, nact, 1, wcp, wap, flag, 0, tol);
@@ -73,13 +77,17 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
         }
     }
     MINMAX_FORWARD_SUBSTITUTE(Rp, n, nact, wcp, hp);
-    for (int r = nact + 1; r <= n; ++r) h(r) = 0.0;
+    for (int r = nact + 1; r <= n; ++r)
+        h(r) = 0.0;
     MINMAX_APPLY_Q(Qp, n, nact, flag, hp, wap);
     MINMAX_MAT_VEC(ap, hp, lda, nc, n, glp);
-    for (int q = 1; q <= nc; ++q) gl(q) += g(q);
+    for (int q = 1; q <= nc; ++q)
+        gl(q) += g(q);
     for (int q = neq + 1; q <= nc; ++q)
-        if (gl(q) < 0.0 && cstat(q) == 0) cstat(q) = -1;
-    if (nin == 0) return;
+        if (gl(q) < 0.0 && cstat(q) == 0)
+            cstat(q) = -1;
+    if (nin == 0)
+        return;
 
     // Each move adds or drops one active normal; a generous bound on their number ends what
     // could otherwise cycle for ever on rounding, as an infeasible start.
@@ -97,7 +105,8 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
             status = 0;
             return;
         }
-        for (int r = 1; r <= n; ++r) wc(r) = a(p, r);
+        for (int r = 1; r <= n; ++r)
+            wc(r) = a(p, r);
         MINMAX_APPLY_QT(Qp, n, nact, flag, wcp, wap);
         cstat(p) = 1;
 
@@ -140,13 +149,15 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
                 }
                 cstat(act(q)) = 0;
                 for (int k = 1; k <= nc; ++k)
-                    if (cstat(k) == -2) cstat(k) = 0;
+                    if (cstat(k) == -2)
+                        cstat(k) = 0;
                 if (!truth(flag)) {
                     flag = -1;
                     MINMAX_FORM_Q(Qp, n, nact, wap);
                 }
                 MINMAX_QR_DELETE_COLUMN(q, Qp, Rp, n, nact, wcp, -1);
-                for (int i = q; i <= nact; ++i) act(i) = act(i + 1);
+                for (int i = q; i <= nact; ++i)
+                    act(i) = act(i + 1);
                 continue;
             }
 
@@ -181,10 +192,12 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
                 cstat(qb) = -2;  // dependent on the active normals: not a blocker until a drop
             }
             if (step != 0.0) {
-                for (int r = 1; r <= n; ++r) h(r) += step * wb(r);
+                for (int r = 1; r <= n; ++r)
+                    h(r) += step * wb(r);
                 for (int q = 1; q <= nc; ++q) {
                     gl(q) += step * ad(q);
-                    if (cstat(q) == -1 && gl(q) >= 0.0) cstat(q) = 0;
+                    if (cstat(q) == -1 && gl(q) >= 0.0)
+                        cstat(q) = 0;
                 }
             }
             full_step = !partial;
@@ -195,7 +208,8 @@ void MINMAX_FEASIBLE_START(const double* gp, const double* ap, int lda, int neq,
             cstat(p) = 0;
             continue;
         }
-        for (int r = 1; r <= n; ++r) R(r, j) = wc(r);
+        for (int r = 1; r <= n; ++r)
+            R(r, j) = wc(r);
         MINMAX_QR_ADD_COLUMNS(Qp, Rp, n, nact, 1, wcp, wap, flag, 0, tol);
         if (nact == j)
             act(nact) = p;

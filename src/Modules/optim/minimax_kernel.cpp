@@ -43,7 +43,7 @@ Partition carve(double* w, int* iw, int n, int m, int lda)
     p.g = take(lda);
     p.gl = take(lda);
     p.ad = take(lda);
-    p.h = take(n);   // h and wa together form the second stage's vector of 2n numbers
+    p.h = take(n);  // h and wa together form the second stage's vector of 2n numbers
     p.wa = take(n);
     p.wb = take(n);
     p.wc = take(n);
@@ -60,20 +60,21 @@ double largest(const double* f, int m, double start)
 {
     double v = start;
     for (int i = 0; i < m; ++i)
-        if (f[i] > v) v = f[i];
+        if (f[i] > v)
+            v = f[i];
     return v;
 }
 
-void constraint_values(const double* c, const double* a, int lda, int nc, int n, const double* x,
-                       double* g)
+void constraint_values(const double* c, const double* a, int lda, int nc, int n, const double* x, double* g)
 {
-    for (int k = 0; k < nc; ++k) g[k] = c[k];
-    if (nc > 0) la::gemv(la::Op::none, 1.0, {const_cast<double*>(a), nc, n, lda}, x, 1, 1.0, g, 1);
+    for (int k = 0; k < nc; ++k)
+        g[k] = c[k];
+    if (nc > 0)
+        la::gemv(la::Op::none, 1.0, {const_cast<double*>(a), nc, n, lda}, x, 1, 1.0, g, 1);
 }
 
-void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c,
-                    const double* a, int lda, double* x, double& dx, double& eps, int& maxf,
-                    int& kswitch, const Partition& w, int& status)
+void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c, const double* a, int lda,
+                    double* x, double& dx, double& eps, int& maxf, int& kswitch, const Partition& w, int& status)
 {
     constexpr double precision = 1e-14;
     const Mat Bm{w.B, n};
@@ -82,17 +83,20 @@ void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const d
     const Vec<int> act{w.act};
     double x_norm = la::nrm2(n, x, 1);
     for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) Bm(i, j) = i == j ? 1.0 : 0.0;
+        for (int i = 1; i <= n; ++i)
+            Bm(i, j) = i == j ? 1.0 : 0.0;
     int flag = 0;
     int nact = 0;
 
     if (nc != 0) {
         constraint_values(c, a, lda, nc, n, x, w.g);
         MINMAX_FEASIBLE_START(w.g, a, lda, neq, nc - neq, n, w.h, nact, w.act, w.mult, w.Z,
-                              w.Z + static_cast<long>(n) * n, w.wb, w.wc, w.gl, w.ad, w.wa, w.cstat,
-                              status, flag, precision);
-        if (status != 0) return;
-        for (int j = 0; j < n; ++j) x[j] += w.h[j];
+                              w.Z + static_cast<long>(n) * n, w.wb, w.wc, w.gl, w.ad, w.wa, w.cstat, status, flag,
+                              precision);
+        if (status != 0)
+            return;
+        for (int j = 0; j < n; ++j)
+            x[j] += w.h[j];
         x_norm = la::nrm2(n, x, 1);
         constraint_values(c, a, lda, nc, n, x, w.g);
     }
@@ -122,17 +126,20 @@ void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const d
 
     for (;;) {
         double P = 0.0;
-        MINMAX_LINEAR_STEP(w.F, w.DF, w.g, a, m, n, lda, neq, nc - neq, dx, nact, w.act, w.h, hnorm, P,
-                           w.mult, status, w.Z, w.Z + static_cast<long>(n) * n, w.wb, w.wc, w.Ft, w.dd,
-                           w.gl, w.ad, w.fstat, w.cstat, w.wa, flag, precision);
+        MINMAX_LINEAR_STEP(w.F, w.DF, w.g, a, m, n, lda, neq, nc - neq, dx, nact, w.act, w.h, hnorm, P, w.mult, status,
+                           w.Z, w.Z + static_cast<long>(n) * n, w.wb, w.wc, w.Ft, w.dd, w.gl, w.ad, w.fstat, w.cstat,
+                           w.wa, flag, precision);
         if (P >= fmax) {  // the linear model promises nothing more
-            if (status != 0) status = 2;
+            if (status != 0)
+                status = 2;
             return end();
         }
-        for (int j = 0; j < n; ++j) w.xt[j] = x[j] + w.h[j];
+        for (int j = 0; j < n; ++j)
+            w.xt[j] = x[j] + w.h[j];
         fcn(n, m, w.xt, w.DFt, w.Ft, iflag);
         if (truth(iflag)) {
-            for (int j = 0; j < n; ++j) x[j] = w.xt[j];
+            for (int j = 0; j < n; ++j)
+                x[j] = w.xt[j];
             return end();
         }
         ++evaluations;
@@ -144,14 +151,17 @@ void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const d
             dx = 0.25 * hnorm;
             shrunk = true;
         } else {
-            if (!shrunk && actual > 0.75 * predicted) dx = 2.0 * hnorm;
+            if (!shrunk && actual > 0.75 * predicted)
+                dx = 2.0 * hnorm;
             shrunk = false;
         }
 
         // Gradient difference of the Lagrangian over the active functions (mu = -mult).
-        for (int r = 1; r <= n; ++r) w.wa[r - 1] = w.wb[r - 1] = 0.0;
+        for (int r = 1; r <= n; ++r)
+            w.wa[r - 1] = w.wb[r - 1] = 0.0;
         for (int p = 1; p <= nact; ++p) {
-            if (act(p) <= nc) continue;
+            if (act(p) <= nc)
+                continue;
             const int j = act(p) - nc;
             const double mu = -mult(p);
             for (int r = 1; r <= n; ++r) {
@@ -159,34 +169,41 @@ void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const d
                 w.wb[r - 1] += mu * DFt(j, r);
             }
         }
-        for (int r = 0; r < n; ++r) w.wc[r] = w.wb[r] - w.wa[r];
+        for (int r = 0; r < n; ++r)
+            w.wc[r] = w.wb[r] - w.wa[r];
         MINMAX_QN_UPDATE(w.B, n, w.wc, w.h, w.wa, precision);
 
         if (actual > 0.01 * predicted) {
             bool same = nact == nact_old;
             for (int p = 0; same && p < nact; ++p) {
                 bool found = false;
-                for (int q = 0; q < nact_old && !found; ++q) found = w.act[p] == w.actold[q];
+                for (int q = 0; q < nact_old && !found; ++q)
+                    found = w.act[p] == w.actold[q];
                 same = found;
             }
             unchanged = same ? unchanged + 1 : 1;
             ++accepted;
             fmax = ftmax;
             nact_old = nact;
-            for (int j = 0; j < n; ++j) x[j] = w.xt[j];
+            for (int j = 0; j < n; ++j)
+                x[j] = w.xt[j];
             la::copy(m * n, w.DFt, 1, w.DF, 1);
             la::copy(m, w.Ft, 1, w.F, 1);
             x_norm = la::nrm2(n, x, 1);
-            for (int p = 0; p < nact; ++p) w.actold[p] = w.act[p];
-            if (nc != 0) constraint_values(c, a, lda, nc, n, x, w.g);
+            for (int p = 0; p < nact; ++p)
+                w.actold[p] = w.act[p];
+            if (nc != 0)
+                constraint_values(c, a, lda, nc, n, x, w.g);
         }
 
-        if (stop_file_exists()) maxf = evaluations - 1;
+        if (stop_file_exists())
+            maxf = evaluations - 1;
         if (evaluations > maxf) {
             status = 2;
             return end();
         }
-        if (hnorm <= eps * x_norm) return end();
+        if (hnorm <= eps * x_norm)
+            return end();
         if (hnorm <= precision * x_norm) {
             status = 2;
             return end();
@@ -196,36 +213,37 @@ void MINMAX_ITERATE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const d
             ++stages;
             threshold = fmax - 10.0 * precision * std::fabs(fmax);
             const double radius = std::max(dx0, 2.0 * dx);
-            MINMAX_NEWTON_STAGE(fcn, n, m, nc, neq, c, w.g, a, lda, x, radius, w.B, nact, w.act, w.mult,
-                                n + 1, w.fstat, w.cstat, w.Z, w.h, 2 * n, w.F, w.DF, w.xt, w.Ft, w.DFt,
-                                w.wb, w.wc, eps, maxf, evaluations, hnorm, accepted, precision, status,
-                                iflag);
-            if (truth(iflag)) return;
-            if (status < 3) return end();
+            MINMAX_NEWTON_STAGE(fcn, n, m, nc, neq, c, w.g, a, lda, x, radius, w.B, nact, w.act, w.mult, n + 1, w.fstat,
+                                w.cstat, w.Z, w.h, 2 * n, w.F, w.DF, w.xt, w.Ft, w.DFt, w.wb, w.wc, eps, maxf,
+                                evaluations, hnorm, accepted, precision, status, iflag);
+            if (truth(iflag))
+                return;
+            if (status < 3)
+                return end();
             fmax = largest(w.F, m, -1e73);
             x_norm = la::nrm2(n, x, 1);
             dx = std::max(dx, 0.5 * hnorm);
             unchanged = 1;
         }
         nact = nact_old;
-        for (int p = 0; p < nact; ++p) w.act[p] = w.actold[p];
+        for (int p = 0; p < nact; ++p)
+            w.act[p] = w.actold[p];
     }
 }
 
 }  // namespace
 
-void MINMAX_OPTIMISE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c,
-                     const double* a, int lda, double* x, double& dx, double& eps, int& maxf,
-                     int& kswitch, double* w, int lw, int* iw, int liw, int& status)
+void MINMAX_OPTIMISE(const MinmaxFcn& fcn, int n, int m, int nc, int neq, const double* c, const double* a, int lda,
+                     double* x, double& dx, double& eps, int& maxf, int& kswitch, double* w, int lw, int* iw, int liw,
+                     int& status)
 {
     status = -1;
     const long need_w = 5L * n * n + 2L * n * m + 6L * n + 3L * m + 3L * lda + 1;
     const long need_iw = 2L * n + 2 + lda + m;
-    if (lw < need_w || liw < need_iw || n <= 0 || m <= 0 || nc < 0 || neq < 0 || neq > nc || neq > n ||
-        lda < nc || !(dx > 0.0) || !(eps >= 0.0) || maxf <= 0)
+    if (lw < need_w || liw < need_iw || n <= 0 || m <= 0 || nc < 0 || neq < 0 || neq > nc || neq > n || lda < nc ||
+        !(dx > 0.0) || !(eps >= 0.0) || maxf <= 0)
         return;
-    MINMAX_ITERATE(fcn, n, m, nc, neq, c, a, lda, x, dx, eps, maxf, kswitch, carve(w, iw, n, m, lda),
-                   status);
+    MINMAX_ITERATE(fcn, n, m, nc, neq, c, a, lda, x, dx, eps, maxf, kswitch, carve(w, iw, n, m, lda), status);
 }
 
 }  // namespace zoral

@@ -20,11 +20,11 @@ namespace {
 constexpr double kNone = 1e73;  // "nothing blocks"
 }
 
-void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, const double* ap, int m,
-                        int n, int lda, int neq, int nin, double dx, int& nact_io, int* actp, double* hp,
-                        double& hnorm, double& P, double* multp, int& status, double* Qp, double* Rp,
-                        double* wbp, double* wcp, double* Ftp, double* ddp, double* glp, double* adp,
-                        int* fstatp, int* cstatp, double* wap, int& flag, double precision)
+void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, const double* ap, int m, int n, int lda,
+                        int neq, int nin, double dx, int& nact_io, int* actp, double* hp, double& hnorm, double& P,
+                        double* multp, int& status, double* Qp, double* Rp, double* wbp, double* wcp, double* Ftp,
+                        double* ddp, double* glp, double* adp, int* fstatp, int* cstatp, double* wap, int& flag,
+                        double precision)
 {
     const CMat DF{DFp, m}, a{ap, lda};
     const Mat R{Rp, n};
@@ -37,17 +37,21 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
     auto first_max = [&](const Vec<double>& v, int& lead) {
         lead = 1;
         for (int i = 2; i <= m; ++i)
-            if (v(i) > v(lead)) lead = i;
+            if (v(i) > v(lead))
+                lead = i;
         return v(lead);
     };
     // The status count of an entry (constraint k <= nc, residual nc + i).
     auto count = [&](int entry) -> int& { return entry <= nc ? cstat(entry) : fstat(entry - nc); };
 
-    for (int r = 1; r <= n; ++r) h(r) = 0.0;
-    for (int i = 1; i <= m; ++i) Ft(i) = F(i);
+    for (int r = 1; r <= n; ++r)
+        h(r) = 0.0;
+    for (int i = 1; i <= m; ++i)
+        Ft(i) = F(i);
     int lead = 1;
     P = first_max(Ft, lead);
-    for (int i = 1; i <= m; ++i) fstat(i) = 0;
+    for (int i = 1; i <= m; ++i)
+        fstat(i) = 0;
     for (int k = 1; k <= nc; ++k) {
         cstat(k) = 0;
         gl(k) = g(k);
@@ -64,15 +68,18 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
     // The active column of an entry for the current leading function.
     auto set_column = [&](int entry, int col) {
         if (entry <= nc) {
-            for (int r = 1; r <= n; ++r) R(r, col) = a(entry, r);
+            for (int r = 1; r <= n; ++r)
+                R(r, col) = a(entry, r);
         } else {
             const int i = entry - nc;
-            for (int r = 1; r <= n; ++r) R(r, col) = DF(lead, r) - DF(i, r);
+            for (int r = 1; r <= n; ++r)
+                R(r, col) = DF(lead, r) - DF(i, r);
         }
     };
     auto finish = [&] {
         hnorm = std::sqrt(hh);
-        for (int p = nlam + 1; p <= nact; ++p) mult(p) = 0.0;  // added after the last computation
+        for (int p = nlam + 1; p <= nact; ++p)
+            mult(p) = 0.0;  // added after the last computation
         act(nact + 1) = nc + lead;
         mult(nact + 1) = S;
         nact_io = nact + 1;
@@ -88,14 +95,16 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
         S = -1.0;
         if (neq > 0) {
             for (int k = 1; k <= neq; ++k) {
-                for (int r = 1; r <= n; ++r) R(r, k) = a(k, r);
+                for (int r = 1; r <= n; ++r)
+                    R(r, k) = a(k, r);
                 act(k) = k;
                 cstat(k) = 1;
             }
             MINMAX_QR_ADD_COLUMNS(Qp, Rp, n, nact, neq, wcp, wap, flag, 0, tol);
             if (nact < neq) {  // dependent equality constraints: no step at all
                 hnorm = 0.0;
-                for (int r = 1; r <= n; ++r) h(r) = 0.0;
+                for (int r = 1; r <= n; ++r)
+                    h(r) = 0.0;
                 status = 3;
                 return;
             }
@@ -105,8 +114,10 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
             // never pass positions still to be read: equalities lead the list in both.
             for (int i = 1; i <= incoming; ++i) {
                 const int entry = act(i);
-                if (entry <= neq || entry > nc) continue;
-                if (nact + 1 > n) break;
+                if (entry <= neq || entry > nc)
+                    continue;
+                if (nact + 1 > n)
+                    break;
                 set_column(entry, nact + 1);
                 MINMAX_APPLY_QT(Qp, n, nact, flag, R.col(nact + 1), wap);
                 const int before = nact;
@@ -120,7 +131,8 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
             first_pass = false;
         }
         fstat(lead) = 1;
-        for (int r = 1; r <= n; ++r) wc(r) = -DF(lead, r);
+        for (int r = 1; r <= n; ++r)
+            wc(r) = -DF(lead, r);
         MINMAX_APPLY_QT(Qp, n, nact, flag, wcp, wap);
         int degenerate = 0;
 
@@ -136,11 +148,13 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                 nlam = nact;
                 double sum = 0.0;
                 for (int p = 1; p <= nact; ++p)
-                    if (act(p) > nc) sum += mult(p);
+                    if (act(p) > nc)
+                        sum += mult(p);
                 S = -1.0 - sum;
                 double lmax = -kNone;
                 for (int p = neq + 1; p <= nact; ++p)
-                    if (mult(p) > lmax) lmax = mult(p);
+                    if (mult(p) > lmax)
+                        lmax = mult(p);
                 release_value = S > lmax ? S : lmax;
             }
 
@@ -155,7 +169,8 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                     chosen_value = S;
                 }
                 for (int p = neq + 1; p <= nact; ++p) {
-                    if (!(mult(p) > tol)) continue;
+                    if (!(mult(p) > tol))
+                        continue;
                     const int cnt = count(act(p));
                     if (chosen < 0 || cnt < chosen_count || (cnt == chosen_count && mult(p) > chosen_value)) {
                         chosen = p;
@@ -172,7 +187,8 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                         }
                         MINMAX_QR_DELETE_COLUMN(p, Qp, Rp, n, nact, wcp, -1);
                         tol += precision;
-                        for (int i = p; i <= nact; ++i) act(i) = act(i + 1);
+                        for (int i = p; i <= nact; ++i)
+                            act(i) = act(i + 1);
                     };
                     if (chosen > 0) {
                         release_position(chosen);
@@ -183,7 +199,8 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                         int p = 0;
                         bool first_residual = true;
                         for (int q = 1; q <= nact; ++q) {
-                            if (act(q) <= nc) continue;
+                            if (act(q) <= nc)
+                                continue;
                             if (mult(q) < 0.0) {
                                 p = q;
                                 break;
@@ -204,28 +221,35 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                                 const double v = R(r, p);
                                 R(r, p) = -v;
                                 for (int q = p + 1; q <= nact; ++q)
-                                    if (act(q) > nc) R(r, q) -= v;
+                                    if (act(q) > nc)
+                                        R(r, q) -= v;
                                 wc(r) += v;
                             }
                             release_position(p);
                         } else {
                             fstat(old_lead) += 9;
                             nact -= 1;
-                            for (int i = p; i <= nact; ++i) act(i) = act(i + 1);
-                            for (int q = 1; q <= nact; ++q) set_column(act(q), q);
-                            for (int r = 1; r <= n; ++r) wc(r) = -DF(lead, r);
+                            for (int i = p; i <= nact; ++i)
+                                act(i) = act(i + 1);
+                            for (int q = 1; q <= nact; ++q)
+                                set_column(act(q), q);
+                            for (int r = 1; r <= n; ++r)
+                                wc(r) = -DF(lead, r);
                             tol = 100.0 * n * precision;
                             flag = 0;
                             const int wanted = nact;
                             nact = 0;
                             MINMAX_QR_ADD_COLUMNS(Qp, Rp, n, nact, wanted, wcp, wap, flag, -1, tol);
-                            for (int q = nact + 1; q <= wanted; ++q) count(act(q)) += 9;  // lost on refactorising
+                            for (int q = nact + 1; q <= wanted; ++q)
+                                count(act(q)) += 9;  // lost on refactorising
                         }
                     }
                     for (int i = 1; i <= m; ++i)
-                        if (fstat(i) % 10 == 2) fstat(i) -= 2;
+                        if (fstat(i) % 10 == 2)
+                            fstat(i) -= 2;
                     for (int k = neq + 1; k <= nc; ++k)
-                        if (cstat(k) % 10 == 2) cstat(k) -= 2;
+                        if (cstat(k) % 10 == 2)
+                            cstat(k) -= 2;
                     continue;
                 }
             }
@@ -236,18 +260,23 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                 return;
             }
             double s1 = 0.0, s2 = 0.0;
-            for (int r = 1; r <= nact; ++r) s1 += wc(r) * wc(r);
-            for (int r = nact + 1; r <= n; ++r) s2 += wc(r) * wc(r);
+            for (int r = 1; r <= nact; ++r)
+                s1 += wc(r) * wc(r);
+            for (int r = nact + 1; r <= n; ++r)
+                s2 += wc(r) * wc(r);
             if (s1 + s2 <= 0.0 || s2 <= tol * tol * (s1 + s2)) {
                 status = 2;
                 finish();
                 return;
             }
-            for (int r = 1; r <= nact; ++r) wb(r) = 0.0;
-            for (int r = nact + 1; r <= n; ++r) wb(r) = wc(r);
+            for (int r = 1; r <= nact; ++r)
+                wb(r) = 0.0;
+            for (int r = nact + 1; r <= n; ++r)
+                wb(r) = wc(r);
             MINMAX_APPLY_Q(Qp, n, nact, flag, wbp, wap);
             la::gemv(la::Op::none, 1.0, {const_cast<double*>(DFp), m, n, m}, wbp, 1, 0.0, ddp, 1);
-            if (nc > 0) la::gemv(la::Op::none, 1.0, {const_cast<double*>(ap), nc, n, lda}, wbp, 1, 0.0, adp, 1);
+            if (nc > 0)
+                la::gemv(la::Op::none, 1.0, {const_cast<double*>(ap), nc, n, lda}, wbp, 1, 0.0, adp, 1);
 
             for (;;) {
                 // 4. Blocking: the first constraint or residual met along d.
@@ -302,18 +331,23 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
                         finish();
                         return;
                     }
-                    if (t == 0.0 && degenerate < limit) break;  // no move: new multipliers
+                    if (t == 0.0 && degenerate < limit)
+                        break;  // no move: new multipliers
                 }
 
                 // 7. Step along d.
                 if (t != 0.0) {
-                    for (int r = 1; r <= n; ++r) h(r) += t * wb(r);
+                    for (int r = 1; r <= n; ++r)
+                        h(r) += t * wb(r);
                     hh = la::dot(n, hp, 1, hp, 1);
-                    for (int i = 1; i <= m; ++i) Ft(i) += t * dd(i);
+                    for (int i = 1; i <= m; ++i)
+                        Ft(i) += t * dd(i);
                     P = Ft(1);
                     for (int i = 2; i <= m; ++i)
-                        if (Ft(i) > P) P = Ft(i);
-                    for (int k = 1; k <= nc; ++k) gl(k) += t * ad(k);
+                        if (Ft(i) > P)
+                            P = Ft(i);
+                    for (int k = 1; k <= nc; ++k)
+                        gl(k) += t * ad(k);
                 }
                 // 8.
                 if (degenerate < limit) {
@@ -335,17 +369,21 @@ void MINMAX_LINEAR_STEP(const double* Fp, const double* DFp, const double* gp, c
         }
         for (int i = 1; i <= m; ++i) {
             double s = F(i);
-            for (int r = 1; r <= n; ++r) s += DF(i, r) * h(r);
+            for (int r = 1; r <= n; ++r)
+                s += DF(i, r) * h(r);
             Ft(i) = s;
         }
         P = first_max(Ft, lead);
         for (int k = 1; k <= nc; ++k) {
             double s = g(k);
-            for (int r = 1; r <= n; ++r) s += a(k, r) * h(r);
+            for (int r = 1; r <= n; ++r)
+                s += a(k, r) * h(r);
             gl(k) = s;
         }
-        for (int i = 1; i <= m; ++i) fstat(i) = 0;
-        for (int k = 1; k <= nc; ++k) cstat(k) = 0;
+        for (int i = 1; i <= m; ++i)
+            fstat(i) = 0;
+        for (int k = 1; k <= nc; ++k)
+            cstat(k) = 0;
     }
 }
 

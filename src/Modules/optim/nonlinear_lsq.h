@@ -34,9 +34,8 @@ void DQEDEV(double* X, double* FJV, int LDFJV, int& ICODE, std::span<int> IOPT, 
 // The subproblem: minimises the model whose linearisation the caller puts into FJV at X whenever
 // ISTATE = 1 comes back. ISTATE 2 small model residual, 3 no progress, 5/6 small step,
 // 7 iteration limit, 16 invalid option. Work arrays as carved by the main iteration.
-void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, const double* BU, double* X,
-            double* FJV, int LDFJV, double& FB, int& ISTATE, std::span<int> IOPT, std::span<const double> RDATA,
-            int* IW, double* RW, double* DX, double* XB, double* B, double* BREF, double* LB, double* UB,
-            int* INDS);
+void DQEDIP(int MEQUA, int NVARS, int MCON, const int* IND, const double* BL, const double* BU, double* X, double* FJV,
+            int LDFJV, double& FB, int& ISTATE, std::span<int> IOPT, std::span<const double> RDATA, int* IW, double* RW,
+            double* DX, double* XB, double* B, double* BREF, double* LB, double* UB, int* INDS);
 
 }  // namespace zoral

@@ -6,18 +6,19 @@
 #include <iostream>
 #include <string>
 
-#include "util/fortran_format.h"
 #include "optim/simplex.h"
 #include "optim/simplex_run.h"
+#include "util/fortran_format.h"
 
 namespace zoral::simplex_detail {
 
 void SimplexRun::progress_line(const double* point, double value) const
 {
-    std::string line = " " + fmt::i_field(evaluations, 4) + "  " +
-                       fmt::g_field(value, 12, 5, fmt::kListingStyle) + "  ";
+    std::string line =
+        " " + fmt::i_field(evaluations, 4) + "  " + fmt::g_field(value, 12, 5, fmt::kListingStyle) + "  ";
     for (int j = 0; j < n; ++j) {
-        if (j > 0 && j % 5 == 0) line += "\n" + std::string(21, ' ');
+        if (j > 0 && j % 5 == 0)
+            line += "\n" + std::string(21, ' ');
         line += fmt::g_field(point[j], 11, 4, fmt::kListingStyle);
     }
     std::cout << '\n' << line << '\n';
@@ -43,7 +44,8 @@ bool SimplexRun::evaluate(const double* point, double& value, Progress progress,
     else
         return false;
     fvalue = best_value;
-    for (int j = 0; j < n; ++j) x[j] = best_point[j];
+    for (int j = 0; j < n; ++j)
+        x[j] = best_point[j];
     return true;
 }
 
@@ -75,15 +77,13 @@ void write_value(const char* label, double v)
 
 }  // namespace
 
-void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double& fvalue,
-                      int max_evaluations, int print_every, double tolerance, int check_interval,
-                      int fit_quadratic, double fit_threshold, std::span<double> variances,
-                      const SimplexObjective& objective, int& fault)
+void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double& fvalue, int max_evaluations,
+                      int print_every, double tolerance, int check_interval, int fit_quadratic, double fit_threshold,
+                      std::span<double> variances, const SimplexObjective& objective, int& fault)
 {
     if (print_every > 0)
         std::cout << " Progress Report every" << fmt::i_field(print_every, 4)
-                  << " function evaluations\n EVAL.   FUNC.VALUE." << std::string(10, ' ')
-                  << "PARAMETER VALUES\n";
+                  << " function evaluations\n EVAL.   FUNC.VALUE." << std::string(10, ' ') << "PARAMETER VALUES\n";
     if (check_interval < 1) {
         fault = 4;
         return;
@@ -102,7 +102,8 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
     run.print_every = print_every;
     run.objective = &objective;
     for (int j = 0; j < n; ++j)
-        if (step[j] != 0.0) ++run.m;
+        if (step[j] != 0.0)
+            ++run.m;
     const int m = run.m;
     if (m == 0) {  // nothing can move: one look at the start point
         int stop = 0;
@@ -120,9 +121,9 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
     auto& h = run.h;
     auto finish = [&] { fault = run.fault; };
     auto fail_report = [&] {
-        if (print_every < 0) return;
-        std::cout << " No. of function evaluations > " << fmt::i_field(max_evaluations, 5)
-                  << '\n';
+        if (print_every < 0)
+            return;
+        std::cout << " No. of function evaluations > " << fmt::i_field(max_evaluations, 5) << '\n';
         write_value(" RMS of function values of last simplex =", rms);
         write_point(" Best point evaluated =", x, 5);
         write_value(" Function value at best point =", fvalue);
@@ -130,17 +131,22 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
 
     for (;;) {  // set-up of the simplex; a failed fit comes back here with halved steps
         double* v0 = run.vert(0);
-        for (int j = 0; j < n; ++j) v0[j] = x[j];
+        for (int j = 0; j < n; ++j)
+            v0[j] = x[j];
         for (int i = 0, v = 1; i < n; ++i) {
-            if (step[i] == 0.0) continue;
+            if (step[i] == 0.0)
+                continue;
             double* p = run.vert(v++);
-            for (int j = 0; j < n; ++j) p[j] = v0[j];
+            for (int j = 0; j < n; ++j)
+                p[j] = v0[j];
             p[i] += step[i];
         }
         for (int v = 0; v <= m; ++v) {
             const double* p = run.vert(v);
-            for (int j = 0; j < n; ++j) x[j] = p[j];
-            if (run.evaluate(p, h[v], Progress::setup, fvalue)) return finish();
+            for (int j = 0; j < n; ++j)
+                x[j] = p[j];
+            if (run.evaluate(p, h[v], Progress::setup, fvalue))
+                return finish();
         }
 
         bool converged = false;
@@ -160,20 +166,25 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
             for (int j = 0; j < n; ++j) {
                 double s = 0.0;
                 for (int v = 0; v <= m; ++v)
-                    if (v != worst) s += run.vert(v)[j];
+                    if (v != worst)
+                        s += run.vert(v)[j];
                 centroid[j] = s / m;
             }
             double* pw = run.vert(worst);
-            for (int j = 0; j < n; ++j) trial[j] = centroid[j] + (centroid[j] - pw[j]);
+            for (int j = 0; j < n; ++j)
+                trial[j] = centroid[j] + (centroid[j] - pw[j]);
             double hr = 0.0;
-            if (run.evaluate(trial.data(), hr, Progress::cycle, fvalue)) return fail_report(), finish();
+            if (run.evaluate(trial.data(), hr, Progress::cycle, fvalue))
+                return fail_report(), finish();
 
             auto take = [&](const std::vector<double>& p, double value) {
-                for (int j = 0; j < n; ++j) pw[j] = p[j];
+                for (int j = 0; j < n; ++j)
+                    pw[j] = p[j];
                 h[worst] = value;
             };
             if (hr < h[best]) {
-                for (int j = 0; j < n; ++j) trial2[j] = centroid[j] + 2.0 * (trial[j] - centroid[j]);
+                for (int j = 0; j < n; ++j)
+                    trial2[j] = centroid[j] + 2.0 * (trial[j] - centroid[j]);
                 double he = 0.0;
                 if (run.evaluate(trial2.data(), he, Progress::cycle, fvalue))
                     return fail_report(), finish();
@@ -184,7 +195,8 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
             } else {
                 bool beats_one = false;
                 for (int v = 0; v <= m; ++v)
-                    if (v != worst && hr < h[v]) beats_one = true;
+                    if (v != worst && hr < h[v])
+                        beats_one = true;
                 if (beats_one) {
                     take(trial, hr);
                 } else {
@@ -192,7 +204,8 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
                         take(trial, hr);
                         hmax = hr;
                     }
-                    for (int j = 0; j < n; ++j) trial2[j] = 0.5 * pw[j] + 0.5 * centroid[j];
+                    for (int j = 0; j < n; ++j)
+                        trial2[j] = 0.5 * pw[j] + 0.5 * centroid[j];
                     double hk = 0.0;
                     if (run.evaluate(trial2.data(), hk, Progress::cycle, fvalue))
                         return fail_report(), finish();
@@ -201,10 +214,12 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
                     } else {  // shrink towards the best vertex
                         const double* pb = run.vert(best);
                         for (int v = 0; v <= m; ++v) {
-                            if (v == best) continue;
+                            if (v == best)
+                                continue;
                             double* p = run.vert(v);
                             for (int j = 0; j < n; ++j)
-                                if (step[j] != 0.0) p[j] = 0.5 * (p[j] + pb[j]);
+                                if (step[j] != 0.0)
+                                    p[j] = 0.5 * (p[j] + pb[j]);
                             if (run.evaluate(p, h[v], Progress::cycle, fvalue))
                                 return fail_report(), finish();
                         }
@@ -212,12 +227,15 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
                 }
             }
 
-            if (cycles < check_interval) continue;
+            if (cycles < check_interval)
+                continue;
             double mean = 0.0;
-            for (int v = 0; v <= m; ++v) mean += h[v];
+            for (int v = 0; v <= m; ++v)
+                mean += h[v];
             mean /= (m + 1);
             double var = 0.0;
-            for (int v = 0; v <= m; ++v) var += (h[v] - mean) * (h[v] - mean);
+            for (int v = 0; v <= m; ++v)
+                var += (h[v] - mean) * (h[v] - mean);
             rms = std::sqrt(var / (m + 1));
             if (rms > tolerance) {
                 converged_once = 0;
@@ -225,13 +243,16 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
                 continue;
             }
             for (int j = 0; j < n; ++j) {
-                if (step[j] == 0.0) continue;
+                if (step[j] == 0.0)
+                    continue;
                 double s = 0.0;
-                for (int v = 0; v <= m; ++v) s += run.vert(v)[j];
+                for (int v = 0; v <= m; ++v)
+                    s += run.vert(v)[j];
                 x[j] = s / (m + 1);
             }
             std::vector<double> at(x.begin(), x.end());
-            if (run.evaluate(at.data(), fvalue, Progress::cycle, fvalue)) return fail_report(), finish();
+            if (run.evaluate(at.data(), fvalue, Progress::cycle, fvalue))
+                return fail_report(), finish();
             if (print_every >= 0) {
                 std::cout << "\n EVIDENCE OF CONVERGENCE\n";
                 write_point(" Centroid of last simplex =", x, 5);
@@ -247,20 +268,22 @@ void SIMPLEX_MINIMISE(std::span<double> x, std::span<double> step, int n, double
         }
 
         if (print_every >= 0) {
-            std::cout << "\n Minimum found after" << fmt::i_field(run.evaluations, 5)
-                      << " function evaluations\n";
+            std::cout << "\n Minimum found after" << fmt::i_field(run.evaluations, 5) << " function evaluations\n";
             write_point(" Minimum at", x, 6);
             write_value(" Function value at minimum =", fvalue);
         }
         if (fit_quadratic < 1) {
             fvalue = run.best_value;
-            for (int j = 0; j < n; ++j) x[j] = run.best_point[j];
+            for (int j = 0; j < n; ++j)
+                x[j] = run.best_point[j];
             fault = 0;
             return;
         }
         const FitOutcome outcome = fit_quadratic_surface(run, fvalue, fit_threshold, variances);
-        if (outcome != FitOutcome::restart) return finish();
-        for (int j = 0; j < n; ++j) step[j] *= 0.5;
+        if (outcome != FitOutcome::restart)
+            return finish();
+        for (int j = 0; j < n; ++j)
+            step[j] *= 0.5;
     }
 }
 

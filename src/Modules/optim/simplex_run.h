@@ -40,7 +40,6 @@ struct SimplexRun {
 enum class FitOutcome { done, restart, ended };
 
 // The quadratic-surface fit after convergence: x holds the centroid, fvalue its value.
-FitOutcome fit_quadratic_surface(SimplexRun& run, double& fvalue, double fit_threshold,
-                                 std::span<double> variances);
+FitOutcome fit_quadratic_surface(SimplexRun& run, double& fvalue, double fit_threshold, std::span<double> variances);
 
 }  // namespace zoral::simplex_detail

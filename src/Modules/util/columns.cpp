@@ -29,8 +29,7 @@ bool next_token(std::string_view line, std::size_t& pos, std::string_view& token
 // The shared walk of both column readers: store(j, token) takes token i for request j and
 // returns false when the token cannot be taken.
 template <class Store>
-int pick_columns(std::string_view line, int n, std::span<const int> columns, std::span<int> found,
-                 Store store)
+int pick_columns(std::string_view line, int n, std::span<const int> columns, std::span<int> found, Store store)
 {
     if (n <= 0)
         return 1;
@@ -57,13 +56,13 @@ int pick_columns(std::string_view line, int n, std::span<const int> columns, std
 
 }  // namespace
 
-void LINE_COLUMN_VALUES(std::string_view line, int n, std::span<const int> columns,
-                        std::span<double> values, std::span<int> found, int& status)
+void LINE_COLUMN_VALUES(std::string_view line, int n, std::span<const int> columns, std::span<double> values,
+                        std::span<int> found, int& status)
 {
     std::fill(found.begin(), found.end(), -1);
     std::fill(values.begin(), values.end(), 0.0);
-    n = std::min({n, static_cast<int>(columns.size()), static_cast<int>(values.size()),
-                  static_cast<int>(found.size())});
+    n = std::min(
+        {n, static_cast<int>(columns.size()), static_cast<int>(values.size()), static_cast<int>(found.size())});
     status = pick_columns(line, n, columns, found, [&](std::size_t j, std::string_view token) {
         double v = 0.0;
         int read_status = 0;
@@ -75,13 +74,11 @@ void LINE_COLUMN_VALUES(std::string_view line, int n, std::span<const int> colum
     });
 }
 
-void LINE_COLUMN_TEXTS(std::string_view line, int n, std::span<const int> columns,
-                       std::span<std::string> texts, std::span<int> found, int& status,
-                       std::size_t text_length)
+void LINE_COLUMN_TEXTS(std::string_view line, int n, std::span<const int> columns, std::span<std::string> texts,
+                       std::span<int> found, int& status, std::size_t text_length)
 {
     std::fill(found.begin(), found.end(), -1);
-    n = std::min({n, static_cast<int>(columns.size()), static_cast<int>(texts.size()),
-                  static_cast<int>(found.size())});
+    n = std::min({n, static_cast<int>(columns.size()), static_cast<int>(texts.size()), static_cast<int>(found.size())});
     status = pick_columns(line, n, columns, found, [&](std::size_t j, std::string_view token) {
         texts[j] = text_length > 0 ? fixed_text(token, text_length) : std::string(token);
         return true;
@@ -155,8 +152,8 @@ void NUMBER_TOKEN_SCAN(std::string_view text, std::size_t& pos, double& value, i
     status = 0;
 }
 
-void NUMBER_LIST_READ(std::string_view text, int n, std::span<double> values,
-                      std::span<std::size_t> positions, int& status)
+void NUMBER_LIST_READ(std::string_view text, int n, std::span<double> values, std::span<std::size_t> positions,
+                      int& status)
 {
     status = 0;
     n = std::min({n, static_cast<int>(values.size()), static_cast<int>(positions.size())});

@@ -12,8 +12,8 @@ namespace zoral {
 // Evaluates an expression over named variables (names separated by blanks or commas, the i-th
 // name belonging to values[i-1]). status, when given, receives "OK" or the last error text.
 // Variable names are kept whole (any length) and matched longest first, without regard to case.
-double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names,
-                          const std::vector<double>& values, std::string* status = nullptr);
+double EXPR_EVALUATE_VARS(std::string_view expression, std::string_view names, const std::vector<double>& values,
+                          std::string* status = nullptr);
 
 // The "calculate" command: text is "<expression> <name1> ... <nameN> <v1> ... <vN>", the words
 // after the command word. status receives "OK" or the error text; the value is 0 on error.
@@ -28,9 +28,9 @@ const std::vector<bool>& EXPR_USED_FLAGS();
 
 // Building blocks of EXPR_EVALUATE_VARS, for callers that set the variables once.
 void EXPR_SET_VARIABLES(std::string_view names, const std::vector<double>& values);
-void EXPR_RELEASE();                         // frees names and values; keeps the used flags
+void EXPR_RELEASE();                           // frees names and values; keeps the used flags
 void EXPR_SET_MESSAGE(std::string_view text);  // a blank text is ignored
-const std::string& EXPR_STATUS();            // "OK" or the last error text
+const std::string& EXPR_STATUS();              // "OK" or the last error text
 
 // The operator at the front of a normalised text, taken off it ("**" before "*"); an operator must
 // be followed by at least one more character. Without one: an empty kind, the status

@@ -9,10 +9,7 @@
 namespace zoral::fmt {
 namespace {
 
-std::string stars(int w)
-{
-    return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
-}
+std::string stars(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
 
 std::string fit(std::string text, int w)
 {
@@ -80,20 +77,11 @@ std::string exponent_form(double v, int w, int lead, int d, char letter, const F
 
 }  // namespace
 
-std::string e_field(double v, int w, int d, const FieldStyle& style)
-{
-    return exponent_form(v, w, 0, d, 'E', style);
-}
+std::string e_field(double v, int w, int d, const FieldStyle& style) { return exponent_form(v, w, 0, d, 'E', style); }
 
-std::string d_field(double v, int w, int d, const FieldStyle& style)
-{
-    return exponent_form(v, w, 0, d, 'D', style);
-}
+std::string d_field(double v, int w, int d, const FieldStyle& style) { return exponent_form(v, w, 0, d, 'D', style); }
 
-std::string pe_field(double v, int w, int d, const FieldStyle& style)
-{
-    return exponent_form(v, w, 1, d, 'E', style);
-}
+std::string pe_field(double v, int w, int d, const FieldStyle& style) { return exponent_form(v, w, 1, d, 'E', style); }
 
 std::string f_field(double v, int w, int d, const FieldStyle& style)
 {
@@ -134,10 +122,7 @@ std::string gp_field(double v, int w, int d, const FieldStyle& style)
     return pe_field(v, w, d, style);
 }
 
-std::string i_field(long long v, int w)
-{
-    return fit(std::to_string(v), w);
-}
+std::string i_field(long long v, int w) { return fit(std::to_string(v), w); }
 
 std::string plain(double v)
 {

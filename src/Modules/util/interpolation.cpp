@@ -81,8 +81,7 @@ double INTERPOLATE_EQUI_CUBIC(Strided<const double> y, int n, double t)
     return equi_cubic<double>([&](int i) { return y(i); }, n, t);
 }
 
-std::complex<double> INTERPOLATE_EQUI_CUBIC_COMPLEX(Strided<const std::complex<double>> y, int n,
-                                                    double t)
+std::complex<double> INTERPOLATE_EQUI_CUBIC_COMPLEX(Strided<const std::complex<double>> y, int n, double t)
 {
     return equi_cubic<std::complex<double>>([&](int i) { return y(i); }, n, t);
 }
@@ -136,8 +135,8 @@ double INTERPOLATE_IRREG_CUBIC(double xq, Strided<const double> y, Strided<const
            (lambda * left[2] + mu * right[1]) * y(i) + mu * right[2] * y(i + 1);
 }
 
-void INTERPOLATE_EQUI_2D(double x, double y, const double* table, int order, double x0, double y0,
-                         double dx, double dy, int nx, int ny, double r[6])
+void INTERPOLATE_EQUI_2D(double x, double y, const double* table, int order, double x0, double y0, double dx, double dy,
+                         int nx, int ny, double r[6])
 {
     const AxisStencil ax = axis_stencil(x, x0, dx, nx);
     const AxisStencil ay = axis_stencil(y, y0, dy, ny);
@@ -167,9 +166,8 @@ void INTERPOLATE_EQUI_2D(double x, double y, const double* table, int order, dou
     }
 }
 
-void INTERPOLATE_EQUI_2D_FIELD(double x, double y, const std::complex<double>* field, double x0,
-                               double y0, double dx, double dy, int nx, int ny,
-                               std::complex<double> r[3])
+void INTERPOLATE_EQUI_2D_FIELD(double x, double y, const std::complex<double>* field, double x0, double y0, double dx,
+                               double dy, int nx, int ny, std::complex<double> r[3])
 {
     const AxisStencil ax = axis_stencil(x, x0, dx, nx);
     const AxisStencil ay = axis_stencil(y, y0, dy, ny);

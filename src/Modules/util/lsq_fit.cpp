@@ -91,10 +91,7 @@ void trace_line(int t, double lambda, double s_new, double s_old)
     KAV_LSI_WRITE_OUT(line);
 }
 
-double sum_of_squares(const std::vector<double>& f, int m)
-{
-    return la::dot(m, f.data(), 1, f.data(), 1);
-}
+double sum_of_squares(const std::vector<double>& f, int m) { return la::dot(m, f.data(), 1, f.data(), 1); }
 
 }  // namespace
 
@@ -111,10 +108,7 @@ void PACKED_CHOLESKY_SOLVE(const double* ap, int n, double* b)
     (void)info;  // only argument errors give a non-zero info here
 }
 
-double VECTOR_DOT(int n, const double* x, int incx, const double* y, int incy)
-{
-    return la::dot(n, x, incx, y, incy);
-}
+double VECTOR_DOT(int n, const double* x, int incx, const double* y, int incy) { return la::dot(n, x, incx, y, incy); }
 
 void VECTOR_ADD_SCALED(int n, double a, const double* x, int incx, double* y, int incy)
 {
@@ -123,9 +117,8 @@ void VECTOR_ADD_SCALED(int n, double a, const double* x, int incx, double* y, in
     la::axpy(n, a, x, incx, y, incy);
 }
 
-void LEAST_SQUARE_OPT(const LsqModel& fcn, int m, int n, double xtol, double ftol, int maxit,
-                      double lambda0, Strided<double> x_out, Strided<double> f_out, int& info,
-                      int& ierr)
+void LEAST_SQUARE_OPT(const LsqModel& fcn, int m, int n, double xtol, double ftol, int maxit, double lambda0,
+                      Strided<double> x_out, Strided<double> f_out, int& info, int& ierr)
 {
     if (m < 1 || n < 1) {
         KAV_LSI_MESSAGE(kRoutine, "FATAL", "Number of values must be larger than zero");
@@ -160,10 +153,10 @@ void LEAST_SQUARE_OPT(const LsqModel& fcn, int m, int n, double xtol, double fto
     const bool trace = info == 1;
     info = 0;
     int stop = 0;
-    int t = 0;            // trial evaluations
-    int r = 0;            // rejected trials since the normal equations were formed
-    int u = 0;            // Broyden updates since the last difference Jacobian
-    double c = 0.0;       // diagonal addend: 1 after a failed factorisation with a fresh Jacobian
+    int t = 0;       // trial evaluations
+    int r = 0;       // rejected trials since the normal equations were formed
+    int u = 0;       // Broyden updates since the last difference Jacobian
+    double c = 0.0;  // diagonal addend: 1 after a failed factorisation with a fresh Jacobian
     const int k_stagnation = std::max(maxit / 10, 10);
     const double q = std::max(1000.0 * ftol, 0.001);
     bool stagnation = false;

@@ -15,8 +15,8 @@ using LsqModel = std::function<void(int n, int m, const double* x, double* f, in
 // (relative change <= ftol), 3 no significant change, 4 damping too large, 5 trial limit maxit,
 // 6 stopped by the model, 7 stagnation. On an argument or storage failure it reports FATAL, sets
 // ierr = 1 and leaves info, x and f as they were. Not re-entrant.
-void LEAST_SQUARE_OPT(const LsqModel& fcn, int m, int n, double xtol, double ftol, int maxit,
-                      double lambda0, Strided<double> x, Strided<double> f, int& info, int& ierr);
+void LEAST_SQUARE_OPT(const LsqModel& fcn, int m, int n, double xtol, double ftol, int maxit, double lambda0,
+                      Strided<double> x, Strided<double> f, int& info, int& ierr);
 
 // Packed storage: the upper triangle column by column, (i, j) with i <= j at j(j-1)/2 + i.
 // ap := R with A = R^T R; info 0, or the column j at which a non-positive pivot appeared.

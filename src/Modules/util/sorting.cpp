@@ -56,8 +56,12 @@ void SORT_INDEX(int n, Strided<const double> key, Strided<int> index)
             const double v = k(m);
             int i = l, j = r;
             while (true) {  // keys equal to v stop both scans, so neither leaves [l, r]
-                do ++i; while (k(i) < v);
-                do --j; while (v < k(j));
+                do
+                    ++i;
+                while (k(i) < v);
+                do
+                    --j;
+                while (v < k(j));
                 if (j <= i)
                     break;
                 swap_at(i, j);
@@ -102,9 +106,7 @@ void SORT_INDEX_TEXT(int n, std::span<const std::string> texts, Strided<int> ind
         index(j) = j;
     if (n == 1)
         return;
-    auto text = [&](int p) -> const std::string& {
-        return texts[static_cast<std::size_t>(index(p) - 1)];
-    };
+    auto text = [&](int p) -> const std::string& { return texts[static_cast<std::size_t>(index(p) - 1)]; };
     auto swap_at = [&](int p, int q) { std::swap(index(p), index(q)); };
 
     std::array<std::pair<int, int>, 64> stack;
@@ -141,8 +143,12 @@ void SORT_INDEX_TEXT(int n, std::span<const std::string> texts, Strided<int> ind
             }
             const std::string pivot = *t;  // the swaps below move entries, not the pivot's text
             while (true) {
-                do --q; while (compare_padded(text(q), pivot) > 0);
-                do ++k; while (compare_padded(text(k), pivot) < 0);
+                do
+                    --q;
+                while (compare_padded(text(q), pivot) > 0);
+                do
+                    ++k;
+                while (compare_padded(text(k), pivot) < 0);
                 if (k > q)
                     break;
                 swap_at(q, k);

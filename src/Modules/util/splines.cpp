@@ -13,8 +13,7 @@ thread_local int saved_interval = 1;
 
 }  // namespace
 
-void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int begin_condition,
-                         int end_condition)
+void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int begin_condition, int end_condition)
 {
     if (n < 2)
         return;  // no piece to build
@@ -34,8 +33,7 @@ void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int beg
     } else if (n > 2) {  // not-a-knot: the first two pieces are one cubic
         c(4, 1) = c(3, 3);
         c(3, 1) = c(3, 2) + c(3, 3);
-        c(2, 1) = ((c(3, 2) + 2.0 * c(3, 1)) * c(4, 2) * c(3, 3) + c(3, 2) * c(3, 2) * c(4, 3)) /
-                  c(3, 1);
+        c(2, 1) = ((c(3, 2) + 2.0 * c(3, 1)) * c(4, 2) * c(3, 3) + c(3, 2) * c(3, 2) * c(4, 3)) / c(3, 1);
     } else {
         c(4, 1) = 1.0;
         c(3, 1) = 1.0;

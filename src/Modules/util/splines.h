@@ -13,8 +13,7 @@ constexpr int SPLINE_ORDER = 4;
 // tau(1..n) strictly increasing, n >= 2; on entry coef(1, i) holds the data values and coef(2, 1),
 // coef(2, n) the end data of the chosen conditions: <= 0 not-a-knot, 1 given slope, >= 2 given
 // second derivative. On return coef(1..4, 1..n-1) hold the pieces and coef(2, n) the end slope.
-void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int begin_condition,
-                         int end_condition);
+void SPLINE_COEFFICIENTS(Strided<const double> tau, double* coef, int n, int begin_condition, int end_condition);
 
 // The j-th derivative at x of the piecewise polynomial of order k with l pieces on
 // breaks(1..l+1) and coef (k x l, column-major). Points outside extend the end pieces.

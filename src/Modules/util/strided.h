@@ -16,9 +16,13 @@ struct Strided {
     Strided(T* first, std::ptrdiff_t step = 1) : data(first), inc(step) {}
     Strided(std::vector<std::remove_const_t<T>>& v) : data(v.data()) {}
     template <class U = T, class = std::enable_if_t<std::is_const_v<U>>>
-    Strided(const std::vector<std::remove_const_t<T>>& v) : data(v.data()) {}
+    Strided(const std::vector<std::remove_const_t<T>>& v) : data(v.data())
+    {
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Strided(const Strided<U>& other) : data(other.data), inc(other.inc) {}
+    Strided(const Strided<U>& other) : data(other.data), inc(other.inc)
+    {
+    }
 
     T& operator()(std::ptrdiff_t i) const { return data[(i - 1) * inc]; }  // element i, from 1
 };

@@ -20,17 +20,17 @@ void TIME_INTERVAL_TEXT(double seconds, std::string& text);
 
 // The caller's template for a new task (its start time is the node's creation time).
 struct TaskRecord {
-    std::string name;            // title, up to 132 characters; "&" separates table header rows
-    std::int64_t first_unit = 1;  // first work unit this task covers
-    std::int64_t last_unit = 1;   // last work unit reached so far
+    std::string name;              // title, up to 132 characters; "&" separates table header rows
+    std::int64_t first_unit = 1;   // first work unit this task covers
+    std::int64_t last_unit = 1;    // last work unit reached so far
     std::int64_t total_units = 1;  // work units of the whole loop
-    double start_time = 0.0;      // seconds (ignored by push: the node keeps its creation time)
-    double elapsed = 0.0;         // seconds: an estimate while running, measured once ended
-    double setup = 0.0;           // seconds of one-off set-up (not repeated per unit)
+    double start_time = 0.0;       // seconds (ignored by push: the node keeps its creation time)
+    double elapsed = 0.0;          // seconds: an estimate while running, measured once ended
+    double setup = 0.0;            // seconds of one-off set-up (not repeated per unit)
     bool finished = false;
-    bool listed = false;       // a column in the task table even with fewer than 2 total units
-    bool own_time = false;     // its own elapsed time stands for its sub-tasks
-    bool percent = false;      // the task table shows progress as a percentage
+    bool listed = false;    // a column in the task table even with fewer than 2 total units
+    bool own_time = false;  // its own elapsed time stands for its sub-tasks
+    bool percent = false;   // the task table shows progress as a percentage
 };
 
 // Status of the tree operations: 0 success; 1 no tree or no current task; other values: a node
@@ -41,11 +41,11 @@ void TASK_STACK_POP(int& status, std::optional<std::int64_t> last_unit = std::nu
 void TASK_SET_ELAPSED(double seconds, int& status);
 void TASK_SETUP_BEGIN();
 void TASK_SETUP_END();
-double TASK_ESTIMATE();       // estimated total time of the whole tree in seconds; 0 without one
+double TASK_ESTIMATE();            // estimated total time of the whole tree in seconds; 0 without one
 double TASK_ESTIMATE_RECURSIVE();  // the same estimate with negative (elapsed - set-up) taken as 0
 void TASK_TREE_FREE();
-void TASK_TREE_FORGET();      // drops the root without freeing; the current task stays
-void TASK_TREE_DUMP(int& status);  // to the console and to "VDT.OUT"
+void TASK_TREE_FORGET();                             // drops the root without freeing; the current task stays
+void TASK_TREE_DUMP(int& status);                    // to the console and to "VDT.OUT"
 void TEXT_PAIR_PAD(std::string& a, std::string& b);  // pads the shorter to the other's length
 // One line of the progress table of the running tasks, shown as progress lines: a column per task
 // with 2 or more total units (or listed), from the current task up to the root, then the
@@ -59,8 +59,7 @@ inline void TASK_STACK_FREE() { TASK_TREE_FREE(); }
 // Marks one step of the current task: its elapsed time becomes the time since its start; counts
 // (first unit, last unit) are stored when they advance beyond the stored ones. Status 1 when
 // there is no current task.
-void TASK_STACK_STEP(int& status,
-                     std::optional<std::pair<std::int64_t, std::int64_t>> counts = std::nullopt);
+void TASK_STACK_STEP(int& status, std::optional<std::pair<std::int64_t, std::int64_t>> counts = std::nullopt);
 
 // Read-only view of the running task, for the task log and for tests; nullptr without one.
 const TaskRecord* task_current();

@@ -17,11 +17,21 @@ struct UnitRow {
 
 // Within a class the row order is the index UNIT_NAME counts (from 1).
 constexpr std::array<UnitRow, 15> kUnits{{
-    {"length", "m", 1.0},        {"length", "mm", 0.001},      {"length", "cm", 0.01},
-    {"length", "km", 1000.0},    {"length", "in", 0.0254},     {"length", "ft", 0.3048},
-    {"frequency", "Hz", 1.0},    {"frequency", "kHz", 1.0e3},  {"frequency", "MHz", 1.0e6},
-    {"frequency", "GHz", 1.0e9}, {"frequency", "THz", 1.0e12}, {"conductivity", "S/m", 1.0},
-    {"voltage", "mV", 0.001},    {"voltage", "V", 1.0},        {"voltage", "kV", 1000.0},
+    {"length", "m", 1.0},
+    {"length", "mm", 0.001},
+    {"length", "cm", 0.01},
+    {"length", "km", 1000.0},
+    {"length", "in", 0.0254},
+    {"length", "ft", 0.3048},
+    {"frequency", "Hz", 1.0},
+    {"frequency", "kHz", 1.0e3},
+    {"frequency", "MHz", 1.0e6},
+    {"frequency", "GHz", 1.0e9},
+    {"frequency", "THz", 1.0e12},
+    {"conductivity", "S/m", 1.0},
+    {"voltage", "mV", 0.001},
+    {"voltage", "V", 1.0},
+    {"voltage", "kV", 1000.0},
 }};
 
 }  // namespace
@@ -76,8 +86,8 @@ double ROUND_NICE_NUMBER(double x)
 
 void DEFAULT_MESSAGE_FILTER(std::string_view message_word, std::string& dispatch_word)
 {
-    static constexpr std::array<std::string_view, 6> kShared{
-        "write", "get_channel", "set_channel", "set_comment", "get_comment", "get_object_data"};
+    static constexpr std::array<std::string_view, 6> kShared{"write",       "get_channel", "set_channel",
+                                                             "set_comment", "get_comment", "get_object_data"};
     const std::string_view word = trimmed(message_word);
     for (std::string_view shared : kShared) {
         if (word == shared) {

@@ -10,8 +10,7 @@ namespace {
 
 // One vector by the mode table; sums in double also for single-precision callers.
 template <class V>
-void transform(const V& o, const V& x, const V& y, const V& z, int mode, const double p[3],
-               double q[3])
+void transform(const V& o, const V& x, const V& y, const V& z, int mode, const double p[3], double q[3])
 {
     if (mode == 1 || mode == 2) {
         double d[3] = {p[0], p[1], p[2]};
@@ -28,8 +27,7 @@ void transform(const V& o, const V& x, const V& y, const V& z, int mode, const d
 }
 
 template <class T, class V>
-void transform_array(long long count, const V& o, const V& x, const V& y, const V& z, int mode,
-                     const T* p, T* q)
+void transform_array(long long count, const V& o, const V& x, const V& y, const V& z, int mode, const T* p, T* q)
 {
     if (mode < 1 || mode > 4)
         return;
@@ -82,8 +80,7 @@ void CVEC3_DOT_REAL(const cplx e[3], const Vec3& d, double s[2])
 
 void CVEC3_CROSS(const cplx p[3], const cplx q[3], cplx r[3])
 {
-    const cplx a = p[1] * q[2] - p[2] * q[1], b = p[2] * q[0] - p[0] * q[2],
-               c = p[0] * q[1] - p[1] * q[0];
+    const cplx a = p[1] * q[2] - p[2] * q[1], b = p[2] * q[0] - p[0] * q[2], c = p[0] * q[1] - p[1] * q[0];
     r[0] = a;
     r[1] = b;
     r[2] = c;
@@ -91,8 +88,7 @@ void CVEC3_CROSS(const cplx p[3], const cplx q[3], cplx r[3])
 
 void VEC3_CVEC3_CROSS(const Vec3& a, const cplx q[3], cplx r[3])
 {
-    const cplx x = a[1] * q[2] - a[2] * q[1], y = a[2] * q[0] - a[0] * q[2],
-               z = a[0] * q[1] - a[1] * q[0];
+    const cplx x = a[1] * q[2] - a[2] * q[1], y = a[2] * q[0] - a[0] * q[2], z = a[0] * q[1] - a[1] * q[0];
     r[0] = x;
     r[1] = y;
     r[2] = z;
@@ -118,8 +114,7 @@ void VEC2_POLAR(double x, double y, double& rho, double& phi)
 
 double TINY_REAL_VALUE() { return std::numeric_limits<double>::min(); }
 
-void VEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, int mode,
-                    const Vec3& p, Vec3& q)
+void VEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, int mode, const Vec3& p, Vec3& q)
 {
     if (mode < 1 || mode > 4)
         mode = mode < 3 ? 2 : 4;
@@ -129,28 +124,28 @@ void VEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, 
     q = {out[0], out[1], out[2]};
 }
 
-void VEC3_TRANSFORM_ARRAY(int n, const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z,
-                          int mode, const double* p, double* q)
+void VEC3_TRANSFORM_ARRAY(int n, const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, int mode, const double* p,
+                          double* q)
 {
     transform_array<double>(n, o, x, y, z, mode, p, q);
 }
 
-void VEC3_TRANSFORM_ARRAY_SP(int n, const Vec3f& o, const Vec3f& x, const Vec3f& y, const Vec3f& z,
-                             int mode, const float* p, float* q)
+void VEC3_TRANSFORM_ARRAY_SP(int n, const Vec3f& o, const Vec3f& x, const Vec3f& y, const Vec3f& z, int mode,
+                             const float* p, float* q)
 {
     transform_array<float>(n, o, x, y, z, mode, p, q);
 }
 
-void VEC3_TRANSFORM_GRID_SP(int m, int n, const Vec3f& o, const Vec3f& x, const Vec3f& y,
-                            const Vec3f& z, int mode, const float* p, float* q)
+void VEC3_TRANSFORM_GRID_SP(int m, int n, const Vec3f& o, const Vec3f& x, const Vec3f& y, const Vec3f& z, int mode,
+                            const float* p, float* q)
 {
     if (m <= 0 || n <= 0)
         return;
     transform_array<float>(static_cast<long long>(m) * n, o, x, y, z, mode, p, q);
 }
 
-void CVEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& d,
-                     double k, int mode, const cplx e[3], cplx f[3])
+void CVEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& d, double k, int mode,
+                     const cplx e[3], cplx f[3])
 {
     if (mode < 1 || mode > 4)
         return;
@@ -175,8 +170,8 @@ void CVEC3_TRANSFORM(const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z,
         f[c] = out[c];
 }
 
-void CVEC3_TRANSFORM_ARRAY(int n, const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z,
-                           const double* d, double k, int mode, const cplx* e, cplx* f)
+void CVEC3_TRANSFORM_ARRAY(int n, const Vec3& o, const Vec3& x, const Vec3& y, const Vec3& z, const double* d, double k,
+                           int mode, const cplx* e, cplx* f)
 {
     if (mode < 1 || mode > 4)
         return;

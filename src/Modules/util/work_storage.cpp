@@ -90,10 +90,7 @@ Storage& storage()
 
 void STORAGE_ALLOC_REAL(int n, int& status) { storage().real.request(n, status); }
 void STORAGE_ALLOC_REAL_VECTOR(int n, int& status) { storage().real_vector.request(n, status); }
-void STORAGE_ALLOC_SHORT_REAL_VECTOR(int n, int& status)
-{
-    storage().short_real_vector.request(n, status);
-}
+void STORAGE_ALLOC_SHORT_REAL_VECTOR(int n, int& status) { storage().short_real_vector.request(n, status); }
 void STORAGE_ALLOC_COMPLEX(int n, int& status) { storage().complex.request(n, status); }
 void STORAGE_ALLOC_COMPLEX_VECTOR(int n, int& status) { storage().complex_vector.request(n, status); }
 void STORAGE_ALLOC_INTEGER(int n, int& status) { storage().integer.request(n, status); }
@@ -119,13 +116,20 @@ int storage_capacity(StorageGroup group)
 {
     Storage& s = storage();
     switch (group) {
-    case StorageGroup::real: return s.real.capacity;
-    case StorageGroup::real_vector: return s.real_vector.capacity;
-    case StorageGroup::short_real_vector: return s.short_real_vector.capacity;
-    case StorageGroup::complex: return s.complex.capacity;
-    case StorageGroup::complex_vector: return s.complex_vector.capacity;
-    case StorageGroup::integer: return s.integer.capacity;
-    case StorageGroup::mkl_integer: return s.mkl_integer.capacity;
+    case StorageGroup::real:
+        return s.real.capacity;
+    case StorageGroup::real_vector:
+        return s.real_vector.capacity;
+    case StorageGroup::short_real_vector:
+        return s.short_real_vector.capacity;
+    case StorageGroup::complex:
+        return s.complex.capacity;
+    case StorageGroup::complex_vector:
+        return s.complex_vector.capacity;
+    case StorageGroup::integer:
+        return s.integer.capacity;
+    case StorageGroup::mkl_integer:
+        return s.mkl_integer.capacity;
     }
     return 0;
 }
@@ -134,13 +138,20 @@ bool storage_in_use(StorageGroup group)
 {
     Storage& s = storage();
     switch (group) {
-    case StorageGroup::real: return s.real.in_use;
-    case StorageGroup::real_vector: return s.real_vector.in_use;
-    case StorageGroup::short_real_vector: return s.short_real_vector.in_use;
-    case StorageGroup::complex: return s.complex.in_use;
-    case StorageGroup::complex_vector: return s.complex_vector.in_use;
-    case StorageGroup::integer: return s.integer.in_use;
-    case StorageGroup::mkl_integer: return s.mkl_integer.in_use;
+    case StorageGroup::real:
+        return s.real.in_use;
+    case StorageGroup::real_vector:
+        return s.real_vector.in_use;
+    case StorageGroup::short_real_vector:
+        return s.short_real_vector.in_use;
+    case StorageGroup::complex:
+        return s.complex.in_use;
+    case StorageGroup::complex_vector:
+        return s.complex_vector.in_use;
+    case StorageGroup::integer:
+        return s.integer.in_use;
+    case StorageGroup::mkl_integer:
+        return s.mkl_integer.in_use;
     }
     return false;
 }

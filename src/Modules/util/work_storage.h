@@ -38,8 +38,7 @@ std::span<std::int32_t> WORK_INTEGER();
 std::span<std::int32_t> WORK_MKL_INTEGER();
 
 // For tests and diagnostics.
-enum class StorageGroup { real, real_vector, short_real_vector, complex, complex_vector, integer,
-                          mkl_integer };
+enum class StorageGroup { real, real_vector, short_real_vector, complex, complex_vector, integer, mkl_integer };
 int storage_capacity(StorageGroup group);
 bool storage_in_use(StorageGroup group);
 

@@ -109,7 +109,8 @@ protected:
     {
         KAV_LSI_RESET_STATE();
         // One file per test process: CTest runs the tests of this program side by side.
-        idl_path_ = (std::filesystem::temp_directory_path() / ("om_table_test_" + std::to_string(::getpid()) + ".idl")).string();
+        idl_path_ = (std::filesystem::temp_directory_path() / ("om_table_test_" + std::to_string(::getpid()) + ".idl"))
+                        .string();
         std::ofstream(idl_path_) << kIdl;
         int status = 0;
         IDL_LOAD(idl_path_, status);
@@ -262,7 +263,8 @@ TEST_F(ObjectTable, AllReferencesFollowTheClassAndDoNotLeaveGhosts)
 
 TEST_F(ObjectTable, ReadingAFileWithADuplicateNameCreatesNothing)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("om_dup_" + std::to_string(::getpid()) + ".kob")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("om_dup_" + std::to_string(::getpid()) + ".kob")).string();
     std::ofstream(path) << "a  base_cls\n(\n)\nb  base_cls\n(\n)\na  base_cls\n(\n)\n";
     testing::internal::CaptureStdout();
     om("readall", path);
@@ -381,7 +383,8 @@ TEST(FileNames, LongPathsKeepTheirFileName)
         std::string t = c.in;
         OM_SHORTEN_FILE_NAME(c.n, t);
         EXPECT_EQ(t, c.out);
-        EXPECT_LE(static_cast<int>(t.size()), std::max<int>(c.n, static_cast<int>(std::string(c.in).size()) < c.n ? 99 : c.n));
+        EXPECT_LE(static_cast<int>(t.size()),
+                  std::max<int>(c.n, static_cast<int>(std::string(c.in).size()) < c.n ? 99 : c.n));
     }
 }
 

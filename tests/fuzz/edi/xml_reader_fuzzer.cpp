@@ -17,15 +17,13 @@ std::string g_path;
 bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }
 
-int open_old(int& handle)
-{
-    return edi_open_file(&handle, g_path.data(), "old", static_cast<int>(g_path.size()), 3);
-}
+int open_old(int& handle) { return edi_open_file(&handle, g_path.data(), "old", static_cast<int>(g_path.size()), 3); }
 
 }  // namespace
 
@@ -40,12 +38,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!write_file(g_path, data, size)) return 0;
+    if (!write_file(g_path, data, size))
+        return 0;
     int handle = -1;
-    if (open_old(handle) != 0) return 0;
-    if (edi_close_file(&handle) != 0) std::abort();
+    if (open_old(handle) != 0)
+        return 0;
+    if (edi_close_file(&handle) != 0)
+        std::abort();
     // The library wrote what it read; it must be able to read that again.
-    if (open_old(handle) != 0) std::abort();
-    if (edi_close_file(&handle) != 0) std::abort();
+    if (open_old(handle) != 0)
+        std::abort();
+    if (edi_close_file(&handle) != 0)
+        std::abort();
     return 0;
 }

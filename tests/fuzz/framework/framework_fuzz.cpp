@@ -1,11 +1,11 @@
 // framework_fuzz.cpp — fuzz targets of the class framework: the class-definition reader, and the
 // object text parser with everything that reads its items (checker, object input, writer) and the
 // binary attribute reader.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "framework/attributes/attribute_codec.h"
 #include "framework/attributes/attribute_tree.h"
@@ -18,14 +18,12 @@
 
 namespace {
 
-std::string temp_path(const char* name)
-{
-    return "/tmp/zoral_fuzz_" + std::to_string(::getpid()) + "_" + name;
-}
+std::string temp_path(const char* name) { return "/tmp/zoral_fuzz_" + std::to_string(::getpid()) + "_" + name; }
 
 void write_file(const std::string& path, const uint8_t* data, size_t size)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 #ifndef ZORAL_FUZZ_IDL
@@ -33,7 +31,8 @@ void write_file(const std::string& path, const uint8_t* data, size_t size)
 const char* kClasses =
     "class c root _ cc\n8\n"
     "n                               _ generic\ninteger                         _ 7\n"
-    "len                             _ generic\nunit                            _ 0.5\nlength                          _ mm\n"
+    "len                             _ generic\nunit                            _ 0.5\nlength                          "
+    "_ mm\n"
     "s                               _ struct\n2\nx                               _ generic\nreal\n"
     "y                               _ generic\nstring                          _ a\n"
     "q                               _ sequence\nstruct\n1\nv                               _ generic\ninteger\n"
@@ -81,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     int flag = 1;
     switch (data[0] % 3) {
-    case 0: zoral::PARSER("", body, "string", flag); break;
+    case 0:
+        zoral::PARSER("", body, "string", flag);
+        break;
     case 1: {
         const std::string path = temp_path("in.kob");
         write_file(path, data + 1, size - 1);

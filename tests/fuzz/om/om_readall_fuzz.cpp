@@ -1,10 +1,10 @@
 // om_readall_fuzz.cpp — "files read all" on arbitrary object files: the three passes over the
 // items, ghosts and pending objects, foreign objects, then writing, listing and deleting them all.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "base/report/kav_lsi.h"
 #include "class/foreign/foreign.h"
@@ -20,7 +20,8 @@ std::string temp_path(const char* name) { return "/tmp/zoral_om_fuzz_" + std::to
 const char* kClasses =
     "class base root\n2\n"
     "next                            _ generic\nreference                       _ base blank\n"
-    "size                            _ generic\nunit                            _ 1.0\nlength                          _ mm\n"
+    "size                            _ generic\nunit                            _ 1.0\nlength                          "
+    "_ mm\n"
     "class derived base\n0\n"
     "class holder root\n2\n"
     "items                           _ sequence\ngeneric\nreference                       _ base\n"

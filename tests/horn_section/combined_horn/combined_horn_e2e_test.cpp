@@ -39,7 +39,8 @@ std::string analysis(const std::string& horn, const std::string& exterior)
            "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
            "number_of_frequencies: 3) )\n"
            "command object mm create corrugated_horn_mode_matching\n"
-           "command object mm set ( frequency : ref(f1), horn : ref(" + horn + "), exterior_analysis : " + exterior +
+           "command object mm set ( frequency : ref(f1), horn : ref(" +
+           horn + "), exterior_analysis : " + exterior +
            ", output_file_name : \"mm.edi\", coef_file_name : \"mm.bin\" )\n"
            "command object mm get_modes\n";
 }
@@ -57,9 +58,9 @@ TEST(CombinedHornRun, SectionsMakeOneInteriorMesh)
     ASSERT_GE(screen.end() - count, 14);
     EXPECT_EQ(count[1].rfind("     0.10E+02    0.00E+00    0.18E+02    0.00E+00    0.20E+02", 0), 0u) << count[1];
     EXPECT_EQ(count[13].rfind("     0.20E+02    0.00E+00    0.40E+02", 0), 0u) << count[13];
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.out),
-                                         {"  Number of sections :      3", "  Definition of sections   :", "   No.  Name",
-                                          "     1  wg", "     2  cs", "     3  fl"}))
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(r.out), {"  Number of sections :      3", "  Definition of sections   :", "   No.  Name",
+                                   "     1  wg", "     2  cs", "     3  fl"}))
         << r.out;
 }
 
@@ -74,13 +75,17 @@ TEST(CombinedHornRun, AnalysisMeshesTheAssembledHorn)
 
 TEST(CombinedHornRun, RefusalsOfTheJoinAndOfTheReferences)
 {
-    struct Case { const char* name; std::string objects, commands; std::vector<std::string> lines; };
+    struct Case {
+        const char* name;
+        std::string objects, commands;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {"junction mismatch of 2e-5",
-         waveguide("cw1", "10 mm", "20 mm") + waveguide("cw2", "10.0002 mm", "30 mm") + combined("h", "ref(cw1), ref(cw2)"),
+         waveguide("cw1", "10 mm", "20 mm") + waveguide("cw2", "10.0002 mm", "30 mm") +
+             combined("h", "ref(cw1), ref(cw2)"),
          "command object h get_horn_section_mesh ( unit: m)\n",
-         {" ERROR: Message from object h",
-          " The input radius of a horn section must match the output radius of the",
+         {" ERROR: Message from object h", " The input radius of a horn section must match the output radius of the",
           " previous section. The offending objects are:",
           " cw1                            output radius :   0.100000E-01 meter",
           " cw2                            input radius  :   0.100002E-01 meter"}},
@@ -119,18 +124,26 @@ const std::string kParts =
     "off_rim piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : off,\n"
     " nodes : table\n (\n  0 15\n  0 30\n  -40 30\n )\n)\n"
     "cut piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 10\n  0 30\n  -30 5\n )\n)\n"
-    "disc piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  20 0\n  20 30\n  22 30\n  22 0\n )\n)\n";
+    "disc piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  20 0\n  20 30\n  22 30\n  22 0\n "
+    ")\n)\n";
 
 TEST(CombinedHornRun, AnalysisChecksTheOutsideBeforeSolving)
 {
-    struct Case { const char* name; std::string extra; std::vector<std::string> lines; };
+    struct Case {
+        const char* name;
+        std::string extra;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
-        {"wall off the aperture rim", ",\n horn_exterior : ref(off_rim)",
+        {"wall off the aperture rim",
+         ",\n horn_exterior : ref(off_rim)",
          {" Exterior horn structure does not begin at horn aperture",
           " Use snap_to_aperture or redefine the exterior structure"}},
-        {"wall cutting the interior", ",\n horn_exterior : ref(cut)",
+        {"wall cutting the interior",
+         ",\n horn_exterior : ref(cut)",
          {" The horn mesh crosses itself", " at (z,rho) = (-0.240E-01 m, 0.100E-01 m)."}},
-        {"reflector without a wall", ",\n reflector : ref(disc)",
+        {"reflector without a wall",
+         ",\n reflector : ref(disc)",
          {" When analysing a reflector, the horn exterior must also be defined"}},
     };
     for (const Case& c : cases) {
@@ -145,10 +158,11 @@ TEST(CombinedHornRun, AnalysisChecksTheOutsideBeforeSolving)
 TEST(CombinedHornRun, CadFilesOfHornWithExteriorAndReflector)
 {
     const zoral_test::ScratchDir dir("zoral_combined_step_");
-    const RunOutput r = run(dir, kParts + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(flange),\n reflector : ref(disc)"),
-                      "command object h export_step (output_file_name: \"h.stp\", tolerance: 0.01 mm )\n"
-                      "command object h export_step_2d (output_file_name: \"h2d.stp\", tolerance: 0.01 mm )\n"
-                      "command object h export_iges (output_file_name: \"h.igs\", tolerance: 0.01 mm )\n");
+    const RunOutput r = run(
+        dir, kParts + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(flange),\n reflector : ref(disc)"),
+        "command object h export_step (output_file_name: \"h.stp\", tolerance: 0.01 mm )\n"
+        "command object h export_step_2d (output_file_name: \"h2d.stp\", tolerance: 0.01 mm )\n"
+        "command object h export_iges (output_file_name: \"h.igs\", tolerance: 0.01 mm )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     const std::string stp = dir.read("h.stp");
     EXPECT_EQ(stp.rfind("ISO-10303-21;", 0), 0u);

@@ -1,6 +1,7 @@
 // The combined horn through the object manager: its set, the joined interior mesh and its junction
 // check, reference cycles, coordinate systems, the exterior mesh and crossing check, the plot sent
 // through a recording sink, and the STEP files read back with OpenCASCADE.
+#include <gtest/gtest.h>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -8,7 +9,6 @@
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +78,9 @@ TEST_F(CombinedHorn, SetEchoesTheSectionList)
     read_objects(kThreeSections);
     EXPECT_TRUE(complete("h"));
     const std::string out = out_file();
-    EXPECT_TRUE(has(out, "\n \n  Number of sections :      3\n \n  Definition of sections   :\n   No.  Name\n"
-                         "     1  wg\n     2  cs\n     3  fl\n \n"))
+    EXPECT_TRUE(has(out,
+                    "\n \n  Number of sections :      3\n \n  Definition of sections   :\n   No.  Name\n"
+                    "     1  wg\n     2  cs\n     3  fl\n \n"))
         << out;
 }
 
@@ -124,8 +125,8 @@ TEST_F(CombinedHorn, JoinedMeshIsTheSectionsMeshesFromThroatToAperture)
 
 TEST_F(CombinedHorn, DielectricFillingIsReconciledAcrossTheJunction)
 {
-    read_objects(waveguide("cwA", "10 mm", "20 mm", " dielectric_constant : 2.0,\n") + waveguide("cwB", "10 mm", "30 mm") +
-                 combined("h", "ref(cwA), ref(cwB)"));
+    read_objects(waveguide("cwA", "10 mm", "20 mm", " dielectric_constant : 2.0,\n") +
+                 waveguide("cwB", "10 mm", "30 mm") + combined("h", "ref(cwA), ref(cwB)"));
     int status = 7;
     const InteriorMesh m = mesh_of("h", status);
     ASSERT_EQ(status, 0) << last_reports_;
@@ -139,8 +140,13 @@ TEST_F(CombinedHorn, DielectricFillingIsReconciledAcrossTheJunction)
 
 TEST_F(CombinedHorn, JunctionRadiiMustMatchWithinTenPartsPerMillion)
 {
-    struct Case { const char* name; const char* radius; bool joins; };
-    const Case cases[] = {{"5e-6 relative joins", "10.00005 mm", true}, {"2e-5 relative is refused", "10.0002 mm", false}};
+    struct Case {
+        const char* name;
+        const char* radius;
+        bool joins;
+    };
+    const Case cases[] = {{"5e-6 relative joins", "10.00005 mm", true},
+                          {"2e-5 relative is refused", "10.0002 mm", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         om_reset_for_tests();
@@ -154,10 +160,11 @@ TEST_F(CombinedHorn, JunctionRadiiMustMatchWithinTenPartsPerMillion)
             continue;
         }
         EXPECT_EQ(status, 1);
-        EXPECT_TRUE(has(last_reports_, "The input radius of a horn section must match the output radius of the\n"
-                                       " previous section. The offending objects are:\n"
-                                       " cw1                            output radius :   0.100000E-01 meter\n"
-                                       " cw2                            input radius  :   0.100002E-01 meter\n"))
+        EXPECT_TRUE(has(last_reports_,
+                        "The input radius of a horn section must match the output radius of the\n"
+                        " previous section. The offending objects are:\n"
+                        " cw1                            output radius :   0.100000E-01 meter\n"
+                        " cw2                            input radius  :   0.100002E-01 meter\n"))
             << last_reports_;
     }
 }
@@ -238,9 +245,10 @@ TEST_F(CombinedHorn, HornsListingEachOtherAreRefusedWhenUsed)
 
 TEST_F(CombinedHorn, OnlyTheOutermostHornMayBePlaced)
 {
-    read_objects("cs1 coor_sys\n(\n origin : struct(x : 0 m, y : 0 m, z : 1 m)\n)\n" + waveguide("cw1", "10 mm", "20 mm") +
-                 combined("inner", "ref(cw1)", ",\n coor_sys : ref(cs1)") + combined("plain", "ref(cw1)") +
-                 combined("outer", "ref(plain)", ",\n coor_sys : ref(cs1)") + combined("bad", "ref(inner)"));
+    read_objects("cs1 coor_sys\n(\n origin : struct(x : 0 m, y : 0 m, z : 1 m)\n)\n" +
+                 waveguide("cw1", "10 mm", "20 mm") + combined("inner", "ref(cw1)", ",\n coor_sys : ref(cs1)") +
+                 combined("plain", "ref(cw1)") + combined("outer", "ref(plain)", ",\n coor_sys : ref(cs1)") +
+                 combined("bad", "ref(inner)"));
     int st = 7;
     EXPECT_EQ(HORN_SECTION_COOR_SYS(number("outer"), st), number("cs1"));
     EXPECT_EQ(st, 0);
@@ -250,8 +258,9 @@ TEST_F(CombinedHorn, OnlyTheOutermostHornMayBePlaced)
     EXPECT_EQ(st, 0);
     const std::string r = reports([&] { HORN_SECTION_COOR_SYS(number("bad"), st); });
     EXPECT_EQ(st, 1);
-    EXPECT_TRUE(has(r, "A combined horn section referenced by another combined horn section\n"
-                       " is not allowed to reference a coordinate system\n"))
+    EXPECT_TRUE(has(r,
+                    "A combined horn section referenced by another combined horn section\n"
+                    " is not allowed to reference a coordinate system\n"))
         << r;
 }
 
@@ -260,15 +269,19 @@ TEST_F(CombinedHorn, OnlyTheOutermostHornMayBePlaced)
 const std::string kFlangedHorn =
     waveguide("cw1", "10 mm", "20 mm") + waveguide("cw2", "10 mm", "30 mm") +
     "ext piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 10\n  0 30\n  -40 30\n )\n)\n"
-    "disc piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  20 0\n  20 30\n  22 30\n  22 0\n )\n)\n";
+    "disc piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  20 0\n  20 30\n  22 30\n  22 0\n "
+    ")\n)\n";
 
 TEST_F(CombinedHorn, ExteriorMeshIsTheWallThenTheReflector)
 {
-    read_objects(kFlangedHorn + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)") +
+    read_objects(kFlangedHorn +
+                 combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)") +
                  combined("bare", "ref(cw1)", ",\n reflector : ref(disc)"));
     HORN_EXTERIOR_MESH wall, both;
     int st = 7;
-    std::string r = reports([&] { HORN_SECTION_EXTERIOR_MESH(number("h"), 0.03, 10, {0.0, 0.01}, false, 1, wall, st); });
+    std::string r = reports([&] {
+        HORN_SECTION_EXTERIOR_MESH(number("h"), 0.03, 10, {0.0, 0.01}, false, 1, wall, st);
+    });
     ASSERT_EQ(st, 0) << r;
     r = reports([&] { HORN_SECTION_EXTERIOR_MESH(number("h"), 0.03, 10, {0.0, 0.01}, false, 3, both, st); });
     ASSERT_EQ(st, 0) << r;
@@ -359,7 +372,8 @@ HornPlotSink recording_sink(Recording& rec, bool surface)
 
 TEST_F(CombinedHorn, PlotDrawsOutlinesAndKeepsItsMeshesForAnUnchangedHorn)
 {
-    read_objects(kFlangedHorn + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)"));
+    read_objects(kFlangedHorn +
+                 combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)"));
     Recording rec;
     set_horn_plot_sink(recording_sink(rec, false));
     int st = 7;
@@ -427,7 +441,8 @@ TEST_F(CombinedHorn, PlotOfAHornWithAReflectorAndNoWallDrawsTheReflector)
 
 TEST_F(CombinedHorn, StepFileHoldsTheHornAndItsReflectorAsTwoShells)
 {
-    read_objects(kFlangedHorn + combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)"));
+    read_objects(kFlangedHorn +
+                 combined("h", "ref(cw1), ref(cw2)", ",\n horn_exterior : ref(ext),\n reflector : ref(disc)"));
     int st = 7;
     const std::vector<TopoDS_Shape> shells = exported_shells("h", st);
     ASSERT_EQ(st, 0) << last_reports_;
@@ -443,12 +458,13 @@ TEST_F(CombinedHorn, StepFileHoldsTheHornAndItsReflectorAsTwoShells)
 TEST_F(CombinedHorn, StepFileOfAPlacedHornLiesInItsCoordinateSystem)
 {
     // The horn frame turned so that its axis runs along global x, and moved 100 mm along global y.
-    read_objects("cs1 coor_sys\n(\n origin : struct(x : 0 m, y : 0.1 m, z : 0 m),\n x_axis : struct(x : 0, y : 0, z : -1),\n"
-                 " y_axis : struct(x : 0, y : 1, z : 0)\n)\n" +
-                 waveguide("cw1", "10 mm", "20 mm") +
-                 "lp linear_profile\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n length : 30 mm\n)\n"
-                 "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n" +
-                 combined("inner", "ref(cw1)") + combined("h", "ref(inner), ref(sw)", ",\n coor_sys : ref(cs1)"));
+    read_objects(
+        "cs1 coor_sys\n(\n origin : struct(x : 0 m, y : 0.1 m, z : 0 m),\n x_axis : struct(x : 0, y : 0, z : -1),\n"
+        " y_axis : struct(x : 0, y : 1, z : 0)\n)\n" +
+        waveguide("cw1", "10 mm", "20 mm") +
+        "lp linear_profile\n(\n input_radius : 10 mm,\n output_radius : 20 mm,\n length : 30 mm\n)\n"
+        "sw smooth_walled_section\n(\n profile : ref(lp),\n conductivity : 5.8e7 S/m\n)\n" +
+        combined("inner", "ref(cw1)") + combined("h", "ref(inner), ref(sw)", ",\n coor_sys : ref(cs1)"));
     int st = 7;
     const std::vector<TopoDS_Shape> shells = exported_shells("h", st);
     ASSERT_EQ(st, 0) << last_reports_;
@@ -476,7 +492,8 @@ TEST_F(CombinedHorn, NestedHornMayNotCarryAnExterior)
     for (const bool three_d : {true, false}) {
         int st = 7;
         const fs::path file = dir_ / "h.stp";
-        const std::string r = reports([&] { horn_section_export_file(number("h"), 1, three_d, file.string(), 1e-5, st); });
+        const std::string r =
+            reports([&] { horn_section_export_file(number("h"), 1, three_d, file.string(), 1e-5, st); });
         EXPECT_EQ(st, 1);
         EXPECT_TRUE(has(r, "Combined horn sections are nested - exterior only allowed in top section")) << r;
     }

@@ -23,8 +23,9 @@ struct SurfaceRun {
     }
 };
 
-const std::string kTabulated = "tab tabulated_circ_sym_reflector\n(\n z_offset : 50 mm,\n thickness : 2 mm,\n"
-                               " file_name : arc.txt,\n n_points : 5,\n list : on\n)\n";
+const std::string kTabulated =
+    "tab tabulated_circ_sym_reflector\n(\n z_offset : 50 mm,\n thickness : 2 mm,\n"
+    " file_name : arc.txt,\n n_points : 5,\n list : on\n)\n";
 const std::string kExport = "command object tab export_step (output_file_name: \"tab.stp\", tolerance: 0.01 mm )\n";
 
 TEST(ExteriorRun, TabulatedReflectorReadsItsSurfaceWhenExported)
@@ -34,19 +35,20 @@ TEST(ExteriorRun, TabulatedReflectorReadsItsSurfaceWhenExported)
     EXPECT_EQ(r.result.exit_status, 0) << r.result.screen;
     // The out file starts every line with a blank of its own. The listing gives each point's
     // number, rho and z: five points from 0.1 to 0.3 on the line z = 0.1 rho.
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.result.out), {
-        "  Read tabulated data from data file named : arc.txt",
-        "  tilted ring",
-        "      Number of irregular spaced points : 4",
-        "   Duplicate rho value at 0.2000",
-        "   The point is removed",
-        "         Generated values of tabulated arc",
-        "              1  0.1000000000      0.1000000000E-01",
-        "              2  0.1500000000      0.1500000000E-01",
-        "              3  0.2000000000      0.2000000000E-01",
-        "              4  0.2500000000      0.2500000000E-01",
-        "              5  0.3000000000      0.3000000000E-01",
-    }));
+    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.result.out),
+                                         {
+                                             "  Read tabulated data from data file named : arc.txt",
+                                             "  tilted ring",
+                                             "      Number of irregular spaced points : 4",
+                                             "   Duplicate rho value at 0.2000",
+                                             "   The point is removed",
+                                             "         Generated values of tabulated arc",
+                                             "              1  0.1000000000      0.1000000000E-01",
+                                             "              2  0.1500000000      0.1500000000E-01",
+                                             "              3  0.2000000000      0.2000000000E-01",
+                                             "              4  0.2500000000      0.2500000000E-01",
+                                             "              5  0.3000000000      0.3000000000E-01",
+                                         }));
     EXPECT_TRUE(r.dir.exists("tab.stp")) << r.result.screen;
     EXPECT_TRUE(has(r.dir.read("tab.stp"), "SURFACE_OF_REVOLUTION"));
 }
@@ -82,26 +84,32 @@ TEST(ExteriorRun, AnalysisStopsAtAWallThatCannotJoinTheHorn)
         std::vector<std::string> report;
     };
     const Case cases[] = {
-        {"off the rim", "snap_to_aperture : off,\n nodes : table\n (\n  0 12\n  -50 12\n )",
+        {"off the rim",
+         "snap_to_aperture : off,\n nodes : table\n (\n  0 12\n  -50 12\n )",
          {"Exterior horn structure does not begin at horn aperture",
           "Use snap_to_aperture or redefine the exterior structure"}},
-        {"in the aperture plane", "nodes : table\n (\n  0 12\n  0 20\n )",
+        {"in the aperture plane",
+         "nodes : table\n (\n  0 12\n  0 20\n )",
          {"The exterior horn structure must end behind the aperture"}},
-        {"through the wall", "nodes : table\n (\n  0 12\n  -20 12\n  -20 5\n  -50 5\n )",
+        {"through the wall",
+         "nodes : table\n (\n  0 12\n  -20 12\n  -20 5\n  -50 5\n )",
          {"The horn mesh crosses itself", "at (z,rho) = (-0.200E-01 m, 0.100E-01 m)."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SurfaceRun r("",
-                     "f1 frequency_range\n(\n frequency_range : struct(start_frequency : 10 GHz, end_frequency : 12 GHz,"
-                     " number_of_frequencies : 2)\n)\n"
-                     "wg circular_waveguide_section\n(\n conductivity : 5.8e7 S/m,\n radius : 10 mm,\n length : 50 mm\n)\n"
-                     "ext piecewise_linear_exterior\n(\n length_unit : mm,\n " + std::string(c.wall) + "\n)\n"
-                     "h combined_horn_section\n(\n horn_sections : sequence(ref(wg)),\n horn_exterior : ref(ext)\n)\n",
-                     "command object horn1 create corrugated_horn_mode_matching\n"
-                     "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
-                     "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
-                     "command object horn1 get_modes\n");
+        SurfaceRun r(
+            "",
+            "f1 frequency_range\n(\n frequency_range : struct(start_frequency : 10 GHz, end_frequency : 12 GHz,"
+            " number_of_frequencies : 2)\n)\n"
+            "wg circular_waveguide_section\n(\n conductivity : 5.8e7 S/m,\n radius : 10 mm,\n length : 50 mm\n)\n"
+            "ext piecewise_linear_exterior\n(\n length_unit : mm,\n " +
+                std::string(c.wall) +
+                "\n)\n"
+                "h combined_horn_section\n(\n horn_sections : sequence(ref(wg)),\n horn_exterior : ref(ext)\n)\n",
+            "command object horn1 create corrugated_horn_mode_matching\n"
+            "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
+            "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+            "command object horn1 get_modes\n");
         std::vector<std::string> wanted;
         for (const std::string& line : c.report)
             wanted.push_back(" " + line);  // the screen indents report lines, trailing blanks removed

@@ -30,7 +30,8 @@ TEST(ExteriorWall, AnalysisStartsAtTheApertureCentreAndClosesOntoTheAxis)
         EXPECT_TRUE(o->types[j] == kinds[j] && o->counts[j] == counts[j]) << j << ": " << o->counts[j];
 
     // Geometry only: from the rim, not closed.
-    const auto g = exterior_wall_outline({{0.0, 0.02}, {0.0, 0.03}, {-0.1, 0.03}}, rim, kLambda, 10, false, true, lines);
+    const auto g =
+        exterior_wall_outline({{0.0, 0.02}, {0.0, 0.03}, {-0.1, 0.03}}, rim, kLambda, 10, false, true, lines);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->n_segments(), 2);
     EXPECT_EQ(g->types[0], 1);
@@ -68,17 +69,28 @@ TEST(HornMeshCrossing, WallsAndReflectorsAgainstTheInterior)
         o.counts.assign(kinds.size(), 4);
         return o;
     };
-    struct Case { const char* name; ReflectorOutline ext; std::vector<std::string> report; };
+    struct Case {
+        const char* name;
+        ReflectorOutline ext;
+        std::vector<std::string> report;
+    };
     const Case cases[] = {
-        {"wall back along the outside", exterior({{0, 0}, {0, 0.01}, {0, 0.02}, {-0.1, 0.02}, {-0.1, 0}}, {1, 0, 0, 1}), {}},
-        {"wall cutting the interior", exterior({{0, 0}, {0, 0.01}, {0, 0.02}, {-0.05, 0.02}, {-0.05, 0}}, {1, 0, 0, 0}),
+        {"wall back along the outside",
+         exterior({{0, 0}, {0, 0.01}, {0, 0.02}, {-0.1, 0.02}, {-0.1, 0}}, {1, 0, 0, 1}),
+         {}},
+        {"wall cutting the interior",
+         exterior({{0, 0}, {0, 0.01}, {0, 0.02}, {-0.05, 0.02}, {-0.05, 0}}, {1, 0, 0, 0}),
          {"The horn mesh crosses itself ", "at (z,rho) = (-0.500E-01 m, 0.100E-01 m)."}},
-        {"reflector through the aperture", exterior({{0.01, 0.005}, {-0.01, 0.005}}, {2}),
+        {"reflector through the aperture",
+         exterior({{0.01, 0.005}, {-0.01, 0.005}}, {2}),
          {"The horn mesh crosses the horn aperture ", "at rho = 0.500E-02 m."}},
-        {"reflector through the throat", exterior({{-0.09, 0.005}, {-0.11, 0.005}}, {2}),
+        {"reflector through the throat",
+         exterior({{-0.09, 0.005}, {-0.11, 0.005}}, {2}),
          {"The horn mesh crosses the horn throat ", "at rho = 0.500E-02 m."}},
         {"connecting segment is not tested", exterior({{0.01, 0.005}, {-0.01, 0.005}}, {1}), {}},
-        {"reflector in front of the aperture", exterior({{0.1, 0.0}, {0.1, 0.05}, {0.11, 0.05}, {0.11, 0.0}}, {2, 2, 2}), {}},
+        {"reflector in front of the aperture",
+         exterior({{0.1, 0.0}, {0.1, 0.05}, {0.11, 0.05}, {0.11, 0.0}}, {2, 2, 2}),
+         {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(horn_mesh_crossing(interior, c.ext), c.report) << c.name;

@@ -42,13 +42,19 @@ TEST(InteriorOutline, StaircaseFollowsEveryJunctionAndGroove)
     const OutlineCase cases[] = {
         // The step's repeated point (-0.05, 0.01) is dropped: one segment.
         {"uniform guide", -0.05, modules({{0.01, 0, 0.01, 0, 0, 0.05}}), {{-0.05, 0.01}, {0, 0.01}}},
-        {"input shift then step", -0.03, modules({{0.01, 0, 0.02, 0, 0.01, 0.02}}),
+        {"input shift then step",
+         -0.03,
+         modules({{0.01, 0, 0.02, 0, 0.01, 0.02}}),
          {{-0.03, 0.01}, {-0.02, 0.01}, {-0.02, 0.02}, {0, 0.02}}},
         // Widening junction: the groove of the stub lies behind the junction plane.
-        {"widening stub", 0.0, modules({{0.010, 0.012, 0.015, 0.005, 0, 0.01}}),
+        {"widening stub",
+         0.0,
+         modules({{0.010, 0.012, 0.015, 0.005, 0, 0.01}}),
          {{0, 0.010}, {0, 0.012}, {-0.005, 0.012}, {-0.005, 0.015}, {0.01, 0.015}}},
         // Narrowing junction: in front of it.
-        {"narrowing stub", 0.0, modules({{0.015, 0.012, 0.010, 0.005, 0, 0.01}}),
+        {"narrowing stub",
+         0.0,
+         modules({{0.015, 0.012, 0.010, 0.005, 0, 0.01}}),
          {{0, 0.015}, {0.005, 0.015}, {0.005, 0.012}, {0, 0.012}, {0, 0.010}, {0.01, 0.010}}},
         {"no modules", -1.0, InteriorMesh(), {}},
     };
@@ -94,13 +100,16 @@ TEST(InteriorOutline, LongHornIsOneContinuousStaircase)
     EXPECT_NEAR(points.back().z, 0.0, 1e-9);
 }
 
-const std::string kWaveguide = "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
-                               " conductivity : 5.8e7 S/m\n)\n";
+const std::string kWaveguide =
+    "cw1 circular_waveguide_section\n(\n radius : 10 mm,\n length : 50 mm,\n"
+    " conductivity : 5.8e7 S/m\n)\n";
 // A wall 2 mm thick at the aperture, running 50 mm back.
-const std::string kWall = "ext piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 12\n"
-                          "  -50 12\n )\n)\n";
-const std::string kReflector = "refl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n"
-                               "  20 0\n  20 30\n  30 0\n )\n)\n";
+const std::string kWall =
+    "ext piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 12\n"
+    "  -50 12\n )\n)\n";
+const std::string kReflector =
+    "refl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n"
+    "  20 0\n  20 30\n  30 0\n )\n)\n";
 
 TEST_F(ExteriorModule, PrintedOutlineEndsInTheAperturePlane)
 {
@@ -116,11 +125,12 @@ TEST_F(ExteriorModule, PrintedOutlineEndsInTheAperturePlane)
     ASSERT_EQ(status, 0) << rep;
     EXPECT_EQ(segments, 1);
     // The out file starts every line with a blank of its own.
-    EXPECT_EQ(out_file(), " Profile (z,rho)-coordinates in SI-units.\n"
-                          "           z               rho\n"
-                          "      -0.05000000      0.01000000\n"
-                          "       0.00000000      0.01000000\n"
-                          " \n");
+    EXPECT_EQ(out_file(),
+              " Profile (z,rho)-coordinates in SI-units.\n"
+              "           z               rho\n"
+              "      -0.05000000      0.01000000\n"
+              "       0.00000000      0.01000000\n"
+              " \n");
 }
 
 // The wall part of the exterior mesh from the aperture rim (0, 10 mm), lambda 30 mm, accuracy 10.
@@ -162,8 +172,9 @@ TEST_F(ExteriorModule, WallStartsAtTheRimAndClosesOntoTheAxis)
 
 TEST_F(ExteriorModule, WallNodesReadInEitherOrderGiveOneWall)
 {
-    read_objects(kWall + "swapped piecewise_linear_exterior\n(\n length_unit : mm,\n coor_order : rho_z,\n"
-                         " nodes : table\n (\n  12 0\n  12 0\n  12 -50\n )\n)\n");
+    read_objects(kWall +
+                 "swapped piecewise_linear_exterior\n(\n length_unit : mm,\n coor_order : rho_z,\n"
+                 " nodes : table\n (\n  12 0\n  12 0\n  12 -50\n )\n)\n");
     const std::string out = out_file();
     EXPECT_NE(out.find(" The length unit of the piecewise linear exterior curve : mm"), std::string::npos) << out;
     EXPECT_NE(out.find(" Order of coordinates in the table with nodes: rho_z"), std::string::npos) << out;
@@ -192,9 +203,13 @@ TEST_F(ExteriorModule, WallOffTheRimOrNotBehindTheApertureIsRefused)
     const Case cases[] = {
         {"1e-6 lambda off joins the rim", "", 10.001, -50, {}, 4},
         {"2e-5 lambda off is snapped", "", 10.02, -50, {}, 5},
-        {"2e-5 lambda off without snap", ",\n snap_to_aperture : off", 10.02, -50,
+        {"2e-5 lambda off without snap",
+         ",\n snap_to_aperture : off",
+         10.02,
+         -50,
          {"Exterior horn structure does not begin at horn aperture",
-          "Use snap_to_aperture or redefine the exterior structure"}, 0},
+          "Use snap_to_aperture or redefine the exterior structure"},
+         0},
         {"ends in the aperture plane", "", 12, 0, {"The exterior horn structure must end behind the aperture"}, 0},
         {"ends 2e-5 lambda behind it", "", 12, -0.02, {}, 5},
     };
@@ -208,7 +223,8 @@ TEST_F(ExteriorModule, WallOffTheRimOrNotBehindTheApertureIsRefused)
         HORN_EXTERIOR_MESH mesh;
         int status = 0;
         const std::string rep = reports([&] {
-            PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number(name)), 1.0, 10, {0, 0.01}, false, mesh, status);
+            PIECEWISE_LINEAR_EXTERIOR_MESH(horn_section_instance(number(name)), 1.0, 10, {0, 0.01}, false, mesh,
+                                           status);
         });
         if (c.lines.empty()) {
             EXPECT_EQ(status, 0) << rep;
@@ -238,7 +254,9 @@ TEST_F(ExteriorModule, EntryPointsRefuseWhatIsNoCombinedHorn)
     };
     const Case cases[] = {
         {"exterior mesh of a section",
-         [&] { HORN_SECTION_EXTERIOR_MESH(number("cw1"), 0.03, 10, {0, 0.01}, false, 1, mesh, status); },
+         [&] {
+             HORN_SECTION_EXTERIOR_MESH(number("cw1"), 0.03, 10, {0, 0.01}, false, 1, mesh, status);
+         },
          "When analysing the horn exterior, the horn must be a combined horn section"},
         {"plot of a section", [&] { HORN_SECTION_PLOT(number("cw1"), 4, 2, 1, status); },
          "When plotting a horn, the horn must be a combined horn section"},
@@ -286,10 +304,11 @@ TEST_F(ExteriorModule, LargestRadiusLeavesOutTheLastNode)
 TEST_F(ExteriorModule, ExportedWallSkipsNodesCloserThanTheTolerance)
 {
     // The second node lies 5 micrometres from the first: within the 0.01 mm tolerance.
-    read_objects("snap piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 12\n"
-                 "  -0.005 12\n  -50 12\n  -50 20\n )\n)\n"
-                 "nosnap piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : off,\n"
-                 " nodes : table\n (\n  0 12\n  -0.005 12\n  -50 12\n  -50 20\n )\n)\n");
+    read_objects(
+        "snap piecewise_linear_exterior\n(\n length_unit : mm,\n nodes : table\n (\n  0 12\n"
+        "  -0.005 12\n  -50 12\n  -50 20\n )\n)\n"
+        "nosnap piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : off,\n"
+        " nodes : table\n (\n  0 12\n  -0.005 12\n  -50 12\n  -50 20\n )\n)\n");
     struct Case {
         const char* name;
         const char* object;
@@ -325,15 +344,17 @@ TEST_F(ExteriorModule, ExportedWallSkipsNodesCloserThanTheTolerance)
 
 TEST_F(ExteriorModule, ExteriorIsCompleteOnlyWithNodes)
 {
-    std::string rep = read_objects("bare piecewise_linear_exterior\n(\n length_unit : mm\n)\n"
-                                   "single piecewise_linear_exterior\n(\n snap_to_aperture : off,\n"
-                                   " nodes : table\n (\n  0 12\n )\n)\n");
+    std::string rep = read_objects(
+        "bare piecewise_linear_exterior\n(\n length_unit : mm\n)\n"
+        "single piecewise_linear_exterior\n(\n snap_to_aperture : off,\n"
+        " nodes : table\n (\n  0 12\n )\n)\n");
     EXPECT_FALSE(complete("bare"));
     EXPECT_TRUE(complete("single"));
     EXPECT_NE(rep.find("At least two nodes must be defined unless snap_to_aperture is on"), std::string::npos) << rep;
     EXPECT_NE(out_file().find(" Snap to aperture : off"), std::string::npos);
-    rep = read_objects("nounit piecewise_linear_exterior\n(\n length_unit : furlong,\n nodes : table\n (\n  0 12\n"
-                       "  -5 12\n )\n)\n");
+    rep = read_objects(
+        "nounit piecewise_linear_exterior\n(\n length_unit : furlong,\n nodes : table\n (\n  0 12\n"
+        "  -5 12\n )\n)\n");
     EXPECT_FALSE(complete("nounit"));
 }
 

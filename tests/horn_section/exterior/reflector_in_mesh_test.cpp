@@ -1,9 +1,9 @@
 // Subreflectors in the horn's exterior: joined to the wall, walked along their surface, measured,
 // and exported as surfaces whose areas have closed forms.
+#include <gtest/gtest.h>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,7 +37,8 @@ protected:
     std::string mesh(const std::string& name, HORN_EXTERIOR_MESH& m, int& status, bool geometry_only = false,
                      double lambda = 0.03, double accuracy = 10)
     {
-        return reports([&] { CIRCULAR_SYM_REFLECTOR_MESH(instance(name), lambda, accuracy, geometry_only, m, status); });
+        return reports(
+            [&] { CIRCULAR_SYM_REFLECTOR_MESH(instance(name), lambda, accuracy, geometry_only, m, status); });
     }
     double exported_area(const std::string& name, bool three_d, std::string* text = nullptr)
     {
@@ -71,9 +72,10 @@ HORN_EXTERIOR_MESH five_segment_wall()
 }
 
 // Eleven nodes from the axis out to 25 mm and back, z rising from 20 to 30 mm.
-const std::string kDish = "refl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n"
-                          "  20 0\n  21 5\n  22 10\n  23 15\n  24 20\n  25 25\n  26 20\n  27 15\n  28 10\n"
-                          "  29 5\n  30 0\n )\n)\n";
+const std::string kDish =
+    "refl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n"
+    "  20 0\n  21 5\n  22 10\n  23 15\n  24 20\n  25 25\n  26 20\n  27 15\n  28 10\n"
+    "  29 5\n  30 0\n )\n)\n";
 
 TEST_F(ReflectorMesh, ReflectorFollowsTheWallAfterOneConnectingSegment)
 {
@@ -111,7 +113,8 @@ TEST_F(ReflectorMesh, WalkedSurfacesStayOnTheirCurveWithShortChords)
     // through three nodes of z = 0.1 + 4 rho^2 is that parabola (not-a-knot ends).
     write("dish.txt", "paraboloid\n5 0 1\n0 0.5\n0 0.015625 0.0625 0.140625 0.25\n");
     read_objects("tab tabulated_circ_sym_reflector\n(\n z_offset : 0.1 m,\n thickness : 0.01 m,\n file_name : \"" +
-                 (dir_ / "dish.txt").string() + "\"\n)\n"
+                 (dir_ / "dish.txt").string() +
+                 "\"\n)\n"
                  "spl spline_circ_sym_reflector\n(\n z_offset : 0.1 m,\n length_unit : m,\n"
                  " nodes : table\n (\n  0 0.1\n  0.05 0.11\n  0.1 0.14\n ),\n thickness : 0.01 m\n)\n");
     struct Case {
@@ -162,8 +165,8 @@ TEST_F(ReflectorMesh, SurfaceFileIsReadAgainOnlyWhenTheGuiSeesItChange)
     auto readings = [&](const std::string& name, bool gui) {
         const fs::path file = dir_ / (name + ".txt");
         write(name + ".txt", "paraboloid\n5 0 1\n0 0.5\n0 0.015625 0.0625 0.140625 0.25\n");
-        read_objects(name + " tabulated_circ_sym_reflector\n(\n thickness : 0.01 m,\n file_name : \"" +
-                     file.string() + "\"\n)\n");
+        read_objects(name + " tabulated_circ_sym_reflector\n(\n thickness : 0.01 m,\n file_name : \"" + file.string() +
+                     "\"\n)\n");
         out_file();
         GUI_MODE_FLAG() = gui;
         HORN_EXTERIOR_MESH m1, m2;
@@ -184,12 +187,14 @@ TEST_F(ReflectorMesh, ExportedReflectorsHaveTheirClosedFormAreas)
 {
     // Metres in the files' tables, millimetres in the exported model.
     write("flat.txt", "flat\n3 0 1\n0 0.03\n0.01 0.01 0.01\n");
-    read_objects("pwl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  10 0\n  10 30\n"
-                 "  20 0\n )\n)\n"
-                 "tab tabulated_circ_sym_reflector\n(\n thickness : 2 mm,\n file_name : \"" +
-                 (dir_ / "flat.txt").string() + "\"\n)\n"
-                 "spl spline_circ_sym_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  0 10\n  30 10\n ),\n"
-                 " thickness : 2 mm\n)\n");
+    read_objects(
+        "pwl piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  10 0\n  10 30\n"
+        "  20 0\n )\n)\n"
+        "tab tabulated_circ_sym_reflector\n(\n thickness : 2 mm,\n file_name : \"" +
+        (dir_ / "flat.txt").string() +
+        "\"\n)\n"
+        "spl spline_circ_sym_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  0 10\n  30 10\n ),\n"
+        " thickness : 2 mm\n)\n");
     const double disc = pi * 30 * 30;
     // Disc and cone; disc, rim band and disc; the spline's front surface alone.
     EXPECT_NEAR(exported_area("pwl", true), disc + pi * 30 * std::sqrt(30.0 * 30 + 10 * 10), 0.1) << last_;
@@ -204,10 +209,11 @@ TEST_F(ReflectorMesh, ExportedReflectorsHaveTheirClosedFormAreas)
 
 TEST_F(ReflectorMesh, ReflectorsThatCannotBeBuiltAreRefused)
 {
-    read_objects("unset spline_circ_sym_reflector\n(\n thickness : 2 mm\n)\n"
-                 "plane spline_circ_sym_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  0 0\n  30 5\n ),\n"
-                 " thickness : 2 mm\n)\n"
-                 "open piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  10 0\n )\n)\n");
+    read_objects(
+        "unset spline_circ_sym_reflector\n(\n thickness : 2 mm\n)\n"
+        "plane spline_circ_sym_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  0 0\n  30 5\n ),\n"
+        " thickness : 2 mm\n)\n"
+        "open piecewise_linear_reflector\n(\n length_unit : mm,\n nodes : table\n (\n  10 0\n )\n)\n");
     int status = 0;
     double size = 1;
     std::string rep = reports([&] { size = CIRCULAR_SYM_REFLECTOR_MAX_DIMENSION(instance("unset"), status); });

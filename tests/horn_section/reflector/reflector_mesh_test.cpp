@@ -14,7 +14,10 @@ double chord(const ArcPoint& a, const ArcPoint& b) { return std::hypot(a.z - b.z
 
 TEST(ReflectorArcWalk, FlatDiscTakesFullStepsToTheAxis)
 {
-    const SurfaceCurve flat = [](double, double& s) { s = 0; return 0.02; };
+    const SurfaceCurve flat = [](double, double& s) {
+        s = 0;
+        return 0.02;
+    };
     std::string error;
     // Rim 0.1 m, chord 0.03 m: steps of exactly 0.03 m, the last one shorter, ending on the axis.
     const auto walk = reflector_arc_walk(flat, 0.1, 0.5, 0.03, error);
@@ -30,7 +33,10 @@ TEST(ReflectorArcWalk, FlatDiscTakesFullStepsToTheAxis)
 TEST(ReflectorArcWalk, SteepDishKeepsEveryChordWithinTheLimit)
 {
     // z = 20 rho^2: slope 4 at the rim of 0.1 m; the trial steps must shrink to keep the chords.
-    const SurfaceCurve dish = [](double r, double& s) { s = 40 * r; return 20 * r * r; };
+    const SurfaceCurve dish = [](double r, double& s) {
+        s = 40 * r;
+        return 20 * r * r;
+    };
     for (double L : {0.001, 0.0137, 0.05}) {
         SCOPED_TRACE(L);
         std::string error;
@@ -54,8 +60,14 @@ TEST(ReflectorArcWalk, SteepDishKeepsEveryChordWithinTheLimit)
 
 TEST(ReflectorArcWalk, RefusesAChordThatCannotEndTheWalk)
 {
-    const SurfaceCurve flat = [](double, double& s) { s = 0; return 0.0; };
-    const SurfaceCurve wild = [](double, double& s) { s = 1e300; return 0.0; };
+    const SurfaceCurve flat = [](double, double& s) {
+        s = 0;
+        return 0.0;
+    };
+    const SurfaceCurve wild = [](double, double& s) {
+        s = 1e300;
+        return 0.0;
+    };
     for (double L : {0.0, -1.0, std::nan(""), static_cast<double>(INFINITY)}) {
         std::string error;
         EXPECT_FALSE(reflector_arc_walk(flat, 0.1, 0.0, L, error)) << L;
@@ -109,12 +121,22 @@ TEST(PolylineReflector, OrderAxisSnapAndSegmentCounts)
     ASSERT_TRUE(single);
     EXPECT_EQ(single->n_segments(), 0);
 
-    struct Bad { const char* name; std::vector<ArcPoint> nodes; const char* first_line; };
+    struct Bad {
+        const char* name;
+        std::vector<ArcPoint> nodes;
+        const char* first_line;
+    };
     const Bad bad[] = {
-        {"off axis at start", {{0.1, 2e-5 * lambda}, {0.1, 0.0}}, "Exterior reflector structure does not begin at the axis."},
-        {"behind aperture", {{0.0, 0.0}, {0.1, 0.1}, {0.1, 0.0}}, "Exterior reflector structure does not begin in front of the aperture."},
+        {"off axis at start",
+         {{0.1, 2e-5 * lambda}, {0.1, 0.0}},
+         "Exterior reflector structure does not begin at the axis."},
+        {"behind aperture",
+         {{0.0, 0.0}, {0.1, 0.1}, {0.1, 0.0}},
+         "Exterior reflector structure does not begin in front of the aperture."},
         {"off axis at end", {{0.1, 0.0}, {0.1, 0.1}}, "Exterior reflector structure does not end at the axis."},
-        {"end behind aperture", {{0.1, 0.0}, {0.1, 0.1}, {-0.1, 0.0}}, "Exterior reflector structure does not end in front of the aperture."},
+        {"end behind aperture",
+         {{0.1, 0.0}, {0.1, 0.1}, {-0.1, 0.0}},
+         "Exterior reflector structure does not end in front of the aperture."},
         {"no nodes", {}, "At least one node must be defined in a piecewise linear reflector curve"},
     };
     for (const Bad& b : bad) {
@@ -173,7 +195,10 @@ TEST(PolylineReflectorTable, RepeatedRowsAndNodeChecks)
     const auto kept = reflector_distinct_rows({{0.1, 0.0}, {0.1, 0.0}, {0.2, 0.1}, {0.2, 0.1}, {0.1, 0.0}});
     EXPECT_EQ(kept.size(), 3u);
 
-    struct Case { std::vector<double> rho; const char* report; };
+    struct Case {
+        std::vector<double> rho;
+        const char* report;
+    };
     const Case cases[] = {
         {{0.0, 0.1, 5e-6}, ""},
         {{0.0, 0.1, 2e-5}, " The last node must be on the horn axis (rho=0)."},

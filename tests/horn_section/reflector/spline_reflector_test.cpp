@@ -44,18 +44,23 @@ TEST(SplineReflectorCurve, WalkAlongTheCurveKeepsTheChordLimit)
     EXPECT_DOUBLE_EQ(walk->front().z, 0.14);
     EXPECT_EQ(walk->back().rho, 0.0);
     for (std::size_t i = 1; i < walk->size(); ++i)
-        EXPECT_LE(std::hypot((*walk)[i].z - (*walk)[i - 1].z, (*walk)[i].rho - (*walk)[i - 1].rho), 0.003 * (1 + 1e-12));
+        EXPECT_LE(std::hypot((*walk)[i].z - (*walk)[i - 1].z, (*walk)[i].rho - (*walk)[i - 1].rho),
+                  0.003 * (1 + 1e-12));
 }
 
 TEST(SplineReflectorCurve, NodeTablesRefused)
 {
-    struct Case { std::vector<double> rho; const char* report; };
+    struct Case {
+        std::vector<double> rho;
+        const char* report;
+    };
     const Case cases[] = {
         {{0.0, 0.05, 0.1}, ""},
         {{5e-6, 0.05}, ""},
         {{2e-5, 0.05}, " The first node must be on the horn axis (rho=0)."},
         {{0.1, 0.05, 0.0}, " The first node must be on the horn axis (rho=0)."},
-        {{0.0, 0.05, 0.1, 0.1}, " The rho-value of node No. 4 must be larger than the rho-value of the preceeding node."},
+        {{0.0, 0.05, 0.1, 0.1},
+         " The rho-value of node No. 4 must be larger than the rho-value of the preceeding node."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_reflector_node_check(c.rho), c.report);

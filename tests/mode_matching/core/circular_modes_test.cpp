@@ -24,7 +24,7 @@ struct ZeroCase {
 constexpr ZeroCase kZeros[] = {
     {"TE01", true, 0, 1, 3.831705970207512},  {"TE02", true, 0, 2, 7.015586669815619},
     {"TM01", false, 0, 1, 2.404825557695773}, {"TM02", false, 0, 2, 5.520078110286311},
-    {"TE11", true, 1, 1, 1.8411837813406593},  {"TE12", true, 1, 2, 5.331442773525033},
+    {"TE11", true, 1, 1, 1.8411837813406593}, {"TE12", true, 1, 2, 5.331442773525033},
     {"TE13", true, 1, 3, 8.536316366346286},  {"TM11", false, 1, 1, 3.831705970207512},
     {"TM12", false, 1, 2, 7.015586669815619}, {"TM13", false, 1, 3, 10.17346813506272},
     {"TE21", true, 2, 1, 3.054236928227140},  {"TE22", true, 2, 2, 6.706133194158460},
@@ -121,8 +121,8 @@ TEST(CircularWaveguide, ModeFieldsArePowerNormalisedAndOrthogonal)
                 const int i = p % (2 * count), j = p / (2 * count);
                 const auto integrand = [&](double rho) {
                     std::vector<cplx> te(2 * count), tm(2 * count);
-                    WAVEGUIDE_MODE_FIELD(count, a, k0, 1.0, 1.0, sigma, rho, phi, tm.data(), te.data(),
-                                         false, tm_plain);
+                    WAVEGUIDE_MODE_FIELD(count, a, k0, 1.0, 1.0, sigma, rho, phi, tm.data(), te.data(), false,
+                                         tm_plain);
                     const auto field = [&](int m, int row) {
                         return m < count ? te[2 * m + row] / s[m] : tm[2 * (m - count) + row] / s[m];
                     };
@@ -170,7 +170,9 @@ TEST(AxialWavenumber, LosslessClosedFormAndWallLossOfTextbook)
 // independent fine scan, must be in the list, in order and without gaps.
 TEST(CoaxialModes, RootsAreEverySignChangeInOrder)
 {
-    struct Geometry { double c, b; };
+    struct Geometry {
+        double c, b;
+    };
     for (Geometry g : {Geometry{0.010, 0.0135}, Geometry{0.004, 0.012}}) {
         for (int n = 0; n <= 4; ++n) {
             SCOPED_TRACE("n=" + std::to_string(n) + " c=" + std::to_string(g.c));

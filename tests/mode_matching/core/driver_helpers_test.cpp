@@ -49,8 +49,7 @@ TEST(InteriorExport, CopiesTheBlocksOfTheWholeInteriorOnly)
     COR_HORN_MM_RUN run;
     run.n_modes = 8;
     run.aperture_radius = 0.015;
-    const double table[20] = {0.010, 0, 0.012, 0, 0, 0.002, 1, 1, 1, 1e30,
-                              0.012, 0, 0.015, 0, 0, 0, 1, 1, 1, 1e30};
+    const double table[20] = {0.010, 0, 0.012, 0, 0, 0.002, 1, 1, 1, 1e30, 0.012, 0, 0.015, 0, 0, 0, 1, 1, 1, 1e30};
     const HORN_INTERIOR_MESH mesh = mesh_from_columns(table, 2);
     int status = 0;
     SCAT_MATRIX_INIT(0, run, 1, 2, mesh, status);
@@ -74,7 +73,8 @@ TEST(InteriorExport, CopiesTheBlocksOfTheWholeInteriorOnly)
 
     // The block copy the driver's layout is built with, and the phase of a complex number.
     std::vector<cplx> from(16), to(16, mark);
-    for (int i = 0; i < 16; ++i) from[i] = cplx(i, 0);
+    for (int i = 0; i < 16; ++i)
+        from[i] = cplx(i, 0);
     COPY_BLOCK(from.data(), 4, 4, 2, 3, to.data(), 4, 4, 1, 1, 2, 2, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(to[0], from[1 + 2 * 4]);

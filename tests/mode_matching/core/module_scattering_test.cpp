@@ -39,8 +39,7 @@ struct OneModule {
         if (status != 0)
             return;
         const bool wide_is_input = m.input_radius > m.output_radius;
-        MODULE(run, 1, 1, mesh[0], k0, wide_is_input, run.modes_in[0], run.modes_out[0],
-               run.modes_stub[0], status);
+        MODULE(run, 1, 1, mesh[0], k0, wide_is_input, run.modes_in[0], run.modes_out[0], run.modes_stub[0], status);
     }
 };
 
@@ -117,10 +116,8 @@ std::vector<JunctionCase> junction_cases()
         {"dielectric input, order 1", 1, 2, module(0.010, 0.015), 13, 2.2},
         // The wide side's second TE (TM) cut-off equals a slot cut-off: the general coupling form
         // is 0/0 there and the limit must take over.
-        {"slot TE cut-off = wide TE cut-off", 1, 2,
-         module(0.005, 0.015, 0.015 * kChiP11 / kChiP12, 0.006), 12},
-        {"slot TM cut-off = wide TM cut-off", 1, 2,
-         module(0.008, 0.015, 0.015 * kChi11 / kChi12, 0.006), 12},
+        {"slot TE cut-off = wide TE cut-off", 1, 2, module(0.005, 0.015, 0.015 * kChiP11 / kChiP12, 0.006), 12},
+        {"slot TM cut-off = wide TM cut-off", 1, 2, module(0.008, 0.015, 0.015 * kChi11 / kChi12, 0.006), 12},
     };
 }
 
@@ -254,11 +251,13 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
         const int panels = 1200;
         // rho-weighted gradient product of two order-n scalar functions F, G with derivatives.
         const auto grad = [&](auto F, auto dF, auto G, auto dG, double lo, double hi) {
-            return test::simpson([&](double r) {
-                if (r == 0.0)
-                    return 0.0;
-                return r * dF(r) * dG(r) + double(n) * n / r * F(r) * G(r);
-            }, lo, hi, panels);
+            return test::simpson(
+                [&](double r) {
+                    if (r == 0.0)
+                        return 0.0;
+                    return r * dF(r) * dG(r) + double(n) * n / r * F(r) * G(r);
+                },
+                lo, hi, panels);
         };
         double worst = 0, scale = 0;
         const auto check = [&](double got, double want) {
@@ -271,18 +270,22 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
                 check(w.P_TE_TE(jn, iw),
                       f0pi * run.mode_te_norm[jn] * run.mode_te_norm[iw] *
                           grad([&](double r) { return j(n, kj * r); }, [&](double r) { return kj * dj(n, kj * r); },
-                               [&](double r) { return j(n, ki * r); }, [&](double r) { return ki * dj(n, ki * r); }, 0, a));
+                               [&](double r) { return j(n, ki * r); }, [&](double r) { return ki * dj(n, ki * r); }, 0,
+                               a));
                 const double lj = w.NARROW_TM_KC[jn], li = w.WIDE_TM_KC[iw];
                 check(w.P_TM_TM(jn, iw),
                       f0pi * run.mode_tm_norm[jn] * run.mode_tm_norm[iw] *
                           grad([&](double r) { return j(n, lj * r); }, [&](double r) { return lj * dj(n, lj * r); },
-                               [&](double r) { return j(n, li * r); }, [&](double r) { return li * dj(n, li * r); }, 0, a));
+                               [&](double r) { return j(n, li * r); }, [&](double r) { return li * dj(n, li * r); }, 0,
+                               a));
                 if (n != 0)
-                    check(w.P_TE_TM(jn, iw),
-                          -pi * n * run.mode_te_norm[jn] * run.mode_tm_norm[iw] *
-                              test::simpson([&](double r) {
-                                  return j(n, kj * r) * li * dj(n, li * r) + kj * dj(n, kj * r) * j(n, li * r);
-                              }, 0, a, panels));
+                    check(w.P_TE_TM(jn, iw), -pi * n * run.mode_te_norm[jn] * run.mode_tm_norm[iw] *
+                                                 test::simpson(
+                                                     [&](double r) {
+                                                         return j(n, kj * r) * li * dj(n, li * r) +
+                                                                kj * dj(n, kj * r) * j(n, li * r);
+                                                     },
+                                                     0, a, panels));
             }
         for (int s = 0; s < nc; ++s) {
             // A slot mode's sign is a free convention: fix it per mode from the first row, and
@@ -296,17 +299,17 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
             for (int iw = 0; iw < nb; ++iw) {
                 const double k = w.WIDE_TE_KC[iw];
                 const double want = f0pi * run.mode_te_norm[iw] * w.COAX_TE_NORM[s] *
-                                    grad([&](double r) { return j(n, k * r); }, [&](double r) { return k * dj(n, k * r); },
-                                         zs, dzs, sc, b);
+                                    grad([&](double r) { return j(n, k * r); },
+                                         [&](double r) { return k * dj(n, k * r); }, zs, dzs, sc, b);
                 if (sign == 0)
                     sign = (w.Q_TE_TE(iw, s) * want >= 0) ? 1 : -1;
                 check(w.Q_TE_TE(iw, s), sign * want);
                 if (n != 0) {
                     const double kt = w.WIDE_TM_KC[iw];
-                    const double want_tm = -pi * n * run.mode_tm_norm[iw] * w.COAX_TE_NORM[s] *
-                                           test::simpson([&](double r) {
-                                               return kt * dj(n, kt * r) * zs(r) + j(n, kt * r) * dzs(r);
-                                           }, sc, b, panels);
+                    const double want_tm =
+                        -pi * n * run.mode_tm_norm[iw] * w.COAX_TE_NORM[s] *
+                        test::simpson([&](double r) { return kt * dj(n, kt * r) * zs(r) + j(n, kt * r) * dzs(r); }, sc,
+                                      b, panels);
                     check(w.Q_TM_TE(iw, s), sign * want_tm);
                 }
             }
@@ -319,8 +322,8 @@ TEST(ModuleCoupling, ClosedFormsEqualOverlapQuadrature)
             for (int iw = 0; iw < nb; ++iw) {
                 const double k = w.WIDE_TM_KC[iw];
                 const double want = f0pi * run.mode_tm_norm[iw] * w.COAX_TM_NORM[s] *
-                                    grad([&](double r) { return j(n, k * r); }, [&](double r) { return k * dj(n, k * r); },
-                                         rs, drs, sc, b);
+                                    grad([&](double r) { return j(n, k * r); },
+                                         [&](double r) { return k * dj(n, k * r); }, rs, drs, sc, b);
                 if (sign == 0)
                     sign = (w.Q_TM_TM(iw, s) * want >= 0) ? 1 : -1;
                 check(w.Q_TM_TM(iw, s), sign * want);

@@ -42,7 +42,7 @@ TEST(ExteriorSetUp, NodesFollowTheOutlineWithATinyRimElement)
     const auto& rho = g.run.ext_node_rho;
     const auto& z = g.run.ext_node_z;
     EXPECT_EQ(rho[0], 0.0);
-    EXPECT_NEAR(rho[6], 0.03, 1e-15);  // node 7: the rim, after three equal aperture elements
+    EXPECT_NEAR(rho[6], 0.03, 1e-15);                // node 7: the rim, after three equal aperture elements
     EXPECT_NEAR(rho[8], 0.03 + 1e-4 * 0.01, 1e-15);  // one element 1e-4 as long, past the rim
     EXPECT_NEAR(z[8], 0.0, 1e-15);
     EXPECT_NEAR(z[18], -0.05, 1e-15);  // node 19 on point 3

@@ -16,7 +16,7 @@ using test::GuideRun;
 
 struct Solved {
     cplx r;
-    double radiated = 0;   // watts per watt incident
+    double radiated = 0;  // watts per watt incident
     double directivity = 0;
 };
 

@@ -25,10 +25,14 @@ std::string road(const std::string& horn_settings = "", const std::string& wg_ra
 {
     return get_modes_test::frequencies(8.0, 12.0, 3) +
            "command object wg create circular_waveguide_section\n"
-           "command object wg set ( conductivity : 58000000.0 S/m, radius : " + wg_radius + ", length : 50.0 mm )\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : " +
+           wg_radius +
+           ", length : 50.0 mm )\n"
            "command object horn1 create corrugated_horn_mode_matching\n"
            "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
-           "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\"" + horn_settings + " )\n"
+           "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\"" +
+           horn_settings +
+           " )\n"
            "command object horn1 get_modes\n";
 }
 
@@ -42,19 +46,19 @@ TEST(GetModesRun, RoadReportsModesCutOffAndOneLinePerFrequency)
     EXPECT_TRUE(has(r.screen, "Number of segments          : 1\n")) << r.screen;
     EXPECT_FALSE(has(r.screen, "Number of exterior segments")) << r.screen;
     // TE11 in r = 10 mm: f_c = c * 1.84118 / (2 pi a) = 8.7849 GHz, above the lowest 8 GHz.
-    EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.log),
-                                         {"WARNING: Message from object horn1", "The feeding waveguide is BELOW cut-off",
-                                          "for the specified mode to propagate.", "Results may be questionable.",
-                                          "Especially the RETURN LOSS will be in error.",
-                                          "The cut-off frequency for the specified mode is 8.7849 GHz.",
-                                          "The lowest frequency in the analysis is 8.0000 GHz."}))
+    EXPECT_TRUE(zoral_test::has_in_order(
+        zoral_test::lines(r.log),
+        {"WARNING: Message from object horn1", "The feeding waveguide is BELOW cut-off",
+         "for the specified mode to propagate.", "Results may be questionable.",
+         "Especially the RETURN LOSS will be in error.", "The cut-off frequency for the specified mode is 8.7849 GHz.",
+         "The lowest frequency in the analysis is 8.0000 GHz."}))
         << r.log;
     const std::vector<std::string> out = zoral_test::lines(r.out);
     // The set's echo, then the excitation it will analyse: x-polarised TE11.
     EXPECT_TRUE(zoral_test::has_in_order(
-        out, {"  Frequency : f1", "  Horn : wg", "  Output file name : horn1.edi", "  Coefficients file name : horn1.bin",
-              "  Interior exterior : off", " ", "  The excitation mode is : TE11",
-              "  The polarisation of the mode is : linear_x",
+        out, {"  Frequency : f1", "  Horn : wg", "  Output file name : horn1.edi",
+              "  Coefficients file name : horn1.bin", "  Interior exterior : off", " ",
+              "  The excitation mode is : TE11", "  The polarisation of the mode is : linear_x",
               "  Relatively to the y-axis, the mode is rotated:  -0.90000000E+02",
               "  Real part of polarisation ratio:        0.00000000E+00",
               "  Imaginary part of polarisation ratio:   0.00000000E+00"}))
@@ -86,9 +90,16 @@ void check_result_file(const std::string& path, bool detailed)
 {
     EdiReader edi(path);
     ASSERT_TRUE(edi.ok()) << path;
-    std::vector<std::string> wanted = {"f1", "horn1_ReflectionCoefficient", "horn1_ReturnLoss", "horn1_Efficiency",
-                                       "horn1_OnAxisDirectivity", "horn1_LevelCxMax", "horn1_DircectionCxMax",
-                                       "horn1_BeamWidthLevels", "horn1_BeamWidthPlanes", "horn1_BeamWidth",
+    std::vector<std::string> wanted = {"f1",
+                                       "horn1_ReflectionCoefficient",
+                                       "horn1_ReturnLoss",
+                                       "horn1_Efficiency",
+                                       "horn1_OnAxisDirectivity",
+                                       "horn1_LevelCxMax",
+                                       "horn1_DircectionCxMax",
+                                       "horn1_BeamWidthLevels",
+                                       "horn1_BeamWidthPlanes",
+                                       "horn1_BeamWidth",
                                        "horn1_PhaseCenter"};
     if (detailed)
         wanted.insert(wanted.end(), {"horn1_Modules", "horn1_ModulesReflection", "horn1_OhmicLoss", "horn1_Modes",
@@ -100,20 +111,31 @@ void check_result_file(const std::string& path, bool detailed)
 
     // Each variable carries the class the result views look for.
     const std::pair<const char*, const char*> classes[] = {
-        {"f1", "Frequency"}, {"horn1_ReflectionCoefficient", "ReflectionCoefficient"},
-        {"horn1_ReturnLoss", "ReturnLoss"}, {"horn1_Efficiency", "Efficiency"},
-        {"horn1_OnAxisDirectivity", "OnAxisDirectivity"}, {"horn1_LevelCxMax", "LevelCxMax"},
-        {"horn1_DircectionCxMax", "DirectionCxMax"}, {"horn1_BeamWidthLevels", "BeamWidthLevels"},
-        {"horn1_BeamWidthPlanes", "Phi"}, {"horn1_BeamWidth", "BeamWidth"}, {"horn1_PhaseCenter", "PhaseCenter"},
+        {"f1", "Frequency"},
+        {"horn1_ReflectionCoefficient", "ReflectionCoefficient"},
+        {"horn1_ReturnLoss", "ReturnLoss"},
+        {"horn1_Efficiency", "Efficiency"},
+        {"horn1_OnAxisDirectivity", "OnAxisDirectivity"},
+        {"horn1_LevelCxMax", "LevelCxMax"},
+        {"horn1_DircectionCxMax", "DirectionCxMax"},
+        {"horn1_BeamWidthLevels", "BeamWidthLevels"},
+        {"horn1_BeamWidthPlanes", "Phi"},
+        {"horn1_BeamWidth", "BeamWidth"},
+        {"horn1_PhaseCenter", "PhaseCenter"},
     };
     for (const auto& [name, cls] : classes)
         EXPECT_EQ(edi.class_of(name), cls) << name;
     if (detailed) {
         const std::pair<const char*, const char*> detail_classes[] = {
-            {"horn1_Modules", "HornModules"}, {"horn1_ModulesReflection", "ReflectionCoefficient:Modules"},
-            {"horn1_OhmicLoss", "OhmicLoss"}, {"horn1_Modes", "HornModes"}, {"horn1_ModeType", "Generic"},
-            {"horn1_ModeTypeTransmission", "Generic"}, {"horn1_PropagatingModes", "PropagatingModes"},
-            {"horn1_Spectrum", "ModeSpectrum"}, {"horn1_S11EH", "ReflectionCoefficient:S11EH"},
+            {"horn1_Modules", "HornModules"},
+            {"horn1_ModulesReflection", "ReflectionCoefficient:Modules"},
+            {"horn1_OhmicLoss", "OhmicLoss"},
+            {"horn1_Modes", "HornModes"},
+            {"horn1_ModeType", "Generic"},
+            {"horn1_ModeTypeTransmission", "Generic"},
+            {"horn1_PropagatingModes", "PropagatingModes"},
+            {"horn1_Spectrum", "ModeSpectrum"},
+            {"horn1_S11EH", "ReflectionCoefficient:S11EH"},
             {"horn1_ModulesTransmission", "TransmissionCoefficient:Modules"},
         };
         for (const auto& [name, cls] : detail_classes)
@@ -185,7 +207,8 @@ TEST(GetModesRun, ResultFileHoldsTheVariablesAndTheirRelations)
             std::istringstream in(line.substr(12));
             std::string db, dbi, at;
             double v_rl = 0, v_d = 0, v_eff = 0, v_cx = 0, dir_cx = 0;
-            if (line.find("dBi") != std::string::npos && in >> v_rl >> db >> v_d >> dbi >> v_eff >> v_cx >> db >> at >> dir_cx) {
+            if (line.find("dBi") != std::string::npos &&
+                in >> v_rl >> db >> v_d >> dbi >> v_eff >> v_cx >> db >> at >> dir_cx) {
                 EXPECT_NEAR(v_rl, std::min(rl[i], 400.0), 5e-4);  // the lines' floor of 400 dB
                 EXPECT_NEAR(v_d, d[i], 5e-4);
                 EXPECT_NEAR(v_eff, eff[i], 5e-5);
@@ -211,10 +234,10 @@ TEST(GetModesRun, WithoutDetailedDataTheFileEndsAtThePhaseCentres)
 TEST(GetModesRun, TrackingModeWritesTrackLobesInItsOwnPlanes)
 {
     const zoral_test::ScratchDir dir("zoral_get_modes_track_");
-    const get_modes_test::Run r = run_commands(
-        dir, road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 30.0), "
-                  "detailed_analysis_data : off",
-                  "20.0 mm"));
+    const get_modes_test::Run r =
+        run_commands(dir, road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 30.0), "
+                               "detailed_analysis_data : off",
+                               "20.0 mm"));
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(has(r.screen, "Number of modes             : 17\n")) << r.screen;
     EdiReader edi((dir.path() / "horn1.edi").string());
@@ -235,7 +258,7 @@ struct FailureCase {
     const char* name;
     std::string commands;
     const char* text;
-    bool solved = false;            // the failure comes after the frequency sweep
+    bool solved = false;             // the failure comes after the frequency sweep
     const char* reporter = "horn1";  // the object whose report comes first
 };
 
@@ -248,8 +271,10 @@ TEST(GetModesRun, FailuresEndTheCommandFile)
         "command object h create combined_horn_section\n"
         "command object h set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(ext) )\n";
     std::string outside_of_plain_guide = road();
-    outside_of_plain_guide.replace(outside_of_plain_guide.find("exterior_analysis : off"), 23, "exterior_analysis : on");
-    std::string outside_with_tracking_mode = road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 0.0)");
+    outside_of_plain_guide.replace(outside_of_plain_guide.find("exterior_analysis : off"), 23,
+                                   "exterior_analysis : on");
+    std::string outside_with_tracking_mode =
+        road(", excitation : tracking_mode, tracking_mode : struct(mode: TE21, rotation: 0.0)");
     outside_with_tracking_mode.replace(outside_with_tracking_mode.find("command object horn1 create"), 0, walled_guide);
     outside_with_tracking_mode.replace(outside_with_tracking_mode.find("horn : ref(wg), exterior_analysis : off"), 39,
                                        "horn : ref(h), exterior_analysis : on");
@@ -313,12 +338,16 @@ TEST(GetModesRun, FrequencyLabelsInGigaMegaAndKilohertz)
         const zoral_test::ScratchDir dir("zoral_get_modes_labels_");
         const get_modes_test::Run r = run_commands(
             dir, std::string("command object f1 create frequency\n"
-                             "command object f1 set ( frequency_list : sequence(") + c.frequencies + ") )\n"
-                 "command object wg create circular_waveguide_section\n"
-                 "command object wg set ( conductivity : 5.8e7 S/m, radius : " + c.radius + ", length : 100 mm )\n"
-                 "command object horn1 create corrugated_horn_mode_matching\n"
-                 "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n"
-                 "command object horn1 get_modes\n");
+                             "command object f1 set ( frequency_list : sequence(") +
+                     c.frequencies +
+                     ") )\n"
+                     "command object wg create circular_waveguide_section\n"
+                     "command object wg set ( conductivity : 5.8e7 S/m, radius : " +
+                     c.radius +
+                     ", length : 100 mm )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off )\n"
+                     "command object horn1 get_modes\n");
         ASSERT_EQ(r.exit_status, 0) << r.screen;
         for (const std::string& label : c.labels)
             EXPECT_TRUE(has(r.out, "\n" + label)) << r.out;
@@ -355,24 +384,24 @@ std::vector<double> nominal_figures(const std::string& text, const std::string& 
 TEST(GetModesRun, ToleranceStudyAnalysesTheNominalHornAsGetModesDoes)
 {
     const zoral_test::ScratchDir dir("zoral_get_modes_tolerance_");
-    const get_modes_test::Run r = run_commands(
-        dir, get_modes_test::frequencies(10.0, 12.0, 2) +
-                 "command object wg create circular_waveguide_section\n"
-                 "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
-                 "command object lp create linear_profile\n"
-                 "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 60 mm )\n"
-                 "command object cone create smooth_walled_section\n"
-                 "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
-                 "command object h create combined_horn_section\n"
-                 "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
-                 "command object horn1 create corrugated_horn_mode_matching\n"
-                 "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
-                 "output_file_name : \"horn1.edi\" )\n"
-                 "command object horn1 get_modes\n"
-                 "command object ht create horn_tolerance\n"
-                 "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
-                 "radial_tolerance : 0.1 mm, no_of_samples : 3 )\n"
-                 "command object ht get_influence ()\n");
+    const get_modes_test::Run r =
+        run_commands(dir, get_modes_test::frequencies(10.0, 12.0, 2) +
+                              "command object wg create circular_waveguide_section\n"
+                              "command object wg set ( conductivity : 5.8e7 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+                              "command object lp create linear_profile\n"
+                              "command object lp set ( input_radius : 10 mm, output_radius : 20 mm, length : 60 mm )\n"
+                              "command object cone create smooth_walled_section\n"
+                              "command object cone set ( profile : ref(lp), conductivity : 5.8e7 S/m )\n"
+                              "command object h create combined_horn_section\n"
+                              "command object h set ( horn_sections : sequence(ref(wg), ref(cone)) )\n"
+                              "command object horn1 create corrugated_horn_mode_matching\n"
+                              "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : off, "
+                              "output_file_name : \"horn1.edi\" )\n"
+                              "command object horn1 get_modes\n"
+                              "command object ht create horn_tolerance\n"
+                              "command object ht set ( source : ref(horn1), longitudinal_tolerance : 0.1 mm, "
+                              "radial_tolerance : 0.1 mm, no_of_samples : 3 )\n"
+                              "command object ht get_influence ()\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     const std::string stats = dir.read("tolerance_statistics.txt");
     EdiReader edi((dir.path() / "horn1.edi").string());

@@ -10,14 +10,20 @@
 
 namespace {
 
-using zoral::cplx;
 using zoral::COR_HORN_MM_RUN;
+using zoral::cplx;
 
 constexpr double kRad = 0.017453292519943295;
 
-struct FrequencyTextCase { double hertz; const char* text; };
+struct FrequencyTextCase {
+    double hertz;
+    const char* text;
+};
 constexpr FrequencyTextCase kFrequencyTexts[] = {
-    {12.5e9, "12.500 GHz"}, {750e6, "750.00 MHz"}, {2.5e3, "2.5000 KHz"}, {8e9, "8.0000 GHz"},
+    {12.5e9, "12.500 GHz"},
+    {750e6, "750.00 MHz"},
+    {2.5e3, "2.5000 KHz"},
+    {8e9, "8.0000 GHz"},
     {1e9, "1000.0 MHz"},  // exactly 1 GHz is not above 1: shown in MHz
     {299792458.0 * 1.8411837813 / (2 * 3.141592653589793 * 0.01), "8.7849 GHz"},  // TE11 cut-off of r = 10 mm
 };
@@ -36,11 +42,11 @@ TEST(GetModesText, ExteriorLineFloorsAVanishingReflection)
     const std::string label = "#2/3     10.000 GHz ";
     EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", 0.1, 3), label + "     12/12+ext      20.000 dB");
     EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", 0.0, 3), label + "     12/12+ext     400.000 dB");
-    EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", cplx(0.0, 1e-30), 2), label + "     12/12+ext      400.00 dB");
+    EXPECT_EQ(zoral::get_modes_exterior_line(label, "12", cplx(0.0, 1e-30), 2),
+              label + "     12/12+ext      400.00 dB");
 }
 
-COR_HORN_MM_RUN excitation(int m, int n, int type, int polarisation, double rotation_deg = -90.0,
-                           cplx ratio = {})
+COR_HORN_MM_RUN excitation(int m, int n, int type, int polarisation, double rotation_deg = -90.0, cplx ratio = {})
 {
     COR_HORN_MM_RUN run;
     run.mode_m = m;
@@ -52,7 +58,11 @@ COR_HORN_MM_RUN excitation(int m, int n, int type, int polarisation, double rota
     return run;
 }
 
-struct PlaneCase { const char* mode; COR_HORN_MM_RUN run; std::vector<double> planes; };
+struct PlaneCase {
+    const char* mode;
+    COR_HORN_MM_RUN run;
+    std::vector<double> planes;
+};
 
 TEST(GetModesPlanes, PlanesFollowTheExcitingMode)
 {

@@ -3,8 +3,8 @@
 // its balanced condition (low cross-polar level, equal E- and H-plane beams).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <string>
@@ -93,21 +93,25 @@ private:
 };
 
 // Beam width (plane, level, frequency 1) of a result file with 3 planes and 7 levels.
-double width(const std::vector<double>& w, int plane, int level) { return w[static_cast<std::size_t>(plane + 3 * level)]; }
+double width(const std::vector<double>& w, int plane, int level)
+{
+    return w[static_cast<std::size_t>(plane + 3 * level)];
+}
 
 TEST(GetModesPhysics, OpenEndedWaveguideFollowsTheClassicalApertureSolution)
 {
     const double f = 13e9, a = 0.011;  // ka = 3.0
     const zoral_test::ScratchDir dir("zoral_get_modes_open_");
-    const get_modes_test::Run r = run_commands(
-        dir, "command object f1 create frequency\n"
-             "command object f1 set ( frequency_list : sequence(13 GHz) )\n"
-             "command object wg create circular_waveguide_section\n"
-             "command object wg set ( conductivity : 5.8e7 S/m, radius : 11 mm, length : 60 mm )\n"
-             "command object horn1 create corrugated_horn_mode_matching\n"
-             "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
-             "output_file_name : \"open.edi\" )\n"
-             "command object horn1 get_modes\n");
+    const get_modes_test::Run r =
+        run_commands(dir,
+                     "command object f1 create frequency\n"
+                     "command object f1 set ( frequency_list : sequence(13 GHz) )\n"
+                     "command object wg create circular_waveguide_section\n"
+                     "command object wg set ( conductivity : 5.8e7 S/m, radius : 11 mm, length : 60 mm )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+                     "output_file_name : \"open.edi\" )\n"
+                     "command object horn1 get_modes\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EdiReader edi((dir.path() / "open.edi").string());
     ASSERT_TRUE(edi.ok());
@@ -153,18 +157,19 @@ TEST(GetModesPhysics, OpenEndedWaveguideWithItsOutsideReflectsAFewPercent)
     // (Levine & Schwinger, Phys. Rev. 73 (1948); Weinstein, The Theory of Diffraction, ch. 3).
     const zoral_test::ScratchDir dir("zoral_get_modes_outside_");
     const get_modes_test::Run r = run_commands(
-        dir, "command object f1 create frequency\n"
-             "command object f1 set ( frequency_list : sequence(11 GHz, 13 GHz) )\n"
-             "command object wg create circular_waveguide_section\n"
-             "command object wg set ( conductivity : 5.8e7 S/m, radius : 11 mm, length : 60 mm )\n"
-             "command object ext create piecewise_linear_exterior\n"
-             "command object ext set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 11.5 -60 11.5) )\n"
-             "command object h create combined_horn_section\n"
-             "command object h set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(ext) )\n"
-             "command object horn1 create corrugated_horn_mode_matching\n"
-             "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
-             "output_file_name : \"outside.edi\", detailed_analysis_data : off )\n"
-             "command object horn1 get_modes\n");
+        dir,
+        "command object f1 create frequency\n"
+        "command object f1 set ( frequency_list : sequence(11 GHz, 13 GHz) )\n"
+        "command object wg create circular_waveguide_section\n"
+        "command object wg set ( conductivity : 5.8e7 S/m, radius : 11 mm, length : 60 mm )\n"
+        "command object ext create piecewise_linear_exterior\n"
+        "command object ext set ( length_unit : mm, snap_to_aperture : on, nodes : table(0 11.5 -60 11.5) )\n"
+        "command object h create combined_horn_section\n"
+        "command object h set ( horn_sections : sequence(ref(wg)), horn_exterior : ref(ext) )\n"
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
+        "output_file_name : \"outside.edi\", detailed_analysis_data : off )\n"
+        "command object horn1 get_modes\n");
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(get_modes_test::has(r.screen, "Number of exterior segments : ")) << r.screen;
     // Per frequency the line with the outside follows the interior's: the module text "1/1+ext" in

@@ -41,9 +41,9 @@ using zoral_test::has;
 inline std::string frequencies(double start_ghz, double end_ghz, int n)
 {
     return "command object f1 create frequency_range\n"
-           "command object f1 set ( frequency_range : struct(start_frequency: " + std::to_string(start_ghz) +
-           " GHz, end_frequency: " + std::to_string(end_ghz) + " GHz, number_of_frequencies: " + std::to_string(n) +
-           ") )\n";
+           "command object f1 set ( frequency_range : struct(start_frequency: " +
+           std::to_string(start_ghz) + " GHz, end_frequency: " + std::to_string(end_ghz) +
+           " GHz, number_of_frequencies: " + std::to_string(n) + ") )\n";
 }
 
 // The variables of an EDI file in the order they were created (the file lists them by name and
@@ -111,7 +111,10 @@ public:
     {
         return values<std::complex<double>>(var, edi_get_dcomplex_array);
     }
-    std::vector<std::int32_t> ints(const std::string& var) const { return values<std::int32_t>(var, edi_get_int_array); }
+    std::vector<std::int32_t> ints(const std::string& var) const
+    {
+        return values<std::int32_t>(var, edi_get_int_array);
+    }
     std::vector<std::string> strings(const std::string& var) const
     {
         const std::vector<int> s = sizes(var);
@@ -141,7 +144,9 @@ private:
         const int rank = static_cast<int>(s.size()), component = 1;
         const std::vector<int> first(s.size(), 1);
         EXPECT_EQ(get(&m_handle, var.c_str(), &component, &rank, first.data(), s.data(), out.data(),
-                      static_cast<int>(var.size())), 0) << var;
+                      static_cast<int>(var.size())),
+                  0)
+            << var;
         return out;
     }
     int m_handle = 0;

@@ -66,7 +66,8 @@ inline const std::string kFrequencies =
     " number_of_frequencies : 3))\n"
     "f2 frequency_range (frequency_range : struct(start_frequency : 14 GHz, end_frequency : 16 GHz,"
     " number_of_frequencies : 3))\n";
-inline const std::string kGuide = "wg circular_waveguide_section (radius : 10 mm, length : 40 mm, conductivity : 5.8e7 S/m)\n";
+inline const std::string kGuide =
+    "wg circular_waveguide_section (radius : 10 mm, length : 40 mm, conductivity : 5.8e7 S/m)\n";
 
 inline std::string horn_object(const std::string& name, const std::string& extra = "")
 {
@@ -100,8 +101,8 @@ inline bool untouched(const FIELD_BLOCK& b)
 // leaving with amplitude 1 and returning with `back`, the other modes silent. The radiated power
 // of each frequency is integrated here from the pattern functions (Simpson over theta, the
 // azimuthal integral of the excited order in closed form).
-inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisation, double a, const std::vector<double>& ks,
-                     cplx back = 0.0, int g = 3)
+inline void analyse_by_hand(COR_HORN_MM_RUN& run, int m, int type, int polarisation, double a,
+                            const std::vector<double>& ks, cplx back = 0.0, int g = 3)
 {
     const int nf = static_cast<int>(ks.size());
     run.run_mode_m = run.mode_m = m;

@@ -165,7 +165,11 @@ TEST(FarFieldScale, PowerNormalisesToDirectivityAndRefusesMissingPower)
 TEST(ApertureTest, RimAndPlaneTolerances)
 {
     const double a = 0.02;
-    struct Case { const char* name; double x, y, z; bool inside; };
+    struct Case {
+        const char* name;
+        double x, y, z;
+        bool inside;
+    };
     const Case cases[] = {
         {"centre", 0, 0, 0, true},
         {"rim", 0, a, 0, true},

@@ -24,7 +24,12 @@ TEST_F(HornField, RefusalsBeforeAnyAnalysis)
     const int inst = instance("horn1");
     ASSERT_GT(inst, 0);
     const int f1 = number("f1");
-    struct Case { const char* name; int near_far, e_h; std::array<double, 3> point; const char* text; };
+    struct Case {
+        const char* name;
+        int near_far, e_h;
+        std::array<double, 3> point;
+        const char* text;
+    };
     const Case cases[] = {
         {"far field", 2, 1, {0, 0, 1}, "Mode-matching must be performed prior to field evaluation"},
         {"aperture field", 1, 1, {0, 0, 0}, "Mode-matching must be performed prior to field evaluation"},
@@ -67,10 +72,14 @@ TEST_F(HornField, RefusalsBeforeAnyAnalysis)
 // and polarisation; a factor scales it by |factor|^2.
 TEST_F(HornField, FarFieldIntegratesToFourPi)
 {
-    struct Case { const char* name; int m, type, polarisation; cplx ratio; };
+    struct Case {
+        const char* name;
+        int m, type, polarisation;
+        cplx ratio;
+    };
     const Case cases[] = {
         {"TE11 linear_x", 1, 2, 1, 0.0}, {"TE11 rhc", 1, 2, 3, 0.0}, {"TE11 linear_y tilted", 1, 2, 2, cplx(0.3, -0.2)},
-        {"TM01", 0, 1, 1, 0.0}, {"TE21", 2, 2, 1, 0.0},
+        {"TM01", 0, 1, 1, 0.0},          {"TE21", 2, 2, 1, 0.0},
     };
     read_objects(kFrequencies + kGuide + horn_object("horn1"));
     const int inst = instance("horn1"), f1 = number("f1");
@@ -221,7 +230,11 @@ TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
     const double a = 0.02;
     analyse_by_hand(run, 1, 2, 2, a, wavenumbers(f1));
     run.aperture_te_fwd(0, 2) = 2.0;  // frequency 3 carries twice the amplitude
-    struct Case { const char* name; std::array<double, 3> point; bool inside; };
+    struct Case {
+        const char* name;
+        std::array<double, 3> point;
+        bool inside;
+    };
     const Case cases[] = {
         {"rim", {0, a, 0}, true},
         {"beyond the rim", {a * (1 + 2e-6), 0, 0}, false},
@@ -280,8 +293,7 @@ TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
 // the object that wrote it; one that names a missing file is still unanalysed.
 TEST_F(HornField, ResultsFileIsReadAtTheFirstRequest)
 {
-    read_objects(kFrequencies + kGuide + horn_object("horn1") +
-                 horn_object("horn2", ", coef_file_name : \"h.bin\"") +
+    read_objects(kFrequencies + kGuide + horn_object("horn1") + horn_object("horn2", ", coef_file_name : \"h.bin\"") +
                  horn_object("horn3", ", coef_file_name : \"missing.bin\""));
     const int f1 = number("f1");
     COR_HORN_MM_RUN& run = *cor_horn_mm_run(instance("horn1"));

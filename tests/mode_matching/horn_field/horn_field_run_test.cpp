@@ -89,7 +89,7 @@ TEST_F(HornFieldRun, OpenGuideInteriorOnly)
     ASSERT_EQ(st, 0);
     for (std::size_t d = 0; d < dirs.size(); d += 2) {
         const cplx* e_plane = planes.e.data() + 3 * d;  // theta-hat = (cos t, 0, -sin t), phi-hat = y
-        const cplx* h_plane = e_plane + 3;               // theta-hat = (0, cos t, -sin t), phi-hat = -x
+        const cplx* h_plane = e_plane + 3;              // theta-hat = (0, cos t, -sin t), phi-hat = -x
         EXPECT_LT(std::abs(e_plane[1]), 1e-10 * std::abs(e_plane[0]) + 1e-14) << d;
         EXPECT_LT(std::abs(h_plane[1]) + std::abs(h_plane[2]), 1e-10 * std::abs(h_plane[0]) + 1e-14) << d;
     }
@@ -106,8 +106,9 @@ TEST_F(HornFieldRun, OpenGuideInteriorOnly)
     for (int index : {0, 4}) {
         cplx coef;
         int status = 0;
-        const std::string said =
-            reports([&] { COR_HORN_MODE_MATCHING_GET_REFL_COEF(inst, f1, index, 0, {0, 0}, coef, status); });
+        const std::string said = reports([&] {
+            COR_HORN_MODE_MATCHING_GET_REFL_COEF(inst, f1, index, 0, {0, 0}, coef, status);
+        });
         EXPECT_EQ(status, 1);
         EXPECT_TRUE(has(said, "Not able to return reflection coefficient.")) << said;
     }

@@ -47,13 +47,13 @@ TEST(HornToleranceE2E, RefusedValues)
         const char* attributes;
         const char* message;
     };
-    for (const Case& c : {Case{"longitudinal_tolerance : 0 mm, radial_tolerance : 0.2 mm",
-                               "The tolerance must be positive."},
-                          Case{"longitudinal_tolerance : 1 mm, radial_tolerance : -0.2 mm",
-                               "The tolerance must be positive."},
-                          Case{"longitudinal_tolerance : 1 mm, radial_tolerance : 1 mm, no_of_samples : 0.4",
-                               "The no. of samples must be positive."}}) {
-        const RunResult r = run("refused", std::string("ht horn_tolerance (source : ref(mm1), ") + c.attributes + ")\n", "");
+    for (const Case& c :
+         {Case{"longitudinal_tolerance : 0 mm, radial_tolerance : 0.2 mm", "The tolerance must be positive."},
+          Case{"longitudinal_tolerance : 1 mm, radial_tolerance : -0.2 mm", "The tolerance must be positive."},
+          Case{"longitudinal_tolerance : 1 mm, radial_tolerance : 1 mm, no_of_samples : 0.4",
+               "The no. of samples must be positive."}}) {
+        const RunResult r =
+            run("refused", std::string("ht horn_tolerance (source : ref(mm1), ") + c.attributes + ")\n", "");
         EXPECT_TRUE(has(r.screen, c.message)) << c.attributes << "\n" << r.screen;
     }
 }

@@ -31,10 +31,10 @@ TEST(ToleranceStatistics, NumberFields)
         double v;
         const char* text;
     };
-    for (const Case& c : {Case{0.1, " 0.100000    "}, Case{-25.3, " -25.3000    "},
-                          Case{0.0, "  0.00000    "}, Case{123456.0, "  123456.    "},
-                          Case{999999.6, " 9.999996E+05"}, Case{12345678.0, " 1.234568E+07"},
-                          Case{0.0999999, " 9.999990E-02"}, Case{-3.5e-5, "-3.500000E-05"}})
+    for (const Case& c :
+         {Case{0.1, " 0.100000    "}, Case{-25.3, " -25.3000    "}, Case{0.0, "  0.00000    "},
+          Case{123456.0, "  123456.    "}, Case{999999.6, " 9.999996E+05"}, Case{12345678.0, " 1.234568E+07"},
+          Case{0.0999999, " 9.999990E-02"}, Case{-3.5e-5, "-3.500000E-05"}})
         EXPECT_EQ(statistics_number(c.v), c.text) << c.v;
 }
 
@@ -170,7 +170,7 @@ TEST(ToleranceStudy, TwoSamplesOfASmallHorn)
     HORN_TOLERANCE_STUDY(rec, mesh, analyse, " start_frequency: 12 GHz, 13 GHz, 2", status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(seen[0], mesh);     // the nominal horn first
+    EXPECT_EQ(seen[0], mesh);  // the nominal horn first
     EXPECT_FALSE(seen[1] == mesh);
     EXPECT_FALSE(seen[1] == seen[2]);  // two different draws of one sequence
     const std::vector<std::string> l = lines_of(rec.statistics_file);

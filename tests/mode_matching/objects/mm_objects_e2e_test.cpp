@@ -41,8 +41,9 @@ CommandRun run(const std::string& commands)
 
 using zoral_test::has;
 
-const std::string kRoadSet = "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off,"
-                             " output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\"";
+const std::string kRoadSet =
+    "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off,"
+    " output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\"";
 
 // The out file and the screen write each line after one blank column, trailing blanks removed.
 std::string column(const std::string& text)
@@ -78,10 +79,10 @@ TEST(ModeMatchingObjectE2E, CreateAndSetEchoInFixedOrder)
 {
     const CommandRun r = run(kRoadSet + " )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
-    std::vector<std::string> wanted = out_lines({" *** Object name:  horn1", " *** Message    :  Object created",
-                                                 " *** Message    :  New values in object", " Frequency : f1",
-                                                 " Horn : wg", " Output file name : horn1.edi",
-                                                 " Coefficients file name : horn1.bin", " Interior exterior : off"});
+    std::vector<std::string> wanted =
+        out_lines({" *** Object name:  horn1", " *** Message    :  Object created",
+                   " *** Message    :  New values in object", " Frequency : f1", " Horn : wg",
+                   " Output file name : horn1.edi", " Coefficients file name : horn1.bin", " Interior exterior : off"});
     wanted.insert(wanted.end(), kExcitationSummary.begin(), kExcitationSummary.end());
     EXPECT_TRUE(zoral_test::has_in_order(r.out_lines, wanted));
     // Only the attributes given are echoed.
@@ -91,15 +92,16 @@ TEST(ModeMatchingObjectE2E, CreateAndSetEchoInFixedOrder)
 
 TEST(ModeMatchingObjectE2E, OptionalAttributesTakeTheirPlaceInTheEcho)
 {
-    const CommandRun r = run(kRoadSet + ", segmentation_accuracy : 30.0, factor : struct(db: 20.0, deg: 90.0),"
-                                 " additional_modes : 2.9, detailed_analysis_data : off )\n");
+    const CommandRun r = run(kRoadSet +
+                             ", segmentation_accuracy : 30.0, factor : struct(db: 20.0, deg: 90.0),"
+                             " additional_modes : 2.9, detailed_analysis_data : off )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(zoral_test::has_in_order(
-        r.out_lines, out_lines({" Horn : wg", " Segmentation accuracy  :   30.0", " Output file name : horn1.edi",
-                                " Coefficients file name : horn1.bin", " Factor amp. :    20.0000 dB",
-                                " Factor phase :    90.0000 deg", " Interior exterior : off",
-                                " Additional number of modes  :    2", " Detailed analysis data : off",
-                                " The excitation mode is : TE11"})));
+        r.out_lines,
+        out_lines({" Horn : wg", " Segmentation accuracy  :   30.0", " Output file name : horn1.edi",
+                   " Coefficients file name : horn1.bin", " Factor amp. :    20.0000 dB",
+                   " Factor phase :    90.0000 deg", " Interior exterior : off", " Additional number of modes  :    2",
+                   " Detailed analysis data : off", " The excitation mode is : TE11"})));
     // 30 is the recommended accuracy: no warning.
     EXPECT_FALSE(has(r.screen, "segmentation accuracy")) << r.screen;
 }
@@ -115,34 +117,57 @@ struct AcceptedCase {
 TEST(ModeMatchingObjectE2E, AcceptedValuesAndTheirWarnings)
 {
     const AcceptedCase cases[] = {
-        {"low accuracy", "segmentation_accuracy : 10.0", {" Segmentation accuracy  :   10.0"},
+        {"low accuracy",
+         "segmentation_accuracy : 10.0",
+         {" Segmentation accuracy  :   10.0"},
          "The segmentation accuracy is lower than the recommended value of 30"},
-        {"zero accuracy", "segmentation_accuracy : 0.0", {" Segmentation accuracy  :    0.0"},
+        {"zero accuracy",
+         "segmentation_accuracy : 0.0",
+         {" Segmentation accuracy  :    0.0"},
          "The segmentation accuracy is extremely low (30 or higher is recommended)"},
-        {"accuracy too wide for its field", "segmentation_accuracy : 10000.0", {" Segmentation accuracy  : ******"}, ""},
-        {"zero factor", "factor : struct(db: 0.0, deg: 0.0)",
-         {" Factor amp. :     0.0000 dB", " Factor phase :     0.0000 deg"}, ""},
+        {"accuracy too wide for its field",
+         "segmentation_accuracy : 10000.0",
+         {" Segmentation accuracy  : ******"},
+         ""},
+        {"zero factor",
+         "factor : struct(db: 0.0, deg: 0.0)",
+         {" Factor amp. :     0.0000 dB", " Factor phase :     0.0000 deg"},
+         ""},
         {"negative extra modes", "additional_modes : -1.5", {" Additional number of modes  :   -1"}, ""},
-        {"exterior accuracy 6", "exterior_segmentation_accuracy : 6.0", {" Exterior segmentation accuracy  :    6.0"},
+        {"exterior accuracy 6",
+         "exterior_segmentation_accuracy : 6.0",
+         {" Exterior segmentation accuracy  :    6.0"},
          "The exterior segmentation accuracy is lower than the recommended value of 10"},
-        {"exterior accuracy 0", "exterior_segmentation_accuracy : 0.0", {" Exterior segmentation accuracy  :    0.0"},
+        {"exterior accuracy 0",
+         "exterior_segmentation_accuracy : 0.0",
+         {" Exterior segmentation accuracy  :    0.0"},
          "The exterior segmentation accuracy is extremely low"},  // the screen wraps the rest
-        {"ratio of magnitude one", "fundamental_mode : struct(polarisation: linear_x, polarisation_ratio_real: 1.0,"
-                                   " polarisation_ratio_imag: 0.0)",
-         {" The polarisation of the mode is : linear_x", " Real part of polarisation ratio:        0.10000000E+01"}, ""},
-        {"linear_y is not rotated", "fundamental_mode : struct(polarisation: linear_y, polarisation_ratio_real: 0.0,"
-                                    " polarisation_ratio_imag: 0.5)",
+        {"ratio of magnitude one",
+         "fundamental_mode : struct(polarisation: linear_x, polarisation_ratio_real: 1.0,"
+         " polarisation_ratio_imag: 0.0)",
+         {" The polarisation of the mode is : linear_x", " Real part of polarisation ratio:        0.10000000E+01"},
+         ""},
+        {"linear_y is not rotated",
+         "fundamental_mode : struct(polarisation: linear_y, polarisation_ratio_real: 0.0,"
+         " polarisation_ratio_imag: 0.5)",
          {" The polarisation of the mode is : linear_y",
           " Relatively to the y-axis, the mode is rotated:   0.00000000E+00",
-          " Imaginary part of polarisation ratio:   0.50000000E+00"}, ""},
-        {"tracking mode", "excitation : tracking_mode, tracking_mode : struct(mode: te21, rotation: 30.0)",
+          " Imaginary part of polarisation ratio:   0.50000000E+00"},
+         ""},
+        {"tracking mode",
+         "excitation : tracking_mode, tracking_mode : struct(mode: te21, rotation: 30.0)",
          {" Excitation : tracking_mode", " The excitation mode is : TE21",
-          " Relatively to the y-axis, the mode is rotated:   0.30000000E+02"}, ""},
-        {"higher-order mode", "excitation : higher_order_mode, higher_order_mode : struct(mode: TM02, rotation: -45.0)",
-         {" The excitation mode is : TM02", " Relatively to the y-axis, the mode is rotated:  -0.45000000E+02"}, ""},
+          " Relatively to the y-axis, the mode is rotated:   0.30000000E+02"},
+         ""},
+        {"higher-order mode",
+         "excitation : higher_order_mode, higher_order_mode : struct(mode: TM02, rotation: -45.0)",
+         {" The excitation mode is : TM02", " Relatively to the y-axis, the mode is rotated:  -0.45000000E+02"},
+         ""},
         // A tracking mode given while the fundamental mode excites stays stored, without effect.
-        {"tracking mode kept for later", "tracking_mode : struct(mode: TM01, rotation: 10.0)",
-         {" The excitation mode is : TE11", " The polarisation of the mode is : linear_x"}, ""},
+        {"tracking mode kept for later",
+         "tracking_mode : struct(mode: TM01, rotation: 10.0)",
+         {" The excitation mode is : TE11", " The polarisation of the mode is : linear_x"},
+         ""},
     };
     for (const AcceptedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +182,8 @@ TEST(ModeMatchingObjectE2E, AcceptedValuesAndTheirWarnings)
 TEST(ModeMatchingObjectE2E, TrackingModeAppliesOnlyWhereItIsTheExcitation)
 {
     // Polarisation and ratio lines belong to the fundamental mode alone.
-    const CommandRun r = run(kRoadSet + ", excitation : tracking_mode, tracking_mode : struct(mode: TE01, rotation: 0.0) )\n");
+    const CommandRun r =
+        run(kRoadSet + ", excitation : tracking_mode, tracking_mode : struct(mode: TE01, rotation: 0.0) )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(zoral_test::has_in_order(
         r.out_lines, out_lines({" The excitation mode is : TE01",
@@ -177,25 +203,37 @@ struct RefusedCase {
 TEST(ModeMatchingObjectE2E, RefusedValues)
 {
     const RefusedCase cases[] = {
-        {"negative accuracy", "segmentation_accuracy : -0.5",
-         {"The segmentation accuracy must be a positive number"}, {}},
-        {"negative exterior accuracy", "exterior_segmentation_accuracy : -0.1",
-         {"The exterior segmentation accuracy must be a positive number"}, {}},
-        {"ratio above one", "fundamental_mode : struct(polarisation: linear_x, polarisation_ratio_real: 1.0,"
-                            " polarisation_ratio_imag: 0.01)",
-         {"The field was specified to be mainly X-polarised, but the",
-          "polarisation ratio indicates a mainly Y-polarised field.", "The magnitude of P = E-y/E-x was, ABS(P) = 1.00005"},
+        {"negative accuracy",
+         "segmentation_accuracy : -0.5",
+         {"The segmentation accuracy must be a positive number"},
          {}},
-        {"circular ratio above one", "fundamental_mode : struct(polarisation: lhc, polarisation_ratio_real: 0.0,"
-                                     " polarisation_ratio_imag: -2.0)",
+        {"negative exterior accuracy",
+         "exterior_segmentation_accuracy : -0.1",
+         {"The exterior segmentation accuracy must be a positive number"},
+         {}},
+        {"ratio above one",
+         "fundamental_mode : struct(polarisation: linear_x, polarisation_ratio_real: 1.0,"
+         " polarisation_ratio_imag: 0.01)",
+         {"The field was specified to be mainly X-polarised, but the",
+          "polarisation ratio indicates a mainly Y-polarised field.",
+          "The magnitude of P = E-y/E-x was, ABS(P) = 1.00005"},
+         {}},
+        {"circular ratio above one",
+         "fundamental_mode : struct(polarisation: lhc, polarisation_ratio_real: 0.0,"
+         " polarisation_ratio_imag: -2.0)",
          {"The field was specified to be mainly LHC-polarised, but the",
-          "polarisation ratio indicates a mainly RHC-polarised field.", "The magnitude of Q = E-rhc/E-lhc was, ABS(Q) = 2.00000"},
+          "polarisation ratio indicates a mainly RHC-polarised field.",
+          "The magnitude of Q = E-rhc/E-lhc was, ABS(Q) = 2.00000"},
          {}},
         // The class definition lists the modes each structure takes: others never reach the set.
-        {"tracking TE11", "tracking_mode : struct(mode: TE11, rotation: 0.0)",
-         {"ERROR:", "Illegal string >te11<", "Attribute  : mode", "Attribute  : tracking_mode"}, {}},
-        {"higher-order TE22", "higher_order_mode : struct(mode: TE22, rotation: 0.0)",
-         {"ERROR:", "Illegal string >te22<", "Attribute  : mode", "Attribute  : higher_order_mode"}, {}},
+        {"tracking TE11",
+         "tracking_mode : struct(mode: TE11, rotation: 0.0)",
+         {"ERROR:", "Illegal string >te11<", "Attribute  : mode", "Attribute  : tracking_mode"},
+         {}},
+        {"higher-order TE22",
+         "higher_order_mode : struct(mode: TE22, rotation: 0.0)",
+         {"ERROR:", "Illegal string >te22<", "Attribute  : mode", "Attribute  : higher_order_mode"},
+         {}},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,8 +255,9 @@ TEST(ModeMatchingObjectE2E, UnknownMessageIsIllegal)
 
 TEST(ModeMatchingObjectE2E, DeleteReleasesTheObject)
 {
-    const CommandRun r = run(kRoadSet + " )\ncommand object horn1 delete\n"
-                                 "command object horn1 create corrugated_horn_mode_matching\n");
+    const CommandRun r = run(kRoadSet +
+                             " )\ncommand object horn1 delete\n"
+                             "command object horn1 create corrugated_horn_mode_matching\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_TRUE(zoral_test::has_in_order(
         r.out_lines, out_lines({" *** Message    :  New values in object", " *** Message    :  Object deleted",

@@ -17,10 +17,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string temp_path(const std::string& name)
-{
-    return ::testing::TempDir() + "zoral_results_" + name + ".bin";
-}
+std::string temp_path(const std::string& name) { return ::testing::TempDir() + "zoral_results_" + name + ".bin"; }
 
 Bytes slurp(const std::string& path)
 {
@@ -59,9 +56,9 @@ COR_HORN_MM_RUN make_run(int nr, int nf, int nc = 0, int np = 0, int nq = 0)
     r.aperture_radius = 0.021;
     r.aperture_wall = 5.8e7;
     r.run_mode_rotation = 0.125;
-    for (Array2<cplx>* a : {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta,
-                            &r.aperture_tm_beta, &r.aperture_te_fwd, &r.aperture_tm_fwd,
-                            &r.aperture_te_bwd, &r.aperture_tm_bwd, &r.ext_current_a, &r.ext_current_b}) {
+    for (Array2<cplx>* a :
+         {&r.aperture_te_z, &r.aperture_tm_z, &r.aperture_te_beta, &r.aperture_tm_beta, &r.aperture_te_fwd,
+          &r.aperture_tm_fwd, &r.aperture_te_bwd, &r.aperture_tm_bwd, &r.ext_current_a, &r.ext_current_b}) {
         const bool ext = a == &r.ext_current_a || a == &r.ext_current_b;
         a->assign(ext ? nc : nr, ext ? (nc > 0 ? nf : 0) : nf);
         for (cplx& v : a->data)
@@ -72,8 +69,8 @@ COR_HORN_MM_RUN make_run(int nr, int nf, int nc = 0, int np = 0, int nq = 0)
         for (double& v : a->data)
             v = next();
     }
-    for (std::vector<double>* v : {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots,
-                                   &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm}) {
+    for (std::vector<double>* v :
+         {&r.mode_te_jm, &r.mode_tm_djm, &r.mode_te_roots, &r.mode_tm_roots, &r.mode_te_norm, &r.mode_tm_norm}) {
         v->resize(static_cast<std::size_t>(nr));
         for (double& e : *v)
             e = next();
@@ -150,8 +147,8 @@ TEST(ResultsFile, RoundTripIsBitIdenticalWithAndWithoutExterior)
     for (int nq : {0, 2}) {
         const COR_HORN_MM_RUN original = make_run(3, 2, 8, 4, nq);
         const Bytes first = write(original, "trip");
-        EXPECT_EQ(first.size(), 216u + 144 * 3 * 2 + 48 * 3 + 24 * 2 + 32 * 8 * 2 + 16 * 11 + 8 +
-                                    16 * (4 + nq) + 32 * (4 + nq) * 2);
+        EXPECT_EQ(first.size(),
+                  216u + 144 * 3 * 2 + 48 * 3 + 24 * 2 + 32 * 8 * 2 + 16 * 11 + 8 + 16 * (4 + nq) + 32 * (4 + nq) * 2);
         COR_HORN_MM_RUN fresh;
         ASSERT_EQ(read(fresh, "trip"), 0);
         EXPECT_EQ(fresh.aperture_tm_bwd.data, original.aperture_tm_bwd.data);

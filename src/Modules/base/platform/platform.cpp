@@ -102,10 +102,7 @@ void on_signal(int sig)
 
 }  // namespace
 
-void platform_set_args(int argc, char** argv)
-{
-    args().assign(argv, argv + argc);
-}
+void platform_set_args(int argc, char** argv) { args().assign(argv, argv + argc); }
 
 int ARG_COUNT() { return static_cast<int>(args().size()); }
 
@@ -205,7 +202,7 @@ void FILE_RENAME(std::string_view old_name, std::string_view new_name, int& stat
 
 long long FILE_MODIFIED_TIME(std::string_view file)
 {
-    struct stat st{};
+    struct stat st {};
     const std::string name(trimmed(file));
     if (::stat(name.c_str(), &st) != 0)
         return 0;
@@ -250,7 +247,7 @@ void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode)
     (void)console;
     if (disable || !interrupt_mode)
         return;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGABRT, SIGILL, SIGFPE, SIGSEGV})

@@ -10,16 +10,16 @@ namespace zoral {
 
 // Keeps the process's arguments for ARG_COUNT and GET_ARG (called once by the main program).
 void platform_set_args(int argc, char** argv);
-int ARG_COUNT();                                          // arguments plus one
-void GET_ARG(int index, std::optional<std::string>& arg); // left-adjusted and trimmed
-void GET_KEY(char& key);                                  // one key, no echo, no Enter
+int ARG_COUNT();                                           // arguments plus one
+void GET_ARG(int index, std::optional<std::string>& arg);  // left-adjusted and trimmed
+void GET_KEY(char& key);                                   // one key, no echo, no Enter
 void GET_USER_NAME(std::string& name, int& status);
 // Full path of file along the system's executable search order; its length, 0 when not found.
 int SEARCH_PATH(std::string_view file, std::string_view variable, std::optional<std::string>& found);
 // Runs the command through /bin/sh and waits; status true when starting or waiting failed.
 void RUN_SYSTEM_COMMAND(std::string_view command, bool& status);
 void FILE_RENAME(std::string_view old_name, std::string_view new_name, int& status);
-long long FILE_MODIFIED_TIME(std::string_view file);      // 0 when there is no such file
+long long FILE_MODIFIED_TIME(std::string_view file);  // 0 when there is no such file
 void CONSOLE_PUT_TEXT(std::string_view text);
 void SLEEP_SECONDS(double seconds);
 [[noreturn]] void PRG_EXIT_ERROR();

@@ -16,7 +16,9 @@ void KAV_LSI_RECORD_WARNING(std::string_view routine, std::string_view text)
         ++st.warning_count;
     if (st.warning_count > 5)
         return;
-    auto append = [&](const std::string& piece) { VSTR_APPEND(st.warning_text, piece, static_cast<int>(piece.size())); };
+    auto append = [&](const std::string& piece) {
+        VSTR_APPEND(st.warning_text, piece, static_cast<int>(piece.size()));
+    };
     if (heading) {
         append("$WARNING NO. " + std::to_string(st.warning_count));
         append("$Issued by routine: " + std::string(trimmed(routine)));

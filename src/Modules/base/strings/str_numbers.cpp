@@ -24,8 +24,8 @@ int INTOCH(long long value, std::string& text)
         return 1;
     }
     const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     const int room = length - (negative ? 1 : 0);
     int written = 0;
     while (magnitude > 0 && written < room) {
@@ -63,10 +63,16 @@ bool convert_item(std::string item, double& value)
     if (i < n && (item[i] == '+' || item[i] == '-'))
         ++i;
     std::size_t digits = 0;
-    while (i < n && CHAR_IS_DIGIT(item[i])) { ++i; ++digits; }
+    while (i < n && CHAR_IS_DIGIT(item[i])) {
+        ++i;
+        ++digits;
+    }
     if (i < n && item[i] == '.') {
         ++i;
-        while (i < n && CHAR_IS_DIGIT(item[i])) { ++i; ++digits; }
+        while (i < n && CHAR_IS_DIGIT(item[i])) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0)
         return false;
@@ -76,7 +82,10 @@ bool convert_item(std::string item, double& value)
         if (i < n && (item[i] == '+' || item[i] == '-'))
             ++i;
         std::size_t exp_digits = 0;
-        while (i < n && CHAR_IS_DIGIT(item[i])) { ++i; ++exp_digits; }
+        while (i < n && CHAR_IS_DIGIT(item[i])) {
+            ++i;
+            ++exp_digits;
+        }
         if (exp_digits == 0)
             return false;
     }

@@ -79,9 +79,9 @@ void VSTR_EXTRACT_CHAR(std::string& text, const VString& src, int p, int q)
 {
     if (!valid_range(src, p, q))
         return;
-    text = fixed_text(std::string_view(*src).substr(static_cast<std::size_t>(p - 1),
-                                                    static_cast<std::size_t>(q - p + 1)),
-                      text.size());
+    text =
+        fixed_text(std::string_view(*src).substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(q - p + 1)),
+                   text.size());
 }
 
 void VSTR_TO_CHAR_PAD(std::string& text, const VString& s)
@@ -258,9 +258,6 @@ void VSTR_WRITE_LINE(std::ostream& out, const VString& s, std::string_view mode,
     status = out ? 0 : 1;
 }
 
-void STR_WRITE_PROMPT(std::string_view text)
-{
-    std::cout << ' ' << trimmed(text) << std::flush;
-}
+void STR_WRITE_PROMPT(std::string_view text) { std::cout << ' ' << trimmed(text) << std::flush; }
 
 }  // namespace zoral

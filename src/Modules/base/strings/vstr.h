@@ -21,35 +21,32 @@ std::string_view trimmed(std::string_view text);
 int trimmed_length(std::string_view text);
 
 // ---- varying strings -----------------------------------------------------------------------
-int VSTR_LEN(const VString& s);                          // 0 when unallocated
-int VSTR_LEN_TRIM(const VString& s);                     // 0 when unallocated or all blank
-void VSTR_ASSIGN(VString& s, std::string_view text, int n);   // first n characters, blanks kept
-void VSTR_COPY(VString& dst, const VString& src);        // unallocated src -> unallocated dst
-void VSTR_APPEND(VString& s, std::string_view text, int n);   // n = 0 changes nothing
+int VSTR_LEN(const VString& s);                              // 0 when unallocated
+int VSTR_LEN_TRIM(const VString& s);                         // 0 when unallocated or all blank
+void VSTR_ASSIGN(VString& s, std::string_view text, int n);  // first n characters, blanks kept
+void VSTR_COPY(VString& dst, const VString& src);            // unallocated src -> unallocated dst
+void VSTR_APPEND(VString& s, std::string_view text, int n);  // n = 0 changes nothing
 void VSTR_CONCAT(VString& dst, const VString& src);
 void VSTR_APPEND_PART(VString& dst, const VString& src, int p, int q);
 void VSTR_EXTRACT(VString& dst, const VString& src, int p, int q);  // dst unchanged unless 1<=p<=q<=len
 void VSTR_EXTRACT_CHAR(std::string& text, const VString& src, int p, int q);
 void VSTR_TO_CHAR_PAD(std::string& text, const VString& s);
 std::string VSTR_TO_CHAR(const VString& s);
-bool VSTR_EQUALS(const VString& s, std::string_view text);      // blank-padded comparison
+bool VSTR_EQUALS(const VString& s, std::string_view text);  // blank-padded comparison
 int VSTR_INDEX(const VString& s, std::string_view text, bool back = false);
 void VSTR_ADJUSTL(VString& s);
 void VSTR_UPPER(VString& s);
 void VSTR_LOWER(VString& s);
-void VSTR_ENSURE(VString& s);                            // unallocated -> a single blank
+void VSTR_ENSURE(VString& s);  // unallocated -> a single blank
 
 // ---- tokens ----------------------------------------------------------------------------------
 // The caller starts with pos = 1 and calls again with the returned pos until count is 0.
 // Every character of seps is a separator, and TAB always is; pos ends on the separator that
 // ended the token, or length + 1; pos < 1 or beyond the source gives count 0 and pos 0.
 void VSTR_NEXT_TOKEN(const VString& src, std::string_view seps, int& pos, VString& token, int& count);
-void VSTR_NEXT_TOKEN_CHAR(const VString& src, std::string_view seps, int& pos, std::string& token,
-                          int& count);
-void STR_NEXT_TOKEN(std::string_view line, std::string_view seps, int& pos, std::string& token,
-                    int& count);
-void VSTR_NEXT_TOKEN_VSTR(std::string_view line, std::string_view seps, int& pos, VString& token,
-                          int& count);
+void VSTR_NEXT_TOKEN_CHAR(const VString& src, std::string_view seps, int& pos, std::string& token, int& count);
+void STR_NEXT_TOKEN(std::string_view line, std::string_view seps, int& pos, std::string& token, int& count);
+void VSTR_NEXT_TOKEN_VSTR(std::string_view line, std::string_view seps, int& pos, VString& token, int& count);
 
 // ---- fixed-length texts ----------------------------------------------------------------------
 void STR_LOWER(std::string& text);
@@ -86,9 +83,9 @@ std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string trim_right(std::string_view text, std::string_view blanks = " ");  // trailing blanks cut
 std::string trim(std::string_view text, std::string_view blanks = " ");        // both ends
-std::string lower_trimmed(std::string_view text);  // trailing spaces cut, then lower case
+std::string lower_trimmed(std::string_view text);                              // trailing spaces cut, then lower case
 // Blanks appended up to length n; a longer text stays whole (fixed_text cuts it).
 std::string padded(std::string_view text, std::size_t n);
-std::string int_text(long long value);   // left-aligned decimal
+std::string int_text(long long value);  // left-aligned decimal
 
 }  // namespace zoral

@@ -38,8 +38,8 @@ void fixed_token(std::string_view source, std::string_view seps, int& pos, std::
     if (!next_token(source, seps, pos, first, last))
         return;
     const int len = std::min(last - first + 1, static_cast<int>(token.size()));
-    token.replace(0, static_cast<std::size_t>(len), source.substr(static_cast<std::size_t>(first - 1),
-                                                                 static_cast<std::size_t>(len)));
+    token.replace(0, static_cast<std::size_t>(len),
+                  source.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(len)));
     count = len;
 }
 

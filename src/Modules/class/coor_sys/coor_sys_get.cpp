@@ -71,9 +71,7 @@ void COOR_SYS_GET(int number, std::string_view name, std::string_view class_name
     constexpr std::string_view routine = "COOR_SYS_GET";
     static ATTRIBUTE_TREE args_store;
     static bool built = false;
-    auto failed = [&](const std::string& text) {
-        fail_object(status, number, routine, text);
-    };
+    auto failed = [&](const std::string& text) { fail_object(status, number, routine, text); };
     status = 0;
     ATTRIBUTE_TREE* args = function_tree("get_coor_sys", args_store, built);
     if (!args)
@@ -114,9 +112,7 @@ void COOR_SYS_CHANGE_BASE(int number, std::string_view name, std::string_view cl
     constexpr std::string_view routine = "COOR_SYS_CHANGE_BASE";
     static ATTRIBUTE_TREE args_store;
     static bool built = false;
-    auto failed = [&](const std::string& text) {
-        fail_object(status, number, routine, text);
-    };
+    auto failed = [&](const std::string& text) { fail_object(status, number, routine, text); };
     status = 0;
     ATTRIBUTE_TREE* args = function_tree("coor_sys_change_base", args_store, built);
     if (!args)

@@ -105,8 +105,7 @@ void COOR_SYS_SET(int number, std::string_view name, std::string_view /*class_na
     const AxesResult axes = orthonormal_axes(rec->x_axis, rec->y_axis);
     rec->x_axis = axes.x;
     rec->y_axis = axes.y;
-    if (axes.check == AxesCheck::x_zero || axes.check == AxesCheck::y_zero ||
-        axes.check == AxesCheck::not_orthogonal)
+    if (axes.check == AxesCheck::x_zero || axes.check == AxesCheck::y_zero || axes.check == AxesCheck::not_orthogonal)
         return failed(axes_failure(axes.check));
     KAV_LSI_WRITE_OUT(axis_echo_line(" Z_axis : ", axes.z_first));
     if (axes.check == AxesCheck::z_zero)

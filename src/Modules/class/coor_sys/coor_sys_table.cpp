@@ -15,9 +15,6 @@ CLASS_POINTER_TABLE<COOR_SYS_RECORD>& table()
 
 CLASS_POINTER_TABLE<COOR_SYS_RECORD>& coor_sys_table() { return table(); }
 
-COOR_SYS_RECORD* coor_sys_record(int number)
-{
-    return table().record_of(number);
-}
+COOR_SYS_RECORD* coor_sys_record(int number) { return table().record_of(number); }
 
 }  // namespace zoral

@@ -16,26 +16,26 @@ namespace zoral {
 // The spline kind's data and its built spline, rebuilt when the object changed since the stamp.
 struct SPLINE_PROFILE_RECORD {
     bool data_given = false;
-    int stamp = -1;                // the object manager's clock at the last rebuild
-    std::vector<double> z, rho;    // data points as entered, in the object's own units
+    int stamp = -1;                           // the object manager's clock at the last rebuild
+    std::vector<double> z, rho;               // data points as entered, in the object's own units
     double z_factor = 1.0, rho_factor = 1.0;  // metres per unit of z_unit and rho_unit
     SplineProfileType type = SplineProfileType::horn_profile;
-    BuiltSpline built;             // empty until a rebuild had data
+    BuiltSpline built;  // empty until a rebuild had data
 };
 
 struct HORN_PROFILE_RECORD {
     bool input_radius_given = false, output_radius_given = false, length_given = false;
-    ProfileShape shape;            // kind code, end radii, length and the kind's parameters
+    ProfileShape shape;                             // kind code, end radii, length and the kind's parameters
     std::unique_ptr<SPLINE_PROFILE_RECORD> spline;  // spline_profile only
     bool complete = false;
-    int number = 0;                // object number
+    int number = 0;                       // object number
     std::vector<std::string> class_path;  // horn_profile first, the object's class last
     ATTRIBUTE_TREE tree;
     int levels() const { return static_cast<int>(class_path.size()); }
 };
 
-void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                          std::string_view message, int& status);
+void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                          int& status);
 void HORN_PROFILE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);
 void HORN_PROFILE_DEL(int number, std::string_view name, std::string_view class_name, int& status);
 void HORN_PROFILE_SET(int number, std::string_view name, std::string_view class_name, int& status);

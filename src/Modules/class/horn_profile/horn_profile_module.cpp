@@ -62,8 +62,8 @@ bool kind_message(ClassMessage& m)
 
 }  // namespace
 
-void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                          std::string_view message, int& status)
+void HORN_PROFILE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                          int& status)
 {
     static constexpr ClassRouter router{
         .routine = kRouter,

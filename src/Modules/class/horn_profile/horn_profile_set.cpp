@@ -34,8 +34,8 @@ void kind_failure(HORN_PROFILE_RECORD& rec, std::string_view routine, const std:
 
 // exponent (checked when positive_exponent) and/or weight, in that order; a failing exponent
 // stops the set before the weight is read.
-void set_exponent_weight(HORN_PROFILE_RECORD& rec, std::string_view routine, bool has_exponent,
-                         bool positive_exponent, bool has_weight, bool sinusoidal, int& status)
+void set_exponent_weight(HORN_PROFILE_RECORD& rec, std::string_view routine, bool has_exponent, bool positive_exponent,
+                         bool has_weight, bool sinusoidal, int& status)
 {
     status = 0;
     double v = 0.0;

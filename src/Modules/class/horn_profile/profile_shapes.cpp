@@ -12,12 +12,15 @@ std::optional<int> profile_kind_code(std::string_view class_name)
 {
     while (!class_name.empty() && class_name.back() == ' ')
         class_name.remove_suffix(1);
-    static constexpr std::string_view names[] = {
-        "linear_profile",     "exponential_profile",
-        "sinusoidal_profile", "hyperbolic_profile",
-        "tangential_profile", "polynomial_profile",
-        "asymmetric_sine_squared_profile", "simple_polynomial_profile",
-        "spline_profile"};
+    static constexpr std::string_view names[] = {"linear_profile",
+                                                 "exponential_profile",
+                                                 "sinusoidal_profile",
+                                                 "hyperbolic_profile",
+                                                 "tangential_profile",
+                                                 "polynomial_profile",
+                                                 "asymmetric_sine_squared_profile",
+                                                 "simple_polynomial_profile",
+                                                 "spline_profile"};
     for (int k = 0; k < 9; ++k)
         if (class_name == names[k])
             return k + 1;

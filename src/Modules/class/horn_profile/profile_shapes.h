@@ -37,8 +37,7 @@ struct ProfileShape {
 
 // radii(i) := rho(z(i)) for i = 1..count; positions outside 0..L use the same formula. count < 1
 // writes nothing. kind must be one of the eight analytic kinds.
-void analytic_profile_radii(const ProfileShape& shape, Strided<const double> z, Strided<double> radii,
-                            int count);
+void analytic_profile_radii(const ProfileShape& shape, Strided<const double> z, Strided<double> radii, int count);
 double analytic_profile_radius(const ProfileShape& shape, double z);
 
 // The parameter checks of the set routines; the text of the failure, or nothing when accepted.

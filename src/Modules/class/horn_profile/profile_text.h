@@ -17,7 +17,7 @@ std::string not_positive_text(ProfileLength which);
 
 // Echo lines of the spline profile and of its reshaping.
 std::string unit_echo_line(bool z_unit, const std::string& unit);  // "   z-unit          : mm"
-std::string profile_type_echo_line(const std::string& type);      // " Profile type : horn_profile"
+std::string profile_type_echo_line(const std::string& type);       // " Profile type : horn_profile"
 std::string reshape_points_line(int n);                            // " Number of new spline points :    5"
 std::string reshape_target_line(const std::string& name);          // " Fit to profile : lp"
 

@@ -76,8 +76,7 @@ void find_extrema(BuiltSpline& s)
     }
 }
 
-void fill_coefficients(const std::vector<double>& breaks, const std::vector<double>& values,
-                       std::vector<double>& coef)
+void fill_coefficients(const std::vector<double>& breaks, const std::vector<double>& values, std::vector<double>& coef)
 {
     const int n = static_cast<int>(breaks.size());
     coef.assign(static_cast<std::size_t>(n) * 4, 0.0);
@@ -97,8 +96,7 @@ BuiltSpline build_spline(const std::vector<double>& z_m, const std::vector<doubl
     s.breaks.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         s.breaks[i] = z_m[i] - z_m[0];
-    fill_coefficients(s.breaks, std::vector<double>(rho_m.begin(), rho_m.begin() + static_cast<long>(n)),
-                      s.coef);
+    fill_coefficients(s.breaks, std::vector<double>(rho_m.begin(), rho_m.begin() + static_cast<long>(n)), s.coef);
     if (n == 1) {
         s.min_radius = s.max_radius = rho_m[0];
         return s;

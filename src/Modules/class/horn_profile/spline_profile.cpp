@@ -123,7 +123,7 @@ void SPLINE_PROFILE_INIT(HORN_PROFILE_RECORD& rec, int& status)
         return fail_object(status, rec.number, routine, "Illegal class name", true);
     }
     if (sp.stamp >= std::max(own, referenced))
-        return;  // current
+        return;                 // current
     sp.stamp = OM_GET_CLOCK();  // taken first: a failed rebuild is not retried until the object changes
     const std::size_t n = sp.z.size();
     if (n < 1) {

@@ -32,9 +32,7 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     constexpr std::string_view routine = "SPLINE_PROFILE_N_SAMP";
     static ATTRIBUTE_TREE args;
     static bool built = false;
-    auto failed = [&](const std::string& text, bool internal) {
-        fail_object(status, number, routine, text, internal);
-    };
+    auto failed = [&](const std::string& text, bool internal) { fail_object(status, number, routine, text, internal); };
     status = 0;
     if (!built) {
         OBJECT_STRUCTURE("reshape_spline_profile", att::tree_message, args, status);
@@ -85,9 +83,7 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
 void spline_profile_reshape(int number, int n, int target, int& status)
 {
     constexpr std::string_view routine = "SPLINE_PROFILE_N_SAMP";
-    auto failed = [&](const std::string& text, bool internal) {
-        fail_object(status, number, routine, text, internal);
-    };
+    auto failed = [&](const std::string& text, bool internal) { fail_object(status, number, routine, text, internal); };
     status = 0;
     if (n < 2)
         return failed("The number of points must be at least 2.", false);
@@ -102,13 +98,14 @@ void spline_profile_reshape(int number, int n, int target, int& status)
     std::vector<double> x, y;
     int info = 0;
     try {
-        info = reshape_to_profile(n, length,
-                                  [&](const double* z, double* r, int m) {
-                                      int st = 0;
-                                      HORN_PROFILE_CALC(target, Strided<const double>(z), Strided<double>(r), m, st);
-                                      return st == 0;
-                                  },
-                                  x, y);
+        info = reshape_to_profile(
+            n, length,
+            [&](const double* z, double* r, int m) {
+                int st = 0;
+                HORN_PROFILE_CALC(target, Strided<const double>(z), Strided<double>(r), m, st);
+                return st == 0;
+            },
+            x, y);
     } catch (const std::bad_alloc&) {
         return failed("Insufficient memory", false);
     }

@@ -148,8 +148,8 @@ bool referenced_part(int number, int kind, std::string_view routine, int owner, 
     }
     if (part.kind != kind) {
         fail_object(status, owner, routine,
-                     kind == 3 ? "The horn exterior " + part.name + " is not a piecewise_linear_exterior"
-                               : "The reflector " + part.name + " is not a circular_symmetric_reflector");
+                    kind == 3 ? "The horn exterior " + part.name + " is not a piecewise_linear_exterior"
+                              : "The reflector " + part.name + " is not a circular_symmetric_reflector");
         return false;
     }
     return true;
@@ -170,8 +170,7 @@ void COMBINED_HORN_SECTION_CREATE(int instance, int& status)
     try {
         rec.combined = std::make_shared<COMBINED_HORN_RECORD>();
     } catch (const std::bad_alloc&) {
-        return fail_object(status, rec.number, "COMBINED_HORN_SECTION_CREATE", "Not able to allocate class data",
-                            true);
+        return fail_object(status, rec.number, "COMBINED_HORN_SECTION_CREATE", "Not able to allocate class data", true);
     }
     rec.kind_codes[0] = 2;
 }
@@ -182,7 +181,7 @@ void COMBINED_HORN_SECTION_DEL(int instance, int& status)
     HORN_SECTION_RECORD* rec = horn_section_record(instance);
     if (!rec || !rec->combined)
         return fail_object(status, rec ? rec->number : 0, "COMBINED_HORN_SECTION_DEL",
-                            "Not able to deallocate class data.");
+                           "Not able to deallocate class data.");
     rec->combined.reset();
 }
 
@@ -228,7 +227,7 @@ int COMBINED_HORN_SECTION_COOR_SYS(int instance, int& status)
         if (inner != 0) {
             OM_MESSAGE_LINE("is not allowed to reference a coordinate system");
             fail_object(status, rec.number, routine,
-                         "A combined horn section referenced by another combined horn section ");
+                        "A combined horn section referenced by another combined horn section ");
             return 0;
         }
     }
@@ -282,8 +281,7 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
         for (const int number : rec.combined->sections) {
             const SectionRef s = combined_section(number);
             if (s.instance == 0)
-                return fail_object(status, rec.number, routine, "The horn section " + s.name + " is not defined",
-                                    true);
+                return fail_object(status, rec.number, routine, "The horn section " + s.name + " is not defined", true);
             InteriorMesh part;
             int count = 0, st = 0;
             if (s.kind == 1)
@@ -292,10 +290,10 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
                 COMBINED_HORN_SECTION_INTERIOR_MESH(s.instance, min_wavelength, accuracy, count, part, st);
             else if (s.kind == 3)
                 return fail_object(status, rec.number, routine,
-                                    "Piecewise linear curve cannot be used for defining the horn interior");
+                                   "Piecewise linear curve cannot be used for defining the horn interior");
             else if (s.kind == 4)
                 return fail_object(status, rec.number, routine,
-                                    "Circular symmetric reflector cannot be used for defining the horn interior");
+                                   "Circular symmetric reflector cannot be used for defining the horn interior");
             else
                 return fail_object(status, rec.number, routine, "Illegal class name");
             if (st != 0)
@@ -310,7 +308,7 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
                     OM_MESSAGE_LINE(fixed_text(previous, 30) + " output radius : " + fmt::g_field(x, 14, 6) + " meter");
                     OM_MESSAGE_LINE(fixed_text(s.name, 30) + " input radius  : " + fmt::g_field(y, 14, 6) + " meter");
                     return fail_object(status, rec.number, routine,
-                                        "The input radius of a horn section must match the output radius of the ");
+                                       "The input radius of a horn section must match the output radius of the ");
                 }
             }
             for (int j = 1; j <= part.modules(); ++j)

@@ -12,8 +12,8 @@ namespace zoral {
 // The kind data of a combined horn; references are object numbers, 0 = none.
 struct COMBINED_HORN_RECORD {
     int coor_sys = 0;
-    int exterior = 0;   // a piecewise_linear_exterior
-    int reflector = 0;  // a circular_symmetric_reflector
+    int exterior = 0;           // a piecewise_linear_exterior
+    int reflector = 0;          // a circular_symmetric_reflector
     std::vector<int> sections;  // input end first
 };
 
@@ -33,10 +33,10 @@ void COMBINED_HORN_SECTION_INTERIOR_MESH(int instance, double min_wavelength, do
 
 // The horn handed to the CAD layer. tolerance in export units; position (z, rho) in metres, advanced
 // to the aperture; scale: metres per export unit. nested: called for a horn inside another one.
-void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double position[2], bool nested,
-                                          double scale, int& status);
-void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double position[2], int coor_sys,
-                                       bool nested, double scale, int& status);
+void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double position[2], bool nested, double scale,
+                                          int& status);
+void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double position[2], int coor_sys, bool nested,
+                                       double scale, int& status);
 
 // How many times the horn plot has computed its meshes: an unchanged horn drawn again with the same
 // settings computes none.

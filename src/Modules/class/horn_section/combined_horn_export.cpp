@@ -28,8 +28,8 @@ constexpr std::string_view kNestedExterior = "Combined horn sections are nested 
 
 }  // namespace
 
-void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double position[2], bool nested,
-                                          double scale, int& status)
+void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double position[2], bool nested, double scale,
+                                          int& status)
 {
     constexpr std::string_view routine = "COMBINED_HORN_SECTION_STEP_EXPORT_2D";
     status = 0;
@@ -78,8 +78,8 @@ void COMBINED_HORN_SECTION_STEP_EXPORT_2D(int instance, double tolerance, double
     }
 }
 
-void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double position[2], int coor_sys,
-                                       bool nested, double scale, int& status)
+void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double position[2], int coor_sys, bool nested,
+                                       double scale, int& status)
 {
     constexpr std::string_view routine = "COMBINED_HORN_SECTION_STEP_EXPORT";
     status = 0;
@@ -92,7 +92,7 @@ void COMBINED_HORN_SECTION_STEP_EXPORT(int instance, double tolerance, double po
         return fail_object(status, rec.number, routine, std::string(kNestedExterior));
     if (nested && r.coor_sys != 0)
         return fail_object(status, rec.number, routine,
-                            "Combined horn sections are nested - coor_sys only allowed in top section");
+                           "Combined horn sections are nested - coor_sys only allowed in top section");
     const int frame = nested ? coor_sys : r.coor_sys;
     for (const int number : r.sections) {
         const SectionRef s = combined_section(number);

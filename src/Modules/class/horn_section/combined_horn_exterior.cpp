@@ -23,7 +23,7 @@ void COMBINED_HORN_SECTION_EXTERIOR_MESH(int instance, double min_wavelength, do
     // The method of moments needs the wall between aperture and reflector; a drawing does not.
     if (r.exterior == 0 && !geometry_only && r.reflector != 0)
         return fail_object(status, rec.number, routine,
-                            "When analysing a reflector, the horn exterior must also be defined ");
+                           "When analysing a reflector, the horn exterior must also be defined ");
     HORN_EXTERIOR_MESH mesh;
     SectionRef part;
     if (r.exterior != 0 && mode != 2) {

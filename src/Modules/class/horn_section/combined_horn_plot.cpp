@@ -17,9 +17,9 @@ namespace zoral {
 
 namespace {
 
-constexpr int kAngles = 64;          // steps of a full turn in a band of faces and in a ring
-constexpr std::size_t kFaceRoom = 1000;  // faces per buffer sent
-constexpr std::size_t kPointRoom = 1000; // points per buffer sent
+constexpr int kAngles = 64;               // steps of a full turn in a band of faces and in a ring
+constexpr std::size_t kFaceRoom = 1000;   // faces per buffer sent
+constexpr std::size_t kPointRoom = 1000;  // points per buffer sent
 
 // What the last plot computed, and for which horn, settings and object times.
 struct PlotCache {
@@ -226,10 +226,7 @@ void bands(PlotWriter& w, const std::vector<WallPoint>& p)
 
 }  // namespace
 
-int combined_horn_plot_mesh_builds()
-{
-    return g_mesh_builds;
-}
+int combined_horn_plot_mesh_builds() { return g_mesh_builds; }
 
 void COMBINED_HORN_SECTION_PLOT(int instance, int selection, int upper_lower, int accuracy, int& status)
 {

@@ -115,8 +115,7 @@ void HORN_SECTION_INTERIOR_ZRHO_MESH(int number, int modules, const InteriorMesh
         return fail_object(status, number, routine, "Not able to calculate the length of the horn section.");
     INTERIOR_ZRHO_POLYLINE(-length, modules, mesh, segments, points, st);
     if (st != 0)
-        return fail_object(status, number, routine,
-                            "Error in the calculation of the (z,rho)-coordinates of the mesh.");
+        return fail_object(status, number, routine, "Error in the calculation of the (z,rho)-coordinates of the mesh.");
     if (!print)
         return;
     KAV_LSI_WRITE_OUT("Profile (z,rho)-coordinates in SI-units.");
@@ -134,7 +133,8 @@ void HORN_SECTION_MESH_INTERSEC(int number, int segments, const std::vector<Wall
     int instance = 0;
     switch (kind_of(number, instance)) {
     case 0:
-    case 1: return;  // a single section has nothing outside to cross
+    case 1:
+        return;  // a single section has nothing outside to cross
     case 2: {
         int st = 0;
         COMBINED_HORN_SECTION_MESH_INTERSEC(instance, segments, outline, exterior, st);
@@ -142,14 +142,17 @@ void HORN_SECTION_MESH_INTERSEC(int number, int segments, const std::vector<Wall
             fail_object(status, number, routine, "Not able to compute a (z,rho)-mesh of this horn.");
         return;
     }
-    case 3: return fail_object(status, number, routine, "Mesh-intersection cannot be calculated");
-    case 4: return fail_object(status, number, routine, "Mesh-inetersection cannot be calculated");
-    default: return fail_object(status, number, routine, "Illegal class name");
+    case 3:
+        return fail_object(status, number, routine, "Mesh-intersection cannot be calculated");
+    case 4:
+        return fail_object(status, number, routine, "Mesh-inetersection cannot be calculated");
+    default:
+        return fail_object(status, number, routine, "Illegal class name");
     }
 }
 
-void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accuracy, WallPoint rim,
-                                bool geometry_only, int mode, HORN_EXTERIOR_MESH& out, int& status)
+void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accuracy, WallPoint rim, bool geometry_only,
+                                int mode, HORN_EXTERIOR_MESH& out, int& status)
 {
     constexpr std::string_view routine = "HORN_SECTION_EXTERIOR_MESH";
     status = 0;
@@ -159,7 +162,7 @@ void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accura
         return fail_object(status, number, routine, "Illegal class name");
     if (kind != 2)
         return fail_object(status, number, routine,
-                            "When analysing the horn exterior, the horn must be a combined horn section");
+                           "When analysing the horn exterior, the horn must be a combined horn section");
     int st = 0;
     COMBINED_HORN_SECTION_EXTERIOR_MESH(instance, min_wavelength, accuracy, rim, geometry_only, mode, out, st);
     if (st != 0)

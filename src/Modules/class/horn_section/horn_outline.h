@@ -38,8 +38,8 @@ void HORN_SECTION_MESH_INTERSEC(int number, int segments, const std::vector<Wall
 // The exterior mesh of a combined horn: mode 1 wall only, 2 reflector only, 3 both. rim is the
 // aperture rim (0, aperture radius); geometry_only asks for the drawing (no aperture segment, no
 // closing onto the axis, reflector alone in mode 2). out is replaced.
-void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accuracy, WallPoint rim,
-                                bool geometry_only, int mode, HORN_EXTERIOR_MESH& out, int& status);
+void HORN_SECTION_EXTERIOR_MESH(int number, double min_wavelength, double accuracy, WallPoint rim, bool geometry_only,
+                                int mode, HORN_EXTERIOR_MESH& out, int& status);
 
 // The largest rho of nodes 1..segments of the mesh (the last node is not looked at);
 // -1.7976931348623157e308 when segments < 1.
@@ -66,8 +66,8 @@ struct HornPlotSink {
     // LABEL_3D_PLOT: the object's name at the point.
     std::function<void(const PlotPoint& at, int object)> label = [](const PlotPoint&, int) {};
     // OGL_3DFACES_PLOT: quadrilaterals, four consecutive corners per face.
-    std::function<void(const std::vector<PlotPoint>& corners, int& status)> faces =
-        [](const std::vector<PlotPoint>&, int& status) { status = 0; };
+    std::function<void(const std::vector<PlotPoint>& corners, int& status)> faces = [](const std::vector<PlotPoint>&,
+                                                                                       int& status) { status = 0; };
     // POINTS_3D_PLOT: polyline points with their point codes (3 first, 2 middle, 1 last).
     std::function<void(const std::vector<PlotPoint>& points, const std::vector<int>& codes, int& status)> points =
         [](const std::vector<PlotPoint>&, const std::vector<int>&, int& status) { status = 0; };

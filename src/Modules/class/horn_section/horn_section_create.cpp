@@ -14,10 +14,12 @@ namespace {
 // Class names of the circular-symmetric kinds, in the order of their kind codes.
 constexpr std::string_view kCircularKinds[] = {
     "smooth_walled_section", "corrugated_circ_sym_section", "corrugation_list",
-    "section_step", "circular_waveguide_section", "simple_axial_corrugated_section",
+    "section_step",          "circular_waveguide_section",  "simple_axial_corrugated_section",
 };
 constexpr std::string_view kCorrugatedKinds[] = {
-    "single_depth_corrugated_section", "dual_depth_corrugated_section", "single_depth_mode_converter",
+    "single_depth_corrugated_section",
+    "dual_depth_corrugated_section",
+    "single_depth_mode_converter",
 };
 
 // The corrugated level (class path element 4); an empty text when the path is shorter.
@@ -68,12 +70,24 @@ void CIRCULAR_SYM_SECTION_CREATE(int instance, int& status)
     rec.kind_codes[1] = code;
     CIRCULAR_SYM_SECTION_RECORD& c = *rec.circular;
     switch (code) {
-    case kSmoothWalled: c.kind = SMOOTH_WALLED_RECORD{}; break;
-    case kCorrugated: corrugated_create(rec, c, status); break;
-    case kCorrugationList: c.kind = CORRUGATION_LIST_RECORD{}; break;
-    case kSectionStep: c.kind = SECTION_STEP_RECORD{}; break;
-    case kCircularWaveguide: c.kind = CIRCULAR_WAVEGUIDE_SECTION_RECORD{}; break;
-    case kSimpleAxial: c.kind = SIMPLE_AXIAL_COR_RECORD{}; break;
+    case kSmoothWalled:
+        c.kind = SMOOTH_WALLED_RECORD{};
+        break;
+    case kCorrugated:
+        corrugated_create(rec, c, status);
+        break;
+    case kCorrugationList:
+        c.kind = CORRUGATION_LIST_RECORD{};
+        break;
+    case kSectionStep:
+        c.kind = SECTION_STEP_RECORD{};
+        break;
+    case kCircularWaveguide:
+        c.kind = CIRCULAR_WAVEGUIDE_SECTION_RECORD{};
+        break;
+    case kSimpleAxial:
+        c.kind = SIMPLE_AXIAL_COR_RECORD{};
+        break;
     }
     if (status != 0)
         fail_object(status, rec.number, routine, "Not able to create object.");

@@ -15,10 +15,7 @@ using zoral::InteriorMesh;
 
 constexpr double kRelative = 1e-5;  // radius continuity, permittivity and wall equality
 
-std::string module_text(int j)
-{
-    return std::to_string(j);
-}
+std::string module_text(int j) { return std::to_string(j); }
 
 // The stub groove lies between row 2 and the larger radius; any other inner radius is no groove.
 bool stub_radius_illegal(const InteriorMesh& m, int j)
@@ -26,10 +23,7 @@ bool stub_radius_illegal(const InteriorMesh& m, int j)
     return m(4, j) > 0 && (m(2, j) < std::min(m(1, j), m(3, j)) || m(2, j) > std::max(m(1, j), m(3, j)));
 }
 
-bool eps_differ(double a, double b)
-{
-    return std::abs(a - b) > kRelative;
-}
+bool eps_differ(double a, double b) { return std::abs(a - b) > kRelative; }
 
 // The permittivity jumps between j-1 and j with guide on both sides of the plane between them.
 bool needs_interface(const InteriorMesh& m, int j)
@@ -47,8 +41,8 @@ bool same_wall(double sigma_k, double sigma_j)
 // Module j has no junction of its own and the same wall as its neighbour k.
 bool uniform_against(const InteriorMesh& m, int j, int k)
 {
-    return std::abs(m(3, j) - m(1, j)) / m(3, j) < kRelative && std::abs(m(8, j) - m(7, j)) < kRelative
-           && same_wall(m(10, k), m(10, j));
+    return std::abs(m(3, j) - m(1, j)) / m(3, j) < kRelative && std::abs(m(8, j) - m(7, j)) < kRelative &&
+           same_wall(m(10, k), m(10, j));
 }
 
 }  // namespace
@@ -269,7 +263,7 @@ std::array<double, 15> zoral::interior_mesh_param(const InteriorMesh& m, double 
     enum class Junction { none, widening, narrowing, flat };
     Junction last = Junction::none;
     for (int j = 1; j <= n; ++j) {
-        const Junction here = m(1, j) < m(3, j) ? Junction::widening
+        const Junction here = m(1, j) < m(3, j)   ? Junction::widening
                               : m(1, j) > m(3, j) ? Junction::narrowing
                                                   : Junction::flat;
         if (j >= 2) {
@@ -312,6 +306,6 @@ std::array<double, 15> zoral::interior_mesh_param(const InteriorMesh& m, double 
     if (dd_min > dd_max)
         dd_min = 0;
     const double r_in = n >= 1 ? m(1, 1) : 0.0, r_out = n >= 1 ? m(3, n) : 0.0;
-    return {length, r_in, r_out, r_min, r_max, slot_min, slot_max, depth_min, depth_max,
-            tooth_min, tooth_max, ratio_min, ratio_max, dd_min, dd_max};
+    return {length,    r_in,      r_out,     r_min,     r_max,     slot_min, slot_max, depth_min,
+            depth_max, tooth_min, tooth_max, ratio_min, ratio_max, dd_min,   dd_max};
 }

@@ -43,10 +43,10 @@ private:
 // The manufacturing-tolerance study of one horn: perturbations drawn uniformly in (-t, t).
 struct SECTION_TOLERANCE {
     bool active = false;
-    double random_state = 0.0;  // state of RANDOM_UNIFORM, advanced by every draw
-    double longitudinal = 0.0;  // t_l, metres
-    double radial = 0.0;        // t_r, metres
-    double length_change = 0.0; // change of the axial length made by the last perturbed mesh, metres
+    double random_state = 0.0;   // state of RANDOM_UNIFORM, advanced by every draw
+    double longitudinal = 0.0;   // t_l, metres
+    double radial = 0.0;         // t_r, metres
+    double length_change = 0.0;  // change of the axial length made by the last perturbed mesh, metres
 };
 
 // Perturbs every radius and length of the mesh; the draw order is fixed so that one random state

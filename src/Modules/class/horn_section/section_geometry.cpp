@@ -193,10 +193,7 @@ std::vector<double> zoral::dual_depth_depths(int pairs, double deep_start, doubl
     return d;
 }
 
-double zoral::design_slot_depth(double lambda, double radius)
-{
-    return lambda / 4.0 * depth_growth(lambda, radius);
-}
+double zoral::design_slot_depth(double lambda, double radius) { return lambda / 4.0 * depth_growth(lambda, radius); }
 
 InteriorMesh zoral::mode_converter_mesh(double length, double width_to_pitch, const std::vector<double>& radii,
                                         const ModeConverter& mc, const SectionMedium& medium)
@@ -208,9 +205,8 @@ InteriorMesh zoral::mode_converter_mesh(double length, double width_to_pitch, co
     const double lambda_o = c0 / mc.output_frequency;
     auto R = [&radii](int k) { return radii[static_cast<std::size_t>(k - 1)]; };
     // The slots after the converter fall from the design depth towards the output-frequency depth.
-    const double s = N > M + 1
-                         ? (design_slot_depth(lambda_d, R(N + 1)) - design_slot_depth(lambda_o, R(N + 1))) / (N - M - 1)
-                         : 0.0;
+    const double s =
+        N > M + 1 ? (design_slot_depth(lambda_d, R(N + 1)) - design_slot_depth(lambda_o, R(N + 1))) / (N - M - 1) : 0.0;
     InteriorMesh m(2 * N);
     fill_medium(m, medium);
     const double P = mc.percentage;
@@ -291,8 +287,8 @@ Segmentation zoral::smooth_walled_points(const std::function<double(double)>& rh
             }
         }
         if (z <= last.z) {
-            out.error = "The horn profile changes faster than the segmentation allows at z = "
-                        + std::to_string(last.z) + " m";
+            out.error =
+                "The horn profile changes faster than the segmentation allows at z = " + std::to_string(last.z) + " m";
             return out;
         }
         out.points.push_back({z, r});
@@ -340,7 +336,7 @@ Outline zoral::mesh_outline(const InteriorMesh& m, double z0)
         if (r5 > 0)
             to(out.z + r5, out.rho);
         const double zj = out.z, rho0 = out.rho;  // the junction plane
-        if (r4 > 0 && r1 >= r3) {  // groove beside the output guide, reaching forward
+        if (r4 > 0 && r1 >= r3) {                 // groove beside the output guide, reaching forward
             to(zj + r4, rho0);
             to(zj + r4, r2);
             to(zj, r2);

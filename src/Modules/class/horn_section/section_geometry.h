@@ -25,9 +25,8 @@ InteriorMesh section_step_mesh(double input_radius, double output_radius, double
 
 // Stacked axial slots: each module widens by ridge t + slot w, its groove (depth d) reaching back
 // from the junction, followed by a guide of length a. Output radius r + N(t + w), length N a.
-InteriorMesh axial_corrugation_mesh(double input_radius, double slot_width, double slot_depth,
-                                    double ridge_thickness, double axial_distance, int slots,
-                                    const SectionMedium& medium);
+InteriorMesh axial_corrugation_mesh(double input_radius, double slot_width, double slot_depth, double ridge_thickness,
+                                    double axial_distance, int slots, const SectionMedium& medium);
 
 // A corrugation list: 9 values per row (radii, stub, shifts in the list's unit, then EPS1..3).
 using CorrugationRow = std::array<double, 9>;
@@ -38,8 +37,7 @@ struct CorrugationRowError {
 // The first row that breaks a rule, with its reason; nothing when every row passes.
 std::optional<CorrugationRowError> corrugation_list_error(const std::vector<CorrugationRow>& rows);
 // The rows as modules: lengths times unit_factor (metres per list unit), permittivities as given.
-InteriorMesh corrugation_list_mesh(const std::vector<CorrugationRow>& rows, double unit_factor,
-                                   double conductivity);
+InteriorMesh corrugation_list_mesh(const std::vector<CorrugationRow>& rows, double unit_factor, double conductivity);
 // Sum of the two reference-plane shifts of every row, in the list's unit.
 double corrugation_list_length(const std::vector<CorrugationRow>& rows);
 
@@ -70,8 +68,8 @@ struct ModeConverter {
     double output_frequency = 0.0;  // Hz
     double percentage = 0.45;       // fraction of the design wavelength for the first slot depth
     double min_ratio = 0.15, max_ratio = 1.0;
-    int slots = 0;                  // N, all slots
-    int converter_slots = 0;        // M, the first M form the converter
+    int slots = 0;            // N, all slots
+    int converter_slots = 0;  // M, the first M form the converter
     ModeConverterType type = ModeConverterType::variable_depth_slots;
 };
 // The corrugation depth that makes a slot at radius a look like an open circuit at wavelength

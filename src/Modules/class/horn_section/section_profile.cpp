@@ -5,10 +5,7 @@
 
 namespace zoral {
 
-double section_profile_length(int profile, int& status)
-{
-    return HORN_PROFILE_LENGTH(profile, status);
-}
+double section_profile_length(int profile, int& status) { return HORN_PROFILE_LENGTH(profile, status); }
 
 void section_profile_calc(int profile, const std::vector<double>& z, std::vector<double>& radii, int& status)
 {
@@ -22,9 +19,6 @@ void section_profile_minmax(int profile, double& minimum, double& maximum, int& 
     HORN_PROFILE_MINMAX(profile, minimum, maximum, status);
 }
 
-int section_profile_sample_count(int profile, int& status)
-{
-    return HORN_PROFILE_N_SAMP(profile, status);
-}
+int section_profile_sample_count(int profile, int& status) { return HORN_PROFILE_N_SAMP(profile, status); }
 
 }  // namespace zoral

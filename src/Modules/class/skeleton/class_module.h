@@ -52,10 +52,7 @@ public:
         status = 0;
     }
     // The record of slot i, or nullptr when the slot is not in use.
-    Record* at(int i)
-    {
-        return i >= 1 && i <= size() ? slots_[static_cast<std::size_t>(i) - 1].get() : nullptr;
-    }
+    Record* at(int i) { return i >= 1 && i <= size() ? slots_[static_cast<std::size_t>(i) - 1].get() : nullptr; }
     int size() const { return static_cast<int>(slots_.size()); }  // slot count N
     void clear() { slots_.clear(); }
 

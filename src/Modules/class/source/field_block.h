@@ -11,13 +11,13 @@ namespace zoral {
 // vectors in the far field. E and H are 3 complex values per point; a source adds its field into
 // them, so the requester clears them first. Arrays hold at least `capacity` points.
 struct FIELD_BLOCK {
-    int capacity = 0;       // allocated points
-    int n_points = 0;       // points in use
-    int near_far = 2;       // 1 near, 2 far
-    int n_directions = 0;   // direction vectors per point (0: none)
-    int e_h = 1;            // 1 electric, 2 magnetic; any other value: both
-    double wavenumber = 0;  // rad/m, for phase shifts of moved reference points
-    int block_counter = 0;  // 1 for the first block of a frequency, negative for the last
+    int capacity = 0;                        // allocated points
+    int n_points = 0;                        // points in use
+    int near_far = 2;                        // 1 near, 2 far
+    int n_directions = 0;                    // direction vectors per point (0: none)
+    int e_h = 1;                             // 1 electric, 2 magnetic; any other value: both
+    double wavenumber = 0;                   // rad/m, for phase shifts of moved reference points
+    int block_counter = 0;                   // 1 for the first block of a frequency, negative for the last
     std::vector<double> points;              // 3 * capacity
     std::vector<double> directions;          // 3 * capacity when n_directions > 0
     std::vector<std::complex<double>> e, h;  // 3 * capacity each

@@ -25,18 +25,21 @@ struct SOURCE_RECORD {
     double factor_deg = 0;                  // its phase in degrees
     int frequency = 0;                      // object number of the frequency object; 0 = none
     int n_beams = 1;
-    int ray_kind = 0;                       // 0: no rays
-    int coor_sys = 0;                       // object number of the coordinate system; 0 = global
+    int ray_kind = 0;  // 0: no rays
+    int coor_sys = 0;  // object number of the coordinate system; 0 = global
     std::vector<std::string> beam_names{std::string(132, ' ')};
     std::unique_ptr<MODE_MATCHING_RECORD> subclass;  // the mode_matching level's record
-    int number = 0;                         // the object's own number
+    int number = 0;                                  // the object's own number
     int class_depth = 0;
-    std::vector<std::string> class_path;    // class names from the root, trimmed, lower case
-    std::vector<int> class_code_path;       // entry k-1 belongs to class level k+1
+    std::vector<std::string> class_path;  // class names from the root, trimmed, lower case
+    std::vector<int> class_code_path;     // entry k-1 belongs to class level k+1
     ATTRIBUTE_TREE tree;
 
     // True when the object routes to the corrugated_horn_mode_matching level.
-    bool is_corrugated_horn() const { return class_depth > 2 && class_code_path.size() >= 2 && class_code_path[1] == 1; }
+    bool is_corrugated_horn() const
+    {
+        return class_depth > 2 && class_code_path.size() >= 2 && class_code_path[1] == 1;
+    }
 };
 
 // The record at `instance` (index in the module's table), or nullptr when the slot is empty.

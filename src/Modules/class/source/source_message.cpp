@@ -66,7 +66,8 @@ void SOURCE_CREATE(std::string_view name, std::string_view class_name, int& numb
 {
     constexpr std::string_view routine = "SOURCE_CREATE";
     status = 0;
-    static const bool study_installed = (SOURCE_INSTALL_TOLERANCE_STUDY(), true);  // once, before any study can name a source
+    static const bool study_installed =
+        (SOURCE_INSTALL_TOLERANCE_STUDY(), true);  // once, before any study can name a source
     (void)study_installed;
     auto failed = [&](const std::string& text) {
         fail_object(status, number, routine, text + " - object not created.");

@@ -63,8 +63,7 @@ int mode_matching_instance(int number, std::string_view routine, std::string_vie
 }
 
 // The steps FIELD and GET_REFL_COEF share: the record, the frequency check and the class check.
-SOURCE_RECORD* checked_source(int number, int frequency_object, std::string_view routine, int& instance,
-                              int& status)
+SOURCE_RECORD* checked_source(int number, int frequency_object, std::string_view routine, int& instance, int& status)
 {
     instance = source_instance(number);
     SOURCE_RECORD* rec = source_record_at(instance);

@@ -75,8 +75,8 @@ std::string list_echo_line(SpectrumKind kind, int j, double value, const std::st
 {
     std::string u = unit.substr(0, 4);
     u.resize(4, ' ');
-    return " Frequency No. " + fmt::i_field(j, 4) +
-           (is_frequency_kind(kind) ? "  : " : "  Wavelength : ") + fmt::e_field(value, 14, 6) + " " + u;
+    return " Frequency No. " + fmt::i_field(j, 4) + (is_frequency_kind(kind) ? "  : " : "  Wavelength : ") +
+           fmt::e_field(value, 14, 6) + " " + u;
 }
 
 SpectrumText::SpectrumText(SpectrumKind kind) : kind_(kind)

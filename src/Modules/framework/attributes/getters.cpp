@@ -17,8 +17,7 @@ void report(std::string_view routine, std::string_view text, int& status)
     status = 1;
 }
 
-const ATTRIBUTE_ENTRY* named(const ATTRIBUTE_TREE& tree, std::string_view name, std::string_view routine,
-                             int& status)
+const ATTRIBUTE_ENTRY* named(const ATTRIBUTE_TREE& tree, std::string_view name, std::string_view routine, int& status)
 {
     const int i = tree.find(name);
     if (i < 0) {
@@ -38,8 +37,8 @@ void copy_texts(const TextList& from, std::vector<std::string>& to, int n)
 
 }  // namespace
 
-void GET_GEN(const GENERIC_VALUE& g, int keep_unit, int& result_kind, double& value,
-             std::optional<std::string>& text, int& status)
+void GET_GEN(const GENERIC_VALUE& g, int keep_unit, int& result_kind, double& value, std::optional<std::string>& text,
+             int& status)
 {
     status = 0;
     switch (g.value_kind) {
@@ -87,8 +86,7 @@ void GET_GEN(const GENERIC_VALUE& g, int keep_unit, int& result_kind, double& va
     }
 }
 
-void GET_SEQ(const SEQUENCE_VALUE& s, int keep_unit, std::vector<double>& values, TextList& texts, int& n,
-             int& status)
+void GET_SEQ(const SEQUENCE_VALUE& s, int keep_unit, std::vector<double>& values, TextList& texts, int& n, int& status)
 {
     status = 0;
     n = s.count;
@@ -110,8 +108,7 @@ void GET_SEQ(const SEQUENCE_VALUE& s, int keep_unit, std::vector<double>& values
     }
 }
 
-void GET_STRUCT(const STRUCT_VALUE& r, int keep_unit, std::vector<double>& values, TextList& texts, int& n,
-                int& status)
+void GET_STRUCT(const STRUCT_VALUE& r, int keep_unit, std::vector<double>& values, TextList& texts, int& n, int& status)
 {
     status = 0;
     n = r.count();
@@ -228,8 +225,7 @@ void GET_SEQ_SEQ_CP(const ATTRIBUTE_TREE& tree, std::string_view name, int keep_
 }
 
 static void seq_seq_wrapper(std::string_view routine, int keep, const ATTRIBUTE_TREE& tree, std::string_view name,
-                            int j, std::vector<double>& values, std::vector<std::string>& texts, int& n,
-                            int& status)
+                            int j, std::vector<double>& values, std::vector<std::string>& texts, int& n, int& status)
 {
     TextList t;
     GET_SEQ_SEQ_CP(tree, name, keep, j, values, t, n, status);

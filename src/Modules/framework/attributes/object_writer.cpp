@@ -64,17 +64,26 @@ void GEN_OUTPUT(const GENERIC_VALUE& g, int dest)
     if (comment_counts(g.comment))
         append(g.comment, dest);
     switch (g.value_kind) {
-    case att::integer: append(std::to_string(g.int_field), dest); break;
-    case att::real: append(real_text(g.real), dest); break;
-    case att::text: append(quoted(g.text), dest); break;
-    case att::reference: append("ref(" + trim_right(without_prefix(trim_right(g.text))) + ")", dest); break;
+    case att::integer:
+        append(std::to_string(g.int_field), dest);
+        break;
+    case att::real:
+        append(real_text(g.real), dest);
+        break;
+    case att::text:
+        append(quoted(g.text), dest);
+        break;
+    case att::reference:
+        append("ref(" + trim_right(without_prefix(trim_right(g.text))) + ")", dest);
+        break;
     case att::real_unit: {
         std::string unit = trim_right(g.text);
         unit.erase(0, std::min(unit.size(), unit.find_first_not_of(' ')));
         append(real_text(g.real) + " " + unit, dest);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -181,7 +190,8 @@ void ATTRIBUTE_OUTPUT(const std::string& name, const ATTRIBUTE_ENTRY& e, int des
         if (e.sequence)
             TABLE_OUTPUT(*e.sequence, dest);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -241,10 +251,7 @@ void KEPT_STRUCT_OUTPUT(KeptReader& r)
     append(")", r.dest);
 }
 
-int count_of(const std::string& item)
-{
-    return static_cast<int>(std::lround(std::strtod(item.c_str(), nullptr)));
-}
+int count_of(const std::string& item) { return static_cast<int>(std::lround(std::strtod(item.c_str(), nullptr))); }
 
 void KEPT_SEQ_OUTPUT(KeptReader& r)
 {
@@ -321,8 +328,8 @@ void KEPT_ATTRIBUTE_OUTPUT(KeptReader& r)
 // its default applies when the object is read again.
 bool writable(const ATTRIBUTE_ENTRY& e)
 {
-    return !(e.element_kind == att::sequence && e.sequence && e.sequence->count == 0 &&
-             e.sequence->generics.empty() && e.sequence->structs.empty());
+    return !(e.element_kind == att::sequence && e.sequence && e.sequence->count == 0 && e.sequence->generics.empty() &&
+             e.sequence->structs.empty());
 }
 
 void screen_output(std::string_view object_name, std::string_view class_name, const ATTRIBUTE_TREE& tree)
@@ -428,8 +435,7 @@ void TEXT_QUOTE(std::string& text, int& length)
 
 bool OBJECT_ITEM_IS_COMMENT(std::string_view item)
 {
-    return (item.size() >= 2 && (item.substr(0, 2) == "//" || item.substr(0, 2) == "/*")) ||
-           item.substr(0, 3) == "%&%";
+    return (item.size() >= 2 && (item.substr(0, 2) == "//" || item.substr(0, 2) == "/*")) || item.substr(0, 3) == "%&%";
 }
 
 void OUTPUT_LINE_APPEND(std::string_view text, int destination, bool no_wrap)

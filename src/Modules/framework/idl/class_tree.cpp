@@ -59,8 +59,8 @@ CLASS_NODE* cur() { return node_at(tree().cursor); }
 
 // Finds a row by name in a table, resolving aliases; the search the reader's linking uses too.
 const Row* find_row(const std::vector<Row>& rows,
-                    const std::optional<std::vector<std::pair<std::string, std::string>>>& aliases,
-                    std::string name, std::string& resolved)
+                    const std::optional<std::vector<std::pair<std::string, std::string>>>& aliases, std::string name,
+                    std::string& resolved)
 {
     resolved.clear();
     // An alias chain that loops would never end: each alias may be taken once.
@@ -87,8 +87,8 @@ const Row* find_row(const std::vector<Row>& rows,
     return nullptr;
 }
 
-int next_alias(const std::optional<std::vector<std::pair<std::string, std::string>>>& table,
-               AliasIterator& it, std::string_view name, std::string& alias)
+int next_alias(const std::optional<std::vector<std::pair<std::string, std::string>>>& table, AliasIterator& it,
+               std::string_view name, std::string& alias)
 {
     if (!table)
         return 1;
@@ -108,8 +108,8 @@ int next_alias(const std::optional<std::vector<std::pair<std::string, std::strin
     return 1;
 }
 
-void add_alias(std::optional<std::vector<std::pair<std::string, std::string>>>& table,
-               std::string_view target, std::string_view alias)
+void add_alias(std::optional<std::vector<std::pair<std::string, std::string>>>& table, std::string_view target,
+               std::string_view alias)
 {
     if (!table)
         table.emplace();
@@ -202,30 +202,54 @@ std::string idl_type_name_of_kind(int kind)
     if (kind <= 0)
         return "Class";
     switch (kind) {
-    case 11: return "Integer";
-    case 12: return "Real";
-    case 13: return "String";
-    case 14: return "Reference";
-    case 16: return "RealWithUnit";
-    case 17: return "Item";
-    case 21: return "Struct";
-    case 22: return "Sequence";
-    case 23: return "Table";
-    case 24: return "TableColumnType";
-    case 31: return "Length";
-    case 32: return "Frequency";
-    case 33: return "Conductivity";
-    case 34: return "Voltage";
-    case 41: return "ItemListElement";
-    case 42: return "ItemListCommmon";
-    case 43: return "Target";
-    case 44: return "TargetBlank";
-    case 45: return "TargetAll";
-    case 47: return "DefaultStringValue";
-    case 48: return "FileName";
-    case 49: return "OptionalFileName";
-    case 51: return "Function";
-    default: return "UnknownType";
+    case 11:
+        return "Integer";
+    case 12:
+        return "Real";
+    case 13:
+        return "String";
+    case 14:
+        return "Reference";
+    case 16:
+        return "RealWithUnit";
+    case 17:
+        return "Item";
+    case 21:
+        return "Struct";
+    case 22:
+        return "Sequence";
+    case 23:
+        return "Table";
+    case 24:
+        return "TableColumnType";
+    case 31:
+        return "Length";
+    case 32:
+        return "Frequency";
+    case 33:
+        return "Conductivity";
+    case 34:
+        return "Voltage";
+    case 41:
+        return "ItemListElement";
+    case 42:
+        return "ItemListCommmon";
+    case 43:
+        return "Target";
+    case 44:
+        return "TargetBlank";
+    case 45:
+        return "TargetAll";
+    case 47:
+        return "DefaultStringValue";
+    case 48:
+        return "FileName";
+    case 49:
+        return "OptionalFileName";
+    case 51:
+        return "Function";
+    default:
+        return "UnknownType";
     }
 }
 
@@ -270,8 +294,7 @@ void IDL_FIND_CLASS(std::string_view name, bool& found, std::string& resolved)
         t.cursor = r->node;
 }
 
-void IDL_FIND_FUNCTION(std::string_view name, std::string& class_name, bool& found,
-                       std::string& resolved)
+void IDL_FIND_FUNCTION(std::string_view name, std::string& class_name, bool& found, std::string& resolved)
 {
     Tree& t = tree();
     const Row* r = find_row(t.functions, t.function_aliases, idl_name(name), resolved);
@@ -282,8 +305,8 @@ void IDL_FIND_FUNCTION(std::string_view name, std::string& class_name, bool& fou
     }
 }
 
-void IDL_FIND_ATTRIBUTE(std::string_view name_in, int& kind, int& not_found, std::string& resolved,
-                        bool lower_case, int* position)
+void IDL_FIND_ATTRIBUTE(std::string_view name_in, int& kind, int& not_found, std::string& resolved, bool lower_case,
+                        int* position)
 {
     resolved.clear();
     not_found = 1;
@@ -298,8 +321,7 @@ void IDL_FIND_ATTRIBUTE(std::string_view name_in, int& kind, int& not_found, std
         if (lower_case)
             name = to_lower(name);
         int count = 0;
-        for (CLASS_NODE* m = node_at(owner->first_member); m && m->kind != idl_kind::function;
-             m = node_at(m->sister)) {
+        for (CLASS_NODE* m = node_at(owner->first_member); m && m->kind != idl_kind::function; m = node_at(m->sister)) {
             ++count;
             if ((lower_case ? to_lower(m->name) : m->name) == name) {
                 not_found = 0;
@@ -359,8 +381,7 @@ void IDL_CLASS_COMPATIBLE(std::string_view class_a, std::string_view class_b, bo
     }
 }
 
-void IDL_WALK_NEXT(std::string& name, int& length, int& kind, double& default_value,
-                   int& level_change)
+void IDL_WALK_NEXT(std::string& name, int& length, int& kind, double& default_value, int& level_change)
 {
     level_change = 0;
     CLASS_NODE* n = cur();
@@ -698,9 +719,6 @@ void IDL_CHECK_PSEUDO_CLASSES(int& status)
         }
 }
 
-void idl_clear_all()
-{
-    tree() = Tree{};
-}
+void idl_clear_all() { tree() = Tree{}; }
 
 }  // namespace zoral

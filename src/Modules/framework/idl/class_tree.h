@@ -35,7 +35,7 @@ struct CLASS_NODE {
     int number = 0;
     bool mark = false;
     bool metaclass = false;
-    int parent = 0, sister = 0, first_member = 0, first_subclass = 0;  // node numbers, 0 = none
+    int parent = 0, sister = 0, first_member = 0, first_subclass = 0;                // node numbers, 0 = none
     std::optional<std::vector<std::pair<std::string, std::string>>> member_aliases;  // (alias, member)
 };
 
@@ -70,16 +70,14 @@ void IDL_TYPE_KIND_OF(int node, int& kind);
 
 // Look-ups by name (aliases resolved; resolved is blank unless an alias was used).
 void IDL_FIND_CLASS(std::string_view name, bool& found, std::string& resolved);
-void IDL_FIND_FUNCTION(std::string_view name, std::string& class_name, bool& found,
-                       std::string& resolved);
+void IDL_FIND_FUNCTION(std::string_view name, std::string& class_name, bool& found, std::string& resolved);
 // The cursor must stand on a member of the list searched. position: 1 for the first member.
 void IDL_FIND_ATTRIBUTE(std::string_view name, int& kind, int& not_found, std::string& resolved,
                         bool lower_case = false, int* position = nullptr);
 void IDL_CLASS_COMPATIBLE(std::string_view class_a, std::string_view class_b, bool& result);
 
 // One pre-order step below a class or function. kind: classes are given as -1.
-void IDL_WALK_NEXT(std::string& name, int& length, int& kind, double& default_value,
-                   int& level_change);
+void IDL_WALK_NEXT(std::string& name, int& length, int& kind, double& default_value, int& level_change);
 
 void IDL_CLASS_NAMES(std::vector<std::string>& list, int& count);
 void IDL_FUNCTION_NAMES(std::vector<std::string>& list, int& count);

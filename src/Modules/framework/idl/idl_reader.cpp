@@ -41,8 +41,7 @@ bool token_is(std::string_view word) { return tok().kind == word; }
 // Too many classes or functions cannot be held: a reported stop, then the program ends.
 [[noreturn]] void stop_table_full(std::string_view what)
 {
-    KAV_LSI_MESSAGE("IDL_LOAD", "STOP",
-                    std::string("More than 500 ") + std::string(what) + " in the IDL file");
+    KAV_LSI_MESSAGE("IDL_LOAD", "STOP", std::string("More than 500 ") + std::string(what) + " in the IDL file");
     std::exit(1);
 }
 
@@ -331,8 +330,8 @@ void rule_generic(int member)
             reader().file_mark = 1;
         else if (tok().text == "optional_file")
             reader().file_mark = 2;
-        if (!(token_is("integer") || token_is("real") || token_is("string") ||
-              token_is("reference") || token_is("unit") || token_is("item"))) {
+        if (!(token_is("integer") || token_is("real") || token_is("string") || token_is("reference") ||
+              token_is("unit") || token_is("item"))) {
             next();
             if (failed())
                 return;

@@ -16,9 +16,9 @@ namespace {
 
 constexpr size_t kLineWidth = 256;
 constexpr std::array<std::string_view, 19> kKeywords = {
-    "class", "function", "generic", "struct", "sequence", "integer", "real",
-    "string", "reference", "blank", "all", "unit", "item", "_end_of_item_list",
-    "table", "_", "[M]", "pseudo_class", "+"};
+    "class",  "function",  "generic", "struct",       "sequence", "integer", "real",
+    "string", "reference", "blank",   "all",          "unit",     "item",    "_end_of_item_list",
+    "table",  "_",         "[M]",     "pseudo_class", "+"};
 
 struct Scanner {
     std::string file_name;
@@ -26,8 +26,8 @@ struct Scanner {
     bool open = false;
     bool at_end = false;
     int line_counter = 0;
-    int pseudo_state = 0;            // 0 none, 1 after a pseudo_class line, 2 in its body
-    std::deque<std::string> queue;   // tokens of the current line not yet handed out
+    int pseudo_state = 0;           // 0 none, 1 after a pseudo_class line, 2 in its body
+    std::deque<std::string> queue;  // tokens of the current line not yet handed out
 };
 
 Scanner& scanner()
@@ -44,10 +44,7 @@ IdlTokenState& token_state()
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
-bool begins_with(std::string_view line, std::string_view word)
-{
-    return line.substr(0, word.size()) == word;
-}
+bool begins_with(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
 // The next blank- or TAB-separated word from pos (0-based); empty when none is left.
 std::string next_word(const std::string& line, size_t& pos)
@@ -162,18 +159,16 @@ void tokenize_other(const std::string& line, std::deque<std::string>& out)
 void tokenize_line(const std::string& line, std::deque<std::string>& out)
 {
     Scanner& s = scanner();
-    if (begins_with(line, "class") || begins_with(line, "function") ||
-        begins_with(line, "pseudo_class"))
+    if (begins_with(line, "class") || begins_with(line, "function") || begins_with(line, "pseudo_class"))
         tokenize_definition(line, out);
     else if (s.pseudo_state == 2)
         tokenize_body(line, out);
     else if (begins_with(line, "reference"))
         tokenize_reference(line, out);
-    else if (begins_with(line, "integer") || begins_with(line, "real") ||
-             begins_with(line, "string") || begins_with(line, "length") ||
-             begins_with(line, "conductivity") || begins_with(line, "voltage") ||
-             begins_with(line, "frequency") || begins_with(line, "sequence") ||
-             begins_with(line, "table") || begins_with(line, "unit"))
+    else if (begins_with(line, "integer") || begins_with(line, "real") || begins_with(line, "string") ||
+             begins_with(line, "length") || begins_with(line, "conductivity") || begins_with(line, "voltage") ||
+             begins_with(line, "frequency") || begins_with(line, "sequence") || begins_with(line, "table") ||
+             begins_with(line, "unit"))
         tokenize_type(line, out);
     else if (begins_with(line, "item"))
         tokenize_item(line, out);

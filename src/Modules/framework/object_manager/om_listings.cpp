@@ -61,7 +61,7 @@ void browse_heading(std::string_view kind, std::string_view name)
              std::string(static_cast<std::size_t>(std::max(N - 5, 0)), ' ') + "Status  ");
     } else {
         part(" ");
-        part(kind == "OB_TO" ? "The object has references to:"
+        part(kind == "OB_TO"   ? "The object has references to:"
              : kind == "OB_FR" ? "The object is referenced by:"
                                : "The function has references to:");
         part("No.    Name" + std::string(static_cast<std::size_t>(std::max(N - 4, 0)), ' ') + "Class");
@@ -188,8 +188,9 @@ void browse_functions(std::string_view keyword, std::string_view rest)
         part("End of list");
         part(" ", "flush");
     } else {
-        KAV_LSI_MESSAGE(kBrowse, "WARNING",
-                        keyword == "browsefunction" && token.empty() ? "No functions found!" : "No such functions found!");
+        KAV_LSI_MESSAGE(
+            kBrowse, "WARNING",
+            keyword == "browsefunction" && token.empty() ? "No functions found!" : "No such functions found!");
     }
 }
 
@@ -301,7 +302,7 @@ void OM_BROWSE(std::string_view keyword_in, std::string_view rest)
         part(" ", "flush");
     } else {
         KAV_LSI_MESSAGE(kBrowse, "INFORMATION",
-                        keyword == "browseghost"    ? "No ghost objects found."
+                        keyword == "browseghost"  ? "No ghost objects found."
                         : OM_DEFINED_COUNT() != 0 ? "No such objects found."
                                                   : "No objects found.");
     }

@@ -168,7 +168,8 @@ void set_object(std::string_view name, std::string_view remainder)
     if (!find_defined(name, number))
         return OM_REPORT_NOT_FOUND("OM_SET_OBJECT", name, 'O');
     const std::size_t close = remainder.rfind(')');
-    const std::string data = close == std::string_view::npos ? std::string() : std::string(remainder.substr(0, close + 1));
+    const std::string data =
+        close == std::string_view::npos ? std::string() : std::string(remainder.substr(0, close + 1));
     std::string cls;
     int st = 0;
     OM_GET_CLASS(number, cls, st);
@@ -478,7 +479,7 @@ void OM_SENDTO_OBJECT(std::string_view name, std::string_view message_in, std::s
     OM_CLASS_MESSAGE(number, oname, ocls, message, 'O', st);
     if (!from_internal_queue() && ctx.task_arm_total)
         ctx.task_arm_total();
-    static constexpr std::string_view shared[] = {"write", "get_channel", "set_channel",
+    static constexpr std::string_view shared[] = {"write",       "get_channel", "set_channel",
                                                   "set_comment", "get_comment", "get_object_data"};
     bool common = false;
     for (std::string_view w : shared)

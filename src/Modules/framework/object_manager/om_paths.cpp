@@ -58,7 +58,8 @@ AttributePath parse_path(std::string_view text)
         const std::size_t j_end = text.find_first_of(" )", second_end + 1);
         const std::size_t close = text.find(')', second_end + 1);
         const auto i = read_int(second);
-        const auto j = j_end == std::string_view::npos ? std::nullopt : read_int(text.substr(second_end + 1, j_end - second_end - 1));
+        const auto j = j_end == std::string_view::npos ? std::nullopt
+                                                       : read_int(text.substr(second_end + 1, j_end - second_end - 1));
         if (!i || !j || close == std::string_view::npos)
             return p;
         p.i = *i;
@@ -174,7 +175,8 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
             if (!ok)
                 break;
             GET_SEQ_UN(*tree, path.name, values, texts, n, st);
-            const int p = path.form == 2 ? (entry->structure ? position_of(entry->structure->names, path.second) : 0) : path.i;
+            const int p =
+                path.form == 2 ? (entry->structure ? position_of(entry->structure->names, path.second) : 0) : path.i;
             ok = st == 0 && p >= 1 && p <= n;
             if (!ok)
                 break;

@@ -294,9 +294,8 @@ void OM_CHECK_REFERENCE(std::string_view referring_name, int referenced, std::st
     KAV_LSI_MESSAGE_PART("OM_CHECK_REFERENCE", "FATAL", " ", "start");
     KAV_LSI_MESSAGE_PART(" ", " ", "Illegal reference from", "append");
     KAV_LSI_MESSAGE_PART(" ", " ", "object/function " + trim(referring_name, " \t"), "append");
-    KAV_LSI_MESSAGE_PART(" ", " ",
-                         referenced > 0 && r ? "to object " + r->name : std::string("- not specified (blank)"),
-                         "append");
+    KAV_LSI_MESSAGE_PART(
+        " ", " ", referenced > 0 && r ? "to object " + r->name : std::string("- not specified (blank)"), "append");
     KAV_LSI_MESSAGE_PART(" ", " ", "classes are incompatible", "flush");
 }
 
@@ -467,8 +466,7 @@ std::vector<OmReference> omfnci_references(int number)
 
 namespace {
 
-void fnci_reference(int number, int index, std::string_view name_in, bool replace, bool mark, bool& ok,
-                    int& status)
+void fnci_reference(int number, int index, std::string_view name_in, bool replace, bool mark, bool& ok, int& status)
 {
     ok = false;
     status = 1;

@@ -49,7 +49,6 @@ void check_generic(const std::string& attribute, int kind, int& status)
     }
 }
 
-
 void mark_members(int struct_node, bool mark)
 {
     const CLASS_NODE* s = idl_node(struct_node);
@@ -166,13 +165,27 @@ void check_value(const std::string& word, int kind, int& status)
     switch (kind) {
     case idl_kind::integer:
     case idl_kind::real:
-    case idl_kind::string: check_generic(word, kind, status); break;
-    case idl_kind::structure: OSCHECK_STRUCT(word, status); break;
-    case idl_kind::sequence: OSCHECK_SEQUENCE(word, status); break;
-    case idl_kind::reference: OSCHECK_REF(word, status); break;
-    case idl_kind::real_unit: OSCHECK_UNIT(word, status); break;
-    case idl_kind::item: OSCHECK_ITEM(word, status); break;
-    case idl_kind::table: OSCHECK_TABLE(word, status); break;
+    case idl_kind::string:
+        check_generic(word, kind, status);
+        break;
+    case idl_kind::structure:
+        OSCHECK_STRUCT(word, status);
+        break;
+    case idl_kind::sequence:
+        OSCHECK_SEQUENCE(word, status);
+        break;
+    case idl_kind::reference:
+        OSCHECK_REF(word, status);
+        break;
+    case idl_kind::real_unit:
+        OSCHECK_UNIT(word, status);
+        break;
+    case idl_kind::item:
+        OSCHECK_ITEM(word, status);
+        break;
+    case idl_kind::table:
+        OSCHECK_TABLE(word, status);
+        break;
     default:
         OSCHECK_ATTR_ERROR('E', word, "Incorrect attrb.type (internal)");
         status = 1;

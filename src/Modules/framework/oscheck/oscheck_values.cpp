@@ -113,11 +113,20 @@ void OSCHECK_UNIT(const std::string& attribute, int& status)
     // OSCHECK_UNIT_SERIES
     std::string series;
     switch (series_node ? series_node->kind : 0) {
-    case idl_kind::length: series = "length"; break;
-    case idl_kind::frequency: series = "frequency"; break;
-    case idl_kind::conductivity: series = "conductivity"; break;
-    case idl_kind::voltage: series = "voltage"; break;
-    default: break;
+    case idl_kind::length:
+        series = "length";
+        break;
+    case idl_kind::frequency:
+        series = "frequency";
+        break;
+    case idl_kind::conductivity:
+        series = "conductivity";
+        break;
+    case idl_kind::voltage:
+        series = "voltage";
+        break;
+    default:
+        break;
     }
     int flag = 1;
     UNIT_FACTOR(series, unit, flag);

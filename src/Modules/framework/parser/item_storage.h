@@ -35,9 +35,9 @@ void PARSER_CLEAR_PREFIX();
 void PARSER_DUMP();
 
 // Used by the parser only.
-void parser_items_clear();                 // frees the list; cursor state 0
+void parser_items_clear();  // frees the list; cursor state 0
 void parser_items_append(std::string item);
-void parser_items_ready();                 // cursor state 1: a list is ready
+void parser_items_ready();  // cursor state 1: a list is ready
 int parser_items_count();
 const std::optional<std::string>& parser_prefix();
 

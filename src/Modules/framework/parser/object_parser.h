@@ -9,8 +9,7 @@ namespace zoral {
 
 // name: the file in file mode; text: the input otherwise. mode "file" selects file mode (any other
 // word, e.g. "string", text mode). error_flag 1 when the run failed, 0 when all was parsed.
-void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode,
-            int& error_flag);
+void PARSER(std::string_view name, const std::optional<std::string>& text, std::string_view mode, int& error_flag);
 
 // The parser's error report: only the first report of a run comes out. A message containing
 // "Warning" is a WARNING (the run goes on); any other a FATAL report that ends the run.

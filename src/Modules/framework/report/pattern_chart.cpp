@@ -53,8 +53,8 @@ void CPLX_DB_PHASE(std::complex<double> value, double& level_db, double& phase_d
     level_db = DB20(amp);
 }
 
-void OUT_PLOT_PATTERN(double start, double step, const std::vector<std::complex<double>>& field, int first,
-                      int last, int range_db)
+void OUT_PLOT_PATTERN(double start, double step, const std::vector<std::complex<double>>& field, int first, int last,
+                      int range_db)
 {
     const int points = static_cast<int>(field.size() / 2);
     const int from = std::max(first, 1), to = std::min(last, points);  // never past the field given
@@ -91,8 +91,8 @@ void OUT_PLOT_PATTERN(double start, double step, const std::vector<std::complex<
         double la = 0, pa = 0, lb = 0, pb = 0;
         CPLX_DB_PHASE(field[2 * (i - 1)], la, pa);
         CPLX_DB_PHASE(field[2 * (i - 1) + 1], lb, pb);
-        KAV_LSI_WRITE_OUT(" " + fixed(variable(i), 7, 2) + fixed(la, 9, 3) + fixed(lb, 9, 3) + "   " +
-                          fixed(pa, 9, 2) + fixed(pb, 9, 2));
+        KAV_LSI_WRITE_OUT(" " + fixed(variable(i), 7, 2) + fixed(la, 9, 3) + fixed(lb, 9, 3) + "   " + fixed(pa, 9, 2) +
+                          fixed(pb, 9, 2));
     }
 }
 

@@ -13,7 +13,7 @@ void CPLX_DB_PHASE(std::complex<double> value, double& level_db, double& phase_d
 
 // field holds, for every point, component A then component B; first and last are 1-based point
 // numbers; range_db > 0 is the chart's dynamic range.
-void OUT_PLOT_PATTERN(double start, double step, const std::vector<std::complex<double>>& field, int first,
-                      int last, int range_db);
+void OUT_PLOT_PATTERN(double start, double step, const std::vector<std::complex<double>>& field, int first, int last,
+                      int range_db);
 
 }  // namespace zoral

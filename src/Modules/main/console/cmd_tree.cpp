@@ -15,7 +15,7 @@ struct Node {
     int parent = 0;
     int first_child = 0;  // for a free node: the next free node
     int next_sister = 0;
-    std::string name;     // upper case, at most 80 characters
+    std::string name;  // upper case, at most 80 characters
     bool shown = true;
 };
 
@@ -118,7 +118,10 @@ void CMD_TREE_MATCH(int node, std::string& word, int& found, int& count, bool ex
 int CMD_TREE_CHILD(int node) { return valid(node) ? tree().nodes[static_cast<std::size_t>(node)].first_child : 0; }
 int CMD_TREE_PARENT(int node) { return valid(node) ? tree().nodes[static_cast<std::size_t>(node)].parent : 0; }
 int CMD_TREE_SISTER(int node) { return valid(node) ? tree().nodes[static_cast<std::size_t>(node)].next_sister : 0; }
-std::string CMD_TREE_NAME(int node) { return valid(node) ? tree().nodes[static_cast<std::size_t>(node)].name : std::string(); }
+std::string CMD_TREE_NAME(int node)
+{
+    return valid(node) ? tree().nodes[static_cast<std::size_t>(node)].name : std::string();
+}
 
 void CMD_TREE_LIST(int node, bool to_log)
 {

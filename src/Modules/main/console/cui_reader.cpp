@@ -23,10 +23,7 @@ Reader& reader()
 }
 
 // Reports a table that cannot hold the vocabulary rather than dropping words without a word.
-void report_format_error()
-{
-    KAV_LSI_MESSAGE("KAV_CUI_LOAD_CMDS.", "FATAL", "(Internal) Command file format error");
-}
+void report_format_error() { KAV_LSI_MESSAGE("KAV_CUI_LOAD_CMDS.", "FATAL", "(Internal) Command file format error"); }
 
 // Walks one path of words from the root, adding missing words. exact: look words up by full
 // name (the vocabulary file); otherwise by prefix (the built-in paths). False when the table is full.
@@ -35,7 +32,8 @@ bool add_path(std::string_view path, bool exact, bool shown)
     int node = cmd_tree_root();
     int pos = 1, count = 0;
     VString word;
-    for (VSTR_NEXT_TOKEN_VSTR(path, " ", pos, word, count); count > 0; VSTR_NEXT_TOKEN_VSTR(path, " ", pos, word, count)) {
+    for (VSTR_NEXT_TOKEN_VSTR(path, " ", pos, word, count); count > 0;
+         VSTR_NEXT_TOKEN_VSTR(path, " ", pos, word, count)) {
         std::string w = to_upper(word->substr(0, 80));
         int found = 0, n = 0;
         CMD_TREE_MATCH(node, w, found, n, exact);
@@ -111,11 +109,11 @@ void KAV_CUI_MAN_INIT()
     CuiState& c = cui();
     if (c.vocabulary_open) {
         KAV_CUI_LOAD_CMDS();
-        for (const char* path : {"CUSTOMIZE LSI INFORMATION ENABLE", "CUSTOMIZE LSI INFORMATION DISABLE",
-                                 "CUSTOMIZE LSI THRESHOLD", "CUSTOMIZE LSI FATAL ENABLE", "CUSTOMIZE LSI FATAL DISABLE",
-                                 "CUSTOMIZE LSI WARNING ENABLE", "CUSTOMIZE LSI WARNING DISABLE",
-                                 "CUSTOMIZE LSI MESSAGE ENABLE", "CUSTOMIZE LSI MESSAGE DISABLE",
-                                 "CUSTOMIZE COM_WINDOW_WIDTH", "CUSTOMIZE DIRECTORY"})
+        for (const char* path :
+             {"CUSTOMIZE LSI INFORMATION ENABLE", "CUSTOMIZE LSI INFORMATION DISABLE", "CUSTOMIZE LSI THRESHOLD",
+              "CUSTOMIZE LSI FATAL ENABLE", "CUSTOMIZE LSI FATAL DISABLE", "CUSTOMIZE LSI WARNING ENABLE",
+              "CUSTOMIZE LSI WARNING DISABLE", "CUSTOMIZE LSI MESSAGE ENABLE", "CUSTOMIZE LSI MESSAGE DISABLE",
+              "CUSTOMIZE COM_WINDOW_WIDTH", "CUSTOMIZE DIRECTORY"})
             KAV_CUI_ADD_PATH(path);
     } else {
         lsi().general_threshold = 0;

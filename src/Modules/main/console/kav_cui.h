@@ -14,18 +14,18 @@ using VString = std::optional<std::string>;
 struct CuiState {
     std::string vocabulary_file_name = "kav_cui.cmd";
     std::string command_file_name = "kav_cui.lgi";
-    std::string prompt = "KAVCUI";       // "ZORAL>", "ZORAL>COMMAND>", ...
+    std::string prompt = "KAVCUI";  // "ZORAL>", "ZORAL>COMMAND>", ...
     bool vocabulary_open = false;
     bool command_file_open = false;
-    bool first_call = true;              // the word reader still has to build its tree
-    std::string keyword;                 // the matched word's full name, upper case; blank: none
-    VString rest;                        // the rest of the line after the word, left-adjusted
-    bool ready = true;                   // commands can be read
-    bool prompt_mode = false;            // end of the command file continues at the console
-    int line_counter = 0;                // lines read from the command file, never reset
-    bool project = false;                // the run belongs to a project: end of file means quit
-    int argument_count = 0;              // positional and option arguments the program was given
-    bool end_of_input = false;           // the source ran dry and made up "QUIT": the run ends
+    bool first_call = true;     // the word reader still has to build its tree
+    std::string keyword;        // the matched word's full name, upper case; blank: none
+    VString rest;               // the rest of the line after the word, left-adjusted
+    bool ready = true;          // commands can be read
+    bool prompt_mode = false;   // end of the command file continues at the console
+    int line_counter = 0;       // lines read from the command file, never reset
+    bool project = false;       // the run belongs to a project: end of file means quit
+    int argument_count = 0;     // positional and option arguments the program was given
+    bool end_of_input = false;  // the source ran dry and made up "QUIT": the run ends
     std::ifstream vocabulary, command_file;
 };
 CuiState& cui();

@@ -80,7 +80,8 @@ std::string task_counts_line(std::string_view templ, const std::vector<long long
     std::size_t next = 0;
     int pos = 1, count = 0;
     VString word;
-    for (VSTR_NEXT_TOKEN_VSTR(templ, " ", pos, word, count); count > 0; VSTR_NEXT_TOKEN_VSTR(templ, " ", pos, word, count)) {
+    for (VSTR_NEXT_TOKEN_VSTR(templ, " ", pos, word, count); count > 0;
+         VSTR_NEXT_TOKEN_VSTR(templ, " ", pos, word, count)) {
         std::string w = *word;
         if (w[0] == '%' && next < values.size())
             w = std::to_string(values[next++]);

@@ -10,8 +10,8 @@ namespace zoral {
 
 struct TaskLogState {
     int task_number = 0;
-    double task_start = 0.0;           // seconds; 0: no task is being timed
-    std::string task_stamp;            // " Started at ..." / " Completed at ..."
+    double task_start = 0.0;  // seconds; 0: no task is being timed
+    std::string task_stamp;   // " Started at ..." / " Completed at ..."
     std::optional<std::string> task_name;
     bool task_reporting = true;
     bool loop_timing = true;

@@ -24,7 +24,9 @@ struct Segment {
     WallPoint a, b;
     int role;  // 0 ordinary, 1 throat closure, 2 aperture closure
 };
-struct Box { double z0, z1, r0, r1; };
+struct Box {
+    double z0, z1, r0, r1;
+};
 Box box_of(const Segment& s)
 {
     return {std::min(s.a.z, s.b.z), std::max(s.a.z, s.b.z), std::min(s.a.rho, s.b.rho), std::max(s.a.rho, s.b.rho)};
@@ -111,7 +113,8 @@ std::vector<std::string> horn_mesh_crossing(const std::vector<WallPoint>& outlin
             if (d1 * d2 >= 0)
                 continue;
             const double t = d1 == d2 ? 0.0 : d1 / (d1 - d2);
-            const WallPoint X{seg[k].a.z + t * (seg[k].b.z - seg[k].a.z), seg[k].a.rho + t * (seg[k].b.rho - seg[k].a.rho)};
+            const WallPoint X{seg[k].a.z + t * (seg[k].b.z - seg[k].a.z),
+                              seg[k].a.rho + t * (seg[k].b.rho - seg[k].a.rho)};
             bool shared = false;
             for (const WallPoint& E : {seg[k].a, seg[k].b, seg[j].a, seg[j].b})
                 if (E.rho > 0 && std::hypot(X.z - E.z, X.rho - E.rho) / E.rho <= 1e-5) {

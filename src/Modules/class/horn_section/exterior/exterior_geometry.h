@@ -10,7 +10,9 @@
 
 namespace zoral {
 
-struct WallPoint { double z, rho; };  // metres
+struct WallPoint {
+    double z, rho;
+};  // metres
 
 // The exterior wall through nodes p (metres) from the aperture rim: a first node farther than
 // 1e-5 minimum wavelengths from the rim is joined by an extra segment when snap is on, else

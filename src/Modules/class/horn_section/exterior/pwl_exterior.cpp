@@ -22,8 +22,7 @@ namespace zoral {
 namespace {
 
 // The attribute's text, trailing blanks removed; false after a reported failure.
-bool read_text(HORN_SECTION_RECORD& rec, std::string_view routine, std::string_view name, std::string& out,
-               int& status)
+bool read_text(HORN_SECTION_RECORD& rec, std::string_view routine, std::string_view name, std::string& out, int& status)
 {
     double ignored = 0.0;
     GET_GEN_ATT(rec.tree, name, ignored, out, status);
@@ -108,7 +107,7 @@ void PIECEWISE_LINEAR_EXTERIOR_CREATE(int instance, int& status)
         rec.exterior = std::make_shared<PWL_EXTERIOR_RECORD>();
     } catch (const std::bad_alloc&) {
         return fail_object(status, rec.number, "PIECEWISE_LINEAR_EXTERIOR_CREATE", "Not able to allocate class data",
-                            true);
+                           true);
     }
     rec.kind_codes[0] = 3;
 }
@@ -177,7 +176,7 @@ void PIECEWISE_LINEAR_EXTERIOR_SET(int instance, int& status)
         }
         if (count < 1) {
             fail_object(status, rec.number, routine,
-                         "At least one node must be defined in a piecewise linear exterior curve");
+                        "At least one node must be defined in a piecewise linear exterior curve");
             return failed();
         }
         if (count < 2 && !r.snap_to_aperture)
@@ -213,8 +212,8 @@ void PIECEWISE_LINEAR_EXTERIOR_MESH(int instance, double min_wavelength, double 
         for (int k = 0; k < static_cast<int>(r->nodes.size()); ++k)
             nodes.push_back(pwl_exterior_node(*r, k));
         std::vector<std::string> lines;
-        std::optional<ReflectorOutline> wall = exterior_wall_outline(nodes, rim, min_wavelength, accuracy,
-                                                                     r->snap_to_aperture, geometry_only, lines);
+        std::optional<ReflectorOutline> wall =
+            exterior_wall_outline(nodes, rim, min_wavelength, accuracy, r->snap_to_aperture, geometry_only, lines);
         if (!wall) {
             for (std::size_t i = 1; i < lines.size(); ++i)
                 KAV_LSI_ADD_LINE(lines[i]);
@@ -261,7 +260,8 @@ void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double positio
     // The profile lies in the local y-z plane: (0, rho, z), placed by the coordinate system.
     auto place = [&](WallPoint p, double* out) {
         for (int i = 0; i < 3; ++i)
-            out[i] = (origin[i] + p.rho * y[static_cast<std::size_t>(i)] + p.z * z[static_cast<std::size_t>(i)]) / scale;
+            out[i] =
+                (origin[i] + p.rho * y[static_cast<std::size_t>(i)] + p.z * z[static_cast<std::size_t>(i)]) / scale;
     };
     int cad = 0;
     const bool ok = export_walk(*rec.exterior, tolerance, position, scale, [&](WallPoint a, WallPoint b) {

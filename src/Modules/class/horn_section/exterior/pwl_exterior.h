@@ -13,9 +13,9 @@ struct HORN_EXTERIOR_MESH;
 
 struct PWL_EXTERIOR_RECORD {
     bool nodes_given = false;
-    int z_column = 1, rho_column = 2;  // 1-based columns of a node as entered
-    double length_factor = 1.0;        // metres per unit of the node values
-    bool snap_to_aperture = true;      // a first node off the rim is joined to it by a segment
+    int z_column = 1, rho_column = 2;          // 1-based columns of a node as entered
+    double length_factor = 1.0;                // metres per unit of the node values
+    bool snap_to_aperture = true;              // a first node off the rim is joined to it by a segment
     std::vector<std::array<double, 2>> nodes;  // as entered, repeated nodes dropped
 };
 
@@ -32,8 +32,7 @@ void PIECEWISE_LINEAR_EXTERIOR_MESH(int instance, double min_wavelength, double 
                                     bool geometry_only, HORN_EXTERIOR_MESH& out, int& status);
 // The wall as straight edges for the CAD layer, from position (z, rho metres: the aperture rim,
 // left at the last node); tolerance in export units, scale = metres per export unit.
-void PIECEWISE_LINEAR_EXPORT_STEP_2D(int instance, double tolerance, double position[2], double scale,
-                                     int& status);
+void PIECEWISE_LINEAR_EXPORT_STEP_2D(int instance, double tolerance, double position[2], double scale, int& status);
 // The same walk as 3D segments (0, rho, z) appended to the profile chain the combined horn revolves;
 // coor_sys > 0 places them in that coordinate system.
 void PIECEWISE_LINEAR_EXPORT_STEP(int instance, double tolerance, double position[2], int coor_sys, double scale,

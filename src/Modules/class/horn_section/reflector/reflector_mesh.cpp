@@ -59,7 +59,7 @@ ReflectorOutline thick_reflector_outline(const std::vector<ArcPoint>& walk, doub
     out.z.resize(2 * b);
     out.rho.resize(2 * b);
     for (std::size_t i = 0; i < b; ++i) {
-        out.z[b + i] = walk[i].z, out.rho[b + i] = walk[i].rho;                 // front, rim to axis
+        out.z[b + i] = walk[i].z, out.rho[b + i] = walk[i].rho;                      // front, rim to axis
         out.z[b - 1 - i] = walk[i].z + thickness, out.rho[b - 1 - i] = walk[i].rho;  // back, axis to rim
     }
     out.counts.assign(2 * b - 1, 1);
@@ -68,8 +68,8 @@ ReflectorOutline thick_reflector_outline(const std::vector<ArcPoint>& walk, doub
 }
 
 std::optional<ReflectorOutline> polyline_reflector_outline(std::vector<ArcPoint> nodes, double min_wavelength,
-                                                          double accuracy, bool geometry_only,
-                                                          std::vector<std::string>& error_lines)
+                                                           double accuracy, bool geometry_only,
+                                                           std::vector<std::string>& error_lines)
 {
     if (nodes.empty()) {  // a set may end complete without nodes, but there is nothing to mesh
         error_lines = {"At least one node must be defined in a piecewise linear reflector curve"};
@@ -110,8 +110,8 @@ std::optional<ReflectorOutline> polyline_reflector_outline(std::vector<ArcPoint>
     return out;
 }
 
-bool append_reflector(ReflectorOutline& mesh, const ReflectorOutline& reflector, double min_wavelength,
-                      double accuracy, bool geometry_only, std::string& error)
+bool append_reflector(ReflectorOutline& mesh, const ReflectorOutline& reflector, double min_wavelength, double accuracy,
+                      bool geometry_only, std::string& error)
 {
     if (geometry_only) {
         if (mesh.n_segments() != 0) {

@@ -25,7 +25,9 @@ using SurfaceCurve = std::function<double(double rho, double& slope)>;
 // max_chord (= minimum wavelength / accuracy): trial steps max_chord / sqrt(1 + |slope|), shrunk
 // by 0.95 until the chord fits. z includes z_offset. Fails (text) when max_chord is not a
 // positive finite number or the walk stops making progress; a rim at rho <= 0 gives one point.
-struct ArcPoint { double z, rho; };
+struct ArcPoint {
+    double z, rho;
+};
 std::optional<std::vector<ArcPoint>> reflector_arc_walk(const SurfaceCurve& curve, double rim_rho, double z_offset,
                                                         double max_chord, std::string& error);
 
@@ -36,18 +38,18 @@ ReflectorOutline thick_reflector_outline(const std::vector<ArcPoint>& walk, doub
 
 // The polyline reflector: nodes in metres (z_offset included) as stored. End nodes within
 // 1e-5 of the minimum wavelength of the axis are put on it; both must lie in front of the
-// aperture (z > 0); one node gives no segment, none fails. Handed out so that z never increases along the chain; counts 1 for a
-// geometry-only mesh, else max(4, nint(length / minimum wavelength * accuracy)).
+// aperture (z > 0); one node gives no segment, none fails. Handed out so that z never increases along the chain; counts
+// 1 for a geometry-only mesh, else max(4, nint(length / minimum wavelength * accuracy)).
 std::optional<ReflectorOutline> polyline_reflector_outline(std::vector<ArcPoint> nodes, double min_wavelength,
-                                                          double accuracy, bool geometry_only,
-                                                          std::vector<std::string>& error_lines);
+                                                           double accuracy, bool geometry_only,
+                                                           std::vector<std::string>& error_lines);
 
 // The reflector joined to the wall already in `mesh`: geometry_only asks for the reflector alone
 // (the wall must then be empty, else "Internal inconsistency"); otherwise one connecting segment
 // (kind 1, max(1, nint(0.25 * accuracy * length / minimum wavelength)) sub-segments) from the
 // wall's last node to the reflector's first, then the reflector.
-bool append_reflector(ReflectorOutline& mesh, const ReflectorOutline& reflector, double min_wavelength,
-                      double accuracy, bool geometry_only, std::string& error);
+bool append_reflector(ReflectorOutline& mesh, const ReflectorOutline& reflector, double min_wavelength, double accuracy,
+                      bool geometry_only, std::string& error);
 
 // The rows of a polyline reflector's node table as stored: a row closer than 1e-20 to the last
 // stored one is dropped.

@@ -16,8 +16,8 @@ struct ROTATIONAL_SURFACE_RECORD {
     double r_factor = 1.0;
     double z_unit_factor = 1.0;  // metres per z_unit
     double z_factor = 1.0;
-    bool units_changed = false;  // scale the table to metres after reading
-    int n_points = 0;            // requested resampling count; 0 keeps the file's count
+    bool units_changed = false;                  // scale the table to metres after reading
+    int n_points = 0;                            // requested resampling count; 0 keeps the file's count
     std::string tip_option = "defined_in_file";  // "on", "off" or "defined_in_file"
     bool list = false;                           // list the points in the out file
 

@@ -5,9 +5,8 @@
 
 namespace zoral {
 
-std::optional<SplineReflectorCurve> spline_reflector_curve(const std::vector<double>& rho,
-                                                           const std::vector<double>& z, double length_factor,
-                                                           std::string& error)
+std::optional<SplineReflectorCurve> spline_reflector_curve(const std::vector<double>& rho, const std::vector<double>& z,
+                                                           double length_factor, std::string& error)
 {
     const int n = static_cast<int>(rho.size());
     if (n < 2 || z.size() != rho.size()) {

@@ -17,9 +17,8 @@ struct SplineReflectorCurve {
 
 // The spline through nodes (rho_i, z_i) in table units times length_factor. Needs at least two
 // nodes with rho increasing (a table that was never set has none: nothing to evaluate).
-std::optional<SplineReflectorCurve> spline_reflector_curve(const std::vector<double>& rho,
-                                                           const std::vector<double>& z, double length_factor,
-                                                           std::string& error);
+std::optional<SplineReflectorCurve> spline_reflector_curve(const std::vector<double>& rho, const std::vector<double>& z,
+                                                           double length_factor, std::string& error);
 
 // z and dz/drho at rho (metres, z_offset not included); the end pieces continue beyond the nodes.
 double SPLINE_REFLECTOR_VALUE(const SplineReflectorCurve& curve, double rho, double& slope);

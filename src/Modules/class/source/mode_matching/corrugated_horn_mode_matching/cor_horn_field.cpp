@@ -35,8 +35,8 @@ HornRecords horn_records(int instance)
     return r;
 }
 
-void horn_field_fail(int& status, int number, std::string_view routine, std::string_view text,
-                     std::string_view second, bool internal)
+void horn_field_fail(int& status, int number, std::string_view routine, std::string_view text, std::string_view second,
+                     bool internal)
 {
     if (internal)
         lsi().internal_error_pending = true;
@@ -107,7 +107,8 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
     if (st != 0)
         return horn_field_fail(status, rec.number, routine, "Stored results of the horn could not be loaded");
     if (!(run.aperture_radius > 0.0))
-        return horn_field_fail(status, rec.number, routine, "Mode-matching must be performed prior to field evaluation");
+        return horn_field_fail(status, rec.number, routine,
+                               "Mode-matching must be performed prior to field evaluation");
 
     // The normalisation divides by the power the run integrated for this frequency; a frequency
     // the run skipped (or one that radiated nothing) has none, and would give inf or NaN values.

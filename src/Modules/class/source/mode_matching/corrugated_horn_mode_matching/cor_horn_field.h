@@ -26,12 +26,11 @@ void COR_HORN_MODE_MATCHING_EXCITATION(const COR_HORN_MM_RUN& run, double& psi, 
 // Adds one polarisation term of amplitude a to the (E_theta, E_phi) rows 0 and 1 of f (3 x n,
 // column-major) from the pattern functions p (same layout): type 1 (TM) f0 += a p0 y, f1 -= a p1 x;
 // any other type (TE) f0 += a p0 x, f1 += a p1 y. Row 2 of f is left alone.
-void COR_HORN_MODE_MATCHING_FF_ADD(int n, const double* x, const double* y, int type, const cplx* p, cplx* f,
-                                   cplx a);
+void COR_HORN_MODE_MATCHING_FF_ADD(int n, const double* x, const double* y, int type, const cplx* p, cplx* f, cplx a);
 
 // Turns (E_theta, E_phi) in rows 0 and 1 of f into Cartesian (x, y, z) in place.
-void COR_HORN_MODE_MATCHING_FF_CARTESIAN(int n, const double* sin_theta, const double* cos_theta,
-                                         const double* sin_phi, const double* cos_phi, cplx* f);
+void COR_HORN_MODE_MATCHING_FF_CARTESIAN(int n, const double* sin_theta, const double* cos_theta, const double* sin_phi,
+                                         const double* cos_phi, cplx* f);
 
 // The far-field scale factor·sqrt(2 pi / (eta0 W)), W the radiated power of the frequency (the
 // sphere integral of the unnormalised |E|^2 over 2 eta0). With it the normalised pattern has

@@ -46,7 +46,8 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
         return horn_field_fail(status, rec.number, routine, "Stored results of the horn could not be loaded");
     const double a = run.aperture_radius;
     if (!(a > 0.0))
-        return horn_field_fail(status, rec.number, routine, "Mode-matching must be performed prior to field evaluation");
+        return horn_field_fail(status, rec.number, routine,
+                               "Mode-matching must be performed prior to field evaluation");
     // The amplitudes of the requested frequency must be there: a frequency index beyond the stored
     // run would otherwise be read past its tables.
     const std::optional<ApertureWaves> waves = aperture_waves(run, frequency_index - 1);

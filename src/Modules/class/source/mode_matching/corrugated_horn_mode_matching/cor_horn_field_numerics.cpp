@@ -50,8 +50,7 @@ void COR_HORN_MODE_MATCHING_EXCITATION(const COR_HORN_MM_RUN& run, double& psi, 
     }
 }
 
-void COR_HORN_MODE_MATCHING_FF_ADD(int n, const double* x, const double* y, int type, const cplx* p, cplx* f,
-                                   cplx a)
+void COR_HORN_MODE_MATCHING_FF_ADD(int n, const double* x, const double* y, int type, const cplx* p, cplx* f, cplx a)
 {
     for (int i = 0; i < n; ++i) {
         const cplx* pi = p + 3 * static_cast<std::size_t>(i);
@@ -66,8 +65,8 @@ void COR_HORN_MODE_MATCHING_FF_ADD(int n, const double* x, const double* y, int 
     }
 }
 
-void COR_HORN_MODE_MATCHING_FF_CARTESIAN(int n, const double* sin_theta, const double* cos_theta,
-                                         const double* sin_phi, const double* cos_phi, cplx* f)
+void COR_HORN_MODE_MATCHING_FF_CARTESIAN(int n, const double* sin_theta, const double* cos_theta, const double* sin_phi,
+                                         const double* cos_phi, cplx* f)
 {
     for (int i = 0; i < n; ++i) {
         cplx* fi = f + 3 * static_cast<std::size_t>(i);

@@ -25,8 +25,7 @@ std::string get_modes_frequency_text(double f_hz, const std::string& suffix)
     return std::string(trimmed(fmt::g_field(value, 10, 5))) + unit + suffix;
 }
 
-void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, double r_feed, double eps,
-                   int& status)
+void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, double r_feed, double eps, int& status)
 {
     constexpr std::string_view routine = "CHECK_CUT_OFF";
     status = 0;

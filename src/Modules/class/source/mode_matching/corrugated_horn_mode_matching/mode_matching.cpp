@@ -1,8 +1,8 @@
 // mode_matching.cpp — the mode_matching level: creation and deletion of its record, its messages,
 // the get_modes entry and the forwarders to the corrugated_horn_mode_matching level.
+#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "base/report/kav_progress.h"
 #include "class/source/field_block.h"
-#include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/mode_matching_internal.h"
 #include "framework/object_manager/object_manager.h"
 
@@ -84,8 +84,8 @@ void MODE_MATCHING_GET_MODES(int number, int& status)
         mm_object_refail(status, routine, number);
 }
 
-void MODE_MATCHING_FIELD(int instance, int frequency_object, int frequency_index, int beam,
-                         std::complex<double> factor, FIELD_BLOCK& block, int& status)
+void MODE_MATCHING_FIELD(int instance, int frequency_object, int frequency_index, int beam, std::complex<double> factor,
+                         FIELD_BLOCK& block, int& status)
 {
     constexpr std::string_view routine = "MODE_MATCHING_FIELD";
     status = 0;

@@ -28,17 +28,17 @@ using HORN_SUMMARY = std::array<double, 15>;
 
 // One per mode-matching object, owned by its SOURCE_RECORD.
 struct MODE_MATCHING_RECORD {
-    int horn = 0;                        // object number of the horn section; 0 = none
-    double segmentation_accuracy = 30.0; // staircase density of smooth-walled interiors
-    std::string coef_file_name = " ";    // binary results file; blank = none
+    int horn = 0;                                 // object number of the horn section; 0 = none
+    double segmentation_accuracy = 30.0;          // staircase density of smooth-walled interiors
+    std::string coef_file_name = " ";             // binary results file; blank = none
     std::optional<std::string> output_file_name;  // EDI result file of get_modes; unset = none
-    bool coef_file_present = false;      // FILE_EXISTS of coef_file_name when last written or read
+    bool coef_file_present = false;               // FILE_EXISTS of coef_file_name when last written or read
     bool freq_sub_set_active = false;
-    std::vector<bool> freq_sub_set;      // entry i-1: frequency i belongs to the subset
-    int freq_sub_set_count = 0;          // entries of freq_sub_set; 0 = no list
+    std::vector<bool> freq_sub_set;                    // entry i-1: frequency i belongs to the subset
+    int freq_sub_set_count = 0;                        // entries of freq_sub_set; 0 = no list
     std::unique_ptr<COR_HORN_MM_RUN> subclass_record;  // the corrugated-horn level's record
-    bool frequency_given = false;        // `frequency` read successfully at least once
-    bool horn_given = false;             // the same for `horn`
+    bool frequency_given = false;                      // `frequency` read successfully at least once
+    bool horn_given = false;                           // the same for `horn`
 
     // True when frequency i (1-based) is analysed: no active subset, or i is in it.
     bool frequency_active(int i) const
@@ -65,8 +65,8 @@ void MODE_MATCHING_UPDATE_FREQ_SUB_SET(int instance, int count, const std::vecto
 
 // Forwarders to the corrugated_horn_mode_matching level, arguments unchanged.
 // Adds factor times the field of the beam at the block's points (near or far, as the block says).
-void MODE_MATCHING_FIELD(int instance, int frequency_object, int frequency_index, int beam,
-                         std::complex<double> factor, FIELD_BLOCK& block, int& status);
+void MODE_MATCHING_FIELD(int instance, int frequency_object, int frequency_index, int beam, std::complex<double> factor,
+                         FIELD_BLOCK& block, int& status);
 // The reflection coefficient stored for frequency_index; `reserved` and `reserved_pair` are unused.
 void MODE_MATCHING_GET_REFL_COEF(int instance, int frequency_object, int frequency_index, int reserved,
                                  const std::array<double, 2>& reserved_pair, std::complex<double>& coefficient,

@@ -29,8 +29,8 @@ struct HornToleranceSource {
 };
 void HORN_TOLERANCE_INSTALL_SOURCE(HornToleranceSource source);
 
-void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                            std::string_view message, int& status);
+void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                            int& status);
 void HORN_TOLERANCE_CREATE(std::string_view name, std::string_view class_name, int& number, int& status);
 void HORN_TOLERANCE_DEL(int number, std::string_view name, std::string_view class_name, int& status);
 void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view class_name, int& status);

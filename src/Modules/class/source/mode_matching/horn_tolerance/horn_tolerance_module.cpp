@@ -49,8 +49,8 @@ ATTRIBUTE_TREE* tree_of(int number)
 
 }  // namespace
 
-void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name,
-                            std::string_view message, int& status)
+void HORN_TOLERANCE_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                            int& status)
 {
     static constexpr ClassRouter router{
         .routine = "HORN_TOLERANCE_MESSAGE",

@@ -9,9 +9,9 @@ namespace zoral {
 
 // Settings of one study, as its object holds them.
 struct HornToleranceRecord {
-    int source = 0;                    // object number of the mode-matching object
-    double longitudinal = 0, radial = 0;              // metres
-    double longitudinal_user = 0, radial_user = 0;    // as the user wrote them, in their units
+    int source = 0;                                            // object number of the mode-matching object
+    double longitudinal = 0, radial = 0;                       // metres
+    double longitudinal_user = 0, radial_user = 0;             // as the user wrote them, in their units
     std::string longitudinal_unit = "m ", radial_unit = "m ";  // two characters
     int random_seed = 0;
     int samples = 10;

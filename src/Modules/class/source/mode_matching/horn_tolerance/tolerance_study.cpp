@@ -8,8 +8,8 @@
 
 namespace zoral {
 
-void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh,
-                          const HornAnalysis& analyse, const std::string& frequency_text, int& status)
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh, const HornAnalysis& analyse,
+                          const std::string& frequency_text, int& status)
 {
     constexpr const char* routine = "HORN_TOLERANCE_STUDY";
     status = 0;

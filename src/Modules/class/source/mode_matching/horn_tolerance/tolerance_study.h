@@ -23,7 +23,7 @@ using HornAnalysis = std::function<int(const InteriorMesh& mesh, HornFigures& fi
 // record's tolerances, the generator started from the record's seed and advanced by every
 // perturbation. Worst values: the lowest return loss, the highest cross-polar level, the lowest
 // directivity. Writes the statistics file. status 0, or 1 after a report.
-void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh,
-                          const HornAnalysis& analyse, const std::string& frequency_text, int& status);
+void HORN_TOLERANCE_STUDY(const HornToleranceRecord& record, const InteriorMesh& mesh, const HornAnalysis& analyse,
+                          const std::string& frequency_text, int& status);
 
 }  // namespace zoral

@@ -59,8 +59,8 @@ void INTERIOR_MM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const do
                 const double kc = run.aperture_te_kc(j, col);
                 const double base = run.mode_te_norm[j] * run.mode_te_jm[j];
                 if (!te_only) {
-                    const cplx t1 = root_te[j] * factor * base * jx / s *
-                                    (p * (1.0 + c * beta / k) + q * (1.0 - c * beta / k));
+                    const cplx t1 =
+                        root_te[j] * factor * base * jx / s * (p * (1.0 + c * beta / k) + q * (1.0 - c * beta / k));
                     sum_a += t1;
                 }
                 const double kck = kc / k;
@@ -72,9 +72,8 @@ void INTERIOR_MM_FF(const COR_HORN_MM_RUN& run, int f, double k, int m, const do
                 const cplx beta = run.aperture_tm_beta(j, col);
                 const cplx p = run.aperture_tm_fwd(j, col), q = run.aperture_tm_bwd(j, col);
                 const double kck = run.aperture_tm_kc(j, col) / k;
-                const cplx t2 = root_tm[j] * run.mode_tm_norm[j] * run.mode_tm_roots[j] * run.mode_tm_djm[j] *
-                                jx * s / (kck * kck - s * s) *
-                                (p * (1.0 + k * c / beta) + q * (1.0 - k * c / beta));
+                const cplx t2 = root_tm[j] * run.mode_tm_norm[j] * run.mode_tm_roots[j] * run.mode_tm_djm[j] * jx * s /
+                                (kck * kck - s * s) * (p * (1.0 + k * c / beta) + q * (1.0 - k * c / beta));
                 sum_a += t2;
             }
         }

@@ -74,13 +74,10 @@ double COAX_CHAR_TM(int n, double a, double b, double x)
 
 double COAX_CHAR_TE(int n, double a, double b, double x)
 {
-    return BESSEL_J_DERIV(n, a * x) * BESSEL_Y_DERIV(n, b * x) -
-           BESSEL_J_DERIV(n, b * x) * BESSEL_Y_DERIV(n, a * x);
+    return BESSEL_J_DERIV(n, a * x) * BESSEL_Y_DERIV(n, b * x) - BESSEL_J_DERIV(n, b * x) * BESSEL_Y_DERIV(n, a * x);
 }
 
-
-void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots,
-                            std::vector<double>& te_roots, int& status)
+void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots, std::vector<double>& te_roots, int& status)
 {
     status = 0;
     if (n < 0) {
@@ -130,9 +127,8 @@ void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots,
 
 // N'(m) = sqrt((eps_n/pi)/(chi'^2 - n^2))/|Jn(chi')| and N(m) = sqrt(eps_n/pi)/(chi |J'n(chi)|),
 // eps_0 = 1, eps_n = 2: unit integral of the squared transverse mode function over the guide.
-void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots,
-                     const std::vector<double>& te_roots, std::vector<double>& te_norm,
-                     std::vector<double>& tm_norm)
+void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots, const std::vector<double>& te_roots,
+                     std::vector<double>& te_norm, std::vector<double>& tm_norm)
 {
     if (n < 0)
         return;
@@ -142,8 +138,7 @@ void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots,
             te_norm[m] = std::sqrt(0.3183098861837907 / (chi_p * chi_p)) / std::abs(::j0(chi_p));
             tm_norm[m] = 0.5641895835477563 / (std::abs(BESSEL_J_DERIV(0, chi)) * chi);
         } else {
-            te_norm[m] = std::sqrt(0.6366197723675814 / (chi_p * chi_p - double(n) * n)) /
-                         std::abs(bessel_j(n, chi_p));
+            te_norm[m] = std::sqrt(0.6366197723675814 / (chi_p * chi_p - double(n) * n)) / std::abs(bessel_j(n, chi_p));
             tm_norm[m] = 0.7978845608028654 / (std::abs(BESSEL_J_DERIV(n, chi)) * chi);
         }
     }
@@ -198,9 +193,8 @@ void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m)
     beta = std::conj(std::sqrt(cplx(k * k - kc * kc + loss, loss)));
 }
 
-void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma,
-                          double rho, double phi, cplx* e_tm, cplx* e_te, bool with_ez,
-                          bool tm_no_azimuth)
+void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma, double rho,
+                          double phi, cplx* e_tm, cplx* e_te, bool with_ez, bool tm_no_azimuth)
 {
     const int rows = with_ez ? 3 : 2;
     const double omega = c0 * k0;

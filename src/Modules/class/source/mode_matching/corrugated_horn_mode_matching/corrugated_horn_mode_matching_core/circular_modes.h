@@ -23,20 +23,19 @@ double BESSEL_Y_DERIV(int n, double x);
 
 // Characteristic functions of order n: their positive zeros are the cut-off wavenumbers (circular
 // guide of unit radius: Jn, J'n; coaxial region a < rho < b: the cross products below, in 1/m).
-double CIRC_CHAR_TM(int n, double x);  // Jn(x)
-double CIRC_CHAR_TE(int n, double x);  // J'n(x)
+double CIRC_CHAR_TM(int n, double x);                      // Jn(x)
+double CIRC_CHAR_TE(int n, double x);                      // J'n(x)
 double COAX_CHAR_TM(int n, double a, double b, double x);  // Jn(ax)Yn(bx) - Jn(bx)Yn(ax)
 double COAX_CHAR_TE(int n, double a, double b, double x);  // J'n(ax)Y'n(bx) - J'n(bx)Y'n(ax)
 
 // The first count TM and TE eigenvalues of order n (zeros of Jn and of J'n; the zero of J'0 at
 // the origin is not counted). status: 0, or the zero finder's status (1 for n < 0).
-void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots,
-                            std::vector<double>& te_roots, int& status);
+void CIRC_EIGENVALUE_SEARCH(int n, int count, std::vector<double>& tm_roots, std::vector<double>& te_roots,
+                            int& status);
 // Power-normalisation constants N'(m) (TE) and N(m) (TM) of the unit-radius guide. The arrays
 // must hold count entries; nothing is written for n < 0.
-void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots,
-                     const std::vector<double>& te_roots, std::vector<double>& te_norm,
-                     std::vector<double>& tm_norm);
+void CIRC_MODE_NORMS(int n, int count, const std::vector<double>& tm_roots, const std::vector<double>& te_roots,
+                     std::vector<double>& te_norm, std::vector<double>& tm_norm);
 
 // Makes the process-wide eigenvalue table hold at least count entries of order n; a failure
 // leaves the table empty (order -1) so that the next request computes again.
@@ -50,9 +49,8 @@ void AXIAL_WAVENUMBER_TE(cplx& beta, double a, double k, double delta, int m);
 // Electric field of TM and TE modes 1..count of the table's order at (rho, phi) of a guide of
 // radius a: column m of e_tm / e_te (rows E_x, E_y and, with with_ez, E_z; column-major with
 // `rows` rows) is the power-normalised mode times the square root of its wave impedance.
-void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma,
-                          double rho, double phi, cplx* e_tm, cplx* e_te, bool with_ez = false,
-                          bool tm_no_azimuth = false);
+void WAVEGUIDE_MODE_FIELD(int count, double a, double k0, double eps_r, double mu_r, double sigma, double rho,
+                          double phi, cplx* e_tm, cplx* e_te, bool with_ez = false, bool tm_no_azimuth = false);
 
 // The table itself, for tests and for callers that read the values.
 struct EigenTable {

@@ -11,8 +11,8 @@ namespace zoral {
 // finder's status of the first root that failed (the roots before it are kept). The roots do not
 // depend on frequency, so they are kept per (n, c, b) and reused.
 void coax_stub_roots(int n, double c, double b, int nc, const std::vector<double>& te_chi,
-                     const std::vector<double>& tm_chi, std::vector<double>& te_roots,
-                     std::vector<double>& tm_roots, int& status);
+                     const std::vector<double>& tm_chi, std::vector<double>& te_roots, std::vector<double>& tm_roots,
+                     int& status);
 
 // Forgets the kept roots (tests; a new eigenvalue table for another order needs no flush).
 void coax_root_cache_clear();

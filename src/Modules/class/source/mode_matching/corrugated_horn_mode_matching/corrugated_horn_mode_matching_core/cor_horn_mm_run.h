@@ -20,8 +20,7 @@ struct Array2 {
 
     void assign(int r, int c, const T& value = T{})
     {
-        data.assign(static_cast<std::size_t>(r > 0 ? r : 0) * static_cast<std::size_t>(c > 0 ? c : 0),
-                    value);
+        data.assign(static_cast<std::size_t>(r > 0 ? r : 0) * static_cast<std::size_t>(c > 0 ? c : 0), value);
         rows = r > 0 ? r : 0;
         cols = c > 0 ? c : 0;
     }
@@ -45,10 +44,10 @@ struct COR_HORN_MM_RUN {
     int mode_type = 2;          // 1 = TM, 2 = TE
     int excitation = 1;         // 1 fundamental, 2 tracking, 99 higher order
     int additional_modes = 0;
-    int polarisation = 1;       // 1 linear_x, 2 linear_y, 3 rhc, 4 lhc
+    int polarisation = 1;  // 1 linear_x, 2 linear_y, 3 rhc, 4 lhc
     bool detailed_analysis_data = true;
     double exterior_segmentation_accuracy = 15.0;
-    double mode_rotation = 0;   // radians, relative to the y-axis
+    double mode_rotation = 0;  // radians, relative to the y-axis
     cplx polarisation_ratio{};
     int tracking_m = 0, tracking_n = 1, tracking_type = 2;
     double tracking_rotation = 0;
@@ -67,9 +66,9 @@ struct COR_HORN_MM_RUN {
     int n_freq_results = 0;  // columns of the per-frequency result tables
     int n_modes = 0;         // modes per family at the reference (aperture) radius
     int run_mode_m = 0, run_mode_type = 0, run_polarisation = 0;  // copies taken at the run's start
-    double aperture_radius = 0;  // metres: output radius of the last module
+    double aperture_radius = 0;                                   // metres: output radius of the last module
     double run_mode_rotation = 0;
-    double aperture_wall = 0;    // wall conductivity of the last module, S/m
+    double aperture_wall = 0;  // wall conductivity of the last module, S/m
     cplx run_polarisation_ratio{};
 
     // Per-frequency aperture data (mode, frequency), in the results file's order.
@@ -102,14 +101,14 @@ struct COR_HORN_MM_RUN {
 // sizes the arrays before the frequency loop; indices from 0.
 struct DETAILED_ANALYSIS_DATA {
     bool enabled = false;
-    Array2<cplx> module_reflection;        // (module, frequency)
-    std::vector<cplx> mode_conversion;     // (3, module, frequency): t_TE, t_TM, t_TM / t_TE
-    int conversion_modules = 0;            // second extent of mode_conversion
-    std::vector<cplx> final_reflection;    // (frequency)
-    std::vector<double> loss_db;           // (frequency)
-    Array2<int> propagating_aperture;      // (2, frequency): TE count, TM count
-    std::vector<cplx> aperture_amplitudes; // (mode, 2, frequency)
-    int amplitude_modes = 0;               // first extent of aperture_amplitudes
+    Array2<cplx> module_reflection;         // (module, frequency)
+    std::vector<cplx> mode_conversion;      // (3, module, frequency): t_TE, t_TM, t_TM / t_TE
+    int conversion_modules = 0;             // second extent of mode_conversion
+    std::vector<cplx> final_reflection;     // (frequency)
+    std::vector<double> loss_db;            // (frequency)
+    Array2<int> propagating_aperture;       // (2, frequency): TE count, TM count
+    std::vector<cplx> aperture_amplitudes;  // (mode, 2, frequency)
+    int amplitude_modes = 0;                // first extent of aperture_amplitudes
 
     // Sizes every array for n_mod modules, n_modes modes per family and n_freq frequencies.
     void allocate(int n_mod, int n_modes, int n_freq)

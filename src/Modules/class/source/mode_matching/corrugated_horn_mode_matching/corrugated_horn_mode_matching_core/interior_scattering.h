@@ -23,14 +23,14 @@ struct GSM_NODE {
 // (the reflection-coefficient line is written regardless). status 0 on success; on failure 1
 // after a FATAL report under "SCAT_MATRIX" (the text is also in MM_MESSAGE).
 void SCAT_MATRIX(int object_number, COR_HORN_MM_RUN& run, int ifreq, const std::string& freq_text,
-                 const std::string& module_count_text, double k0, int n_mod,
-                 const HORN_INTERIOR_MESH& mesh, DETAILED_ANALYSIS_DATA* detail, int& status,
-                 std::vector<GSM_NODE>* nodes = nullptr, bool quiet = false);
+                 const std::string& module_count_text, double k0, int n_mod, const HORN_INTERIOR_MESH& mesh,
+                 DETAILED_ANALYSIS_DATA* detail, int& status, std::vector<GSM_NODE>* nodes = nullptr,
+                 bool quiet = false);
 
 // Copies the rows x cols block of A (leading dimension lda) starting at (ia, ja) into B (ldb)
 // at (ib, jb); indices from 1. na and nb (column counts) are not used. status is set to 0.
-void COPY_BLOCK(const cplx* a, int lda, int na, int ia, int ja, cplx* b, int ldb, int nb, int ib,
-                int jb, int rows, int cols, int& status);
+void COPY_BLOCK(const cplx* a, int lda, int na, int ia, int ja, cplx* b, int ldb, int nb, int ib, int jb, int rows,
+                int cols, int& status);
 
 // atan2(Im z, Re z); 0 for z = 0.
 double PHASE_ANGLE(cplx z);
@@ -38,7 +38,7 @@ double PHASE_ANGLE(cplx z);
 // The whole interior's matrix as the last SCAT_MATRIX left it: s11 (n_in × n_in), s22, s21
 // (n_out × n_in), s12; each caller array with its own leading dimension. A count below 1 skips
 // the blocks that depend on it.
-void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12,
-                      int ld12, cplx* s21, int ld21);
+void TOTAL_GSM_EXPORT(int n_in, int n_out, cplx* s11, int ld11, cplx* s22, int ld22, cplx* s12, int ld12, cplx* s21,
+                      int ld21);
 
 }  // namespace zoral

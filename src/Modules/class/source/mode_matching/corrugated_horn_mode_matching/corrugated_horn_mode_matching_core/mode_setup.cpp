@@ -22,8 +22,8 @@ int mode_count(double r, double r_ref, int n_ref)
     return std::max(1, static_cast<int>(v));
 }
 
-void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod,
-                      const HORN_INTERIOR_MESH& mesh, int& status)
+void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod, const HORN_INTERIOR_MESH& mesh,
+                      int& status)
 {
     constexpr std::string_view routine = "SCAT_MATRIX_INIT";
     status = 0;
@@ -71,10 +71,9 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
             ModuleWork work;
             work.resize(needed);
             std::vector<la::Int> ipiv(static_cast<std::size_t>(m2));
-            CMatrix* targets[11] = {&core.GSM_SYSTEM, &core.TOTAL_S11, &core.TOTAL_S12,
-                                    &core.TOTAL_S21, &core.TOTAL_S22, &core.GSM_NN, &core.GSM_NW,
-                                    &core.GSM_WN, &core.GSM_WW, &core.CASCADE_WORK_1,
-                                    &core.CASCADE_WORK_2};
+            CMatrix* targets[11] = {&core.GSM_SYSTEM, &core.TOTAL_S11,      &core.TOTAL_S12,     &core.TOTAL_S21,
+                                    &core.TOTAL_S22,  &core.GSM_NN,         &core.GSM_NW,        &core.GSM_WN,
+                                    &core.GSM_WW,     &core.CASCADE_WORK_1, &core.CASCADE_WORK_2};
             for (int k = 0; k < 11; ++k)
                 std::swap(*targets[k], fresh[k]);
             std::swap(core.work, work);
@@ -93,9 +92,9 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
             for (std::vector<double>* v : {&fresh.mode_te_jm, &fresh.mode_tm_djm, &fresh.mode_te_roots,
                                            &fresh.mode_tm_roots, &fresh.mode_te_norm, &fresh.mode_tm_norm})
                 v->assign(static_cast<std::size_t>(nr), 0.0);
-            for (Array2<cplx>* a : {&fresh.aperture_te_beta, &fresh.aperture_tm_beta, &fresh.aperture_te_z,
-                                    &fresh.aperture_tm_z, &fresh.aperture_te_fwd, &fresh.aperture_tm_fwd,
-                                    &fresh.aperture_te_bwd, &fresh.aperture_tm_bwd})
+            for (Array2<cplx>* a :
+                 {&fresh.aperture_te_beta, &fresh.aperture_tm_beta, &fresh.aperture_te_z, &fresh.aperture_tm_z,
+                  &fresh.aperture_te_fwd, &fresh.aperture_tm_fwd, &fresh.aperture_te_bwd, &fresh.aperture_tm_bwd})
                 a->assign(nr, nf);
             fresh.aperture_te_kc.assign(nr, nf);
             fresh.aperture_tm_kc.assign(nr, nf);
@@ -140,8 +139,7 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
         run.mode_te_jm[j] = bessel_j(n, run.mode_te_roots[j]);
         run.mode_tm_djm[j] = BESSEL_J_DERIV(n, run.mode_tm_roots[j]);
     }
-    CIRC_MODE_NORMS(n, needed, run.mode_tm_roots, run.mode_te_roots, run.mode_te_norm,
-                    run.mode_tm_norm);
+    CIRC_MODE_NORMS(n, needed, run.mode_tm_roots, run.mode_te_roots, run.mode_te_norm, run.mode_tm_norm);
 }
 
 }  // namespace zoral

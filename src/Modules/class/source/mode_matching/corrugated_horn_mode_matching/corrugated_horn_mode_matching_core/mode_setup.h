@@ -13,7 +13,7 @@ int mode_count(double r, double r_ref, int n_ref);
 // (n_freq frequencies). Reads run.mode_m, run.n_modes and run.aperture_radius; writes
 // modes_in/out/stub, n_modes_max, n_freq_results, the result arrays and the eigenvalue tables.
 // status 0 on success; on failure the reason is reported FATAL under "SCAT_MATRIX_INIT".
-void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod,
-                      const HORN_INTERIOR_MESH& mesh, int& status);
+void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n_mod, const HORN_INTERIOR_MESH& mesh,
+                      int& status);
 
 }  // namespace zoral

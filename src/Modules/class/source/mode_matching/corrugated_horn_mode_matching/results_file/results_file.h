@@ -13,7 +13,7 @@ namespace zoral {
 // the file's length) before it changes the record, and sizes each array from its own extents.
 // status 0, or 1 after one FATAL report under "COR_HORN_MODE_MATCH_FILE_RW" on behalf of the
 // object; a refused file leaves the record unchanged.
-void COR_HORN_MODE_MATCH_FILE_RW(int object_number, const std::string& file_name, int mode,
-                                 COR_HORN_MM_RUN& results, int& status);
+void COR_HORN_MODE_MATCH_FILE_RW(int object_number, const std::string& file_name, int mode, COR_HORN_MM_RUN& results,
+                                 int& status);
 
 }  // namespace zoral
