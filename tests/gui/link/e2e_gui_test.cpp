@@ -178,9 +178,6 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
 {
     for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
-        // Plot windows and beam tubes have no class in the analysis program.
-        if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
-            continue;
         auto o = create(spec->type, "");
         ASSERT_TRUE(o);
         EXPECT_EQ(m_proxy->objectType(QString::fromStdString(o->name())), QString::fromStdString(spec->type));
