@@ -282,3 +282,53 @@ TEST(KeptClasses, DoNotHoldUpAComputation)
     EXPECT_TRUE(has_in_order(held.log, {"ERROR: No calculations - incomplete objects (USE BROWSE)!",
                                         "The incomplete objects are:", "  rp (radiation_pattern_3d)"}));
 }
+
+TEST(KeptClasses, FollowRenamesAndAreCopiedAndReportedLikeOtherObjects)
+{
+    // The object manager reads the attributes of every object of a defined class: to rewrite the
+    // references to a renamed object, to copy an object and to list the files objects name.
+    ScratchDir dir;
+    const CommandLog r = run_commands(dir,
+                                      "command object pics create horn_section_plot\n"
+                                      "command object horn1 create corrugated_horn_mode_matching\n"
+                                      "command object pw create plot_window\n"
+                                      "command object pw set ( plot_objects : sequence(ref(pics)), resolution : 3 )\n"
+                                      "command object gb create gaussian_beam_tube\n"
+                                      "command object gb set ( source_names : sequence(ref(horn1)) )\n"
+                                      "show file_access all_objects\n"
+                                      "show file_access object gb\n"
+                                      "command object pics rename pictures\n"
+                                      "command object horn1 rename h1\n"
+                                      "copy pw pw2\n"
+                                      "copy gb gb2\n"
+                                      "browse references to pictures\n"
+                                      "files write object pw2 pw2.kob\n"
+                                      "files write object gb2 gb2.kob\n");
+    EXPECT_EQ(r.exit_status, 0);
+    for (const std::string& line : r.log)
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+    EXPECT_EQ(report_of(r.log, "show file_access object gb"),
+              (std::vector<std::string>{"INFO: Files accessed by object gb -",
+                                        "No files found!",
+                                        "",
+                                        "ZORAL>command object pics rename pictures",
+                                        "ZORAL>command object horn1 rename h1",
+                                        "ZORAL>copy pw pw2",
+                                        "ZORAL>copy gb gb2",
+                                        "ZORAL>browse references to pictures",
+                                        "MESSAGE: Object pictures reference information:",
+                                        "",
+                                        "The object is referenced by:",
+                                        "No.    Name                     Class",
+                                        std::string(78, '-'),
+                                        "O 5    pw2                        plot_window",
+                                        "O 3    pw                         plot_window",
+                                        "End of reference list",
+                                        "",
+                                        "ZORAL>files write object pw2 pw2.kob",
+                                        "ZORAL>files write object gb2 gb2.kob",
+                                        "ZORAL>quit"}));
+    EXPECT_EQ(dir.read("pw2.kob"),
+              "pw2  plot_window  \n(\n  plot_objects     : sequence(ref(pictures)),\n  resolution       : 3\n)\n \n");
+    EXPECT_EQ(dir.read("gb2.kob"), "gb2  gaussian_beam_tube  \n(\n  source_names     : sequence(ref(h1))\n)\n \n");
+}

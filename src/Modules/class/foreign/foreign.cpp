@@ -107,8 +107,10 @@ void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view cl
             fail(status, "FOREIGN_CREATE", "Object not created");
         return;
     }
-    if (word == "get_channel" || word == "set_channel") {
-        // The GUI's mirror of the object writes and reads it one attribute at a time.
+    if (word == "get_channel" || word == "set_channel" || word == "get_object_data") {
+        // The GUI's mirror of the object writes and reads it one attribute at a time, and the object
+        // manager reads the tree of every object of a defined class (for the files it names, to copy
+        // it, to follow a rename of an object it refers to).
         if (ForeignRecord* rec = record_of(number)) {
             OM_COMMON_MESSAGE(name, class_name, word, rec->tree, status);
             if (status == 0)
