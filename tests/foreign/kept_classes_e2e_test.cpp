@@ -114,13 +114,16 @@ TEST(KeptClasses, AreCreatedSetWrittenBackAndDeleted)
     EXPECT_EQ(dir.read("gb0.kob"), kDefaultTube);
     EXPECT_EQ(dir.read("pw1.kob"), kSetWindow);
     EXPECT_EQ(dir.read("gb1.kob"), kSetTube);
-    // Deleted: the listing after holds the other two only.
-    EXPECT_TRUE(has_in_order(
-        r.log, {"ZORAL>browse objects",
-                "1    pics                       horn_section_plot        complete    (unsaved)", "End of list."}));
-    EXPECT_EQ(std::count(r.log.begin(), r.log.end(),
-                         "3    pw                         plot_window              complete    (unsaved)"),
-              1);
+    // Deleted: the last listing holds the other two only.
+    const auto last = std::find(r.log.rbegin(), r.log.rend(), "ZORAL>browse objects");
+    ASSERT_NE(last, r.log.rend());
+    const std::vector<std::string> listing(last.base(), std::min(last.base() + 6, r.log.end()));
+    EXPECT_EQ(
+        listing,
+        (std::vector<std::string>{
+            "MESSAGE: The objects are:", "No.  Name                       Class                    Status",
+            std::string(78, '-'), "1    pics                       horn_section_plot        complete    (unsaved)",
+            "2    horn1                      corrugated_horn_mode_matcincomplete  (unsaved)", "End of list."}));
     // Like foreign objects they add only the "Object written" blocks to the out file.
     const std::vector<std::string> out = lines(r.out);
     EXPECT_TRUE(has_in_order(out, block("pw", "plot_window", "Object written")));
