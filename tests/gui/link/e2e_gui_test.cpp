@@ -178,9 +178,6 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
 {
     for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
-        // Plot windows and beam tubes have no class in the analysis program.
-        if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
-            continue;
         auto o = create(spec->type, "");
         ASSERT_TRUE(o);
         EXPECT_EQ(m_proxy->objectType(QString::fromStdString(o->name())), QString::fromStdString(spec->type));
@@ -255,6 +252,49 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
         m_proxy->readObjectAttributes(copy, 2);
         expectSameValues(*o, *copy);
     }
+}
+
+TEST_F(RealAnalysis, PlotWindowAndBeamTubeTwinsKeepTheirReferences)
+{
+    // zoral-analysis keeps these two for the GUI only: what the GUI writes, references included,
+    // must come back as it was, and the twins are listed so that the GUI can find and delete them.
+    auto analysis = create("corrugated_horn_mode_matching", "horn1");
+    auto pictures = create("horn_section_plot", "pictures");
+    auto tube = create("gaussian_beam_tube", "tube");
+    tube->member("source_names")->references->push_back(analysis);
+    set(tube, "plot_status", choice("off"));
+    set(tube, "beam_path_range:end", mm(1500));
+    set(tube, "beam_path_range:number_of_cross_sections", integer(20));
+    set(tube, "ray_tube_facets", integer(8));
+    set(tube, "power_level", real(-3));
+    auto window = create("plot_window", "pw");
+    window->member("plot_objects")->references->push_back(pictures);
+    window->member("plot_objects")->references->push_back(tube);
+    set(window, "resolution", integer(5));
+
+    QSignalSpy errors(m_proxy.get(), &zoral::link::ZoralProxy::transmitError);
+    m_proxy->writeObjects({window});  // the plot objects and the analysis go with it
+    ASSERT_EQ(errors.count(), 0) << errors[0][1].toString().toStdString();
+    EXPECT_EQ(m_proxy->objectType("pw"), "plot_window");
+    EXPECT_EQ(m_proxy->objectType("tube"), "gaussian_beam_tube");
+    for (const zoral::link::ClassBasePtr& original :
+         {zoral::link::ClassBasePtr(window), zoral::link::ClassBasePtr(tube)}) {
+        auto copy = std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(
+            zoral::mirrors::createMirror(original->type(), original->name(), 2));
+        m_proxy->readObjectAttributes(copy, 2);
+        expectSameValues(*std::dynamic_pointer_cast<zoral::mirrors::GeneratedObject>(original), *copy);
+    }
+    // Complete from creation: neither holds up a computation.
+    const QSet<QString> incomplete = m_proxy->browseIncomplete("");
+    EXPECT_FALSE(incomplete.contains("pw"));
+    EXPECT_FALSE(incomplete.contains("tube"));
+    // The last pointer to a mirror deletes its twin.
+    window.reset();
+    tube.reset();
+    m_objects.clear();
+    m_proxy->refreshObjects();
+    EXPECT_TRUE(m_proxy->objectType("pw").isEmpty());
+    EXPECT_TRUE(m_proxy->objectType("tube").isEmpty());
 }
 
 TEST(RealAnalysisAdmission, ProgramWithoutTheTokenIsRefused)

@@ -114,6 +114,8 @@ std::string wireForm(const std::string& idlKind)
 {
     if (idlKind == "item" || idlKind == "string")
         return "text";
+    if (idlKind == "integer")
+        return "real";
     return idlKind;
 }
 
@@ -170,9 +172,6 @@ TEST(Mirrors, MembersEqualTheClassDefinitionsTheAnalysisProgramLoads)
     ASSERT_GT(idl.size(), 20u);
     for (const zoral::mirrors::ClassSpec* spec : zoral::mirrors::mirrorClasses()) {
         SCOPED_TRACE(spec->type);
-        // The analysis program keeps plot windows and beam tubes on its side without a class definition.
-        if (spec->type == "plot_window" || spec->type == "gaussian_beam_tube")
-            continue;
         const auto found = idl.find(spec->type);
         ASSERT_NE(found, idl.end()) << "no class definition";
         // The form of a grid's input file has no member in the GUI's grid: the GUI never sets it.

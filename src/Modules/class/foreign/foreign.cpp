@@ -1,5 +1,6 @@
-// foreign.cpp — FOREIGN_MESSAGE: objects whose family has no module. Each holds only its attribute
-// tree; "write" puts back what "set" read, attributes the class does not know included.
+// foreign.cpp — FOREIGN_MESSAGE: objects whose family has no module, and FOREIGN_KEPT_MESSAGE: those
+// of the defined classes the program keeps only for the GUI. Each holds only its attribute tree;
+// "write" puts back what "set" read, attributes the class does not know included.
 #include "class/foreign/foreign.h"
 
 #include "base/strings/vstr.h"
@@ -7,6 +8,7 @@
 #include "framework/attributes/attribute_tree.h"
 #include "framework/attributes/object_input.h"
 #include "framework/attributes/object_writer.h"
+#include "framework/object_manager/object_manager.h"
 
 namespace zoral {
 namespace {
@@ -88,6 +90,35 @@ void FOREIGN_MESSAGE(int number, std::string_view name, std::string_view class_n
         return fail(status, "FOREIGN_MESSAGE", "Invalid message");
     OBJECT_OUTPUT(trimmed(name), trimmed(class_name), rec->tree, OM_GET_WRITE_UNIT());
     OUT_OBJECT_MESSAGE(name, class_name, "Object written");
+}
+
+void FOREIGN_KEPT_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
+                          int& status)
+{
+    status = 0;
+    const std::string_view word = trimmed(message);
+    if (word == "create") {
+        FOREIGN_CREATE(name, class_name, number, status);
+        if (status != 0)
+            return;
+        // An incomplete object would stop every computation, and nothing in this one is ever read.
+        OM_SET_COMPLETE(number, true, status);
+        if (status != 0)
+            fail(status, "FOREIGN_CREATE", "Object not created");
+        return;
+    }
+    if (word == "get_channel" || word == "set_channel" || word == "get_object_data") {
+        // The GUI's mirror of the object writes and reads it one attribute at a time, and the object
+        // manager reads the tree of every object of a defined class (for the files it names, to copy
+        // it, to follow a rename of an object it refers to).
+        if (ForeignRecord* rec = record_of(number)) {
+            OM_COMMON_MESSAGE(name, class_name, word, rec->tree, status);
+            if (status == 0)
+                return;
+        }
+        return fail(status, "FOREIGN_MESSAGE", "Invalid message");
+    }
+    FOREIGN_MESSAGE(number, name, class_name, message, status);
 }
 
 }  // namespace zoral

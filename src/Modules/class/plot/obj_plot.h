@@ -1,6 +1,8 @@
 // obj_plot.h — plot objects: the obj_plot family (horn_section_plot, radiation_pattern_3d,
 // corrugated_horn_mode_matching_plot, currents_colour_plot, mode_matching_field_plot, mom_plot),
 // their shared record, the name-list protocol and the routing of create, delete, set and draw.
+// The family's gaussian_beam_tube is the GUI's alone: its messages go to FOREIGN_KEPT_MESSAGE and
+// nothing draws it.
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // obj_plot_module.cpp — the obj_plot class module: table, router, create, delete, set with the
-// plot status, and the routing of every operation to the plot kind.
+// plot status, and the routing of every operation to the plot kind (or, for the GUI's beam tubes,
+// to the foreign module).
 #include "base/strings/vstr.h"
+#include "class/foreign/foreign.h"
 #include "class/plot/d3_plot.h"
 #include "class/plot/obj_plot.h"
 #include "class/plot/plot_output.h"
@@ -38,6 +40,10 @@ constexpr PlotKind kKinds[] = {
     {"mode_matching_field_plot", MODE_MATCHING_FIELD_PLOT_SET, MODE_MATCHING_FIELD_PLOT_GET_3D_PLOT, true,
      "MODE_MATCHING_FIELD_PLOT_CREATE"},
 };
+
+// Plot objects of the GUI that nothing here draws: their messages go to the foreign module, which
+// keeps them as it keeps objects of unhandled classes, and a plot request passes over them.
+bool kept_unhandled(std::string_view class_name) { return class_name == "gaussian_beam_tube"; }
 
 const PlotKind* kind_of(std::string_view class_name)
 {
@@ -144,6 +150,8 @@ OBJ_PLOT_RECORD* obj_plot_record_at(int instance) { return obj_plot_table().at(i
 void OBJ_PLOT_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                       int& status)
 {
+    if (kept_unhandled(lower_trimmed(class_name)))
+        return FOREIGN_KEPT_MESSAGE(number, name, class_name, message, status);
     static constexpr ClassRouter router{
         .routine = "OBJ_PLOT_MESSAGE",
         .routes = kRoutes,
@@ -158,6 +166,8 @@ void OBJ_PLOT_GET_3D_PLOT(std::string_view class_name, int instance, int& status
 {
     constexpr std::string_view routine = "OBJ_PLOT_GET_3D_PLOT";
     status = 0;
+    if (kept_unhandled(class_name))
+        return;  // its record is the foreign module's; there is nothing to draw and the request goes on
     OBJ_PLOT_RECORD* rec = obj_plot_record_at(instance);
     if (!rec || rec->number != current_plot_object())  // an instance of another family's table
         return fail_object(status, current_plot_object(), routine, "Invalid class name");

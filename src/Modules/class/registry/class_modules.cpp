@@ -44,6 +44,7 @@ constexpr FamilyEntry kFamilies[] = {
     {"optimisation_goals", OPTIM_GOALS_MESSAGE},
     {"plot_settings", D3_PLOT_MESSAGE},
     {"obj_plot", OBJ_PLOT_MESSAGE},
+    {"plot_window", FOREIGN_KEPT_MESSAGE},  // kept for the GUI: listed, set and read, never used
 };
 
 }  // namespace
