@@ -7,6 +7,7 @@
 
 #include "base/strings/vstr.h"
 #include "class/coor_sys/coor_sys.h"
+#include "class/optimisation/optim_template.h"
 #include "class/source/field_block.h"
 #include "class/wavelength/wavelength.h"
 #include "framework/attributes/getters.h"
@@ -66,6 +67,32 @@ void goal_set_complete(OPTIM_GOALS_RECORD& goals, std::string_view routine, bool
         OM_OBJECT_MESSAGE(goals.number, routine, "WARNING",
                           " No goals have been specified in the optimisation-goal object.");
     goals.complete = all_given && rows > 0;
+}
+
+std::string goal_template_samples(int template_object, const std::function<std::vector<double>(double, double)>& angles,
+                                  int cuts, std::vector<double>& theta, std::vector<double>& values, bool& internal)
+{
+    internal = false;
+    values.clear();
+    if (!OPTIM_TEMPLATE_HAS_KIND(template_object))  // no kind: no angles to sample
+        return "Not able to retrieve values from template.";
+    int st = 0;
+    double first = 0.0, last = 0.0, low = 0.0, high = 0.0;
+    OPTIM_TEMPLATE_MINMAX(template_object, first, last, low, high, st);
+    if (st != 0)
+        return "Not able to retrieve values from template.";
+    theta = angles(first, last);
+    internal = true;  // what follows cannot fail on a template that gave its range
+    if (theta.empty())
+        return "Error in calculation of N_THETA_SAMP.";
+    std::vector<double> levels(theta.size());
+    OPTIM_TEMPLATE_CALC(template_object, theta.data(), levels.data(), static_cast<int>(levels.size()), st);
+    if (st != 0)
+        return "Not able to calculate template values.";
+    internal = false;
+    for (int c = 0; c < cuts; ++c)
+        values.insert(values.end(), levels.begin(), levels.end());
+    return {};
 }
 
 void goal_pattern_residuals(const GoalPatternWalk& walk, double* r, double* a, int& status)

@@ -70,6 +70,13 @@ bool goal_read_given(ATTRIBUTE_TREE& tree, const char* attribute, bool& given, c
 // given; the object is complete when every attribute is given and some row is.
 void goal_set_complete(OPTIM_GOALS_RECORD& goals, std::string_view routine, bool all_given, std::size_t rows);
 
+// The polar angles (rad) of a template row and the template's levels there, the levels repeated
+// for each of `cuts` cuts: `angles` turns the template's first and last angle into the row's
+// angles (an empty vector when they do not come out consistent). Returns an empty text, or the
+// refusal (`internal` set where no input can cause it).
+std::string goal_template_samples(int template_object, const std::function<std::vector<double>(double, double)>& angles,
+                                  int cuts, std::vector<double>& theta, std::vector<double>& values, bool& internal);
+
 // One goal table as the walks read it: its instances and its rows.
 struct GoalPatternTable {
     const GoalInstances* instances = nullptr;

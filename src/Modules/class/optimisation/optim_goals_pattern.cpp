@@ -1,8 +1,8 @@
 // optim_goals_pattern.cpp — the radiation-pattern goals: the nine goal tables read, echoed and
 // checked; the initialisation (source checks, polarisation cuts, the samples of every row, goal
 // instances and their residual slots, per-frequency weights), rebuilt when the object, its
-// coordinate system, a template or the source's frequency count changed; the residuals of every
-// used frequency from one far-field request; the report of the slots.
+// coordinate system, a template or the source's frequency count changed; the measures of each
+// table for the shared residual walk; the report of the slots.
 #include "class/optimisation/optim_goals_pattern.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "class/field_storage/field_numerics/field_numerics.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
-#include "class/optimisation/optim_template.h"
 #include "class/source/field_block.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
@@ -300,23 +299,11 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
                     row.theta_samples = pattern_range_angles(row.theta_min, row.theta_max);
                 } else if (t == phase_centre) {
                     row.theta_samples = goal_theta_samples(row.theta_max);
-                } else {
-                    double lo = 0.0, hi = 0.0, vmin = 0.0, vmax = 0.0;
-                    if (!OPTIM_TEMPLATE_HAS_KIND(row.template_object))  // no kind: no angles to sample
-                        return failed("Not able to retrieve values from template.");
-                    OPTIM_TEMPLATE_MINMAX(row.template_object, lo, hi, vmin, vmax, st);
-                    if (st != 0)
-                        return failed("Not able to retrieve values from template.");
-                    row.theta_samples = pattern_template_angles(lo, hi);
-                    if (row.theta_samples.empty())
-                        return failed("Error in calculation of N_THETA_SAMP.", true);
-                    std::vector<double> values(row.theta_samples.size());
-                    OPTIM_TEMPLATE_CALC(row.template_object, row.theta_samples.data(), values.data(),
-                                        static_cast<int>(values.size()), st);
-                    if (st != 0)
-                        return failed("Not able to calculate template values.", true);
-                    for (int c = 0; c < cuts; ++c)
-                        row.template_values.insert(row.template_values.end(), values.begin(), values.end());
+                } else if (const std::string refusal =
+                               goal_template_samples(row.template_object, pattern_template_angles, cuts,
+                                                     row.theta_samples, row.template_values, internal);
+                           !refusal.empty()) {
+                    return failed(refusal, internal);
                 }
                 for (int c = 0; c < cuts; ++c)
                     for (double theta : row.theta_samples)

@@ -1,9 +1,8 @@
 // optim_goals_tracking.cpp — the tracking-pattern goals: the four goal tables read, echoed and
 // checked; the initialisation (source and tracking-mode checks, the cuts of the mode, the field
-// points of every row, the slot tables, per-frequency weights, the reference beam's checks),
+// points of every row, the goal instances, per-frequency weights, the reference beam's checks),
 // rebuilt when the object, its coordinate system, a template or the source's frequency count
-// changed; the residuals of every used frequency from one far-field request; the report of the
-// slots.
+// changed; the measures of each table for the shared residual walk; the report of the slots.
 #include "class/optimisation/optim_goals_tracking.h"
 
 #include <algorithm>
@@ -14,10 +13,8 @@
 #include "class/field_storage/field_numerics/field_numerics.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
-#include "class/optimisation/optim_template.h"
 #include "class/source/field_block.h"
 #include "class/source/source.h"
-#include "class/wavelength/wavelength.h"
 #include "framework/attributes/getters.h"
 #include "framework/name_aliases.h"
 #include "framework/object_manager/object_manager.h"
@@ -178,22 +175,11 @@ bool initialise(OPTIM_GOALS_RECORD& goals, TRACKING_PATTERN_GOALS_RECORD& rec, i
         std::vector<int> row_frequency, per_instance;
         for (TrackingGoalRow& row : group.goals) {
             if (g == lobe_template) {
-                double first = 0.0, last = 0.0, low = 0.0, high = 0.0;
-                // A template without a kind has no angles to sample.
-                if (!OPTIM_TEMPLATE_HAS_KIND(row.template_object))
-                    return failed("Not able to retrieve values from template.");
-                OPTIM_TEMPLATE_MINMAX(row.template_object, first, last, low, high, st);
-                if (st != 0)
-                    return failed("Not able to retrieve values from template.");
-                const std::vector<double> theta = tracking_template_angles(first, last);
-                std::vector<double> levels(theta.size());
-                OPTIM_TEMPLATE_CALC(row.template_object, theta.data(), levels.data(), static_cast<int>(theta.size()),
-                                    st);
-                if (st != 0)
-                    return failed("Not able to calculate template values.", true);
-                row.template_values.clear();
-                for (int j = 0; j < cuts; ++j)
-                    row.template_values.insert(row.template_values.end(), levels.begin(), levels.end());
+                std::vector<double> theta;
+                if (const std::string refusal = goal_template_samples(row.template_object, tracking_template_angles,
+                                                                      cuts, theta, row.template_values, internal);
+                    !refusal.empty())
+                    return failed(refusal, internal);
                 fill_directions(theta, row);
             } else {
                 fill_directions(goal_theta_samples(row.theta_max), row);
