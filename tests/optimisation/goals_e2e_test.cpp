@@ -623,6 +623,74 @@ TEST(GoalRunE2E, TrackingPatternAndBeamLobeDirectionsAgreeWithAFineCut)
     }
 }
 
+// The residual slots of a radiation-pattern and a tracking-pattern goal in one run, as the summary
+// lists them: table after table, each row at each of its frequencies in turn, one slot per co-polar
+// cut of a phase-centre row, a target's slot followed by its negative; each weight the row's times
+// its frequency's times the object's super-weight, negative for minimise.
+TEST(GoalRunE2E, PatternGoalSlotsFollowTheirTablesAndWeights)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_pattern_slots_");
+    const RunOutput r = run_commands(
+        dir, kHorn +
+                 "command object horn2 create corrugated_horn_mode_matching\n"
+                 "command object horn2 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+                 "excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0.0), "
+                 "output_file_name : \"horn2.edi\" )\n"
+                 "command object rp create optimisation_goals_radiation_pattern\n"
+                 "command object rp set ( source : ref(horn1), goals_phase_centre : table(1 20 0.01 1.5 target), "
+                 "goals_on_axis_directivity : table(-1 20 2 maximise), goals_directivity : table(2 10 0 cx -30 1 "
+                 "minimise), frequency_weights : table(2 3.0), super_weight : 2.0 )\n"
+                 "command object tp create optimisation_goals_tracking_pattern\n"
+                 "command object tp set ( source : ref(horn2), lobe_direction : table(-1 40 20 1 target), "
+                 "frequency_weights : table(1 4.0), super_weight : 0.5 )\n" +
+                 optimisation("ref(rp), ref(tp)", "max_iterations : 1") + "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<SummaryRow> rows = residual_table(dir.read("optim_summary.osm"));
+    struct Slot {
+        const char* type;
+        double goal, weight;
+        bool negative_of_previous;  // the second slot of a target
+    };
+    const Slot on_axis = {"On-Axis Directivity", 20.0, 0.0, false};
+    const Slot centre = {"Position of Phase Centre.", 0.01, 0.0, false};
+    const Slot lobe = {"Direction of Tracking Lobe.", 20.0, 0.0, false};
+    auto with = [](Slot s, double weight, bool negative) {
+        s.weight = weight;
+        s.negative_of_previous = negative;
+        return s;
+    };
+    const std::vector<Slot> wanted = {
+        // rp: on-axis at frequencies 1 and 2 (weights 2·1·2, 2·3·2), the cx directivity at 2 (1·3·2,
+        // minimised), the phase centre at 1 on the cuts at 0, 45 and 90 degrees (1.5·1·2, target).
+        with(on_axis, 4.0, false),
+        with(on_axis, 12.0, false),
+        {"Directivity", -30.0, -6.0, false},
+        with(centre, 3.0, false),
+        with(centre, -3.0, true),
+        with(centre, 3.0, false),
+        with(centre, -3.0, true),
+        with(centre, 3.0, false),
+        with(centre, -3.0, true),
+        // tp: the lobe direction at frequencies 1 and 2 (1·4·0.5, 1·1·0.5), each a target.
+        with(lobe, 2.0, false),
+        with(lobe, -2.0, true),
+        with(lobe, 0.5, false),
+        with(lobe, -0.5, true)};
+    ASSERT_EQ(rows.size(), wanted.size()) << dir.read("optim_summary.osm");
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i + 1));
+        std::string type = rows[i].type;
+        type.erase(type.find_last_not_of(' ') + 1);
+        EXPECT_EQ(type, wanted[i].type);
+        EXPECT_DOUBLE_EQ(rows[i].goal, wanted[i].goal);
+        EXPECT_DOUBLE_EQ(rows[i].weight, wanted[i].weight);
+        if (wanted[i].negative_of_previous) {
+            EXPECT_DOUBLE_EQ(rows[i].residual, -rows[i - 1].residual);
+            EXPECT_DOUBLE_EQ(rows[i].achieved, rows[i - 1].achieved);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

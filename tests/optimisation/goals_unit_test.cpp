@@ -333,28 +333,29 @@ TEST(TrackingTemplateAngles, EndsAndTheHalfDegreeGridBetween)
     EXPECT_NEAR(c[5], 2.5, 1e-12);
 }
 
-// Slots row by row (a row for every frequency gives one per frequency), residual ends running on,
-// and the slots grouped by frequency.
-TEST(TrackingGroupSlots, RowsFrequenciesAndResidualPositions)
+// Instances row by row (a row for every frequency gives one per frequency), residual ends running
+// on, and the instances grouped by frequency.
+TEST(GoalLayOutInstances, RowsFrequenciesAndResidualPositions)
 {
-    TrackingGoalGroup g;
-    g.goals.resize(2);
-    g.goals[0].frequency = 2;   // maximise: one residual
-    g.goals[1].frequency = -1;  // target: two
-    tracking_group_slots(g, 2, {1, 2});
-    EXPECT_EQ(g.n_slots, 3);
-    EXPECT_EQ(g.n_residuals, 5);
-    EXPECT_EQ(g.slot_goal, (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(g.slot_residual_end, (std::vector<int>{0, 1, 3, 5}));
-    EXPECT_EQ(g.freq_slots, (std::vector<int>{1, 0, 2}));     // slots 2, 1, 3 counted from 1
-    EXPECT_EQ(g.freq_slot_end, (std::vector<int>{0, 1, 3}));  // 1, 3 after the leading 0
-    // A template target row of 7 points at three frequencies: 14 residuals per slot.
-    TrackingGoalGroup t;
-    t.goals.resize(1);
-    t.goals[0].frequency = -1;
-    tracking_group_slots(t, 3, {14});
-    EXPECT_EQ(t.slot_residual_end, (std::vector<int>{0, 14, 28, 42}));
-    EXPECT_EQ(t.freq_slot_end, (std::vector<int>{0, 1, 2, 3}));
+    GoalInstances g;
+    // Row 1 at frequency 2, maximise: one residual; row 2 at every frequency, target: two.
+    goal_lay_out_instances(g, {2, -1}, 2, {1, 2});
+    EXPECT_EQ(g.instance_row, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(g.instance_frequency, (std::vector<int>{2, 1, 2}));
+    EXPECT_EQ(g.residual_end, (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(g.residual_count, 5);
+    EXPECT_EQ(g.by_frequency, (std::vector<std::vector<int>>{{1}, {0, 2}}));  // instances 2; 1, 3 counted from 1
+    // A template target row of 7 points at three frequencies: 14 residuals per instance.
+    GoalInstances t;
+    goal_lay_out_instances(t, {-1}, 3, {14});
+    EXPECT_EQ(t.residual_end, (std::vector<int>{0, 14, 28, 42}));
+    EXPECT_EQ(t.by_frequency, (std::vector<std::vector<int>>{{0}, {1}, {2}}));
+    // A table without rows still has a (empty) list for every frequency, as the walks read it.
+    GoalInstances none;
+    goal_lay_out_instances(none, {}, 2, {});
+    EXPECT_EQ(none.residual_count, 0);
+    EXPECT_EQ(none.residual_end, (std::vector<int>{0}));
+    EXPECT_EQ(none.by_frequency, (std::vector<std::vector<int>>{{}, {}}));
 }
 
 }  // namespace

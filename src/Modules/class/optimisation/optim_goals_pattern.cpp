@@ -1,10 +1,11 @@
 // optim_goals_pattern.cpp — the radiation-pattern goals: the nine goal tables read, echoed and
 // checked; the initialisation (source checks, polarisation cuts, the samples of every row, goal
 // instances and their residual slots, per-frequency weights), rebuilt when the object, its
-// coordinate system, a template or the source's frequency count changed; the residuals of every
-// used frequency from one far-field request; the report of the slots.
+// coordinate system, a template or the source's frequency count changed; the measures of each
+// table for the shared residual walk; the report of the slots.
 #include "class/optimisation/optim_goals_pattern.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/strings/vstr.h"
@@ -12,7 +13,6 @@
 #include "class/field_storage/field_numerics/field_numerics.h"
 #include "class/optimisation/goal_pattern_measures.h"
 #include "class/optimisation/optim_goal_kinds.h"
-#include "class/optimisation/optim_template.h"
 #include "class/source/field_block.h"
 #include "class/source/source.h"
 #include "class/wavelength/wavelength.h"
@@ -45,19 +45,7 @@ enum Table : int {
     ripple = 8
 };
 
-struct TableText {
-    const char* attribute;
-    int items;
-    const char* count_line;
-    const char* title;
-    const char* header;
-    const char* unit_line;
-    int kind;  // goal type of its slots
-    const char* label;
-    const char* unit;
-};
-
-constexpr TableText kTables[9] = {
+constexpr GoalTableText kTables[9] = {
     {"goals_on_axis_directivity", 4, " Number of directivtiy goals defined: ", " Definition of goals :",
      "    No. freq-index    goal     weight  action", "                      [dB]", 7, "On-axis directivity", "dB "},
     {"goals_aperture_efficiency", 4, " Number of efficiency goals defined: ", " Definition of goals :",
@@ -200,7 +188,7 @@ std::string check_row(int t, const std::vector<double>& v, const std::vector<std
 
 bool read_table(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int t, int& status)
 {
-    const TableText& k = kTables[t];
+    const GoalTableText& k = kTables[t];
     const std::string attribute = k.attribute;
     PatternTable& table = rec.tables[static_cast<std::size_t>(t)];
     table.rows.clear();
@@ -210,19 +198,24 @@ bool read_table(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int t, int&
         int weight_at = 0;
         if (std::string refusal = check_row(t, v, x, row, weight_at); !refusal.empty())
             return refusal;
-        row.weight = v[static_cast<std::size_t>(weight_at)];
-        row.action = goal_action_code(x[static_cast<std::size_t>(weight_at) + 1]);
-        if (!(row.weight >= 0.0))
-            return "An illegal, negative weigth has been specified in the attribute " + attribute;
-        if (row.action == 0)
-            return "Wrong valued specified for the optimisation action.";
+        if (std::string refusal =
+                goal_row_weight_action(v, x, static_cast<std::size_t>(weight_at), attribute, row.weight, row.action);
+            !refusal.empty())
+            return refusal;
         table.rows.push_back(std::move(row));
         return {};
     };
     return goal_read_table(
-        goals.tree, goals.number, kSet, kSetError, attribute, k.items, {k.count_line, k.title, k.header, k.unit_line},
+        goals.tree, goals.number, kSet, kSetError, attribute, k.items, k.head(),
         [&](int j, const std::vector<double>& v, const std::vector<std::string>& x) { return echo_row(t, j, v, x); },
         store, status);
+}
+
+// The values of one instance of a row of table t: one per template point, one per co-polar cut of
+// a phase-centre row, one otherwise. Each holds a residual, two for a target.
+int instance_values(const PATTERN_GOAL_RECORD& rec, int t, const PATTERN_GOAL_ROW& row)
+{
+    return t == co_template || t == cx_template ? row.samples() : t == phase_centre ? rec.co_cuts : 1;
 }
 
 // The latest change of the object, its coordinate system and its templates; false when a stamp
@@ -288,13 +281,8 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
     rec.residual_count = 0;
     for (int t = 0; t < 9; ++t) {
         PatternTable& table = rec.tables[static_cast<std::size_t>(t)];
-        table.instance_row.clear();
-        table.instance_frequency.clear();
-        table.slot_end.assign(1, 0);
-        table.by_frequency.assign(static_cast<std::size_t>(n), {});
-        table.slots = 0;
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            PATTERN_GOAL_ROW& row = table.rows[r];
+        std::vector<int> row_frequency, per_instance;
+        for (PATTERN_GOAL_ROW& row : table.rows) {
             row.directions.clear();
             row.template_values.clear();
             row.theta_samples.clear();
@@ -311,23 +299,11 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
                     row.theta_samples = pattern_range_angles(row.theta_min, row.theta_max);
                 } else if (t == phase_centre) {
                     row.theta_samples = goal_theta_samples(row.theta_max);
-                } else {
-                    double lo = 0.0, hi = 0.0, vmin = 0.0, vmax = 0.0;
-                    if (!OPTIM_TEMPLATE_HAS_KIND(row.template_object))  // no kind: no angles to sample
-                        return failed("Not able to retrieve values from template.");
-                    OPTIM_TEMPLATE_MINMAX(row.template_object, lo, hi, vmin, vmax, st);
-                    if (st != 0)
-                        return failed("Not able to retrieve values from template.");
-                    row.theta_samples = pattern_template_angles(lo, hi);
-                    if (row.theta_samples.empty())
-                        return failed("Error in calculation of N_THETA_SAMP.", true);
-                    std::vector<double> values(row.theta_samples.size());
-                    OPTIM_TEMPLATE_CALC(row.template_object, row.theta_samples.data(), values.data(),
-                                        static_cast<int>(values.size()), st);
-                    if (st != 0)
-                        return failed("Not able to calculate template values.", true);
-                    for (int c = 0; c < cuts; ++c)
-                        row.template_values.insert(row.template_values.end(), values.begin(), values.end());
+                } else if (const std::string refusal =
+                               goal_template_samples(row.template_object, pattern_template_angles, cuts,
+                                                     row.theta_samples, row.template_values, internal);
+                           !refusal.empty()) {
+                    return failed(refusal, internal);
                 }
                 for (int c = 0; c < cuts; ++c)
                     for (double theta : row.theta_samples)
@@ -335,24 +311,16 @@ bool initialise(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status
             }
             if (row.action < 1 || row.action > 3)
                 return failed(" ", true);
-            const int per_unit = t == co_template || t == cx_template ? row.samples()
-                                 : t == phase_centre                  ? rec.co_cuts
-                                                                      : 1;
-            const int per_instance = goal_action_slots(row.action) * per_unit;
+            const int values = instance_values(rec, t, row);
             if (row.frequency != -1 && (row.frequency < 1 || row.frequency > n))
                 return failed("An index specified in the goal object exceeds the number of frequencies.");
-            const int from = row.frequency == -1 ? 1 : row.frequency, to = row.frequency == -1 ? n : row.frequency;
-            for (int f = from; f <= to; ++f) {
-                table.by_frequency[static_cast<std::size_t>(f) - 1].push_back(
-                    static_cast<int>(table.instance_row.size()));
-                table.instance_row.push_back(static_cast<int>(r));
-                table.instance_frequency.push_back(f);
-                table.slot_end.push_back(table.slot_end.back() + per_instance);
-                rec.frequency_used[static_cast<std::size_t>(f) - 1] = true;
-            }
+            row_frequency.push_back(row.frequency);
+            per_instance.push_back(goal_action_slots(row.action) * values);
         }
-        table.slots = table.slot_end.back();
-        rec.residual_count += table.slots;
+        goal_lay_out_instances(table.instances, row_frequency, n, per_instance);
+        for (int f : table.instances.instance_frequency)
+            rec.frequency_used[static_cast<std::size_t>(f) - 1] = true;
+        rec.residual_count += table.instances.residual_count;
     }
     const std::string refusal = goal_expand_frequency_weights(rec.frequency_weight_rows, n, rec.frequency_weights);
     if (!refusal.empty())
@@ -417,51 +385,32 @@ std::vector<double> pattern_template_angles(double theta_min, double theta_max)
 void pattern_goal_set(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status)
 {
     ATTRIBUTE_TREE& tree = goals.tree;
+    const int number = goals.number;
     auto failed = [&] { goals.complete = false; };
     status = 0;
-    if (ATT_INDEX(tree, "source")) {
-        rec.given[0] = false;
-        if (!goal_read_source(tree, goals.number, kSet, kSetError, rec.source, status))
-            return failed();
-        rec.given[0] = true;
-    }
-    if (ATT_INDEX(tree, "coor_sys")) {
-        rec.given[1] = false;
-        if (!goal_read_coor_sys(tree, goals.number, kSet, kSetError, rec.coor_sys, status))
-            return failed();
-        rec.given[1] = true;
-    }
+    if (!goal_read_given(tree, "source", rec.given[0],
+                         [&] { return goal_read_source(tree, number, kSet, kSetError, rec.source, status); }) ||
+        !goal_read_given(tree, "coor_sys", rec.given[1],
+                         [&] { return goal_read_coor_sys(tree, number, kSet, kSetError, rec.coor_sys, status); }))
+        return failed();
     for (int t = 0; t < 9; ++t)
-        if (ATT_INDEX(tree, kTables[t].attribute)) {
-            rec.given[static_cast<std::size_t>(t) + 2] = false;
-            if (!read_table(goals, rec, t, status))
-                return failed();
-            rec.given[static_cast<std::size_t>(t) + 2] = true;
-        }
-    if (ATT_INDEX(tree, "frequency_weights")) {
-        rec.given[11] = false;
-        if (!goal_read_frequency_weights(tree, goals.number, kSet, kSetError, false, rec.frequency_weight_rows, status))
+        if (!goal_read_given(tree, kTables[t].attribute, rec.given[static_cast<std::size_t>(t) + 2],
+                             [&] { return read_table(goals, rec, t, status); }))
             return failed();
-        rec.given[11] = true;
-    }
-    if (ATT_INDEX(tree, "super_weight")) {
-        rec.given[12] = false;
-        if (!goal_read_super_weight(tree, goals.number, kSet, kSetError, rec.super_weight, status))
-            return failed();
-        rec.given[12] = true;
-    }
-    if (!goals.complete)
-        return;
+    if (!goal_read_given(tree, "frequency_weights", rec.given[11],
+                         [&] {
+                             return goal_read_frequency_weights(tree, number, kSet, kSetError, false,
+                                                                rec.frequency_weight_rows, status);
+                         }) ||
+        !goal_read_given(tree, "super_weight", rec.given[12], [&] {
+            return goal_read_super_weight(tree, number, kSet, kSetError, rec.super_weight, status);
+        }))
+        return failed();
     std::size_t total = 0;
     for (const PatternTable& table : rec.tables)
         total += table.rows.size();
-    if (total == 0)
-        OM_OBJECT_MESSAGE(goals.number, kSet, "WARNING",
-                          " No goals have been specified in the optimisation-goal object.");
-    bool all = true;
-    for (bool g : rec.given)
-        all = all && g;
-    goals.complete = all && total > 0;
+    goal_set_complete(goals, kSet, std::all_of(rec.given.begin(), rec.given.end(), [](bool given) { return given; }),
+                      total);
 }
 
 int pattern_goal_n_residuals(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int& status)
@@ -492,9 +441,9 @@ void pattern_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECO
     if (last - first + 1 != rec.residual_count || first < 1 || last > static_cast<int>(residuals.size()) ||
         last > static_cast<int>(achieved.size()))
         return failed("Illegal number of residuals as input to routine");
-    int st = 0;
     double aperture_radius = 0.0;
     if (!rec.tables[efficiency].rows.empty()) {
+        int st = 0;
         HORN_SUMMARY summary{};
         double outer = 0.0;
         SOURCE_HORN_SUMMARY(rec.source, summary, outer, st);
@@ -502,134 +451,105 @@ void pattern_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECO
             return failed("Error in retrieving data for the horn.");
         aperture_radius = summary[2];
     }
-    Vec3 o{}, x{}, y{}, z{};
-    COOR_GLOBAL(rec.coor_sys, o, x, y, z, st);
-    if (st != 0)
-        return failed("Invalid coordinate system", true);
     FIELD_BLOCK& block = goal_field_block();
-    double* r = &residuals[static_cast<std::size_t>(first) - 1];
-    double* a = &achieved[static_cast<std::size_t>(first) - 1];
-    std::vector<int> base(9, 0);  // the first slot (0-based in the slice) of each table
-    for (int t = 1; t < 9; ++t)
-        base[static_cast<std::size_t>(t)] =
-            base[static_cast<std::size_t>(t) - 1] + rec.tables[static_cast<std::size_t>(t) - 1].slots;
-    for (int f = 1; f <= rec.frequency_count; ++f) {
-        const double k0 = WAVENUM_VAL(rec.frequency_object, f, st);
+    auto component = [&](int point, int c) { return block.e_at(point)[c - 1]; };
+    double lambda = 0.0, d0 = 0.0;  // of the frequency walked
+    GoalPatternWalk walk;
+    walk.number = number;
+    walk.routine = kResiduals;
+    walk.source = rec.source;
+    walk.frequency_object = rec.frequency_object;
+    walk.frequency_count = rec.frequency_count;
+    walk.coor_sys = rec.coor_sys;
+    walk.pattern = "beam";
+    walk.axis_point = true;  // the on-axis level every relative level is taken against
+    for (const PatternTable& table : rec.tables)
+        walk.tables.push_back(goal_pattern_table(table.instances, table.rows));
+    walk.frequency_weights = &rec.frequency_weights;
+    walk.super_weight = rec.super_weight;
+    walk.residual_count = rec.residual_count;
+    walk.frequency = [&](int f) {
+        int st = 0;
+        lambda = WAVELEN_VAL(rec.frequency_object, f, st);
         if (st != 0)
-            return failed("Not able to get wavenumber.", true);
-        const double lambda = WAVELEN_VAL(rec.frequency_object, f, st);
-        if (st != 0)
-            return failed("Not able to get wavelength.", true);
-        int points = 1;
-        for (const PatternTable& table : rec.tables)
-            for (int p : table.by_frequency[static_cast<std::size_t>(f) - 1])
-                points +=
-                    table.rows[static_cast<std::size_t>(table.instance_row[static_cast<std::size_t>(p)])].samples();
-        if (points == 1)
-            continue;
-        if (!goal_field_block_points(points, k0))
-            return failed("Not able to allocate storage for the field-calculation.");
-        std::copy(z.begin(), z.end(), block.point(0));
-        int at = 1;
-        for (const PatternTable& table : rec.tables)
-            for (int p : table.by_frequency[static_cast<std::size_t>(f) - 1]) {
-                const PATTERN_GOAL_ROW& row =
-                    table.rows[static_cast<std::size_t>(table.instance_row[static_cast<std::size_t>(p)])];
-                std::copy(row.directions.begin(), row.directions.end(), block.point(at));
-                at += row.samples();
-            }
-        if (const std::string refusal = goal_field_in_frame(rec.source, rec.frequency_object, f, "beam", o, x, y, z);
-            !refusal.empty())
-            return failed(refusal);
+            failed("Not able to get wavelength.", true);
+        return st == 0;
+    };
+    walk.field = [&] {
         if (rec.polarisation >= 3)
             FIELD_POLARISATION(block, pol_circular, 0, 0.0);
-        auto component = [&](int point, int c) { return block.e_at(point)[c - 1]; };
         const double p0 = squared(component(0, rec.co));
         if (p0 < 1e-100)
             OM_OBJECT_MESSAGE(number, kResiduals, "WARNING", "The on-axis directivity is zero.");
-        const double d0 = goal_db_power(p0);
-        int s = 1;
-        for (int t = 0; t < 9; ++t) {
-            const PatternTable& table = rec.tables[static_cast<std::size_t>(t)];
-            for (int p : table.by_frequency[static_cast<std::size_t>(f) - 1]) {
-                const PATTERN_GOAL_ROW& row =
-                    table.rows[static_cast<std::size_t>(table.instance_row[static_cast<std::size_t>(p)])];
-                const int n = row.samples();
-                const double w = row.weight * rec.frequency_weights[static_cast<std::size_t>(f) - 1];
-                std::size_t q = static_cast<std::size_t>(base[static_cast<std::size_t>(t)]) +
-                                static_cast<std::size_t>(table.slot_end[static_cast<std::size_t>(p)]);
-                // One group of slots: the residual, and its negative beside it for a target.
-                auto put = [&](double goal, double v, double scale) {
-                    goal_put_residual(row.action, goal, v, w, scale, r, a, q);
-                };
-                const int c = row.component == 1 ? rec.co : rec.cx;
-                switch (t) {
-                case on_axis:
-                    put(row.goal, goal_db_power(squared(component(s, c))), 1.0);
-                    break;
-                case efficiency: {
-                    const double ka = k0 * aperture_radius, aperture = ka * ka;
-                    put(row.goal, aperture >= 1e-100 ? 100.0 * squared(component(s, rec.co)) / aperture : 0.0, 1.0);
-                    break;
-                }
-                case directivity: {
-                    const double power = squared(component(s, c));
-                    put(row.goal, power < 1e-100 ? -1000.0 : floored(10.0 * std::log10(power) - d0), 1.0);
-                    break;
-                }
-                case cross_polar: {
-                    std::vector<double> amplitude(static_cast<std::size_t>(n));
-                    for (int i = 0; i < n; ++i)
-                        amplitude[static_cast<std::size_t>(i)] = std::max(std::abs(component(s + i, rec.cx)), 1e-50);
-                    double position = 1.0;
-                    const double peak = LOBE_MAX_SEARCH(amplitude, position);
-                    put(row.goal, peak < 1e-50 ? -1000.0 : floored(20.0 * std::log10(peak) - d0), 1.0);
-                    break;
-                }
-                case co_template:
-                case cx_template:
-                    for (int i = 0; i < n; ++i) {
-                        const double power = squared(component(s + i, t == co_template ? rec.co : rec.cx));
-                        put(row.template_values[static_cast<std::size_t>(i)],
-                            power < 1e-100 ? -1000.0 : floored(10.0 * std::log10(power) - d0), 1.0);
-                    }
-                    break;
-                case xpd: {
-                    std::vector<std::complex<double>> co(static_cast<std::size_t>(n)), cx(co.size());
-                    for (int i = 0; i < n; ++i) {
-                        co[static_cast<std::size_t>(i)] = component(s + i, rec.co);
-                        cx[static_cast<std::size_t>(i)] = component(s + i, rec.cx);
-                    }
-                    const double ratio = PATTERN_MIN_XPD(co.data(), cx.data(), n);
-                    put(row.goal, ratio < 1e-50 ? -1000.0 : 20.0 * std::log10(ratio), 1.0);
-                    break;
-                }
-                case phase_centre: {
-                    // Each co-polar cut its own slot group, the residual in wavelengths.
-                    const int per_cut = static_cast<int>(row.theta_samples.size());
-                    std::vector<std::complex<double>> e(row.theta_samples.size());
-                    for (int cut = 0; cut < n / per_cut; ++cut) {
-                        for (int i = 0; i < per_cut; ++i)
-                            e[static_cast<std::size_t>(i)] = component(s + cut * per_cut + i, rec.co);
-                        put(row.goal, PHASE_CENTRE_CUT(e.data(), row.theta_samples, k0, -3.0), lambda);
-                    }
-                    break;
-                }
-                default: {  // ripple
-                    std::vector<double> amplitude(static_cast<std::size_t>(n));
-                    for (int i = 0; i < n; ++i)
-                        amplitude[static_cast<std::size_t>(i)] = std::max(std::abs(component(s + i, rec.co)), 1e-50);
-                    put(row.goal, PATTERN_MAX_RIPPLE(amplitude), 1.0);
-                    break;
-                }
-                }
-                s += n;
-            }
+        d0 = goal_db_power(p0);
+    };
+    walk.measure = [&](int t, int r, int s, double k0, GoalResidualSink& sink) {
+        const PATTERN_GOAL_ROW& row = rec.tables[static_cast<std::size_t>(t)].rows[static_cast<std::size_t>(r)];
+        const int n = row.samples();
+        const int c = row.component == 1 ? rec.co : rec.cx;
+        switch (t) {
+        case on_axis:
+            sink.put(row.goal, goal_db_power(squared(component(s, c))), 1.0);
+            break;
+        case efficiency: {
+            const double ka = k0 * aperture_radius, aperture = ka * ka;
+            sink.put(row.goal, aperture >= 1e-100 ? 100.0 * squared(component(s, rec.co)) / aperture : 0.0, 1.0);
+            break;
         }
-    }
-    if (rec.super_weight != 1.0)
-        for (int i = 0; i < rec.residual_count; ++i)
-            r[i] *= rec.super_weight;
+        case directivity: {
+            const double power = squared(component(s, c));
+            sink.put(row.goal, power < 1e-100 ? -1000.0 : floored(10.0 * std::log10(power) - d0), 1.0);
+            break;
+        }
+        case cross_polar: {
+            std::vector<double> amplitude(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                amplitude[static_cast<std::size_t>(i)] = std::max(std::abs(component(s + i, rec.cx)), 1e-50);
+            double position = 1.0;
+            const double peak = LOBE_MAX_SEARCH(amplitude, position);
+            sink.put(row.goal, peak < 1e-50 ? -1000.0 : floored(20.0 * std::log10(peak) - d0), 1.0);
+            break;
+        }
+        case co_template:
+        case cx_template:
+            for (int i = 0; i < n; ++i) {
+                const double power = squared(component(s + i, t == co_template ? rec.co : rec.cx));
+                sink.put(row.template_values[static_cast<std::size_t>(i)],
+                         power < 1e-100 ? -1000.0 : floored(10.0 * std::log10(power) - d0), 1.0);
+            }
+            break;
+        case xpd: {
+            std::vector<std::complex<double>> co(static_cast<std::size_t>(n)), cx(co.size());
+            for (int i = 0; i < n; ++i) {
+                co[static_cast<std::size_t>(i)] = component(s + i, rec.co);
+                cx[static_cast<std::size_t>(i)] = component(s + i, rec.cx);
+            }
+            const double ratio = PATTERN_MIN_XPD(co.data(), cx.data(), n);
+            sink.put(row.goal, ratio < 1e-50 ? -1000.0 : 20.0 * std::log10(ratio), 1.0);
+            break;
+        }
+        case phase_centre: {
+            // Each co-polar cut its own residuals, in wavelengths.
+            const int per_cut = static_cast<int>(row.theta_samples.size());
+            std::vector<std::complex<double>> e(row.theta_samples.size());
+            for (int cut = 0; cut < n / per_cut; ++cut) {
+                for (int i = 0; i < per_cut; ++i)
+                    e[static_cast<std::size_t>(i)] = component(s + cut * per_cut + i, rec.co);
+                sink.put(row.goal, PHASE_CENTRE_CUT(e.data(), row.theta_samples, k0, -3.0), lambda);
+            }
+            break;
+        }
+        default: {  // ripple
+            std::vector<double> amplitude(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                amplitude[static_cast<std::size_t>(i)] = std::max(std::abs(component(s + i, rec.co)), 1e-50);
+            sink.put(row.goal, PATTERN_MAX_RIPPLE(amplitude), 1.0);
+            break;
+        }
+        }
+    };
+    goal_pattern_residuals(walk, &residuals[static_cast<std::size_t>(first) - 1],
+                           &achieved[static_cast<std::size_t>(first) - 1], status);
 }
 
 void pattern_goal_info(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int first, int last,
@@ -640,35 +560,21 @@ void pattern_goal_info(OPTIM_GOALS_RECORD& goals, PATTERN_GOAL_RECORD& rec, int 
         return;
     if (last - first + 1 != rec.residual_count || first < 1 || last > static_cast<int>(info.size()))
         return goal_report(goals.number, routine, "Illegal number of residuals as input to routine", status);
-    std::size_t q = static_cast<std::size_t>(first) - 1;
-    for (int t = 0; t < 9; ++t) {
-        const PatternTable& table = rec.tables[static_cast<std::size_t>(t)];
-        const TableText& k = kTables[t];
-        for (std::size_t p = 0; p < table.instance_row.size(); ++p) {
-            const PATTERN_GOAL_ROW& row = table.rows[static_cast<std::size_t>(table.instance_row[p])];
-            const double w = row.weight *
-                             rec.frequency_weights[static_cast<std::size_t>(table.instance_frequency[p]) - 1] *
-                             (rec.super_weight != 1.0 ? rec.super_weight : 1.0);
-            std::string label = k.label;
+    std::vector<GoalPatternTable> tables;
+    for (const PatternTable& table : rec.tables)
+        tables.push_back(goal_pattern_table(table.instances, table.rows));
+    goal_pattern_info(
+        tables, kTables, rec.frequency_weights, rec.super_weight, first,
+        [&](int t, int r) {
+            const PATTERN_GOAL_ROW& row = rec.tables[static_cast<std::size_t>(t)].rows[static_cast<std::size_t>(r)];
+            GoalSlotText slot{kTables[t].label, instance_values(rec, t, row), t == co_template || t == cx_template};
             if (t == on_axis && row.component == 2)
-                label = "On-axis cx-level";
+                slot.label = "On-axis cx-level";
             else if (t == directivity && row.component == 2)
-                label = "Beam Pattern Directivity, CX";
-            const int groups = t == co_template || t == cx_template ? row.samples()
-                               : t == phase_centre                  ? rec.co_cuts
-                                                                    : 1;
-            for (int g = 0; g < groups; ++g) {
-                const double goal =
-                    t == co_template || t == cx_template ? row.template_values[static_cast<std::size_t>(g)] : row.goal;
-                GoalInfo i{k.kind, fixed_text(label, 132), goal, k.unit, row.action == 2 ? -w : w};
-                info[q++] = i;
-                if (row.action == 3) {
-                    i.weight = -i.weight;
-                    info[q++] = i;
-                }
-            }
-        }
-    }
+                slot.label = "Beam Pattern Directivity, CX";
+            return slot;
+        },
+        info);
 }
 
 }  // namespace zoral

@@ -7,37 +7,26 @@
 #include <utility>
 #include <vector>
 
+#include "class/optimisation/optim_goal_pattern_walk.h"
 #include "class/optimisation/optim_goals.h"
 
 namespace zoral {
 
-// One row of any of the nine tables; each table uses the fields its columns give.
-struct PATTERN_GOAL_ROW {
-    int frequency = 0;       // −1: every frequency of the source
-    int action = 0;          // 1 maximise, 2 minimise, 3 target
-    double goal = 0.0;       // dBi, percent, dB or metres
-    double weight = 0.0;     // not negative
+// One row of any of the nine tables; each table uses the fields its columns give (goal in dBi,
+// percent, dB or metres; theta_max a range goal's end, a cone's edge or a ripple row's cone).
+struct PATTERN_GOAL_ROW : GoalPatternRow {
     double theta = 0.0;      // rad: a point goal's direction
     double phi = 0.0;        // rad
     int component = 1;       // 1 co, 2 cx
     double theta_min = 0.0;  // rad: a range goal's start
-    double theta_max = 0.0;  // rad: a range goal's end, a cone's edge, a ripple row's cone
-    int template_object = 0;
     // Derived by the initialisation.
-    std::vector<double> directions;       // 3 per sample, unit vectors in global axes
-    std::vector<double> template_values;  // one per sample (template tables)
-    std::vector<double> theta_samples;    // the polar angles of one cut (cut and phase-centre rows)
-    int samples() const { return static_cast<int>(directions.size() / 3); }
+    std::vector<double> theta_samples;  // the polar angles of one cut (cut and phase-centre rows)
 };
 
 // One goal table: its rows and the goal instances the initialisation lays out.
 struct PatternTable {
     std::vector<PATTERN_GOAL_ROW> rows;
-    std::vector<int> instance_row;        // row (0-based) of each instance
-    std::vector<int> instance_frequency;  // frequency (1-based) of each instance
-    std::vector<int> slot_end;            // slots of instances before each one; entry 0 is 0
-    std::vector<std::vector<int>> by_frequency;
-    int slots = 0;
+    GoalInstances instances;
 };
 
 struct PATTERN_GOAL_RECORD {

@@ -14,36 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "class/optimisation/optim_goal_pattern_walk.h"
 #include "class/optimisation/optim_goals.h"
 
 namespace zoral {
 
-// One row of lobe_level, lobe_direction, goals_phase_centre (theta_max, goal) or lobe_template
-// (template_object).
-struct TrackingGoalRow {
-    int frequency = 0;       // −1: every frequency of the source
-    int action = 0;          // 1 maximise, 2 minimise, 3 target
-    double goal = 0.0;       // dB, degrees or metres as entered
-    double weight = 0.0;     // not negative
-    double theta_max = 0.0;  // rad
-    int template_object = 0;
-    // Derived by the initialisation.
-    std::vector<double> directions;       // 3 per field point, unit vectors in global axes, cut after cut
-    std::vector<double> template_values;  // dB per field point (template rows)
-    int samples() const { return static_cast<int>(directions.size() / 3); }
-};
+// One row of lobe_level, lobe_direction, goals_phase_centre (theta_max, goal in dB, degrees or
+// metres as entered) or lobe_template (template_object); its directions run cut after cut, its
+// template values in dB.
+using TrackingGoalRow = GoalPatternRow;
 
-// One goal table with its slots: a slot is one row at one frequency, numbered row by row (a row
-// for every frequency gives one slot per frequency in ascending order).
+// One goal table with its instances (a row at one frequency).
 struct TrackingGoalGroup {
     std::vector<TrackingGoalRow> goals;
-    int n_slots = 0;
-    int n_residuals = 0;
-    std::vector<int> slot_goal;          // row (0-based) of each slot
-    std::vector<int> slot_frequency;     // frequency (1-based) of each slot
-    std::vector<int> slot_residual_end;  // residuals of slots 1..s; entry 0 is 0
-    std::vector<int> freq_slots;         // slots (0-based) grouped by ascending frequency
-    std::vector<int> freq_slot_end;      // slots of frequencies 1..f; entry 0 is 0
+    GoalInstances instances;
 };
 
 enum TrackingGroup : int { lobe_level = 0, lobe_template = 1, lobe_direction = 2, tracking_phase_centre = 3 };
@@ -65,8 +49,7 @@ struct TRACKING_PATTERN_GOALS_RECORD {
     int co_component = 1, cx_component = 2;
     std::array<int, 2> n_phi{1, 1};
     std::array<double, 2> phi_start{0.0, 0.0}, phi_step{0.0, 0.0};
-    int n_slots_total = 0;
-    int n_residuals = 0;
+    int residual_count = 0;
     int frequency = 0;
     int n_freq = 0;
     int n_ref_freq = 0;
@@ -88,8 +71,5 @@ std::vector<int> tracking_goal_sources(const TRACKING_PATTERN_GOALS_RECORD& rec)
 // The polar angles (rad) of a template row from the template's first and last angle: both ends
 // and the half-degree grid angles between them, a grid angle within 0.001 rad of an end dropped.
 std::vector<double> tracking_template_angles(double theta_first, double theta_last);
-// The slot tables of a group whose rows are in place, for a source of nf frequencies: `per_slot`
-// gives the residuals of a slot of each row. Rows must have frequencies −1 or 1..nf.
-void tracking_group_slots(TrackingGoalGroup& group, int nf, const std::vector<int>& per_slot);
 
 }  // namespace zoral
