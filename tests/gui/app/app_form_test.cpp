@@ -1,0 +1,269 @@
+// app_form_test.cpp — the main window's form as a person meets it: every menu, sub-menu and toolbar
+// entry with its object name, text, keys, tool tip, flags and icon, in order, and the window's
+// actions in creation order, compared whole with the listing the window must show.
+#include "AppInfo.h"
+#include "ZoralGUI.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+using namespace zoral::app;
+
+namespace {
+
+QString flags(const QAction* a)
+{
+    QStringList f;
+    if (a->isCheckable())
+        f << (a->isChecked() ? "checked" : "checkable");
+    if (!a->isEnabled())
+        f << "disabled";
+    if (!a->isVisible())
+        f << "hidden";
+    if (!a->icon().isNull())
+        f << "icon";
+    return f.join(' ');
+}
+
+QString line(const QAction* a)
+{
+    if (a->isSeparator())
+        return "----" + (a->objectName().isEmpty() ? QString() : " " + a->objectName());
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts())
+        keys << k.toString(QKeySequence::PortableText);
+    QString s = a->objectName() + " \"" + a->text() + "\"";
+    if (!keys.isEmpty())
+        s += " [" + keys.join(", ") + "]";
+    if (a->toolTip() != QString(a->text()).remove('&'))
+        s += " tip \"" + a->toolTip() + "\"";
+    const QString f = flags(a);
+    return f.isEmpty() ? s : s + " (" + f + ")";
+}
+
+void listMenu(const QMenu* menu, const QString& indent, QStringList& out)
+{
+    out << indent + "menu " + menu->objectName() + " \"" + menu->title() + "\"";
+    for (const QAction* a : menu->actions()) {
+        if (a->menu())
+            listMenu(a->menu(), indent + "  ", out);
+        else
+            out << indent + "  " + line(a);
+    }
+}
+
+// The menu bar, the toolbars and the window's own actions, one line each.
+QStringList listing(QMainWindow* window)
+{
+    QStringList out;
+    for (const QAction* a : window->menuBar()->actions())
+        listMenu(a->menu(), "", out);
+    for (const QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        out << "toolbar " + bar->objectName() + " \"" + bar->windowTitle() + "\"";
+        for (const QAction* a : bar->actions())
+            out << "  " + (qobject_cast<const QWidgetAction*>(a) ? "widget " + a->objectName() : line(a));
+    }
+    out << "actions of the window, in creation order";
+    for (const QAction* a : window->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        out << "  " + line(a);
+    return out;
+}
+
+// The window after start: the form's menus and toolbars with what the main window adds (Undo and
+// Redo, the Toolbars sub-menu, the recent projects, the results tree's entries, the frequency field).
+const char* const kListing = R"listing(menu menuFile "&File"
+  actionNew "&New" [Ctrl+N] (icon)
+  actionLoad "&Open Project" [Ctrl+O]
+  menu menuRecent_Projects "&Recent Projects"
+     "" (disabled hidden)
+     "" (disabled hidden)
+     "" (disabled hidden)
+     "" (disabled hidden)
+     "" (disabled hidden)
+  ----
+  actionClose_Project "Close Project"
+  ----
+  actionSave "&Save Project" [Ctrl+S] (icon)
+  actionSaveAs "Save Project &As"
+  ----
+  menu menuImport "&Import"
+    actionImport_geometry "Horn &Geometry"
+    actionImportZORAL "&Legacy ZORAL Geometry" tip "Import a ZORAL file (.inp)"
+  menu menuExport "&Export"
+    actionExport_Cad "Export &CAD"
+    actionExport_Bitmap "Export &Bitmap"
+    actionExport_SVG "Export &SVG"
+    actionExport_SWE "Export SWE" (disabled)
+  ----
+  actionQuit "E&xit" [Alt+F4] tip "Quits the application"
+menu menuEdit "&Edit"
+  editUndo "Undo" [Ctrl+Z, Alt+Backspace] (disabled icon)
+  editRedo "Redo" [Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z] (disabled icon)
+  ---- actionMySeparator
+  actionCopy "&Copy" [Ctrl+C] (icon)
+  actionPaste "&Paste" [Ctrl+V] (icon)
+  actionDelete "&Delete" [Del]
+  ----
+  actionSelectAll "Select &All" [Ctrl+A] (disabled)
+  actionSelect_none "Select Non&e"
+  ----
+menu menuView "&View"
+  actionZoom_all "Zoom &All" (icon)
+  actionZoom_in "Zoom &In" [+]
+  actionZoom_out "Zoom &Out" [-]
+  actionZoom_selection "Zoom &Selection"
+  actionGrid "&Grid" [Ctrl+G] (checked)
+  actionSegmented "Seg&mented" (checkable disabled)
+  action3D "&3D" (icon)
+  menu  "Toolbars"
+     "Project" (checked)
+     "Tools" (checked)
+     "Analysis" (checked)
+menu menuProject "&Project"
+  actionProperties "&Properties..." tip "Properties" (icon)
+menu menuTools "&Tools"
+  action_Create_Horn "Horn &Wizard..." tip "Horn Wizard"
+  ----
+  actionSmooth_section "&Smooth Section..." tip "Smooth Section"
+  actionSingle_depth_section "S&ingle Depth Section..." tip "Single Depth Section"
+  actionDual_depth_section "D&ual Depth Section..." tip "Dual Depth Section"
+  actionStep_Section "Section S&tep"
+  actionWave_Guide "Wave &Guide"
+  actionAxial_Corrugations "Axia&l Corrugations"
+  ----
+  actionMode_converter "Section with &Mode Converter..." tip "Section with Mode Converter"
+  ----
+  actionAdd_exterior "&Add Exterior" (disabled)
+  actionCreate_Exterior "Create E&xterior" (checkable disabled icon)
+  actionRemove_exterior "&Remove Exterior" (disabled)
+  ----
+  actionImport_Subreflector "Import Su&breflector..." tip "Import Subreflector" (disabled)
+  actionAdd_Subreflector "Add Subre&flector" (disabled)
+  actionCreate_Subreflector "&Create Subreflector" (checkable disabled)
+  actionRemove_Subreflector "R&emove Subreflector" (disabled)
+  ----
+  actionSelectHorn "Select &Horn" (checked icon)
+  actionZoom_region "&Zoom Region" (checkable icon)
+  actionPan "&Pan" (checkable icon)
+  ----
+menu menuAnalysis "&Analysis"
+  actionAnalyse_horn "&Analyse Horn..." tip "Analyse Horn" (disabled icon)
+  actionAnalyse_Tolerances "Analyse &Tolerances" (disabled)
+  actionOptimise "Optimise..." tip "Optimise" (disabled icon)
+  ----
+   "Plot &Return Loss From File..." tip "Plot Return Loss From File" (disabled)
+   "Plot &Pattern Cut From File..." tip "Plot Pattern Cut From File" (disabled)
+menu menuWindow "&Window"
+menu menu_Help "&Help"
+  actionHelp "&User Guide"
+  actionCheck_for_Updates "Check for &Updates" (icon)
+  actionAbout "&About ZORAL"
+toolbar toolBar_Project ""
+  actionNew "&New" [Ctrl+N] (icon)
+  actionSave "&Save Project" [Ctrl+S] (icon)
+  editUndo "Undo" [Ctrl+Z, Alt+Backspace] (disabled icon)
+  editRedo "Redo" [Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z] (disabled icon)
+  actionCopy "&Copy" [Ctrl+C] (icon)
+  actionPaste "&Paste" [Ctrl+V] (icon)
+toolbar toolBar_Tools ""
+  actionSelectHorn "Select &Horn" (checked icon)
+  actionPan "&Pan" (checkable icon)
+  actionZoom_region "&Zoom Region" (checkable icon)
+  actionCreate_Exterior "Create E&xterior" (checkable disabled icon)
+  widget 
+toolbar toolBar_Analysis ""
+  actionAnalyse_horn "&Analyse Horn..." tip "Analyse Horn" (disabled icon)
+  action3D "&3D" (icon)
+actions of the window, in creation order
+  actionQuit "E&xit" [Alt+F4] tip "Quits the application"
+  actionNew "&New" [Ctrl+N] (icon)
+  actionLoad "&Open Project" [Ctrl+O]
+  actionClose_Project "Close Project"
+  actionSave "&Save Project" [Ctrl+S] (icon)
+  actionSaveAs "Save Project &As"
+  actionImport_geometry "Horn &Geometry"
+  actionImportZORAL "&Legacy ZORAL Geometry" tip "Import a ZORAL file (.inp)"
+  actionExportZORAL "exportZORAL" tip "Export a ZORAL file (.inp)"
+  actionExport_Cad "Export &CAD"
+  actionExport_Bitmap "Export &Bitmap"
+  actionExport_SVG "Export &SVG"
+  ---- actionMySeparator
+  actionUndo "&Undo" (icon)
+  actionRedo "&Redo" (icon)
+  actionCopy "&Copy" [Ctrl+C] (icon)
+  actionPaste "&Paste" [Ctrl+V] (icon)
+  actionDelete "&Delete" [Del]
+  actionSelectAll "Select &All" [Ctrl+A] (disabled)
+  actionSelect_none "Select Non&e"
+  actionZoom_all "Zoom &All" (icon)
+  actionZoom_in "Zoom &In" [+]
+  actionZoom_out "Zoom &Out" [-]
+  actionZoom_selection "Zoom &Selection"
+  actionGrid "&Grid" [Ctrl+G] (checked)
+  actionSegmented "Seg&mented" (checkable disabled)
+  action3D "&3D" (icon)
+  actionProperties "&Properties..." tip "Properties" (icon)
+  action_Create_Horn "Horn &Wizard..." tip "Horn Wizard"
+  actionSmooth_section "&Smooth Section..." tip "Smooth Section"
+  actionSingle_depth_section "S&ingle Depth Section..." tip "Single Depth Section"
+  actionDual_depth_section "D&ual Depth Section..." tip "Dual Depth Section"
+  actionStep_Section "Section S&tep"
+  actionWave_Guide "Wave &Guide"
+  actionAxial_Corrugations "Axia&l Corrugations"
+  actionMode_converter "Section with &Mode Converter..." tip "Section with Mode Converter"
+  actionAdd_exterior "&Add Exterior" (disabled)
+  actionCreate_Exterior "Create E&xterior" (checkable disabled icon)
+  actionRemove_exterior "&Remove Exterior" (disabled)
+  actionImport_Subreflector "Import Su&breflector..." tip "Import Subreflector" (disabled)
+  actionAdd_Subreflector "Add Subre&flector" (disabled)
+  actionCreate_Subreflector "&Create Subreflector" (checkable disabled)
+  actionRemove_Subreflector "R&emove Subreflector" (disabled)
+  actionSelectHorn "Select &Horn" (checked icon)
+  actionZoom_region "&Zoom Region" (checkable icon)
+  actionPan "&Pan" (checkable icon)
+  actionSelect "Se&lect" (checkable)
+  actionSetFocusMain "SetFocusMain" [Esc]
+  actionInsertModules "InsertModules" (disabled)
+  actionOpen "open" (disabled icon)
+  actionClose "close" (disabled)
+  actionRecent_Projects "Recent Projects"
+  actionSerializeSettings "serilalize settings"
+  actionTools "Tools"
+  actionProject "Project"
+  actionInsertSection "InsertSection"
+  actionAnalyse_horn "&Analyse Horn..." tip "Analyse Horn" (disabled icon)
+  actionAnalyse_Tolerances "Analyse &Tolerances" (disabled)
+  actionOptimise "Optimise..." tip "Optimise" (disabled icon)
+  actionHelp "&User Guide"
+  actionCheck_for_Updates "Check for &Updates" (icon)
+  actionAbout "&About ZORAL"
+  actionExport_SWE "Export SWE" (disabled)
+  editUndo "Undo" [Ctrl+Z, Alt+Backspace] (disabled icon)
+  editRedo "Redo" [Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z] (disabled icon))listing";
+
+struct Form : ::testing::Test {
+    Form()
+    {
+        QSettings().clear();
+        QSettings().setValue(key::showOnStartup, "off");
+    }
+    gui_test::FakeAnalysis fake;
+    app_test::ScriptedUser user;
+};
+
+}  // namespace
+
+TEST_F(Form, MenusToolbarsAndActionsAreTheListedOnes)
+{
+    ZoralGUI gui(FAKE_ANALYSIS_DIR);
+    const QString got = listing(gui.mainWindow()).join("\n");
+    EXPECT_EQ(got.toStdString(), kListing);
+}
