@@ -1,12 +1,17 @@
 // app_form_test.cpp — the main window's form as a person meets it: every menu, sub-menu and toolbar
 // entry with its object name, text, keys, tool tip, flags and icon, in order, and the window's
-// actions in creation order, compared whole with the listing the window must show.
+// actions in creation order, compared whole with the listing the window must show; the table the
+// form is built from; and the action walk shown finding what it must on a small window.
+#include "ActionTable.h"
 #include "AppInfo.h"
+#include "MainWindowForm.h"
 #include "ZoralGUI.h"
+#include "action_walk.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -266,4 +271,74 @@ TEST_F(Form, MenusToolbarsAndActionsAreTheListedOnes)
     ZoralGUI gui(FAKE_ANALYSIS_DIR);
     const QString got = listing(gui.mainWindow()).join("\n");
     EXPECT_EQ(got.toStdString(), kListing);
+}
+
+// The form's objects are the table's: each id finds the action of its row's object name, text
+// and flags, in creation order; a row with an owner is connected, one without is not; and the
+// unplaced rows are held by no widget at all.
+TEST_F(Form, EachIdFindsTheActionOfItsRow)
+{
+    ZoralGUI gui(FAKE_ANALYSIS_DIR);
+    const MainWindowForm& form = gui.form();
+    ASSERT_EQ(static_cast<std::size_t>(form.actions().size()), kActionCount);
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        const ActionRow& row = kActionRows[i];
+        SCOPED_TRACE(row.name);
+        QAction* a = form.action(row.id);
+        EXPECT_EQ(a, form.actions()[static_cast<int>(i)]);
+        EXPECT_EQ(a->objectName(), row.name);
+        EXPECT_EQ(a, form.action(QString(row.name)));
+        EXPECT_EQ(a->isSeparator(), (row.flags & kSeparatorRow) != 0);
+        if (!a->isSeparator())
+            EXPECT_EQ(a->text(), row.text);
+        EXPECT_EQ(a->isCheckable(), (row.flags & kCheckable) != 0);
+        // The owner column says whether a controller connects the action.
+        EXPECT_EQ(app_test::isConnected(a), row.owner != ActionOwner::None);
+        if (row.menu == MenuId::None && row.toolBar == ToolBarId::None)
+            EXPECT_TRUE(a->associatedWidgets().isEmpty());
+    }
+}
+
+// A small window with one entry shown but never enabled and one connected action placed nowhere:
+// the walk reports exactly those two, while an entry enabled on one page only, a hidden entry, a
+// sub-menu's entry, a connected toolbar action and an action with nothing behind it pass.
+TEST(ActionWalk, ReportsTheNeverEnabledEntryAndTheConnectedActionPlacedNowhere)
+{
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu("&File");
+    QAction* never = file->addAction("&Never");
+    never->setEnabled(false);
+    QAction* later = file->addAction("&Later");
+    later->setEnabled(false);
+    QAction* hidden = file->addAction("Hidden");
+    hidden->setEnabled(false);
+    hidden->setVisible(false);
+    file->addSeparator();
+    file->addMenu("&More")->addAction("Inner");
+    QToolBar* bar = window.addToolBar("Bar");
+    bar->setObjectName("bar");
+    bar->addAction(later);
+    auto* tool = new QAction("Tool", &window);
+    QObject::connect(tool, &QAction::triggered, &window, [] {});
+    bar->addAction(tool);
+    auto* orphan = new QAction("&Orphan", &window);
+    orphan->setObjectName("actionOrphan");
+    QObject::connect(orphan, &QAction::triggered, &window, [] {});
+    auto* idle = new QAction("Idle", &window);  // nothing behind it: nobody misses it
+    idle->setObjectName("actionIdle");
+
+    const std::vector<app_test::WalkVisit> visits = {{"first page", [] {}},
+                                                     {"second page", [later] { later->setEnabled(true); }},
+                                                     {"third page", [later] { later->setEnabled(false); }}};
+    const QStringList problems = app_test::walkActions(&window, visits);
+    EXPECT_EQ(problems.join("\n").toStdString(),
+              "menu File > Never is shown but enabled on none of the pages visited\n"
+              "actionOrphan \"&Orphan\" has a receiver but is placed in no menu, toolbar or context menu");
+    // Placed in the menu the orphan is one no longer, and Never is enabled now; looked at as it is,
+    // the window still shows Later disabled, in both of its places.
+    file->addAction(orphan);
+    never->setEnabled(true);
+    EXPECT_EQ(app_test::walkActions(&window, {}).join("\n").toStdString(),
+              "menu File > Later is shown but enabled on none of the pages visited\n"
+              "toolbar bar > Later is shown but enabled on none of the pages visited");
 }
