@@ -1,6 +1,8 @@
 // TabStates.cpp — the table of (stage + tab) codes.
 #include "TabStates.h"
 
+#include <initializer_list>
+
 namespace zoral::app {
 namespace {
 
