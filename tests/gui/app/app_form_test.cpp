@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace zoral::app;
 
 namespace {
@@ -79,11 +81,22 @@ QStringList listing(QMainWindow* window)
     out << "actions of the window, in creation order";
     for (const QAction* a : window->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         out << "  " + line(a);
+    // The objects of the window, of its menu bar and of each menu, in creation order.
+    const auto children = [&out](const QObject* parent, const QString& title) {
+        out << title;
+        for (const QObject* o : parent->children())
+            out << QString("  %1 %2").arg(o->metaObject()->className(), o->objectName());
+    };
+    children(window, "children of the window");
+    children(window->menuBar(), "children of the menu bar");
+    for (const QMenu* m : window->menuBar()->findChildren<QMenu*>())
+        children(m, "children of " + m->objectName() + " \"" + m->title() + "\"");
     return out;
 }
 
 // The window after start: the form's menus and toolbars with what the main window adds (Undo and
-// Redo, the Toolbars sub-menu, the recent projects, the results tree's entries, the frequency field).
+// Redo, the Toolbars sub-menu, the recent projects, the results tree's entries, the frequency
+// field), and the objects of the window, the menu bar and the menus in creation order.
 const char* const kListing = R"listing(menu menuFile "&File"
   actionNew "&New" [Ctrl+N] (icon)
   actionLoad "&Open Project" [Ctrl+O]
@@ -252,7 +265,137 @@ actions of the window, in creation order
   actionAbout "&About ZORAL"
   actionExport_SWE "Export SWE" (disabled)
   editUndo "Undo" [Ctrl+Z, Alt+Backspace] (disabled icon)
-  editRedo "Redo" [Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z] (disabled icon))listing";
+  editRedo "Redo" [Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z] (disabled icon)
+children of the window
+  QMainWindowLayout _layout
+  QAction actionQuit
+  QAction actionNew
+  QAction actionLoad
+  QAction actionClose_Project
+  QAction actionSave
+  QAction actionSaveAs
+  QAction actionImport_geometry
+  QAction actionImportZORAL
+  QAction actionExportZORAL
+  QAction actionExport_Cad
+  QAction actionExport_Bitmap
+  QAction actionExport_SVG
+  QAction actionMySeparator
+  QAction actionUndo
+  QAction actionRedo
+  QAction actionCopy
+  QAction actionPaste
+  QAction actionDelete
+  QAction actionSelectAll
+  QAction actionSelect_none
+  QAction actionZoom_all
+  QAction actionZoom_in
+  QAction actionZoom_out
+  QAction actionZoom_selection
+  QAction actionGrid
+  QAction actionSegmented
+  QAction action3D
+  QAction actionProperties
+  QAction action_Create_Horn
+  QAction actionSmooth_section
+  QAction actionSingle_depth_section
+  QAction actionDual_depth_section
+  QAction actionStep_Section
+  QAction actionWave_Guide
+  QAction actionAxial_Corrugations
+  QAction actionMode_converter
+  QAction actionAdd_exterior
+  QAction actionCreate_Exterior
+  QAction actionRemove_exterior
+  QAction actionImport_Subreflector
+  QAction actionAdd_Subreflector
+  QAction actionCreate_Subreflector
+  QAction actionRemove_Subreflector
+  QAction actionSelectHorn
+  QAction actionZoom_region
+  QAction actionPan
+  QAction actionSelect
+  QAction actionSetFocusMain
+  QAction actionInsertModules
+  QAction actionOpen
+  QAction actionClose
+  QAction actionRecent_Projects
+  QAction actionSerializeSettings
+  QAction actionTools
+  QAction actionProject
+  QAction actionInsertSection
+  QAction actionAnalyse_horn
+  QAction actionAnalyse_Tolerances
+  QAction actionOptimise
+  QAction actionHelp
+  QAction actionCheck_for_Updates
+  QAction actionAbout
+  QAction actionExport_SWE
+  QWidget centralwidget
+  QMenuBar menubar
+  QToolBar toolBar_Project
+  QToolBar toolBar_Tools
+  QToolBar toolBar_Analysis
+  zoral::app::FancyTabWidget 
+  zoral::app::View3DDialog HornView3D
+  zoral::plot::PlotHandler 
+  zoral::plot::EDIIndexStatus EDIIndexStatusClass
+  QUndoAction editUndo
+  QUndoAction editRedo
+children of the menu bar
+  QToolButton qt_menubar_ext_button
+  QMenu menu_Help
+  QMenu menuAnalysis
+  QMenu menuProject
+  QMenu menuView
+  QMenu menuEdit
+  QMenu menuWindow
+  QMenu menuTools
+  QMenu menuFile
+  QMenu 
+children of menu_Help "&Help"
+  QAction 
+children of menuAnalysis "&Analysis"
+  QAction 
+  QAction 
+children of menuProject "&Project"
+  QAction 
+children of menuView "&View"
+  QAction 
+  QMenu 
+children of  "Toolbars"
+  QAction 
+children of menuEdit "&Edit"
+  QAction 
+  QAction 
+  QAction 
+children of menuWindow "&Window"
+  QAction 
+children of menuTools "&Tools"
+  QAction 
+  QAction 
+  QAction 
+  QAction 
+  QAction 
+  QAction 
+  QAction 
+children of menuFile "&File"
+  QAction 
+  QMenu menuRecent_Projects
+  QMenu menuExport
+  QMenu menuImport
+  QAction 
+  QAction 
+  QAction 
+  QAction 
+children of menuRecent_Projects "&Recent Projects"
+  QAction 
+children of menuExport "&Export"
+  QAction 
+children of menuImport "&Import"
+  QAction 
+children of  ""
+  QAction )listing";
 
 struct Form : ::testing::Test {
     Form()
@@ -270,6 +413,8 @@ TEST_F(Form, MenusToolbarsAndActionsAreTheListedOnes)
 {
     ZoralGUI gui(FAKE_ANALYSIS_DIR);
     const QString got = listing(gui.mainWindow()).join("\n");
+    if (qEnvironmentVariableIsSet("ZORAL_FORM_LISTING"))  // to see the listing whole
+        std::cout << got.toStdString() << "\n";
     EXPECT_EQ(got.toStdString(), kListing);
 }
 
