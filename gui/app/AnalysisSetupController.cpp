@@ -38,9 +38,8 @@ AnalysisSetupController::AnalysisSetupController(ZoralGUI& shell, QWidget* setup
     scroll->setWidget(m_analysisTab);
     setupPage->layout()->addWidget(scroll);
     MainWindowForm& form = m_shell.form();
-    connect(form.action("actionAnalyse_horn"), &QAction::triggered, this, &AnalysisSetupController::onAnalyseHorn);
-    connect(form.action("actionAnalyse_Tolerances"), &QAction::triggered, this,
-            &AnalysisSetupController::doToleranceCalculations);
+    form.connectAction(ActionId::Analyse_horn, this, &AnalysisSetupController::onAnalyseHorn);
+    form.connectAction(ActionId::Analyse_Tolerances, this, &AnalysisSetupController::doToleranceCalculations);
 }
 
 void AnalysisSetupController::setProject(const std::shared_ptr<HornProject>& project) { m_project = project; }

@@ -109,14 +109,14 @@ ClassBasePtr pastedSections(const PastedObjects& pasted)
 
 void GeometryEditController::connectClipboardActions()
 {
-    const std::pair<const char*, void (GeometryEditController::*)()> entries[] = {
-        {"actionCopy", &GeometryEditController::editCopy},
-        {"actionPaste", &GeometryEditController::editPaste},
-        {"actionDelete", &GeometryEditController::editDelete},
+    const std::pair<ActionId, void (GeometryEditController::*)()> entries[] = {
+        {ActionId::Copy, &GeometryEditController::editCopy},
+        {ActionId::Paste, &GeometryEditController::editPaste},
+        {ActionId::Delete, &GeometryEditController::editDelete},
     };
-    for (const auto& [name, slot] : entries) {
-        QAction* action = m_shell.form().action(name);
-        connect(action, &QAction::triggered, this, slot);
+    for (const auto& [id, slot] : entries) {
+        QAction* action = m_shell.form().action(id);
+        m_shell.form().connectAction(id, this, slot);
         // As window shortcuts these keys would be taken from every widget of the main window, the
         // plot windows and the text fields among them; they fire in the 2D view and its rulers only.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -163,11 +163,11 @@ GeometryEditController::GeometryEditController(ZoralGUI& shell, GeometryPageCont
     : QObject(&shell), m_shell(shell), m_page(page)
 {
     MainWindowForm& form = m_shell.form();
-    connect(form.action("action_Create_Horn"), &QAction::triggered, this, &GeometryEditController::startWizard);
-    connect(form.action("actionStep_Section"), &QAction::triggered, this, [this] { createSizedSection(true); });
-    connect(form.action("actionWave_Guide"), &QAction::triggered, this, [this] { createSizedSection(false); });
+    form.connectAction(ActionId::Create_Horn, this, &GeometryEditController::startWizard);
+    form.connectAction(ActionId::Step_Section, this, [this] { createSizedSection(true); });
+    form.connectAction(ActionId::Wave_Guide, this, [this] { createSizedSection(false); });
     connect(m_page.hornView(), &HornWidgetGL::leftInsertMode, this, &GeometryEditController::setTriggerSelectMode);
-    connect(form.action("actionImport_geometry"), &QAction::triggered, this, &GeometryEditController::importGeometry);
+    form.connectAction(ActionId::Import_geometry, this, &GeometryEditController::importGeometry);
     m_page.hornView()->addContextActionSource(
         [this](const TObjectPtr& node, QActionGroup* group) { addCorrugationListActions(node, group); });
     registerCorrugationListEditors();
@@ -182,24 +182,23 @@ void GeometryEditController::connectActions()
     m_insertSection->setCheckable(true);
     connectExteriorActions();
     connectClipboardActions();
-    connect(m_shell.form().action("actionImportZORAL"), &QAction::triggered, this,
-            &GeometryEditController::importZoral);
+    m_shell.form().connectAction(ActionId::ImportZORAL, this, &GeometryEditController::importZoral);
 }
 
 void GeometryEditController::connectSectionActions()
 {
     // Each section dialog's sections; the mode converter keeps its own radii.
-    const auto dialogAction = [this](const char* name, auto run, bool matchRadii) {
-        connect(m_shell.form().action(name), &QAction::triggered, this, [this, run, matchRadii] {
+    const auto dialogAction = [this](ActionId id, auto run, bool matchRadii) {
+        m_shell.form().connectAction(id, this, [this, run, matchRadii] {
             if (m_project)
                 insertGeometry(run(m_shell.mainWindow(), m_project), matchRadii);
         });
     };
-    dialogAction("actionSmooth_section", runSectionDialog<editing::CreateSmoothSection>, true);
-    dialogAction("actionSingle_depth_section", runSectionDialog<editing::CreateSingleDepthSection>, true);
-    dialogAction("actionDual_depth_section", runSectionDialog<editing::CreateDualDepthSection>, true);
-    dialogAction("actionMode_converter", runSectionDialog<editing::CreateSingleDepthModeConverter>, false);
-    dialogAction("actionAxial_Corrugations", runSectionDialog<editing::CreateAxialCorrugations>, true);
+    dialogAction(ActionId::Smooth_section, runSectionDialog<editing::CreateSmoothSection>, true);
+    dialogAction(ActionId::Single_depth_section, runSectionDialog<editing::CreateSingleDepthSection>, true);
+    dialogAction(ActionId::Dual_depth_section, runSectionDialog<editing::CreateDualDepthSection>, true);
+    dialogAction(ActionId::Mode_converter, runSectionDialog<editing::CreateSingleDepthModeConverter>, false);
+    dialogAction(ActionId::Axial_Corrugations, runSectionDialog<editing::CreateAxialCorrugations>, true);
     m_page.hornView()->setContextActionSource(
         [this](const TObjectPtr& picked, QActionGroup* group) { addSectionContextActions(picked, group); });
 }
@@ -271,7 +270,7 @@ void GeometryEditController::setTriggerSelectMode()
     if (const ClassBasePtr exterior = std::exchange(m_placedExterior, nullptr))
         addExteriorObject(exterior);
     m_insertSection->setChecked(false);
-    m_shell.form().action("actionSelectHorn")->trigger();
+    m_shell.form().action(ActionId::SelectHorn)->trigger();
     m_shell.hornChanged();
     m_shell.setStatusText({});
 }

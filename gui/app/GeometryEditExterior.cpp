@@ -55,20 +55,13 @@ std::shared_ptr<Module> pickedModule(const TObjectPtr& object, bool& isMarker)
 
 void GeometryEditController::connectExteriorActions()
 {
-    connect(m_shell.form().action("actionAdd_exterior"), &QAction::triggered, this,
-            &GeometryEditController::addExterior);
-    connect(m_shell.form().action("actionCreate_Exterior"), &QAction::triggered, this,
-            &GeometryEditController::createExterior);
-    connect(m_shell.form().action("actionRemove_exterior"), &QAction::triggered, this,
-            &GeometryEditController::removeExterior);
-    connect(m_shell.form().action("actionAdd_Subreflector"), &QAction::triggered, this,
-            &GeometryEditController::addSubreflector);
-    connect(m_shell.form().action("actionCreate_Subreflector"), &QAction::triggered, this,
-            &GeometryEditController::createSubreflector);
-    connect(m_shell.form().action("actionRemove_Subreflector"), &QAction::triggered, this,
-            &GeometryEditController::removeSubreflector);
-    connect(m_shell.form().action("actionImport_Subreflector"), &QAction::triggered, this,
-            &GeometryEditController::importSubreflector);
+    m_shell.form().connectAction(ActionId::Add_exterior, this, &GeometryEditController::addExterior);
+    m_shell.form().connectAction(ActionId::Create_Exterior, this, &GeometryEditController::createExterior);
+    m_shell.form().connectAction(ActionId::Remove_exterior, this, &GeometryEditController::removeExterior);
+    m_shell.form().connectAction(ActionId::Add_Subreflector, this, &GeometryEditController::addSubreflector);
+    m_shell.form().connectAction(ActionId::Create_Subreflector, this, &GeometryEditController::createSubreflector);
+    m_shell.form().connectAction(ActionId::Remove_Subreflector, this, &GeometryEditController::removeSubreflector);
+    m_shell.form().connectAction(ActionId::Import_Subreflector, this, &GeometryEditController::importSubreflector);
     // A drawing's points are edits of the GUI's model only: the analysis program receives the
     // outline when the drawing ends.
     connect(m_page.hornView(), &HornWidgetGL::leftInsertMode, this, [this] {

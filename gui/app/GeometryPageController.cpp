@@ -50,21 +50,22 @@ GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) :
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     connect(m_hornView, &HornWidgetGL::selectionChanged, this,
             qOverload<TObjectList>(&GeometryPageController::selectionChanged));
-    connect(form.action("actionSelectAll"), &QAction::triggered, m_hornView, &HornWidgetGL::selectAll);
-    connect(form.action("actionSelect_none"), &QAction::triggered, m_hornView, &HornWidgetGL::selectNone);
-    connect(form.action("actionZoom_selection"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomSelection);
+    form.connectAction(ActionId::SelectAll, m_hornView, &HornWidgetGL::selectAll);
+    form.connectAction(ActionId::Select_none, m_hornView, &HornWidgetGL::selectNone);
+    form.connectAction(ActionId::Zoom_selection, m_hornView, &HornWidgetGL::zoomSelection);
     m_edit = new GeometryEditController(m_shell, *this);
-    connect(form.action("actionOpen"), &QAction::triggered, this, &GeometryPageController::groupOpen);
-    connect(form.action("actionClose"), &QAction::triggered, this, &GeometryPageController::groupClose);
+    form.connectAction(ActionId::Select, this, &GeometryPageController::select);
+    form.connectAction(ActionId::Open, this, &GeometryPageController::groupOpen);
+    form.connectAction(ActionId::Close, this, &GeometryPageController::groupClose);
     connect(m_hornView, &HornWidgetGL::selectionChanged, this, &GeometryPageController::updateGroupActions);
     updateGroupActions();
     m_view3D = new View3DDialog(m_shell.mainWindow());
 
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
-    for (const char* n :
-         {"actionSelectHorn", "actionPan", "actionCreate_Exterior", "actionCreate_Subreflector", "actionZoom_region"})
-        m_modeGroup->addAction(form.action(n));
+    for (ActionId id : {ActionId::SelectHorn, ActionId::Pan, ActionId::Create_Exterior, ActionId::Create_Subreflector,
+                        ActionId::Zoom_region})
+        m_modeGroup->addAction(form.action(id));
 }
 
 void GeometryPageController::setProject(const std::shared_ptr<HornProject>& project)
@@ -73,7 +74,7 @@ void GeometryPageController::setProject(const std::shared_ptr<HornProject>& proj
         disconnect(m_project.get(), nullptr, this, nullptr);
     m_project = project;
     m_edit->setProject(project);
-    m_shell.form().action("actionZoom_selection")->setEnabled(false);
+    m_shell.form().action(ActionId::Zoom_selection)->setEnabled(false);
     showHorn();
     if (!m_project)
         return;
@@ -84,20 +85,18 @@ void GeometryPageController::setProject(const std::shared_ptr<HornProject>& proj
 void GeometryPageController::connectActions()
 {
     MainWindowForm& form = m_shell.form();
-    connect(form.action("actionExport_Cad"), &QAction::triggered, this, &GeometryPageController::exportCad);
-    connect(form.action("actionExport_SVG"), &QAction::triggered, this,
-            qOverload<>(&GeometryPageController::exportSVG));
-    connect(form.action("actionExport_Bitmap"), &QAction::triggered, this,
-            qOverload<>(&GeometryPageController::exportBitmap));
-    form.action("actionExport_Bitmap")->setEnabled(true);
-    connect(form.action("actionZoom_all"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomExtendsAll);
-    connect(form.action("actionZoom_in"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomIn);
-    connect(form.action("actionZoom_out"), &QAction::triggered, m_hornView, &HornWidgetGL::zoomOut);
-    connect(form.action("actionZoom_region"), &QAction::triggered, this, &GeometryPageController::zoomRegion);
-    connect(form.action("actionPan"), &QAction::triggered, this, &GeometryPageController::pan);
-    connect(form.action("actionSelectHorn"), &QAction::triggered, this, &GeometryPageController::selectHorn);
-    connect(form.action("action3D"), &QAction::triggered, this, &GeometryPageController::view3D);
-    connect(form.action("actionGrid"), &QAction::toggled, this, &GeometryPageController::setGrid);
+    form.connectAction(ActionId::Export_Cad, this, &GeometryPageController::exportCad);
+    form.connectAction(ActionId::Export_SVG, this, qOverload<>(&GeometryPageController::exportSVG));
+    form.connectAction(ActionId::Export_Bitmap, this, qOverload<>(&GeometryPageController::exportBitmap));
+    form.action(ActionId::Export_Bitmap)->setEnabled(true);
+    form.connectAction(ActionId::Zoom_all, m_hornView, &HornWidgetGL::zoomExtendsAll);
+    form.connectAction(ActionId::Zoom_in, m_hornView, &HornWidgetGL::zoomIn);
+    form.connectAction(ActionId::Zoom_out, m_hornView, &HornWidgetGL::zoomOut);
+    form.connectAction(ActionId::Zoom_region, this, &GeometryPageController::zoomRegion);
+    form.connectAction(ActionId::Pan, this, &GeometryPageController::pan);
+    form.connectAction(ActionId::SelectHorn, this, &GeometryPageController::selectHorn);
+    form.connectAction(ActionId::View3D, this, &GeometryPageController::view3D);
+    form.connectToggled(ActionId::Grid, this, &GeometryPageController::setGrid);
     m_edit->connectActions();
 }
 
@@ -108,7 +107,7 @@ void GeometryPageController::setGrid(bool on)
         m_hornView->setGrid(on);
         m_hornView->update();
     }
-    QAction* grid = m_shell.form().action("actionGrid");
+    QAction* grid = m_shell.form().action(ActionId::Grid);
     if (grid->isChecked() != on)
         grid->setChecked(on);
 }
@@ -139,7 +138,7 @@ void GeometryPageController::selectionChanged(TObjectList selection)
 
 void GeometryPageController::selectionChanged(TObjectPtr object)
 {
-    m_shell.form().action("actionZoom_selection")->setEnabled(object != nullptr);
+    m_shell.form().action(ActionId::Zoom_selection)->setEnabled(object != nullptr);
     const auto properties = std::dynamic_pointer_cast<zoral::link::PropertyObject>(object);
     if (properties && m_propertyEditor) {
         m_propertyEditor->setObject(properties);
@@ -152,7 +151,7 @@ void GeometryPageController::selectionChanged(TObjectPtr object)
 
 void GeometryPageController::selectionNone()
 {
-    m_shell.form().action("actionZoom_selection")->setEnabled(false);
+    m_shell.form().action(ActionId::Zoom_selection)->setEnabled(false);
     // Nothing picked: the editor shows the horn, the project's one top-level object.
     if (m_propertyEditor)
         m_propertyEditor->setObject(m_project ? m_project->horn() : nullptr);
@@ -188,6 +187,12 @@ void GeometryPageController::geometryChanged()
 void GeometryPageController::zoomRegion()
 {
     m_hornView->setMouseMode(MouseZoomMode);
+    m_shell.setStatusText({});
+}
+
+void GeometryPageController::select()
+{
+    m_hornView->setMouseMode(MouseSelect);
     m_shell.setStatusText({});
 }
 
@@ -256,8 +261,8 @@ void GeometryPageController::groupClose()
 void GeometryPageController::updateGroupActions()
 {
     const TObjectPtr target = m_hornView ? m_hornView->groupTarget() : nullptr;
-    m_shell.form().action("actionOpen")->setEnabled(target && target->canOpen());
-    m_shell.form().action("actionClose")->setEnabled(target && target->canClose());
+    m_shell.form().action(ActionId::Open)->setEnabled(target && target->canOpen());
+    m_shell.form().action(ActionId::Close)->setEnabled(target && target->canClose());
 }
 
 void GeometryPageController::exportCad()

@@ -57,6 +57,7 @@ public slots:
     void selectionNone();
     void zoomRegion();
     void pan();
+    void select();  // the select mouse mode
     void selectHorn();
     void view3D();
     void exportCad();

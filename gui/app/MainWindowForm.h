@@ -1,11 +1,13 @@
 // MainWindowForm.h — the main window's fixed form: its actions, eight menus with three sub-menus,
 // three toolbars and a placeholder central widget; and TMainWindow, the visible window.
 #pragma once
+#include "ActionTable.h"
+
+#include <QAction>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
 
-class QAction;
 class QMenu;
 class QToolBar;
 
@@ -31,8 +33,26 @@ public:
     void setupUi(QMainWindow* window);
     void retranslate();
 
-    QAction* action(const QString& objectName) const;  // fatal for a name the form does not have
-    const QList<QAction*>& actions() const { return m_actions; }
+    // The action of a row of the table; valid from setupUi() on.
+    QAction* action(ActionId id) const { return m_actions[static_cast<int>(id)]; }
+    // By object name, for tests that find an entry as a person names it: fatal for a name the
+    // form does not have.
+    QAction* action(const QString& objectName) const;
+    const QList<QAction*>& actions() const { return m_actions; }  // in the table's order
+
+    // The action's triggered signal to a receiver's member function (or a functor run in the
+    // receiver's context), checked by the compiler.
+    template <class Receiver, class Slot>
+    QMetaObject::Connection connectAction(ActionId id, const Receiver* receiver, Slot slot) const
+    {
+        return QObject::connect(action(id), &QAction::triggered, receiver, slot);
+    }
+    // The same for a checkable action's toggled(bool).
+    template <class Receiver, class Slot>
+    QMetaObject::Connection connectToggled(ActionId id, const Receiver* receiver, Slot slot) const
+    {
+        return QObject::connect(action(id), &QAction::toggled, receiver, slot);
+    }
 
     QWidget* centralwidget = nullptr;
     QMenu *menuFile = nullptr, *menuEdit = nullptr, *menuView = nullptr, *menuProject = nullptr, *menuTools = nullptr,
@@ -41,8 +61,7 @@ public:
     QToolBar *toolBar_Project = nullptr, *toolBar_Tools = nullptr, *toolBar_Analysis = nullptr;
 
 private:
-    QList<QAction*> m_actions;
-    QMap<QString, QAction*> m_byName;
+    QList<QAction*> m_actions;            // indexed by ActionId
     QMap<QObject*, const char*> m_texts;  // menu -> title, for retranslate()
 };
 

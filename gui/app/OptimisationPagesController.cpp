@@ -147,8 +147,7 @@ void OptimisationPagesController::bindGoalsPage()
 
 void OptimisationPagesController::connectActions()
 {
-    connect(m_shell.form().action("actionOptimise"), &QAction::triggered, this,
-            &OptimisationPagesController::onOptimiseHorn);
+    m_shell.form().connectAction(ActionId::Optimise, this, &OptimisationPagesController::onOptimiseHorn);
 }
 
 void OptimisationPagesController::onOptimiseHorn()

@@ -53,7 +53,7 @@ ResultsPageController::ResultsPageController(ZoralGUI& shell, QWidget* resultsPa
     m_results->setFileChooser([](const QString& caption, const QString& start, const QString& filter) {
         return chooseFile(FileDialogKind::Open, caption, start, filter);
     });
-    connect(form.action("actionExport_SWE"), &QAction::triggered, this, [this] { exportSwe({}); });
+    form.connectAction(ActionId::Export_SWE, this, [this] { exportSwe({}); });
     createPlotArea(splitter);
     installResultPlotServices(help);
 
@@ -191,7 +191,7 @@ void ResultsPageController::onAlterAnalysisWindow(QActionGroup* group)
 
 void ResultsPageController::onAnalysisCountChanged()
 {
-    m_shell.form().action("actionExport_SWE")->setEnabled(m_project && m_project->analysisCount() > 0);
+    m_shell.form().action(ActionId::Export_SWE)->setEnabled(m_project && m_project->analysisCount() > 0);
 }
 
 void ResultsPageController::exportSwe(QStringList runPath)

@@ -1,52 +1,52 @@
 // TabStates.cpp — the table of (stage + tab) codes.
 #include "TabStates.h"
 
-#include <QStringList>
+#include <initializer_list>
 
 namespace zoral::app {
 namespace {
 
-const QStringList kGeometrySet = {"action_Create_Horn",
-                                  "actionAxial_Corrugations",
-                                  "actionDual_depth_section",
-                                  "actionMode_converter",
-                                  "actionSingle_depth_section",
-                                  "actionSmooth_section",
-                                  "actionStep_Section",
-                                  "actionWave_Guide",
-                                  "actionPan",
-                                  "actionZoom_all",
-                                  "actionZoom_in",
-                                  "actionZoom_out",
-                                  "actionZoom_region",
-                                  "actionZoom_selection"};
-const QStringList kExteriorSet = {"actionAdd_exterior", "actionCreate_Exterior"};
-const QStringList kSubreflectorSet = {"actionAdd_Subreflector", "actionCreate_Subreflector",
-                                      "actionImport_Subreflector"};
-const QStringList kAnalysis = {"actionAnalyse_horn", "actionAnalyse_Tolerances"};
-const QString kOptimise = "actionOptimise";
-const QStringList kGroups = {"resultsFileGroup", "windowGroup"};
+using A = ActionId;
+using Actions = std::initializer_list<ActionId>;
 
-void add(QSet<QString>& to, const QStringList& names)
+constexpr Actions kGeometrySet = {A::Create_Horn,
+                                  A::Axial_Corrugations,
+                                  A::Dual_depth_section,
+                                  A::Mode_converter,
+                                  A::Single_depth_section,
+                                  A::Smooth_section,
+                                  A::Step_Section,
+                                  A::Wave_Guide,
+                                  A::Pan,
+                                  A::Zoom_all,
+                                  A::Zoom_in,
+                                  A::Zoom_out,
+                                  A::Zoom_region,
+                                  A::Zoom_selection};
+constexpr Actions kExteriorSet = {A::Add_exterior, A::Create_Exterior};
+constexpr Actions kSubreflectorSet = {A::Add_Subreflector, A::Create_Subreflector, A::Import_Subreflector};
+constexpr Actions kAnalysis = {A::Analyse_horn, A::Analyse_Tolerances};
+
+void add(QSet<ActionId>& to, Actions ids)
 {
-    for (const QString& n : names)
-        to.insert(n);
+    for (ActionId id : ids)
+        to.insert(id);
 }
 
 // Exterior and subreflector: what can be added or removed depends on what the horn has.
-void exteriorRule(const TabStateInput& in, QSet<QString>& actions)
+void exteriorRule(const TabStateInput& in, QSet<ActionId>& actions)
 {
     add(actions, kExteriorSet);
     if (in.hasExterior) {
-        actions.remove("actionAdd_exterior");
+        actions.remove(A::Add_exterior);
         if (in.hasSubreflector) {
-            actions.insert("actionRemove_Subreflector");
+            actions.insert(A::Remove_Subreflector);
         } else {
             add(actions, kSubreflectorSet);
-            actions.insert("actionRemove_exterior");
+            actions.insert(A::Remove_exterior);
         }
     } else if (in.hasSubreflector) {
-        actions.insert("actionRemove_Subreflector");
+        actions.insert(A::Remove_Subreflector);
     }
 }
 
@@ -58,16 +58,15 @@ void enableTabs(TabState& s, std::initializer_list<int> tabs)
 
 }  // namespace
 
-const QSet<QString>& managedActions()
+const QSet<ActionId>& managedActions()
 {
-    static const QSet<QString> all = [] {
-        QSet<QString> s;
+    static const QSet<ActionId> all = [] {
+        QSet<ActionId> s;
         add(s, kGeometrySet);
         add(s, kExteriorSet);
         add(s, kSubreflectorSet);
         add(s, kAnalysis);
-        add(s, kGroups);
-        add(s, {"actionRemove_exterior", "actionRemove_Subreflector", kOptimise});
+        add(s, {A::Remove_exterior, A::Remove_Subreflector, A::Optimise});
         return s;
     }();
     return all;
@@ -113,7 +112,7 @@ TabState computeTabState(const TabStateInput& input)
     case 304:
     case 404:
         enableTabs(s, {0, 4});
-        add(s.actions, kGroups);
+        s.resultsFileGroup = s.windowGroup = true;
         if (stage >= kStageHorn)
             enableTabs(s, {1});
         if (stage >= kStageAnalysis) {
@@ -135,7 +134,7 @@ TabState computeTabState(const TabStateInput& input)
     }
     }
     if (optimise)
-        s.actions.insert(kOptimise);
+        s.actions.insert(A::Optimise);
     return s;
 }
 

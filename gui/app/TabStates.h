@@ -1,8 +1,9 @@
 // TabStates.h — which side tabs and which actions the project's state allows: a pure function of
 // the project stage, the current tab and the 2D view's placing mode.
 #pragma once
+#include "ActionTable.h"
+
 #include <QSet>
-#include <QString>
 
 #include <array>
 
@@ -23,13 +24,13 @@ struct TabStateInput {
 struct TabState {
     int currentTab = kTabGeometry;  // may differ from the input: a tab the stage forbids returns to 0
     std::array<bool, kTabCount> tabs{};
-    // Object names of the enabled actions among those the table manages, plus "resultsFileGroup"
-    // and "windowGroup" for the two action groups.
-    QSet<QString> actions;
+    QSet<ActionId> actions;  // the enabled ones among managedActions()
+    // The results page's two action groups: its result-file entries and the Window menu's windows.
+    bool resultsFileGroup = false, windowGroup = false;
 };
 
-// Every action whose enabled state the table decides (the two group names included).
-const QSet<QString>& managedActions();
+// Every action whose enabled state the table decides; the two groups are always decided.
+const QSet<ActionId>& managedActions();
 TabState computeTabState(const TabStateInput& input);
 
 }  // namespace zoral::app

@@ -113,9 +113,7 @@ void UndoMenu::followFocusForUndo(QWidget*, QWidget* now)
 void UndoMenu::setProjectStack(QUndoStack* projectStack)
 {
     m_projectStack = projectStack;
-    QAction* separator = m_form.action("actionMySeparator");
-    separator->setSeparator(true);
-    separator->setText(QString());
+    QAction* separator = m_form.action(ActionId::MySeparator);
     delete m_undoAction;  // leaves the menu and the toolbar with it
     delete m_redoAction;
     QUndoStack* stack = projectStack;
@@ -132,7 +130,7 @@ void UndoMenu::setProjectStack(QUndoStack* projectStack)
     m_redoAction->setIcon(resourceIcon(":/icons/Resources/edit-redo.png", "Redo", 24));
     for (QAction* a : {m_undoAction.data(), m_redoAction.data()}) {
         m_form.menuEdit->insertAction(separator, a);
-        m_form.toolBar_Project->insertAction(m_form.action("actionCopy"), a);
+        m_form.toolBar_Project->insertAction(m_form.action(ActionId::Copy), a);
     }
 }
 

@@ -21,9 +21,9 @@ public:
     // Follows the focus among the widgets of mainWindow; form holds the Edit menu and the toolbar.
     UndoMenu(MainWindowForm& form, TMainWindow* mainWindow, QObject* parent);
 
-    // Makes the separator before which Undo and Redo stand a real one, and puts Undo and Redo of the
-    // undo group, the project's stack active, into the Edit menu and the project toolbar (again for
-    // each project; none: nothing to undo).
+    // Puts Undo and Redo of the undo group, the project's stack active, into the Edit menu before
+    // the form's separator for them and into the project toolbar (again for each project; none:
+    // nothing to undo).
     void setProjectStack(QUndoStack* projectStack);
 
 public slots:

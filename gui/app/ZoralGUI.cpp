@@ -212,8 +212,8 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
                            resourceIcon(":/fancyactionbar/images/Line_Graph_with_Markers_48_n_p.png", "Results", 48),
                            tr("Results"));
 
-    m_actionBar->addActionButton(0, m_form.action("actionAnalyse_horn"));
-    m_actionBar->addActionButton(1, m_form.action("actionOptimise"));
+    m_actionBar->addActionButton(0, m_form.action(ActionId::Analyse_horn));
+    m_actionBar->addActionButton(1, m_form.action(ActionId::Optimise));
 
     connect(m_tabWidget, &FancyTabWidget::currentChanged, this, &ZoralGUI::hornChanged);
     m_tabWidget->setCurrentIndex(kTabGeometry);
@@ -258,7 +258,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
         toggle->setText(tr(text));
         toolbars->addAction(toggle);
     }
-    m_form.action("actionExport_SWE")->setEnabled(false);
+    m_form.action(ActionId::Export_SWE)->setEnabled(false);
     VersionCheck::automaticCheck(this);
 }
 
@@ -278,33 +278,31 @@ ZoralGUI::~ZoralGUI()
 
 void ZoralGUI::connectActions()
 {
-    QAction* quitAction = m_form.action("actionQuit");
-    quitAction->setShortcut(QKeySequence(tr("Alt+F4")));
-    connect(quitAction, &QAction::triggered, this, &ZoralGUI::quit);
+    m_form.action(ActionId::Quit)->setShortcut(QKeySequence(tr("Alt+F4")));
+    m_form.connectAction(ActionId::Quit, this, &ZoralGUI::quit);
     connect(m_mainWindow, &TMainWindow::quit, this, &ZoralGUI::quit);
-    QAction* newAction = m_form.action("actionNew");
-    newAction->setShortcut(QKeySequence::New);
-    connect(newAction, &QAction::triggered, this, [this] { newProject(true); });
-    connect(m_form.action("actionLoad"), &QAction::triggered, this, &ZoralGUI::loadProject);
-    connect(m_form.action("actionClose_Project"), &QAction::triggered, this, &ZoralGUI::closeProject);
-    connect(m_form.action("actionSave"), &QAction::triggered, this, &ZoralGUI::saveProject);
-    connect(m_form.action("actionSaveAs"), &QAction::triggered, this, &ZoralGUI::saveProjectAs);
+    m_form.action(ActionId::New)->setShortcut(QKeySequence::New);
+    m_form.connectAction(ActionId::New, this, [this] { newProject(true); });
+    m_form.connectAction(ActionId::Load, this, &ZoralGUI::loadProject);
+    m_form.connectAction(ActionId::Close_Project, this, &ZoralGUI::closeProject);
+    m_form.connectAction(ActionId::Save, this, &ZoralGUI::saveProject);
+    m_form.connectAction(ActionId::SaveAs, this, &ZoralGUI::saveProjectAs);
     m_geometry->connectActions();
     m_optimisation->connectActions();
-    m_form.action("actionSelectAll")->setEnabled(false);
-    m_form.action("actionDelete")->setShortcuts(QKeySequence::Delete);
-    connect(m_form.action("actionHelp"), &QAction::triggered, m_help, &HelpClient::openHelp);
-    connect(m_form.action("actionProperties"), &QAction::triggered, this, &ZoralGUI::preferences);
-    connect(m_form.action("actionAbout"), &QAction::triggered, this, [this] {
+    m_form.action(ActionId::SelectAll)->setEnabled(false);
+    m_form.action(ActionId::Delete)->setShortcuts(QKeySequence::Delete);
+    m_form.connectAction(ActionId::Help, m_help, &HelpClient::openHelp);
+    m_form.connectAction(ActionId::Properties, this, &ZoralGUI::preferences);
+    m_form.connectAction(ActionId::About, this, [this] {
         About box(m_mainWindow);
         box.exec();
     });
-    connect(m_form.action("actionCheck_for_Updates"), &QAction::triggered, this, [this] {
+    m_form.connectAction(ActionId::Check_for_Updates, this, [this] {
         VersionCheck check(this, key::automaticVersionCheck(), false);
         if (check.sendRequest())
             check.exec();
     });
-    m_form.action("actionSegmented")->setEnabled(false);
+    m_form.action(ActionId::Segmented)->setEnabled(false);
     hornChanged();
 }
 
@@ -412,15 +410,10 @@ void ZoralGUI::hornChanged()
     in.placing = view && (view->state() == MouseCreateExterior || view->state() == MouseCreateSubreflector);
     const TabState state = computeTabState(in);
     m_tabWidget->blockSignals(true);
-    for (const QString& name : managedActions()) {
-        const bool on = state.actions.contains(name);
-        if (name == "resultsFileGroup")
-            m_results->resultsFileGroup()->setEnabled(on);
-        else if (name == "windowGroup")
-            m_results->windowGroup()->setEnabled(on);
-        else
-            m_form.action(name)->setEnabled(on);
-    }
+    for (ActionId id : managedActions())
+        m_form.action(id)->setEnabled(state.actions.contains(id));
+    m_results->resultsFileGroup()->setEnabled(state.resultsFileGroup);
+    m_results->windowGroup()->setEnabled(state.windowGroup);
     if (state.currentTab != m_tabWidget->currentIndex())
         m_tabWidget->setCurrentIndex(state.currentTab);
     for (int t = 0; t < kTabCount; ++t)

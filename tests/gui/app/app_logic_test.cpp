@@ -259,47 +259,43 @@ TEST(TabStates, StageAndTabDecideTabsAndActions)
         TabStateInput in;
         int current;
         std::vector<int> tabs;
-        std::vector<const char*> on, off;
+        std::vector<ActionId> on, off;
+        bool groups;  // the results page's result-file entries and the Window menu
     };
+    using A = ActionId;
     const std::vector<Case> cases = {
         {"horn on Variables returns to Geometry",
          {200, 2},
          0,
          {0, 1, 4},
-         {"actionZoom_all", "actionAdd_exterior"},
-         {"actionAnalyse_horn"}},
-        {"no horn on Results",
-         {100, 4},
-         4,
-         {0, 4},
-         {"resultsFileGroup", "windowGroup"},
-         {"actionZoom_all", "actionAnalyse_horn", "actionOptimise"}},
+         {A::Zoom_all, A::Add_exterior},
+         {A::Analyse_horn},
+         false},
+        {"no horn on Results", {100, 4}, 4, {0, 4}, {}, {A::Zoom_all, A::Analyse_horn, A::Optimise}, true},
         {"complete project on Goals",
          {400, 3},
          3,
          {0, 1, 2, 3, 4},
-         {"actionAnalyse_horn", "actionAnalyse_Tolerances", "actionOptimise"},
-         {"actionZoom_all", "action_Create_Horn"}},
-        {"placing an exterior", {300, 0, true}, 0, {0}, {}, {"actionZoom_all", "actionAnalyse_horn"}},
+         {A::Analyse_horn, A::Analyse_Tolerances, A::Optimise},
+         {A::Zoom_all, A::Create_Horn},
+         false},
+        {"placing an exterior", {300, 0, true}, 0, {0}, {}, {A::Zoom_all, A::Analyse_horn}, false},
         {"exterior and subreflector",
          {200, 0, false, true, true},
          0,
          {0, 1, 4},
-         {"actionCreate_Exterior", "actionRemove_Subreflector"},
-         {"actionAdd_exterior", "actionRemove_exterior", "actionAdd_Subreflector", "actionImport_Subreflector"}},
+         {A::Create_Exterior, A::Remove_Subreflector},
+         {A::Add_exterior, A::Remove_exterior, A::Add_Subreflector, A::Import_Subreflector},
+         false},
         {"exterior only",
          {200, 0, false, true, false},
          0,
          {0, 1, 4},
-         {"actionRemove_exterior", "actionAdd_Subreflector", "actionImport_Subreflector"},
-         {"actionAdd_exterior"}},
-        {"no horn on Analysis", {100, 1}, 0, {0, 4}, {"actionZoom_all"}, {"actionAdd_exterior"}},
-        {"analysis on Results",
-         {300, 4},
-         4,
-         {0, 1, 2, 3, 4},
-         {"actionAnalyse_horn", "windowGroup"},
-         {"actionOptimise"}},
+         {A::Remove_exterior, A::Add_Subreflector, A::Import_Subreflector},
+         {A::Add_exterior},
+         false},
+        {"no horn on Analysis", {100, 1}, 0, {0, 4}, {A::Zoom_all}, {A::Add_exterior}, false},
+        {"analysis on Results", {300, 4}, 4, {0, 1, 2, 3, 4}, {A::Analyse_horn}, {A::Optimise}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,12 +303,14 @@ TEST(TabStates, StageAndTabDecideTabsAndActions)
         EXPECT_EQ(s.currentTab, c.current);
         for (int t = 0; t < kTabCount; ++t)
             EXPECT_EQ(s.tabs[static_cast<std::size_t>(t)], std::count(c.tabs.begin(), c.tabs.end(), t) == 1) << t;
-        for (const char* a : c.on)
-            EXPECT_TRUE(s.actions.contains(a)) << a;
-        for (const char* a : c.off)
-            EXPECT_FALSE(s.actions.contains(a)) << a;
-        for (const QString& a : s.actions)
-            EXPECT_TRUE(managedActions().contains(a)) << a.toStdString();
+        for (ActionId a : c.on)
+            EXPECT_TRUE(s.actions.contains(a)) << actionRow(a).name;
+        for (ActionId a : c.off)
+            EXPECT_FALSE(s.actions.contains(a)) << actionRow(a).name;
+        for (ActionId a : s.actions)
+            EXPECT_TRUE(managedActions().contains(a)) << actionRow(a).name;
+        EXPECT_EQ(s.resultsFileGroup, c.groups);
+        EXPECT_EQ(s.windowGroup, c.groups);
     }
     // Every stage has a row for the Geometry tab, so the return to it always ends.
     for (int stage : {100, 200, 300, 400})

@@ -4,6 +4,7 @@
 // triggered; a table of keys pressed in every page, mode and window leaves the program running; the
 // Edit menu's Undo and Redo (menu, toolbar, keys) take back and bring back each kind of edit, checked
 // on the object file zoral-analysis writes; a plot window keeps its own keys.
+#include "ActionTable.h"
 #include "AnalysisManager.h"
 #include "AppInfo.h"
 #include "EDIQuadSelector.h"
@@ -28,6 +29,7 @@
 #include "Wizard.h"
 #include "ZoralGUI.h"
 #include "ZoralProxy.h"
+#include "action_walk.h"
 #include "app_test_support.h"
 #include "edi_fixture.h"
 #include "gui_test_support.h"
@@ -46,6 +48,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,56 +87,7 @@ void settle()
 
 // ---- what is behind an action ------------------------------------------------------------------
 
-// The receivers of an object's signals as Qt lists them: "signal -> receiver class slot", or
-// "signal -> functor" for a connection to a function or a lambda.
-QStringList receiversOf(QObject* object)
-{
-    static QStringList* lines = nullptr;
-    QStringList captured;
-    lines = &captured;
-    const QtMessageHandler old =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines->append(text); });
-    object->dumpObjectInfo();
-    qInstallMessageHandler(old);
-    lines = nullptr;
-    QStringList out;
-    QString signal;
-    for (const QString& raw : captured) {
-        const QString line = raw.trimmed();
-        if (line.startsWith("signal: "))
-            signal = line.mid(8);
-        else if (line == "SIGNALS IN")
-            break;
-        else if (!signal.isEmpty() && line.startsWith("-->"))
-            out << signal + " -> " + line.mid(4);
-        else if (!signal.isEmpty() && line.startsWith("<functor"))
-            out << signal + " -> functor";
-    }
-    return out;
-}
-
-// True when triggering the action does something: a connection to its triggered or toggled signal
-// other than the ones by which menus, menu bars, tool buttons and action groups follow it, or an
-// action group whose own triggered signal is connected so.
-bool isConnected(QAction* action)
-{
-    const auto real = [](const QStringList& receivers, const QStringList& signals_) {
-        for (const QString& r : receivers) {
-            const QString signal = r.section(" -> ", 0, 0), target = r.section(" -> ", 1);
-            if (!signals_.contains(signal))
-                continue;
-            const bool relay =
-                target.contains(" _q_") && (target.startsWith("QMenu") || target.startsWith("QMenuBar") ||
-                                            target.startsWith("QToolButton") || target.startsWith("QActionGroup"));
-            if (!relay)
-                return true;
-        }
-        return false;
-    };
-    if (real(receiversOf(action), {"triggered(bool)", "triggered()", "toggled(bool)"}))
-        return true;
-    return action->actionGroup() && real(receiversOf(action->actionGroup()), {"triggered(QAction*)"});
-}
+using app_test::isConnected;
 
 // ---- reachable actions ---------------------------------------------------------------------------
 
@@ -408,6 +362,104 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
     QCoreApplication::exec();
     std::cout << "enabled on no page of the example: " << neverEnabled.join(", ").toStdString() << "\n";
     std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
+}
+
+// ---- the walk ----------------------------------------------------------------------------------
+
+// What the walk must find on the real window, each for its reason, and nothing else.
+const QStringList kWalkFindings = {
+    // The main window disables Select All at start, and nothing enables it again.
+    "menu Edit > Select All is shown but enabled on none of the pages visited",
+    // Segmented: the main window disables it and connects nothing to it.
+    "menu View > Segmented is shown but enabled on none of the pages visited",
+    // Select, open and close are connected to select(), groupOpen() and groupClose(), yet the form
+    // places them nowhere, so that no one can trigger them.
+    "actionSelect \"Se&lect\" has a receiver but is placed in no menu, toolbar or context menu",
+    "actionOpen \"open\" has a receiver but is placed in no menu, toolbar or context menu",
+    "actionClose \"close\" has a receiver but is placed in no menu, toolbar or context menu",
+};
+
+TEST_F(MainWindowTest, ActionWalkFindsEveryEntryEnabledSomewhereAndEveryConnectedActionPlaced)
+{
+    QStandardItemModel goals, variables;  // outlive the window, which keeps pointers to them
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    openFresh(gui);
+    if (HasFatalFailure())
+        return;
+    DialogCloser closer;
+    // Each state of the example project on every page it allows, back on Geometry at the end.
+    std::vector<app_test::WalkVisit> visits;
+    const auto onEveryPage = [&](const QString& state, std::function<void()> step) {
+        visits.push_back({state, std::move(step)});
+        for (int tab = kTabGeometry; tab < kTabCount; ++tab)
+            visits.push_back({state + ", page " + QString::number(tab), [&gui, tab] {
+                                  if (gui.tabWidget()->isTabEnabled(tab))
+                                      gui.tabWidget()->setCurrentIndex(tab);
+                              }});
+        visits.push_back({state + ", Geometry", [&gui] { gui.tabWidget()->setCurrentIndex(kTabGeometry); }});
+    };
+    onEveryPage("the example", [] {});
+    onEveryPage("its exterior removed", [&gui] { gui.form().action(ActionId::Remove_exterior)->trigger(); });
+    onEveryPage("the removal undone", [&gui] {
+        QAction* undo = editEntry(gui, "Undo");
+        ASSERT_TRUE(undo);
+        undo->trigger();
+    });
+    onEveryPage("a subreflector added", [&gui] { gui.form().action(ActionId::Add_Subreflector)->trigger(); });
+    onEveryPage("goals and variables", [&] {
+        gui.project()->setOptimisationModels(&goals, &variables);
+        goals.appendRow(new QStandardItem("goal"));
+        variables.appendRow(new QStandardItem("variable"));
+        gui.hornChanged();
+    });
+    const QStringList problems = app_test::walkActions(gui.mainWindow(), visits);
+    EXPECT_EQ(problems.join("\n").toStdString(), kWalkFindings.join("\n").toStdString());
+    // The states were reached: the exterior came back and the subreflector was added.
+    EXPECT_TRUE(gui.project()->horn()->exterior());
+    EXPECT_TRUE(gui.project()->horn()->subreflector());
+    EXPECT_EQ(gui.project()->stage(), kStageOptimise);
+    gui.project()->undoStack()->setClean();
+}
+
+// The actions the form creates but places nowhere never fire: not SetFocusMain on Esc in any
+// page or in the 2D view, nor any other.
+TEST_F(MainWindowTest, UnplacedActionsNeverFireNotEvenSetFocusMainOnEsc)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    openFresh(gui);
+    if (HasFatalFailure())
+        return;
+    QStringList unplaced, fired;
+    for (const ActionRow& row : kActionRows) {
+        if (row.menu != MenuId::None || row.toolBar != ToolBarId::None)
+            continue;
+        unplaced << row.name;
+        QAction* a = gui.form().action(row.id);
+        EXPECT_TRUE(a->associatedWidgets().isEmpty()) << row.name;
+        QObject::connect(a, &QAction::triggered, [&fired, name = QString(row.name)] { fired << name; });
+    }
+    EXPECT_EQ(
+        unplaced.join(" ").toStdString(),
+        "actionExportZORAL actionUndo actionRedo actionSelect actionSetFocusMain actionInsertModules actionOpen "
+        "actionClose actionRecent_Projects actionSerializeSettings actionTools actionProject actionInsertSection");
+    EXPECT_EQ(gui.form().action(ActionId::SetFocusMain)->shortcut(), QKeySequence(Qt::Key_Escape));
+    for (int tab = kTabGeometry; tab < kTabCount; ++tab) {
+        if (!gui.tabWidget()->isTabEnabled(tab))
+            continue;
+        gui.tabWidget()->setCurrentIndex(tab);
+        settle();
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : gui.mainWindow();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle();
+    }
+    gui.tabWidget()->setCurrentIndex(kTabGeometry);
+    settle();
+    gui.geometry().hornView()->setFocus();
+    QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
+    QTest::keyClick(gui.mainWindow(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(fired.isEmpty()) << fired.join(", ").toStdString();
+    EXPECT_TRUE(gui.mainWindow()->isVisible());
 }
 
 // ---- keys ------------------------------------------------------------------------------------------

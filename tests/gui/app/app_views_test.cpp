@@ -574,7 +574,7 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
         TabStateInput in;
         in.stage = project->stage();
         in.tab = tab;
-        EXPECT_EQ(windows.isEnabled(), computeTabState(in).actions.contains("windowGroup")) << tab;
+        EXPECT_EQ(windows.isEnabled(), computeTabState(in).windowGroup) << tab;
     }
     gui.results().onAlterAnalysisWindow(nullptr);  // no group: the menu stays
     EXPECT_EQ(menu->actions().size(), 2);
