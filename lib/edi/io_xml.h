@@ -137,8 +137,23 @@ private:
     XML_Parser m_parser = nullptr;
     bool m_dataSection = false;
     State m_state = stateUnexpected;
-    std::vector<State> m_returnStates;  // per open element: the state its end tag goes back to
-    int m_errorState = 0;
+    // Per open element, the state its end tag goes back to: a few more than the entries on m_stack,
+    // which are held to kMaxDepth.
+    std::vector<State> m_returnStates;
+    // Why the read stopped (m_errorState), in the order of errorText's words for it; an event that
+    // was not expected gives readUnexpectedStartTag plus its EventKind.
+    enum ReadError {
+        readNoError,
+        readUnexpectedStartTag,
+        readUnexpectedText,
+        readUnexpectedEndTag,
+        readOutOfMemory,
+        readParserError,
+        readTooManyValues,
+        readTooDeep,
+        readTokenTooLong
+    };
+    int m_errorState = readNoError;
     EventKind m_kind = startTag;
     std::string m_element;
     const XML_Char** m_atts = nullptr;

@@ -81,7 +81,7 @@ bool EDI::IOXML::declareValues(unsigned long long count)
         m_declaredValues += count;
         return true;
     }
-    m_errorState = 6;
+    m_errorState = readTooManyValues;
     XML_StopParser(m_parser, XML_FALSE);
     return false;
 }
@@ -271,7 +271,7 @@ void EDI::IOXML::parseValueText(bool all)
     if (added.find_first_of(" \r\n\t") == std::string_view::npos) {
         // A number held longer than any token: a damaged file, refused before it takes more memory.
         if (!type->objectElements() && m_text.size() > static_cast<std::size_t>(kMaxToken)) {
-            m_errorState = 8;
+            m_errorState = readTokenTooLong;
             XML_StopParser(m_parser, XML_FALSE);
         }
         return;
@@ -294,7 +294,7 @@ void EDI::IOXML::markProgress()
 
 void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length)
 {
-    if (m_errorState != 0)
+    if (m_errorState != readNoError)
         return;  // the parser may report a last event after it was stopped
     markProgress();
     try {
@@ -340,14 +340,14 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
         m_atts = nullptr;
         if (kind != characters)
             m_text.clear();
-        if (m_state == stateUnexpected && m_errorState == 0) {
-            m_errorState = kind + 1;
+        if (m_state == stateUnexpected && m_errorState == readNoError) {
+            m_errorState = readUnexpectedStartTag + static_cast<int>(kind);
             XML_StopParser(m_parser, XML_FALSE);
         } else if (m_state == stateUnexpected) {
             XML_StopParser(m_parser, XML_FALSE);  // a routine named the reason; the first one stands
         }
     } catch (const std::bad_alloc&) {
-        m_errorState = 4;
+        m_errorState = readOutOfMemory;
         XML_StopParser(m_parser, XML_FALSE);
     }
 }
@@ -357,7 +357,7 @@ int EDI::IOXML::parseDocument(File& f)
     m_parser = XML_ParserCreate("UTF-8");
     if (!m_parser)
         return errFormat;
-    m_errorState = 0;
+    m_errorState = readNoError;
     m_dataSection = false;
     m_state = stateStart;
     m_stack.clear();
@@ -385,7 +385,7 @@ int EDI::IOXML::parseDocument(File& f)
         // every read: reading at least as much as it holds keeps the total scan linear in the file.
         const long long open = fed - m_lastEventEnd;
         if (open >= kMaxToken) {  // all of it fed, and still no end
-            m_errorState = 8;
+            m_errorState = readTokenTooLong;
             result = errFormat;
             break;
         }
@@ -394,7 +394,7 @@ int EDI::IOXML::parseDocument(File& f)
         const long long chunk = std::min(std::clamp(open, kChunk, kMaxToken / 2), kMaxToken - open);
         void* buffer = XML_GetBuffer(m_parser, static_cast<int>(chunk));
         if (!buffer) {
-            m_errorState = 4;
+            m_errorState = readOutOfMemory;
             result = errFormat;
             break;
         }
@@ -407,8 +407,8 @@ int EDI::IOXML::parseDocument(File& f)
         // The end of the file always ends the document, so a cut-short file never passes.
         const bool last = n == 0;
         if (XML_ParseBuffer(m_parser, static_cast<int>(n), last) == XML_STATUS_ERROR) {
-            if (m_errorState == 0)
-                m_errorState = 5;
+            if (m_errorState == readNoError)
+                m_errorState = readParserError;
             result = errFormat;
             break;
         }
@@ -481,7 +481,7 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
     if (m_kind == characters)
         return success;
     if (m_kind == startTag && tooDeep()) {
-        m_errorState = 7;
+        m_errorState = readTooDeep;
         return unexpected();
     }
     followTag();
@@ -584,7 +584,7 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
             break;
         case stateComponent: {
             if (tooDeep()) {
-                m_errorState = 7;
+                m_errorState = readTooDeep;
                 return unexpected();
             }
             readAttributes();
