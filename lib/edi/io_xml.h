@@ -52,9 +52,49 @@ public:
     static constexpr long long kMaxToken = 32ll << 20;
 
 private:
+    // Where the reader is: inside which element (and so which elements may start next). An element
+    // of the same name has a state of its own for each place it may stand (the Name of a Tool, of a
+    // User). stateUnexpected: the last event was not expected there, and the read stops.
+    enum State {
+        stateUnexpected,
+        stateStart,  // before the document element
+        stateEdiFile,
+        stateHeader,
+        stateStamps,
+        stateVersion,
+        stateFormat,
+        stateDateTime,
+        stateUserText,
+        stateLine,
+        stateOrigin,
+        stateTool,
+        stateToolName,
+        stateToolVersion,
+        stateProject,
+        stateUser,
+        stateUserName,
+        stateAffiliation,
+        stateDeclarations,
+        stateFolder,
+        stateVariable,
+        stateVariableSizes,
+        stateDomain,
+        stateVariableStructure,
+        stateAttribute,
+        stateComponent,
+        stateComponentSizes,
+        stateComponentStructure,
+        stateValue,
+        stateData,  // from here on the section is data
+        stateDataVariable,
+        stateDataComponent,
+        stateDataValue,
+        stateApplicationData,
+        stateApplication
+    };
     enum Group { groupFile, groupFolder, groupVariable, groupComponent };
     struct StackItem {
-        int state;
+        State state;
         Group group;
         FolderEntry* entry;
         Component* component;
@@ -62,12 +102,19 @@ private:
 
     int parseDocument(File& file);
     bool is(const char* element) const;
+    // Moves m_state on by the current start or end tag (the one table of the reader's transitions)
+    // and returns the state it was in: a start tag to the state inside its element, or to
+    // stateUnexpected when that element may not stand there; an end tag back to the state its start
+    // tag came from. Only the transition: what an element adds to the file is its group's routine's.
+    State followTag();
+    // Refuses the current event: the state becomes stateUnexpected. Returns errInternal.
+    int unexpected();
     void readAttributes();
     bool numberEntry(FolderEntry& entry);
-    void push(int state, Group group, FolderEntry* entry);
+    void push(State state, Group group, FolderEntry* entry);
     void fillComponent(Component& component);
     void flushUserText(File& file);
-    void pushComponent(int state, Component* component);
+    void pushComponent(State state, Component* component);
     void pop();
     bool tooDeep() const;
     // Folders and components nest at most this deep; deeper input is refused, not recursed into.
@@ -89,8 +136,24 @@ private:
     std::ostringstream m_out;  // the document being written, put on disk whole at its end
     XML_Parser m_parser = nullptr;
     bool m_dataSection = false;
-    int m_state = 0;
-    int m_errorState = 0;
+    State m_state = stateUnexpected;
+    // Per open element, the state its end tag goes back to: a few more than the entries on m_stack,
+    // which are held to kMaxDepth.
+    std::vector<State> m_returnStates;
+    // Why the read stopped (m_errorState), in the order of errorText's words for it; an event that
+    // was not expected gives readUnexpectedStartTag plus its EventKind.
+    enum ReadError {
+        readNoError,
+        readUnexpectedStartTag,
+        readUnexpectedText,
+        readUnexpectedEndTag,
+        readOutOfMemory,
+        readParserError,
+        readTooManyValues,
+        readTooDeep,
+        readTokenTooLong
+    };
+    int m_errorState = readNoError;
     EventKind m_kind = startTag;
     std::string m_element;
     const XML_Char** m_atts = nullptr;

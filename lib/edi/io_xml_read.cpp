@@ -81,12 +81,90 @@ bool EDI::IOXML::declareValues(unsigned long long count)
         m_declaredValues += count;
         return true;
     }
-    m_errorState = 6;
+    m_errorState = readTooManyValues;
     XML_StopParser(m_parser, XML_FALSE);
     return false;
 }
 
 bool EDI::IOXML::is(const char* element) const { return m_element == element; }
+
+EDI::IOXML::State EDI::IOXML::followTag()
+{
+    const State from = m_state;
+    if (m_kind == endTag) {
+        // The parser pairs every end tag with an open start tag, and each open one left its state;
+        // with none open (only before the document element) the reader stays at the start.
+        m_state = stateStart;
+        if (!m_returnStates.empty()) {
+            m_state = m_returnStates.back();
+            m_returnStates.pop_back();
+        }
+        return from;
+    }
+    // Which element may start where. The EDIFile element holds Header and Declarations only before
+    // its data section, ApplicationData only in it, and Data in both.
+    enum Sections { bothSections, declarationsOnly, dataOnly };
+    struct Transition {
+        State from;
+        const char* element;
+        State to;
+        Sections sections = bothSections;
+    };
+    static constexpr Transition kTransitions[] = {
+        {stateStart, "EDIFile", stateEdiFile},
+        {stateEdiFile, "Header", stateHeader, declarationsOnly},
+        {stateEdiFile, "Declarations", stateDeclarations, declarationsOnly},
+        {stateEdiFile, "Data", stateData},
+        {stateEdiFile, "ApplicationData", stateApplicationData, dataOnly},
+        {stateHeader, "Stamps", stateStamps},
+        {stateHeader, "UserText", stateUserText},
+        {stateHeader, "Origin", stateOrigin},
+        {stateStamps, "Version", stateVersion},
+        {stateStamps, "Format", stateFormat},
+        {stateStamps, "DateTime", stateDateTime},
+        {stateUserText, "Line", stateLine},
+        {stateOrigin, "Tool", stateTool},
+        {stateOrigin, "Project", stateProject},
+        {stateOrigin, "User", stateUser},
+        {stateTool, "Name", stateToolName},
+        {stateTool, "Version", stateToolVersion},
+        {stateUser, "Name", stateUserName},
+        {stateUser, "Affiliation", stateAffiliation},
+        {stateDeclarations, "Folder", stateFolder},
+        {stateFolder, "Folder", stateFolder},
+        {stateFolder, "Variable", stateVariable},
+        {stateVariable, "Sizes", stateVariableSizes},
+        {stateVariable, "Domain", stateDomain},
+        {stateVariable, "Structure", stateVariableStructure},
+        {stateVariable, "Attribute", stateAttribute},
+        {stateVariable, "Component", stateComponent},
+        {stateComponent, "Sizes", stateComponentSizes},
+        {stateComponent, "Structure", stateComponentStructure},
+        {stateComponent, "Value", stateValue},
+        {stateComponent, "Component", stateComponent},
+        {stateData, "Variable", stateDataVariable},
+        {stateDataVariable, "Component", stateDataComponent},
+        {stateDataComponent, "Value", stateDataValue},
+        {stateDataComponent, "Component", stateDataComponent},
+        {stateApplicationData, "Application", stateApplication},
+    };
+    const Sections excluded = m_dataSection ? declarationsOnly : dataOnly;
+    m_state = stateUnexpected;
+    for (const Transition& t : kTransitions) {
+        if (t.from == from && t.sections != excluded && is(t.element)) {
+            m_returnStates.push_back(from);
+            m_state = t.to;
+            break;
+        }
+    }
+    return from;
+}
+
+int EDI::IOXML::unexpected()
+{
+    m_state = stateUnexpected;
+    return errInternal;
+}
 
 void EDI::IOXML::readAttributes()
 {
@@ -134,9 +212,12 @@ bool EDI::IOXML::numberEntry(FolderEntry& entry)
     return m_file->setEntryId(entry, static_cast<int>(m_attId));
 }
 
-void EDI::IOXML::push(int state, Group group, FolderEntry* entry) { m_stack.push_back({state, group, entry, nullptr}); }
+void EDI::IOXML::push(State state, Group group, FolderEntry* entry)
+{
+    m_stack.push_back({state, group, entry, nullptr});
+}
 
-void EDI::IOXML::pushComponent(int state, Component* component)
+void EDI::IOXML::pushComponent(State state, Component* component)
 {
     m_stack.push_back({state, groupComponent, nullptr, component});
 }
@@ -190,7 +271,7 @@ void EDI::IOXML::parseValueText(bool all)
     if (added.find_first_of(" \r\n\t") == std::string_view::npos) {
         // A number held longer than any token: a damaged file, refused before it takes more memory.
         if (!type->objectElements() && m_text.size() > static_cast<std::size_t>(kMaxToken)) {
-            m_errorState = 8;
+            m_errorState = readTokenTooLong;
             XML_StopParser(m_parser, XML_FALSE);
         }
         return;
@@ -213,7 +294,7 @@ void EDI::IOXML::markProgress()
 
 void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Char** atts, const char* text, int length)
 {
-    if (m_errorState != 0)
+    if (m_errorState != readNoError)
         return;  // the parser may report a last event after it was stopped
     markProgress();
     try {
@@ -259,14 +340,14 @@ void EDI::IOXML::handleEvent(EventKind kind, const XML_Char* name, const XML_Cha
         m_atts = nullptr;
         if (kind != characters)
             m_text.clear();
-        if (m_state == 0 && m_errorState == 0) {
-            m_errorState = kind + 1;
+        if (m_state == stateUnexpected && m_errorState == readNoError) {
+            m_errorState = readUnexpectedStartTag + static_cast<int>(kind);
             XML_StopParser(m_parser, XML_FALSE);
-        } else if (m_state == 0) {
+        } else if (m_state == stateUnexpected) {
             XML_StopParser(m_parser, XML_FALSE);  // a routine named the reason; the first one stands
         }
     } catch (const std::bad_alloc&) {
-        m_errorState = 4;
+        m_errorState = readOutOfMemory;
         XML_StopParser(m_parser, XML_FALSE);
     }
 }
@@ -276,14 +357,15 @@ int EDI::IOXML::parseDocument(File& f)
     m_parser = XML_ParserCreate("UTF-8");
     if (!m_parser)
         return errFormat;
-    m_errorState = 0;
+    m_errorState = readNoError;
     m_dataSection = false;
-    m_state = 1;
+    m_state = stateStart;
     m_stack.clear();
+    m_returnStates.clear();
     m_counters.clear();
     m_file = &f;
     f.setEntryId(f, 0);
-    push(1, groupFile, &f);
+    push(stateStart, groupFile, &f);
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, on_start, on_end);
     XML_SetCharacterDataHandler(m_parser, on_text);
@@ -303,7 +385,7 @@ int EDI::IOXML::parseDocument(File& f)
         // every read: reading at least as much as it holds keeps the total scan linear in the file.
         const long long open = fed - m_lastEventEnd;
         if (open >= kMaxToken) {  // all of it fed, and still no end
-            m_errorState = 8;
+            m_errorState = readTokenTooLong;
             result = errFormat;
             break;
         }
@@ -312,7 +394,7 @@ int EDI::IOXML::parseDocument(File& f)
         const long long chunk = std::min(std::clamp(open, kChunk, kMaxToken / 2), kMaxToken - open);
         void* buffer = XML_GetBuffer(m_parser, static_cast<int>(chunk));
         if (!buffer) {
-            m_errorState = 4;
+            m_errorState = readOutOfMemory;
             result = errFormat;
             break;
         }
@@ -325,8 +407,8 @@ int EDI::IOXML::parseDocument(File& f)
         // The end of the file always ends the document, so a cut-short file never passes.
         const bool last = n == 0;
         if (XML_ParseBuffer(m_parser, static_cast<int>(n), last) == XML_STATUS_ERROR) {
-            if (m_errorState == 0)
-                m_errorState = 5;
+            if (m_errorState == readNoError)
+                m_errorState = readParserError;
             result = errFormat;
             break;
         }
@@ -344,176 +426,85 @@ int EDI::IOXML::readFileDeclaration(File& f)
 {
     if (!m_parsing)
         return m_parser ? errInternal : parseDocument(f);  // a format object reads once
-    const int s = m_state;
     if (m_kind == characters)
         return success;  // user text waits for the next tag
-    m_state = 0;
+    const State left = followTag();
     if (m_kind == startTag) {
-        switch (s) {
-        case 1:
-            if (is("EDIFile"))
-                m_state = 2;
+        switch (m_state) {
+        case stateData:
+            m_dataSection = true;
             break;
-        case 2:
-            if (is("Header"))
-                m_state = 3;
-            else if (is("Declarations"))
-                m_state = 18;
-            else if (is("Data")) {
-                m_state = 29;
-                m_dataSection = true;
-            }
+        case stateLine:
+            flushUserText(f);
             break;
-        case 3:
-            if (is("Stamps"))
-                m_state = 4;
-            else if (is("UserText"))
-                m_state = 8;
-            else if (is("Origin"))
-                m_state = 10;
-            break;
-        case 4:
-            if (is("Version"))
-                m_state = 5;
-            else if (is("Format"))
-                m_state = 6;
-            else if (is("DateTime"))
-                m_state = 7;
-            break;
-        case 8:
-            if (is("Line")) {
-                flushUserText(f);
-                m_state = 9;
-            }
-            break;
-        case 10:
-            if (is("Tool"))
-                m_state = 11;
-            else if (is("Project"))
-                m_state = 14;
-            else if (is("User"))
-                m_state = 15;
-            break;
-        case 11:
-            if (is("Name"))
-                m_state = 12;
-            else if (is("Version"))
-                m_state = 13;
-            break;
-        case 15:
-            if (is("Name"))
-                m_state = 16;
-            else if (is("Affiliation"))
-                m_state = 17;
-            break;
-        case 18:
-            if (is("Folder")) {
-                readAttributes();
-                if (numberEntry(f)) {
-                    push(19, groupFolder, &f);
-                    m_state = 19;
-                }
-            }
+        case stateFolder:  // the root folder is the file itself: its Name is not used
+            readAttributes();
+            if (!numberEntry(f))
+                return unexpected();
+            push(stateFolder, groupFolder, &f);
             break;
         default:
             break;
         }
     } else {
-        switch (s) {
-        case 1:
-        case 2:
-            m_state = 1;
-            break;
-        case 3:
-            m_state = 2;
-            break;
-        case 4:
-            m_state = 3;
-            break;
-        case 5:
-        case 6:
-        case 7:
-            m_state = 4;
-            break;  // the file keeps the stamps it was made with
-        case 8:
+        switch (left) {
+        case stateUserText:
             flushUserText(f);
-            m_state = 3;
             break;
-        case 9:
+        case stateLine:
             f.userText.push_back({xmlUnescape(m_text), true});
-            m_state = 8;
             break;
-        case 10:
-            m_state = 3;
-            break;
-        case 11:
-            m_state = 10;
-            break;
-        case 12:
+        case stateToolName:
             f.toolName = xmlUnescape(m_text);
-            m_state = 11;
             break;
-        case 13:
+        case stateToolVersion:
             f.toolVersion = xmlUnescape(m_text);
-            m_state = 11;
             break;
-        case 14:
+        case stateProject:
             f.project = xmlUnescape(m_text);
-            m_state = 10;
             break;
-        case 15:
-            m_state = 10;
-            break;
-        case 16:
+        case stateUserName:
             f.userName = xmlUnescape(m_text);
-            m_state = 15;
             break;
-        case 17:
+        case stateAffiliation:
             f.affiliation = xmlUnescape(m_text);
-            m_state = 15;
-            break;
-        case 18:
-            m_state = 2;
             break;
         default:
-            break;
+            break;  // the file keeps the stamps it was made with
         }
     }
-    return m_state == 0 ? errInternal : success;
+    return m_state == stateUnexpected ? errInternal : success;
 }
 
 int EDI::IOXML::readFolderDeclaration(Folder& folder)
 {
     if (m_kind == characters)
         return success;
-    m_state = 0;
+    if (m_kind == startTag && tooDeep()) {
+        m_errorState = readTooDeep;
+        return unexpected();
+    }
+    followTag();
     if (m_kind == endTag) {
         pop();
-        m_state = m_stack.size() == 1 ? 18 : 19;
         return success;
     }
-    if (tooDeep()) {
-        m_errorState = 7;
-        return errInternal;
-    }
-    if (is("Folder")) {
+    if (m_state == stateFolder) {
         readAttributes();
         Folder* child = folder.createFolder(m_attName);
         if (!child || !numberEntry(*child))
-            return errInternal;
-        push(19, groupFolder, child);
-        m_state = 19;
-    } else if (is("Variable")) {
+            return unexpected();
+        push(stateFolder, groupFolder, child);
+    } else if (m_state == stateVariable) {
         readAttributes();
         Variable* v = folder.createVariable(m_attName);
         if (!v || !numberEntry(*v))
-            return errInternal;  // a name used twice in one folder
+            return unexpected();  // a name used twice in one folder
         if (!m_attClass.empty())
             v->className = m_attClass;
         m_currentVariable = v;
         m_counters.push_back(0);
-        push(20, groupVariable, v);
-        m_state = 20;
+        push(stateVariable, groupVariable, v);
     } else {
         return errInternal;
     }
@@ -526,94 +517,76 @@ int EDI::IOXML::readFolderDeclaration(Folder& folder)
 
 int EDI::IOXML::readVariableDeclaration(Variable& v)
 {
-    const int s = m_state;
     if (m_kind == characters)
         return success;
-    m_state = 0;
+    if (m_kind == startTag && m_state == stateVariable)
+        readAttributes();  // of every element inside the variable, before its name is looked at
+    const State left = followTag();
     if (m_kind == startTag) {
-        if (s != 20)
-            return errInternal;
-        readAttributes();
-        if (is("Sizes"))
-            m_state = 21;
-        else if (is("Domain"))
-            m_state = 22;
-        else if (is("Structure"))
-            m_state = 23;
-        else if (is("Attribute"))
-            m_state = 24;
-        else if (is("Component")) {
+        if (m_state == stateComponent) {
             const auto n = static_cast<std::size_t>(m_counters.back());
             if (v.topLevelCount() < n + 1)
                 v.setComponentCount(n + 1, -1);
             m_counters.push_back(0);
             Component& c = *v.topLevel[n];
             fillComponent(c);
-            pushComponent(25, &c);
-            m_state = 25;
+            pushComponent(stateComponent, &c);
         }
-        return m_state == 0 ? errInternal : success;
+        return m_state == stateUnexpected ? errInternal : success;
     }
-    switch (s) {
-    case 20:
+    switch (left) {
+    case stateVariable:
         m_currentVariable = nullptr;
         m_counters.pop_back();
         pop();
-        m_state = 19;
         break;
-    case 21: {
+    case stateVariableSizes: {
         const std::vector<unsigned> sizes = parse_sizes(m_text);
         if (!declareValues(product_of(sizes, 1)))
-            return success;
+            return unexpected();
         v.setRank(sizes.size());
         for (std::size_t d = 0; d < sizes.size(); ++d)
             v.setSize(d, sizes[d]);
-        m_state = 20;
         break;
     }
-    case 22:
+    case stateDomain:
         if (v.domainReferences.size() < m_domainCounter + 1)
             v.domainReferences.resize(m_domainCounter + 1);
         v.domainReferences[m_domainCounter++] = m_attReference;
-        m_state = 20;
         break;
-    case 23:
+    case stateVariableStructure:
         v.structure = xmlUnescape(m_text);
-        m_state = 20;
         break;
-    case 24:
+    case stateAttribute:
         v.attributes[m_attName] = xmlUnescape(m_text);
-        m_state = 20;
         break;
     default:
         break;
     }
-    return m_state == 0 ? errInternal : success;
+    return m_state == stateUnexpected ? errInternal : success;
 }
 
 int EDI::IOXML::readComponentDeclaration(Component& c)
 {
-    const int s = m_state;
     if (m_kind == characters) {
-        if (s == 28)
+        if (m_state == stateValue)
             parseValueText(false);
         return success;
     }
-    m_state = 0;
+    const State left = followTag();
     if (m_kind == startTag) {
-        if (s != 25)
-            return errInternal;
-        if (is("Sizes"))
-            m_state = 26;
-        else if (is("Structure")) {
+        switch (m_state) {
+        case stateComponentStructure:
             readAttributes();
-            m_state = 27;
-        } else if (is("Value")) {
+            break;
+        case stateValue:
             startValue(c);
-            m_state = 28;
-        } else if (is("Component") && tooDeep()) {
-            m_errorState = 7;
-        } else if (is("Component")) {
+            break;
+        case stateComponent: {
+            if (tooDeep()) {
+                m_errorState = readTooDeep;
+                return unexpected();
+            }
             readAttributes();
             const auto n = static_cast<std::size_t>(m_counters.back());
             if (c.members.size() < n + 1)
@@ -621,167 +594,123 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
             m_counters.push_back(0);
             Component& member = *c.members[n];
             fillComponent(member);
-            pushComponent(25, &member);
-            m_state = 25;
+            pushComponent(stateComponent, &member);
+            break;
         }
-        return m_state == 0 ? errInternal : success;
+        default:
+            break;
+        }
+        return m_state == stateUnexpected ? errInternal : success;
     }
-    switch (s) {
-    case 25:
+    switch (left) {
+    case stateComponent:
         pop();
         m_counters.pop_back();
         ++m_counters.back();
-        m_state = m_stack.back().group == groupVariable ? 20 : 25;
         break;
-    case 26: {
+    case stateComponentSizes: {
         const std::vector<unsigned> sizes = parse_sizes(m_text);
         if (!declareValues(product_of(sizes, product_of(c.owner->sizes, 1))))
-            return success;
+            return unexpected();
         c.setInnerRank(sizes.size());
         for (std::size_t d = 0; d < sizes.size(); ++d)
             c.setInnerSize(d, sizes[d]);
-        m_state = 25;
         break;
     }
-    case 27:
+    case stateComponentStructure:
         c.structureReference = m_attReference;
-        m_state = 25;
         break;
-    case 28:
+    case stateValue:
         parseValueText(true);
         m_values.reset();
-        m_state = 25;
         break;
     default:
         break;
     }
-    return m_state == 0 ? errInternal : success;
+    return m_state == stateUnexpected ? errInternal : success;
 }
 
 int EDI::IOXML::readFileData(File& f)
 {
-    const int s = m_state;
     if (m_kind == characters)
         return success;
-    m_state = 0;
+    const State left = followTag();
     if (m_kind == startTag) {
-        switch (s) {
-        case 2:
-            if (is("Data"))
-                m_state = 29;
-            else if (is("ApplicationData"))
-                m_state = 33;
-            break;
-        case 29:
-            if (is("Variable")) {
-                readAttributes();
-                const int id = m_attId > static_cast<unsigned long long>(maxEntryId) ? -1 : static_cast<int>(m_attId);
-                auto* v = dynamic_cast<Variable*>(f.entryAt(id));
-                if (!v)
-                    break;  // the RefID names no variable
-                m_currentVariable = v;
-                m_counters.push_back(0);
-                m_domainCounter = 0;
-                push(30, groupVariable, v);
-                m_state = 30;
-            }
-            break;
-        case 33:
-            if (is("Application")) {
-                readAttributes();
-                m_applicationText = &f.applicationData(m_attName);
-                m_state = 34;
-            }
-            break;
-        default:
-            break;
+        if (m_state == stateDataVariable) {
+            readAttributes();
+            const int id = m_attId > static_cast<unsigned long long>(maxEntryId) ? -1 : static_cast<int>(m_attId);
+            auto* v = dynamic_cast<Variable*>(f.entryAt(id));
+            if (!v)
+                return unexpected();  // the RefID names no variable
+            m_currentVariable = v;
+            m_counters.push_back(0);
+            m_domainCounter = 0;
+            push(stateDataVariable, groupVariable, v);
+        } else if (m_state == stateApplication) {
+            readAttributes();
+            m_applicationText = &f.applicationData(m_attName);
         }
-    } else {
-        switch (s) {
-        case 1:
-        case 2:
-            m_state = 1;
-            break;
-        case 29:
-        case 33:
-            m_state = 2;
-            break;
-        case 34:
-            if (m_applicationText)
-                m_applicationText->append(xmlUnescape(m_text));
-            m_applicationText = nullptr;
-            m_state = 33;
-            break;
-        default:
-            break;
-        }
+    } else if (left == stateApplication) {
+        if (m_applicationText)
+            m_applicationText->append(xmlUnescape(m_text));
+        m_applicationText = nullptr;
     }
-    return m_state == 0 ? errInternal : success;
+    return m_state == stateUnexpected ? errInternal : success;
 }
 
 int EDI::IOXML::readFolderData(Folder&)
 {
-    m_state = 0;  // no folder is ever open in the data section
-    return errInternal;
+    return unexpected();  // no folder is ever open in the data section
 }
 
 int EDI::IOXML::readVariableData(Variable& v)
 {
     if (m_kind == characters)
         return success;
-    m_state = 0;
+    followTag();
     if (m_kind == startTag) {
-        if (is("Component")) {
+        if (m_state == stateDataComponent) {
             const auto n = static_cast<std::size_t>(m_counters.back());
-            if (n < v.topLevelCount()) {  // else the data names more components than were declared
-                m_counters.push_back(0);
-                pushComponent(31, v.topLevel[n].get());
-                m_state = 31;
-            }
+            if (n >= v.topLevelCount())
+                return unexpected();  // the data name more components than were declared
+            m_counters.push_back(0);
+            pushComponent(stateDataComponent, v.topLevel[n].get());
         }
-        return m_state == 0 ? errInternal : success;
+        return m_state == stateUnexpected ? errInternal : success;
     }
     m_currentVariable = nullptr;
     m_counters.pop_back();
     pop();
-    m_state = 29;
     return success;
 }
 
 int EDI::IOXML::readComponentData(Component& c)
 {
-    const int s = m_state;
     if (m_kind == characters) {
-        if (s == 32)
+        if (m_state == stateDataValue)
             parseValueText(false);
         return success;
     }
-    m_state = 0;
+    const State left = followTag();
     if (m_kind == startTag) {
-        if (s != 31)
-            return errInternal;
-        if (is("Value")) {
+        if (m_state == stateDataValue) {
             startValue(c);
-            m_state = 32;
-        } else if (is("Component")) {
+        } else if (m_state == stateDataComponent) {
             const auto n = static_cast<std::size_t>(m_counters.back());
-            if (n < c.members.size()) {
-                m_counters.push_back(0);
-                pushComponent(31, c.members[n].get());
-                m_state = 31;
-            }
+            if (n >= c.members.size())
+                return unexpected();  // more members than the component was declared with
+            m_counters.push_back(0);
+            pushComponent(stateDataComponent, c.members[n].get());
         }
-        return m_state == 0 ? errInternal : success;
+        return m_state == stateUnexpected ? errInternal : success;
     }
-    if (s == 31) {
+    if (left == stateDataComponent) {
         pop();
         m_counters.pop_back();
         ++m_counters.back();
-        m_state = m_stack.back().group == groupVariable ? 30 : 31;
-    } else if (s == 32) {
+    } else if (left == stateDataValue) {
         parseValueText(true);
         m_values.reset();
-        m_state = 31;
     }
-    return m_state == 0 ? errInternal : success;
+    return m_state == stateUnexpected ? errInternal : success;
 }
