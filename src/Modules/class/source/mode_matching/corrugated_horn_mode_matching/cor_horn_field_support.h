@@ -24,7 +24,7 @@ struct HornRecords {
 // Empty records (run == nullptr) when the instance holds no such object; the caller reports.
 HornRecords horn_records(int instance);
 // The opening of every routine of the family: status 0 and the records, or status 1 after
-// "Invalid object no." under `routine` (no input can cause it) and empty records.
+// "Invalid object no." under `routine` (no input can cause it) and run == nullptr.
 HornRecords horn_records(int instance, std::string_view routine, int& status);
 
 // status 1 and one FATAL report on behalf of object `number` under `routine`; a non-empty second
