@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,89 @@ TEST_F(HornField, ApertureFieldInsideTheDiscOnly)
     const std::string said = reports([&] { COR_HORN_MODE_MATCHING_FIELD(inst, f1, 1, 1, 1.0, shifted, status); });
     EXPECT_EQ(status, 0) << said;
     EXPECT_NEAR(std::abs(shifted.e[1] - e1[1]), 0.0, 1e-9 * std::abs(e1[1]));
+}
+
+// The far and the aperture field open alike: each refusal of the checks they share gives the same
+// whole report for a far and a near block (the first failure's own text, as the screen shows it),
+// and leaves the block and the work areas as they were.
+TEST_F(HornField, SharedRefusalsReadTheSameForFarAndNearBlocks)
+{
+    write("bad.bin", "not a results file\n");
+    read_objects(kFrequencies + kGuide + horn_object("horn1") + horn_object("horn2", ", coef_file_name : \"bad.bin\""));
+    const int f1 = number("f1");
+    COR_HORN_MM_RUN& run = *cor_horn_mm_run(instance("horn1"));
+    const std::string rerun = " Rerun get_modes command for this frequency\n \n";
+    int held = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange, restore;
+        const char* horn;
+        int e_h, frequency;
+        std::string far_report, near_report;  // near_report empty: the same as far_report
+    };
+    const Case cases[] = {
+        {"magnetic field only",
+         {},
+         {},
+         "horn1",
+         2,
+         1,
+         " ERROR: Message from object horn1\n Only electric field can be computed\n \n"},
+        {"no analysis",
+         [&] { run.aperture_radius = 0; },
+         {},
+         "horn1",
+         1,
+         1,
+         " ERROR: Message from object horn1\n Mode-matching must be performed prior to field evaluation\n \n"},
+        {"results file that cannot be read",
+         {},
+         {},
+         "horn2",
+         1,
+         1,
+         " ERROR: Message from object horn2\n Binary file bad.bin is truncated\n \n"},
+        {"frequency the run did not store",
+         [&] {
+             run.radiated_power.resize(1);
+             for (Array2<cplx>* t :
+                  {&run.aperture_te_fwd, &run.aperture_tm_fwd, &run.aperture_te_bwd, &run.aperture_tm_bwd})
+                 t->assign(run.n_modes, 1);
+         },
+         {},
+         "horn1",
+         1,
+         2,
+         " ERROR: Message from object horn1\n No radiated power stored for frequency no. 2\n" + rerun,
+         " ERROR: Message from object horn1\n No mode amplitudes stored for frequency no. 2\n" + rerun},
+        {"work areas held by another routine", [&] { STORAGE_ALLOC_REAL(1, held); }, [] { STORAGE_RELEASE_REAL(); },
+         "horn1", 1, 1,
+         " ERROR: Insufficient memory\n \n An internal error has occured in the program.\n Please report the error "
+         "to KAVRO (email: support@kavro.com)\n \n \n"},
+        {"coordinate system that does not resolve", [&] { run.horn_coor_sys = number("wg"); },
+         [&] { run.horn_coor_sys = 0; }, "horn1", 1, 1,
+         " ERROR: Message from object wg\n Object  of class  does not exist\n \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        analyse_by_hand(run, 1, 2, 1, 0.02, wavenumbers(f1));
+        if (c.arrange)
+            c.arrange();
+        for (int near_far : {2, 1}) {
+            SCOPED_TRACE(near_far == 2 ? "far" : "near");
+            FIELD_BLOCK b = block_of(near_far, {{0, 0, near_far == 2 ? 1.0 : 0.0}}, c.e_h);
+            int status = 0;
+            const std::string said =
+                reports([&] { COR_HORN_MODE_MATCHING_FIELD(instance(c.horn), f1, c.frequency, 1, 1.0, b, status); });
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(said, near_far == 1 && !c.near_report.empty() ? c.near_report : c.far_report);
+            EXPECT_TRUE(untouched(b));
+        }
+        if (c.restore)
+            c.restore();
+        for (StorageGroup g : {StorageGroup::real, StorageGroup::real_vector, StorageGroup::complex_vector})
+            EXPECT_FALSE(storage_in_use(g));
+    }
 }
 
 // An object that never ran but names a results file reads it at its first request and answers as

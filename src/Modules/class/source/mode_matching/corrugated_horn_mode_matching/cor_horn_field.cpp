@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -33,6 +34,15 @@ HornRecords horn_records(int instance)
     if (r.front)
         r.run = r.front->subclass_record.get();
     return r;
+}
+
+HornRecords horn_records(int instance, std::string_view routine, int& status)
+{
+    status = 0;
+    const HornRecords rec = horn_records(instance);
+    if (!rec.run)
+        horn_field_fail(status, rec.number, routine, "Invalid object no.", {}, true);
+    return rec;
 }
 
 void horn_field_fail(int& status, int number, std::string_view routine, std::string_view text, std::string_view second,
@@ -76,14 +86,71 @@ int field_real_points(const COR_HORN_MM_RUN& run, int n)
     return run.exterior_size > 0 ? std::max(n, 6 * run.ext_n_pieces) : n;
 }
 
+HornFieldStart horn_field_start(int instance, const HornRecords& rec, std::string_view routine, int frequency_object,
+                                int frequency_index, const FIELD_BLOCK& block, const std::function<bool()>& stored,
+                                std::string_view missing, FieldWorkAreas& areas, int& status)
+{
+    const auto refuse = [&](const std::string& text, std::string_view second = {}, bool internal = false) {
+        horn_field_fail(status, rec.number, routine, text, second, internal);
+        return HornFieldStart{};
+    };
+    if (block.e_h == 2)
+        return refuse("Only electric field can be computed");
+    HornFieldStart start;
+    int st = 0;
+    start.k = WAVENUM_VAL(frequency_object, frequency_index, st);
+    if (st != 0)
+        return refuse("Illegal class", {}, true);
+    COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(instance, st);
+    if (st != 0)
+        return refuse("Stored results of the horn could not be loaded");
+    const COR_HORN_MM_RUN& run = *rec.run;
+    if (!(run.aperture_radius > 0.0))
+        return refuse("Mode-matching must be performed prior to field evaluation");
+    if (!stored())
+        return refuse(std::string(missing) + std::to_string(frequency_index),
+                      "Rerun get_modes command for this frequency");
+
+    start.n = std::max(block.n_points, 0);
+    assert(block.points.size() >= 3 * static_cast<std::size_t>(start.n) &&
+           block.e.size() >= 3 * static_cast<std::size_t>(start.n));
+    areas.take(field_real_points(run, start.n), start.n, st);
+    if (st != 0)
+        return refuse("Insufficient memory");
+    return start;
+}
+
+const double* horn_field_local_points(const HornRecords& rec, std::string_view routine, const FIELD_BLOCK& block, int n,
+                                      int mode, HornFrame& frame, int& status)
+{
+    frame.placed = rec.run->horn_coor_sys != 0;
+    if (!frame.placed)
+        return block.points.data();
+    int st = 0;
+    COOR_GLOBAL(rec.run->horn_coor_sys, frame.origin, frame.x_axis, frame.y_axis, frame.z_axis, st);
+    if (st != 0) {
+        horn_field_fail(status, rec.number, routine, "Invalid coordinate system");
+        return nullptr;
+    }
+    double* local = WORK_REAL_VECTOR(1).data();
+    VEC3_TRANSFORM_ARRAY(n, frame.origin, frame.x_axis, frame.y_axis, frame.z_axis, mode, block.points.data(), local);
+    return local;
+}
+
+void horn_field_to_global(const HornFrame& frame, const FIELD_BLOCK& block, int n, double k, int mode, cplx* f)
+{
+    if (frame.placed)
+        CVEC3_TRANSFORM_ARRAY(n, frame.origin, frame.x_axis, frame.y_axis, frame.z_axis, block.points.data(), k, mode,
+                              f, f);
+}
+
 void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int frequency_index, int beam,
                                   std::complex<double> factor, FIELD_BLOCK& block, int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_FIELD";
-    status = 0;
-    const HornRecords rec = horn_records(instance);
+    const HornRecords rec = horn_records(instance, routine, status);
     if (!rec.run)
-        return horn_field_fail(status, rec.number, routine, "Invalid object no.", {}, true);
+        return;
     const MODE_MATCHING_RECORD& front = *rec.front;
     COR_HORN_MM_RUN& run = *rec.run;
 
@@ -96,37 +163,25 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
     if (block.near_far == 1)
         return COR_HORN_MODE_MATCHING_APERTURE_FIELD(instance, frequency_object, frequency_index, beam, factor, block,
                                                      status);
-    if (block.e_h == 2)
-        return horn_field_fail(status, rec.number, routine, "Only electric field can be computed");
-
-    int st = 0;
-    const double k = WAVENUM_VAL(frequency_object, frequency_index, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Illegal class", {}, true);
-    COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(instance, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Stored results of the horn could not be loaded");
-    if (!(run.aperture_radius > 0.0))
-        return horn_field_fail(status, rec.number, routine,
-                               "Mode-matching must be performed prior to field evaluation");
 
     // The normalisation divides by the power the run integrated for this frequency; a frequency
     // the run skipped (or one that radiated nothing) has none, and would give inf or NaN values.
-    const double power = frequency_index >= 1 && frequency_index <= static_cast<int>(run.radiated_power.size())
-                             ? run.radiated_power[static_cast<std::size_t>(frequency_index) - 1]
-                             : 0.0;
-    const std::optional<cplx> scale = far_field_scale(factor, power);
-    if (!scale)
-        return horn_field_fail(status, rec.number, routine,
-                               "No radiated power stored for frequency no. " + std::to_string(frequency_index),
-                               "Rerun get_modes command for this frequency");
-
-    const int n = std::max(block.n_points, 0);
-    assert(block.points.size() >= 3 * static_cast<std::size_t>(n) && block.e.size() >= 3 * static_cast<std::size_t>(n));
+    std::optional<cplx> scale;
+    const auto power_stored = [&] {
+        const double power = frequency_index >= 1 && frequency_index <= static_cast<int>(run.radiated_power.size())
+                                 ? run.radiated_power[static_cast<std::size_t>(frequency_index) - 1]
+                                 : 0.0;
+        scale = far_field_scale(factor, power);
+        return scale.has_value();
+    };
     FieldWorkAreas areas;
-    areas.take(field_real_points(run, n), n, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Insufficient memory");
+    const HornFieldStart start =
+        horn_field_start(instance, rec, routine, frequency_object, frequency_index, block, power_stored,
+                         "No radiated power stored for frequency no. ", areas, status);
+    if (status != 0)
+        return;
+    const double k = start.k;
+    const int n = start.n;
     double* theta = WORK_REAL(1).data();
     double* phi = WORK_REAL(2).data();
     double* sin_t = WORK_REAL(3).data();
@@ -139,16 +194,10 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
     std::fill_n(f, 3 * static_cast<std::size_t>(n), cplx{});
 
     // Directions in the horn's own frame (rotation only: a direction has no origin).
-    Vec3 origin{}, x_axis{1, 0, 0}, y_axis{0, 1, 0}, z_axis{0, 0, 1};
-    const double* directions = block.points.data();
-    if (run.horn_coor_sys != 0) {
-        COOR_GLOBAL(run.horn_coor_sys, origin, x_axis, y_axis, z_axis, st);
-        if (st != 0)
-            return horn_field_fail(status, rec.number, routine, "Invalid coordinate system");
-        double* local = WORK_REAL_VECTOR(1).data();
-        VEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, 1, block.points.data(), local);
-        directions = local;
-    }
+    HornFrame frame;
+    const double* directions = horn_field_local_points(rec, routine, block, n, 1, frame, status);
+    if (!directions)
+        return;
     VEC3_THETA_PHI_ARRAY(n, directions, theta, phi, pair_s);
 
     double psi = 0;
@@ -160,6 +209,7 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
         sin_t[i] = std::sin(t);
         cos_t[i] = std::cos(t);
     }
+    int st = 0;
     if (run.exterior_size > 0)
         EXTERIOR_MOM_FF(run, frequency_index, k, n, sin_t, cos_t, p, st);
     else
@@ -192,8 +242,7 @@ void COR_HORN_MODE_MATCHING_FIELD(int instance, int frequency_object, int freque
     }
     COR_HORN_MODE_MATCHING_FF_CARTESIAN(n, sin_t, cos_t, pair_s, pair_c, f);
     // Back to global axes; the phase refers the pattern from the horn's origin to the global one.
-    if (run.horn_coor_sys != 0)
-        CVEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, block.points.data(), k, 4, f, f);
+    horn_field_to_global(frame, block, n, k, 4, f);
 
     for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(n); ++i)
         block.e[i] += f[i];

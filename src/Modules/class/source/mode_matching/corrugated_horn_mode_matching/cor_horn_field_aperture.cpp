@@ -2,12 +2,11 @@
 // horn's aperture plane as the sum of the aperture modes the run left, both polarisations of the
 // excitation, added into a near-field block.
 #include <algorithm>
-#include <cassert>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "class/coor_sys/coor_sys.h"
 #include "class/source/field_block.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/cor_horn_field_support.h"
@@ -24,10 +23,9 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
                                            std::complex<double> factor, FIELD_BLOCK& block, int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_APERTURE_FIELD";
-    status = 0;
-    const HornRecords rec = horn_records(instance);
+    const HornRecords rec = horn_records(instance, routine, status);
     if (!rec.run)
-        return horn_field_fail(status, rec.number, routine, "Invalid object no.", {}, true);
+        return;
     COR_HORN_MM_RUN& run = *rec.run;
 
     if (block.near_far != 1)
@@ -36,32 +34,22 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
     WAVELEN_MIN_VAL(frequency_object, st);  // only its checks of the frequency object matter here
     if (st != 0)
         return horn_field_fail(status, rec.number, routine, "Not able to calculate minimum wavelength.");
-    if (block.e_h == 2)
-        return horn_field_fail(status, rec.number, routine, "Only electric field can be computed");
-    const double k = WAVENUM_VAL(frequency_object, frequency_index, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Illegal class", {}, true);
-    COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(instance, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Stored results of the horn could not be loaded");
-    const double a = run.aperture_radius;
-    if (!(a > 0.0))
-        return horn_field_fail(status, rec.number, routine,
-                               "Mode-matching must be performed prior to field evaluation");
     // The amplitudes of the requested frequency must be there: a frequency index beyond the stored
     // run would otherwise be read past its tables.
-    const std::optional<ApertureWaves> waves = aperture_waves(run, frequency_index - 1);
-    if (!waves)
-        return horn_field_fail(status, rec.number, routine,
-                               "No mode amplitudes stored for frequency no. " + std::to_string(frequency_index),
-                               "Rerun get_modes command for this frequency");
-
-    const int n = std::max(block.n_points, 0);
-    assert(block.points.size() >= 3 * static_cast<std::size_t>(n) && block.e.size() >= 3 * static_cast<std::size_t>(n));
+    std::optional<ApertureWaves> waves;
+    const auto amplitudes_stored = [&] {
+        waves = aperture_waves(run, frequency_index - 1);
+        return waves.has_value();
+    };
     FieldWorkAreas areas;
-    areas.take(field_real_points(run, n), n, st);
-    if (st != 0)
-        return horn_field_fail(status, rec.number, routine, "Insufficient memory");
+    const HornFieldStart start =
+        horn_field_start(instance, rec, routine, frequency_object, frequency_index, block, amplitudes_stored,
+                         "No mode amplitudes stored for frequency no. ", areas, status);
+    if (status != 0)
+        return;
+    const double k = start.k;
+    const int n = start.n;
+    const double a = run.aperture_radius;
     double* rho = WORK_REAL(1).data();
     double* phi = WORK_REAL(2).data();
     double* scratch = WORK_REAL(3).data();
@@ -69,16 +57,10 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
     std::fill_n(w, 3 * static_cast<std::size_t>(n), cplx{});
 
     // Points in the horn's system: its aperture is the plane z = 0 there.
-    Vec3 origin{}, x_axis{1, 0, 0}, y_axis{0, 1, 0}, z_axis{0, 0, 1};
-    const double* local = block.points.data();
-    if (run.horn_coor_sys != 0) {
-        COOR_GLOBAL(run.horn_coor_sys, origin, x_axis, y_axis, z_axis, st);
-        if (st != 0)
-            return horn_field_fail(status, rec.number, routine, "Invalid coordinate system");
-        double* moved = WORK_REAL_VECTOR(1).data();
-        VEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, 2, block.points.data(), moved);
-        local = moved;
-    }
+    HornFrame frame;
+    const double* local = horn_field_local_points(rec, routine, block, n, 2, frame, status);
+    if (!local)
+        return;
     VEC3_RHO_PHI_ARRAY(n, local, rho, phi, scratch);
     if (!points_in_aperture(n, local, a))
         return horn_field_fail(status, rec.number, routine,
@@ -105,8 +87,7 @@ void COR_HORN_MODE_MATCHING_APERTURE_FIELD(int instance, int frequency_object, i
         aperture_point_field(modes, a, k, run.aperture_wall, tm0, rho[i], phi[i], psi, a1, a2, *waves, te.data(),
                              tm.data(), w + 3 * static_cast<std::size_t>(i));
 
-    if (run.horn_coor_sys != 0)  // field vectors back to global axes; no phase in the near field
-        CVEC3_TRANSFORM_ARRAY(n, origin, x_axis, y_axis, z_axis, block.points.data(), k, 3, w, w);
+    horn_field_to_global(frame, block, n, k, 3, w);  // field vectors back to global axes; no phase in the near field
     for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(n); ++i)
         block.e[i] += factor * w[i];
 }

@@ -13,10 +13,9 @@ void COR_HORN_MODE_MATCHING_GET_REFL_COEF(int instance, int frequency_object, in
                                           std::complex<double>& coefficient, int& status)
 {
     constexpr std::string_view routine = "COR_HORN_MODE_MATCHING_GET_REFL_COEF";
-    status = 0;
-    const HornRecords rec = horn_records(instance);
+    const HornRecords rec = horn_records(instance, routine, status);
     if (!rec.run)
-        return horn_field_fail(status, rec.number, routine, "Invalid object no.", {}, true);
+        return;
     // Another frequency object is refused even when it holds the same frequencies: the index
     // would be read against the wrong list.
     if (frequency_object != rec.source->frequency)
