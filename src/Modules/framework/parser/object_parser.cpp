@@ -222,21 +222,25 @@ void parse_sequence()
     next();
 }
 
-void parse_name_and_colon()
+// An attribute's or field's name and the colon that may follow it. false when the name is
+// missing (reported) or a read failed.
+bool parse_name_and_colon()
 {
+    if (!is_name()) {
+        error("Illegal attribute name", true);
+        return false;
+    }
     if (storing())
         store_item(to_lower(tk().token_text));
     next();
     if (ok() && cls() == ":")
         next();
+    return ok();
 }
 
 void parse_field()
 {
-    if (!is_name())
-        return error("Illegal attribute name", true);
-    parse_name_and_colon();
-    if (!ok())
+    if (!parse_name_and_colon())
         return;
     if (!parse_simple_value(false))
         error("Illegal struct attribute");
@@ -244,10 +248,7 @@ void parse_field()
 
 void parse_attribute()
 {
-    if (!is_name())
-        return error("Illegal attribute name", true);
-    parse_name_and_colon();
-    if (!ok())
+    if (!parse_name_and_colon())
         return;
     if (cls() == "sequence")
         parse_sequence();
