@@ -1,6 +1,7 @@
 // idl_test.cpp — the class-definition file: scanner tokens, reader errors, class tree, XML export.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "base/report/reply_port.h"
@@ -268,6 +269,129 @@ TEST(IdlReader, SyntaxErrorsAreReportedWithTheirLine)
     }
 }
 
+// Each malformed construct gives exactly one report, whole as the console shows it: the reader's
+// text, the line last read (a file's first line counts as line 1, the end of the file as its last
+// line) and the closing blank line; a text too long for one console line goes on in a second.
+TEST(IdlReader, MalformedDefinitionsGiveTheirWholeReport)
+{
+    const std::string member = field("a", "_ generic");
+    const auto report = [](const std::string& text, int line) {
+        std::string number = std::to_string(line);
+        number.insert(0, 4 - number.size(), ' ');
+        return " ERROR: IDL File -" + text + " in or before line " + number + "\n \n";
+    };
+    const ErrorCase cases[] = {
+        {"stray word", "hello\n", report("Missing class or function spec.", 1)},
+        {"class without name", "class\n", report("Illegal or missing class identifier", 1)},
+        {"class named by a number", "class 12 root\n0\n", report("Illegal or missing class identifier", 1)},
+        {"class without parent", "class a\n0\n", report("Illegal or missing parent identifier", 2)},
+        {"alias list ended by a non-name", "class a root _ b 1x\n0\n", report("Illegal no. of class members spec.", 1)},
+        {"class count missing", "class a root\n", report("Illegal no. of class members spec.", 1)},
+        {"metaclass with members", "class m root [M]\n1\n" + member + field("real"),
+         report("Metaclass must have 0 members", 2)},
+        {"function without name", "function\n", report("Illegal or missing func. identifier", 1)},
+        {"function without class", "function f\n0\n", report("Illegal or missing class identifier", 2)},
+        {"function count after aliases", "class c root\n0\nfunction f c _ g 7x\n0\n",
+         report("Illegal no. of function arguments", 3)},
+        // 75 characters after " ERROR: ": the line number goes on the next line.
+        {"pseudo class without name", "pseudo_class\n",
+         " ERROR: IDL File -Illegal or missing psudo_class identifier in or before line\n 1\n \n"},
+        {"pseudo class synonym not a name", "pseudo_class p\n_\n9x\n1\nc\n",
+         report("Illegal pseudo_class synonym spec.", 3)},
+        {"pseudo class member a keyword", "pseudo_class p\n1\nclass\n",
+         report("Illegal pseudo-class members spec.", 3)},
+        {"member named by a number", "class c root\n1\n" + field("9", "_ generic") + field("real"),
+         report("Illegal attribute identifier", 3)},
+        {"member aliases then no type", "class c root\n1\n" + field("a", "_ b c") + field("real"),
+         report("Illegal attribute type", 4)},
+        {"members cut by the end", "class c root\n2\n" + member + field("real"),
+         report("EOF reached while parsing members", 4)},
+        {"generic type missing", "class c root\n1\n" + member, report("Missing generic type", 3)},
+        {"generic spec missing", "class c root\n1\n" + field("a", "_ generic _"), report("Missing specs.", 3)},
+        {"integer default blank", "class c root\n1\n" + member + field("integer", "_"),
+         report("Illegal default integer value", 4)},
+        {"real default a word", "class c root\n1\n" + member + field("real", "_ abc"),
+         report("Illegal default real value", 4)},
+        {"string default a number", "class c root\n1\n" + member + field("string", "_ 12"),
+         report("Illegal default string value", 4)},
+        {"reference at the end", "class c root\n1\n" + member + "reference\n", report("Missing target spec.", 4)},
+        {"reference without marker", "class c root\n1\n" + member + "reference\nx\n", report("Missing \"_\"", 5)},
+        {"reference target at the end", "class c root\n1\n" + member + field("reference", "_"),
+         report("Missing target spec.", 4)},
+        {"reference target a number", "class c root\n1\n" + member + field("reference", "_ 12"),
+         report("Illegal or missing ref. class name", 4)},
+        {"unit series missing", "class c root\n1\n" + member + field("unit"), report("Missing unit type spec.", 4)},
+        {"unit series unknown", "class c root\n1\n" + member + field("unit") + field("mass"),
+         report("Illegal or missing unit type spec.", 5)},
+        {"unit default a number", "class c root\n1\n" + member + field("unit") + field("length", "_ 12"),
+         report("Illegal or missing unit spec.", 5)},
+        {"item without marker", "class c root\n1\n" + member + "item\n", report("Missing \"_\"", 4)},
+        {"struct count zero", "class c root\n1\n" + field("s", "_ struct") + "0\n",
+         report("Illegal spec. of no. of struct memb.", 4)},
+        {"struct count missing", "class c root\n1\n" + field("s", "_ struct"),
+         report("Missing no. of struct memb. spec.", 3)},
+        {"sequence zero spec missing", "class c root\n1\n" + field("q", "_ sequence _"),
+         report("Missing zero-spec.", 3)},
+        {"sequence element missing", "class c root\n1\n" + field("q", "_ sequence"),
+         report("Missing attribute type", 3)},
+        {"sequence element a sequence", "class c root\n1\n" + field("q", "_ sequence") + "sequence\n",
+         report("Illegal member specification", 4)},
+        {"table default a word", "class c root\n1\n" + field("t", "_ table _ x") + "1\n*\nreal\n",
+         report("Default spec. for table!", 3)},
+        {"table columns a word", "class c root\n1\n" + field("t", "_ table") + "x\n*\nreal\n",
+         report("Incorrect no. of columns!", 4)},
+        {"table rows negative", "class c root\n1\n" + field("t", "_ table") + "1\n-4\nreal\n",
+         report("Incorrect spec of ROWS!", 5)},
+        {"table column type unknown", "class c root\n1\n" + field("t", "_ table") + "2\n3\nreal\nbogus\n",
+         report("Illegal column type!", 7)},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string reports;
+        EXPECT_EQ(load_idl_text(c.text, &reports), 1);
+        EXPECT_EQ(reports, c.report);
+    }
+}
+
+// What the reader accepts around the places that have their own messages.
+TEST(IdlReader, AliasesAndMarkersThatLoad)
+{
+    const std::string text = "class c root _ cc ccc\n2\n" + field("a", "_ b generic") + field("real", "_ 2") +
+                             field("r", "_ generic") + field("reference", "_ struct all") +
+                             "function f c _ g h\n0\npseudo_class p\n_\ns1\ns2\n1\nc +\n";
+    std::string reports;
+    ASSERT_EQ(load_idl_text(text, &reports), 0) << reports;
+    bool found = false;
+    std::string resolved, class_name;
+    IDL_FIND_CLASS("ccc", found, resolved);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(resolved, "c");
+    std::vector<std::string> synonyms;
+    for (std::string alias; IDL_NEXT_CLASS_ALIAS("p", alias) == 0;)
+        synonyms.push_back(alias);
+    EXPECT_EQ(synonyms, (std::vector<std::string>{"s1", "s2"}));
+    IDL_FIND_FUNCTION("h", class_name, found, resolved);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(resolved, "f");
+    EXPECT_EQ(class_name, "c");
+    IDL_FIND_CLASS("c", found, resolved);
+    int st = 0, kind = 0, not_found = 1;
+    IDL_TO_CHILD(st);
+    IDL_FIND_ATTRIBUTE("b", kind, not_found, resolved);  // the member's alias
+    EXPECT_EQ(not_found, 0);
+    EXPECT_EQ(resolved, "a");
+    EXPECT_EQ(kind, idl_kind::real);
+    IDL_FIND_ATTRIBUTE("r", kind, not_found, resolved);
+    EXPECT_EQ(kind, idl_kind::reference);
+    double d = 0;
+    IDL_GET_DEFAULT(d);
+    EXPECT_EQ(d, 1.0);  // "all" given
+    IDL_TO_CHILD(st);
+    std::string name;
+    IDL_GET_NAME(name);
+    EXPECT_EQ(name, "struct");  // a keyword is an identifier, so a class name here
+}
+
 TEST(IdlReader, PseudoClassesAndCompatibility)
 {
     const std::string text =
@@ -306,6 +430,22 @@ TEST(IdlReaderDeathTest, MoreThan500ClassesStopsWithAReport)
             IDL_LOAD(path, status);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// The function table's limit: the report goes to standard output, here sent on to the checked stream.
+TEST(IdlReaderDeathTest, MoreThan500FunctionsStopsWithAReport)
+{
+    std::string text = "class c root\n0\n";
+    for (int i = 0; i < 501; ++i)
+        text += "function f" + std::to_string(i) + " c\n0\n";
+    const std::string path = test::write_temp_file("functions.idl", text);
+    EXPECT_EXIT(
+        {
+            ::dup2(2, 1);
+            int status = 0;
+            IDL_LOAD(path, status);
+        },
+        ::testing::ExitedWithCode(1), "More than 500 functions in the IDL file");
 }
 
 TEST(IdlReader, ProjectFragmentsLoad)

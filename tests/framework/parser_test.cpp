@@ -1,6 +1,7 @@
 // parser_test.cpp — object text into items: grammar, counts, comments, quotes, errors, cursor.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "framework/parser/item_storage.h"
@@ -58,6 +59,10 @@ TEST(ObjectParser, ItemsOfEachConstruct)
          "o c (r : ref(Other), e : ref())",
          {"object o", "c", "r", "reference", "Other", "generic_end", "e", "reference", " ", "generic_end",
           "end_of_object"}},
+        {"struct, empty places",
+         "o c (s : struct(x : 1,, y : 2,))",
+         {"object o", "c", "s", "struct_begin", "x", "string", "1", "generic_end", "y", "string", "2", "generic_end",
+          "struct_end", "end_of_object"}},
         {"struct",
          "o c (s : STRUCT(x : 1, y: 2 m))",
          {"object o", "c", "s", "struct_begin", "x", "string", "1", "generic_end", "y", "string", "2", "m",
@@ -120,6 +125,70 @@ TEST(ObjectParser, SyntaxErrors)
         EXPECT_EQ(flag, 1);
         EXPECT_NE(reports.find(c.report), std::string::npos) << reports;
     }
+}
+
+// One report a run, whole: the first line names the fault (in a file with the line), the second the
+// name that was refused, or in a file the two tokens last read, or stays blank; a file's report ends
+// with the file's name.
+TEST(ObjectParser, MalformedTextGivesTheWholeReport)
+{
+    const auto report = [](const std::string& first, const std::string& second = " ") {
+        return " ERROR: " + first + "\n" + second + "\n \n";
+    };
+    const ParseErrorCase cases[] = {
+        {"class without parenthesis", "o c x", report("Missing left parenthesis")},
+        {"ref without parenthesis", "o c (r : ref x)", report("Missing left parenthesis")},
+        {"table without parenthesis", "o c (t : table 1)", report("Missing left parenthesis")},
+        {"struct without parenthesis", "o c (s : struct x)", report("Missing left parenthesis")},
+        {"sequence without parenthesis", "o c (q : sequence 1)", report("Missing left parenthesis")},
+        {"attributes without comma", "o c (x : 1 y : 2)", report("Missing or illegal separator")},
+        {"fields without comma", "o c (s : struct(x : 1 y : 2))", report("Missing or illegal attrb. separator")},
+        {"elements without comma", "o c (q : sequence(1 2))", report("Missing element separator")},
+        {"element followed by a colon", "o c (q : sequence(1, x : 2))", report("Missing element separator")},
+        {"field without name", "o c (s : struct(x : 1, 2))", report("Illegal attribute name", " Illegal name was: 2")},
+        {"attribute without name after commas", "o c (x : 1,, 7)",
+         report("Illegal attribute name", " Illegal name was: 7")},
+        {"attribute without value", "o c (x : 1,, , y)", report("Illegal attribute construct")},
+        {"field list cut by the end", "o c (s : struct(x : 1,", report("Unexpected End Of string encountered")},
+        {"element list cut by the end", "o c (q : sequence(1,", report("Unexpected End Of string encountered")},
+        {"attribute list cut by the end", "o c (x : 1,", report("Unexpected End Of string encountered")},
+        {"field list opened by a comma", "o c (s : struct(, x : 1))",
+         report("Illegal attribute name", " Illegal name was: ,")},
+        {"element list opened by a comma", "o c (q : sequence(, 1))", report("Illegal struct attribute")},
+        {"stray parenthesis in a field list", "o c (s : struct(x : 1, ( ))",
+         report("Illegal attribute name", " Illegal name was: (")},
+    };
+    for (const ParseErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int flag = -1;
+        std::string reports;
+        parse_text(c.text, &flag, &reports);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(reports, c.report);
+    }
+
+    const ParseErrorCase file_cases[] = {
+        {"attributes without comma", "o c (\n x : 1\n y : 2)\n",
+         "Missing or illegal separator in or preceding line    3\n                  - look near 'y' and ':'"},
+        {"fields without comma", "o c (s : struct(\n x : 1 mm\n y : 2))\n",
+         "Missing or illegal attrb. separator in or preceding line    3\n                  - look near 'mm' and 'y'"},
+        {"elements without comma", "o c (q : sequence(1,\n 2\n 3))\n",
+         "Missing element separator in or preceding line    3\n                  - look near '2' and '3'"},
+        {"list cut by the end", "o c (q : sequence(1,\n",
+         "Unexpected End Of file encountered in or preceding line    2\n "},
+    };
+    // A short file name, so that the last line is not wrapped.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(test::temp_dir());
+    for (const ParseErrorCase& c : file_cases) {
+        SCOPED_TRACE(c.what);
+        test::write_temp_file("bad.kob", c.text);
+        int flag = -1;
+        const std::string reports = test::reports_of([&] { PARSER("bad.kob", std::nullopt, "file", flag); });
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(reports, " ERROR: " + c.report + "\n in file bad.kob\n \n");
+    }
+    std::filesystem::current_path(here);
 }
 
 TEST(ObjectParser, FileModeReportsLinesAndKeepsTheLastToken)

@@ -1,6 +1,7 @@
 // idl_reader.cpp — IDL_LOAD: the grammar of the class-definition file over the scanner's tokens,
 // building the class tree. The first error ends the load; nothing is resynchronised.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/report/kav_lsi.h"
@@ -53,6 +54,9 @@ void ensure_reset()
     }
 }
 
+void member_list(int owner, int count);
+void member_type(int member);
+
 // Creates a node named name, appends it under owner and makes it current. false: already reported.
 bool new_member(int owner, std::string_view name, int kind, double default_value)
 {
@@ -69,17 +73,88 @@ bool new_member(int owner, std::string_view name, int kind, double default_value
     return appended;
 }
 
-void member_list(int owner, int count);
-void member_type(int member);
+// A class or function node named name, made current, once the tables are reset and only while the
+// class (or function) table has room. 0: the node table is full (already reported).
+int new_definition_node(std::string_view name, bool function)
+{
+    ensure_reset();
+    if (function ? idl_function_count() >= kMaxFunctionRows : idl_class_count() >= kMaxClassRows)
+        stop_table_full(function ? "functions" : "classes");
+    int node = 0;
+    IDL_NEW_NODE(node);
+    if (node == 0)
+        return 0;
+    idl_go_to(node);
+    IDL_SET_NAME(name);
+    return node;
+}
+
+// Reads the next token and, when it is the "_" that opens a default or a list, the token after it.
+// true when a "_" was passed and both reads went well; failed() tells a failed read from no "_".
+bool next_after_marker()
+{
+    next();
+    if (failed() || !token_is("_"))
+        return false;
+    next();
+    return !failed();
+}
+
+// Reads the next token and, after a "_", the names that follow it as aliases, each handed to add;
+// the first token that is not a name is left current. false when a read failed.
+template <typename AddAlias>
+bool next_aliases(const AddAlias& add)
+{
+    if (next_after_marker()) {
+        while (!at_eof() && is_name()) {
+            add(tok().text);
+            next();
+            if (failed())
+                return false;
+        }
+    }
+    return !failed();
+}
+
+// Reads the next token, which must be an identifier, and returns its text. nullopt when the read
+// failed, or when the token is no identifier: reported as message, or as eof_message (when given)
+// at the end of the file.
+std::optional<std::string> next_identifier(std::string_view message, std::string_view eof_message = {})
+{
+    next();
+    if (failed())
+        return std::nullopt;
+    if (at_eof() && !eof_message.empty()) {
+        error(eof_message);
+        return std::nullopt;
+    }
+    if (!is_identifier()) {
+        error(message);
+        return std::nullopt;
+    }
+    return tok().text;
+}
+
+// The member count of a class or function, at the current token: 0 closes the definition, more
+// read the members (a metaclass has none). count_error reports a token that is no count.
+void definition_members(int node, std::string_view count_error, bool metaclass)
+{
+    if (!is_nonneg_int())
+        return error(count_error);
+    if (tok().int_value == 0) {
+        IDL_SET_DEFAULT_INT(0);
+        next();
+        return;
+    }
+    if (metaclass)
+        return error("Metaclass must have 0 members");
+    member_list(node, tok().int_value);
+}
 
 void rule_integer_or_real(bool real)
 {
     IDL_SET_KIND(real ? idl_kind::real : idl_kind::integer);
-    next();
-    if (failed() || !token_is("_"))
-        return;
-    next();
-    if (failed())
+    if (!next_after_marker())
         return;
     if (at_eof())
         return error("Missing default value");
@@ -95,11 +170,7 @@ void rule_integer_or_real(bool real)
 void rule_string(int member)
 {
     IDL_SET_KIND(idl_kind::string);
-    next();
-    if (failed() || !token_is("_"))
-        return;
-    next();
-    if (failed())
+    if (!next_after_marker())
         return;
     if (!is_text_value())
         return error("Illegal default string value");
@@ -123,15 +194,12 @@ void rule_reference(int member)
         return error("Missing target spec.");
     if (!token_is("_"))
         return error("Missing \"_\"");
-    next();
-    if (failed())
+    const std::optional<std::string> target =
+        next_identifier("Illegal or missing ref. class name", "Missing target spec.");
+    if (!target)
         return;
-    if (at_eof())
-        return error("Missing target spec.");
-    if (!is_identifier())
-        return error("Illegal or missing ref. class name");
     IDL_SET_DEFAULT(kUnsetDefault);
-    if (!new_member(member, tok().text, idl_kind::target, kLeafMarker))
+    if (!new_member(member, *target, idl_kind::target, kLeafMarker))
         return;
     next();
     if (failed())
@@ -167,14 +235,11 @@ void rule_unit(int member)
         return error("Illegal or missing unit type spec.");
     if (!new_member(member, "", series_kind, kLeafMarker))
         return;
-    next();
+    const bool marked = next_after_marker();
     if (failed())
         return;
-    if (!token_is("_"))
+    if (!marked)
         return idl_go_to(member);
-    next();
-    if (failed())
-        return;
     if (at_eof())
         return error("Missing default spec.");
     if (!is_unit_name())
@@ -254,13 +319,10 @@ void rule_struct(int member)
 void rule_table(int member)
 {
     IDL_SET_KIND(idl_kind::table);
-    next();
+    const bool marked = next_after_marker();
     if (failed())
         return;
-    if (token_is("_")) {
-        next();
-        if (failed())
-            return;
+    if (marked) {
         if (!is_nonneg_int())
             return error("Default spec. for table!");
         next();
@@ -358,13 +420,10 @@ void rule_sequence(int member)
 {
     IDL_SET_KIND(idl_kind::sequence);
     IDL_SET_DEFAULT(1.0);
-    next();
+    const bool marked = next_after_marker();
     if (failed())
         return;
-    if (token_is("_")) {
-        next();
-        if (failed())
-            return;
+    if (marked) {
         if (at_eof())
             return error("Missing zero-spec.");
         if (!is_int() || tok().int_value != 0 || tok().real_value != 0.0)
@@ -412,20 +471,12 @@ void member_list(int owner, int count)
         if (!new_member(owner, tok().text, 0, kUnsetDefault))
             return;
         const int member = idl_current();
-        next();
-        if (failed())
-            return;
-        if (token_is("_")) {
-            const std::string member_name = idl_node(member)->name;
-            next();
-            while (!failed() && !at_eof() && is_name()) {
+        const std::string member_name = idl_node(member)->name;
+        if (!next_aliases([&](const std::string& alias) {
                 idl_go_to(member);
-                IDL_ADD_MEMBER_ALIAS(member_name, tok().text);
-                next();
-            }
-            if (failed())
-                return;
-        }
+                IDL_ADD_MEMBER_ALIAS(member_name, alias);
+            }))
+            return;
         if (token_is("generic") || token_is("struct") || token_is("table"))
             member_type(member);
         else if (token_is("sequence"))
@@ -444,40 +495,18 @@ void member_list(int owner, int count)
 
 void class_definition()
 {
-    next();
-    if (failed())
+    const std::optional<std::string> name = next_identifier("Illegal or missing class identifier");
+    if (!name)
         return;
-    if (!is_identifier())
-        return error("Illegal or missing class identifier");
-    const std::string name = tok().text;
-    next();
-    if (failed())
+    const std::optional<std::string> parent = next_identifier("Illegal or missing parent identifier");
+    if (!parent)
         return;
-    if (!is_identifier())
-        return error("Illegal or missing parent identifier");
-    const std::string parent = tok().text;
-    ensure_reset();
-    if (idl_class_count() >= kMaxClassRows)
-        stop_table_full("classes");
-    int node = 0;
-    IDL_NEW_NODE(node);
+    const int node = new_definition_node(*name, false);
     if (node == 0)
         return;
-    idl_go_to(node);
-    IDL_SET_NAME(name);
-    idl_add_class_row(name, parent, node);
-    next();
-    if (failed())
+    idl_add_class_row(*name, *parent, node);
+    if (!next_aliases([&](const std::string& alias) { IDL_ADD_CLASS_ALIAS(*name, alias); }))
         return;
-    if (token_is("_")) {
-        next();
-        while (!failed() && !at_eof() && is_name()) {
-            IDL_ADD_CLASS_ALIAS(name, tok().text);
-            next();
-        }
-        if (failed())
-            return;
-    }
     idl_go_to(node);
     bool metaclass = false;
     if (token_is("[M]")) {
@@ -487,93 +516,50 @@ void class_definition()
         if (failed())
             return;
     }
-    if (!is_nonneg_int())
-        return error("Illegal no. of class members spec.");
-    if (tok().int_value == 0) {
-        IDL_SET_DEFAULT_INT(0);
-        next();
-        return;
-    }
-    if (metaclass)
-        return error("Metaclass must have 0 members");
-    member_list(node, tok().int_value);
+    definition_members(node, "Illegal no. of class members spec.", metaclass);
 }
 
 void function_definition()
 {
-    next();
-    if (failed())
+    const std::optional<std::string> name = next_identifier("Illegal or missing func. identifier");
+    if (!name)
         return;
-    if (!is_identifier())
-        return error("Illegal or missing func. identifier");
-    const std::string name = tok().text;
-    next();
-    if (failed())
+    const std::optional<std::string> class_name = next_identifier("Illegal or missing class identifier");
+    if (!class_name)
         return;
-    if (!is_identifier())
-        return error("Illegal or missing class identifier");
-    const std::string class_name = tok().text;
-    ensure_reset();
-    if (idl_function_count() >= kMaxFunctionRows)
-        stop_table_full("functions");
-    int node = 0;
-    IDL_NEW_NODE(node);
+    const int node = new_definition_node(*name, true);
     if (node == 0)
         return;
-    idl_go_to(node);
-    IDL_SET_NAME(name);
     IDL_SET_KIND(idl_kind::function);
-    idl_add_function_row(name, class_name, node);
-    next();
-    if (failed())
+    idl_add_function_row(*name, *class_name, node);
+    if (!next_aliases([&](const std::string& alias) { IDL_ADD_FUNCTION_ALIAS(*name, alias); }))
         return;
-    if (token_is("_")) {
-        next();
-        while (!failed() && !at_eof() && is_name()) {
-            IDL_ADD_FUNCTION_ALIAS(name, tok().text);
-            next();
-        }
-        if (failed())
-            return;
-    }
     idl_go_to(node);
-    if (!is_nonneg_int())
-        return error("Illegal no. of function arguments");
-    if (tok().int_value == 0) {
-        IDL_SET_DEFAULT_INT(0);
-        next();
-        return;
-    }
-    member_list(node, tok().int_value);
+    definition_members(node, "Illegal no. of function arguments", false);
 }
 
 void pseudo_class_definition()
 {
-    next();
-    if (failed())
+    const std::optional<std::string> name = next_identifier("Illegal or missing psudo_class identifier");
+    if (!name)
         return;
-    if (!is_identifier())
-        return error("Illegal or missing psudo_class identifier");
-    const std::string name = tok().text;
-    next();
-    if (failed())
-        return;
-    if (token_is("_")) {
-        // Synonyms: names up to the member count.
-        next();
-        while (!failed() && !at_eof() && !is_nonneg_int()) {
+    // Synonyms: names up to the member count.
+    if (next_after_marker()) {
+        while (!at_eof() && !is_nonneg_int()) {
             if (!is_name())
                 return error("Illegal pseudo_class synonym spec.");
-            IDL_ADD_CLASS_ALIAS(name, tok().text);
+            IDL_ADD_CLASS_ALIAS(*name, tok().text);
             next();
+            if (failed())
+                return;
         }
-        if (failed())
-            return;
     }
+    if (failed())
+        return;
     if (!is_nonneg_int() || tok().int_value <= 0)
         return error("Illegal no. of pseudo-class members spec.");
     const int count = tok().int_value;
-    idl_add_pseudo_class(name);
+    idl_add_pseudo_class(*name);
     next();
     for (int i = 0; i < count; ++i) {
         if (failed())
@@ -620,17 +606,11 @@ void IDL_LOAD(const std::string& path, int& status)
         else
             error("Missing class or function spec.");
     }
-    ensure_reset();
-    if (idl_class_count() >= kMaxClassRows)
-        stop_table_full("classes");
-    int root = 0;
-    IDL_NEW_NODE(root);
+    const int root = new_definition_node("root", false);
     if (root == 0) {
         status = 1;
         return;
     }
-    idl_go_to(root);
-    IDL_SET_NAME("root");
     IDL_SET_DEFAULT(0.0);
     idl_add_class_row("root", "root", root);
     int link_status = 0;

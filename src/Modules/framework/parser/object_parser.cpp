@@ -22,6 +22,45 @@ bool is_cell() { return cls() == "number" || is_text(); }
 void next() { PARSER_NEXT_TOKEN(); }
 void error(std::string_view m, bool illegal_name = false) { parser_error(m, illegal_name); }
 
+// Reads the token after a construct's word, which must be "(", and the token after that. false
+// when a read failed or the "(" is missing (reported).
+bool open_parenthesis()
+{
+    next();
+    if (!ok())
+        return false;
+    if (cls() != "(") {
+        error("Missing left parenthesis");
+        return false;
+    }
+    next();
+    return ok();
+}
+
+// The comma-separated list inside parentheses, from its first element on: element parses one
+// element at the current token, at the start and after each comma that is not followed by another
+// comma or by ")" (so empty places are skipped). The list must end at ")", which is left current;
+// anything else is reported as separator_error. false when the list failed (already reported).
+template <typename ParseElement>
+bool parse_list(const ParseElement& element, std::string_view separator_error)
+{
+    element();
+    while (ok() && cls() == ",") {
+        next();
+        if (!ok())
+            return false;
+        if (cls() != "," && cls() != ")")
+            element();
+    }
+    if (!ok())
+        return false;
+    if (cls() != ")") {
+        error(separator_error);
+        return false;
+    }
+    return true;
+}
+
 void parse_number()
 {
     if (storing()) {
@@ -54,13 +93,7 @@ void parse_reference()
 {
     if (storing())
         store_item("reference");
-    next();
-    if (!ok())
-        return;
-    if (cls() != "(")
-        return error("Missing left parenthesis");
-    next();
-    if (!ok())
+    if (!open_parenthesis())
         return;
     if (is_name()) {
         if (storing()) {
@@ -99,13 +132,7 @@ void parse_table()
         store_item("table_begin");
         store_item(right_aligned(count, 24));
     }
-    next();
-    if (!ok())
-        return;
-    if (cls() != "(")
-        return error("Missing left parenthesis");
-    next();
-    if (!ok())
+    if (!open_parenthesis())
         return;
     if (!storing())
         count = 0;
@@ -136,26 +163,10 @@ void parse_struct()
 {
     if (storing())
         store_item("struct_begin");
-    next();
-    if (!ok())
+    if (!open_parenthesis())
         return;
-    if (cls() != "(")
-        return error("Missing left parenthesis");
-    next();
-    if (!ok())
+    if (!parse_list(parse_field, "Missing or illegal attrb. separator"))
         return;
-    parse_field();
-    while (ok() && cls() == ",") {
-        next();
-        if (!ok())
-            return;
-        if (cls() != "," && cls() != ")")
-            parse_field();
-    }
-    if (!ok())
-        return;
-    if (cls() != ")")
-        return error("Missing or illegal attrb. separator");
     if (storing())
         store_item("struct_end", false);
     next();
@@ -194,51 +205,42 @@ void parse_sequence()
         store_item("sequence_begin");
         store_item(right_aligned(r.sequence_counts[index - 1], 24));
     }
-    next();
-    if (!ok())
+    if (!open_parenthesis())
         return;
-    if (cls() != "(")
-        return error("Missing left parenthesis");
-    next();
-    if (!ok())
-        return;
+    // The checking pass counts the elements for the count item of the storing pass.
     if (!storing())
-        r.sequence_counts[index - 1] = 1;
-    parse_element();
-    while (ok() && cls() == ",") {
-        next();
-        if (!ok())
-            return;
-        if (cls() != "," && cls() != ")") {
-            if (!storing())
-                ++r.sequence_counts[index - 1];
-            parse_element();
-        }
-    }
-    if (!ok())
+        r.sequence_counts[index - 1] = 0;
+    const auto counted_element = [&] {
+        if (!storing())
+            ++r.sequence_counts[index - 1];
+        parse_element();
+    };
+    if (!parse_list(counted_element, "Missing element separator"))
         return;
-    if (cls() != ")")
-        return error("Missing element separator");
     if (storing())
         store_item("sequence_end", false);
     next();
 }
 
-void parse_name_and_colon()
+// An attribute's or field's name and the colon that may follow it. false when the name is
+// missing (reported) or a read failed.
+bool parse_name_and_colon()
 {
+    if (!is_name()) {
+        error("Illegal attribute name", true);
+        return false;
+    }
     if (storing())
         store_item(to_lower(tk().token_text));
     next();
     if (ok() && cls() == ":")
         next();
+    return ok();
 }
 
 void parse_field()
 {
-    if (!is_name())
-        return error("Illegal attribute name", true);
-    parse_name_and_colon();
-    if (!ok())
+    if (!parse_name_and_colon())
         return;
     if (!parse_simple_value(false))
         error("Illegal struct attribute");
@@ -246,10 +248,7 @@ void parse_field()
 
 void parse_attribute()
 {
-    if (!is_name())
-        return error("Illegal attribute name", true);
-    parse_name_and_colon();
-    if (!ok())
+    if (!parse_name_and_colon())
         return;
     if (cls() == "sequence")
         parse_sequence();
@@ -275,27 +274,11 @@ void parse_object()
         return error("Illegal class name", true);
     if (storing())
         store_item(to_lower(tk().token_text));
-    next();
-    if (!ok())
-        return;
-    if (cls() != "(")
-        return error("Missing left parenthesis");
-    next();
-    if (!ok())
+    if (!open_parenthesis())
         return;
     if (is_name()) {
-        parse_attribute();
-        while (ok() && cls() == ",") {
-            next();
-            if (!ok())
-                return;
-            if (cls() != "," && cls() != ")")
-                parse_attribute();
-        }
-        if (!ok())
+        if (!parse_list(parse_attribute, "Missing or illegal separator"))
             return;
-        if (cls() != ")")
-            return error("Missing or illegal separator");
     } else if (cls() != ")") {
         return error("Illegal attribute name", true);
     }
