@@ -30,15 +30,6 @@ void copy_ref(la::MatrixRef from, CMatrix& to, int rows, int cols)
         std::copy_n(from.data + static_cast<std::size_t>(j) * from.ld, rows, &to(0, j));
 }
 
-std::vector<cplx> snapshot(CMatrix& m, int rows, int cols)
-{
-    std::vector<cplx> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i)
-            out[i + static_cast<std::size_t>(j) * rows] = m(i, j);
-    return out;
-}
-
 }  // namespace
 
 void COPY_BLOCK(const cplx* a, int lda, int /*na*/, int ia, int ja, cplx* b, int ldb, int /*nb*/, int ib, int jb,
@@ -152,10 +143,10 @@ bool scat_join_module(MM_CORE_MODULE& core, const COR_HORN_MM_RUN& run, const Sc
         node.p = p;
         node.r = vh;
         try {
-            node.s11 = snapshot(core.TOTAL_S11, p, p);
-            node.s12 = snapshot(core.TOTAL_S12, p, vh);
-            node.s21 = snapshot(core.TOTAL_S21, vh, p);
-            node.s22 = snapshot(core.TOTAL_S22, vh, vh);
+            node.s11 = core.TOTAL_S11.block(p, p);
+            node.s12 = core.TOTAL_S12.block(p, vh);
+            node.s21 = core.TOTAL_S21.block(vh, p);
+            node.s22 = core.TOTAL_S22.block(vh, vh);
         } catch (const std::bad_alloc&) {
             mm_fail(status, kScatRoutine, "Could not allocate memory", c.object_number);
             return false;

@@ -30,6 +30,15 @@ struct CMatrix {
     {
         return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld];
     }
+    // The leading rows x cols block as a column-major copy of its own (leading dimension rows).
+    std::vector<cplx> block(int rows, int cols) const
+    {
+        std::vector<cplx> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                out[i + static_cast<std::size_t>(j) * rows] = (*this)(i, j);
+        return out;
+    }
     // The rows x cols block whose first element is (i0, j0).
     la::MatrixRef ref(int rows, int cols, int i0 = 0, int j0 = 0)
     {

@@ -7,19 +7,6 @@
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/module_scattering.h"
 
 namespace zoral {
-namespace {
-
-std::vector<cplx> block_copy(const CMatrix& m, int rows, int cols)
-{
-    std::vector<cplx> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i)
-            out[i + static_cast<std::size_t>(j) * rows] = m(i, j);
-    return out;
-}
-
-}  // namespace
-
 void MODULE_GSM_EXPORT(const COR_HORN_MM_RUN& run, int module_index, int module_count, const HornModule& m, double k0,
                        GSM_NODE& out, int& status)
 {
@@ -43,10 +30,10 @@ void MODULE_GSM_EXPORT(const COR_HORN_MM_RUN& run, int module_index, int module_
         out.module = module_index;
         out.p = p;
         out.r = r;
-        out.s11 = block_copy(s11, p, p);
-        out.s12 = block_copy(s12, p, r);
-        out.s21 = block_copy(s21, r, p);
-        out.s22 = block_copy(s22, r, r);
+        out.s11 = s11.block(p, p);
+        out.s12 = s12.block(p, r);
+        out.s21 = s21.block(r, p);
+        out.s22 = s22.block(r, r);
     } catch (const std::bad_alloc&) {
         mm_fail(status, "MODULE_GSM_EXPORT", "Could not allocate memory", 0);
     }
