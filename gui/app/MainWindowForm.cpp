@@ -132,8 +132,9 @@ void MainWindowForm::setupUi(QMainWindow* window)
                                                     {ToolBarId::Analysis, toolBar_Analysis}};
     for (const auto& [id, bar] : bars)
         for (int order = 1;; ++order) {
+            const ToolBarId toolBar = id;  // a lambda may not capture a structured binding before clang 16
             const auto row = std::find_if(std::begin(kActionRows), std::end(kActionRows), [&](const ActionRow& r) {
-                return r.toolBar == id && r.toolBarOrder == order;
+                return r.toolBar == toolBar && r.toolBarOrder == order;
             });
             if (row == std::end(kActionRows))
                 break;
