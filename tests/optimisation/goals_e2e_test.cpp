@@ -22,22 +22,9 @@ using optim_test::has;
 using optim_test::run_commands;
 using optim_test::RunOutput;
 
-// A 20 mm feed of radius 9.5 mm and a smooth conical flare, analysed at 14 and 15 GHz.
+// The feed and flare of the support, analysed at 14 and 15 GHz.
 const std::string kHorn =
-    "command object f1 create frequency_range\n"
-    "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 15 GHz, "
-    "number_of_frequencies: 2) )\n"
-    "command object feed create circular_waveguide_section\n"
-    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
-    "command object flare_profile create linear_profile\n"
-    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
-    "command object flare create smooth_walled_section\n"
-    "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
-    "command object horn create combined_horn_section\n"
-    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
-    "command object horn1 create corrugated_horn_mode_matching\n"
-    "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
-    "output_file_name : \"horn1.edi\" )\n";
+    optim_test::feed_and_flare("struct(start_frequency: 14 GHz, end_frequency: 15 GHz, number_of_frequencies: 2)");
 
 // The out file's lines without their first column, which carries the carriage control (a blank).
 std::vector<std::string> out_lines(const RunOutput& r)
