@@ -157,15 +157,6 @@ void MainWindowForm::retranslate()
         static_cast<QMenu*>(it.key())->setTitle(tr(it.value()));
 }
 
-QAction* MainWindowForm::action(const QString& objectName) const
-{
-    for (QAction* a : m_actions)
-        if (a->objectName() == objectName)
-            return a;
-    qFatal("MainWindowForm: no action %s", qPrintable(objectName));
-    return nullptr;
-}
-
 void setActionsEnabled(const QList<QAction*>& actions, bool enabled)
 {
     for (QAction* a : actions)

@@ -35,9 +35,6 @@ public:
 
     // The action of a row of the table; valid from setupUi() on.
     QAction* action(ActionId id) const { return m_actions[static_cast<int>(id)]; }
-    // By object name, for tests that find an entry as a person names it: fatal for a name the
-    // form does not have.
-    QAction* action(const QString& objectName) const;
     const QList<QAction*>& actions() const { return m_actions; }  // in the table's order
 
     // The action's triggered signal to a receiver's member function (or a functor run in the

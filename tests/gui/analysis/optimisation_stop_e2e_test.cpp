@@ -178,7 +178,7 @@ struct OptimisationStop : ::testing::Test {
             end.log = progress.log()->toPlainText();
             (ok->isEnabled() ? ok : cancel)->click();
         });
-        gui.form().action("actionOptimise")->trigger();
+        gui.form().action(ActionId::Optimise)->trigger();
         end.closedByItself = !end.seen;
         return end;
     }

@@ -340,7 +340,7 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
         EXPECT_GT(before[3].plot3dRecords, 100u);
         EXPECT_TRUE(gui_test::userMessages().empty()) << gui_test::userMessages()[0].text.toStdString();
 
-        gui.form().action("actionSave")->trigger();
+        gui.form().action(ActionId::Save)->trigger();
         EXPECT_TRUE(gui.project()->isClean());
         // What File > Quit does before the program ends (its end would also end this test's event
         // loops): nothing is asked, the windows close.
@@ -395,7 +395,7 @@ TEST_F(ProjectWindows, SavedWindowsComeBackWhenTheProjectIsOpenedAgain)
         steps.push_back({v, progress->isVisible()});
     });
     user.files.push_back(project);
-    gui.form().action("actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     ASSERT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_EQ(progress->progressBarLoad->maximum(), 4);
     EXPECT_EQ(progress->progressBarLoad->value(), 4);

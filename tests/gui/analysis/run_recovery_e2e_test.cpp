@@ -154,7 +154,7 @@ struct RunRecovery : ::testing::Test {
             closed = true;
             (progress.failed() ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
         });
-        gui.form().action("actionAnalyse_horn")->trigger();
+        gui.form().action(ActionId::Analyse_horn)->trigger();
         EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
         return end;
     }
@@ -274,7 +274,7 @@ TEST_F(RunRecovery, ProjectAnalysedAndSavedInTheGuiRunsFromTheConsoleAsTheExampl
         ASSERT_TRUE(horn1);
         EXPECT_EQ(textOf(horn1, "output_file_name"), "horn1.edi");
         EXPECT_EQ(textOf(horn1, "coef_file_name"), "horn1.bin");
-        gui.form().action("actionSave")->trigger();
+        gui.form().action(ActionId::Save)->trigger();
     }
     const std::string saved =
         zoral_test::read_text(fs::path(dir.filePath("horn.zoral_data/geometry.kob").toStdString()));
@@ -312,7 +312,7 @@ TEST_F(RunRecovery, ProgramKilledWhileIdleIsReplacedWithTheUnsavedEditsKept)
     EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
     EXPECT_TRUE(gui.proxy()->browseGhosts({}).isEmpty());
     // Saving writes the edit through the new program.
-    gui.form().action("actionSave")->trigger();
+    gui.form().action(ActionId::Save)->trigger();
     const std::string saved =
         zoral_test::read_text(fs::path(dir.filePath("horn.zoral_data/geometry.kob").toStdString()));
     EXPECT_NE(saved.find("24.0 mm"), std::string::npos) << saved;

@@ -277,7 +277,7 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     gui.analysisSetup().onAnalyseHorn();
     ASSERT_TRUE(log.contains("Performing mode matching")) << log.toStdString();
     ASSERT_EQ(gui.results().resultsTree()->setup()->analysisNames(), QStringList{"Analysis_0001"});
-    EXPECT_TRUE(gui.form().action("actionExport_SWE")->isEnabled());
+    EXPECT_TRUE(gui.form().action(ActionId::Export_SWE)->isEnabled());
 
     // The dialog from the menu shows the run and its mode; its preview holds the horn outline
     // and the cross at the phase centre. OK exports to the file the save dialog gives.
@@ -291,7 +291,7 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
         d.buttonBox->button(QDialogButtonBox::Ok)->click();
     });
     log.clear();
-    gui.form().action("actionExport_SWE")->trigger();
+    gui.form().action(ActionId::Export_SWE)->trigger();
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_EQ(shown, QStringList({"Analysis_0001", "Tx", "ZORAL - Export SWE"}));
 

@@ -80,7 +80,7 @@ TEST_F(WindowChannel, StartsPromptlyWithStrangersOnThePortAheadOfTheAnalysisProg
             // The example project opens from the File menu: the admitted peer is the real program.
             QTemporaryDir projectDir;
             user.files = {app_test::copyExampleProject(projectDir.path())};
-            gui.form().action("actionLoad")->trigger();
+            gui.form().action(ActionId::Load)->trigger();
             EXPECT_TRUE(gui.project()->hasValidHorn()) << user.texts().join("\n").toStdString();
             EXPECT_EQ(gui.project()->hornObject()->name(), "horn");
         }
@@ -108,7 +108,7 @@ TEST_F(WindowChannel, AReplyThatStallsHalfwayIsReportedAndTheWindowGoesOn)
     user.files = {app_test::copyExampleProject(dir.path())};
     QElapsedTimer clock;
     clock.start();
-    gui.form().action("actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     EXPECT_LT(clock.elapsed(), 6000);
     const QString reason =
         "The analysis module stopped sending in the middle of a reply (1000 of 209715200 bytes "
@@ -143,7 +143,7 @@ TEST_F(WindowChannel, ExitWithAProgramThatDoesNotAnswerQuitEndsItAfterTheWait)
         channel->setQuitTimeout(1500);
         pid = channel->processId();
         ASSERT_GT(pid, 0);
-        gui.form().action("actionQuit")->trigger();
+        gui.form().action(ActionId::Quit)->trigger();
         EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         clock.start();
     }

@@ -218,7 +218,7 @@ protected:
         QApplication::setActiveWindow(gui.mainWindow());
         settle();
         gui.geometry().hornView()->zoomExtendsAll();
-        gui.form().action("action3D")->trigger();
+        gui.form().action(ActionId::View3D)->trigger();
         gui.geometry().view3DDialog()->resize(420, 360);
         settle();
         QApplication::setActiveWindow(gui.mainWindow());
@@ -318,7 +318,7 @@ TEST_F(DrawingFollowsModel, InsertedSectionUndoneAndRedone)
         return;
     HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
-    gui.form().action("actionStep_Section")->trigger();
+    gui.form().action(ActionId::Step_Section)->trigger();
     click(view, QPointF(horn->moduleAt(1)->absolutePosition().x().value(), 0));
     ASSERT_EQ(layout(*horn), (Layout{"feed", "step_horn_section", "converter", "flare"}));
     click(view, wallMiddle(horn->moduleAt(1)));
@@ -346,7 +346,7 @@ TEST_F(DrawingFollowsModel, DeletedSectionUndoneAndRedone)
     HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     click(view, wallMiddle(moduleNamed(*horn, "converter")));
-    gui.form().action("actionDelete")->trigger();
+    gui.form().action(ActionId::Delete)->trigger();
     settle();
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
     expectFreshDrawing(gui, "delete", "done");
@@ -363,13 +363,13 @@ TEST_F(DrawingFollowsModel, AdjustedRadiusUndoneAndRedone)
     HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     click(view, wallMiddle(moduleNamed(*horn, "converter")));
-    gui.form().action("actionDelete")->trigger();
+    gui.form().action(ActionId::Delete)->trigger();
     settle();
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
     // The mismatch is a millimetre: zoomed in (View > Zoom In), it is a wall between its markers.
     view->panTo(wallMiddle(horn->moduleAt(1)));
     for (int i = 0; i < 4; ++i)
-        gui.form().action("actionZoom_in")->trigger();
+        gui.form().action(ActionId::Zoom_in)->trigger();
     settle();
     QAction* adjust = contextAction(view, wallMiddle(horn->moduleAt(1)), "Adjust Right Section");
     ASSERT_TRUE(adjust);
@@ -393,8 +393,8 @@ TEST_F(DrawingFollowsModel, PastedFeedAndAdjustedApertureUndoneAndRedone)
     HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     click(view, wallMiddle(moduleNamed(*horn, "feed")));
-    gui.form().action("actionCopy")->trigger();
-    gui.form().action("actionPaste")->trigger();
+    gui.form().action(ActionId::Copy)->trigger();
+    gui.form().action(ActionId::Paste)->trigger();
     settle();
     click(view, QPointF(0, 0));
     ASSERT_EQ(horn->moduleCount(), 5) << testing::PrintToString(layout(*horn));

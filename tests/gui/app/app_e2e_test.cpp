@@ -69,7 +69,7 @@ TEST_F(RealAnalysis, ExampleProjectSurvivesSaveAsAndRunsToTheExamplesBeamFigures
         EXPECT_EQ(gui.project()->analysisCount(), 1);
         EXPECT_EQ(gui.project()->stage(), kStageAnalysis);
         EXPECT_TRUE(gui.tabWidget()->isTabEnabled(kTabAnalysis));
-        EXPECT_TRUE(gui.form().action("actionAnalyse_horn")->isEnabled());
+        EXPECT_TRUE(gui.form().action(ActionId::Analyse_horn)->isEnabled());
         EXPECT_DOUBLE_EQ(gui.project()->designFrequency().valueInUnit(), 15);
 
         user.files = {dir.filePath("saved/copy")};

@@ -389,8 +389,8 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
 
     // The keys go to the window itself: none of them fires an Edit entry of the main window.
     std::vector<std::unique_ptr<QSignalSpy>> edits;
-    for (const char* name : {"actionCopy", "actionPaste", "actionDelete"})
-        edits.push_back(std::make_unique<QSignalSpy>(gui.form().action(name), &QAction::triggered));
+    for (ActionId id : {ActionId::Copy, ActionId::Paste, ActionId::Delete})
+        edits.push_back(std::make_unique<QSignalSpy>(gui.form().action(id), &QAction::triggered));
     QApplication::clipboard()->clear();
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(PlotHandler::clipboardHasCurves());
@@ -474,7 +474,7 @@ void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, Z
     ASSERT_EQ(sections.size(), 3u);
     const zoral::link::ClassBasePtr wall = horn->exterior()->object();
     // Select All is switched off in the menu; its action still selects everything.
-    gui.form().action("actionSelectAll")->trigger();
+    gui.form().action(ActionId::SelectAll)->trigger();
     ASSERT_EQ(gui.geometry().hornView()->selection().size(), 4u);  // three sections and the exterior
     pick(gui, "menuEdit", "actionDelete");
     QUndoStack* stack = gui.project()->undoStack();
@@ -669,7 +669,7 @@ const PasteEnd kPasteEnds[] = {
      }},
     {"PanButton",
      [](ZoralGUI& gui) {
-         QAction* pan = gui.form().action("actionPan");
+         QAction* pan = gui.form().action(ActionId::Pan);
          QToolButton* button = nullptr;
          for (QToolBar* bar : gui.mainWindow()->findChildren<QToolBar*>())
              if (!button)

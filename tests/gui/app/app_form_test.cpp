@@ -432,7 +432,7 @@ TEST_F(Form, EachIdFindsTheActionOfItsRow)
         QAction* a = form.action(row.id);
         EXPECT_EQ(a, form.actions()[static_cast<int>(i)]);
         EXPECT_EQ(a->objectName(), row.name);
-        EXPECT_EQ(a, form.action(QString(row.name)));
+        EXPECT_EQ(a, gui.mainWindow()->findChild<QAction*>(row.name, Qt::FindDirectChildrenOnly));
         EXPECT_EQ(a->isSeparator(), (row.flags & kSeparatorRow) != 0);
         if (!a->isSeparator())
             EXPECT_EQ(a->text(), row.text);

@@ -53,8 +53,8 @@ TEST_F(ExampleGroups, EditOpenAndCloseActOnTheHornOfTheSelectionWhenTheyCan)
     QResizeEvent resize(QSize(800, 400), QSize());
     QApplication::sendEvent(view, &resize);
     view->zoomExtendsAll();
-    QAction* openAction = gui.form().action("actionOpen");
-    QAction* closeAction = gui.form().action("actionClose");
+    QAction* openAction = gui.form().action(ActionId::Open);
+    QAction* closeAction = gui.form().action(ActionId::Close);
     const QPoint wall = wallPixel(view, *horn);
     const auto states = [&] { return std::pair{openAction->isEnabled(), closeAction->isEnabled()}; };
 
@@ -79,7 +79,7 @@ TEST_F(ExampleGroups, EditOpenAndCloseActOnTheHornOfTheSelectionWhenTheyCan)
 
     // Sections selected in the closed horn: only open is offered, and it opens the horn.
     closeAction->trigger();
-    gui.form().action("actionSelectAll")->trigger();
+    gui.form().action(ActionId::SelectAll)->trigger();
     ASSERT_EQ(view->selection(), horn->TObject::children());  // the sections and the exterior
     EXPECT_EQ(states(), std::pair(true, false));
     openAction->trigger();

@@ -99,7 +99,6 @@ struct HostileXml : ::testing::Test {
         QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
         gui_test::userMessages().clear();
     }
-    QAction* action(ZoralGUI& gui, const char* name) { return gui.form().action(name); }
     app_test::ScriptedUser user;
     QTemporaryDir dir;
 };
@@ -134,7 +133,7 @@ TEST_F(HostileXml, ADeeplyNestedProjectSetUpIsRefusedAndTheOpenProjectKept)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     user.files = {example};
-    action(gui, "actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     ASSERT_EQ(gui.project()->fileName(), example) << user.texts().join("\n").toStdString();
     ASSERT_TRUE(gui.project()->hasValidHorn());
     const std::shared_ptr<HornProject> opened = gui.project();
@@ -144,7 +143,7 @@ TEST_F(HostileXml, ADeeplyNestedProjectSetUpIsRefusedAndTheOpenProjectKept)
     const auto opening = snapshot(dir.path());
 
     user.files = {deep};
-    action(gui, "actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     settle();
     ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
     EXPECT_EQ(user.questions[0].text, expected);
@@ -377,7 +376,7 @@ TEST_F(HostileXml, IterationFileAndClipboardsRefuseDeepOrLargeDocuments)
         QApplication::clipboard()->setMimeData(mime);
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
         settle();
-        action(gui, "actionPaste")->trigger();
+        gui.form().action(ActionId::Paste)->trigger();
     };
     auto pasteCurves = [&](const QByteArray& bytes) {
         auto* mime = new QMimeData;
@@ -468,7 +467,7 @@ TEST_F(HostileXml, LauncherSaysWhyItDoesNotStartForTooManyFrequencySteps)
         typeSteps("10001");
         launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
     });
-    action(gui, "actionAnalyse_horn")->trigger();
+    gui.form().action(ActionId::Analyse_horn)->trigger();
     ASSERT_TRUE(ran);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[0].ok);

@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, EveryReachableActionIsConnectedAndTriggersWithoutCrashOrH
         }
         settle();
         ASSERT_TRUE(gui.mainWindow()->isVisible());
-        gui.form().action("actionSelectHorn")->trigger();  // out of any drawing mode
+        gui.form().action(ActionId::SelectHorn)->trigger();  // out of any drawing mode
     }
     // The application's own loop takes the end Exit asked for, so that later tests run theirs.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -584,14 +584,14 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
     // The dialogs the places themselves go through are answered there; every other one is closed.
     DialogCloser closer({"Create smooth section", "Return loss plot set-up"});
     QPointer<PlotWidget> plot;
-    auto geometryWith = [&gui](const char* mode) {
+    auto geometryWith = [&gui](ActionId mode) {
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
         gui.form().action(mode)->trigger();
         clickEmptySpot(gui.geometry().hornView());
         QWidget* focus = QApplication::focusWidget();
         return focus ? focus : static_cast<QWidget*>(gui.geometry().designer()->hornDesigner());
     };
-    auto drawing = [&gui](const char* action, int state) {
+    auto drawing = [&gui](ActionId action, int state) {
         gui.tabWidget()->setCurrentIndex(kTabGeometry);
         if (gui.geometry().hornView()->state() != state && gui.form().action(action)->isEnabled())
             gui.form().action(action)->trigger();
@@ -601,11 +601,11 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
     const std::vector<Place> places = {
         // The click on an empty spot gives the designer the focus; a key the view does not use once
         // went back and forth between the designer and the view until the stack overflowed.
-        {"geometry view, selecting", [&](ZoralGUI&) { return geometryWith("actionSelectHorn"); }},
+        {"geometry view, selecting", [&](ZoralGUI&) { return geometryWith(ActionId::SelectHorn); }},
         {"geometry view, a section selected",
          [&](ZoralGUI& g) {
              g.tabWidget()->setCurrentIndex(kTabGeometry);
-             g.form().action("actionSelectHorn")->trigger();
+             g.form().action(ActionId::SelectHorn)->trigger();
              const std::shared_ptr<Horn> horn = g.project()->horn();
              QTest::mouseClick(g.geometry().hornView(), Qt::LeftButton, Qt::NoModifier,
                                pixelOf(g.geometry().hornView(), wallMiddle(horn->moduleAt(horn->moduleCount() - 1))));
@@ -613,17 +613,18 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
              QWidget* focus = QApplication::focusWidget();
              return focus ? focus : static_cast<QWidget*>(g.geometry().designer()->hornDesigner());
          }},
-        {"geometry view, zoom region", [&](ZoralGUI&) { return geometryWith("actionZoom_region"); }},
-        {"geometry view, pan", [&](ZoralGUI&) { return geometryWith("actionPan"); }},
+        {"geometry view, zoom region", [&](ZoralGUI&) { return geometryWith(ActionId::Zoom_region); }},
+        {"geometry view, pan", [&](ZoralGUI&) { return geometryWith(ActionId::Pan); }},
         {"geometry view, inserting a step",
          [&](ZoralGUI& g) {
              g.tabWidget()->setCurrentIndex(kTabGeometry);
              if (g.geometry().hornView()->state() != MouseInsert)
-                 g.form().action("actionStep_Section")->trigger();
+                 g.form().action(ActionId::Step_Section)->trigger();
              return QApplication::focusWidget();
          }},
-        {"geometry view, creating an exterior", [&](ZoralGUI&) { return drawing("actionCreate_Exterior", 9); }},
-        {"geometry view, creating a subreflector", [&](ZoralGUI&) { return drawing("actionCreate_Subreflector", 10); }},
+        {"geometry view, creating an exterior", [&](ZoralGUI&) { return drawing(ActionId::Create_Exterior, 9); }},
+        {"geometry view, creating a subreflector",
+         [&](ZoralGUI&) { return drawing(ActionId::Create_Subreflector, 10); }},
         // Tools > Smooth Section... > Create, a click on a joint: the section is in, the view has the
         // focus, and Escape (or any key) once overflowed the stack the same way.
         {"geometry view, after inserting a smooth section",
@@ -632,7 +633,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
              app_test::ModalAnswers answers;
              answers.once<zoral::editing::CreateSmoothSection>(
                  [](zoral::editing::CreateSmoothSection& d) { d.findChild<QPushButton*>("okButton_2")->click(); });
-             g.form().action("actionSmooth_section")->trigger();
+             g.form().action(ActionId::Smooth_section)->trigger();
              clickJoint(g.geometry().hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
              return static_cast<QWidget*>(g.geometry().hornView());  // insert mode gave it the focus
          }},
@@ -674,7 +675,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
         {"3D window",
          [&](ZoralGUI& g) -> QWidget* {
              g.tabWidget()->setCurrentIndex(kTabGeometry);
-             g.form().action("action3D")->trigger();
+             g.form().action(ActionId::View3D)->trigger();
              settle();
              QApplication::setActiveWindow(g.geometry().view3DDialog());
              g.geometry().view3DDialog()->view()->setFocus(Qt::OtherFocusReason);
@@ -709,7 +710,7 @@ TEST_F(MainWindowTest, KeysPressedInEveryPageModeAndWindowLeaveTheProgramRunning
             ASSERT_TRUE(gui.mainWindow()->isVisible());
         }
         gui.geometry().view3DDialog()->hide();
-        gui.form().action("actionSelectHorn")->trigger();
+        gui.form().action(ActionId::SelectHorn)->trigger();
     }
     std::cout << "dialogs closed: " << closer.titles.join(", ").toStdString() << "\n";
 }
@@ -727,7 +728,7 @@ TEST_F(MainWindowTest, EditMenuHoldsUndoAndRedoBeforeARealSeparatorAndTheToolbar
         edit << (a->isSeparator() ? QString("|") : a->text());
     EXPECT_EQ(edit, (QStringList{"Undo", "Redo", "|", "&Copy", "&Paste", "&Delete", "|", "Select &All", "Select Non&e",
                                  "|"}));
-    EXPECT_TRUE(gui.form().action("actionMySeparator")->isSeparator());
+    EXPECT_TRUE(gui.form().action(ActionId::MySeparator)->isSeparator());
     QStringList bar;
     for (QAction* a : gui.form().toolBar_Project->actions())
         bar << a->text();
@@ -748,7 +749,7 @@ TEST_F(MainWindowTest, EditMenuHoldsUndoAndRedoBeforeARealSeparatorAndTheToolbar
     HornWidgetGL* view = gui.geometry().hornView();
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     const int modules = horn->moduleCount();
-    gui.form().action("actionStep_Section")->trigger();
+    gui.form().action(ActionId::Step_Section)->trigger();
     clickJoint(view, horn->moduleAt(0)->outputPoint().x().value());
     ASSERT_GT(horn->moduleCount(), modules);
     const int inserted = horn->moduleCount();
@@ -778,10 +779,10 @@ TEST_F(MainWindowTest, EditMenuHoldsUndoAndRedoBeforeARealSeparatorAndTheToolbar
 
     // A new project has its own, empty history: Undo is there again, disabled.
     gui.project()->undoStack()->setClean();
-    gui.form().action("actionNew")->setEnabled(true);
+    gui.form().action(ActionId::New)->setEnabled(true);
     {
         app_test::ModalCloser closer;  // the start dialog
-        gui.form().action("actionNew")->trigger();
+        gui.form().action(ActionId::New)->trigger();
     }
     undo = editEntry(gui, "Undo");
     ASSERT_TRUE(undo);
@@ -856,7 +857,7 @@ TEST_F(MainWindowTest, EditMenuUndoAndRedoGiveBackTheObjectFilesOfEachKindOfEdit
          }},
         {"a step inserted by Tools > Section Step and a click on a joint", false,
          [](ZoralGUI& g) {
-             g.form().action("actionStep_Section")->trigger();
+             g.form().action(ActionId::Step_Section)->trigger();
              clickJoint(g.geometry().hornView(), g.project()->horn()->moduleAt(0)->outputPoint().x().value());
              return QString("insert section(s)");
          }},
@@ -965,7 +966,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheEditMenu)
     openFresh(gui);
     if (HasFatalFailure())
         return;
-    gui.form().action("actionStep_Section")->trigger();
+    gui.form().action(ActionId::Step_Section)->trigger();
     clickJoint(gui.geometry().hornView(), gui.project()->horn()->moduleAt(0)->outputPoint().x().value());
     QMenu* menu = gui.form().menuEdit;
     menu->popup(gui.mainWindow()->mapToGlobal(QPoint(40, 30)));
@@ -976,7 +977,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheEditMenu)
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_undo_toolbar.png"));
     EXPECT_FALSE(menu->actionGeometry(editEntry(gui, "Undo")).isEmpty());
     // The separator entry is a line, not a clickable text.
-    EXPECT_LT(menu->actionGeometry(gui.form().action("actionMySeparator")).height(),
+    EXPECT_LT(menu->actionGeometry(gui.form().action(ActionId::MySeparator)).height(),
               menu->actionGeometry(editEntry(gui, "Undo")).height());
     menu->hide();
 }

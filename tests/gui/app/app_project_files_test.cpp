@@ -105,12 +105,11 @@ struct ProjectFiles : ::testing::Test {
         QSettings().setValue(key::showOnStartup, "off");
         QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
     }
-    QAction* action(ZoralGUI& gui, const char* name) { return gui.form().action(name); }
     // File > Open Project with the file the user picks in the chooser.
     void openByMenu(ZoralGUI& gui, const QString& file)
     {
         user.files = {file};
-        action(gui, "actionLoad")->trigger();
+        gui.form().action(ActionId::Load)->trigger();
         ASSERT_EQ(gui.project()->fileName(), file) << user.texts().join("\n").toStdString();
         ASSERT_TRUE(gui.project()->hasValidHorn());
         user.questions.clear();
@@ -165,7 +164,7 @@ TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
         ASSERT_TRUE(gui.isConnected());
         openByMenu(gui, original);
         user.files = {dir.filePath("before.zoral")};
-        action(gui, "actionSaveAs")->trigger();  // the reference the original must equal later
+        gui.form().action(ActionId::SaveAs)->trigger();  // the reference the original must equal later
         const QByteArray savedBefore = bytesOf(dir.filePath("before.zoral"));
         ASSERT_TRUE(savedBefore.startsWith("[Comment]\n")) << savedBefore.toStdString();
         openByMenu(gui, original);
@@ -173,7 +172,7 @@ TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
 
         makeDirty(gui);
         user.files = {target};
-        action(gui, "actionSaveAs")->trigger();
+        gui.form().action(ActionId::SaveAs)->trigger();
         EXPECT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
         const QString told = user.questions.empty() ? QString() : user.questions[0].text;
         EXPECT_TRUE(told.contains(row.reason)) << told.toStdString();
@@ -190,7 +189,7 @@ TEST_F(ProjectFiles, AFailedSaveAsChangesNeitherItsTargetNorTheOpenProject)
 
         // Save writes the original place, and nothing else.
         user.questions.clear();
-        action(gui, "actionSave")->trigger();
+        gui.form().action(ActionId::Save)->trigger();
         EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         EXPECT_EQ(bytesOf(original), savedBefore);
         EXPECT_EQ(snapshot(dataFolderOf(original)), originalBefore);
@@ -224,7 +223,7 @@ TEST_F(ProjectFiles, SaveAsOverAProjectReplacesItWholeAndMovesTheProjectThere)
     makeDirty(gui);
 
     user.files = {dir.filePath("other/copy")};  // ".zoral" is added
-    action(gui, "actionSaveAs")->trigger();
+    gui.form().action(ActionId::SaveAs)->trigger();
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_EQ(gui.project()->fileName(), target);
     EXPECT_EQ(gui.mainWindow()->windowTitle(), title(target));
@@ -257,7 +256,7 @@ TEST_F(ProjectFiles, SaveAsOverTheFolderThatHoldsTheProjectIsRefused)
     openByMenu(gui, original);
     const auto before = snapshot(dir.path());
     user.files = {dir.filePath("outer.zoral")};
-    action(gui, "actionSaveAs")->trigger();
+    gui.form().action(ActionId::SaveAs)->trigger();
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0].text, "Cannot save the project into a folder that holds the original project!");
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -383,7 +382,7 @@ TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
         user.questions.clear();
         user.files = {row.chosen.begin(), row.chosen.end()};
         user.answers = row.answers;
-        action(gui, "actionLoad")->trigger();
+        gui.form().action(ActionId::Load)->trigger();
         settle();
         EXPECT_EQ(user.questions.size(), row.answers.size()) << user.texts().join("\n").toStdString();
         EXPECT_EQ(gui.project(), project.lock());
@@ -399,7 +398,7 @@ TEST_F(ProjectFiles, OpenCancelledKeepsTheProjectAndItsWindowsAndNewClosesThem)
     user.questions.clear();
     user.answers = {QMessageBox::Discard};
     app_test::ModalCloser closer;  // New offers the start dialog
-    action(gui, "actionNew")->trigger();
+    gui.form().action(ActionId::New)->trigger();
     settle();
     EXPECT_TRUE(project.expired());
     EXPECT_EQ(gui.project()->fileName(), kUntitled);
@@ -452,7 +451,7 @@ TEST_F(ProjectFiles, ASetUpThatIsNotXmlIsRefusedAndTheFileKept)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     user.files = {file};
-    action(gui, "actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     settle();
     ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
     const QString text = user.questions[0].text;
@@ -504,7 +503,7 @@ TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
                 disk.fill();
 
             makeDirty(gui);
-            action(gui, "actionSave")->trigger();
+            gui.form().action(ActionId::Save)->trigger();
             ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
             const QString told = user.questions[0].text;
             EXPECT_TRUE(told.contains(earlier)) << told.toStdString();
@@ -515,7 +514,7 @@ TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
                     << told.toStdString();
                 EXPECT_TRUE(gui.project()->isClean());  // the project itself was saved
                 // Told once, not at every later change while the disk stays as it is.
-                action(gui, "actionSave")->trigger();
+                gui.form().action(ActionId::Save)->trigger();
                 EXPECT_EQ(user.questions.size(), 1u);
             } else {
                 EXPECT_TRUE(told.startsWith("Failed to write project file " + file +

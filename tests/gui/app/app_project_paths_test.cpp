@@ -165,7 +165,6 @@ struct ProjectPaths : ::testing::Test {
         gui_test::userMessages().clear();
     }
     ~ProjectPaths() override { QDir::setCurrent(workingFolder); }
-    QAction* action(ZoralGUI& gui, const char* name) { return gui.form().action(name); }
     // Analysis > Analyse Horn, OK in the launcher, OK in the progress dialog at the run's end.
     void analyse(ZoralGUI& gui)
     {
@@ -181,7 +180,7 @@ struct ProjectPaths : ::testing::Test {
             failed = progress.failed();
             (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
         });
-        action(gui, "actionAnalyse_horn")->trigger();
+        gui.form().action(ActionId::Analyse_horn)->trigger();
         settle();
         ASSERT_TRUE(closed) << "the progress dialog never showed the end of its run";
         ASSERT_FALSE(failed) << text(messageTexts());
@@ -218,7 +217,7 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
             ASSERT_TRUE(gui.isConnected());
             if (row.byChooser) {
                 user.files = {"horn.zoral"};
-                action(gui, "actionLoad")->trigger();
+                gui.form().action(ActionId::Load)->trigger();
             } else {
                 gui.openProject("horn.zoral");
             }
@@ -231,7 +230,7 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
             ASSERT_NO_FATAL_FAILURE(analyse(gui));
             ASSERT_NO_FATAL_FAILURE(plotFromTree(tree(gui), "Return_Loss", {}, "Plot selected return loss"));
             ASSERT_EQ(area(gui).subWindowList().size(), 1);
-            action(gui, "actionSave")->trigger();
+            gui.form().action(ActionId::Save)->trigger();
             settle();
             EXPECT_TRUE(user.questions.empty()) << text(user.texts());
             EXPECT_TRUE(gui.project()->isClean());
@@ -328,7 +327,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
         // The copy is made a few seconds after the run: times the copy gave anew would differ.
         QTest::qWait(12000);
         user.files = {copy};
-        action(gui, "actionSaveAs")->trigger();
+        gui.form().action(ActionId::SaveAs)->trigger();
         settle();
         ASSERT_TRUE(user.questions.empty()) << text(user.texts());
         ASSERT_EQ(gui.project()->fileName().toStdString(), copy.toStdString());
@@ -341,7 +340,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     user.files = {copy};
-    action(gui, "actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     settle();
     EXPECT_TRUE(user.questions.empty()) << text(user.texts());
     ASSERT_EQ(gui.project()->fileName().toStdString(), copy.toStdString());
@@ -378,7 +377,7 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
     gui_test::userMessages().clear();
     user.answers = {QMessageBox::Discard};
     user.files = {copy};
-    action(gui, "actionLoad")->trigger();
+    gui.form().action(ActionId::Load)->trigger();
     settle();
     EXPECT_EQ(text(messageTexts()),
               text({"ZORAL Analysis: On analysis plot: Analysis_0001 - horn1 - Return Loss\n\n"
@@ -399,11 +398,11 @@ TEST_F(ProjectPaths, NewClosesTheThreeDWindowAndSaveAsKeepsTheFileModeAndWarnsOf
 
     {
         SCOPED_TRACE("File > New closes the 3D window of the old project");
-        action(gui, "action3D")->trigger();
+        gui.form().action(ActionId::View3D)->trigger();
         settle();
         ASSERT_TRUE(gui.geometry().view3DDialog()->isVisible());
         app_test::ModalCloser closer;  // New offers the start dialog
-        action(gui, "actionNew")->trigger();
+        gui.form().action(ActionId::New)->trigger();
         settle();
         EXPECT_FALSE(gui.geometry().view3DDialog()->isVisible());
         gui.openProject(original);
@@ -414,7 +413,7 @@ TEST_F(ProjectPaths, NewClosesTheThreeDWindowAndSaveAsKeepsTheFileModeAndWarnsOf
             const mode_t earlier = ::umask(mask);
             const QString copy = dir.filePath(QString("mode%1.zoral").arg(mask, 3, 8, QChar('0')));
             user.files = {copy};
-            action(gui, "actionSaveAs")->trigger();
+            gui.form().action(ActionId::SaveAs)->trigger();
             ::umask(earlier);
             ASSERT_TRUE(user.questions.empty()) << text(user.texts());
             struct stat st {};
@@ -425,7 +424,7 @@ TEST_F(ProjectPaths, NewClosesTheThreeDWindowAndSaveAsKeepsTheFileModeAndWarnsOf
         const QString copy = dir.filePath("mode022.zoral");
         ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0640), 0);
         user.files = {copy};
-        action(gui, "actionSaveAs")->trigger();
+        gui.form().action(ActionId::SaveAs)->trigger();
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -437,7 +436,7 @@ TEST_F(ProjectPaths, NewClosesTheThreeDWindowAndSaveAsKeepsTheFileModeAndWarnsOf
         blocker.close();
         user.questions.clear();
         user.files = {dir.filePath("blocker/inside.zoral")};  // its folder is a file
-        action(gui, "actionSaveAs")->trigger();
+        gui.form().action(ActionId::SaveAs)->trigger();
         ASSERT_EQ(user.questions.size(), 1u) << text(user.texts());
         EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
         EXPECT_EQ(user.questions[0].title.toStdString(), "Save as");

@@ -82,7 +82,7 @@ struct ExampleRows : ExampleOpen {
     {
         const QPoint wall = flareWall(view, *gui.project()->horn());
         sendClick(view, wall);
-        gui.form().action("actionClose")->trigger();
+        gui.form().action(ActionId::Close)->trigger();
         return wall;
     }
     // A right-button press at p: the view's context menu for what lies there.
@@ -360,7 +360,7 @@ TEST_F(ExampleRows, WizardHornThroughFileNewSetsTheDesignFrequencyThatIsSaved)
         w.nextButton()->click();  // smooth section
         w.nextButton()->click();  // Finish
     });
-    gui.form().action("actionNew")->trigger();
+    gui.form().action(ActionId::New)->trigger();
     ASSERT_TRUE(gui.project()->horn());
     ASSERT_EQ(gui.project()->undoStack()->count(), 1);
     EXPECT_EQ(gui.project()->designFrequency().value(), 20e9);

@@ -79,10 +79,10 @@ TEST_F(Window, FirstStartShowsAnUntitledProjectAndStoresTheDefaults)
         EXPECT_EQ(gui.mainWindow()->windowTitle(), "Untitled[*] - KAVRO ZORAL");
         EXPECT_EQ(gui.mainWindow()->size(), QSize(800, 500));
         EXPECT_TRUE(gui.geometry().grid());
-        EXPECT_TRUE(gui.form().action("actionGrid")->isChecked());
-        EXPECT_TRUE(gui.form().action("actionSelectHorn")->isChecked());
-        EXPECT_EQ(gui.form().action("actionQuit")->shortcut(), QKeySequence("Alt+F4"));
-        EXPECT_EQ(gui.form().action("actionNew")->shortcut(), QKeySequence(QKeySequence::New));
+        EXPECT_TRUE(gui.form().action(ActionId::Grid)->isChecked());
+        EXPECT_TRUE(gui.form().action(ActionId::SelectHorn)->isChecked());
+        EXPECT_EQ(gui.form().action(ActionId::Quit)->shortcut(), QKeySequence("Alt+F4"));
+        EXPECT_EQ(gui.form().action(ActionId::New)->shortcut(), QKeySequence(QKeySequence::New));
         QStringList menus;
         for (QAction* a : gui.mainWindow()->menuBar()->actions())
             menus << a->text();
@@ -94,8 +94,8 @@ TEST_F(Window, FirstStartShowsAnUntitledProjectAndStoresTheDefaults)
         EXPECT_TRUE(gui.tabWidget()->isTabEnabled(kTabGeometry));
         EXPECT_FALSE(gui.tabWidget()->isTabEnabled(kTabAnalysis));
         EXPECT_TRUE(gui.tabWidget()->isTabEnabled(kTabResults));
-        EXPECT_FALSE(gui.form().action("actionAnalyse_horn")->isEnabled());
-        EXPECT_FALSE(gui.form().action("actionExport_SWE")->isEnabled());
+        EXPECT_FALSE(gui.form().action(ActionId::Analyse_horn)->isEnabled());
+        EXPECT_FALSE(gui.form().action(ActionId::Export_SWE)->isEnabled());
         EXPECT_DOUBLE_EQ(gui.designFrequencyField()->unit().valueInUnit(), 10.0);
     }
     QSettings s;

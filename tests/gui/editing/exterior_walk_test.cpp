@@ -284,7 +284,7 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     view->panTo(QPointF(-0.05, 0));
     settleEvents();
     const int before = stack->count();
-    gui.form().action("actionCreate_Exterior")->trigger();
+    gui.form().action(ActionId::Create_Exterior)->trigger();
     ASSERT_EQ(view->state(), MouseCreateExterior);
     ASSERT_TRUE(horn->exterior());
     EXPECT_EQ(horn->exterior()->count(), 1);
@@ -310,7 +310,7 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     EXPECT_GE(coveredFraction(wall, view, horn->exterior()->outlinePoints()), 0.95);
 
     // A subreflector: a first click off the axis, a second, then Space closes it on the axis.
-    gui.form().action("actionCreate_Subreflector")->trigger();
+    gui.form().action(ActionId::Create_Subreflector)->trigger();
     ASSERT_EQ(view->state(), MouseCreateSubreflector);
     click(view, 0.03, 0.01);
     click(view, 0.04, 0.035);
@@ -334,7 +334,7 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     // Escape during a drawing takes back everything drawn in it.
     stack->undo();
     EXPECT_FALSE(horn->subreflector());
-    gui.form().action("actionCreate_Subreflector")->trigger();
+    gui.form().action(ActionId::Create_Subreflector)->trigger();
     click(view, 0.03, 0.02);
     key(view, Qt::Key_Escape);
     EXPECT_EQ(view->state(), MouseIdle);

@@ -189,7 +189,7 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
             ok->click();
         }
     });
-    gui.form().action("actionOptimise")->trigger();
+    gui.form().action(ActionId::Optimise)->trigger();
     EXPECT_TRUE(stopped) << log.toStdString();
     EXPECT_TRUE(pictured);
     EXPECT_GE(iterationsSeen, 2);
