@@ -240,20 +240,20 @@ TEST(FieldRunSizes, RangeCountsBeyond32BitsRefusedWhenSet)
 {
     struct Case {
         const char* name;
-        std::string commands, object, attribute;
+        std::string commands, object, attribute, count;
     };
     const Case cases[] = {
         {"theta_range of a spherical cut",
          "command object pattern set ( theta_range : struct(start: 0.0, end: 180.0, np: 5e9) )\n", "pattern",
-         "theta_range"},
+         "theta_range", "5000000000"},
         {"rho_range of a planar cut",
          "command object pc create planar_cut\ncommand object pc set ( rho_range : struct(start: 0.0, end: 10.0, "
          "np: 3e9, rho_unit: mm) )\n",
-         "pc", "rho_range"},
+         "pc", "rho_range", "3000000000"},
         {"x_range of a spherical grid",
          "command object g1 create spherical_grid\ncommand object g1 set ( x_range : struct(start: -0.5, end: 0.5, "
          "np: 1e10) )\n",
-         "g1", "x_range"},
+         "g1", "x_range", "10000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +261,8 @@ TEST(FieldRunSizes, RangeCountsBeyond32BitsRefusedWhenSet)
         dir.write("geometry.kob", example_objects());
         const zoral_test::RunResult r = run(dir, c.commands);
         EXPECT_EQ(r.exit_status, 1) << r.out;
-        EXPECT_EQ(report_text(r.out, c.object), "The number of points of " + c.attribute + " is more than 2147483647")
+        EXPECT_EQ(report_text(r.out, c.object),
+                  "The number of points of " + c.attribute + " (np " + c.count + ") is more than 2147483647")
             << r.out;
     }
 }

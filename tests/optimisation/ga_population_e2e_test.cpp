@@ -43,8 +43,9 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryRefusedWhenSet)
     EXPECT_LT(r.peak_rss_kb, 200 * 1024);
 }
 
-// A population that fits for one parameter passes the set; the run checks it with its own two
-// parameters before anything is allocated or evaluated.
+// A population that fits for one parameter passes a set made before the variables are known; the
+// run checks it with its own two parameters before anything is allocated or evaluated, and refuses
+// it as the manager's error (not as a warning of the run).
 TEST(GeneticAlgorithmPopulation, BeyondTheMemoryForTheRunsParametersRefusedBeforeTheRun)
 {
     const zoral_test::ScratchDir dir("zoral_ga_population_run_");
@@ -59,18 +60,17 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryForTheRunsParametersRefusedBefor
             "command object g set ( source : ref(horn1), aperture_radius : struct(status : on, goal : 25 mm, "
             "weight : 1, action : target) )\n"
             "command object om create optimisation_manager\n"
-            "command object om set ( variables : ref(vars), goals : sequence(ref(g)), optimisation_algorithm : "
-            "genetic_algorithm, ga_population_size : 4e6 )\n"
+            "command object om set ( optimisation_algorithm : genetic_algorithm, ga_population_size : 4e6 )\n"
+            "command object om set ( variables : ref(vars), goals : sequence(ref(g)) )\n"
             "command object om get_optimum\n",
         kOneGigabyte);
     EXPECT_EQ(r.exit_status, 1) << r.out;
     const std::vector<std::string> lines = zoral_test::lines(r.out);
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(": The genetic algorithm needs about") != std::string::npos) {
-            text = lines[i].substr(lines[i].find(": ") + 2);
-            for (++i; i < lines.size() && lines[i] != " "; ++i)
-                text += " " + lines[i].substr(1);
+        if (lines[i] == " ERROR: Message from object om") {
+            for (++i; i < lines.size() && lines[i].rfind(" Command file ", 0) != 0; ++i)
+                text += (text.empty() ? "" : " ") + lines[i].substr(1);
             break;
         }
     EXPECT_TRUE(std::regex_match(text, std::regex("The genetic algorithm needs about 817 MB of memory for a "
@@ -80,6 +80,7 @@ TEST(GeneticAlgorithmPopulation, BeyondTheMemoryForTheRunsParametersRefusedBefor
         << text << "\n"
         << r.out;
     EXPECT_FALSE(optim_test::has(r.out, "Optimisation initiated")) << r.out;
+    EXPECT_FALSE(optim_test::has(r.out, "WARNING: The genetic")) << r.out;
     RecordProperty("seconds", std::to_string(r.seconds));
     RecordProperty("peak kB", std::to_string(r.peak_rss_kb));
     EXPECT_LT(r.seconds, 2.0);

@@ -76,7 +76,8 @@ TEST(OptimisationManagerE2E, RefusedSettingsAreReported)
         const char* message;
     };
     const Case cases[] = {
-        {"accuracy : 0", "Illegal negative required accuracy!"},
+        {"accuracy : -1", "Illegal negative required accuracy!"},
+        {"accuracy : 0", "The required accuracy (accuracy 0) must be larger than zero"},
         {"deriv_approx_delta : -1", "Illegal step for forward difference derivative approximations!"},
         {"max_iterations : 0.3", "The number of iterations must be larger than zero"},
         {"objective_measure : least_squares, optimisation_algorithm : minmax",
@@ -436,7 +437,7 @@ TEST(ReportLinesE2E, MultiLineReportsAreWholeOnScreenLogAndChannel)
          false},
         {"a refused set of the manager",
          "command object om create optimisation_manager\n",
-         "command object om set ( accuracy : 0 )",
+         "command object om set ( accuracy : -1 )",
          {"ERROR: Message from object om", "Illegal negative required accuracy!", "Command file t.kmd line 2", "",
           "ERROR: Message from object om", "Not able to execute message.", "Command file t.kmd line 2", ""},
          false},

@@ -8,6 +8,10 @@
 
 namespace zoral {
 
+// The largest count (of modes, modules, points, iterations) the program numbers: its tables index
+// in 32-bit integers, 2^31 - 1.
+constexpr long long kMaxCount = 2147483647;
+
 // The memory the program may use, in bytes: the physical memory, or what an address-space limit
 // (RLIMIT_AS) leaves beside the space already mapped, when that is lower.
 double memory_available_bytes();

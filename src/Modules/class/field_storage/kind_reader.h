@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/field_storage.h"
@@ -151,9 +152,15 @@ public:
         if (st != 0 || v.size() < 3)
             return service_failed();
         start = v[0], end = v[1];
-        // A count beyond 32 bits would wrap to another count: it is refused as given.
-        if (!(std::abs(v[2]) < 2147483647.5))
-            return fail("The number of points of " + std::string(attribute) + " is more than 2147483647");
+        // A count beyond 32 bits would wrap to another count: it is refused as given, with the value
+        // and the side of the bound it lies on (a negative count is no count of points at all).
+        const double largest = static_cast<double>(kMaxCount);
+        if (!(std::abs(v[2]) < largest + 0.5)) {
+            const std::string given = std::string(attribute) + " (np " + count_text(v[2]) + ")";
+            if (v[2] < 0)
+                return fail("The number of points of " + given + " is less than 1");
+            return fail("The number of points of " + given + " is more than " + std::to_string(kMaxCount));
+        }
         count = static_cast<int>(std::lround(v[2]));
         if (texts)
             *texts = t;

@@ -2,6 +2,7 @@
 // spaced data points whose spline follows another profile in the least-squares sense.
 #include <cmath>
 
+#include "base/platform/memory_bound.h"
 #include "class/horn_profile/horn_profile.h"
 #include "class/horn_profile/profile_text.h"
 #include "class/skeleton/class_module.h"
@@ -58,8 +59,17 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     if (!ATT_INDEX(args, "number_of_points"))
         return failed("The number of points must be given.", false);
     GET_GEN_ATT(args, "number_of_points", value, text, status);
-    if (status != 0 || !std::isfinite(value) || std::fabs(value) > 1.0e6)
+    if (status != 0)
         return failed("Illegal number of points.", false);
+    // The fit samples the followed profile ten times per point and solves for all points at once: a
+    // bound keeps that to what a run finishes. A count beyond it is refused as given.
+    constexpr double kMaxReshapePoints = 1.0e6;
+    if (value < -kMaxReshapePoints)
+        return failed("The number of points must be at least 2.", false);
+    if (!std::isfinite(value) || value > kMaxReshapePoints)
+        return failed("The number_of_points " + count_text(value) + " is more than the largest number of points, " +
+                          count_text(kMaxReshapePoints),
+                      false);
     const int n = static_cast<int>(std::round(value));  // halves away from zero
     KAV_LSI_WRITE_OUT(reshape_points_line(n));
     // Fewer than two points leave no interval to place the nodes on.

@@ -273,7 +273,7 @@ void HORN_SECTION_INTERIOR_MESH(int number, double min_wavelength, double accura
                            count_text(count.modules) + " modules" +
                                (count.largest.empty() ? std::string() : " (" + count.largest + ")")))
         return fail_object(status, number, routine, *refusal);
-    if (count.modules > 2147483647.0)
+    if (count.modules > static_cast<double>(kMaxCount))
         return fail_object(status, number, routine,
                            "The horn mesh cannot count its " + count_text(count.modules) + " modules");
     switch (rec->kind_codes[0]) {

@@ -62,7 +62,8 @@ bool checked_count(SetContext& c, std::string_view name, double whole, int least
             return false;
         }
     }
-    const double most = modules_per_count > 1 ? std::floor(2147483647.0 / modules_per_count) : 2147483647.0;
+    const double largest = static_cast<double>(kMaxCount);
+    const double most = modules_per_count > 1 ? std::floor(largest / modules_per_count) : largest;
     if (whole > most) {
         c.fail("The " + std::string(name) + " " + count_text(whole) + " is more than the largest count, " +
                count_text(most));

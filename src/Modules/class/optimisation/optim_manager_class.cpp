@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
@@ -52,6 +53,16 @@ std::string word_of(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string() : std::string(trimmed(text.substr(first)));
+}
+
+// The largest population the genetic algorithm is given: its evaluations are counted in 32 bits.
+constexpr long long kMaxGaPopulation = 1000000000;
+
+// The parameters of the manager's variables object as it stands, at least 1 (none named yet).
+long long known_parameters(int variables)
+{
+    const OPTIM_VARIABLES_RECORD* v = variables > 0 ? optim_variables_record(variables) : nullptr;
+    return v ? std::max(1, v->explicit_count() + v->independent_count()) : 1;
 }
 
 }  // namespace
@@ -188,6 +199,8 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         rec->goals = std::move(goals);
     }
     if (given("accuracy")) {
+        if (value == 0.0)  // not negative: the optimisers stop at no accuracy of zero
+            return failed("The required accuracy (accuracy 0) must be larger than zero");
         if (!(value > 0.0))
             return failed("Illegal negative required accuracy!");
         rec->accuracy = value;
@@ -199,7 +212,7 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     }
     if (given("max_iterations")) {
         // Rounded first: 0.3 would otherwise become a limit of 0, which no optimiser can run with.
-        if (rounded() < 1 || rounded() > 2147483647LL)
+        if (rounded() < 1 || rounded() > kMaxCount)
             return failed("The number of iterations must be larger than zero");
         rec->max_iterations = static_cast<int>(rounded());
     }
@@ -234,14 +247,17 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
             return failed("Illegal autoscaling selection >" + text + "<");
         rec->autoscaling = text == "on";
     }
-    // A population the memory cannot hold even for one parameter is refused here, before any run;
-    // the run checks it again with its own number of parameters.
+    // The population and its bits are taken together once both are read, so that the memory they
+    // need is judged with the values this set leaves.
+    std::optional<int> population, bits;
     if (given("ga_population_size")) {
-        if (rounded() < 1 || rounded() > 1000000000LL)
+        const double p = std::isfinite(value) ? std::round(value) : value;  // halves away from zero
+        if (!(p >= 1))
             return failed("The GA population size must be positive");
-        if (const std::optional<std::string> refusal = ga_memory_refusal(rounded(), 1, rec->ga_number_bits))
-            return refused(*refusal);
-        rec->ga_population_size = static_cast<int>(rounded());
+        if (p > static_cast<double>(kMaxGaPopulation))
+            return refused("The ga_population_size " + count_text(p) + " is more than the largest population, " +
+                           std::to_string(kMaxGaPopulation));
+        population = static_cast<int>(p);
     }
     if (given("ga_generations")) {
         if (rounded() < 1 || rounded() > 1000000000LL)
@@ -256,12 +272,20 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
     if (given("ga_number_bits")) {
         if (rounded() < 8 || rounded() > 64)
             return failed("Unrealistic no. of bits for GA - best between 8 and 64");
-        if (const std::optional<std::string> refusal = ga_memory_refusal(rec->ga_population_size, 1, rounded()))
+        bits = static_cast<int>(rounded());
+    }
+    // A population the memory cannot hold is refused here, before any run, for the variables known
+    // now (at least one); the run checks it again with its own number of parameters.
+    if (population || bits) {
+        if (const std::optional<std::string> refusal =
+                ga_memory_refusal(population.value_or(rec->ga_population_size), known_parameters(rec->variables),
+                                  bits.value_or(rec->ga_number_bits)))
             return refused(*refusal);
-        rec->ga_number_bits = static_cast<int>(rounded());
+        rec->ga_population_size = population.value_or(rec->ga_population_size);
+        rec->ga_number_bits = bits.value_or(rec->ga_number_bits);
     }
     if (given("ga_seed"))
-        rec->ga_seed = static_cast<int>(std::clamp(rounded(), -2147483647LL, 2147483647LL));
+        rec->ga_seed = static_cast<int>(std::clamp(rounded(), -kMaxCount, kMaxCount));
     if (ATT_INDEX(rec->tree, "summary")) {
         std::vector<double> values;
         std::vector<std::string> texts;

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/memory_bound.h"
 #include "base/platform/platform.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
@@ -627,7 +628,7 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         }
     // The evaluations the algorithm makes: the population, then per generation its children.
     const long long P = rec.ga_population_size, G = rec.ga_generations;
-    run.evaluation_limit = static_cast<int>(std::min<long long>(P + G * (2 * ((P + 1) / 4) + 2), 2147483647LL));
+    run.evaluation_limit = static_cast<int>(std::min<long long>(P + G * (2 * ((P + 1) / 4) + 2), kMaxCount));
     int generations = rec.ga_generations;
     std::vector<double> r(static_cast<std::size_t>(n), 0.5);
     const GaFitness fitness = [](int nn, const double* u, double& value, int& stop) {
@@ -635,6 +636,16 @@ void OPT_MANAGER_GA(OPTIM_MANAGER_RECORD& rec, int m, int& n, std::vector<double
         OPT_MANAGER_GA_FUNC(nn, u, value, s);
         stop = s ? 1 : 0;
     };
+    // A population the memory cannot hold for this run's parameters is the user's setting, refused
+    // before any evaluation: an error of the manager, not one of the warnings an analysis gives in
+    // the run's mode.
+    if (const std::optional<std::string> refusal = ga_memory_refusal(P, n, rec.ga_number_bits)) {
+        KAV_LSI_DEMOTE_OFF();
+        fail_object(status, rec.number, "OPT_MANAGER_GA", *refusal);
+        KAV_LSI_DEMOTE_ON();
+        code = 2;
+        return;
+    }
     int ga_status = 0;
     GA_OPTIMISE(rec.ga_mutation_probability, rec.ga_population_size, generations, rec.ga_number_bits, n, r.data(),
                 fitness, rec.ga_seed >= 1 ? std::optional<int>(rec.ga_seed) : std::nullopt, ga_status);

@@ -1,6 +1,7 @@
 // wavelength_set.cpp — WAVELENGTH_SET and FREQUENCY_SET: the given list or range into wavelengths
 // and wavenumbers, echoed to the out file as the user wrote it.
 #include <algorithm>
+#include <cmath>
 
 #include "base/platform/memory_bound.h"
 #include "class/skeleton/class_module.h"
@@ -25,6 +26,28 @@ const char* attribute_of(SpectrumKind kind)
     default:
         return "frequency_range";
     }
+}
+
+// Nothing when the values of a range of n frequencies (or wavelengths) fit in memory; else the
+// refusal with the count and the attribute that gives it.
+std::optional<std::string> range_memory_refusal(bool freq, double n)
+{
+    return memory_refusal(
+        n * (kBytesPerComputedFrequency + 3 * sizeof(double)), freq ? "The frequency range" : "The wavelength range",
+        count_text(n) + (freq ? " frequencies (number_of_frequencies)" : " wavelengths (number_of_wavelengths)"));
+}
+
+// Why a range count that no 32-bit count holds is refused: below one it is no count; above, the
+// memory it would need or, on a machine that had that much, the largest count.
+std::string range_count_refusal(bool freq, double count)
+{
+    const double n = std::isfinite(count) ? std::round(count) : count;
+    if (n < 1)
+        return freq ? "Less than one frequency" : "Less than one wavelength";
+    if (const std::optional<std::string> refusal = range_memory_refusal(freq, n))
+        return *refusal;
+    return std::string(freq ? "The number_of_frequencies " : "The number_of_wavelengths ") + count_text(n) +
+           " is more than the largest count, " + std::to_string(kMaxCount);
 }
 
 // The common steps of both set routines; routine names the one that reports.
@@ -79,8 +102,10 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
             if (m < 3)
                 return failed(getter_failure, false);
             const std::optional<int> n = rounded_count(written[2]);
-            if (!n)  // a count beyond any table that could be held
-                return failed(getter_failure, false);
+            if (!n) {  // the user's count beyond what a table is numbered with: said as given
+                clear();
+                return failed(range_count_refusal(freq, written[2]), true);
+            }
             text.add_range_bound(true, written[0], units[0]);
             text.add_range_bound(false, written[1], units[1]);
             text.add_range_count(*n);
@@ -97,11 +122,7 @@ void set_spectrum(int number, std::string_view name, std::string_view class_name
                 return failed(freq ? "Less than one frequency" : "Less than one wavelength", true);
             }
             // A count no computation could hold is refused before its values are made.
-            if (const std::optional<std::string> refusal =
-                    memory_refusal(static_cast<double>(*n) * (kBytesPerComputedFrequency + 3 * sizeof(double)),
-                                   freq ? "The frequency range" : "The wavelength range",
-                                   std::to_string(*n) + (freq ? " frequencies (number_of_frequencies)"
-                                                              : " wavelengths (number_of_wavelengths)"))) {
+            if (const std::optional<std::string> refusal = range_memory_refusal(freq, *n)) {
                 clear();
                 return failed(*refusal, true);
             }

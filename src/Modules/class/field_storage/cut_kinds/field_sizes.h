@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform/memory_bound.h"
+
 namespace zoral {
 
 // What sizes a run: the two ranges of the point set (rows and columns, in either order) with the
@@ -21,7 +23,7 @@ struct FieldRunShape {
 };
 
 // The largest point count a cut or grid may have: its partitions count points in 32 bits.
-constexpr long long kFieldPointLimit = 2147483647;
+constexpr long long kFieldPointLimit = kMaxCount;
 
 // The points of the shape's ranges, multiplied in 64 bits (counts below 1 count as 1).
 long long field_point_count(const FieldRunShape& shape);

@@ -166,7 +166,7 @@ bool get_modes_interior(const GetModesRequest& request, COR_HORN_MM_RUN& run, Ge
                              ", aperture radius " + fmt::plain(a * 1000.0) + " mm)";
     if (const std::optional<std::string> refusal = memory_refusal(estimate, "The analysis", text))
         return job.fail(*refusal);
-    if (modes > 2147483647.0)  // a machine that holds this many still cannot number them
+    if (modes > static_cast<double>(kMaxCount))  // a machine that holds this many still cannot number them
         return job.fail("The analysis cannot count " + text);
     run.n_modes = static_cast<int>(modes);
     KAV_LSI_PROGRESS_LINE("Number of modes             : " + std::to_string(run.n_modes));

@@ -2,7 +2,6 @@
 // extra modes and the exciting mode (fundamental, tracking or higher-order, with polarisation and
 // rotation), echoed to the out file, then the excitation summary and the object's completeness.
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -136,9 +135,9 @@ bool set_additional_modes(SetStage& s)
                 memory_refusal(get_modes_core_bytes(whole + 1.0), "The analysis",
                                count_text(whole + 1.0) + " modes (additional_modes " + count_text(whole) + ")"))
             return s.fail(*refusal, false);
-    if (!(whole >= INT_MIN && whole <= INT_MAX))
-        return s.fail("The additional_modes " + count_text(whole) +
-                          " is outside the counts an integer holds, -2147483648 to 2147483647",
+    if (!(whole >= static_cast<double>(-kMaxCount - 1) && whole <= static_cast<double>(kMaxCount)))
+        return s.fail("The additional_modes " + count_text(whole) + " is outside the counts an integer holds, " +
+                          std::to_string(-kMaxCount - 1) + " to " + std::to_string(kMaxCount),
                       false);
     s.run.additional_modes = static_cast<int>(whole);
     echo(" Additional number of modes  : " + fmt::i_field(s.run.additional_modes, 4));
