@@ -109,6 +109,7 @@ private:
     State followTag();
     // Refuses the current event: the state becomes stateUnexpected. Returns errInternal.
     int unexpected();
+    int badSize();  // stops the read at a size in m_badSize that no dimension can have
     void readAttributes();
     bool numberEntry(FolderEntry& entry);
     void push(State state, Group group, FolderEntry* entry);
@@ -151,7 +152,8 @@ private:
         readParserError,
         readTooManyValues,
         readTooDeep,
-        readTokenTooLong
+        readTokenTooLong,
+        readBadSize
     };
     int m_errorState = readNoError;
     EventKind m_kind = startTag;
@@ -170,6 +172,7 @@ private:
     unsigned m_domainCounter = 0;
     std::string* m_applicationText = nullptr;
     std::string m_errorText;
+    std::string m_badSize;       // a size that no dimension can have, as the file writes it
     bool m_writeFailed = false;  // the last write did not reach the file
     std::string m_writeError;    // the file writer's text for it
 };

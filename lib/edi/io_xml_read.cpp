@@ -36,20 +36,27 @@ void XMLCALL on_text(void* user, const XML_Char* text, int length)
 void XMLCALL on_other(void* user, const XML_Char*, int) { static_cast<EDI::IOXML*>(user)->markProgress(); }
 
 // The numbers of a Sizes text (decimal, 0x hexadecimal or leading-0 octal), up to the first text
-// that is not a size.
-std::vector<unsigned> parse_sizes(const std::string& text)
+// that is not a number. A negative number or one beyond 32 bits is a size no dimension can have:
+// it is put in bad (as written), and the sizes read so far are returned.
+std::vector<unsigned> parse_sizes(const std::string& text, std::string& bad)
 {
     std::vector<unsigned> sizes;
+    bad.clear();
     const char* p = text.c_str();
     while (true) {
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
             ++p;
-        if (*p == '-' || *p == '\0')
+        if (*p == '\0')
             break;
+        const bool negative = *p == '-';
         char* end = nullptr;
-        const unsigned long long v = std::strtoull(p, &end, 0);
-        if (end == p || v > UINT_MAX)
+        const unsigned long long v = std::strtoull(p + (negative ? 1 : 0), &end, 0);
+        if (end == p + (negative ? 1 : 0))
             break;
+        if (negative || v > UINT_MAX) {  // strtoull gives ULLONG_MAX past 64 bits
+            bad.assign(p, static_cast<std::size_t>(end - p));
+            break;
+        }
         sizes.push_back(static_cast<unsigned>(v));
         p = end;
     }
@@ -158,6 +165,13 @@ EDI::IOXML::State EDI::IOXML::followTag()
         }
     }
     return from;
+}
+
+int EDI::IOXML::badSize()
+{
+    m_errorState = readBadSize;
+    XML_StopParser(m_parser, XML_FALSE);
+    return unexpected();
 }
 
 int EDI::IOXML::unexpected()
@@ -541,7 +555,9 @@ int EDI::IOXML::readVariableDeclaration(Variable& v)
         pop();
         break;
     case stateVariableSizes: {
-        const std::vector<unsigned> sizes = parse_sizes(m_text);
+        const std::vector<unsigned> sizes = parse_sizes(m_text, m_badSize);
+        if (!m_badSize.empty())
+            return badSize();
         if (!declareValues(product_of(sizes, 1)))
             return unexpected();
         v.setRank(sizes.size());
@@ -609,7 +625,9 @@ int EDI::IOXML::readComponentDeclaration(Component& c)
         ++m_counters.back();
         break;
     case stateComponentSizes: {
-        const std::vector<unsigned> sizes = parse_sizes(m_text);
+        const std::vector<unsigned> sizes = parse_sizes(m_text, m_badSize);
+        if (!m_badSize.empty())
+            return badSize();
         if (!declareValues(product_of(sizes, product_of(c.owner->sizes, 1))))
             return unexpected();
         c.setInnerRank(sizes.size());

@@ -117,9 +117,11 @@ const std::string& EDI::IOXML::errorText(int code)
         "",
         "the sizes declare more values than the file can hold",
         "unexpect start tag: folders and components nest deeper than " + std::to_string(kMaxDepth) + " levels",
-        "a token longer than " + std::to_string(kMaxToken) + " bytes"};
+        "a token longer than " + std::to_string(kMaxToken) + " bytes",
+        "the size " + m_badSize + " is no size of a dimension (0 to " +
+            std::to_string(std::numeric_limits<unsigned>::max()) + ")"};
     m_errorText = "XML I/O error at " + where +
-                  (m_errorState >= 0 && m_errorState <= 8 ? kStates[m_errorState] : "unknown error");
+                  (m_errorState >= 0 && m_errorState <= 9 ? kStates[m_errorState] : "unknown error");
     return m_errorText;
 }
 

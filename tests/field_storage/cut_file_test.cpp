@@ -262,7 +262,7 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
          },
          "Cannot add/subtract cut : Inconsistent cut angles"},
         {"points", [](LegacyCutFileTest& t) { partition_rows(2, 4, 4, t.state); },
-         "Cannot add/subtract cut : Inconsistent number of points"},
+         "Cannot add/subtract cut : Inconsistent number of points (3 in the file, 4 in the cut)"},
         {"more cuts than stored",
          [](LegacyCutFileTest& t) {
              partition_rows(3, 3, 3, t.state);
@@ -275,7 +275,9 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
         const FIELD_PARTITION_STATE keep_state = state;
         c.change(*this);
         const std::string failure = run(true, 5.0);
-        EXPECT_EQ(failure.rfind(c.want, 0), 0u) << c.name << ": " << failure;
+        // A refused header names the file first.
+        const std::string want = c.want.rfind("Cannot add", 0) == 0 ? rec.file_name + ": " + c.want : c.want;
+        EXPECT_EQ(failure.rfind(want, 0), 0u) << c.name << ": " << failure;
         EXPECT_EQ(text(), before) << c.name;
         EXPECT_EQ(leftovers(), 0) << c.name;
         rec = keep, state = keep_state;
@@ -302,7 +304,8 @@ TEST_F(LegacyCutFileTest, RefusedOrFailedAddRunsLeaveTheOldFileAsItWas)
     // A far-field file cannot take a near field; a missing file cannot be added to.
     {
         LegacyCutFile f;
-        EXPECT_EQ(f.open(rec, state, false), "Cannot add/subtract cut : Inconsistent near/far field information");
+        EXPECT_EQ(f.open(rec, state, false),
+                  rec.file_name + ": Cannot add/subtract cut : Inconsistent near/far field information");
     }
     EXPECT_EQ(text(), now);
     rec.file_name = (dir / "missing.cut").string();

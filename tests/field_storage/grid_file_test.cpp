@@ -209,7 +209,8 @@ TEST_F(LegacyGridFileTest, RectangularGridAddAndRefusals)
          [](LegacyGridFileTest& t) {
              t.state = rows_state({1, 1, 1}, {3, 3, 3}, 3, 4);
          },
-         "Cannot add/subtract grid : Inconsistent number of points along second coordinate"},
+         "Cannot add/subtract grid : Inconsistent number of points along second coordinate (2 in the file, 3 in the "
+         "grid)"},
         {"truncation", [](LegacyGridFileTest& t) { t.rec.truncation = 1; },
          "Cannot add/subtract grid : Inconsistent truncation type"},
     };
@@ -217,7 +218,8 @@ TEST_F(LegacyGridFileTest, RectangularGridAddAndRefusals)
         const GRID_FILE_RECORD keep = rec;
         const FIELD_PARTITION_STATE keep_state = state;
         c.change(*this);
-        EXPECT_EQ(run(true, 5.0), c.want) << c.name;
+        // A refused header names the file first.
+        EXPECT_EQ(run(true, 5.0), rec.file_name + ": " + c.want) << c.name;
         EXPECT_EQ(text(), before) << c.name;
         EXPECT_EQ(leftovers(), 0) << c.name;
         rec = keep, state = keep_state;

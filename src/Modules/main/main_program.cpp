@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace zoral {
@@ -71,6 +72,20 @@ void report_start_failure()
     int status = 0;
     chan_send(status);
     std::cerr << rs.lower_name << "-analysis: " << reason << '\n';
+}
+
+// A project whose object file is the project file itself or its command file would be read as
+// objects and fail on its first section or command line: refused, naming both files, before it
+// is read. "" when the object file is another file (or none that exists: its reading says so).
+std::string project_object_file_refusal(const std::string& project, const std::string& objects,
+                                        const std::string& commands)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(objects, project, ec))
+        return "The KOB file " + objects + " of project " + project + " is the project file itself";
+    if (std::filesystem::equivalent(objects, commands, ec))
+        return "The KOB file " + objects + " of project " + project + " is its KMD file, " + commands;
+    return "";
 }
 
 void PRG_BANNER()
@@ -171,7 +186,13 @@ int run(int argc, char** argv)
             MATH_CONSTANTS_INIT();
             // 9: a project's objects and function instances.
             bool run_commands = true;
-            if (rs.project && !rs.object_file_name.empty()) {
+            const std::string refusal = rs.project ? project_object_file_refusal(rs.first_argument, rs.object_file_name,
+                                                                                 cui().command_file_name)
+                                                   : "";
+            if (!refusal.empty()) {
+                KAV_LSI_MESSAGE("MAIN", "FATAL", refusal);
+                run_commands = false;
+            } else if (rs.project && !rs.object_file_name.empty()) {
                 OBJECT_MANAGER("readall", rs.object_file_name, 7);
                 cui().command_file.close();
                 cui().command_file_open = false;

@@ -2,6 +2,9 @@
 // storing items in the storing pass, and the parser's error report.
 #include "framework/parser/object_parser.h"
 
+#include <cerrno>
+
+#include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_text_state.h"
@@ -334,11 +337,11 @@ void parser_error(std::string_view message, bool illegal_name)
     std::string second;
     const std::string current = trim_right(t.raw, " \t"), previous = trim_right(t.previous_raw, " \t");
     if (illegal_name) {
-        second = "Illegal name was: " + current.substr(0, 61);
+        second = "Illegal name was: " + shown_text(current.substr(0, 61));
     } else if (t.file_mode && !current.empty() && !previous.empty()) {
-        second = std::string(17, ' ') + "- look near '" + previous;
+        second = std::string(17, ' ') + "- look near '" + shown_text(previous);
         if (second.size() < 70)
-            second += "' and '" + current + "'";
+            second += "' and '" + shown_text(current) + "'";
         if (second.size() > 79) {
             second.resize(79);
             second[78] = '\'';
@@ -374,15 +377,18 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
     t.file_mode = mode == "file";
     if (t.file_mode) {
         const std::string file_name = trim_right(std::string(name), " \t");
-        std::ifstream probe(file_name);
-        if (!probe) {
-            std::error_code ec;
+        const FileFault fault = text_file_fault(file_name);
+        if (fault.error == ENOENT) {
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "KOB file does not exist!", "append");
-            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "File name:" + file_name, "flush");
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "File name:" + shown_text(file_name), "flush");
             error_flag = 1;
             return;
         }
-        probe.close();
+        if (fault.error != 0) {  // a loop of links, a name too long, a folder, a binary file: said so
+            KAV_LSI_MESSAGE("PARSER", "FATAL", file_fault_text("KOB file", file_name, fault));
+            error_flag = 1;
+            return;
+        }
         t.file_name = file_name;
         t.file.open(file_name, std::ios::in | std::ios::binary);
         if (!t.file) {

@@ -39,6 +39,7 @@ struct Channel {
     std::size_t send_capacity = 0;  // grows in whole MiB
     std::vector<char> receive;      // grows to the longest message, never shrinks
     bool reply_sent = false;
+    std::string failure;  // why the last command could not be read, naming the peer
     std::array<TextQueue, 3> queues;
     std::array<bool, 3> queue_ready{};
 };
@@ -105,17 +106,36 @@ int send_all(const char* bytes, std::size_t n)
     return 0;
 }
 
-// Reads one whole message into the receive buffer; 0, -1 (wait failed) or -2 (read failed).
+// "the GUI at <host:port>", as the channel's failures name their peer.
+std::string peer() { return "the GUI at " + std::string(trimmed(channel().host_port)); }
+
+// Reads one whole message into the receive buffer; 0, -1 (wait failed) or -2 (read failed), with
+// the reason kept for chan_failure().
 int read_message(int& length)
 {
+    Channel& c = channel();
     int status = 0;
     chan_wait(length, status);
-    if (status != 0)
+    if (status != 0) {
+        c.failure = "Cannot read from " + peer() + ": " + std::strerror(status);
         return -1;
-    if (length < 0 || length > kMaxMessage)
+    }
+    if (length < 0) {
+        c.failure = "The" + peer().substr(3) + " announced a message of " + std::to_string(length) + " bytes";
         return -2;
-    chan_read_growing(length, channel().receive, status);
-    return status == 0 ? 0 : -2;
+    }
+    if (length > kMaxMessage) {
+        c.failure = "The" + peer().substr(3) + " announced a message of " + std::to_string(length) +
+                    " bytes, more than the " + std::to_string(kMaxMessage) + " a message may hold";
+        return -2;
+    }
+    chan_read_growing(length, c.receive, status);
+    if (status != 0) {
+        c.failure = "Cannot read a message of " + std::to_string(length) + " bytes from " + peer() + ": " +
+                    std::strerror(status);
+        return -2;
+    }
+    return 0;
 }
 
 // Connects s to addr; 0 or -1 with errno set. A signal that arrives while connect waits makes it
@@ -367,8 +387,10 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
     int status = 0, length = 0;
     if (c.first_read) {
         chan_connect(trimmed(c.host_port), status);
-        if (status != 0)
+        if (status != 0) {
+            c.failure = "Cannot connect to " + peer();
             return -1;
+        }
         c.first_read = false;
         // The GUI accepts only the peer it started: it hands us a one-time token through the
         // environment (argv is visible to every user), and we prove ourselves with it first.
@@ -376,8 +398,10 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
             chan_write(token, std::strlen(token), status);
             chan_send(status);
             ::unsetenv(kChannelTokenVariable);  // no child of ours inherits it
-            if (status != 0)
+            if (status != 0) {
+                c.failure = "Cannot send the token to " + peer();
                 return -1;
+            }
         }
     } else {
         chan_poll(0, status);
@@ -386,8 +410,10 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
             const int r = read_message(length);
             if (r != 0)
                 return r;
-            if (!starts_with(c.receive, length, "break"))
+            if (!starts_with(c.receive, length, "break")) {
+                c.failure = "The" + peer().substr(3) + " sent a command while the last one was still being answered";
                 return -2;
+            }
         }
         if (!c.reply_sent)
             chan_write_record("ok", status);
@@ -406,6 +432,8 @@ int CHAN_GET_COMMAND(std::optional<std::string>& command)
     }
     return 0;
 }
+
+const std::string& chan_failure() { return channel().failure; }
 
 int CHAN_POLL_COMMAND()
 {

@@ -43,6 +43,9 @@ void chan_reset();
 // Command level. Result 0 with the next command; -1 connection or wait failed (also a closed
 // connection); -2 read or allocation failed, bad length, or an unexpected message was waiting.
 int CHAN_GET_COMMAND(std::optional<std::string>& command);
+// Why CHAN_GET_COMMAND last failed, naming the peer ("the GUI at 127.0.0.1:4711 announced a message
+// of -5 bytes"); the system's reason where it gave one.
+const std::string& chan_failure();
 // -1 when a "break" request has arrived, else 0 (other requests go onto input queue 0).
 int CHAN_POLL_COMMAND();
 

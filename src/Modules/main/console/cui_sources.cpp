@@ -2,6 +2,7 @@
 // console), the opening and closing of the interface's files, and "customize".
 #include "main/console/kav_cui.h"
 
+#include "base/platform/file_faults.h"
 #include "base/platform/run_inputs.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
@@ -132,7 +133,12 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         } else {
             c.command_file_open = false;
             KAV_LSI_ADD_LINE("Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]");
-            if (c.argument_count > 0)
+            // A file that is there but cannot be opened (a loop of links, a name too long) is said so.
+            const FileFault fault = text_file_fault(c.command_file_name);
+            if (c.argument_count > 0 && fault.error != ENOENT && fault.error != 0)
+                KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL",
+                                file_fault_text("command file", c.command_file_name, fault));
+            else if (c.argument_count > 0)
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "FATAL", "File " + c.command_file_name + " not found!");
             else
                 KAV_LSI_MESSAGE("KAV_CUI_CHAIN_FILE", "MESSAGE", "No zoral or kmd file found!");
@@ -274,7 +280,7 @@ void KAV_CUI_GET_COMLINE(VString& line)
         KAV_LSI_NEW_REPLY();
         st.fatal_state = false;
         if (result < 0) {
-            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
+            KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL", "Channel receive failed! " + chan_failure());
             line = std::string("QUIT");
             c.end_of_input = true;
         }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/platform/file_faults.h"
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
 #include "util/fortran_format.h"
@@ -153,6 +155,7 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
         return fail(wrong_format());
     files_.rewind();
     const char* mismatch = nullptr;
+    std::string counts;  // for a count: the file's and the run's
     if (std::lround(v[4]) != rec_.polarisation_code)
         mismatch = "Inconsistent polarisation";
     else if (std::lround(v[6]) != components_)
@@ -161,14 +164,16 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
         mismatch = "Inconsistent cut types";
     else if (v[0] != rec_.start)  // the start is compared exactly, as files have always been
         mismatch = "Inconsistent start values";
-    else if (std::lround(v[2]) != state.column_count)
+    else if (std::lround(v[2]) != state.column_count) {
         mismatch = "Inconsistent number of points";
-    else if (std::abs(v[1] - rec_.increment) > 1e-7)
+        counts = " (" + count_text(std::round(v[2])) + " in the file, " + std::to_string(state.column_count) +
+                 " in the cut)";
+    } else if (std::abs(v[1] - rec_.increment) > 1e-7)
         mismatch = "Inconsistent increment in cut";
     else if (rec_.cut_angles.empty() || std::abs(v[3] - rec_.cut_angles[0]) > 1e-7)
         mismatch = "Inconsistent cut angles";
-    if (mismatch)
-        return fail(std::string("Cannot add/subtract cut : ") + mismatch);
+    if (mismatch)  // the file first, so that the report's first line names it
+        return fail(shown_text(name) + ": Cannot add/subtract cut : " + mismatch + counts);
     return {};
 }
 
@@ -194,7 +199,9 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                     v.size() < 7)
                     return fail(wrong_format());
                 if (std::lround(v[2]) != s.column_count)
-                    return fail("Cannot add/subtract cut : Wrong number of points");
+                    return fail(shown_text(name) + ": Cannot add/subtract cut : Wrong number of points (" +
+                                count_text(std::round(v[2])) + " in the file, " + std::to_string(s.column_count) +
+                                " in the cut)");
             }
             const int n = std::min(s.column_count - k + 1, r);
             for (int i = 0; i < n; ++i, ++slot) {

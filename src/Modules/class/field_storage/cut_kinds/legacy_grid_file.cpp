@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/platform/file_faults.h"
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
 #include "class/field_storage/cut_kinds/legacy_grid_file.h"
@@ -120,8 +122,10 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
                     std::lround(v[1]) != rec_.beam_y_steps[static_cast<std::size_t>(b)])
                     mismatch = "Inconsistent beam centers";
             }
-        if (mismatch)
-            return fail(std::string("Cannot add/subtract grid : ") + mismatch);
+        if (mismatch) {  // the file first, so that the report's first line names it
+            close(false);
+            return shown_text(name) + ": Cannot add/subtract grid : " + mismatch;
+        }
     }
     // Every '$' and tab starts a line of its own; empty pieces give none.
     std::string piece;
@@ -162,7 +166,16 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
         old_.assign(3 * static_cast<std::size_t>(std::max(total, 0)), {});
         std::vector<double> v;
         std::string failure;
-        auto mismatch = [&](const char* what) { return fail(std::string("Cannot add/subtract grid : ") + what); };
+        // The file first, so that the report's first line names it; not cut to a record's 80
+        // characters, so that the name is whole.
+        auto mismatch = [&](const char* what, const std::string& counts = "") {
+            close(false);
+            return shown_text(rec_.file_name) + ": Cannot add/subtract grid : " + what + counts;
+        };
+        auto counts = [](double in_file, int in_grid) {
+            return " (" + count_text(std::round(in_file)) + " in the file, " + std::to_string(in_grid) +
+                   " in the grid)";
+        };
         if (g == 1) {
             if (!(failure = read_numbers(4, v, end_text)).empty())
                 return fail(failure);
@@ -175,9 +188,9 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
             if (!(failure = read_numbers(3, v, end_text)).empty())
                 return fail(failure);
             if (std::lround(v[0]) != s.column_count)
-                return mismatch("Inconsistent number of points along first coordinate");
+                return mismatch("Inconsistent number of points along first coordinate", counts(v[0], s.column_count));
             if (std::lround(v[1]) != s.row_count)
-                return mismatch("Inconsistent number of points along second coordinate");
+                return mismatch("Inconsistent number of points along second coordinate", counts(v[1], s.row_count));
             if (std::lround(v[2]) != rec_.truncation)
                 return mismatch("Inconsistent truncation type");
         }

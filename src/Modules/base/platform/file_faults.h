@@ -1,0 +1,27 @@
+// file_faults.h — why a file the user names cannot be read as text, in the system's own words, and
+// texts from such files shown in a message without their control bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zoral {
+
+// What stands in the way of reading a file as text: error 0 when nothing does; else the errno of
+// the open or the first read (ENOENT, ELOOP, ENAMETOOLONG, EISDIR, EACCES ...) with its strerror
+// text, or, for a file whose first 64 KiB hold a NUL byte (a program, an image, random bytes),
+// error EILSEQ with the reason "not a text file, a NUL byte in line <n>".
+struct FileFault {
+    int error = 0;
+    std::string reason;
+};
+FileFault text_file_fault(const std::string& path);
+
+// "Cannot read <what> (<reason>): <path>", the path shown as shown_text shows it. The reason comes
+// before the path: a message holds a few hundred characters, and a long path would push it out.
+std::string file_fault_text(std::string_view what, const std::string& path, const FileFault& fault);
+
+// A text as a message shows it: every control byte (below 0x20 and 0x7f, tabs included) as \xNN,
+// so that a binary file's bytes never reach the console raw; the rest as it is.
+std::string shown_text(std::string_view text);
+
+}  // namespace zoral

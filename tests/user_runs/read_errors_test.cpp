@@ -1,0 +1,305 @@
+// read_errors_test.cpp — files zoral-analysis cannot read, and a GUI peer whose messages break the
+// channel's framing: the report names the file (or the peer) and the system's reason, or the real
+// fault, on its first line, and shows a file's control bytes escaped, never raw.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "gui_peer.h"
+
+using namespace zoral_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The screen from its first error to the run's total time, every line.
+std::string reports(const std::string& screen)
+{
+    std::string text;
+    bool in = false;
+    for (const std::string& line : lines(screen)) {
+        if (!in && line.rfind(" ERROR:", 0) == 0)
+            in = true;
+        if (line.rfind(" Total time was ", 0) == 0)
+            break;
+        if (in)
+            text += line + "\n";
+    }
+    static const std::regex clock("Completed at .*");
+    return std::regex_replace(text, clock, "Completed at *");
+}
+
+RunResult run_args(const ScratchDir& dir, const std::vector<std::string>& args)
+{
+    RunOptions options;
+    options.err = Stderr::merge;
+    options.feed_stdin = true;
+    options.env = {"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"};
+    return run_in(dir.path(), args, options);
+}
+
+// A name of 5000 characters: longer than any file name the system takes.
+const std::string kLongName(5000, 'a');
+// What a report shows of it: a message holds some 600 characters.
+const std::string kLongNameShown = " " + std::string(557, 'a') + "\n";
+
+// The first bytes of a program: a header with NUL bytes and control bytes.
+const std::string kProgramBytes = std::string(
+                                      "\x7f"
+                                      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0",
+                                      24) +
+                                  "\n(\n x : 1\n)\n";
+
+}  // namespace
+
+// files read all, a command file given to the program and a project's object file: each refusal
+// names the file and the reason on its first line; the run fails.
+TEST(ReadErrors, FilesThatCannotBeReadNameTheFileAndTheReason)
+{
+    ScratchDir dir("zoral_read_errors_");
+    fs::create_symlink("loop2", dir.path() / "loop1");
+    fs::create_symlink("loop1", dir.path() / "loop2");
+    fs::create_directories(dir.path() / "adir");
+    dir.write("program.kob", kProgramBytes);
+    dir.write("control.kob", "ab\x01\x1b[31mcd ( x : 1 )\n");
+    dir.write("c.kmd", "quit\n");
+    dir.write("self.zoral", "[Comment]\nself\n[KOB file]\nself.zoral\n[KMD file]\nc.kmd\n");
+    dir.write("kmd.zoral", "[Comment]\nkmd\n[KOB file]\nc.kmd\n[KMD file]\nc.kmd\n");
+    const std::string not_read = " \n ERROR: The kob-file has not been read!\n \n";
+    struct Row {
+        std::string what;
+        std::vector<std::string> args;
+        std::string commands;  // t.kmd, when the run reads it
+        std::string report;
+    };
+    const std::vector<Row> rows = {
+        {"files read all of a loop of links",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all loop1\n",
+         " ERROR: Cannot read KOB file (Too many levels of symbolic links): loop1\n" + not_read},
+        {"files read all of a 5000-character name",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all " + kLongName + "\n",
+         " ERROR: Cannot read KOB file (File name too long):\n" + kLongNameShown + not_read},
+        {"files read all of a folder",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all adir\n",
+         " ERROR: Cannot read KOB file (Is a directory): adir\n" + not_read},
+        {"files read all of a program",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all program.kob\n",
+         " ERROR: Cannot read KOB file (not a text file, a NUL byte in line 1):\n program.kob\n" + not_read},
+        {"files read all of a text with control bytes",
+         {"t.kmd", "t.out", "t.log"},
+         "files read all control.kob\n",
+         " ERROR: Illegal object name in or preceding line    1\n"
+         " Illegal name was: ab\\x01\\x1b[31mcd\n"
+         " in file control.kob\n" +
+             not_read},
+        {"a command file that is a loop of links",
+         {"loop1", "t.out", "t.log"},
+         "",
+         " ERROR: Cannot read command file (Too many levels of symbolic links): loop1\n"
+         " Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n"},
+        {"a command file of a 5000-character name",
+         {kLongName, "t.out", "t.log"},
+         "",
+         " ERROR: Cannot read command file (File name too long):\n" + std::string(" ") + std::string(553, 'a') +
+             "\n Usage: zoral-analysis [zoral-filename [out-filename [log-filename]]]\n \n"},
+        {"a project whose KOB file is the project",
+         {"self.zoral", "t.out", "t.log"},
+         "",
+         " ERROR: The KOB file self.zoral of project self.zoral is the project file itself\n \n"},
+        {"a project whose KOB file is its command file",
+         {"kmd.zoral", "t.out", "t.log"},
+         "",
+         " ERROR: The KOB file c.kmd of project kmd.zoral is its KMD file, c.kmd\n \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.commands.empty())
+            dir.write("t.kmd", row.commands + "quit\n");
+        const RunResult r = run_args(dir, row.args);
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(reports(r.out), row.report) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "a control byte reached the screen";
+    }
+}
+
+namespace {
+
+// A 10 mm waveguide at three frequencies, and the far-field polar cut c1 (five points in three
+// planes) in file, in format.
+std::string horn_and_cut(const std::string& file, const std::string& format)
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 8 GHz, end_frequency: 12 GHz, "
+           "number_of_frequencies: 3) )\n"
+           "command object wg create circular_waveguide_section\n"
+           "command object wg set ( conductivity : 58000000.0 S/m, radius : 10.0 mm, length : 50.0 mm )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+           "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+           "command object horn1 get_modes\n"
+           "command object c1 create spherical_cut\n"
+           "command object c1 set ( file_name : \"" +
+           file + "\", file_format : " + format +
+           ", polarisation : theta_phi, near_far : far, e_h : e_field, theta_range : struct(start: 0.0, end: 180.0, "
+           "np: 5), phi_range : struct(start: 0.0, end: 90.0, np: 3), cut_type : polar )\n";
+}
+
+const std::string kGrid =
+    "command object g1 create spherical_grid\n"
+    "command object g1 set ( file_name : \"g1.grd\", file_format : kavro, x_range : struct(start: -0.5, end: 0.5, "
+    "np: 5), y_range : struct(start: -0.5, end: 0.5, np: 5) )\n";
+
+std::string failed_add(const std::string& object, const std::string& text, int line)
+{
+    const std::string at = " Command file t.kmd line " + std::to_string(line) + "\n \n";
+    return " ERROR: Message from object " + object + "\n" + text + at + " ERROR: Message from object " + object +
+           "\n Error in subroutine called from FIELD_STORAGE_MESSAGE\n" + at + " \n" +
+           " ----- END OF TASKS -----     Completed at *\n \n INFO: 1 WARNING ENCOUNTERED.\n"
+           " Inspect the log-file for further details.\n \n \n";
+}
+
+}  // namespace
+
+// Adding to a stored field whose file does not match: the size that is no size, or the count that
+// differs, is the fault, named with the file on the report's first line.
+TEST(ReadErrors, AFieldFileThatDoesNotMatchNamesTheFileAndTheFault)
+{
+    ScratchDir dir("zoral_read_errors_fields_");
+    const std::string edi = horn_and_cut("c1.edi", "edi") + "command object c1 get_field ( source : ref(horn1) )\n";
+    dir.write("t.kmd", edi + "quit\n");
+    ASSERT_EQ(run_args(dir, {"t.kmd", "t.out", "t.log"}).exit_status, 0);
+    const std::string stored = dir.read("c1.edi");
+    const std::string sizes = "<Sizes> 2 3 5 3</Sizes>";
+    ASSERT_NE(stored.find(sizes), std::string::npos);
+    const int sizes_line = static_cast<int>(std::count(stored.begin(), stored.begin() + stored.find(sizes), '\n')) + 1;
+    const int column = static_cast<int>(stored.find(sizes) - stored.rfind('\n', stored.find(sizes))) - 1;
+
+    const std::string legacy = horn_and_cut("c1.cut", "kavro") +
+                               "command object c1 get_field ( source : ref(horn1) )\n" + kGrid +
+                               "command object g1 get_field ( source : ref(horn1) )\n";
+    dir.write("t.kmd", legacy + "quit\n");
+    ASSERT_EQ(run_args(dir, {"t.kmd", "t.out", "t.log"}).exit_status, 0);
+
+    struct Row {
+        std::string what, size, commands, report;
+    };
+    const std::string add_edi =
+        horn_and_cut("bad.edi", "edi") + "command object c1 add_field ( source : ref(horn1) )\n";
+    const auto at = [&](const std::string& size) {
+        return std::to_string(sizes_line) + ", column " + std::to_string(column + 23 + static_cast<int>(size.size()));
+    };
+    const std::vector<Row> rows = {
+        {"an EDI size of -3", "-3", add_edi,
+         failed_add("c1",
+                    " Can't open existing EDI file (for add_field): bad.edi: XML I/O error at line\n"
+                    " " +
+                        at("-3") + ": the size -3 is no size of a dimension (0 to 4294967295)\n",
+                    10)},
+        {"an EDI size of 2^64 + 1", "18446744073709551617", add_edi,
+         failed_add("c1",
+                    " Can't open existing EDI file (for add_field): bad.edi: XML I/O error at line\n"
+                    " " +
+                        at("18446744073709551617") +
+                        ": the size 18446744073709551617 is no size of a dimension (0 to\n"
+                        " 4294967295)\n",
+                    10)},
+        {"a legacy cut of another number of points", "",
+         horn_and_cut("c1.cut", "kavro") +
+             "command object c1 set ( theta_range : struct(start: 0.0, end: 180.0, np: 7) )\n"
+             "command object c1 add_field ( source : ref(horn1) )\n",
+         failed_add("c1",
+                    " c1.cut: Cannot add/subtract cut : Inconsistent number of points (5 in the file,\n"
+                    " 7 in the cut)\n",
+                    11)},
+        {"a legacy grid of another number of points", "",
+         horn_and_cut("c1.cut", "kavro") + kGrid +
+             "command object g1 set ( x_range : struct(start: -0.5, end: 0.5, np: 7) )\n"
+             "command object g1 add_field ( source : ref(horn1) )\n",
+         failed_add("g1",
+                    " g1.grd: Cannot add/subtract grid : Inconsistent number of points along first\n"
+                    " coordinate (5 in the file, 7 in the grid)\n",
+                    13)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string spoiled = stored;
+        spoiled.replace(spoiled.find(sizes), sizes.size(), "<Sizes> 2 3 " + row.size + " 3</Sizes>");
+        dir.write("bad.edi", spoiled);
+        dir.write("t.kmd", row.commands + "quit\n");
+        const RunResult r = run_args(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_EQ(reports(r.out), row.report) << r.out;
+        EXPECT_EQ(dir.read("bad.edi"), spoiled);
+    }
+}
+
+// A peer that breaks the channel's framing: the program ends with exit status 1, and its log says
+// what the peer sent and names it.
+TEST(ReadErrors, ChannelRefusalsNameThePeerAndTheReason)
+{
+    std::string random(64, '\0');
+    unsigned state = 12345u;
+    for (char& b : random) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(0x80u | (state >> 16));
+    }
+    // The length the random bytes announce: their first four, least significant first.
+    const auto announced =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(random[0])) |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[1])) << 8 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[2])) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(random[3])) << 24);
+    struct Row {
+        const char* what;
+        std::string bytes, message;
+    };
+    const Row rows[] = {
+        {"a length of 2^31 - 1", std::string("\xff\xff\xff\x7f", 4),
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of 2147483647 bytes, more than the "
+         "268435456 a message may hold"},
+        {"a negative length", std::string("\xfb\xff\xff\xff", 4),
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of -5 bytes"},
+        {"random bytes", random,
+         "Channel receive failed! The GUI at 127.0.0.1:* announced a message of " + std::to_string(announced) +
+             " bytes"},
+    };
+    static const std::regex port("127\\.0\\.0\\.1:[0-9]+");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir("zoral_read_errors_channel_");
+        GuiPeer gui;
+        gui.start(dir.path());
+        ASSERT_TRUE(gui.accept());
+        gui.send(ZORAL_BIN_DIR);
+        EXPECT_EQ(gui.receive(), record("ok"));
+        gui.send_raw(row.bytes);
+        EXPECT_EQ(gui.wait_exit(), 1);
+        const std::string log = std::regex_replace(dir.read("g.log"), port, "127.0.0.1:*");
+        // The report's lines, joined again where the log broke them.
+        std::string message;
+        bool in = false;
+        for (const std::string& line : lines(log)) {
+            if (line.rfind("ERROR: Channel receive failed!", 0) == 0) {
+                in = true;
+                message = line.substr(7);
+                continue;
+            }
+            if (in && line.empty())
+                break;
+            if (in)
+                message += " " + line;
+        }
+        EXPECT_EQ(message, row.message) << log;
+    }
+}
