@@ -1,9 +1,9 @@
 // frequency_values.cpp — range values, wavelengths, wavenumbers and the texts of a set.
 #include "class/wavelength/frequency_values.h"
 
-#include <climits>
 #include <cmath>
 
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "util/constants.h"
 #include "util/fortran_format.h"
@@ -38,7 +38,7 @@ std::optional<int> rounded_count(double value)
     if (!std::isfinite(value))
         return std::nullopt;
     const double r = std::round(value);  // halves away from zero
-    if (r > INT_MAX || r < INT_MIN)
+    if (r > static_cast<double>(kMaxCount) || r < static_cast<double>(-kMaxCount - 1))
         return std::nullopt;
     return static_cast<int>(r);
 }
