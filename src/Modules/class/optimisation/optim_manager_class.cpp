@@ -2,6 +2,7 @@
 // deletion and the checked reading of the settings on "set".
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/platform/memory_bound.h"
 #include "base/report/kav_lsi.h"
@@ -199,7 +200,7 @@ void OPTIM_MANAGER_SET(int number, std::string_view name, std::string_view class
         rec->goals = std::move(goals);
     }
     if (given("accuracy")) {
-        if (value == 0.0)  // not negative: the optimisers stop at no accuracy of zero
+        if (value == 0.0)  // zero is not negative, but no optimiser ever reaches it: said as it is
             return failed("The required accuracy (accuracy 0) must be larger than zero");
         if (!(value > 0.0))
             return failed("Illegal negative required accuracy!");
