@@ -105,9 +105,11 @@ TEST(Platform, ModifiedTimeIsZeroForAMissingFileAndMovesWhenTouched)
 TEST(Platform, InterruptOnlySetsTheFlag)
 {
     INSTALL_SIGNAL_HANDLERS(true, false, true);
-    user_interrupt() = false;
+    platform_listen_for_interrupt(true);
     ::raise(SIGINT);
     EXPECT_TRUE(user_interrupt().load());
+    platform_listen_for_interrupt(false);
+    EXPECT_FALSE(user_interrupt().load());
     bool failed = true;
     RUN_SYSTEM_COMMAND("exit 3", failed);  // the command's own exit code is not a failure
     EXPECT_FALSE(failed);

@@ -2,6 +2,7 @@
 // end-of-tasks line.
 #include "main/console/task_log.h"
 
+#include "base/platform/platform.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
@@ -34,6 +35,9 @@ void first_use_reset()
     s.loop_summary.reset();
     s.first_use = false;
 }
+
+// The task log writes while it is switched on and the program is not being ended by a signal.
+bool reporting() { return task_log().task_reporting && !platform_aborting(); }
 
 std::string take_name()
 {
@@ -129,7 +133,7 @@ void TASK_END(std::string_view, std::optional<bool> final)
         s.task_stamp = now_stamp(true);
         s.header_written = false;
     }
-    if (s.header_written || !s.task_reporting)
+    if (s.header_written || !reporting())
         return;
     KAV_LSI_WRITE_OUT("");
     KAV_LSI_PROGRESS_LINE("");
@@ -182,7 +186,7 @@ void TASK_TOTAL_TIME()
     TaskLogState& s = task_log();
     if (!s.total_time_due)
         return;
-    if (!s.task_reporting || s.task_start <= 1e-7)
+    if (!reporting() || s.task_start <= 1e-7)
         return;
     std::string text;
     TIME_INTERVAL_TEXT(time_now_seconds() - s.task_start, text);
@@ -196,7 +200,7 @@ void TASK_TOTAL_TIME()
 void TASK_PRINT_COUNTS(std::string_view templ, const std::vector<long long>& values)
 {
     const std::string line = task_counts_line(templ, values);
-    if (task_log().task_reporting)
+    if (reporting())
         KAV_LSI_PROGRESS_LINE(line.substr(0, 78));
     if (!lsi().gui_mode && lsi().log_open)
         KAV_LSI_WRITE_LOG_LINE(line);
@@ -233,7 +237,7 @@ void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> 
 void TASK_LOOP_REPORT(long long count, std::string_view title)
 {
     TaskLogState& s = task_log();
-    if (!s.loop_timing || !s.task_reporting || count < 2)
+    if (!s.loop_timing || !reporting() || count < 2)
         return;
     const std::string line = fixed_text(title, 35) + std::to_string(count);
     VString& summary = s.loop_summary;
