@@ -4,6 +4,7 @@
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "main/console/task_log.h"
+#include "util/task_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,42 @@ TEST(PlatformDeathTest, FatalSignalEndsWithTheNotice)
             ::raise(SIGFPE);
         },
         testing::ExitedWithCode(1), "");
+}
+
+// A task of three frequencies, each of two beams, on a clock the test moves: 2 s of set-up, then
+// 10 s per frequency. After each frequency but the last the task log estimates the whole task from
+// the steps so far; steps of the inner loop and the last step show nothing.
+TEST(TaskLog, TimedLoopsEstimateTheTaskAfterEachOuterStep)
+{
+    KAV_LSI_RESET_STATE();
+    task_log_reset();
+    task_clock_override(100.0);
+    testing::internal::CaptureStdout();
+    TASK_BEGIN();
+    (void)testing::internal::GetCapturedStdout();  // the header
+    testing::internal::CaptureStdout();
+    int status = 0;
+    double now = 102.0;
+    for (int f = 1; f <= 3; ++f) {
+        task_clock_override(now);
+        TASK_LOOP_BEGIN(f, f, 3, status, "Freq.");
+        EXPECT_EQ(status, 0);
+        for (int b = 1; b <= 2; ++b) {
+            TASK_LOOP_BEGIN(b, b, 2, status, "Beams");
+            now += 5.0;
+            task_clock_override(now);
+            TASK_LOOP_STEP(status);
+            EXPECT_EQ(status, 0);
+        }
+        TASK_LOOP_STEP(status);
+        EXPECT_EQ(status, 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    task_clock_override(std::nullopt);
+    // After frequency 1 (at 12 s): 2 s set-up + 10 s + 2 x 10 s to come = 32 s, 20 s remaining;
+    // after frequency 2 (at 22 s): 2 + 10 + 10 + 10 = 32 s, 10 s remaining.
+    EXPECT_EQ(out,
+              " Estimated task time: 32.00 sec, Estimated remaining time: 20.00 sec\n"
+              " Estimated task time: 32.00 sec, Estimated remaining time: 10.00 sec\n");
+    EXPECT_EQ(task_depth(), 1);  // every step ended: the task is current again
 }

@@ -8,6 +8,7 @@
 #include "base/strings/vstr.h"
 #include "util/task_timing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -113,6 +114,7 @@ void TASK_BEGIN()
         s.loop_summary = std::string();
         if (s.task_number > 1)
             TASK_STACK_FREE();
+        s.open_loops.clear();
         TaskRecord root;
         root.name = "Root";
         int status = 0;
@@ -221,17 +223,44 @@ void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std:
     record.last_unit = n2;
     record.total_units = n3;
     TASK_STACK_PUSH(record, status);
+    if (status == 0)
+        task_log().open_loops.push_back(n3);
+}
+
+std::string task_estimate_line(double estimate, double elapsed)
+{
+    std::string total, remaining;
+    TIME_INTERVAL_TEXT(estimate, total);
+    TIME_INTERVAL_TEXT(std::max(estimate - elapsed, 0.0), remaining);
+    return "Estimated task time: " + std::string(trimmed(total)) +
+           ", Estimated remaining time: " + std::string(trimmed(remaining));
 }
 
 void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> counts)
 {
     status = 0;
-    if (!task_log().loop_timing)
+    TaskLogState& s = task_log();
+    if (!s.loop_timing || s.open_loops.empty())
         return;
-    if (counts)
-        TASK_STACK_STEP(status, std::pair<std::int64_t, std::int64_t>(counts->first, counts->second));
-    else
-        TASK_STACK_STEP(status);
+    // The step ends: its time is measured and its sub-loops go, and the next step is estimated from it.
+    const TaskRecord* step = task_current();
+    const long long last = counts ? counts->second : step ? step->last_unit : 0;
+    const long long total = s.open_loops.back();
+    TASK_STACK_POP(status, counts ? std::optional<std::int64_t>(counts->second) : std::nullopt);
+    s.open_loops.pop_back();
+    if (status != 0)
+        return;
+    // The outermost loop of more than one step tells how far the task has come; loops of one step
+    // around it (a single frequency, a single beam) say nothing.
+    const bool outermost =
+        total >= 2 && std::all_of(s.open_loops.begin(), s.open_loops.end(), [](long long count) { return count < 2; });
+    if (!outermost || last >= total || !reporting())
+        return;
+    const TaskRecord* root = task_root();
+    const std::string line = task_estimate_line(TASK_ESTIMATE(), root ? time_now_seconds() - root->start_time : 0.0);
+    KAV_LSI_PROGRESS_LINE(line);
+    if (!lsi().gui_mode && lsi().log_open)
+        KAV_LSI_WRITE_LOG_LINE(line);
 }
 
 void TASK_LOOP_REPORT(long long count, std::string_view title)
