@@ -250,7 +250,9 @@ TEST(SignalsE2E, AnInterruptDuringAnOptimisationAsksAndSStopsTheIteration)
     ASSERT_TRUE(WIFEXITED(ws));
     EXPECT_EQ(WEXITSTATUS(ws), 0) << run.screen();
     const std::string screen = run.screen();
-    EXPECT_TRUE(has(screen.substr(screen.find(question)), "----- END OF TASKS -----")) << screen;
+    const std::string after = screen.substr(screen.find(question) + question.size());
+    EXPECT_TRUE(has(after, " INFO: Iteration stopped -\n ... due to user interaction!\n")) << after;
+    EXPECT_TRUE(has(after, "----- END OF TASKS -----")) << after;
 }
 
 }  // namespace

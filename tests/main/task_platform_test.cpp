@@ -1,6 +1,7 @@
 // task_platform_test.cpp — the task log's lines and texts, and the platform services: arguments,
 // file times, the interrupt flag.
 #include "base/platform/platform.h"
+#include "base/platform/scratch_files.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "main/console/task_log.h"
@@ -114,6 +115,29 @@ TEST(Platform, InterruptOnlySetsTheFlag)
     bool failed = true;
     RUN_SYSTEM_COMMAND("exit 3", failed);  // the command's own exit code is not a failure
     EXPECT_FALSE(failed);
+}
+
+// Files entered in the scratch table go with the program; a file forgotten again stays.
+TEST(PlatformDeathTest, FatalSignalRemovesTheScratchFilesStillEntered)
+{
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto entered = dir / ("zoral_scratch_a_" + std::to_string(::getpid()));
+    const auto forgotten = dir / ("zoral_scratch_b_" + std::to_string(::getpid()));
+    std::ofstream(entered) << "a";
+    std::ofstream(forgotten) << "b";
+    EXPECT_EXIT(
+        {
+            platform_set_abort_texts("ZORAL", false);
+            INSTALL_SIGNAL_HANDLERS(true, false, true);
+            scratch_register(entered.string());
+            scratch_register(forgotten.string());
+            scratch_unregister(forgotten.string());
+            ::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(std::filesystem::exists(entered));
+    EXPECT_TRUE(std::filesystem::exists(forgotten));
+    std::filesystem::remove(forgotten);
 }
 
 TEST(PlatformDeathTest, FatalSignalEndsWithTheNotice)
