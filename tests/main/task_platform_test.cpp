@@ -1,9 +1,11 @@
 // task_platform_test.cpp — the task log's lines and texts, and the platform services: arguments,
 // file times, the interrupt flag.
 #include "base/platform/platform.h"
+#include "base/platform/scratch_files.h"
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
 #include "main/console/task_log.h"
+#include "util/task_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +107,37 @@ TEST(Platform, ModifiedTimeIsZeroForAMissingFileAndMovesWhenTouched)
 TEST(Platform, InterruptOnlySetsTheFlag)
 {
     INSTALL_SIGNAL_HANDLERS(true, false, true);
-    user_interrupt() = false;
+    platform_listen_for_interrupt(true);
     ::raise(SIGINT);
     EXPECT_TRUE(user_interrupt().load());
+    platform_listen_for_interrupt(false);
+    EXPECT_FALSE(user_interrupt().load());
     bool failed = true;
     RUN_SYSTEM_COMMAND("exit 3", failed);  // the command's own exit code is not a failure
     EXPECT_FALSE(failed);
+}
+
+// Files entered in the scratch table go with the program; a file forgotten again stays.
+TEST(PlatformDeathTest, FatalSignalRemovesTheScratchFilesStillEntered)
+{
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto entered = dir / ("zoral_scratch_a_" + std::to_string(::getpid()));
+    const auto forgotten = dir / ("zoral_scratch_b_" + std::to_string(::getpid()));
+    std::ofstream(entered) << "a";
+    std::ofstream(forgotten) << "b";
+    EXPECT_EXIT(
+        {
+            platform_set_abort_texts("ZORAL", false);
+            INSTALL_SIGNAL_HANDLERS(true, false, true);
+            scratch_register(entered.string());
+            scratch_register(forgotten.string());
+            scratch_unregister(forgotten.string());
+            ::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(std::filesystem::exists(entered));
+    EXPECT_TRUE(std::filesystem::exists(forgotten));
+    std::filesystem::remove(forgotten);
 }
 
 TEST(PlatformDeathTest, FatalSignalEndsWithTheNotice)
@@ -122,4 +149,42 @@ TEST(PlatformDeathTest, FatalSignalEndsWithTheNotice)
             ::raise(SIGFPE);
         },
         testing::ExitedWithCode(1), "");
+}
+
+// A task of three frequencies, each of two beams, on a clock the test moves: 2 s of set-up, then
+// 10 s per frequency. After each frequency but the last the task log estimates the whole task from
+// the steps so far; steps of the inner loop and the last step show nothing.
+TEST(TaskLog, TimedLoopsEstimateTheTaskAfterEachOuterStep)
+{
+    KAV_LSI_RESET_STATE();
+    task_log_reset();
+    task_clock_override(100.0);
+    testing::internal::CaptureStdout();
+    TASK_BEGIN();
+    (void)testing::internal::GetCapturedStdout();  // the header
+    testing::internal::CaptureStdout();
+    int status = 0;
+    double now = 102.0;
+    for (int f = 1; f <= 3; ++f) {
+        task_clock_override(now);
+        TASK_LOOP_BEGIN(f, f, 3, status, "Freq.");
+        EXPECT_EQ(status, 0);
+        for (int b = 1; b <= 2; ++b) {
+            TASK_LOOP_BEGIN(b, b, 2, status, "Beams");
+            now += 5.0;
+            task_clock_override(now);
+            TASK_LOOP_STEP(status);
+            EXPECT_EQ(status, 0);
+        }
+        TASK_LOOP_STEP(status);
+        EXPECT_EQ(status, 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    task_clock_override(std::nullopt);
+    // After frequency 1 (at 12 s): 2 s set-up + 10 s + 2 x 10 s to come = 32 s, 20 s remaining;
+    // after frequency 2 (at 22 s): 2 + 10 + 10 + 10 = 32 s, 10 s remaining.
+    EXPECT_EQ(out,
+              " Estimated task time: 32.00 sec, Estimated remaining time: 20.00 sec\n"
+              " Estimated task time: 32.00 sec, Estimated remaining time: 10.00 sec\n");
+    EXPECT_EQ(task_depth(), 1);  // every step ended: the task is current again
 }

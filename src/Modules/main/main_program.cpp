@@ -57,6 +57,17 @@ void install_object_manager()
     c.task_arm_total = [] { task_log().total_time_due = true; };
     c.task_total_time = [] { TASK_TOTAL_TIME(); };
     c.task_loop_report = [](long long count, std::string_view title) { TASK_LOOP_REPORT(count, title); };
+    c.task_loop_begin = [](long long step, long long count, std::string_view title) {
+        int st = 0;
+        TASK_LOOP_BEGIN(step, step, count, st, title);
+    };
+    c.task_loop_step = [] {
+        int st = 0;
+        TASK_LOOP_STEP(st);
+    };
+    c.task_print_counts = [](std::string_view templ, const std::vector<long long>& values) {
+        TASK_PRINT_COUNTS(templ, values);
+    };
     c.command_file_name = [] { return cui().command_file_name; };
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/scratch_files.h"
 #include "base/strings/vstr.h"
 
 namespace zoral {
@@ -279,6 +280,7 @@ void TEMP_FILE_NAME(std::string& name, bool delete_files)
                 close_unit(q.unit);
             if (q.exists)
                 ::unlink(scratch.c_str());
+            scratch_unregister(scratch);
         }
         list.clear();
         return;
@@ -297,6 +299,7 @@ void TEMP_FILE_NAME(std::string& name, bool delete_files)
         if (fd >= 0) {
             ::close(fd);
             list.push_back(candidate);
+            scratch_register(candidate);  // the abort routine removes it too
             name = candidate;
             return;
         }

@@ -549,6 +549,12 @@ const TaskRecord* task_current()
     return cur != nullptr ? &cur->r : nullptr;
 }
 
+const TaskRecord* task_root()
+{
+    const Node* root = tree().root;
+    return root != nullptr ? &root->r : nullptr;
+}
+
 int task_depth() { return tree().depth; }
 
 }  // namespace zoral

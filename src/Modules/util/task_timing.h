@@ -63,7 +63,8 @@ void TASK_STACK_STEP(int& status, std::optional<std::pair<std::int64_t, std::int
 
 // Read-only view of the running task, for the task log and for tests; nullptr without one.
 const TaskRecord* task_current();
-int task_depth();  // depth of the current task; root = 1; 0 without a tree
+const TaskRecord* task_root();  // the task the tree was started with; nullptr without a tree
+int task_depth();               // depth of the current task; root = 1; 0 without a tree
 // Tests only: every clock reading returns the given seconds until reset with std::nullopt.
 void task_clock_override(std::optional<double> seconds);
 

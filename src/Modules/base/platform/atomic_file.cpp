@@ -2,6 +2,7 @@
 #include "base/platform/atomic_file.h"
 
 #include "base/platform/run_inputs.h"
+#include "base/platform/scratch_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -153,6 +154,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
         return err;
     }
     temp_ = pattern;
+    scratch_register(temp_);  // removed by the abort routine should the program be ended meanwhile
     // Held while the file is written, through a second descriptor that outlives the stdio file up to
     // the rename: a later run removes only temporaries nobody holds.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -163,7 +165,7 @@ int AtomicFile::open(std::string_view target, std::string& error)
         const int err = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
-        temp_.clear();
+        forget_temp();
         release_lock();
         error = "Cannot open file " + target_ + ": " + reason_text(err);
         return err;
@@ -222,7 +224,7 @@ int AtomicFile::commit(std::string& error)
     if (err != 0) {
         if (!in_place_)
             ::unlink(temp_.c_str());
-        temp_.clear();
+        forget_temp();
         release_lock();
         error = "Cannot write file " + target_ + ": " + reason_text(err);
         return err;
@@ -230,8 +232,15 @@ int AtomicFile::commit(std::string& error)
     release_lock();
     if (!in_place_)
         remove_stale_temporaries(real_target_of_temp_);
-    temp_.clear();
+    forget_temp();
     return 0;
+}
+
+void AtomicFile::forget_temp()
+{
+    if (!temp_.empty())
+        scratch_unregister(temp_);
+    temp_.clear();
 }
 
 void AtomicFile::release_lock()
@@ -249,7 +258,7 @@ void AtomicFile::abandon()
     }
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
-        temp_.clear();
+        forget_temp();
     }
     release_lock();
     stream_.reset();

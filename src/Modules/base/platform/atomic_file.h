@@ -50,6 +50,7 @@ public:
 private:
     class Buf;
     void release_lock();
+    void forget_temp();  // the temporary is renamed or removed: out of the scratch table
     std::string target_, temp_, real_target_of_temp_;
     std::FILE* file_ = nullptr;
     int lock_fd_ = -1;  // keeps the temporary's lock from its creation until it is renamed or removed

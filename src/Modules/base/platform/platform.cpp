@@ -1,6 +1,8 @@
 // platform.cpp — POSIX forms of the operating-system services and the signal handler.
 #include "base/platform/platform.h"
 
+#include "base/platform/scratch_files.h"
+
 #include "base/strings/vstr.h"
 
 #include <fcntl.h>
@@ -33,6 +35,8 @@ std::vector<std::string>& args()
 }
 
 std::atomic<bool> g_interrupt{false};
+std::atomic<bool> g_listening{false};  // an optimisation run at the console takes the interrupt
+std::atomic<bool> g_installed{false};
 volatile sig_atomic_t g_aborting = 0;
 // Abort texts are built before any signal can arrive, so the handler only writes them.
 char g_name[81] = "ZORAL";
@@ -52,7 +56,7 @@ void abort_routine(int sig)
 {
     if (g_aborting)  // a second fatal signal while the first is being handled does nothing more
         return;
-    g_aborting = 1;
+    g_aborting = 1;  // the task log is off from here on (platform_aborting)
     const char* report = "Please report the error to KAVRO.";
     put("\n");
     switch (sig) {
@@ -83,6 +87,8 @@ void abort_routine(int sig)
         put("\n");
         break;
     }
+    // The temporaries of files being written and the scratch files go; the earlier files stay.
+    scratch_remove_all();
     if (g_press_enter) {
         put("Press enter to continue\n");
         char c;
@@ -94,7 +100,22 @@ void abort_routine(int sig)
 void on_signal(int sig)
 {
     if (sig == SIGINT) {
-        g_interrupt.store(true);
+        const int saved_errno = errno;
+        if (g_listening.load()) {  // the run asks what to do at its next check
+            g_interrupt.store(true);
+            errno = saved_errno;
+            return;
+        }
+        // Nobody asked for the interrupt: it ends the program as the system's default does, without
+        // leaving scratch files behind. SIGINT is blocked in its handler, so the signal raised
+        // again arrives with the default action once the handler returns.
+        scratch_remove_all();
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(SIGINT, &dfl, nullptr);
+        ::raise(SIGINT);
+        errno = saved_errno;
         return;
     }
     abort_routine(sig);
@@ -234,6 +255,14 @@ void PRG_EXIT_ERROR()
 
 std::atomic<bool>& user_interrupt() { return g_interrupt; }
 
+void platform_listen_for_interrupt(bool on)
+{
+    g_interrupt.store(false);  // an interrupt from before belongs to nobody
+    g_listening.store(on);
+}
+
+bool platform_aborting() { return g_aborting != 0; }
+
 void platform_set_abort_texts(std::string_view program_name, bool press_enter)
 {
     const std::size_t n = std::min(program_name.size(), sizeof g_name - 1);
@@ -245,10 +274,11 @@ void platform_set_abort_texts(std::string_view program_name, bool press_enter)
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode)
 {
     (void)console;
-    if (disable || !interrupt_mode)
-        return;
+    if (disable || !interrupt_mode || g_installed.exchange(true))
+        return;  // installed once, for the rest of the process
     struct sigaction sa {};
     sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESTART;  // a console read goes on after an interrupt taken by the run
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGABRT, SIGILL, SIGFPE, SIGSEGV})
         ::sigaction(sig, &sa, nullptr);

@@ -24,10 +24,18 @@ void CONSOLE_PUT_TEXT(std::string_view text);
 void SLEEP_SECONDS(double seconds);
 [[noreturn]] void PRG_EXIT_ERROR();
 
-// Signals: SIGINT sets the user-interrupt flag; termination and fatal signals end the program
-// with a short notice, using only async-signal-safe calls.
+// Signals, installed once and kept for the rest of the process: a termination request and the fatal
+// signals end the program through the abort routine (its notice, the task log silenced, the scratch
+// files removed, exit status 1), using only async-signal-safe calls. An interrupt (SIGINT) sets the
+// user-interrupt flag while a run listens for it and otherwise ends the program as by default,
+// after removing the scratch files.
 void INSTALL_SIGNAL_HANDLERS(bool console, bool disable, bool interrupt_mode);
 std::atomic<bool>& user_interrupt();
+// A run that takes the interrupt (the optimisation at the console) listens from its start to its
+// end; either call clears the flag.
+void platform_listen_for_interrupt(bool on);
+// True once the abort routine has begun: nothing more is reported.
+bool platform_aborting();
 // The program name shown in the abort notices, and the press-enter flag of the run.
 void platform_set_abort_texts(std::string_view program_name, bool press_enter);
 

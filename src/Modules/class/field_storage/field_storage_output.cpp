@@ -66,12 +66,54 @@ LegacyGridFile& grid_file()
     return f;
 }
 
-std::string object_name(int number)
+// The text header's lookups of the opening: the source, the frequency object and the polarisation
+// frame, each by its number, and the header built from them. False after a failed lookup, reported
+// on behalf of the object with status 1, before any file is touched.
+bool grid_header_lookups(const FIELD_STORAGE_RECORD& rec, int source, GRID_FILE_RECORD& r, int& status)
 {
-    std::string name;
+    constexpr std::string_view routine = "GRID_KAVRO_IO";
+    auto name_of = [](int number, std::string& name) {
+        int st = 0;
+        OM_GET_NAME(number, name, st);
+        name = std::string(trimmed(name));
+        return st == 0;
+    };
+    std::optional<std::string> source_name;
+    if (source >= 1) {
+        source_name.emplace();
+        if (!name_of(source, *source_name)) {
+            fail_object(status, rec.number, routine, "Illegal class.");
+            return false;
+        }
+    }
+    if (rec.frequency == 0) {
+        fail_object(status, rec.number, routine, "Frequency object must be specified in field_storage");
+        return false;
+    }
+    // The run resolved these objects before the opening: a lookup that fails now is our own fault.
+    auto internal = [&](std::string_view text) {
+        fail_object(status, rec.number, routine, text, true);
+        return false;
+    };
     int st = 0;
-    OM_GET_NAME(number, name, st);
-    return st == 0 ? std::string(trimmed(name)) : std::string();
+    r.frequencies = FREQ_N(rec.frequency, st);
+    if (st != 0)
+        return internal("Number of frequencies not found");
+    std::string frequency_text, frequency_name;
+    WAVELENGTH_STRING(rec.frequency, frequency_text, st);
+    if (st != 0)
+        return internal("String of frequency object not found");
+    if (!name_of(rec.frequency, frequency_name))
+        return internal("Name of frequency object not found");
+    std::optional<std::string> polarisation_name;
+    if (rec.pol_mod_coor_sys >= 1) {
+        polarisation_name.emplace();
+        if (!name_of(rec.pol_mod_coor_sys, *polarisation_name))
+            return internal("Name of polarisation coor sys not found");
+    }
+    r.text_header =
+        grid_text_header(r.add, rec.comment, source_name, frequency_name, frequency_text, polarisation_name);
+    return true;
 }
 
 void GRID_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool add, FIELD_BLOCK& block, int source,
@@ -87,8 +129,6 @@ void GRID_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool
         r.x_start = g.given[0], r.x_end = g.given[1], r.y_start = g.given[2], r.y_end = g.given[3];
         r.nx = g.nx, r.ny = g.ny;
         r.polarisation_code = rec.polarisation_code;
-        int st = 0;
-        r.frequencies = FREQ_N(rec.frequency, st);
         r.beams = static_cast<int>(g.beam_x_steps.size());
         r.grid_type = g.grid_type;
         r.components = rec.near_far == 2 ? 2 : 3;
@@ -96,13 +136,8 @@ void GRID_KAVRO_IO(FIELD_STORAGE_RECORD& rec, int partition, int frequency, bool
         r.beam_x_steps = g.beam_x_steps;
         r.beam_y_steps = g.beam_y_steps;
         r.file_name = rec.file_name.value_or("");
-        std::string frequency_text;
-        WAVELENGTH_STRING(rec.frequency, frequency_text, st);
-        const std::string source_name = object_name(source);
-        r.text_header = grid_text_header(
-            add, rec.comment, source_name.empty() ? std::nullopt : std::optional<std::string>(source_name),
-            object_name(rec.frequency), frequency_text,
-            rec.pol_mod_coor_sys != 0 ? std::optional<std::string>(object_name(rec.pol_mod_coor_sys)) : std::nullopt);
+        if (!grid_header_lookups(rec, source, r, status))
+            return;
         failure = grid_file().open(r, rec.near_far == 2);
     } else if (partition > state.partition_count) {
         failure = grid_file().close(frequency != 0);  // frequency 0: the run was abandoned

@@ -111,6 +111,17 @@ FieldRunShape run_shape(const FIELD_STORAGE_RECORD& rec, int nf, int beams)
     return s;
 }
 
+// "Calculating cut No. k of n" for each cut whose first point lies in the partition: a cut is a
+// row of the partition state, and a partition may hold several cuts or part of one.
+void announce_cuts(const FIELD_PARTITION_STATE& state, int partition)
+{
+    const auto i = static_cast<std::size_t>(partition);
+    const long long columns = std::max(state.column_count, 1);
+    const long long first = state.first_point[i], last = state.last_point[i];
+    for (long long row = (first - 1 + columns - 1) / columns + 1; (row - 1) * columns + 1 <= last; ++row)
+        om_task_print_counts("Calculating cut No. % of %", {row, state.row_count});
+}
+
 }  // namespace
 
 CutGeometry& current_cut_geometry()
@@ -244,6 +255,7 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
     loop_report(nf, "$ No. of frequencies:");
     int beam = 1;
     for (int f = 1; f <= nf; ++f) {
+        const TimedLoopStep frequency_step(f, nf, "Freq.");
         b.block_counter = 0;
         b.wavenumber = WAVENUM_VAL(f_object, f, st);
         if (st != 0)
@@ -251,7 +263,11 @@ void FS_GET_FIELD(FIELD_STORAGE_RECORD& rec, int source, std::complex<double> fa
         loop_report(beams, "$ No. of beams:");
         loop_report(state.point_count, "$ No. of field points:");
         for (beam = 1; beam <= beams; ++beam) {
+            const TimedLoopStep beam_step(beam, beams, "Beams");
             for (int part = 1; part <= np; ++part) {
+                const TimedLoopStep partition_step(part, np);
+                if (!grid)
+                    announce_cuts(state, part);
                 b.near_far = rec.near_far;
                 b.e_h = rec.e_h;
                 FIELD_STORAGE_PARTITION(rec, part, kFieldBlockLimit, frame, st, beam);

@@ -3,7 +3,6 @@
 // left in the model, the summary, and the frequency subsets put back.
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/memory_bound.h"
@@ -41,30 +40,26 @@ struct RunGuard {
     }
 };
 
-// At the console Ctrl+C asks for the prompt at the next evaluation instead of ending the program;
-// the program's own handling comes back with the end of the run.
+// The program's signal handlers, installed by the first run and kept for the process. At the console
+// Ctrl+C then asks for the prompt at the next evaluation instead of ending the program.
 class ConsoleInterrupt {
 public:
-    ConsoleInterrupt()
+    ConsoleInterrupt() : listening_(!lsi().gui_mode)
     {
-        if (lsi().gui_mode)
-            return;
-        struct sigaction sa {};
-        sa.sa_handler = [](int) { user_interrupt().store(true); };
-        sigemptyset(&sa.sa_mask);
-        armed_ = ::sigaction(SIGINT, &sa, &old_) == 0;
+        INSTALL_SIGNAL_HANDLERS(true, false, true);
+        if (listening_)
+            platform_listen_for_interrupt(true);
     }
     ~ConsoleInterrupt()
     {
-        if (armed_)
-            ::sigaction(SIGINT, &old_, nullptr);
+        if (listening_)
+            platform_listen_for_interrupt(false);
     }
     ConsoleInterrupt(const ConsoleInterrupt&) = delete;
     ConsoleInterrupt& operator=(const ConsoleInterrupt&) = delete;
 
 private:
-    struct sigaction old_ {};
-    bool armed_ = false;
+    bool listening_;
 };
 
 void send_to_source(int source, std::string_view word, int& status)

@@ -31,12 +31,29 @@ struct OmCommandContext {
     std::function<std::string()> command_file_name;   // the run's command file
     // A timed loop's count under its title, for the current task's loop summary.
     std::function<void(long long, std::string_view)> task_loop_report;
+    // A step of a timed loop begins (its number of the loop's count, the loop's title) and ends; the
+    // task log estimates the task's time from them.
+    std::function<void(long long, long long, std::string_view)> task_loop_begin;
+    std::function<void()> task_loop_step;
+    // A counts line: each word of the template that begins with "%" takes the next value.
+    std::function<void(std::string_view, const std::vector<long long>&)> task_print_counts;
 };
 OmCommandContext& om_command_context();
 // A class module's computation opens its own task in the task log: header and name, and its total
 // time after the message. The name is the command line when the object manager gave one, else
 // `name`. Inside a compute run the run's task stands and nothing is written.
 void om_open_task(std::string_view name);
+// One step of a timed loop of a class module's computation, from its construction to its end (also
+// when the computation leaves the loop early).
+class TimedLoopStep {
+public:
+    TimedLoopStep(long long step, long long count, std::string_view title = {});
+    ~TimedLoopStep();
+    TimedLoopStep(const TimedLoopStep&) = delete;
+    TimedLoopStep& operator=(const TimedLoopStep&) = delete;
+};
+// The task log's counts line ("Calculating cut No. % of %" with the cut and the number of cuts).
+void om_task_print_counts(std::string_view templ, const std::vector<long long>& values);
 
 // ---- entry from the shell ---------------------------------------------------------------------
 // Carries out one request ("object", "readall", "writekmd", "browseclass", ...) with the rest of the

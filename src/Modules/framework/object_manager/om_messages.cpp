@@ -34,6 +34,24 @@ void om_open_task(std::string_view name)
         c.task_begin();
 }
 
+TimedLoopStep::TimedLoopStep(long long step, long long count, std::string_view title)
+{
+    if (const OmCommandContext& c = om_command_context(); c.task_loop_begin)
+        c.task_loop_begin(step, count, title);
+}
+
+TimedLoopStep::~TimedLoopStep()
+{
+    if (const OmCommandContext& c = om_command_context(); c.task_loop_step)
+        c.task_loop_step();
+}
+
+void om_task_print_counts(std::string_view templ, const std::vector<long long>& values)
+{
+    if (const OmCommandContext& c = om_command_context(); c.task_print_counts)
+        c.task_print_counts(templ, values);
+}
+
 std::optional<std::string>& om_object_file_name() { return state().object_file_name; }
 std::optional<std::string>& om_last_command_file() { return state().last_command_file; }
 bool& foreign_summary_due() { return state().first_foreign; }

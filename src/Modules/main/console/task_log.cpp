@@ -2,11 +2,13 @@
 // end-of-tasks line.
 #include "main/console/task_log.h"
 
+#include "base/platform/platform.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
 #include "base/strings/vstr.h"
 #include "util/task_timing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -34,6 +36,9 @@ void first_use_reset()
     s.loop_summary.reset();
     s.first_use = false;
 }
+
+// The task log writes while it is switched on and the program is not being ended by a signal.
+bool reporting() { return task_log().task_reporting && !platform_aborting(); }
 
 std::string take_name()
 {
@@ -109,6 +114,7 @@ void TASK_BEGIN()
         s.loop_summary = std::string();
         if (s.task_number > 1)
             TASK_STACK_FREE();
+        s.open_loops.clear();
         TaskRecord root;
         root.name = "Root";
         int status = 0;
@@ -129,7 +135,7 @@ void TASK_END(std::string_view, std::optional<bool> final)
         s.task_stamp = now_stamp(true);
         s.header_written = false;
     }
-    if (s.header_written || !s.task_reporting)
+    if (s.header_written || !reporting())
         return;
     KAV_LSI_WRITE_OUT("");
     KAV_LSI_PROGRESS_LINE("");
@@ -182,7 +188,7 @@ void TASK_TOTAL_TIME()
     TaskLogState& s = task_log();
     if (!s.total_time_due)
         return;
-    if (!s.task_reporting || s.task_start <= 1e-7)
+    if (!reporting() || s.task_start <= 1e-7)
         return;
     std::string text;
     TIME_INTERVAL_TEXT(time_now_seconds() - s.task_start, text);
@@ -196,7 +202,7 @@ void TASK_TOTAL_TIME()
 void TASK_PRINT_COUNTS(std::string_view templ, const std::vector<long long>& values)
 {
     const std::string line = task_counts_line(templ, values);
-    if (task_log().task_reporting)
+    if (reporting())
         KAV_LSI_PROGRESS_LINE(line.substr(0, 78));
     if (!lsi().gui_mode && lsi().log_open)
         KAV_LSI_WRITE_LOG_LINE(line);
@@ -217,23 +223,50 @@ void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std:
     record.last_unit = n2;
     record.total_units = n3;
     TASK_STACK_PUSH(record, status);
+    if (status == 0)
+        task_log().open_loops.push_back(n3);
+}
+
+std::string task_estimate_line(double estimate, double elapsed)
+{
+    std::string total, remaining;
+    TIME_INTERVAL_TEXT(estimate, total);
+    TIME_INTERVAL_TEXT(std::max(estimate - elapsed, 0.0), remaining);
+    return "Estimated task time: " + std::string(trimmed(total)) +
+           ", Estimated remaining time: " + std::string(trimmed(remaining));
 }
 
 void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> counts)
 {
     status = 0;
-    if (!task_log().loop_timing)
+    TaskLogState& s = task_log();
+    if (!s.loop_timing || s.open_loops.empty())
         return;
-    if (counts)
-        TASK_STACK_STEP(status, std::pair<std::int64_t, std::int64_t>(counts->first, counts->second));
-    else
-        TASK_STACK_STEP(status);
+    // The step ends: its time is measured and its sub-loops go, and the next step is estimated from it.
+    const TaskRecord* step = task_current();
+    const long long last = counts ? counts->second : step ? step->last_unit : 0;
+    const long long total = s.open_loops.back();
+    TASK_STACK_POP(status, counts ? std::optional<std::int64_t>(counts->second) : std::nullopt);
+    s.open_loops.pop_back();
+    if (status != 0)
+        return;
+    // The outermost loop of more than one step tells how far the task has come; loops of one step
+    // around it (a single frequency, a single beam) say nothing.
+    const bool outermost =
+        total >= 2 && std::all_of(s.open_loops.begin(), s.open_loops.end(), [](long long count) { return count < 2; });
+    if (!outermost || last >= total || !reporting())
+        return;
+    const TaskRecord* root = task_root();
+    const std::string line = task_estimate_line(TASK_ESTIMATE(), root ? time_now_seconds() - root->start_time : 0.0);
+    KAV_LSI_PROGRESS_LINE(line);
+    if (!lsi().gui_mode && lsi().log_open)
+        KAV_LSI_WRITE_LOG_LINE(line);
 }
 
 void TASK_LOOP_REPORT(long long count, std::string_view title)
 {
     TaskLogState& s = task_log();
-    if (!s.loop_timing || !s.task_reporting || count < 2)
+    if (!s.loop_timing || !reporting() || count < 2)
         return;
     const std::string line = fixed_text(title, 35) + std::to_string(count);
     VString& summary = s.loop_summary;

@@ -19,6 +19,7 @@ struct TaskLogState {
     bool total_time_due = true;
     bool begin_enabled = true, end_enabled = true;  // both off during a compute run
     std::optional<std::string> loop_summary;
+    std::vector<long long> open_loops;  // step count of each timed loop open, outermost first
     bool first_use = true;
 };
 TaskLogState& task_log();
@@ -37,6 +38,8 @@ void TASK_CLOCK();
 void TASK_CLOCK_READ(double& seconds);
 void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std::string_view title = {},
                      std::optional<int> extra = std::nullopt);
+// Ends the step the last TASK_LOOP_BEGIN opened. After a step of the task's outermost loop of two or
+// more steps, while steps remain, shows the estimate of the task's time and what remains of it.
 void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> counts = std::nullopt);
 void TASK_LOOP_REPORT(long long count, std::string_view title);
 
@@ -46,6 +49,8 @@ std::string task_time_stamp(bool completed, int year, int month, int day, int ho
 // Runs of blanks become one blank; everything after the last ')' goes.
 std::string task_tidy_name(std::string_view name);
 std::string task_counts_line(std::string_view templ, const std::vector<long long>& values);
+// "Estimated task time: 42.50 sec, Estimated remaining time: 20.00 sec" (remaining not below 0).
+std::string task_estimate_line(double estimate, double elapsed);
 
 // The compute run begins (TASK_BEGIN, then begin and end switched off) and ends (switches on
 // again, total time reported).

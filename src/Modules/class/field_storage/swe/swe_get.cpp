@@ -184,7 +184,10 @@ void GET_SWE(int number, int source, int& status)
     SWE_COEFFICIENTS& c = swe_coefficients();
     int layout_nmax = 0, layout_mmax = 0;
     layout_limits(*rec, frequencies, layout_nmax, layout_mmax);
+    if (om_command_context().task_loop_report)
+        om_command_context().task_loop_report(frequencies, "$ No. of frequencies: ");
     for (int i = 1; i <= frequencies; ++i) {
+        const TimedLoopStep frequency_step(i, frequencies, "Freq.");
         const double k = WAVENUM_VAL(rec->frequency, i, st);
         if (st != 0) {
             close_file();

@@ -1,0 +1,258 @@
+// signal_e2e_test.cpp — signals sent to a running zoral-analysis once an optimisation run has
+// installed the program's handlers: a termination request and the fatal signals end it through the
+// abort routine, with its notice on the screen, exit status 1, the temporary of the cut file being
+// written removed and the earlier cut file kept byte for byte; an interrupt outside an optimisation
+// ends it as by default, also without leaving the temporary; an interrupt during an optimisation at
+// the console asks what to do, and "S" ends the iteration while the program goes on.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis_run.h"
+#include "text_checks.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using zoral_test::has;
+
+// A 20 mm feed and a conical flare analysed at 15 GHz without the outside, with the flare's output
+// radius and length as variables of a simplex run against horn-parameter goals.
+std::string horn_and_optimisation(const std::string& iterations)
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 15 GHz, end_frequency: 15 GHz, "
+           "number_of_frequencies: 1) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+           "command object flare_profile create linear_profile\n"
+           "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+           "command object flare create smooth_walled_section\n"
+           "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
+           "output_file_name : \"horn1.edi\" )\n"
+           "command object vars create optimisation_variables\n"
+           "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
+           "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
+           "command object g create optimisation_goals_horn_parameters\n"
+           "command object g set ( source : ref(horn1), "
+           "total_length : struct(status : on, goal : 100 mm, weight : 1, action : target), "
+           "aperture_radius : struct(status : on, goal : 25 mm, weight : 1, action : target) )\n"
+           "command object om create optimisation_manager\n"
+           "command object om set ( variables : ref(vars), goals : sequence(ref(g)), "
+           "optimisation_algorithm : nm_simplex, accuracy : 1e-300, max_iterations : " +
+           iterations + " )\n";
+}
+
+// After a one-iteration run: a small cut file, then the same cut at 900000 points, which takes some
+// seconds to write and is written to a temporary beside pattern.cut until it is complete.
+const std::string kOptimisationThenLongCut =
+    horn_and_optimisation("1") +
+    "command object om get_optimum\n"
+    "command object horn1 get_modes\n"
+    "command object pattern create spherical_cut\n"
+    "command object pattern set ( file_name : pattern.cut, file_format : kavro, "
+    "theta_range : struct(start: 0.0, end: 180.0, np: 5), phi_range : struct(start: 0.0, end: 90.0, np: 3) )\n"
+    "command object pattern get_field ( source : ref(horn1) )\n"
+    "command object pattern set ( theta_range : struct(start: 0.0, end: 180.0, np: 300000) )\n"
+    "command object pattern get_field ( source : ref(horn1) )\n"
+    "quit\n";
+
+// zoral-analysis started in dir on t.kmd, its screen and error stream in the file "screen", its
+// standard input a pipe the test writes to.
+class RunningAnalysis {
+public:
+    explicit RunningAnalysis(const zoral_test::ScratchDir& dir) : dir_(dir)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        std::vector<std::string> args{zoral_test::program(), "t.kmd", "t.out", "t.log"};
+        std::vector<std::string> env = zoral_test::child_environment({"OMP_NUM_THREADS=1", "OMP_WAIT_POLICY=passive"});
+        std::vector<char*> argv = zoral_test::c_pointers(args), envp = zoral_test::c_pointers(env);
+        const std::string screen = (dir.path() / "screen").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        input_ = fds[1];
+    }
+    ~RunningAnalysis()
+    {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (input_ >= 0)
+            ::close(input_);
+    }
+    RunningAnalysis(const RunningAnalysis&) = delete;
+    RunningAnalysis& operator=(const RunningAnalysis&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::string screen() const { return dir_.read("screen"); }
+    // Waits up to a minute for the condition, false when the program ended or time ran out first.
+    bool wait_for(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (condition())
+                return true;
+            int ws = 0;
+            if (::waitpid(pid_, &ws, WNOHANG) == pid_) {
+                ended_ = true;
+                status_ = ws;
+                return condition();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void send(int signal) const { ::kill(pid_, signal); }
+    void type(const std::string& text) const { (void)!::write(input_, text.data(), text.size()); }
+    // The wait status once the program has ended (a minute at most).
+    int wait_end()
+    {
+        if (!ended_ && wait_for([] { return false; }) == false && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status_, 0);
+            ended_ = true;
+            ADD_FAILURE() << "the program did not end";
+        }
+        return status_;
+    }
+
+private:
+    const zoral_test::ScratchDir& dir_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+// The temporaries beside pattern.cut (".pattern.cut.XXXXXX").
+std::vector<std::string> temporaries(const zoral_test::ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind(".pattern.cut.", 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Started on the long cut; true once the cut's temporary exists, with the earlier file kept in `before`.
+::testing::AssertionResult writing_the_long_cut(RunningAnalysis& run, const zoral_test::ScratchDir& dir,
+                                                std::string& before)
+{
+    if (!run.started())
+        return ::testing::AssertionFailure() << "not started";
+    // The small cut is in place, and the long one is being written.
+    if (!run.wait_for([&] { return dir.exists("pattern.cut") && !temporaries(dir).empty(); }))
+        return ::testing::AssertionFailure() << "no temporary of the long cut:\n" << run.screen();
+    before = dir.read("pattern.cut");
+    if (before.empty())
+        return ::testing::AssertionFailure() << "no earlier cut file";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SignalsE2E, FatalSignalsReachTheAbortRoutineWhichRemovesTheTemporaries)
+{
+    const std::string report = "Please report the error to KAVRO.\n";
+    struct Case {
+        const char* name;
+        int signal;
+        std::string notice;  // the end of the screen
+    };
+    const Case cases[] = {
+        {"termination request", SIGTERM, "\nTermination request received from the operating system\nZORAL aborting\n"},
+        {"quit", SIGQUIT, "\nTermination request received from the operating system\nZORAL aborting\n"},
+        {"illegal instruction", SIGILL,
+         "\nA severe internal error has occured in ZORAL. Error code 3\n" + report + "\n"},
+        {"floating-point exception", SIGFPE, "\nA floating point exception has occured in ZORAL.\n" + report + "\n"},
+        {"segmentation violation", SIGSEGV,
+         "\nA severe internal error has occured in ZORAL. Error code 1\n" + report + "\n"},
+        {"abort", SIGABRT, "\nA severe internal error has occured in ZORAL. Error code 2\n" + report + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_signal_");
+        dir.write("t.kmd", kOptimisationThenLongCut);
+        RunningAnalysis run(dir);
+        std::string before;
+        ASSERT_TRUE(writing_the_long_cut(run, dir, before));
+        run.send(c.signal);
+        const int ws = run.wait_end();
+        ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+        EXPECT_EQ(WEXITSTATUS(ws), 1);
+        const std::string screen = run.screen();
+        EXPECT_TRUE(ends_with(screen, c.notice)) << screen.substr(screen.size() > 600 ? screen.size() - 600 : 0);
+        EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(dir.read("pattern.cut"), before);
+    }
+}
+
+TEST(SignalsE2E, AnInterruptOutsideAnOptimisationEndsTheProgramWithoutItsTemporaries)
+{
+    const zoral_test::ScratchDir dir("zoral_signal_int_");
+    dir.write("t.kmd", kOptimisationThenLongCut);
+    RunningAnalysis run(dir);
+    std::string before;
+    ASSERT_TRUE(writing_the_long_cut(run, dir, before));
+    run.send(SIGINT);
+    const int ws = run.wait_end();
+    ASSERT_TRUE(WIFSIGNALED(ws));
+    EXPECT_EQ(WTERMSIG(ws), SIGINT);
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+    EXPECT_EQ(dir.read("pattern.cut"), before);
+}
+
+TEST(SignalsE2E, AnInterruptDuringAnOptimisationAsksAndSStopsTheIteration)
+{
+    const zoral_test::ScratchDir dir("zoral_signal_optim_");
+    dir.write("t.kmd", horn_and_optimisation("100000") + "command object om get_optimum\nquit\n");
+    RunningAnalysis run(dir);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), "===> Iteration no.     1,"); })) << run.screen();
+    run.send(SIGINT);
+    const std::string question =
+        " \n Optimisation interrupted by user....\n Press \"S\" to terminate iteration!\n"
+        " Press any other key to get kob-file with\n currently best solution and suspend...\n";
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), question); })) << run.screen();
+    run.type("S\n");
+    const int ws = run.wait_end();
+    ASSERT_TRUE(WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << run.screen();
+    const std::string screen = run.screen();
+    const std::string after = screen.substr(screen.find(question) + question.size());
+    EXPECT_TRUE(has(after, " INFO: Iteration stopped -\n ... due to user interaction!\n")) << after;
+    EXPECT_TRUE(has(after, "----- END OF TASKS -----")) << after;
+}
+
+}  // namespace
