@@ -14,6 +14,7 @@
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "ProjectFile.h"
+#include "ProjectSetup.h"
 #include "PropertyEditor.h"
 #include "ResultsPageController.h"
 #include "TabStates.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDomDocument>
 #include <QErrorMessage>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -220,10 +222,50 @@ TEST_F(MainWindowRules, FrequencyRowsDraggedFromTheResultsTreeAddTheirPatternsTo
     area(gui).subWindowList().first()->showMaximized();
     settle();
 
-    // The drag: a click on the second frequency, a Ctrl-click on the third, a press on the second,
-    // a move short of the drag distance (the selection stays), then over the window and let go.
+    // What each drop carries, handed on to the window's own drop.
+    plot::PlotHandler* handler = results.plotHandler();
+    const plot::PlotHandler::DropHandler plotDrop = handler->dropHandler();
+    ASSERT_TRUE(plotDrop);
+    QByteArray carried;
+    handler->setDropHandler([&](plot::PlotWidget* window, const QByteArray& document) {
+        carried = document;
+        plotDrop(window, document);
+    });
+
+    // A press on a selected row at from, a move short of the drag distance (the selection stays),
+    // a move beyond it, then over the window's canvas and let go. The drag runs its own event loop
+    // from the move that starts it: the rest of the gesture is given from inside that loop.
     const Mouse mouse{gui.mainWindow()->windowHandle()};
     QWidget* viewport = results.viewport();
+    const auto drag = [&](QPoint from, plot::PlotWidget* window) {
+        QWidget* canvas = window->canvas();
+        const QPoint over = canvas->rect().center();
+        carried.clear();
+        mouse.press(viewport, from);
+        mouse.move(viewport, from + QPoint(1, 0));
+        const int kept = results.selectionModel()->selectedIndexes().size();
+        bool released = false;
+        QTimer::singleShot(200, [&] {
+            mouse.move(canvas, over - QPoint(20, 0));
+            QTimer::singleShot(200, [&] {
+                mouse.move(canvas, over);
+                QTimer::singleShot(200, [&] {
+                    mouse.release(canvas, over);
+                    released = true;
+                });
+            });
+        });
+        mouse.move(viewport, from + QPoint(QApplication::startDragDistance() + 30, 0));
+        QElapsedTimer waited;
+        waited.start();
+        while (!released && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(released);
+        settle();
+        return kept;
+    };
+
+    // A click on the second frequency, a Ctrl-click on the third, and the two dragged together.
     results.scrollTo(frequencies[1]);
     settle();
     const QPoint second = results.visualRect(frequencies[1]).center();
@@ -231,40 +273,80 @@ TEST_F(MainWindowRules, FrequencyRowsDraggedFromTheResultsTreeAddTheirPatternsTo
     mouse.click(viewport, second);
     mouse.click(viewport, third, Qt::ControlModifier);
     ASSERT_EQ(results.selectionModel()->selectedIndexes().size(), 2);
-    mouse.press(viewport, second);
-    mouse.move(viewport, second + QPoint(1, 0));
-    ASSERT_EQ(results.selectionModel()->selectedIndexes().size(), 2) << "a short move lost the selection";
-    QWidget* canvas = target->canvas();
-    const QPoint over = canvas->rect().center();
-    bool dropped = false;
-    // The drag runs its own event loop from the move that starts it; the rest of the gesture is
-    // given from inside that loop.
-    QTimer::singleShot(200, [&] {
-        mouse.move(canvas, over - QPoint(20, 0));
-        QTimer::singleShot(200, [&] {
-            mouse.move(canvas, over);
-            QTimer::singleShot(200, [&] {
-                mouse.release(canvas, over);
-                dropped = true;
-            });
-        });
-    });
-    mouse.move(viewport, second + QPoint(QApplication::startDragDistance() + 30, 0));
-    QElapsedTimer waited;
-    waited.start();
-    while (!dropped && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(dropped);
-    settle();
-
+    EXPECT_EQ(drag(second, target), 2) << "a short move lost the selection";
     EXPECT_TRUE(messageTexts().isEmpty()) << text(messageTexts());
     ASSERT_EQ(plotWindows(area(gui)).size(), 1) << "the drop opened a window of its own";
     EXPECT_EQ(text(curvePoints(*target)), text(first + others));
-    const QStringList titles = curveTitles(*target);
-    EXPECT_EQ(titles.size(), first.size() + others.size());
+    EXPECT_EQ(curveTitles(*target).size(), first.size() + others.size());
     QDir().mkpath(SCREENSHOT_DIR);
     EXPECT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/results_drag_into_plot.png"));
     EXPECT_TRUE(target->grab().save(QString(SCREENSHOT_DIR) + "/results_drag_plot_window.png"));
+
+    // The document: type "ZORAL", root "ZORALDATA", one "PlotWidget" of the cuts' one file with
+    // both frequencies' "i" values and the file's time.
+    ASSERT_FALSE(carried.isEmpty());
+    EXPECT_EQ(carried.left(carried.indexOf('\n')).toStdString(), "<!DOCTYPE ZORAL>");
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(carried));
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(root.tagName(), "ZORALDATA");
+    ASSERT_EQ(root.childNodes().size(), 1);
+    const QDomElement widget = root.firstChildElement();
+    EXPECT_EQ(widget.tagName(), "PlotWidget");
+    EXPECT_EQ(widget.attribute("type"), "FieldCut");
+    ASSERT_EQ(widget.childNodes().size(), 1);
+    const QDomElement file = widget.firstChildElement();
+    EXPECT_EQ(file.tagName(), "EDIFile");
+    const analysis::SetupRow row1 = analysis::ProjectSetup::row(frequencies[1]);
+    const analysis::SetupRow row2 = analysis::ProjectSetup::row(frequencies[2]);
+    const QString name = row1.run + "/" + row1.inheritedPath;
+    const QFileInfo onDisk(dataFolderOf(gui.project()->fileName()) + "/" + name);
+    EXPECT_TRUE(onDisk.exists()) << name.toStdString();
+    EXPECT_EQ(file.attribute("name"), name);
+    EXPECT_EQ(file.attribute("analysis"), "Analysis_0001");
+    EXPECT_EQ(file.attribute("valueList"), QString("%1, %2").arg(row1.i).arg(row2.i));
+    EXPECT_EQ(file.attribute("time"), onDisk.lastModified().toString(Qt::ISODate));
+    EXPECT_EQ(file.attributes().size(), 4);
+
+    // A frequency row with its cuts row: rows of two kinds start no drag, the window stays.
+    const QStringList dropped = curvePoints(*target);
+    const QModelIndex cuts = frequencies[1].parent();
+    mouse.click(viewport, second);
+    mouse.click(viewport, results.visualRect(cuts).center(), Qt::ControlModifier);
+    ASSERT_EQ(results.selectionModel()->selectedIndexes().size(), 2);
+    drag(second, target);
+    EXPECT_TRUE(carried.isEmpty());
+    EXPECT_EQ(text(curvePoints(*target)), text(dropped));
+    EXPECT_EQ(plotWindows(area(gui)).size(), 1);
+
+    // A pattern frequency dragged onto a return-loss window: the window shows no such curves, and
+    // says so naming each one left out.
+    const QModelIndexList returnLoss = rowsOf(results.model(), {}, "Return_Loss");
+    ASSERT_EQ(returnLoss.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(plotFromMenu(gui, returnLoss.first(), "Plot selected return loss"));
+    ASSERT_EQ(plotWindows(area(gui)).size(), 2);
+    plot::PlotWidget* losses = plotWindows(area(gui)).last();
+    area(gui).subWindowList().last()->showMaximized();
+    settle();
+    const QStringList loss = curvePoints(*losses);
+    ASSERT_EQ(loss.size(), 1);
+    results.scrollTo(frequencies[0]);
+    settle();
+    const QPoint firstRow = results.visualRect(frequencies[0]).center();
+    mouse.click(viewport, firstRow);
+    drag(firstRow, losses);
+    EXPECT_FALSE(carried.isEmpty());
+    EXPECT_EQ(text(curvePoints(*losses)), text(loss));
+    EXPECT_EQ(plotWindows(area(gui)).size(), 2);
+    const QStringList told = messageTexts();
+    ASSERT_EQ(told.size(), 1) << text(told);
+    QString expected =
+        "ZORAL Analysis: On analysis plot: Analysis_0001 - horn1 - Return Loss\n\n"
+        "Failed to load data for the following curves: \n\n";
+    for (const QString& title : curveTitles(*target).mid(0, first.size()))
+        expected += "\"" + title + "\"\t In file:   " + name + "    \n";
+    expected += "\nDue to: A plot of type \"ReturnLoss\" cannot show curves of type \"Field:RadiationPattern\".";
+    EXPECT_EQ(told.first().toStdString(), expected.toStdString());
     user.answers = {QMessageBox::Discard};
     EXPECT_TRUE(gui.requestQuit());
 }
