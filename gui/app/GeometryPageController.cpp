@@ -278,7 +278,7 @@ void GeometryPageController::exportCad()
         return;
     kavro::Unit tolerance("mm", 0.1);
     tolerance.setMinimum(0);
-    // A tolerance wider than the whole drawing would let the CAD writer flatten the horn away.
+    // A tolerance is a length on the drawing: at most the larger of its width and height.
     if (const std::shared_ptr<Horn> horn = m_project->horn()) {
         const QRectF extent = horn->boundingRect();
         if (const double largest = std::max(extent.width(), extent.height()); largest > 0)
