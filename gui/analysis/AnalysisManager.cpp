@@ -9,7 +9,10 @@
 #include "UserMessage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 
 using namespace zoral::values;
@@ -126,6 +129,41 @@ void AnalysisManager::buildContextMenu()
     const QModelIndexList selected = selectedIndexes();
     const bool expanded = !selected.isEmpty() && isExpanded(selected.first());
     m_uniform = m_actions->build(m_menu, m_kind, m_parentKind, selected.size() == 1, expanded);
+}
+
+void AnalysisManager::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressPosition = event->pos();
+        const QModelIndex index = indexAt(event->pos());
+        m_pressOnSelection = index.isValid() && selectionModel() && selectionModel()->isSelected(index);
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void AnalysisManager::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->pos() - m_pressPosition).manhattanLength() < QApplication::startDragDistance()) {
+        // Short of a drag the tree would select the rows the mouse sweeps, which would leave only
+        // the pressed one of several selected rows to drag: a press on the selection keeps it.
+        if (!m_pressOnSelection)
+            QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QModelIndexList selected = selectedIndexes();
+    analyseSelection(selected);
+    const QByteArray document = m_plots->dragDocument(selected);
+    if (document.isEmpty())
+        return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData("Text/xml", document);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
 }
 
 void AnalysisManager::mouseReleaseEvent(QMouseEvent* event)

@@ -89,6 +89,8 @@ signals:
     void analysisCountChanged();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -116,6 +118,10 @@ private:
     QString m_kind, m_parentKind, m_contextRun;
     QModelIndex m_clicked;
     bool m_rightClick = false, m_doubleClick = false;
+    // The last left press in the viewport, and whether it fell on a row already selected (the
+    // rows a drag would carry).
+    QPoint m_pressPosition{0, 0};
+    bool m_pressOnSelection = false;
 };
 
 }  // namespace zoral::analysis

@@ -18,7 +18,14 @@ void CurveRecords::add(const PlotCurveParametric& curve) { m_records << curve.to
 
 PlotWidget* CurveRecords::plot(PlotHandler& handler, const PlotSetup& setup, PlotWidget* window, bool recolour) const
 {
-    return handler.plotCurves(&setup, m_records, window, recolour);
+    if (!window)
+        return handler.plotCurves(&setup, m_records, window, recolour);
+    // An open window (a drop, for one) takes only the curves it can show; the others are told.
+    QList<QDomElement> taken, refused;
+    for (const QDomElement& record : m_records)
+        (PlotWidget::acceptsCurveType(window->plotType(), record.attribute("type")) ? taken : refused) << record;
+    handler.reportCurvesOfOtherTypes(window->title().text(), window->plotType(), refused);
+    return taken.isEmpty() ? window : handler.plotCurves(&setup, taken, window, recolour);
 }
 
 void plotSpectrogram(PlotHandler& handler, const PlotSpectrogram& item)

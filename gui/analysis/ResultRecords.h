@@ -24,7 +24,8 @@ class SummaryPlot;
 class CurveRecords {
 public:
     void add(const plot::PlotCurveParametric& curve);
-    // The window the curves went to (window, or a new one when it is null).
+    // The window the curves went to (window, or a new one when it is null). A given window takes
+    // only the curves of types it can show; the others are reported and left out.
     plot::PlotWidget* plot(plot::PlotHandler& handler, const plot::PlotSetup& setup, plot::PlotWidget* window,
                            bool recolour) const;
 

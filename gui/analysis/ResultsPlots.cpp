@@ -26,7 +26,11 @@ namespace zoral::analysis {
 
 ResultsPlots::ResultsPlots(AnalysisManager* tree) : m_tree(tree) {}
 
-ResultsPlots::~ResultsPlots() = default;
+ResultsPlots::~ResultsPlots()
+{
+    if (m_dropTarget)
+        m_dropTarget->setDropHandler(nullptr);
+}
 
 QString ResultsPlots::dataFile(const QString& run, const QString& path) const
 {
@@ -43,8 +47,12 @@ void ResultsPlots::setPlotHandler(PlotHandler* handler)
     delete m_fieldCutSelector;
     delete m_generalSelector;
     m_fieldCutSelector = m_generalSelector = nullptr;
+    if (m_dropTarget)
+        m_dropTarget->setDropHandler(nullptr);
+    m_dropTarget = handler;
     if (!handler)
         return;
+    handler->setDropHandler([this](PlotWidget* window, const QByteArray& document) { dropDocument(document, window); });
     m_fieldCutSelector = new EDIQuadSelector(handler, fieldCutPlotSetup(), m_tree);
     m_fieldCutSelector->setSpecialButton(QObject::tr("Recalculate Cuts"),
                                          QIcon(":/icons/Resources/analysis-redo-calculation.png"), true);
@@ -56,28 +64,33 @@ void ResultsPlots::setPlotHandler(PlotHandler* handler)
 void ResultsPlots::plotSelected(const PlotSetupList& setup, const QList<QMap<QString, int>>& presets, bool amplitude,
                                 bool phase, PlotWidget* window)
 {
-    PlotHandler* handler = m_tree->m_plotHandler;
-    if (!handler)
-        return;
     for (const QModelIndex& index : m_tree->selectedRows()) {
         const SetupRow row = ProjectSetup::row(index);
         const QString run = row.runOr("Analysis");
-        const QString file = dataFile(run, row.inheritedPath);
-        const QStringList names{run, row.sub};
-        m_selection->setParameters(setup);
-        if (!m_selection->setFile(file, names))
-            continue;  // not the classes this plot expects
-        QPair<QString, QString> typeTitle{"NotSpecified", ""};
-        QMap<int, AxisSetup> axes;
-        CurveRecords curves;
-        for (const QMap<QString, int>& preset : presets)
-            for (const auto& curve : m_selection->configure(preset, names, amplitude, phase, axes, typeTitle))
-                curves.add(*curve);
-        const QString prefix = run + " - " + (row.sub.isEmpty() ? QString() : row.sub + " - ");
-        if (!typeTitle.second.contains(prefix))
-            typeTitle.second.prepend(prefix);
-        curves.plot(*handler, PlotSetup{typeTitle.first, typeTitle.second, axes}, window, true);
+        plotFile(setup, presets, amplitude, phase, window, run, row.sub, dataFile(run, row.inheritedPath));
     }
+}
+
+void ResultsPlots::plotFile(const PlotSetupList& setup, const QList<QMap<QString, int>>& presets, bool amplitude,
+                            bool phase, PlotWidget* window, const QString& run, const QString& sub, const QString& file)
+{
+    PlotHandler* handler = m_tree->m_plotHandler;
+    if (!handler)
+        return;
+    const QStringList names{run, sub};
+    m_selection->setParameters(setup);
+    if (!m_selection->setFile(file, names))
+        return;  // not the classes this plot expects
+    QPair<QString, QString> typeTitle{"NotSpecified", ""};
+    QMap<int, AxisSetup> axes;
+    CurveRecords curves;
+    for (const QMap<QString, int>& preset : presets)
+        for (const auto& curve : m_selection->configure(preset, names, amplitude, phase, axes, typeTitle))
+            curves.add(*curve);
+    const QString prefix = run + " - " + (sub.isEmpty() ? QString() : sub + " - ");
+    if (!typeTitle.second.contains(prefix))
+        typeTitle.second.prepend(prefix);
+    curves.plot(*handler, PlotSetup{typeTitle.first, typeTitle.second, axes}, window, true);
 }
 
 QList<QList<int>> ResultsPlots::indexCombinations(const QList<int>& counts)
@@ -121,10 +134,15 @@ QMap<QString, FrequencySelection> ResultsPlots::selectedFrequencyFiles() const
 void ResultsPlots::plotSelectedCombinations(const PlotSetupList& setup, QStringList presetNames, bool amplitude,
                                             bool phase, PlotWidget* window)
 {
+    plotFrequencyFiles(setup, std::move(presetNames), amplitude, phase, window, selectedFrequencyFiles());
+}
+
+void ResultsPlots::plotFrequencyFiles(const PlotSetupList& setup, QStringList presetNames, bool amplitude, bool phase,
+                                      PlotWidget* window, const QMap<QString, FrequencySelection>& files)
+{
     PlotHandler* handler = m_tree->m_plotHandler;
     if (!handler)
         return;
-    const QMap<QString, FrequencySelection> files = selectedFrequencyFiles();
     m_selection->setParameters(setup);
     if (files.isEmpty())
         return;

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QModelIndexList>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -52,6 +54,14 @@ public:
                                   plot::PlotWidget* window);
     static QList<QList<int>> indexCombinations(const QList<int>& counts);
     QMap<QString, FrequencySelection> selectedFrequencyFiles() const;
+
+    // The drag document of the selected rows: the document type "ZORAL", its root "ZORALDATA" with
+    // one "PlotWidget" naming the result files. Empty when the selection cannot be dragged: rows
+    // of several kinds, or of a kind that no plot window takes.
+    QByteArray dragDocument(const QModelIndexList& selected) const;
+    // A drag document dropped on a plot window: the window gets the curves of the files it names,
+    // as the tree's plot entries draw them. Anything else is left alone.
+    void dropDocument(const QByteArray& document, plot::PlotWidget* window);
     // The data selection dialog on the clicked row's file ("Specify ...").
     void specifyPlot(const PlotSetupList& setup, bool fieldCut, bool amplitude, bool phase);
     void plotApertureModalSpectra();
@@ -85,6 +95,11 @@ public:
     void patternFromFile();
 
 private:
+    void plotFile(const PlotSetupList& setup, const QList<QMap<QString, int>>& presets, bool amplitude, bool phase,
+                  plot::PlotWidget* window, const QString& run, const QString& sub, const QString& file);
+    void plotFrequencyFiles(const PlotSetupList& setup, QStringList presetNames, bool amplitude, bool phase,
+                            plot::PlotWidget* window, const QMap<QString, FrequencySelection>& files);
+    bool checkedEntry(const QString& key) const;
     void calculateField(const QString& run, const QString& sub, const QString& file, bool grid);
     plot::EDIDualRange* makeSpectrogramSelector();
     void openSummary(const QString& title, const QString& file);
@@ -102,6 +117,7 @@ private:
     // "Recalculate Cuts"), one for every other result kind. Made with the plot handler.
     EDIQuadSelector* m_fieldCutSelector = nullptr;
     EDIQuadSelector* m_generalSelector = nullptr;
+    QPointer<plot::PlotHandler> m_dropTarget;  // the handler whose windows' drops come here
 };
 
 }  // namespace zoral::analysis

@@ -47,7 +47,7 @@ void GeometryEditController::importGeometry()
 {
     if (!m_project || !m_shell.proxy())
         return;
-    const QString file = chooseFile(FileDialogKind::Open, tr("Import Geometry"),
+    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
                                     QSettings().value(key::currentPath, QDir::homePath()).toString(),
                                     tr("ZORAL Project (*.zoral);;ZORAL Geometry (*.kob)"));
     if (file.isEmpty())

@@ -192,6 +192,8 @@ void GeometryPageController::zoomRegion()
 
 void GeometryPageController::select()
 {
+    // The tool buttons show the mode: the select one is checked, the others (one group) not.
+    m_shell.form().action(ActionId::SelectHorn)->setChecked(true);
     m_hornView->setMouseMode(MouseSelect);
     m_shell.setStatusText({});
 }
@@ -276,6 +278,12 @@ void GeometryPageController::exportCad()
         return;
     kavro::Unit tolerance("mm", 0.1);
     tolerance.setMinimum(0);
+    // A tolerance is a length on the drawing: at most the larger of its width and height.
+    if (const std::shared_ptr<Horn> horn = m_project->horn()) {
+        const QRectF extent = horn->boundingRect();
+        if (const double largest = std::max(extent.width(), extent.height()); largest > 0)
+            tolerance.setMaximum(largest);
+    }
     CadExport dialog(tolerance, mainWindow);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -64,6 +64,9 @@ void ZoralGUI::closeProject() { replaceProject(false, false); }
 // keepName: a new project is "Untitled"; a closed one has no name.
 bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
 {
+    // A pan or zoom mode chosen for the old drawing is no way to meet the next one.
+    if (m_project)
+        m_geometry->select();
     if (m_project && !m_project->isClean()) {
         switch (askUnsavedChanges(m_mainWindow)) {
         case QMessageBox::Save:
@@ -141,6 +144,7 @@ void ZoralGUI::openProject(const QString& given)
     try {
         if (!newProject(false))
             return;
+        m_geometry->select();
         QString application, version;
         readProjectHeader(setup, application, version);
         if (checkProjectVersion(m_mainWindow, application, version) != QMessageBox::Open) {

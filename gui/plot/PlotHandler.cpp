@@ -6,6 +6,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_symbol.h>
 #include <QDialog>
+#include <QErrorMessage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -94,6 +95,7 @@ PlotHandler::PlotHandler(QObject* parent, QWidget* parentWidget, PlotViewer* vie
     m_thread.start(QThread::InheritPriority);
 
     connect(this, &PlotHandler::fileOpenCallReturned, m_statusDialog, &EDIIndexStatus::receiveCloseSignal);
+    m_errorDialog = new QErrorMessage(parentWidget);
 }
 
 PlotHandler::~PlotHandler()
@@ -103,6 +105,14 @@ PlotHandler::~PlotHandler()
     m_thread.quit();
     m_thread.wait();
     delete m_statusDialog;
+    if (m_errorDialog && !m_errorDialog->parent())
+        delete m_errorDialog;
+}
+
+void PlotHandler::showPlotError(const QString& text)
+{
+    m_errorDialog->setWindowTitle(m_applicationName + " Plot Error");
+    m_errorDialog->showMessage(text);
 }
 
 void PlotHandler::fileOpenFinished(int status, int handle)
@@ -142,7 +152,7 @@ bool PlotHandler::loadEdiFile(const QString& name)
     }
     const QString path = resolvePath(name);
     if (!QFileInfo::exists(path)) {
-        inform(m_applicationName + " Plot Error", folded(tr("Could not find file: ") + path));
+        showPlotError(folded(tr("Could not find file: ") + path));
         return false;
     }
     m_statusDialog->setWindowModality(Qt::WindowModal);
@@ -375,8 +385,8 @@ void PlotHandler::loadCurveData(const QList<PlotCurveParametric*>& curves)
                 break;
             }
         if (!variable) {
-            inform(m_applicationName + " Plot Error",
-                   folded("Could not find class: '" + curve->variableClass() + "'\nIn file: " + curve->fileName()));
+            showPlotError(
+                folded("Could not find class: '" + curve->variableClass() + "'\nIn file: " + curve->fileName()));
             continue;
         }
         const auto& params = curve->parameters();
@@ -503,8 +513,7 @@ bool PlotHandler::loadSpectrogramData(const QList<PlotSpectrogram*>& items)
             }
         if (!variable) {
             // Skipped as a curve of an unknown class is, and told in the same words.
-            inform(m_applicationName + " Plot Error",
-                   folded("Could not find class: '" + item->className() + "'\nIn file: " + item->fileName()));
+            showPlotError(folded("Could not find class: '" + item->className() + "'\nIn file: " + item->fileName()));
             continue;
         }
         item->setDomainClasses(variable->domainClasses);

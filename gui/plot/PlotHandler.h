@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDomElement>
+#include <QErrorMessage>
 #include <QFileInfo>
 #include <QMap>
 #include <QObject>
@@ -43,6 +44,16 @@ public:
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     const QDir* dataFolder() const { return m_dataFolder ? &*m_dataFolder : nullptr; }
     void setDataFolder(const QDir& folder) { m_dataFolder = folder; }
+    // Missing files and unknown classes are told in this box, on which the user can switch off the
+    // repeats of a message; its title names the plot error.
+    QErrorMessage* errorDialog() const { return m_errorDialog; }
+    void showPlotError(const QString& text);
+
+    // What a drop of "Text/xml" data on a window does (the results tree's drag document names the
+    // result files whose curves the window gets); without one a drop is refused.
+    using DropHandler = std::function<void(PlotWidget* window, const QByteArray& document)>;
+    void setDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
+    const DropHandler& dropHandler() const { return m_dropHandler; }
 
     QString resolvePath(const QString& name) const;
     bool loadEdiFile(const QString& name);
@@ -119,6 +130,8 @@ private:
     QUndoStack* m_undoStack = nullptr;
     QList<QDomElement> m_pasted;
     QDomDocument m_pastedDocument;
+    QPointer<QErrorMessage> m_errorDialog;
+    DropHandler m_dropHandler;
 };
 
 }  // namespace zoral::plot

@@ -13,9 +13,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSet>
+#include <QTimer>
 #include <cmath>
 
 #include "FixedScaleEngine.h"
@@ -368,6 +370,23 @@ void PlotWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasFormat("Text/xml"))
         event->acceptProposedAction();
+}
+
+void PlotWidget::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasFormat("Text/xml") || !m_handler || !m_handler->dropHandler()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The curves are read after the drag has ended: opening their files runs a modal dialog,
+    // which must not start inside the drag's own event loop.
+    const QByteArray document = event->mimeData()->data("Text/xml");
+    const QPointer<PlotWidget> window(this);
+    QTimer::singleShot(0, m_handler, [handler = QPointer<PlotHandler>(m_handler), window, document] {
+        if (window && handler && handler->dropHandler())
+            handler->dropHandler()(window, document);
+    });
 }
 
 }  // namespace zoral::plot

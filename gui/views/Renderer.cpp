@@ -3,6 +3,7 @@
 #include "Renderer.h"
 
 #include "Horn.h"
+#include "LoadedGeometry.h"
 #include "TError.h"
 #include "base/platform/atomic_file.h"
 
@@ -113,6 +114,31 @@ QString svgDocument(const std::vector<Outline>& outlines)
 
 // ---- strategies -----------------------------------------------------------------------------------
 
+void drawDielectric(const Outline& points, const kavro::Real& epsilon)
+{
+    if (epsilon.value() == 1.0 || points.size() < 2)
+        return;
+    QColor colour;
+    setLevelColor(colour, epsilon);
+    // The state is put back afterwards: the lists of the other parts are drawn in black, opaque.
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glColor4d(colour.redF(), colour.greenF(), colour.blueF(), 0.5);
+    // Between the axis and the wall, one quadrilateral per segment of the outline.
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        glVertex3d(points[i].x(), 0, 0);
+        glVertex3d(points[i].x(), points[i].y(), 0);
+        glVertex3d(points[i + 1].x(), points[i + 1].y(), 0);
+        glVertex3d(points[i + 1].x(), 0, 0);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glPopAttrib();
+}
+
 void TRendererSmooth2D::drawObject(const TObjectPtr& object)
 {
     try {
@@ -123,6 +149,8 @@ void TRendererSmooth2D::drawObject(const TObjectPtr& object)
         for (const QPointF& p : points)
             glVertex3d(p.x(), p.y(), 0);
         glEnd();
+        if (const auto* module = dynamic_cast<const HornModule*>(object.get()))
+            drawDielectric(points, module->dielectricConstant());
     } catch (const TError&) {
         // One broken part must not stop the drawing of the others.
     }

@@ -106,6 +106,10 @@ geometry::Outline drawnOutline(const geometry::TObject& object);
 std::vector<geometry::Outline> collectOutlines(const geometry::TObjectPtr& root);
 // Every node of the tree, breadth first from the root.
 void forEachNode(const geometry::TObjectPtr& root, const std::function<void(const geometry::TObjectPtr&)>& visit);
+// The filling of a section that holds a dielectric of relative constant epsilon, drawn into the
+// current GL context: translucent quadrilaterals in the section's level colour between the axis and
+// each segment of its outline. Nothing for epsilon 1 (empty space) or fewer than two points.
+void drawDielectric(const geometry::Outline& points, const zoral::kavro::Real& epsilon);
 // The SVG text of some polylines, in tenths of a millimetre of the model, the axis at maxY.
 QString svgDocument(const std::vector<geometry::Outline>& outlines);
 

@@ -340,6 +340,7 @@ children of the window
   zoral::app::View3DDialog HornView3D
   zoral::plot::PlotHandler 
   zoral::plot::EDIIndexStatus EDIIndexStatusClass
+  QErrorMessage 
   QUndoAction editUndo
   QUndoAction editRedo
 children of the menu bar

@@ -14,6 +14,7 @@
 #include "DomModel.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
+#include "PlotHandler.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "ProjectFile.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QErrorMessage>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +40,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QUndoCommand>
 
 #include <qwt_plot_curve.h>
@@ -383,8 +386,12 @@ TEST_F(ProjectPaths, SaveAsCopyOfAnAnalysedProjectReopensWithEveryWindowAndCurve
               text({"ZORAL Analysis: On analysis plot: Analysis_0001 - horn1 - Return Loss\n\n"
                     "Failed to load data for the following curves: \n\n"
                     "\"Return Loss\"\t In file:   Analysis_0001/horn1/reflections.edi    \n\n"
-                    "Due to: A plot of type \"ReturnLoss\" cannot show curves of type \"BeamWidth\".",
-                    "ZORAL Plot Error: Could not find class: 'NoSuchClass' In file: Analysis_0001/horn1/grid.edi"}));
+                    "Due to: A plot of type \"ReturnLoss\" cannot show curves of type \"BeamWidth\"."}));
+    // The unknown class is told in the plot handler's error box, whose repeats the user can stop.
+    const QErrorMessage* box = tree(gui).plotHandler()->errorDialog();
+    ASSERT_TRUE(box && box->isVisible());
+    EXPECT_EQ(box->windowTitle() + ": " + box->findChild<QTextEdit*>()->toPlainText(),
+              "ZORAL Plot Error: Could not find class: 'NoSuchClass' In file: Analysis_0001/horn1/grid.edi");
 }
 
 // The project's smaller duties, each through the menu entry the user takes.

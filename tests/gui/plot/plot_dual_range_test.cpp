@@ -309,11 +309,13 @@ TEST_F(SpectrogramSelection, AFileWithoutTheAxesHidesTheirGroupsAndSaysSo)
     plot_test::messages().clear();
     EXPECT_FALSE(dialog->setFile("PATTERN.EDI", {}));
     EXPECT_EQ(dialog->fileName(), "PATTERN.EDI");
-    ASSERT_EQ(plot_test::messages().size(), 1u);
-    EXPECT_TRUE(plot_test::messages()[0].text.startsWith("Could not find file: "));
+    EXPECT_TRUE(plot_test::messages().empty());
+    const plot_test::Message shown = plot_test::shownError(handler->errorDialog());
+    EXPECT_EQ(shown.title, "ZORAL Plot Error");
+    EXPECT_EQ(shown.text, "Could not find file: " + handler->resolvePath("PATTERN.EDI"));
     dialog->show();  // nothing to show, nothing more to say
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(plot_test::messages().size(), 1u);
+    EXPECT_TRUE(plot_test::messages().empty());
 }
 
 TEST_F(SpectrogramSelection, RangeEditsRefuseValuesOutsideTheAxis)

@@ -438,9 +438,10 @@ TEST_F(PatternPlot, UnchangedFileIsOpenedOnceAndATouchedOneAgain)
     EXPECT_TRUE(local.releaseEdiFile("p.edi"));
     plot_test::messages().clear();
     EXPECT_TRUE(local.fileVariables("missing.edi").isEmpty());
-    ASSERT_EQ(plot_test::messages().size(), 1u);
-    EXPECT_EQ(plot_test::messages()[0].title, "ZORAL Plot Error");
-    EXPECT_TRUE(plot_test::messages()[0].text.startsWith("Could not find file: "));
+    EXPECT_TRUE(plot_test::messages().empty());
+    const plot_test::Message shown = plot_test::shownError(local.errorDialog());
+    EXPECT_EQ(shown.title, "ZORAL Plot Error");
+    EXPECT_EQ(shown.text, "Could not find file: " + local.resolvePath("missing.edi"));
 }
 
 PlotWidget* plotReturnLoss(PlotHandler& handler, std::vector<double>& expectedDb, std::vector<double>& frequencies)

@@ -2,6 +2,8 @@
 #include "plot_test_support.h"
 
 #include <QDir>
+#include <QErrorMessage>
+#include <QTextEdit>
 
 #include "analysis_run.h"
 #include "edi_flat.h"
@@ -12,6 +14,14 @@ std::vector<Message>& messages()
 {
     static std::vector<Message> list;
     return list;
+}
+
+Message shownError(const QErrorMessage* box)
+{
+    if (!box || !box->isVisible())
+        return {};
+    const auto* text = box->findChild<QTextEdit*>();
+    return {box->windowTitle(), text ? text->toPlainText() : QString()};
 }
 
 const std::filesystem::path& exampleRun()

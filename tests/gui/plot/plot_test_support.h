@@ -14,12 +14,17 @@
 #include <vector>
 #include "../edi_read_whole.h"
 
+class QErrorMessage;
+
 namespace plot_test {
 
 struct Message {
     QString title, text;
 };
 std::vector<Message>& messages();  // every message box asked for since the last clear
+// What an error box (the plot handler's, for missing files and classes) shows: its title and its
+// message; empty while it is hidden.
+Message shownError(const QErrorMessage* box);
 
 // The folder where zoral-analysis ran examples/horn_analysis.kmd (once per test process):
 // pattern.edi, horn1.edi and the rest. Empty when the run failed.
