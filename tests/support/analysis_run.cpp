@@ -2,6 +2,7 @@
 #include "analysis_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +32,29 @@ std::string current_test_label()
     std::string label = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(label.begin(), label.end(), '/', '_');
     return label;
+}
+
+// The largest resident size, in kB, of process pid since it started program, from the VmHWM line
+// of /proc/<pid>/status; -1 when it cannot be read or the process is not yet running program (a
+// forked child before its exec still holds a copy of this process's memory). The kernel names a
+// process after the first 15 characters of its program's file name.
+long resident_high_water_kb(pid_t pid, const std::string& program)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    const std::string status(buffer, static_cast<std::size_t>(n));
+    const std::string name = std::filesystem::path(program).filename().string().substr(0, 15);
+    if (status.rfind("Name:\t" + name + "\n", 0) != 0)
+        return -1;
+    const std::size_t at = status.find("\nVmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 7, nullptr, 10);
 }
 
 }  // namespace
@@ -230,16 +255,35 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         return r;
     }
     r.started = true;
+    // The program's own peak is sampled while it runs: the largest resident size its rusage gives
+    // also counts the memory of the process it was started from (a spawned child runs in this
+    // process's memory until its exec, and a forked one in a copy of it), so that a test process
+    // grown by earlier tests would be measured instead of a small program.
+    long sampled_kb = -1;
     char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, 5);
+        sampled_kb = std::max(sampled_kb, resident_high_water_kb(pid, options.program));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;
+        const ssize_t n = ready > 0 ? ::read(fds[0], buf, sizeof buf) : -1;
+        if (n <= 0)
+            break;
         r.out.append(buf, static_cast<std::size_t>(n));
+    }
     ::close(fds[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage{}, self{};
     ::wait4(pid, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    r.peak_rss_kb = usage.ru_maxrss;
+    // What the child took over can be no more than this process's own peak: a rusage peak above it
+    // is the program's own and exact; below it the samples tell, short by what the program grew in
+    // its last few milliseconds. A program too short to be sampled keeps the rusage peak.
+    ::getrusage(RUSAGE_SELF, &self);
+    r.peak_rss_kb = usage.ru_maxrss > self.ru_maxrss || sampled_kb < 0 ? usage.ru_maxrss : sampled_kb;
     r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                     1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     r.exit_status = exit_status_of(status, options.program);

@@ -66,7 +66,7 @@ struct RunResult {
     bool started = false;     // the child process could be created
     int exit_status = -1;     // -1 when the program did not end normally
     std::string out;          // standard output (with the error stream when merged)
-    long peak_rss_kb = -1;    // the program's largest resident set, in kilobytes
+    long peak_rss_kb = -1;    // the program's own largest resident set, in kilobytes (not this process's)
     double seconds = -1;      // from the start to the end of the program
     double cpu_seconds = -1;  // its user and system time: what it spent, however busy the machine
 };
@@ -89,7 +89,7 @@ struct Measured {
     RunResult run;
     double seconds = 0;      // wall-clock time
     double cpu_seconds = 0;  // user and system time of the program: what it spent, however busy the machine
-    long max_rss_kb = 0;     // the largest resident size of the program, from its own rusage
+    long max_rss_kb = 0;     // the program's own largest resident size, as RunResult::peak_rss_kb
 };
 struct MeasureOptions {
     std::vector<std::string> env;  // as in RunOptions
