@@ -482,9 +482,7 @@ int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double fig
             return 1;
         }
     }
-    if (rec.super_weight != 1.0)
-        for (int i = 0; i < p; ++i)
-            residuals[i] *= rec.super_weight;
+    goal_super_weight(rec.super_weight, residuals, p);
     return 0;
 }
 
@@ -625,7 +623,7 @@ void info_by_kind(int number, int first, int last, std::vector<GoalInfo>& info, 
         if (!s.active)
             continue;
         GoalInfo i{kHornParameters, fixed_text(kHornLabels[g], 132), s.goal, g < 2 ? "m  " : "   ",
-                   (s.action == 2 ? -s.weight : s.weight) * h.super_weight};
+                   goal_super_weighted(s.action == 2 ? -s.weight : s.weight, h.super_weight)};
         info[p++] = i;
         if (s.action == 3) {
             i.weight = -i.weight;
