@@ -385,15 +385,16 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
 
 int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
-    OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
-    status = 0;
-    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr)
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, "OPTIM_GOALS_N_SOURCES", status, "Illegal class name");
+    if (!rec)
+        return 0;
+    if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec))
         return static_cast<int>(pcv->sources.size());
-    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
+    if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
         return static_cast<int>(beam_goal_sources(*beam).size());
-    if (rec && rec->tracking_pattern)
+    if (rec->tracking_pattern)
         return static_cast<int>(tracking_goal_sources(*rec->tracking_pattern).size());
-    return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
+    return rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
