@@ -25,7 +25,7 @@ std::vector<std::string> words(const std::string& line)
     return w;
 }
 
-// The line after the one that starts with head, empty when there is none.
+// The first line that starts with head, empty when there is none.
 std::string line_starting(const std::vector<std::string>& lines, const std::string& head)
 {
     for (const std::string& l : lines)
