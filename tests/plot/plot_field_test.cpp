@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/report/kav_lsi.h"
 #include "class/plot/mode_matching/mm_plots.h"
+#include "class/plot/obj_plot.h"
+#include "class/plot/plot_output.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching.h"
 #include "class/source/mode_matching/corrugated_horn_mode_matching/corrugated_horn_mode_matching_core/circular_modes.h"
 #include "class/source/source.h"
@@ -46,8 +49,10 @@ protected:
         const std::string said = reports([&] { OM_OBJECT(name, "get_modes"); });
         EXPECT_FALSE(lsi().error_seen) << said;
         HornFieldSolution s;
+        std::string failure;
         int st = 0;
-        const std::string solved = reports([&] { cor_horn_field_solution(source_instance(number(name)), 1, s, st); });
+        const std::string solved =
+            reports([&] { cor_horn_field_solution(source_instance(number(name)), 1, s, failure, st); });
         EXPECT_EQ(st, 0) << solved;
         return s;
     }
@@ -90,6 +95,36 @@ TEST_F(FieldInHornTest, UniformGuideCarriesTheTE11Pattern)
 }
 
 // The stored results of the run are not touched by a plot of the field.
+// A failed field plot is reported by the plot entry with the reason the field routine gave, on
+// behalf of the analysis: a frequency index beyond the frequency object's fails in its wavenumber.
+// Errors are demoted, as during an optimisation, so that every report of the chain is shown and not
+// only the first of the command.
+TEST_F(FieldInHornTest, AFailedPlotIsReportedWithTheFieldRoutinesReason)
+{
+    read_objects(kGuide);
+    ASSERT_FALSE(lsi().error_seen);
+    const bool ogl = plot_request_flags().ogl;
+    plot_request_flags().ogl = true;
+    SourcePlotSettings settings;
+    int st = 0;
+    KAV_LSI_DEMOTE_ON();
+    const std::string said = reports([&] { MODE_MATCHING_FIELD_PLOT({number("g1")}, settings, 9, st); });
+    KAV_LSI_DEMOTE_OFF();
+    plot_request_flags().ogl = ogl;
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(said,
+              " Calculating the field inside the horn. This may take a while.\n"
+              " WARNING: Message from object f1\n"
+              " Invalid frequency index.\n"
+              " \n"
+              " WARNING: Message from object g1\n"
+              " Invalid frequency index.\n"
+              " \n"
+              " WARNING: Message from object g1\n"
+              " Invalid frequency index.\n"
+              " \n");
+}
+
 TEST_F(FieldInHornTest, PlottingLeavesTheStoredRunAsItWas)
 {
     solve(kGuide, "g1");

@@ -2,6 +2,7 @@
 #include "analysis_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -58,6 +60,35 @@ std::string ScratchDir::read(const std::string& name) const { return read_text(p
 bool ScratchDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 std::string program() { return std::string(ZORAL_BIN_DIR) + "/zoral-analysis"; }
+
+long resident_high_water_kb(pid_t pid, const std::string& program)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    const std::string status(buffer, static_cast<std::size_t>(n));
+    const std::string name = std::filesystem::path(program).filename().string().substr(0, 15);
+    if (status.rfind("Name:\t" + name + "\n", 0) != 0)
+        return -1;
+    const std::size_t at = status.find("\nVmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 7, nullptr, 10);
+}
+
+long own_peak_kb(long rusage_kb, long sampled_kb)
+{
+    // What the child took over can be no more than this process's own peak: a rusage peak above it
+    // is the program's own and exact; below it the samples tell, short by what the program grew
+    // after the last one. A program too short to be sampled keeps the rusage peak.
+    rusage self{};
+    ::getrusage(RUSAGE_SELF, &self);
+    return rusage_kb > self.ru_maxrss || sampled_kb < 0 ? rusage_kb : sampled_kb;
+}
 
 std::vector<std::string> child_environment(const std::vector<std::string>& changes)
 {
@@ -230,16 +261,28 @@ RunResult run_in(const std::filesystem::path& dir, const std::vector<std::string
         return r;
     }
     r.started = true;
+    // The program's own peak, sampled while it runs (own_peak_kb).
+    long sampled_kb = -1;
     char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, 5);
+        sampled_kb = std::max(sampled_kb, resident_high_water_kb(pid, options.program));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;
+        const ssize_t n = ready > 0 ? ::read(fds[0], buf, sizeof buf) : -1;
+        if (n <= 0)
+            break;
         r.out.append(buf, static_cast<std::size_t>(n));
+    }
     ::close(fds[0]);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    r.peak_rss_kb = usage.ru_maxrss;
+    r.peak_rss_kb = own_peak_kb(usage.ru_maxrss, sampled_kb);
     r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                     1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     r.exit_status = exit_status_of(status, options.program);

@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +31,17 @@ private:
     std::filesystem::path path_;
 };
 
-std::string program();                                     // the zoral-analysis under test
+std::string program();  // the zoral-analysis under test
+
+// A child program's own largest resident size. Its rusage peak also counts the memory of the
+// process it was started from (a spawned child runs in this process's memory until its exec, a
+// forked one in a copy of it), so that a test process grown by earlier tests would be measured
+// instead of a small program; the program's own peak is sampled while it runs.
+// resident_high_water_kb: the largest resident size, in kB, of process pid since it started
+// program (VmHWM of /proc/<pid>/status); -1 when it cannot be read or pid is not yet running
+// program. own_peak_kb: the program's peak from its rusage peak and the largest sample (-1: none).
+long resident_high_water_kb(pid_t pid, const std::string& program);
+long own_peak_kb(long rusage_kb, long sampled_kb);
 std::string read_text(const std::filesystem::path& path);  // empty when the file is missing
 std::vector<std::string> lines(const std::string& text);
 // True when every wanted line occurs in got, in this order; the failure shows all of got.
@@ -66,7 +78,7 @@ struct RunResult {
     bool started = false;     // the child process could be created
     int exit_status = -1;     // -1 when the program did not end normally
     std::string out;          // standard output (with the error stream when merged)
-    long peak_rss_kb = -1;    // the program's largest resident set, in kilobytes
+    long peak_rss_kb = -1;    // the program's own largest resident set, in kilobytes (not this process's)
     double seconds = -1;      // from the start to the end of the program
     double cpu_seconds = -1;  // its user and system time: what it spent, however busy the machine
 };
@@ -89,7 +101,7 @@ struct Measured {
     RunResult run;
     double seconds = 0;      // wall-clock time
     double cpu_seconds = 0;  // user and system time of the program: what it spent, however busy the machine
-    long max_rss_kb = 0;     // the largest resident size of the program, from its own rusage
+    long max_rss_kb = 0;     // the program's own largest resident size, as RunResult::peak_rss_kb
 };
 struct MeasureOptions {
     std::vector<std::string> env;  // as in RunOptions

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -180,12 +181,14 @@ void GuiPeer::close_connection()
 
 int GuiPeer::wait_exit(int timeout_ms)
 {
+    long sampled_kb = -1;
     for (int waited = 0; waited < timeout_ms; waited += 20) {
         int status = 0;
         rusage usage{};
+        sampled_kb = std::max(sampled_kb, resident_high_water_kb(pid_, options_.program));
         if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
             pid_ = -1;
-            peak_rss_kb_ = usage.ru_maxrss;
+            peak_rss_kb_ = own_peak_kb(usage.ru_maxrss, sampled_kb);
             return exit_status_of(status, options_.program);
         }
         ::usleep(20000);

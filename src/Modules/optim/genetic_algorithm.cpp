@@ -75,6 +75,31 @@ std::optional<std::string> ga_memory_refusal(long long P, long long n, long long
                               " bits (ga_number_bits)");
 }
 
+void ga_breed_pair(int* population, int L, const int* rank, int D, int pair, double pm, double& state)
+{
+    auto row = [&](int i) { return population + static_cast<std::ptrdiff_t>(i - 1) * L; };
+    const int cut = static_cast<int>(RANDOM_UNIFORM(state) * L);
+    const int ra = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
+    const int rb = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
+    const int* pa = row(rank[ra - 1]);
+    const int* pb = row(rank[rb - 1]);
+    int* ca = row(rank[pair - 2]);
+    int* cb = row(rank[pair - 1]);
+    for (int l = 1; l <= L; ++l) {
+        if (l < cut) {
+            ca[l - 1] = pa[l - 1];
+            cb[l - 1] = pb[l - 1];
+        } else {
+            ca[l - 1] = pb[l - 1];
+            cb[l - 1] = pa[l - 1];
+        }
+        if (RANDOM_UNIFORM(state) < pm)
+            ca[l - 1] = 1 - ca[l - 1];
+        if (RANDOM_UNIFORM(state) < pm)
+            cb[l - 1] = 1 - cb[l - 1];
+    }
+}
+
 double ga_start_state(std::optional<int> seed)
 {
     if (seed && static_cast<double>(*seed) >= 1.0)
@@ -154,28 +179,9 @@ void GA_OPTIMISE(double pm, int P, int& G, int b, int n, double* x, const GaFitn
         }
         bool stopped = false;
         for (int q = q0; q <= P && !stopped; q += 2) {
-            const int cut = static_cast<int>(RANDOM_UNIFORM(state) * L);
-            const int ra = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
-            const int rb = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
-            // Rows are written in place in this order, so a child written over a parent's row is
-            // what later bits and pairs read (P = 2 and 4 breed from the overwritten rank-1 row).
-            int* pa = row(rank[ra - 1]);
-            int* pb = row(rank[rb - 1]);
-            int* ca = row(rank[q - 2]);
-            int* cb = row(rank[q - 1]);
-            for (int l = 1; l <= L; ++l) {
-                if (l < cut) {
-                    ca[l - 1] = pa[l - 1];
-                    cb[l - 1] = pb[l - 1];
-                } else {
-                    ca[l - 1] = pb[l - 1];
-                    cb[l - 1] = pa[l - 1];
-                }
-                if (RANDOM_UNIFORM(state) < pm)
-                    ca[l - 1] = 1 - ca[l - 1];
-                if (RANDOM_UNIFORM(state) < pm)
-                    cb[l - 1] = 1 - cb[l - 1];
-            }
+            // Later pairs read rows earlier pairs wrote (P = 2 and 4 breed from the overwritten
+            // rank-1 row).
+            ga_breed_pair(population.data(), L, rank.data(), D, q, pm, state);
             for (int child : {rank[q - 2], rank[q - 1]}) {
                 set_counter(GA_CHROMOSOME_COUNTER, ++count);
                 fit[child - 1] = evaluate_chromosome(row(child), n, b, fitness, stop);

@@ -38,6 +38,14 @@ std::optional<std::string> ga_memory_refusal(long long P, long long n, long long
 // (2k + 1) / 2^(b+1), the centre of the k-th of 2^b cells of [0, 1].
 void GA_DECODE_CHROMOSOME(const int* chromosome, double* x, int n, int b);
 
+// One pair of children of a generation, bred in place in a population of rows of L bits (row i,
+// 1-based, at population + (i - 1) L) ranked by rank (rank[k] the row of rank k + 1): a cut point
+// and two parents drawn from ranks 1 .. D (rank 1 twice as likely), single-point crossover always
+// applied, and each child's bit flipped with probability pm, bit by bit, child a before child b.
+// The children replace the rows of ranks pair - 1 and pair, written in this order, so that a child
+// written over a parent's row is what the later bits read. state is the generator's state.
+void ga_breed_pair(int* population, int L, const int* rank, int D, int pair, double pm, double& state);
+
 // action "set" stores value, "get" returns the stored number in value, anything else does nothing.
 // The generation counter is 0 while the initial population is evaluated.
 void GA_GENERATION_COUNTER(std::string_view action, int& value);

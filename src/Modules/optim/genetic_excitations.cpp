@@ -189,28 +189,9 @@ void GA_OPTIMISE_EXCITATIONS(double pm, int P, int G, int b, int q, double* exci
         }
 
         for (int pair = q0; pair <= P; pair += 2) {
-            const int cut = static_cast<int>(RANDOM_UNIFORM(state) * L);
-            const int ra = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
-            const int rb = std::max(1, static_cast<int>(RANDOM_UNIFORM(state) * D));
-            int* pa = row(rank[ra - 1]);
-            int* pb = row(rank[rb - 1]);
-            int* ca = row(rank[pair - 2]);
-            int* cb = row(rank[pair - 1]);
-            for (int l = 1; l <= L; ++l) {
-                if (l < cut) {
-                    ca[l - 1] = pa[l - 1];
-                    cb[l - 1] = pb[l - 1];
-                } else {
-                    ca[l - 1] = pb[l - 1];
-                    cb[l - 1] = pa[l - 1];
-                }
-                if (RANDOM_UNIFORM(state) < pm)
-                    ca[l - 1] = 1 - ca[l - 1];
-                if (RANDOM_UNIFORM(state) < pm)
-                    cb[l - 1] = 1 - cb[l - 1];
-            }
-            fit[rank[pair - 2] - 1] = evaluate_excitations(ca, q, b, mode, p, residual);
-            fit[rank[pair - 1] - 1] = evaluate_excitations(cb, q, b, mode, p, residual);
+            ga_breed_pair(population.data(), L, rank.data(), D, pair, pm, state);
+            fit[rank[pair - 2] - 1] = evaluate_excitations(row(rank[pair - 2]), q, b, mode, p, residual);
+            fit[rank[pair - 1] - 1] = evaluate_excitations(row(rank[pair - 1]), q, b, mode, p, residual);
         }
         if (stop_file_exists())
             break;

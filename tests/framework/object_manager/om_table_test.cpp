@@ -58,6 +58,13 @@ function run_it base_cls
 1
 arg                             _ generic
 reference                       _ base_cls blank
+function run_list base_cls
+1
+rows                            _ sequence
+struct
+1
+entry                           _ generic
+reference                       _ base_cls blank
 )";
 
 // A class module for every family of the test: records hold only the tree; "delete" is counted.
@@ -411,3 +418,57 @@ TEST_F(ObjectTable, ReportsAboutGhostsAreFatalAndCarryTheAddedLines)
     EXPECT_NE(again.find("Message from object h1"), std::string::npos);
     EXPECT_EQ(again.find("first added line"), std::string::npos);  // the lines went with the first report
 }
+
+namespace {
+
+// A function instance's reference held in a struct element is dropped when its tree is freed, as a
+// plain reference argument's is: the referenced object is no longer referred to by it under that
+// argument.
+TEST_F(ObjectTable, FreeingAFunctionTreeDropsTheReferencesInItsStructElements)
+{
+    om("object", "t1 create base_cls");
+    om("object", "t2 create base_cls");
+    om("function", "r create run_list t1");
+    om("function", "r set ( rows : sequence(struct(entry : ref(t2))) )");
+    int number = 0, status = 0;
+    OMFNCI_FIND("r", number, status);
+    ASSERT_EQ(status, 0);
+    auto under_argument = [&] {
+        int n = 0;
+        for (const OmReference& r : om_references(number_of("t2"), false))
+            n += r.kind == 'F' && r.number == number && r.index > 0 && r.index < 9999 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(under_argument(), 1);
+    ATTRIBUTE_TREE* tree = nullptr;
+    OMFNCI_GET_FUNCTION_DATA(number, tree, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(tree, nullptr);
+    attribute_owner() = {2, number};
+    OBJECT_DELETE(*tree, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(under_argument(), 0);
+    EXPECT_FALSE(om_references(number_of("t1"), false).empty()) << "the target stays";
+}
+
+// A struct member that is not a single value cannot be freed: the refusal names the structure.
+TEST_F(ObjectTable, AStructMemberOfAnotherKindIsRefusedWhenFreed)
+{
+    STRUCT_VALUE s;
+    s.names = {"a", "b"};
+    s.members.resize(2);
+    s.members[0].element_kind = att::generic;
+    s.members[0].generic = std::make_unique<GENERIC_VALUE>();
+    s.members[1].element_kind = att::structure;
+    s.members[1].structure = std::make_unique<STRUCT_VALUE>();
+    int status = 0;
+    ::testing::internal::CaptureStdout();
+    STRUCT_DELETE(s, status);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, " ERROR: Error in object structure\n \n");
+    ASSERT_EQ(s.members.size(), 1u) << "the member that could not be freed is kept";
+    EXPECT_EQ(s.names, std::vector<std::string>{"b"});
+}
+
+}  // namespace

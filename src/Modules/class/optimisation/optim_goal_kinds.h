@@ -45,6 +45,20 @@ inline void goal_put_residual(int action, double goal, double v, double weight, 
     q += static_cast<std::size_t>(goal_action_slots(action));
 }
 
+// The goals object's super-weight, one factor over all its residuals and over the weights its
+// information lists, so that a goals object can be weighed against the others as a whole: the
+// residuals [0, count) scaled, and a residual's weight as the information gives it.
+inline void goal_super_weight(double super_weight, double* residuals, int count)
+{
+    if (super_weight != 1.0)
+        for (int i = 0; i < count; ++i)
+            residuals[i] *= super_weight;
+}
+inline double goal_super_weighted(double weight, double super_weight)
+{
+    return super_weight != 1.0 ? weight * super_weight : weight;
+}
+
 // A level in dB from a squared magnitude, floored at −1000 dB where the logarithm has no finite value.
 double goal_db_power(double squared);
 

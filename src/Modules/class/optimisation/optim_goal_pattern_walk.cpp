@@ -160,9 +160,7 @@ void goal_pattern_residuals(const GoalPatternWalk& walk, double* r, double* a, i
             }
         }
     }
-    if (walk.super_weight != 1.0)
-        for (int i = 0; i < walk.residual_count; ++i)
-            r[i] *= walk.super_weight;
+    goal_super_weight(walk.super_weight, r, walk.residual_count);
 }
 
 void goal_pattern_info(const std::vector<GoalPatternTable>& tables, const GoalTableText* texts,
@@ -176,9 +174,9 @@ void goal_pattern_info(const std::vector<GoalPatternTable>& tables, const GoalTa
         for (std::size_t p = 0; p < instances.instance_row.size(); ++p) {
             const int r = instances.instance_row[p];
             const GoalPatternRow& row = *tables[t].rows[static_cast<std::size_t>(r)];
-            double w = row.weight * frequency_weights[static_cast<std::size_t>(instances.instance_frequency[p]) - 1];
-            if (super_weight != 1.0)
-                w *= super_weight;
+            const double w = goal_super_weighted(
+                row.weight * frequency_weights[static_cast<std::size_t>(instances.instance_frequency[p]) - 1],
+                super_weight);
             const GoalSlotText slot = describe(static_cast<int>(t), r);
             for (int i = 0; i < slot.values; ++i) {
                 const double goal = slot.from_template ? row.template_values[static_cast<std::size_t>(i)] : row.goal;

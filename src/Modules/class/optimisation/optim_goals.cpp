@@ -385,15 +385,16 @@ int OPTIM_GOALS_N_RESIDUALS(int number, int& status)
 
 int OPTIM_GOALS_N_SOURCES(int number, int& status)
 {
-    OPTIM_GOALS_RECORD* rec = optim_goals_record(number);
-    status = 0;
-    if (PHASE_CENTRE_VAR_RECORD* pcv = rec ? pcv_of(*rec) : nullptr)
+    OPTIM_GOALS_RECORD* rec = goals_or_report(number, "OPTIM_GOALS_N_SOURCES", status, "Illegal class name");
+    if (!rec)
+        return 0;
+    if (PHASE_CENTRE_VAR_RECORD* pcv = pcv_of(*rec))
         return static_cast<int>(pcv->sources.size());
-    if (BEAM_GOAL_RECORD* beam = rec ? beam_of(*rec) : nullptr)
+    if (BEAM_GOAL_RECORD* beam = beam_of(*rec))
         return static_cast<int>(beam_goal_sources(*beam).size());
-    if (rec && rec->tracking_pattern)
+    if (rec->tracking_pattern)
         return static_cast<int>(tracking_goal_sources(*rec->tracking_pattern).size());
-    return rec && (rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec)) ? 1 : 0;
+    return rec->horn_parameters || rec->refl_coef || rec->radiation_pattern || return_loss_of(*rec) ? 1 : 0;
 }
 
 void OPTIM_GOALS_SOURCE_NO(int number, std::vector<int>& sources, int& status)
@@ -482,9 +483,7 @@ int horn_parameter_residuals(const HORN_PARAM_GOAL_RECORD& rec, const double fig
             return 1;
         }
     }
-    if (rec.super_weight != 1.0)
-        for (int i = 0; i < p; ++i)
-            residuals[i] *= rec.super_weight;
+    goal_super_weight(rec.super_weight, residuals, p);
     return 0;
 }
 
@@ -625,7 +624,7 @@ void info_by_kind(int number, int first, int last, std::vector<GoalInfo>& info, 
         if (!s.active)
             continue;
         GoalInfo i{kHornParameters, fixed_text(kHornLabels[g], 132), s.goal, g < 2 ? "m  " : "   ",
-                   (s.action == 2 ? -s.weight : s.weight) * h.super_weight};
+                   goal_super_weighted(s.action == 2 ? -s.weight : s.weight, h.super_weight)};
         info[p++] = i;
         if (s.action == 3) {
             i.weight = -i.weight;

@@ -602,9 +602,7 @@ void beam_goal_get_all_residuals(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& re
                               rec.kind == beam_phase_centre ? k0 : 1.0, r, a, q);
         }
     }
-    if (rec.super_weight != 1.0)
-        for (int i = 0; i < rec.residual_count; ++i)
-            r[i] *= rec.super_weight;
+    goal_super_weight(rec.super_weight, r, rec.residual_count);
 }
 
 void beam_goal_info(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int first, int last, std::vector<GoalInfo>& info,
@@ -617,11 +615,9 @@ void beam_goal_info(OPTIM_GOALS_RECORD& goals, BEAM_GOAL_RECORD& rec, int first,
         return goal_report(goals.number, k.info, "Illegal number of residuals as input to routine", status);
     for (std::size_t p = 0; p < rec.instance_row.size(); ++p) {
         const BEAM_GOAL_ROW& row = rec.rows[static_cast<std::size_t>(rec.instance_row[p])];
-        const double w = instance_weight(rec, static_cast<int>(p));
+        const double w = goal_super_weighted(instance_weight(rec, static_cast<int>(p)), rec.super_weight);
         GoalInfo i{rec.kind, fixed_text(row.component == 2 ? k.label_cx : k.label_co, 132), row.goal, k.unit,
                    row.action == 2 ? -w : w};
-        if (rec.super_weight != 1.0)
-            i.weight *= rec.super_weight;
         const std::size_t q = static_cast<std::size_t>(first) - 1 + static_cast<std::size_t>(rec.residual_end[p]);
         info[q] = i;
         if (row.action == 3) {

@@ -302,9 +302,7 @@ void pc_var_get_all_residuals(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD
         }
         q += static_cast<std::size_t>(goal_action_slots(row.action));
     }
-    if (rec.super_weight != 1.0)
-        for (int i = first - 1; i < last; ++i)
-            residuals[static_cast<std::size_t>(i)] *= rec.super_weight;
+    goal_super_weight(rec.super_weight, residuals.data() + (first - 1), last - first + 1);
 }
 
 void pc_var_info(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int first, int last,
@@ -317,7 +315,7 @@ void pc_var_info(OPTIM_GOALS_RECORD& goals, PHASE_CENTRE_VAR_RECORD& rec, int fi
         return goal_report(goals.number, routine, "Illegal number of residuals as input to routine", status);
     std::size_t q = static_cast<std::size_t>(first) - 1;
     for (const TaperGoalRow& row : rec.rows) {
-        const double w = row.weight * (rec.super_weight != 1.0 ? rec.super_weight : 1.0);
+        const double w = goal_super_weighted(row.weight, rec.super_weight);
         GoalInfo i{11, fixed_text("Phase centre variation", 132), row.goal, "m  ", row.action == 2 ? -w : w};
         info[q++] = i;
         if (row.action == 3) {

@@ -240,9 +240,7 @@ void refl_coef_residuals(const REFL_COEF_GOAL_RECORD& rec, const std::vector<std
             }
             p += goal_action_slots(row.action);
         });
-    if (rec.super_weight != 1.0)
-        for (int i = 0; i < p; ++i)
-            residuals[i] *= rec.super_weight;
+    goal_super_weight(rec.super_weight, residuals, p);
 }
 
 void refl_coef_get_all_residuals(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int first, int last,
@@ -297,10 +295,9 @@ void refl_coef_info(OPTIM_GOALS_RECORD& goals, REFL_COEF_GOAL_RECORD& rec, int f
     std::size_t p = static_cast<std::size_t>(first) - 1;
     for (const ReflCoefGoalRow& row : rec.rows)
         for_each_frequency(row, rec.frequency_count, [&](int f) {
-            const double w = row.weight * rec.frequency_weights[static_cast<std::size_t>(f) - 1];
+            const double w = goal_super_weighted(row.weight * rec.frequency_weights[static_cast<std::size_t>(f) - 1],
+                                                 rec.super_weight);
             GoalInfo i{type, label, row.goal, "dB ", row.action == 2 ? -w : w};
-            if (rec.super_weight != 1.0)
-                i.weight *= rec.super_weight;
             info[p++] = i;
             if (row.action == 3) {
                 i.weight = -i.weight;

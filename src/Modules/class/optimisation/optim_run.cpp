@@ -384,6 +384,9 @@ void OPTIMISATION_MANAGER(int number, int& status)
         run.slice_count.push_back(count);
         m += count;
         std::vector<int> sources;
+        sources.reserve(static_cast<std::size_t>(OPTIM_GOALS_N_SOURCES(g, status)));
+        if (status != 0)
+            return;
         OPTIM_GOALS_SOURCE_NO(g, sources, status);
         if (status != 0)
             return;

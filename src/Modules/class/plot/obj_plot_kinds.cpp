@@ -361,8 +361,23 @@ void CURRENTS_COLOUR_PLOT_SET(OBJ_PLOT_RECORD& rec, int& status)
             return;
         }
         KAV_LSI_WRITE_OUT("Component coordinate system : " + trim_right(text));
+        // A name no object has yet stands for a coordinate system still to come: a placeholder of
+        // class "unknown" holds its number until the object is created. A blank name is none.
+        const std::string name(trimmed(text));
         int number = 0;
-        OM_FIND(trimmed(text), number, st);
+        if (!name.empty()) {
+            OM_FIND(name, number, st);
+            if (st == 1) {
+                OM_NEW(name, "unknown", -1, number, st);
+                if (st != 0) {
+                    std::string plot;
+                    int s2 = 0;
+                    OM_GET_NAME(rec.number, plot, s2);
+                    set.fail("Not able to set reference as unknown in object: " + std::string(trimmed(plot)));
+                    return;
+                }
+            }
+        }
         s.component_coor_sys = st == 0 ? number : 0;
     }
     if (!set.keyword("current_type", " current type : ", true, true, {{"electric", 1}, {"magnetic", 2}},

@@ -209,10 +209,9 @@ void SEQ_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, bool& given, int& status)
         status = 1;
         return;
     }
-    for (GENERIC_VALUE& g : q.generics)
-        GEN_DELETE(g);
-    q.generics.clear();
-    q.structs.clear();
+    SEQ_CLEAR_ELEMENTS(q, status);
+    if (status != 0)
+        return;
     if (q.element_type == att::elements_struct)
         q.structs.assign(static_cast<size_t>(n), q.struct_template);
     else
@@ -242,6 +241,9 @@ void TABLE_CHAN_INPUT(SEQUENCE_VALUE& q, Reader& r, int& status)
     }
     const long long columns = q.struct_template.count();
     const long long rows = columns > 0 ? cells / columns : 0;
+    SEQ_CLEAR_ELEMENTS(q, status);
+    if (status != 0)
+        return;
     q.structs.assign(static_cast<size_t>(rows), q.struct_template);
     q.count = static_cast<int>(rows);
     for (long long row = 0; row < rows && status == 0; ++row) {

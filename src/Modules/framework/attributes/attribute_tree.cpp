@@ -222,6 +222,67 @@ void GEN_DELETE(GENERIC_VALUE& g)
     g.comment = " ";
 }
 
+namespace {
+
+void structure_error(std::string_view routine, int& status)
+{
+    status = 1;
+    KAV_LSI_MESSAGE(routine, "FATAL", "Error in object structure");
+}
+
+}  // namespace
+
+void STRUCT_DELETE(STRUCT_VALUE& s, int& status)
+{
+    status = 0;
+    std::size_t freed = 0;
+    for (; freed < s.members.size(); ++freed) {
+        ATTRIBUTE_ENTRY& m = s.members[freed];
+        if (m.element_kind != att::generic || !m.generic) {
+            s.members.erase(s.members.begin(), s.members.begin() + static_cast<std::ptrdiff_t>(freed));
+            s.names.erase(s.names.begin(), s.names.begin() + static_cast<std::ptrdiff_t>(freed));
+            return structure_error("STRUCT_DELETE", status);
+        }
+        GEN_DELETE(*m.generic);
+    }
+    s.members.clear();
+    s.names.clear();
+    s.comment = " ";
+}
+
+void SEQ_CLEAR_ELEMENTS(SEQUENCE_VALUE& q, int& status)
+{
+    status = 0;
+    for (GENERIC_VALUE& g : q.generics)
+        GEN_DELETE(g);
+    q.generics.clear();
+    std::size_t freed = 0;
+    for (; freed < q.structs.size() && status == 0; ++freed)
+        STRUCT_DELETE(q.structs[freed], status);
+    if (status != 0) {
+        q.structs.erase(q.structs.begin(), q.structs.begin() + static_cast<std::ptrdiff_t>(freed) - 1);
+        return;
+    }
+    q.structs.clear();
+}
+
+void SEQ_DELETE(SEQUENCE_VALUE& q, int& status)
+{
+    status = 0;
+    if (q.element_type != att::elements_generic && q.element_type != att::elements_struct)
+        return structure_error("SEQ_DELETE", status);
+    if (q.element_type == att::elements_generic)
+        GEN_DELETE(q.generic_template);
+    else
+        STRUCT_DELETE(q.struct_template, status);
+    if (status != 0)
+        return structure_error("SEQ_DELETE", status);
+    SEQ_CLEAR_ELEMENTS(q, status);
+    if (status != 0)
+        return structure_error("SEQ_DELETE", status);
+    q.comment = " ";
+}
+
 void OBJECT_STRUCTURE(std::string_view definition, int tree_kind, ATTRIBUTE_TREE& tree, int& status)
 {
     status = 0;
@@ -285,11 +346,20 @@ void OBJECT_DELETE(ATTRIBUTE_TREE& tree, int& status)
 {
     status = 0;
     for (ATTRIBUTE_ENTRY& e : tree.entries) {
-        if (e.generic)
+        int st = 0;
+        if (e.element_kind == att::generic && e.generic)
             GEN_DELETE(*e.generic);
-        if (e.sequence)
-            for (GENERIC_VALUE& g : e.sequence->generics)
-                GEN_DELETE(g);
+        else if (e.element_kind == att::structure && e.structure)
+            STRUCT_DELETE(*e.structure, st);
+        else if ((e.element_kind == att::sequence || e.element_kind == att::table) && e.sequence)
+            SEQ_DELETE(*e.sequence, st);
+        else
+            st = 1;
+        if (st != 0) {
+            status = 1;
+            KAV_LSI_MESSAGE("OBJECT_DELETE", "FATAL", "Error in object structure");
+            break;
+        }
     }
     tree = ATTRIBUTE_TREE{};
 }

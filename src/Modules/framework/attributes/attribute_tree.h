@@ -92,6 +92,17 @@ struct AttributeOwner {
 AttributeOwner& attribute_owner();
 // Frees a generic value's texts; drops a function instance's reference to the object it names.
 void GEN_DELETE(GENERIC_VALUE& g);
+// Frees a struct's members, each a generic value through GEN_DELETE, so that a function instance's
+// reference inside a struct element or a table row is dropped as a plain one is. A member of any
+// other kind cannot be freed: "Error in object structure", status 1, the members after it kept.
+void STRUCT_DELETE(STRUCT_VALUE& s, int& status);
+// Frees a sequence's or table's template and elements: GEN_DELETE on generic ones, STRUCT_DELETE
+// on struct elements and rows, stopping at the first that fails ("Error in object structure",
+// status 1). The element count is left as it was.
+void SEQ_DELETE(SEQUENCE_VALUE& q, int& status);
+// The elements or rows of a sequence or table discarded before input replaces them, each freed as
+// above; on failure (status 1, reported by STRUCT_DELETE) the ones not yet freed are kept.
+void SEQ_CLEAR_ELEMENTS(SEQUENCE_VALUE& q, int& status);
 
 // Texts with a control character (NUL, line end, escape, ...) would not read back from an object
 // file as they were written; every way a value comes in (a command file, the GUI's data mode)

@@ -244,10 +244,9 @@ void SEQ_INPUT(SEQUENCE_VALUE& q, bool& changed, int& status)
     long long n = next_item(item) ? read_count(item, ok) : 0;
     if (!ok || n < 1 || n > parser_items_count())  // never more elements than items were read
         return fail(routine, "No elements in sequence: ", status);
-    for (GENERIC_VALUE& g : q.generics)
-        GEN_DELETE(g);
-    q.generics.clear();
-    q.structs.clear();
+    SEQ_CLEAR_ELEMENTS(q, status);
+    if (status != 0)
+        return;
     if (q.element_type == att::elements_struct)
         q.structs.assign(static_cast<size_t>(n), q.struct_template);
     else
@@ -294,6 +293,9 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         return fail(routine, "No elements in table: ", status);
     const long long columns = q.struct_template.count();
     const long long rows = columns > 0 ? cells / columns : 0;
+    SEQ_CLEAR_ELEMENTS(q, status);
+    if (status != 0)
+        return;
     q.structs.assign(static_cast<size_t>(rows), q.struct_template);
     q.count = static_cast<int>(rows);
     for (STRUCT_VALUE& row : q.structs) {

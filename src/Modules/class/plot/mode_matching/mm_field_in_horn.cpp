@@ -237,16 +237,22 @@ double horn_region_power(const HornFieldSolution& s, int j)
     return p;
 }
 
-void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolution& out, int& status)
+void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolution& out, std::string& failure,
+                             int& status)
 {
     status = 0;
     SOURCE_RECORD* source = source_record_at(instance);
     MODE_MATCHING_RECORD* mm = mode_matching_record(instance);
     COR_HORN_MM_RUN* stored = cor_horn_mm_run(instance);
-    if (!source || !mm || !stored)
-        return fail_object(status, 0, kRoutine, "Object number does not exist", true);
+    if (!source || !mm || !stored) {
+        failure = "Object number does not exist";
+        return fail_object(status, 0, kRoutine, failure, true);
+    }
     const int object = source->number;
-    auto failed = [&](const std::string& text) { fail_object(status, object, kRoutine, text); };
+    auto failed = [&](const std::string& text) {
+        failure = text;
+        fail_object(status, object, kRoutine, text);
+    };
     int st = 0;
     KAV_LSI_PROGRESS_LINE("Calculating the field inside the horn. This may take a while.");
     const double lambda_min = WAVELEN_MIN_VAL(source->frequency, st);

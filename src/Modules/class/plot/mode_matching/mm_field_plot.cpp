@@ -55,8 +55,8 @@ float magnitude(const std::array<cplx, 3>& e)
     return static_cast<float>(std::sqrt(std::norm(e[0]) + std::norm(e[1]) + std::norm(e[2])));
 }
 
-// |E| on the grids; false after "Inconsistent permittivity".
-bool sample_field(const HornFieldSolution& s, Samples& out, int object, int& status)
+// |E| on the grids; false after "Inconsistent permittivity", left in failure.
+bool sample_field(const HornFieldSolution& s, Samples& out, int object, std::string& failure, int& status)
 {
     const int n = static_cast<int>(s.mesh.size());
     out.regions = n + 1;
@@ -65,7 +65,8 @@ bool sample_field(const HornFieldSolution& s, Samples& out, int object, int& sta
     for (int j = 1; j < n; ++j)
         if (std::abs(s.mesh[static_cast<std::size_t>(j) - 1].eps_output -
                      s.mesh[static_cast<std::size_t>(j)].eps_input) > 1e-4) {
-            fail_object(status, object, kRoutine, "Inconsistent permittivity");
+            failure = "Inconsistent permittivity";
+            fail_object(status, object, kRoutine, failure, true);
             return false;
         }
     for (int h = 0; h < 2; ++h) {
@@ -97,19 +98,24 @@ Vec3f at(double rho, double phi, double z)
     return {static_cast<float>(rho * std::cos(phi)), static_cast<float>(rho * std::sin(phi)), static_cast<float>(z)};
 }
 
-// The plot of one analysis; status 0, or 1 after a report.
-void field_in_horn(int instance, int frequency_index, const SourcePlotSettings& set, int& status)
+// The plot of one analysis; status 0, or 1 after a report whose text is left in failure (empty
+// when a drawing primitive failed: it reported its own).
+void field_in_horn(int instance, int frequency_index, const SourcePlotSettings& set, std::string& failure, int& status)
 {
     status = 0;
     SOURCE_RECORD* source = source_record_at(instance);
     MODE_MATCHING_RECORD* mm = mode_matching_record(instance);
     const int object = source ? source->number : 0;
+    auto failed = [&](const std::string& text) {
+        failure = text;
+        fail_object(status, object, kRoutine, text);
+    };
     HornFieldSolution s;
-    cor_horn_field_solution(instance, frequency_index, s, status);
+    cor_horn_field_solution(instance, frequency_index, s, failure, status);
     if (status != 0)
         return;
     Samples samples;
-    if (!sample_field(s, samples, object, status))
+    if (!sample_field(s, samples, object, failure, status))
         return;
 
     // Colour range: from the data (at most 60 dB in dB) or the user's.
@@ -135,7 +141,7 @@ void field_in_horn(int instance, int frequency_index, const SourcePlotSettings& 
     int st = 0;
     const double length = HORN_SECTION_LENGTH(mm->horn, st);
     if (st != 0)
-        return fail_object(status, object, kRoutine, "Not able to get horn section length.");
+        return failed("Not able to get horn section length.");
     const int n = static_cast<int>(s.mesh.size());
     std::vector<Vec3f> points;
     std::vector<std::array<float, 3>> colours;
@@ -194,7 +200,7 @@ void field_in_horn(int instance, int frequency_index, const SourcePlotSettings& 
     std::vector<WallPoint> outline;
     HORN_SECTION_INTERIOR_ZRHO_MESH(mm->horn, n, interior, segments, outline, false, st);
     if (st != 0 || outline.empty())
-        return fail_object(status, object, kRoutine, "Not able to get the (z,rho)-mesh of the horn interior.");
+        return failed("Not able to get the (z,rho)-mesh of the horn interior.");
     if (set.show_lines == 0) {
         const PLOT_OUTPUT_STATE& out = plot_output_state();
         COR_HORN_MODE_MATCHING_PLOT(object, true, false, st, 90.0 * kDeg, true);
@@ -247,11 +253,14 @@ void MODE_MATCHING_FIELD_PLOT(const std::vector<int>& objects, const SourcePlotS
     if (!plot_request_flags().ogl)
         return;
     for (int instance : instances) {
-        field_in_horn(instance, frequency_index, settings, status);
+        // The entry names the object that failed with the reason the field routine gave; a drawing
+        // primitive that failed reported its own reason first.
+        std::string failure;
+        field_in_horn(instance, frequency_index, settings, failure, status);
         if (status != 0) {
             SOURCE_RECORD* source = source_record_at(instance);
             return fail_object(status, source ? source->number : 0, "COR_HORN_MODE_MATCHING_FIELD_PLOT",
-                               "The field inside the horn could not be plotted");
+                               failure.empty() ? "The field inside the horn could not be plotted" : failure);
         }
         if (plot_break_requested())
             return;

@@ -71,8 +71,9 @@ struct HornFieldSolution {
 // Solves the horn of the analysis at `instance` (source table index) for frequency_index: meshes
 // it, runs the mode-matching core (and the exterior) on a copy of its run record, so the stored
 // results stay as get_modes left them, and cascades from the aperture back to the input. status
-// 0, or 1 after a FATAL report.
-void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolution& out, int& status);
+// 0, or 1 after a FATAL report whose text is left in failure.
+void cor_horn_field_solution(int instance, int frequency_index, HornFieldSolution& out, std::string& failure,
+                             int& status);
 // The junction amplitudes of regions 1..n-1 from the cascades of the input side (nodes[i-1]:
 // modules 1..i) and the single modules, with a0, the aperture's incoming b_ap and the whole horn's
 // S11, S12. False when a junction matrix is singular.
