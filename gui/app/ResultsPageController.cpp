@@ -14,6 +14,7 @@
 #include "PlotDataExporter.h"
 #include "PlotHandler.h"
 #include "ProjectFile.h"
+#include "ProjectSetup.h"
 #include "ResultPlotServices.h"
 #include "SmallDialogs.h"
 #include "TError.h"
@@ -25,6 +26,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -176,6 +178,14 @@ void ResultsPageController::reopenAnalysisWindows()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     m_loadProgress->hide();
+}
+
+void ResultsPageController::closeWindowsOfRuns(const QStringList& runs)
+{
+    if (!m_plotViewer || runs.isEmpty())
+        return;
+    for (const auto& window : analysis::ProjectSetup::windowsUsingRunFiles(m_plotViewer->plotWindowFiles(), runs))
+        window.first->close();
 }
 
 void ResultsPageController::onAlterAnalysisWindow(QActionGroup* group)
