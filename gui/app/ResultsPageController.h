@@ -52,7 +52,8 @@ public:
     // the load progress window.
     void writeAnalysisWindows();
     void reopenAnalysisWindows();
-    // Closes the plot windows that show a result file of one of the runs (whose folders are gone).
+    // Closes the plot windows that show a result file of one of the runs, and their 3D result
+    // windows (the runs' folders are gone).
     void closeWindowsOfRuns(const QStringList& runs);
 
 public slots:

@@ -8,6 +8,8 @@
 #include "AnalysisStart.h"
 #include "AppInfo.h"
 #include "DomModel.h"
+#include "EDIQuadSelector.h"
+#include "FancyTabWidget.h"
 #include "Horn.h"
 #include "HornModule.h"
 #include "HornProject.h"
@@ -16,6 +18,7 @@
 #include "ProjectFile.h"
 #include "ProjectLock.h"
 #include "ProjectSetup.h"
+#include "TabStates.h"
 #include "ZoralGUI.h"
 #include "app_example_fixture.h"
 #include "app_test_support.h"
@@ -26,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,6 +98,31 @@ QStringList objectNames(const QString& objectFile)
         if (const QRegularExpressionMatch m = head.match(line); m.hasMatch())
             names << m.captured(1);
     return names;
+}
+
+// Analysis > Plot Return Loss From File... with file, and OK in the data selection: the plot area's
+// windows after it.
+int plotReturnLoss(ZoralGUI& gui, ScriptedUser& user, const QString& file)
+{
+    QAction* entry = nullptr;
+    for (QAction* a : gui.form().menuAnalysis->actions())
+        if (a->text() == "Plot &Return Loss From File...")
+            entry = a;
+    if (!entry) {
+        ADD_FAILURE() << "no Plot Return Loss From File... in the Analysis menu";
+        return -1;
+    }
+    user.files.push_back(file);
+    entry->trigger();
+    settle();
+    auto* selector = gui_test::visibleChild<analysis::EDIQuadSelector>(*gui.results().resultsTree());
+    if (!selector) {
+        ADD_FAILURE() << "no data selection dialog";
+        return -1;
+    }
+    selector->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    settle();
+    return gui.mainWindow()->findChild<QMdiArea*>("plotArea")->subWindowList().size();
 }
 
 struct ProjectGuard : ExampleOpen {
@@ -446,6 +476,13 @@ TEST_F(ProjectGuard, DataFolderRemovedFromOutsideIsToldAtTheSave)
         EXPECT_EQ(analyse(gui, true), 1);
         ASSERT_TRUE(QFileInfo(data + "/Analysis_0001").isDir());
         ASSERT_TRUE(QFileInfo(data + "/Analysis_0002").isDir());
+        // A plot window of each run, saved with the project.
+        gui.tabWidget()->setCurrentIndex(kTabResults);
+        ASSERT_EQ(plotReturnLoss(gui, user, data + "/Analysis_0001/horn1/reflections.edi"), 1);
+        ASSERT_EQ(plotReturnLoss(gui, user, data + "/Analysis_0002/horn1/reflections.edi"), 2);
+        gui.form().action(ActionId::Save)->trigger();
+        settle();
+        ASSERT_EQ(QString::fromUtf8(bytesOf(project)).count("<PlotWidget"), 2);
         user.questions.clear();
 
         if (row.wholeFolder)
@@ -478,6 +515,9 @@ TEST_F(ProjectGuard, DataFolderRemovedFromOutsideIsToldAtTheSave)
         const QString saved = QString::fromUtf8(bytesOf(project));
         EXPECT_FALSE(saved.contains("Analysis_0001")) << saved.toStdString();
         EXPECT_EQ(saved.contains("Analysis_0002"), !row.wholeFolder) << saved.toStdString();
+        // The window of a run that is gone went; the other stays, and is saved.
+        EXPECT_EQ(gui.mainWindow()->findChild<QMdiArea*>("plotArea")->subWindowList().size(), row.wholeFolder ? 0 : 1);
+        EXPECT_EQ(saved.count("<PlotWidget"), row.wholeFolder ? 0 : 1);
 
         // Opened again, the results tree holds only the run that is there.
         user.questions.clear();
