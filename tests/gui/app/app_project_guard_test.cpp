@@ -321,6 +321,7 @@ TEST_F(ProjectGuard, TwoWindowsOnOneProjectTheSecondSaveAsksBeforeItOverwrites)
     project = copyExampleProject(dir.path());
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_NO_FATAL_FAILURE(openProject(gui));
+    const QByteArray projectRead = bytesOf(project);
     // The other window opens the project this one holds: it is warned, opens it all the same,
     // deletes the converter and saves.
     std::map<QString, QByteArray> theirs;
@@ -345,12 +346,17 @@ TEST_F(ProjectGuard, TwoWindowsOnOneProjectTheSecondSaveAsksBeforeItOverwrites)
 
     // This window, opened before that save, deletes the flare and saves.
     ASSERT_NO_FATAL_FAILURE(deleteModule(gui, "flare"));
+    // The other window's project file may hold the same bytes as before (its set-up did not change),
+    // or its attributes in another order: it is named only when its bytes differ.
+    QStringList changed{native(objectFile())};
+    if (bytesOf(project) != projectRead)
+        changed.prepend(native(project));
     const QString question = QString(
                                  "ZORAL: Since this window opened or last saved the project, another window or "
-                                 "program has changed:\n\t%1\n\t%2\nSave overwrites those changes with this "
+                                 "program has changed:\n\t%1\nSave overwrites those changes with this "
                                  "window's project; Cancel leaves the files as they are and keeps this window's "
                                  "changes unsaved.\nOverwrite them?")
-                                 .arg(native(project), native(objectFile()));
+                                 .arg(changed.join("\n\t"));
     user.answers = {QMessageBox::Cancel};
     gui.form().action(ActionId::Save)->trigger();
     settle();
