@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,11 +168,11 @@ QString designFrequencyRefusal(const QDomDocument& document)
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
         // A number too large for any frequency is told apart from text that is no number at all.
+        // (from_chars: the same digits whatever the locale).
         const QByteArray latin = text.trimmed().toLatin1();
-        char* end = nullptr;
-        errno = 0;
-        const double parsed = std::strtod(latin.constData(), &end);
-        if (!latin.isEmpty() && end == latin.constData() + latin.size() && errno == ERANGE && std::isinf(parsed))
+        double parsed = 0;
+        const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), parsed);
+        if (!latin.isEmpty() && end == latin.constData() + latin.size() && error == std::errc::result_out_of_range)
             return QObject::tr(
                        "element DesignFrequency has the value %1, which lies beyond the largest number "
                        "the program holds")

@@ -546,6 +546,8 @@ TEST_F(ProjectGuard, DesignFrequencyTheFieldCannotHoldIsRefused)
         {digits, "GHz",
          "element DesignFrequency has the value \"" + digits.left(40) +
              "...\" (10485760 characters), which lies beyond the largest number the program holds"},
+        {"1.5e400", "GHz",
+         "element DesignFrequency has the value \"1.5e400\", which lies beyond the largest number the program holds"},
         {"fifteen", "GHz", "element DesignFrequency has the value \"fifteen\", which is not a number"},
         {"", "GHz", "element DesignFrequency has the value \"\", which is not a number"},
         {"-15", "GHz", "element DesignFrequency has the value \"-15\", which is not a frequency above 0"},
