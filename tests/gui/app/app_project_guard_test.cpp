@@ -40,7 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -216,7 +215,7 @@ public:
         }
         return report().contains("ready\n");
     }
-    // File > Quit in the window, as the user ends it; true when it ended with status 0.
+    // The window quits as File > Exit quits it; true when the process ended with status 0.
     bool quit()
     {
         writeBytes(m_report + ".quit", "quit");
