@@ -267,6 +267,9 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
+    // What this window wrote is no one else's change; a staged copy is stamped once in place.
+    if (shownAs.isEmpty())
+        rememberProjectFiles(file);
     warnOfIncompleteObjects();
     return true;
 }
@@ -301,8 +304,6 @@ bool ZoralGUI::saveProject()
     forgetVanishedRuns(name);
     const bool written = writeProjectFile(name);
     addRecentFile(name);
-    if (written)
-        rememberProjectFiles(name);
     return written;
 }
 
