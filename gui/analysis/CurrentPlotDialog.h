@@ -32,6 +32,8 @@ public:
                   std::shared_ptr<zoral::link::ZoralProxy> proxy);
     void setTitle(const QString& title);
     QString title() const { return m_title; }
+    // The run the plot is of (empty before a plot was loaded).
+    QString run() const { return m_names.value(0); }
     CurrentPlotWidget* plotWidget() const { return m_widget; }
     QSpinBox* exportWidthBox() const { return m_width; }
     QSpinBox* exportHeightBox() const { return m_height; }

@@ -1,5 +1,5 @@
 // AnalysisSetupController.cpp — the Analysis page: the set-up form in a scroll area, the analysis
-// action that saves the project, runs the launcher and saves again, and the tolerance study run
+// action that asks to save unsaved changes, runs the launcher and saves again, and the tolerance study run
 // modally, after which the analyses have their own output file names back, the analysis program
 // works in the project's data folder again and the results tab shows the new run.
 #include "AnalysisSetupController.h"
@@ -8,6 +8,7 @@
 #include "AnalysisManager.h"
 #include "AnalysisStart.h"
 #include "AnalysisTab.h"
+#include "AppInfo.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ResultsPageController.h"
@@ -50,17 +51,32 @@ void AnalysisSetupController::onAnalyseHorn()
     analysis::AnalysisManager* results = m_shell.results().resultsTree();
     if (!m_project || !proxy || !results)
         return;
-    // A run lives in the project's data folder: the project must have been saved first.
-    if (!m_shell.saveProject())
-        return;
-    // The save named the objects zoral-analysis holds as incomplete: a run over them would only be
-    // refused.
-    try {
-        if (!proxy->incompleteObjectLines().isEmpty())
+    // A run lives in the project's data folder: the project must have been saved first. The user
+    // is asked before anything is written, as the tolerance and optimisation launches ask; a
+    // project that was never saved has no data folder yet, so it is asked about too.
+    const QString name = m_project->fileName();
+    const bool mustSave = !m_project->isClean() || name.isEmpty() || name == kUntitled;
+    if (mustSave) {
+        if (ask(m_shell.mainWindow(), {QMessageBox::Question, "ZORAL",
+                                       tr("The project must be saved before starting an analysis.\nSave project now?"),
+                                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) != QMessageBox::Ok)
             return;
-    } catch (const TError& e) {
-        m_shell.showWarning("ZORAL", e.message);
-        return;
+        if (!m_shell.saveProject())
+            return;
+    }
+    // Objects zoral-analysis holds as incomplete: a run over them would only be refused. A save has
+    // just named them; without one, they are named here.
+    if (!mustSave) {
+        if (m_shell.warnOfIncompleteObjects())
+            return;
+    } else {
+        try {
+            if (!proxy->incompleteObjectLines().isEmpty())
+                return;
+        } catch (const TError& e) {
+            m_shell.showWarning("ZORAL", e.message);
+            return;
+        }
     }
     m_shell.results().attachAnalysisPages();
     {

@@ -28,7 +28,8 @@ public:
     void setProject(const std::shared_ptr<HornProject>& project);
 
 public slots:
-    // Saves the project, runs the analysis launcher, saves again.
+    // Asks to save a project with unsaved changes (Cancel: nothing is saved, no launcher), runs the
+    // analysis launcher, saves again.
     void onAnalyseHorn();
     // The tolerance study of an analysis: its set-up dialog, then, when it ran, the results tab.
     void doToleranceCalculations();

@@ -9,6 +9,7 @@
 #include "UserMessage.h"
 #include "base/platform/atomic_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +132,105 @@ kavro::Unit readDesignFrequency(QDomDocument& document)
         element = root.firstChildElement("DesignFrequency");
     }
     return frequencyUnit(element.attribute("unit"), element.attribute("value").toDouble());
+}
+
+namespace {
+
+// A value from outside as a message quotes it: at most 40 characters, a longer one cut with its
+// length said.
+QString quotedValue(const QString& value)
+{
+    constexpr int kShown = 40;
+    if (value.size() <= kShown)
+        return "\"" + value + "\"";
+    return QObject::tr("\"%1...\" (%2 characters)").arg(value.left(kShown)).arg(value.size());
+}
+
+}  // namespace
+
+QString designFrequencyRefusal(const QDomDocument& document)
+{
+    const QDomElement root = document.documentElement();
+    const QDomElement element = root.isNull() ? QDomElement() : root.firstChildElement("DesignFrequency");
+    if (element.isNull())
+        return {};
+    const QString unit = element.attribute("unit"), text = element.attribute("value");
+    // An empty unit reads as GHz; any other must be one of the frequency units.
+    bool frequencyUnitText = unit.isEmpty();
+    try {
+        frequencyUnitText = frequencyUnitText || zoral::values::realFlyweight()->unitBaseType(unit) == "Hz";
+    } catch (const kavro::BadUnitError&) {
+    }
+    if (!frequencyUnitText)
+        return QObject::tr("element DesignFrequency has the unit %1, which is no frequency unit")
+            .arg(quotedValue(unit));
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        // A number too large for any frequency is told apart from text that is no number at all.
+        // (from_chars: the same digits whatever the locale).
+        const QByteArray latin = text.trimmed().toLatin1();
+        double parsed = 0;
+        const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), parsed);
+        if (!latin.isEmpty() && end == latin.constData() + latin.size() && error == std::errc::result_out_of_range)
+            return QObject::tr(
+                       "element DesignFrequency has the value %1, which lies beyond the largest number "
+                       "the program holds")
+                .arg(quotedValue(text));
+        return QObject::tr("element DesignFrequency has the value %1, which is not a number").arg(quotedValue(text));
+    }
+    if (!(value > 0))
+        return QObject::tr("element DesignFrequency has the value %1, which is not a frequency above 0")
+            .arg(quotedValue(text));
+    const kavro::Unit frequency = frequencyUnit(unit, value);
+    // The field clamps what it cannot hold to its largest value: such a number would be taken for
+    // another one without a word.
+    if (!(frequency.value() < frequency.maximum()))
+        return QObject::tr(
+                   "element DesignFrequency has the value %1, which lies beyond the largest frequency "
+                   "the design frequency takes (%2 %3)")
+            .arg(quotedValue(text), QString::number(frequency.maximumInUnit(), 'g', 6), frequency.unit());
+    return {};
+}
+
+namespace {
+
+qint64 modifiedNs(const struct stat& info) { return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec; }
+
+}  // namespace
+
+FileStamp stampOf(const QString& path, const QByteArray& bytes)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = bytes.size();
+    stamp.modifiedNs = modifiedNs(info);
+    stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return stamp;
+}
+
+FileStamp stampOf(const QString& path)
+{
+    QByteArray bytes;
+    if (!readBoundedFile(path, kProjectFileMaxBytes * 8, bytes))
+        return FileStamp{QFileInfo::exists(path), -1, 0, {}};  // no bytes to compare: any later look differs
+    return stampOf(path, bytes);
+}
+
+bool changedSince(const QString& path, const FileStamp& stamp)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;  // gone: nothing of anyone's to keep
+    if (!stamp.exists)
+        return true;
+    if (qint64(info.st_size) == stamp.size && modifiedNs(info) == stamp.modifiedNs)
+        return false;
+    const FileStamp now = stampOf(path);
+    return now.size != stamp.size || now.hash != stamp.hash;
 }
 
 int compareVersions(const QString& a, const QString& b)

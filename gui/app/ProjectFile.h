@@ -38,6 +38,29 @@ void readProjectHeader(const QDomDocument& document, QString& application, QStri
 void writeDesignFrequency(QDomDocument& document, const kavro::Unit& frequency);
 // Reads the element; a missing one is first written from the settings' default design frequency.
 kavro::Unit readDesignFrequency(QDomDocument& document);
+// Why the root's "DesignFrequency" element cannot be taken, as a phrase that follows "its": a unit
+// that is no frequency unit, a value that is no number, or one that is not above 0 or lies beyond
+// the largest frequency the design-frequency field holds; long values are shortened. Empty when the
+// element is fit or missing (a missing one takes the settings' default).
+QString designFrequencyRefusal(const QDomDocument& document);
+
+// What a project file or object file held when this window last read or wrote it, so that a save
+// can tell whether something else has replaced it since. Equal size and modification time count
+// as unchanged; otherwise the content's hash decides (a copy that kept the bytes is no change).
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    QByteArray hash;
+};
+// The stamp of the file as it is now (its bytes hashed); a missing file gives exists false.
+FileStamp stampOf(const QString& path);
+// The stamp of bytes this window has just read from path.
+FileStamp stampOf(const QString& path, const QByteArray& bytes);
+// True when path now holds something other than what stamp recorded: a file that is there and
+// differs, or one that came where there was none. A file that is gone holds nobody's work and does
+// not count.
+bool changedSince(const QString& path, const FileStamp& stamp);
 
 // Pairwise comparison of dotted versions up to the shorter length (non-numbers count as 0):
 // negative when a is older than b, 0 when equal so far, positive when newer.

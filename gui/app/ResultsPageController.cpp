@@ -8,12 +8,14 @@
 #include "AnalysisTab.h"
 #include "AnalysisViewer.h"
 #include "AppInfo.h"
+#include "CurrentPlotDialog.h"
 #include "ExportSwe.h"
 #include "Horn.h"
 #include "HornProject.h"
 #include "PlotDataExporter.h"
 #include "PlotHandler.h"
 #include "ProjectFile.h"
+#include "ProjectSetup.h"
 #include "ResultPlotServices.h"
 #include "SmallDialogs.h"
 #include "TError.h"
@@ -25,6 +27,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -176,6 +179,19 @@ void ResultsPageController::reopenAnalysisWindows()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     m_loadProgress->hide();
+}
+
+void ResultsPageController::closeWindowsOfRuns(const QStringList& runs)
+{
+    if (!m_plotViewer || runs.isEmpty())
+        return;
+    for (const auto& window : analysis::ProjectSetup::windowsUsingRunFiles(m_plotViewer->plotWindowFiles(), runs))
+        window.first->close();
+    // The 3D result windows ask the analysis program for their run's results.
+    for (QMdiSubWindow* sub : m_plotViewer->subWindowList())
+        if (auto* plot3d = qobject_cast<analysis::CurrentPlotDialog*>(sub->widget());
+            plot3d && runs.contains(plot3d->run()))
+            sub->close();
 }
 
 void ResultsPageController::onAlterAnalysisWindow(QActionGroup* group)

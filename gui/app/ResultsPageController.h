@@ -52,6 +52,9 @@ public:
     // the load progress window.
     void writeAnalysisWindows();
     void reopenAnalysisWindows();
+    // Closes the plot windows that show a result file of one of the runs, and their 3D result
+    // windows (the runs' folders are gone).
+    void closeWindowsOfRuns(const QStringList& runs);
 
 public slots:
     // The SWE export dialog for a run and mode (empty: the last analysis); its errors are shown here.

@@ -9,6 +9,8 @@
 #include "GeometryPageController.h"
 #include "MainWindowForm.h"
 #include "OptimisationPagesController.h"
+#include "ProjectFile.h"
+#include "ProjectLock.h"
 #include "ResultsPageController.h"
 
 #include <QDir>
@@ -125,6 +127,16 @@ private:
     // analysis program objects go, an empty project takes their place; false when the user keeps
     // the open one.
     bool replaceProject(bool offerStartDialog, bool keepName);
+    // What the project file (its bytes as read, when given) and its object file hold now, and the
+    // command files beside the object file: what a later save compares with and writes back.
+    void rememberProjectFiles(const QString& file, const QByteArray* projectBytes = nullptr);
+    // Before a save replaces the project's files: when something else changed them since this
+    // window read or wrote them, the user says whether to overwrite; false keeps them.
+    bool confirmOverwrite(const QString& file);
+    // Before a save: runs whose folders were removed from outside (with the whole data folder or
+    // alone) are named to the user and left out of the project file, with their plot windows; a
+    // removed data folder gets the command files back that it held.
+    void forgetVanishedRuns(const QString& file);
 
     std::shared_ptr<HornProject> m_project;
     MainWindowForm m_form;
@@ -147,6 +159,11 @@ private:
     std::shared_ptr<link::ZoralProxy> m_proxy;
     HelpClient* m_help = nullptr;
     QDomDocument m_setup;  // the project set-up document; the results tree keeps it once it exists
+    // The project's files as this window last read or wrote them, and the command files of its data
+    // folder by name; the lock beside the project file while this window holds it.
+    FileStamp m_projectStamp, m_objectStamp;
+    QMap<QString, QByteArray> m_commandFiles;
+    ProjectLock m_lock;
 
     // A new analysis program in place of one that ended: true while it is being started; the
     // channel of the one that ended, which may still be reporting its end further up the stack.

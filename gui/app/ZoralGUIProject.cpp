@@ -6,6 +6,7 @@
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
+#include "ProjectSetup.h"
 #include "ResultsPageController.h"
 #include "TError.h"
 #include "TabStates.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QtDebug>
 
 using namespace zoral::values;
 using namespace zoral::widgets;
@@ -86,6 +88,9 @@ bool ZoralGUI::replaceProject(bool offerStartDialog, bool keepName)
             m_project->undoStack()->setClean();
         }
         connectProject(nullptr);
+        m_lock.release();
+        m_projectStamp = m_objectStamp = FileStamp();
+        m_commandFiles.clear();
         if (!old.expired())
             warn(this, tr("ZORAL has detected an internal error.\n Please restart ZORAL!"));
         connectProject(HornProject::create(this));
@@ -141,6 +146,23 @@ void ZoralGUI::openProject(const QString& given)
                                .arg(QDir::toNativeSeparators(file), setupError));
         return;
     }
+    // A value the field cannot hold would be clamped or read as 0 and written back at the next save.
+    if (const QString refusal = designFrequencyRefusal(setup); !refusal.isEmpty()) {
+        warn(m_mainWindow, tr("The project %1 cannot be opened: its %2. The file is left as it is.")
+                               .arg(QDir::toNativeSeparators(file), refusal));
+        return;
+    }
+    // Two windows on one project overwrite each other's saves: the user hears of the other one first.
+    if (const std::optional<ProjectLock::Holder> holder = m_lock.otherHolder(file)) {
+        if (ask(m_mainWindow,
+                {QMessageBox::Warning, "ZORAL",
+                 tr("The project %1 is open in another window of ZORAL (%2).\n"
+                    "A save in either window replaces what the other saved; each save asks before it does.\n"
+                    "Open the project here as well?")
+                     .arg(QDir::toNativeSeparators(file), ProjectLock::describe(*holder)),
+                 QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Open)
+            return;
+    }
     try {
         if (!newProject(false))
             return;
@@ -185,6 +207,7 @@ void ZoralGUI::openProject(const QString& given)
         m_setup = setup;
         addRecentFile(file);
         m_project->setFileName(file);
+        rememberProjectFiles(file, &bytes);
         m_results->attachAnalysisPages();
         m_results->reopenAnalysisWindows();
         updateWindowTitle();
@@ -248,6 +271,9 @@ bool ZoralGUI::writeProjectFile(QString file, QString shownAs)
     }
     m_project->setFileName(file);
     updateWindowTitle();
+    // What this window wrote is no one else's change; a staged copy is stamped once in place.
+    if (shownAs.isEmpty())
+        rememberProjectFiles(file);
     warnOfIncompleteObjects();
     return true;
 }
@@ -277,9 +303,100 @@ bool ZoralGUI::saveProject()
     const QString name = m_project->fileName();
     if (neverSaved(name))
         return saveProjectAs();
+    if (!confirmOverwrite(name))
+        return false;
+    forgetVanishedRuns(name);
     const bool written = writeProjectFile(name);
     addRecentFile(name);
     return written;
+}
+
+void ZoralGUI::rememberProjectFiles(const QString& file, const QByteArray* projectBytes)
+{
+    m_projectStamp = projectBytes ? stampOf(file, *projectBytes) : stampOf(file);
+    const QDir data(dataFolderOf(file));
+    m_objectStamp = stampOf(data.filePath(kObjectFileName));
+    // The command files the data folder holds beside the objects, should it be removed from outside.
+    m_commandFiles.clear();
+    for (const QFileInfo& f : data.entryInfoList({"*.kmd"}, QDir::Files | QDir::Readable | QDir::Hidden)) {
+        QByteArray bytes;
+        if (readBoundedFile(f.absoluteFilePath(), kProjectFileMaxBytes, bytes))
+            m_commandFiles.insert(f.fileName(), bytes);
+    }
+    if (const QString why = m_lock.acquire(file); !why.isEmpty())
+        qDebug().noquote() << "The project" << file << "is not locked:" << why;
+}
+
+bool ZoralGUI::confirmOverwrite(const QString& file)
+{
+    QStringList changed;
+    if (changedSince(file, m_projectStamp))
+        changed << QDir::toNativeSeparators(file);
+    const QString objectFile = dataFolderOf(file) + "/" + kObjectFileName;
+    if (changedSince(objectFile, m_objectStamp))
+        changed << QDir::toNativeSeparators(objectFile);
+    if (changed.isEmpty())
+        return true;
+    return ask(m_mainWindow,
+               {QMessageBox::Warning, "ZORAL",
+                tr("Since this window opened or last saved the project, another window or program has changed:\n"
+                   "\t%1\n"
+                   "Save overwrites those changes with this window's project; Cancel leaves the files as they are "
+                   "and keeps this window's changes unsaved.\nOverwrite them?")
+                    .arg(changed.join("\n\t")),
+                QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel}) == QMessageBox::Save;
+}
+
+void ZoralGUI::forgetVanishedRuns(const QString& file)
+{
+    const QDir data(dataFolderOf(file));
+    // Only a folder this window saw: a project opened from a file whose data folder never existed
+    // has nothing to miss.
+    const bool folderGone = m_objectStamp.exists && !QFileInfo(data.absolutePath()).isDir();
+    QStringList gone;
+    QList<QDomElement> goneRuns;
+    const QDomElement root = m_setup.documentElement();
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName(), name = e.attribute("name");
+        if ((tag == "Analysis" || tag == "Optimisation" || tag == "Tolerance") && !name.isEmpty() &&
+            !QFileInfo(data.filePath(name)).isDir()) {
+            gone << name;
+            goneRuns << e;
+        }
+    }
+    if (!folderGone && gone.isEmpty())
+        return;
+    const QString folder = QDir::toNativeSeparators(data.absolutePath());
+    QString text;
+    if (folderGone)
+        text = gone.isEmpty() ? tr("The data folder %1 was removed from outside ZORAL; it held no runs.").arg(folder)
+                              : tr("The data folder %1 was removed from outside ZORAL, and with it the runs\n\t%2")
+                                    .arg(folder, gone.join("\n\t"));
+    else
+        text = tr("The folders of these runs were removed from the data folder %1 from outside ZORAL:\n\t%2")
+                   .arg(folder, gone.join("\n\t"));
+    if (folderGone)
+        text += "\n" + tr("The save writes the project's objects and command files into the data folder again.");
+    if (!gone.isEmpty())
+        text += "\n" + tr("The project file keeps only the runs whose folders exist; the plot windows of the runs "
+                          "that are gone are closed.");
+    warn(m_mainWindow, text);
+    m_results->closeWindowsOfRuns(gone);
+    QDomElement parent = m_setup.documentElement();
+    for (const QDomElement& e : goneRuns)
+        parent.removeChild(e);
+    if (m_project) {
+        m_project->setup()->domModel()->refresh();
+        emit m_project->setup()->analysisCountChanged();
+    }
+    if (!folderGone)
+        return;
+    QDir().mkpath(data.absolutePath());
+    for (auto c = m_commandFiles.cbegin(); c != m_commandFiles.cend(); ++c) {
+        QString reason;
+        if (!writeFileAtomically(data.filePath(c.key()), c.value(), reason))
+            warn(m_mainWindow, reason);
+    }
 }
 
 bool ZoralGUI::saveProjectAs()
@@ -342,6 +459,7 @@ bool ZoralGUI::saveProjectAs()
     updateWindowTitle();
     m_results->attachAnalysisPages();  // new runs go to the copy's data folder
     addRecentFile(file);
+    rememberProjectFiles(file);
     return true;
 }
 

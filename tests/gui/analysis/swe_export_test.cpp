@@ -276,6 +276,9 @@ TEST(SweExport, ExampleHornRunExportsCoefficientFile)
     answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& p) { clickOkWhenDone(p, log); });
     gui.analysisSetup().onAnalyseHorn();
     ASSERT_TRUE(log.contains("Performing mode matching")) << log.toStdString();
+    // The added analysis is an unsaved change: the launch asked to save it first (OK, the default).
+    ASSERT_EQ(user.texts(), QStringList{"The project must be saved before starting an analysis.\nSave project now?"});
+    user.questions.clear();
     ASSERT_EQ(gui.results().resultsTree()->setup()->analysisNames(), QStringList{"Analysis_0001"});
     EXPECT_TRUE(gui.form().action(ActionId::Export_SWE)->isEnabled());
 

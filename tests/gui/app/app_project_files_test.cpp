@@ -228,8 +228,9 @@ TEST_F(ProjectFiles, SaveAsOverAProjectReplacesItWholeAndMovesTheProjectThere)
     EXPECT_EQ(gui.project()->fileName(), target);
     EXPECT_EQ(gui.mainWindow()->windowTitle(), title(target));
     EXPECT_TRUE(gui.project()->isClean());
+    // Beside the copy, only its data folder and the lock of the window that now holds it open.
     EXPECT_EQ(QDir(dir.filePath("other")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"copy.zoral", "copy.zoral_data"}));
+              QStringList({".copy.zoral.lock", "copy.zoral", "copy.zoral_data"}));
     const auto copied = snapshot(dataFolderOf(target));
     EXPECT_EQ(copied.count("Tolerance_0001"), 0u);
     ASSERT_EQ(copied.count("Analysis_0001/S/cut.edi"), 1u);
@@ -523,10 +524,10 @@ TEST_F(ProjectFiles, AWriteThatFailsKeepsTheEarlierFileAndIsTold)
                 EXPECT_FALSE(gui.project()->isClean());
                 EXPECT_EQ(gui.project()->fileName(), file);
             }
-            // No temporary is left beside the earlier file.
+            // No temporary is left beside the earlier file (the lock of the open project is no temporary).
             const QString prefix = "." + QFileInfo(earlier).fileName() + ".";
             for (const QString& name : QDir(QFileInfo(earlier).absolutePath()).entryList(QDir::Files | QDir::Hidden))
-                EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
+                EXPECT_FALSE(name.startsWith(prefix) && name != prefix + "lock") << name.toStdString();
         }
     }
 }
