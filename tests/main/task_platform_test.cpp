@@ -188,3 +188,29 @@ TEST(TaskLog, TimedLoopsEstimateTheTaskAfterEachOuterStep)
               " Estimated task time: 32.00 sec, Estimated remaining time: 10.00 sec\n");
     EXPECT_EQ(task_depth(), 1);  // every step ended: the task is current again
 }
+
+TEST(TaskLog, ALoopLeftAfterAFailedStepShowsNoEstimate)
+{
+    KAV_LSI_RESET_STATE();
+    task_log_reset();
+    task_clock_override(100.0);
+    testing::internal::CaptureStdout();
+    TASK_BEGIN();
+    (void)testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    int status = 0;
+    TASK_LOOP_BEGIN(1, 1, 3, status, "Freq.");
+    task_clock_override(110.0);
+    TASK_LOOP_STEP(status);  // the step's computation failed: the loop is left here
+    const std::string out = testing::internal::GetCapturedStdout();
+    task_clock_override(std::nullopt);
+    EXPECT_EQ(out, "");
+    // The next task starts afresh: its first step shows nothing of the abandoned loop.
+    testing::internal::CaptureStdout();
+    TASK_BEGIN();
+    (void)testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    TASK_LOOP_BEGIN(1, 1, 2, status, "Freq.");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    TASK_LOOP_STEP(status);
+}

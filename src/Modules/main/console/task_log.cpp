@@ -115,6 +115,7 @@ void TASK_BEGIN()
         if (s.task_number > 1)
             TASK_STACK_FREE();
         s.open_loops.clear();
+        s.estimate_due = false;
         TaskRecord root;
         root.name = "Root";
         int status = 0;
@@ -215,8 +216,18 @@ void TASK_REPORT_OFF() { task_log().task_reporting = false; }
 void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std::string_view title, std::optional<int>)
 {
     status = 0;
-    if (!task_log().loop_timing)
+    TaskLogState& s = task_log();
+    if (!s.loop_timing)
         return;
+    if (s.estimate_due) {
+        s.estimate_due = false;
+        const TaskRecord* root = task_root();
+        const std::string line =
+            task_estimate_line(TASK_ESTIMATE(), root ? time_now_seconds() - root->start_time : 0.0);
+        KAV_LSI_PROGRESS_LINE(line);
+        if (!lsi().gui_mode && lsi().log_open)
+            KAV_LSI_WRITE_LOG_LINE(line);
+    }
     TaskRecord record;
     record.name = fixed_text(title, 132);
     record.first_unit = n1;
@@ -224,7 +235,7 @@ void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std:
     record.total_units = n3;
     TASK_STACK_PUSH(record, status);
     if (status == 0)
-        task_log().open_loops.push_back(n3);
+        s.open_loops.push_back(n3);
 }
 
 std::string task_estimate_line(double estimate, double elapsed)
@@ -254,13 +265,7 @@ void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> 
     // around it (a single frequency, a single beam) say nothing.
     const bool outermost =
         total >= 2 && std::all_of(s.open_loops.begin(), s.open_loops.end(), [](long long count) { return count < 2; });
-    if (!outermost || last >= total || !reporting())
-        return;
-    const TaskRecord* root = task_root();
-    const std::string line = task_estimate_line(TASK_ESTIMATE(), root ? time_now_seconds() - root->start_time : 0.0);
-    KAV_LSI_PROGRESS_LINE(line);
-    if (!lsi().gui_mode && lsi().log_open)
-        KAV_LSI_WRITE_LOG_LINE(line);
+    s.estimate_due = outermost && last < total && reporting();
 }
 
 void TASK_LOOP_REPORT(long long count, std::string_view title)

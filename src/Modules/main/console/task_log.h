@@ -20,6 +20,9 @@ struct TaskLogState {
     bool begin_enabled = true, end_enabled = true;  // both off during a compute run
     std::optional<std::string> loop_summary;
     std::vector<long long> open_loops;  // step count of each timed loop open, outermost first
+    // An outer step ended and steps remain: the estimate is shown when the next one begins, so that
+    // a loop left on a failure says nothing more after its error.
+    bool estimate_due = false;
     bool first_use = true;
 };
 TaskLogState& task_log();
@@ -39,7 +42,8 @@ void TASK_CLOCK_READ(double& seconds);
 void TASK_LOOP_BEGIN(long long n1, long long n2, long long n3, int& status, std::string_view title = {},
                      std::optional<int> extra = std::nullopt);
 // Ends the step the last TASK_LOOP_BEGIN opened. After a step of the task's outermost loop of two or
-// more steps, while steps remain, shows the estimate of the task's time and what remains of it.
+// more steps, while steps remain, the next TASK_LOOP_BEGIN shows the estimate of the task's time and
+// what remains of it.
 void TASK_LOOP_STEP(int& status, std::optional<std::pair<long long, long long>> counts = std::nullopt);
 void TASK_LOOP_REPORT(long long count, std::string_view title);
 
