@@ -180,6 +180,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
         }
     }
     const std::string args = trim(text.substr(std::min(p, text.size())), " \t");
+    s.messaged_object = keyword == "object" ? name : std::string();
 
     if (keyword == "object")
         OM_OBJECT(name, text.substr(std::min(p, text.size())));

@@ -75,7 +75,9 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
         std::string line;
         std::string* pending = nullptr;  // the value the next line sets
         // A line past the bound ends the reading; the command reader reports it when it meets it.
-        while (read_text_line(in, line) == TextLine::line) {
+        for (bool first_line = true; read_text_line(in, line) == TextLine::line; first_line = false) {
+            if (first_line)
+                pass_byte_order_mark(line);
             const std::size_t first = line.find_first_not_of(' ');
             if (first == std::string::npos)
                 continue;
