@@ -210,6 +210,34 @@ TEST(CommandFileEdges, OutAndLogFileNamesWithAControlCharacterAreRefused)
     }
 }
 
+// After a command file in prompt mode the console is read with the bound of a command file's line;
+// its last line needs no line end either.
+TEST(CommandFileEdges, TheConsoleIsReadWithTheLineBound)
+{
+    struct Row {
+        std::string input;
+        int exit_status;
+        std::vector<std::string> screen;
+    };
+    const Row rows[] = {
+        {std::string(17u << 20, 'x'), 1, {" ZORAL> ERROR: Console input is longer than 16777216 characters", " ", ""}},
+        {"calculate 6*7 dummy 0", 0, {" ZORAL> MESSAGE: 42", " ", " ZORAL>"}},
+    };
+    for (const auto& [input, exit_status, screen] : rows) {
+        SCOPED_TRACE(input.substr(0, 40));
+        ScratchDir dir("zoral_kmd_edges_console_");
+        dir.write("t.kmd", "prompt\n");
+        RunOptions options;
+        options.err = Stderr::merge;
+        options.feed_stdin = true;
+        options.stdin_text = input;
+        options.env = {"OMP_NUM_THREADS=1"};
+        const RunResult r = run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+        EXPECT_EQ(run_screen(r.out), screen);
+        EXPECT_EQ(r.exit_status, exit_status);
+    }
+}
+
 // A command whose memory runs out is reported on behalf of its object, with the command file line,
 // as every other failure of a command is.
 TEST(CommandFileEdges, AnAllocationFailureNamesTheObjectAndTheLine)

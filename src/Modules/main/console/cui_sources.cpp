@@ -334,14 +334,18 @@ void KAV_CUI_GET_COMLINE(VString& line)
         if (from_console) {
             STR_WRITE_PROMPT(c.prompt);
             std::string input;
-            if (!std::getline(std::cin, input)) {
+            // The console's lines are held to the bound of a command file's: an input without line
+            // ends (a device) is refused rather than read into memory whole, and ends the input.
+            const TextLine got = read_text_line(std::cin, input);
+            if (got == TextLine::too_long)
+                KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                                "Console input is longer than " + std::to_string(kMaxTextLine) + " characters");
+            if (got != TextLine::line) {
                 // End of the console input means the user is done.
                 std::cout << '\n' << std::flush;
                 input = "QUIT";
                 c.end_of_input = true;
             }
-            if (!input.empty() && input.back() == '\r')
-                input.pop_back();
             line = input.empty() ? std::string(" ") : input;
         }
     }
