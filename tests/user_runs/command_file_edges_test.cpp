@@ -333,6 +333,19 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
     }
 }
 
+// A device given as the command file: the program does not take it for a project file and read it
+// for ever, and its command errors end the run.
+TEST(CommandFileEdges, AnEndlessCommandFileEndsTheRunWithinBounds)
+{
+    ScratchDir dir("zoral_kmd_edges_device_");
+    const Peak p = run_with_peak(dir, {"/dev/urandom", "u.out", "u.log"}, kTwoGigabytes);
+    EXPECT_EQ(p.exit_status, 1);
+    EXPECT_GT(p.peak_kb, 0);
+    EXPECT_LT(p.peak_kb, kPeakBoundKb);
+    const std::vector<std::string> screen = lines(p.screen);
+    EXPECT_TRUE(has_in_order(screen, {" Kmd file: /dev/urandom", " ZORAL found 1 CPU core"}));
+}
+
 // A project's long command file is read in time proportional to its lines, within 300 MB: a
 // million comment lines take about four times what a quarter of a million take.
 TEST(CommandFileEdges, AProjectsLongCommandFileIsReadInLinearTime)

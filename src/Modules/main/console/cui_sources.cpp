@@ -305,8 +305,11 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     ++c.line_counter;
                     skipped = to_upper(skipped);
                     if (skipped.find("QUIT") != std::string::npos) {
+                        // The line ends the run, also when "QUIT" stands inside it after other words:
+                        // an error of that line must not start the skip again.
                         got = skipped;
                         have = true;
+                        c.end_of_input = true;
                         break;
                     }
                 }
