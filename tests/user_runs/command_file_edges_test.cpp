@@ -238,25 +238,35 @@ TEST(CommandFileEdges, TheConsoleIsReadWithTheLineBound)
     }
 }
 
-// A command whose memory runs out is reported on behalf of its object, with the command file line,
-// as every other failure of a command is.
+// A command whose memory runs out is reported as every other failure of a command is: on behalf of
+// its object, and with the command file line.
 TEST(CommandFileEdges, AnAllocationFailureNamesTheObjectAndTheLine)
 {
-    ScratchDir dir("zoral_kmd_edges_memory_");
-    std::string file =
-        "command object e create piecewise_linear_exterior\n"
-        "command object e set ( length_unit : mm, nodes : table ( &\n";
+    std::string nodes;
     for (int i = 0; i < 500000; ++i)
-        file += " " + std::to_string(i) + ".0 " + std::to_string(i) + ".0 &\n";
-    file += " 0.0 0.0 ) )\nprg_config show program_name\nquit\n";
-    dir.write("t.kmd", file);
-    // One thread's program maps about 370 MB: 450 MB leave too little for the table.
-    const RunResult r = run_here(dir, {"t.kmd", "t.out", "t.log"}, 450000000);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(run_screen(r.out),
-              (std::vector<std::string>{" ERROR: Message from object e", " Could not allocate memory",
-                                        " Command file t.kmd line 500003", " "}))
-        << r.out;
+        nodes += " " + std::to_string(i) + ".0 " + std::to_string(i) + ".0 &\n";
+    std::string big_object = "bigout  piecewise_linear_exterior\n(\n  length_unit : mm,\n  nodes : table\n    (\n";
+    for (int i = 0; i < 500000; ++i)
+        big_object += "      " + std::to_string(i) + ".0   " + std::to_string(i) + ".0\n";
+    big_object += "    )\n)\n";
+    const std::pair<std::string, std::vector<std::string>> rows[] = {
+        {"command object e create piecewise_linear_exterior\n"
+         "command object e set ( length_unit : mm, nodes : table ( &\n" +
+             nodes + " 0.0 0.0 ) )\nprg_config show program_name\nquit\n",
+         {" ERROR: Message from object e", " Could not allocate memory", " Command file t.kmd line 500003", " "}},
+        {"files read all big.kob\nprg_config show program_name\nquit\n",
+         {" ERROR: Could not allocate memory", " Command file t.kmd line 1", " "}},
+    };
+    for (const auto& [file, screen] : rows) {
+        SCOPED_TRACE(screen.front());
+        ScratchDir dir("zoral_kmd_edges_memory_");
+        dir.write("t.kmd", file);
+        dir.write("big.kob", big_object);
+        // One thread's program maps about 370 MB: 450 MB leave too little for the table.
+        const RunResult r = run_here(dir, {"t.kmd", "t.out", "t.log"}, 450000000);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(run_screen(r.out), screen) << r.out.substr(0, 4000);
+    }
 }
 
 // The peak resident size and processor time of a zoral-analysis run under an address-space limit,
