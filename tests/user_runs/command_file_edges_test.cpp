@@ -119,6 +119,10 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
          "files read all bom.kob\n" + move + "\n",
          0,
          {"ZORAL>files read all bom.kob", "ZORAL>" + move, "ZORAL>QUIT"}},
+        {"an object file without its last line end",
+         "files read all end.kob\n" + move + "\n",
+         0,
+         {"ZORAL>files read all end.kob", "ZORAL>" + move, "ZORAL>QUIT"}},
         {"a continuation that meets the end of the file",
          "calculate 1+ &",
          1,
@@ -149,6 +153,7 @@ TEST(CommandFileEdges, CommandFilesRunAsWritten)
         ScratchDir dir("zoral_kmd_edges_");
         dir.write("g.kob", kObjects);
         dir.write("bom.kob", kBom + kObjects);
+        dir.write("end.kob", kObjects.substr(0, kObjects.size() - 1));
         dir.write("t.kmd", row.file);
         const RunResult r = run_here(dir, {"t.kmd", "t.out", "t.log"});
         EXPECT_EQ(r.exit_status, row.exit_status) << r.out.substr(0, 4000);
@@ -335,6 +340,7 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
         dir.write("p.kmd", "command object cs2 get_coor_sys ( base : ref(cs1) )\nquit\n");
         dir.write("p.zoral", project(row.kob, row.kmd));
         const Peak p = run_with_peak(dir, {"p.zoral", "p.out", "p.log"}, kTwoGigabytes);
+        std::printf("%s: peak %ld kB, %ld ms\n", row.what, p.peak_kb, p.cpu_ms);
         EXPECT_EQ(p.exit_status, 1) << p.screen.substr(0, 2000);
         EXPECT_GT(p.peak_kb, 0);
         EXPECT_LT(p.peak_kb, kPeakBoundKb);
@@ -377,6 +383,7 @@ TEST(CommandFileEdges, AProjectsLongCommandFileIsReadInLinearTime)
         EXPECT_GT(p.peak_kb, 0);
         EXPECT_LT(p.peak_kb, kPeakBoundKb);
         cpu_ms[k] = p.cpu_ms;
+        std::printf("%d comment lines: peak %ld kB, %ld ms\n", counts[k], p.peak_kb, p.cpu_ms);
         // The run's one command took the comment lines before it as its comment.
         const std::vector<std::string> log = run_log(dir.read("p.log"));
         ASSERT_FALSE(log.empty());
