@@ -311,8 +311,8 @@ std::string project(const std::string& kob, const std::string& kmd)
 }
 
 // A project's command and object files are read within the bounds of a command file on the command
-// line: a device that never ends, or gives no line end, ends the run with a report, without an
-// abort and within 300 MB, under a 2 GB address-space limit.
+// line: a device that never ends, or gives no line end, and continuation lines past the bound end
+// the run with a report, without an abort and within 300 MB, under a 2 GB address-space limit.
 TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
 {
     struct Row {
@@ -327,6 +327,10 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
          "g.kob",
          "/dev/zero",
          {" ERROR: Command file /dev/zero line 1 is longer than 16777216 characters", " "}},
+        {"a command file whose continuation lines join past the bound of a line",
+         "g.kob",
+         "joined.kmd",
+         {" ERROR: Command file joined.kmd line 4194295 is longer than 16777216 characters", " "}},
         {"an object file without line ends",
          "/dev/zero",
          "p.kmd",
@@ -338,6 +342,13 @@ TEST(CommandFileEdges, AProjectsEndlessFilesEndTheRunWithinBounds)
         ScratchDir dir("zoral_kmd_edges_endless_");
         dir.write("g.kob", kObjects);
         dir.write("p.kmd", "command object cs2 get_coor_sys ( base : ref(cs1) )\nquit\n");
+        if (row.kmd == "joined.kmd") {
+            // 42 characters and then 4 a line: the joined line passes 16 MiB in line 4194295.
+            std::string joined = "command object cs2 get_coor_sys ( base : &\n";
+            for (int i = 0; i < 5 * 1024 * 1024; ++i)
+                joined += "1+ &\n";
+            dir.write("joined.kmd", joined + " ref(cs1) )\nquit\n");
+        }
         dir.write("p.zoral", project(row.kob, row.kmd));
         const Peak p = run_with_peak(dir, {"p.zoral", "p.out", "p.log"}, kTwoGigabytes);
         std::printf("%s: peak %ld kB, %ld ms\n", row.what, p.peak_kb, p.cpu_ms);
