@@ -321,9 +321,8 @@ TEST(OutAndLogFiles, RefusalsNameTheFileAndTheReason)
     ::chmod((dir.path() / "ro").c_str(), 0755);
 }
 
-// A command file that stops inside a word has lost its end: its last command is not run and the
-// run fails. A last line that is complete without its line end still runs.
-TEST(CutCommandFile, EndingInsideAWordIsAnError)
+// A last line that is complete without its line end runs as written, whatever its last character.
+TEST(CutCommandFile, ALastLineWithoutItsEndRuns)
 {
     struct Row {
         const char* what;
@@ -332,18 +331,6 @@ TEST(CutCommandFile, EndingInsideAWordIsAnError)
         std::vector<std::string> log;  // in this order
     };
     const Row rows[] = {
-        {"cut inside a class name",
-         "command object s1 create single_depth_corrugated_sec",
-         1,
-         {"ERROR: Command file t.kmd ends inside a word in line 1: the file is cut short"}},
-        {"cut inside the third line",
-         "command object cs1 create coor_sys\n# a comment\ncommand object cs1 set ( origin : struct(x: 1",
-         1,
-         {"ERROR: Command file t.kmd ends inside a word in line 3: the file is cut short"}},
-        {"cut inside a number",
-         "command object cs1 create coor_sys\ncommand object cs1 set ( origin : struct(x: 12",
-         1,
-         {"ERROR: Command file t.kmd ends inside a word in line 2: the file is cut short"}},
         {"a whole command without its line end",
          "command object cs1 create coor_sys\ncommand object cs1 set ( origin : struct(x: 1 mm, y: 0 mm, z: 0 mm) )",
          0,

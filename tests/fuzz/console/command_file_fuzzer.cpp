@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.project = true;  // at the end of the file the reader stops instead of turning to the console
     c.prompt_mode = false;
     c.line_counter = 0;
+    c.at_file_start = true;
     c.end_of_input = false;
     zoral::lsi().error_seen = false;
     for (int i = 0; i < 100000 && c.command_file_open && !c.end_of_input; ++i) {

@@ -3,6 +3,7 @@
 
 #include "base/platform/run_inputs.h"
 #include "base/platform/scratch_files.h"
+#include "base/strings/control_characters.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -120,6 +121,10 @@ int AtomicFile::open(std::string_view target, std::string& error)
     first_error_ = 0;
     in_place_ = false;
 
+    if (has_control_character(target_)) {
+        error = control_character_file_name_refusal(target_);
+        return EINVAL;
+    }
     // A symbolic link is followed so that the file it names is replaced, not the link.
     std::string real = target_;
     struct stat st {};

@@ -49,4 +49,10 @@ TextLine read_text_line(std::istream& in, std::string& line)
     return TextLine::line;
 }
 
+void pass_byte_order_mark(std::string& first_line)
+{
+    if (first_line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        first_line.erase(0, 3);
+}
+
 }  // namespace zoral

@@ -19,4 +19,15 @@ enum class TextLine { line, end, too_long };
 // the stream is put in its failed state, so that every later call gives `end`.
 TextLine read_text_line(std::istream& in, std::string& line);
 
+// Removes the UTF-8 byte-order mark that some editors write before a file's first line; the
+// readers call it on the first line they read from a file.
+void pass_byte_order_mark(std::string& first_line);
+
+// True when a line of `have` characters joined with a continuation line of `more` characters stays
+// within kMaxTextLine: a line joined from continuation lines is held to the bound of one line.
+constexpr bool joined_line_fits(std::size_t have, std::size_t more)
+{
+    return have <= kMaxTextLine && more <= kMaxTextLine - have;
+}
+
 }  // namespace zoral

@@ -3,6 +3,7 @@
 #include "base/platform/run_inputs.h"
 #include "base/report/kav_lsi.h"
 #include "base/report/kav_progress.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 
 #include <algorithm>
@@ -186,9 +187,12 @@ void KAV_LSI_OPEN_FILES(int& status)
     status = 0;
     // A log or out file named like an input of the run (its command file) would destroy it.
     const std::string log_name = VSTR_TO_CHAR(st.log_file_name), out_name = VSTR_TO_CHAR(st.out_file_name);
-    for (const std::string& name : {log_name, out_name})
+    for (const std::string& name : {log_name, out_name}) {
+        if (has_control_character(name))
+            return fail(status, "KAV_CUI_CHAIN_FILE", control_character_file_name_refusal(name));
         if (is_run_input(name))
             return fail(status, "KAV_CUI_CHAIN_FILE", run_input_refusal(name));
+    }
     // Both opened on one file, each would write over the other's lines.
     if (same_file(log_name, out_name))
         return fail(status, "KAV_CUI_CHAIN_FILE", "Cannot write file " + out_name + ": it is also the log file");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/report/kav_lsi.h"
+#include "base/strings/control_characters.h"
 #include "framework/idl/class_tree.h"
 #include "framework/object_manager/object_manager.h"
 
@@ -365,12 +366,6 @@ void OBJECT_DELETE(ATTRIBUTE_TREE& tree, int& status)
 }
 
 namespace {
-
-bool has_control_character(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
-}
 
 bool generic_has_control_character(const GENERIC_VALUE& g) { return has_control_character(g.text); }
 

@@ -443,8 +443,9 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
                 return;
             }
             // The same rule as for a value from the GUI: what an object file cannot hold is refused
-            // here, before the object takes it.
-            if (tree.kind == att::tree_class && entry_has_control_character(e)) {
+            // here, before the object takes it; a function instance's argument is written back to
+            // its command file alike.
+            if ((tree.kind == att::tree_class || tree.kind == att::tree_function) && entry_has_control_character(e)) {
                 e = std::move(before);
                 KAV_LSI_MESSAGE(routine, "FATAL", control_character_refusal(name, owner));
                 status = 1;

@@ -166,6 +166,10 @@ void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::
 void OM_REPORT_NOT_FOUND(std::string_view routine, std::string_view name, char kind,
                          std::string_view severity = "FATAL");
 void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view item, std::string_view value);
+// The report of a command whose memory ran out (FATAL "Could not allocate memory"), as other
+// failures are reported: on behalf of the object the command was sent to, and with the command
+// file line it came from.
+void OM_REPORT_ALLOCATION_FAILURE(std::string_view routine);
 
 // Comments over the channel and the object data record.
 void ATT_GET_COMMENT(const ATTRIBUTE_TREE& tree);

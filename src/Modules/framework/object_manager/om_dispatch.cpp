@@ -2,6 +2,7 @@
 // command text, then the routine that carries the command out), and OM_CLASS_MESSAGE, the one road
 // from the manager to the class modules.
 #include <map>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/strings/vstr.h"
@@ -180,6 +181,7 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
         }
     }
     const std::string args = trim(text.substr(std::min(p, text.size())), " \t");
+    const std::string outer = std::exchange(s.messaged_object, keyword == "object" ? name : std::string());
 
     if (keyword == "object")
         OM_OBJECT(name, text.substr(std::min(p, text.size())));
@@ -257,6 +259,9 @@ void OBJECT_MANAGER(std::string_view word, const std::optional<std::string>& res
         OM_BROWSE(keyword, text);
         lsi().display_threshold = 1;
     }
+    // Known only while the request runs (a request made inside another gives the other's back): an
+    // allocation failure that ends it is reported on behalf of its object, no later command's is.
+    s.messaged_object = outer;
 }
 
 void om_reset_for_tests()

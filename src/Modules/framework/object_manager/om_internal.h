@@ -67,6 +67,7 @@ struct State {
     bool references_ok = true, complete_ok = true;
     int changed_console_time = 0, changed_gui_time = 0;
     std::string pending_command_name;
+    std::string messaged_object;  // the object the current "object" request is sent to
     ATTRIBUTE_TREE* data_slot = nullptr;
     // While an object file is being made: the objects written to it, marked saved only once the
     // file is in place.

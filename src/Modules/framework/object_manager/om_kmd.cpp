@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <utility>
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/text_lines.h"
@@ -106,83 +107,109 @@ struct KmdLine {
     int last_record = 0;  // physical record number of the line's last record
 };
 
-// Physical records joined into logical lines: a last non-blank "&" continues (not on "#" lines).
-// A record past the bound of text lines ends the reading: too_long then names its number.
-std::vector<KmdLine> read_lines(std::ifstream& in, int& too_long)
+// Walks the file's logical lines, physical records joined where a last non-blank "&" continues (not
+// on "#" lines), handing each to visit until it returns false; the file is read a line at a time,
+// so that its length costs time alone. A record past the bound of text lines, or one that would
+// take the joined line past it, ends the walk: the result is then its number, else 0.
+template <class Visit>
+int each_line(std::istream& in, Visit&& visit)
 {
-    std::vector<KmdLine> lines;
     std::string record;
+    KmdLine current;
+    bool have = false, continuing = false, stopped = false;
     int n = 0;
-    bool continuing = false;
-    too_long = 0;
-    for (TextLine got; (got = read_text_line(in, record)) != TextLine::end;) {
+    auto hand_on = [&] {
+        if (have && !stopped)
+            stopped = !visit(std::as_const(current));
+        have = false;
+    };
+    for (TextLine got; !stopped && (got = read_text_line(in, record)) != TextLine::end;) {
         ++n;
-        if (got == TextLine::too_long) {
-            too_long = n;
-            break;
-        }
+        if (got == TextLine::too_long)
+            return n;
+        if (n == 1)
+            pass_byte_order_mark(record);
         if (continuing) {
             if (trim(record, " \t").empty()) {
                 continuing = false;
-                lines.push_back({"", n});
+                hand_on();
+                current = {"", n};
+                have = true;
                 continue;
             }
             if (record.compare(0, 2, "//") == 0)
                 record.replace(0, 2, "  ");
-            lines.back().text += record;
-            lines.back().last_record = n;
+            if (!joined_line_fits(current.text.size(), record.size()))
+                return n;
+            current.text += record;
+            current.last_record = n;
         } else {
-            lines.push_back({record, n});
+            hand_on();
+            if (stopped)
+                break;
+            current = {record, n};
+            have = true;
         }
-        std::string& t = lines.back().text;
+        std::string& t = current.text;
         const std::size_t last = t.find_last_not_of(" \t");
         continuing = last != std::string::npos && t[last] == '&' && t[0] != '#';
         if (continuing)
             t[last] = ' ';
     }
-    return lines;
+    hand_on();
+    return 0;
 }
 
 bool is_comment(const std::string& t) { return !t.empty() && t[0] == '#'; }
 bool is_inactive(const std::string& t) { return t.compare(0, 2, "//") == 0; }
 std::string body(const std::string& t) { return is_inactive(t) ? t.substr(2) : t; }
 
-std::string file_kind(const std::vector<KmdLine>& lines)
-{
-    bool first = true, g8 = false, all_class = true;
-    for (const KmdLine& l : lines) {
-        if (trim(l.text, " \t").empty() || is_comment(trim(l.text, " \t")))
-            continue;
-        const std::string t = trim(l.text, " \t");
+// What kind of command file it is, seen line by line: "static" when every command up to the
+// first active quit is a class command, "static_g8" when a "files read all" comes first, else
+// "dynamic".
+struct KindScan {
+    bool first = true, g8 = false, all_class = true, done = false;
+    void see(const std::string& text)
+    {
+        const std::string t = trim(text, " \t");
+        if (done || t.empty() || is_comment(t))
+            return;
         const LineClass c = classify(body(t));
         if (is_inactive(t) && c.kind == "other_data")
-            continue;
-        if (c.kind == "quit_command" && !is_inactive(t))
-            break;
+            return;
+        if (c.kind == "quit_command" && !is_inactive(t)) {
+            done = true;
+            return;
+        }
         if (first && c.kind == "files_read_all") {
             g8 = true;
             first = false;
-            continue;
+            return;
         }
         first = false;
         if (c.kind != "class_command" && c.kind != "quit_command")
             all_class = false;
     }
-    if (!all_class)
-        return "dynamic";
-    return g8 ? "static_g8" : "static";
-}
+    std::string kind() const { return !all_class ? "dynamic" : g8 ? "static_g8" : "static"; }
+};
 
-int max_cmd_number(const std::vector<KmdLine>& lines)
-{
+// One more than the largest "CMD_<number>" before the first line that begins with "QUIT": the
+// first number an instance named automatically may take.
+struct HintScan {
     int largest = 0;
-    for (const KmdLine& l : lines) {
-        const std::string u = to_upper(trim(l.text, " \t"));
-        if (u.rfind("QUIT", 0) == 0)
-            break;
+    bool done = false;
+    void see(const std::string& text)
+    {
+        if (done)
+            return;
+        const std::string u = to_upper(trim(text, " \t"));
+        if (u.rfind("QUIT", 0) == 0) {
+            done = true;
+            return;
+        }
         const std::size_t at = u.rfind("CMD_");
         if (at == std::string::npos || at < 1 || at + 4 >= u.size())
-            continue;
+            return;
         std::size_t k = at + 4;
         long long v = 0;
         bool digits = false;
@@ -193,7 +220,14 @@ int max_cmd_number(const std::vector<KmdLine>& lines)
         if (digits && v < 100000000)
             largest = std::max(largest, static_cast<int>(v));
     }
-    return largest + 1;
+    int hint() const { return largest + 1; }
+};
+
+// An active line that is no command: reading the instances stops there with its report.
+bool illegal_command(const std::string& text)
+{
+    const std::string t = trim(text, " \t");
+    return !t.empty() && !is_comment(t) && !is_inactive(t) && classify(t).kind == "other_data";
 }
 
 std::string line_field(int n)
@@ -240,66 +274,79 @@ void OM_READKMD(std::string_view file)
     if (!in)
         return KAV_LSI_MESSAGE(routine, "FATAL", "Can't open KMD-file " + std::string(file));
     delete_all_instances();
-    int too_long = 0;
-    const std::vector<KmdLine> lines = read_lines(in, too_long);
+    auto too_long_report = [&](int record) {
+        KAV_LSI_MESSAGE(routine, "FATAL",
+                        "Command file " + std::string(file) + " line " + std::to_string(record) + " is longer than " +
+                            std::to_string(kMaxTextLine) + " characters");
+    };
+    // The first walk finds the kind of file and the names taken. It ends where reading the
+    // instances would end (an active quit, an illegal command) or where a project's file is known
+    // not to be static, so that an endless file (a device) is not read for ever.
+    KindScan kinds;
+    HintScan hints;
+    const int too_long = each_line(in, [&](const KmdLine& l) {
+        kinds.see(l.text);
+        hints.see(l.text);
+        return !kinds.done && !illegal_command(l.text) && !(project_mode() && kinds.kind() != "static");
+    });
     if (too_long > 0)
-        return KAV_LSI_MESSAGE(routine, "FATAL",
-                               "Command file " + std::string(file) + " line " + std::to_string(too_long) +
-                                   " is longer than " + std::to_string(kMaxTextLine) + " characters");
-    const int hint = max_cmd_number(lines);
-    const std::string kind = file_kind(lines);
-    if (project_mode() && kind != "static") {
-        for (std::string_view l :
-             {"Format error OR non-static set of", "objects during specified tasks.", "If non-static, run program from",
-              "command line with KMD-file name", "as first cmd-line argument!"})
-            KAV_LSI_ADD_LINE(l);
-        return KAV_LSI_MESSAGE(routine, "FATAL", "Error in KMD-file!");
-    }
-    if (kind == "dynamic")
-        OM_KMD_BATCH_NOTE("WARNING");
+        return too_long_report(too_long);
+    const int hint = hints.hint();
+    const std::string kind = kinds.kind();
     std::optional<std::string> comment;
-    auto add_comment = [&](const std::string& piece) { comment = comment ? *comment + "%&%" + piece : piece; };
+    // Appended in place: a run of many comment lines costs time in proportion to their number.
+    auto add_comment = [&](const std::string& piece) {
+        if (comment) {
+            comment->append("%&%");
+            comment->append(piece);
+        } else {
+            comment = piece;
+        }
+    };
     bool taken = false;
-    for (const KmdLine& l : lines) {
+    in.close();
+    in.clear();
+    in.open(std::string(file));
+    const int changed = each_line(in, [&](const KmdLine& l) {
         std::string text = l.text;
         const std::string t = trim(text, " \t");
         if (t.empty())
-            continue;
+            return true;
         if (is_comment(t)) {
             const std::string piece = t.substr(1);
             add_comment(piece.empty() ? std::string(" ") : piece);
-            continue;
+            return true;
         }
         const bool inactive = is_inactive(t);
         if (inactive && project_mode()) {
             comment.reset();
-            continue;
+            return true;
         }
         std::string line = t;
         const LineClass c = classify(body(line));
         if (c.kind == "files_read_all" && kind == "static_g8" && !taken) {
             comment.reset();
-            continue;
+            return true;
         }
         if (c.kind == "quit_command") {
             comment.reset();
             if (!inactive)
-                break;
-            continue;
+                return false;
+            return true;
         }
         if (c.kind == "compute_command") {
             comment.reset();
-            continue;
+            return true;
         }
         if (c.kind == "other_data") {
             if (!inactive) {
                 const std::string msg =
                     "Illegal command in line " + line_field(l.last_record) + " of KMD-file " + std::string(file);
                 KAV_LSI_MESSAGE(routine, "FATAL", msg.substr(0, 80));
-                break;
+                return false;
             }
             add_comment(line.substr(2));
-            continue;
+            return true;
         }
         taken = true;
         std::string name;
@@ -326,7 +373,7 @@ void OM_READKMD(std::string_view file)
                                   " of KMD-file " + std::string(file);
                 KAV_LSI_MESSAGE(routine, "FATAL", msg.substr(0, 80));
                 comment.reset();
-                continue;
+                return true;
             }
         }
         if (c.kind != "class_command") {
@@ -337,14 +384,14 @@ void OM_READKMD(std::string_view file)
         OM_CREATE_FNCI(name, function + " " + target, st, named);
         if (st != 0) {
             comment.reset();
-            continue;
+            return true;
         }
         int number = 0;
         OMFNCI_FIND(name, number, st);
         if (st != 0) {
             OMFNCI_DEL(number, st);
             comment.reset();
-            continue;
+            return true;
         }
         if (function != "general") {
             const std::string b = body(line);
@@ -364,14 +411,17 @@ void OM_READKMD(std::string_view file)
         }
         OMFNCI_FIND(name, number, st);
         if (st != 0)
-            continue;
+            return true;
         if (!inactive)
             OMFNCI_SET_ACTIVE(number, true, st);
         if (comment) {
             OMFNCI_SET_COMMENT(number, std::move(comment), st);
             comment.reset();
         }
-    }
+        return true;
+    });
+    if (changed > 0)
+        too_long_report(changed);
     om_last_command_file() = std::string(file);
 }
 

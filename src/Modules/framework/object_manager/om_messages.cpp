@@ -2,6 +2,7 @@
 // (write, data mode, comments, data record), the two reporters of the object manager, and the
 // command interface's context as the manager sees it.
 #include <algorithm>
+#include <utility>
 
 #include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
@@ -204,6 +205,24 @@ void OM_REPORT_MISSING_OR_ILLEGAL(std::string_view routine, std::string_view ite
         KAV_LSI_MESSAGE_PART(" ", " ", text, "flush");
     } else {
         KAV_LSI_MESSAGE(routine, severity, text);
+    }
+}
+
+void OM_REPORT_ALLOCATION_FAILURE(std::string_view routine)
+{
+    const std::string text = "Could not allocate memory";
+    State& s = state();
+    const std::string name = std::exchange(s.messaged_object, std::string());
+    int number = 0, st = 0;
+    if (!name.empty())
+        OM_FIND(name, number, st);
+    if (!name.empty() && st == 0 && OM_IS_DEFINED(number))
+        return OM_OBJECT_MESSAGE(number, routine, "FATAL", text);
+    if (const int line = command_file_line(); line > 0) {
+        KAV_LSI_MESSAGE_PART(routine, "FATAL", text, "start");
+        KAV_LSI_MESSAGE_PART(" ", " ", command_file_position(line), "flush");
+    } else {
+        KAV_LSI_MESSAGE(routine, "FATAL", text);
     }
 }
 

@@ -306,6 +306,7 @@ void start_pass()
         t.file.clear();
         t.file.seekg(0);
         t.line_valid = false;
+        t.at_start = true;
     }
 }
 

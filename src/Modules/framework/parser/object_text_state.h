@@ -27,6 +27,7 @@ struct Tokenizer {
     bool line_valid = false;
     int line_number = 0;
     bool end_pending = false;  // the file has ended; the end comes with the next request
+    bool at_start = true;      // the next line read is the file's first
     // Text mode.
     std::string text;  // the input with one blank appended
     size_t text_length = 0;

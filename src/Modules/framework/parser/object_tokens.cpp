@@ -67,6 +67,9 @@ void read_line()
         t.end_pending = true;
         return;
     }
+    if (t.at_start)
+        pass_byte_order_mark(t.line);
+    t.at_start = false;
     t.line_valid = true;
     t.pos = 1;
 }

@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +48,7 @@ void cui_reset()
     c.project = false;
     c.argument_count = 0;
     c.end_of_input = false;
+    c.at_file_start = true;
     CMD_TREE_RESET();
 }
 
@@ -129,6 +129,7 @@ void KAV_CUI_CHAIN_FILE(bool& ready, bool, int& status)
         }
         if (c.command_file) {
             c.command_file_open = true;
+            c.at_file_start = true;
             KAV_LSI_PROGRESS_LINE("Kmd file: " + c.command_file_name);
         } else {
             c.command_file_open = false;
@@ -158,6 +159,7 @@ bool cui_reopen_command_file()
     c.command_file.clear();
     c.command_file.open(c.command_file_name);
     c.command_file_open = static_cast<bool>(c.command_file);
+    c.at_file_start = true;
     return c.command_file_open;
 }
 
@@ -166,43 +168,33 @@ namespace {
 // The line count as the texts show it: left-aligned, at most four digits.
 std::string count_text(int n) { return n >= 0 && n <= 9999 ? std::to_string(n) : std::string(); }
 
-bool ends_inside_a_word(const std::string& line)
+// The report of a command file line past the bound of text lines, alone or joined from
+// continuation lines.
+void report_too_long(int line_number)
 {
-    if (line.empty())
-        return false;
-    const unsigned char last = static_cast<unsigned char>(line.back());
-    if (!std::isalnum(last) && last != '_')
-        return false;
-    const std::string text(trimmed(line));
-    return to_upper(text) != "QUIT" && text[0] != '#' && text.compare(0, 2, "//") != 0;
+    const CuiState& c = cui();
+    KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                    "Command file " + c.command_file_name + " line " + std::to_string(line_number) +
+                        " is longer than " + std::to_string(kMaxTextLine) + " characters");
 }
 
 // One physical line of the command file without its line end; false at end of file. A line past
 // the bound of text lines is reported with the file and line, and the file ends there (the rest of
-// that line is not read: it may never end).
+// that line is not read: it may never end). A last line without its line end is read as it stands:
+// many editors save a file so.
 bool read_command_line(std::string& line)
 {
     CuiState& c = cui();
     const TextLine got = read_text_line(c.command_file, line);
     if (got == TextLine::too_long)
-        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
-                        "Command file " + c.command_file_name + " line " + std::to_string(c.line_counter + 1) +
-                            " is longer than " + std::to_string(kMaxTextLine) + " characters");
+        report_too_long(c.line_counter + 1);
     if (got != TextLine::line) {
         line.clear();
         return false;
     }
-    // A last line without its line end that stops inside a word (a name or a number) is taken for a
-    // file cut short, by a copy or a save that did not finish: its command may be a part of another
-    // ("create single_depth_corrugated_sec"), so it is not run. A lone "quit" is the end the run
-    // takes anyway, and a comment runs nothing.
-    if (!lsi().error_seen && c.command_file.eof() && ends_inside_a_word(line)) {
-        KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
-                        "Command file " + c.command_file_name + " ends inside a word in line " +
-                            std::to_string(c.line_counter + 1) + ": the file is cut short");
-        line.clear();
-        return false;
-    }
+    if (c.at_file_start)
+        pass_byte_order_mark(line);
+    c.at_file_start = false;
     return true;
 }
 
@@ -237,6 +229,14 @@ bool next_file_command(VString& result)
             KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
                             "Login command file line " + count_text(c.line_counter) + " illegal continuation!");
             break;
+        }
+        // The joined line is held to the bound of one line, and the file ends there as it does
+        // after a physical line past it: continuation lines may never end.
+        if (!joined_line_fits(line.size(), next.size())) {
+            report_too_long(c.line_counter);
+            c.command_file.setstate(std::ios::failbit);
+            line.clear();
+            return false;
         }
         line[static_cast<std::size_t>(trimmed_length(line) - 1)] = ' ';
         line += next;
@@ -311,8 +311,11 @@ void KAV_CUI_GET_COMLINE(VString& line)
                     ++c.line_counter;
                     skipped = to_upper(skipped);
                     if (skipped.find("QUIT") != std::string::npos) {
+                        // The line ends the run, also when "QUIT" stands inside it after other words:
+                        // an error of that line must not start the skip again.
                         got = skipped;
                         have = true;
+                        c.end_of_input = true;
                         break;
                     }
                 }
@@ -340,14 +343,18 @@ void KAV_CUI_GET_COMLINE(VString& line)
         if (from_console) {
             STR_WRITE_PROMPT(c.prompt);
             std::string input;
-            if (!std::getline(std::cin, input)) {
+            // The console's lines are held to the bound of a command file's: an input without line
+            // ends (a device) is refused rather than read into memory whole, and ends the input.
+            const TextLine got = read_text_line(std::cin, input);
+            if (got == TextLine::too_long)
+                KAV_LSI_MESSAGE("KAV_CUI_GET_COMLINE", "FATAL",
+                                "Console input is longer than " + std::to_string(kMaxTextLine) + " characters");
+            if (got != TextLine::line) {
                 // End of the console input means the user is done.
                 std::cout << '\n' << std::flush;
                 input = "QUIT";
                 c.end_of_input = true;
             }
-            if (!input.empty() && input.back() == '\r')
-                input.pop_back();
             line = input.empty() ? std::string(" ") : input;
         }
     }

@@ -26,6 +26,7 @@ struct CuiState {
     bool project = false;       // the run belongs to a project: end of file means quit
     int argument_count = 0;     // positional and option arguments the program was given
     bool end_of_input = false;  // the source ran dry and made up "QUIT": the run ends
+    bool at_file_start = true;  // the next line read from the command file is its first
     std::ifstream vocabulary, command_file;
 };
 CuiState& cui();

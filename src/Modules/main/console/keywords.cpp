@@ -118,9 +118,9 @@ void PRG_COMMAND_LOOP()
                 quit = true;
             // "cui_mode", any other word and the empty word do nothing at the root.
         } catch (const std::bad_alloc&) {
-            KAV_LSI_MESSAGE("PRG_COMMAND_LOOP", "FATAL", "Could not allocate memory");
+            OM_REPORT_ALLOCATION_FAILURE("PRG_COMMAND_LOOP");
         } catch (const std::length_error&) {  // a size beyond what a container can hold
-            KAV_LSI_MESSAGE("PRG_COMMAND_LOOP", "FATAL", "Could not allocate memory");
+            OM_REPORT_ALLOCATION_FAILURE("PRG_COMMAND_LOOP");
         }
         st.fatal_state = false;
         if (quit || cui().end_of_input)

@@ -4,6 +4,7 @@
 #include "base/platform/platform.h"
 #include "base/platform/text_lines.h"
 #include "base/report/kav_lsi.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "framework/idl/idl.h"
 #include "main/channel/chan.h"
@@ -13,6 +14,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +77,15 @@ void READ_PROJECT_FILE(const std::string& file_name, std::string& command_file_n
         std::string line;
         std::string* pending = nullptr;  // the value the next line sets
         // A line past the bound ends the reading; the command reader reports it when it meets it.
-        while (read_text_line(in, line) == TextLine::line) {
+        // So does a line that is not text (a control character other than a tab): a device or a
+        // binary file is no project, and one without end (/dev/urandom) is not read for ever.
+        for (bool first_line = true; read_text_line(in, line) == TextLine::line; first_line = false) {
+            if (first_line)
+                pass_byte_order_mark(line);
+            if (std::any_of(line.begin(), line.end(), [](char ch) {
+                    return ch != '\t' && has_control_character({&ch, 1});
+                }))
+                break;
             const std::size_t first = line.find_first_not_of(' ');
             if (first == std::string::npos)
                 continue;
