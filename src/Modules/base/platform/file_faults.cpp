@@ -1,6 +1,8 @@
 // file_faults.cpp — see file_faults.h.
 #include "base/platform/file_faults.h"
 
+#include "base/strings/control_characters.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,25 +49,7 @@ FileFault text_file_fault(const std::string& path)
 
 std::string file_fault_text(std::string_view what, const std::string& path, const FileFault& fault)
 {
-    return "Cannot read " + std::string(what) + " (" + fault.reason + "): " + shown_text(path);
-}
-
-std::string shown_text(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += ch;
-        }
-    }
-    return shown;
+    return "Cannot read " + std::string(what) + " (" + fault.reason + "): " + shown_with_escapes(path);
 }
 
 }  // namespace zoral

@@ -16,12 +16,8 @@ struct FileFault {
 };
 FileFault text_file_fault(const std::string& path);
 
-// "Cannot read <what> (<reason>): <path>", the path shown as shown_text shows it. The reason comes
-// before the path: a message holds a few hundred characters, and a long path would push it out.
+// "Cannot read <what> (<reason>): <path>", control bytes of the path shown as \xNN (`shown_with_escapes`). The reason
+// comes before the path: a message holds a few hundred characters, and a long path would push it out.
 std::string file_fault_text(std::string_view what, const std::string& path, const FileFault& fault);
-
-// A text as a message shows it: every control byte (below 0x20 and 0x7f, tabs included) as \xNN,
-// so that a binary file's bytes never reach the console raw; the rest as it is.
-std::string shown_text(std::string_view text);
 
 }  // namespace zoral

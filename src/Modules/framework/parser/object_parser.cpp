@@ -6,6 +6,7 @@
 
 #include "base/platform/file_faults.h"
 #include "base/report/kav_lsi.h"
+#include "base/strings/control_characters.h"
 #include "framework/parser/item_storage.h"
 #include "framework/parser/object_text_state.h"
 
@@ -338,11 +339,11 @@ void parser_error(std::string_view message, bool illegal_name)
     std::string second;
     const std::string current = trim_right(t.raw, " \t"), previous = trim_right(t.previous_raw, " \t");
     if (illegal_name) {
-        second = "Illegal name was: " + shown_text(current.substr(0, 61));
+        second = "Illegal name was: " + shown_with_escapes(current.substr(0, 61));
     } else if (t.file_mode && !current.empty() && !previous.empty()) {
-        second = std::string(17, ' ') + "- look near '" + shown_text(previous);
+        second = std::string(17, ' ') + "- look near '" + shown_with_escapes(previous);
         if (second.size() < 70)
-            second += "' and '" + shown_text(current) + "'";
+            second += "' and '" + shown_with_escapes(current) + "'";
         if (second.size() > 79) {
             second.resize(79);
             second[78] = '\'';
@@ -381,7 +382,7 @@ void PARSER(std::string_view name, const std::optional<std::string>& text, std::
         const FileFault fault = text_file_fault(file_name);
         if (fault.error == ENOENT) {
             KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "KOB file does not exist!", "append");
-            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "File name:" + shown_text(file_name), "flush");
+            KAV_LSI_MESSAGE_PART("PARSER", "FATAL", "File name:" + shown_with_escapes(file_name), "flush");
             error_flag = 1;
             return;
         }

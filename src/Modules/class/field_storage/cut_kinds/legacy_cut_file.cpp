@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/platform/file_faults.h"
 #include "base/platform/memory_bound.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
 #include "util/fortran_format.h"
@@ -173,7 +173,7 @@ std::string LegacyCutFile::open(const CUT_FILE_RECORD& record, const FIELD_PARTI
     else if (rec_.cut_angles.empty() || std::abs(v[3] - rec_.cut_angles[0]) > 1e-7)
         mismatch = "Inconsistent cut angles";
     if (mismatch)  // the file first, so that the report's first line names it
-        return fail(shown_text(name) + ": Cannot add/subtract cut : " + mismatch + counts);
+        return fail(shown_with_escapes(name) + ": Cannot add/subtract cut : " + mismatch + counts);
     return {};
 }
 
@@ -199,7 +199,7 @@ std::string LegacyCutFile::write(int p, const FIELD_PARTITION_STATE& s, FIELD_BL
                     v.size() < 7)
                     return fail(wrong_format());
                 if (std::lround(v[2]) != s.column_count)
-                    return fail(shown_text(name) + ": Cannot add/subtract cut : Wrong number of points (" +
+                    return fail(shown_with_escapes(name) + ": Cannot add/subtract cut : Wrong number of points (" +
                                 count_text(std::round(v[2])) + " in the file, " + std::to_string(s.column_count) +
                                 " in the cut)");
             }

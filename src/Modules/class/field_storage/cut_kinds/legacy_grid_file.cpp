@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/platform/file_faults.h"
 #include "base/platform/memory_bound.h"
+#include "base/strings/control_characters.h"
 #include "base/strings/vstr.h"
 #include "class/field_storage/cut_kinds/legacy_cut_file.h"
 #include "class/field_storage/cut_kinds/legacy_grid_file.h"
@@ -124,7 +124,7 @@ std::string LegacyGridFile::open(const GRID_FILE_RECORD& record, bool far)
             }
         if (mismatch) {  // the file first, so that the report's first line names it
             close(false);
-            return shown_text(name) + ": Cannot add/subtract grid : " + mismatch;
+            return shown_with_escapes(name) + ": Cannot add/subtract grid : " + mismatch;
         }
     }
     // Every '$' and tab starts a line of its own; empty pieces give none.
@@ -170,7 +170,7 @@ std::string LegacyGridFile::write(int g, const FIELD_PARTITION_STATE& s, FIELD_B
         // characters, so that the name is whole.
         auto mismatch = [&](const char* what, const std::string& counts = "") {
             close(false);
-            return shown_text(rec_.file_name) + ": Cannot add/subtract grid : " + what + counts;
+            return shown_with_escapes(rec_.file_name) + ": Cannot add/subtract grid : " + what + counts;
         };
         auto counts = [](double in_file, int in_grid) {
             return " (" + count_text(std::round(in_file)) + " in the file, " + std::to_string(in_grid) +
