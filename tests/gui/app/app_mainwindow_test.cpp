@@ -431,7 +431,7 @@ TEST_F(MainWindowTest, UnplacedActionsNeverFireNotEvenSetFocusMainOnEsc)
         return;
     QStringList unplaced, fired;
     for (const ActionRow& row : kActionRows) {
-        if (row.menu != MenuId::None || row.toolBar != ToolBarId::None)
+        if (menuOf(row.id) != MenuId::None || toolBarOf(row.id) != ToolBarId::None)
             continue;
         unplaced << row.name;
         QAction* a = gui.form().action(row.id);
