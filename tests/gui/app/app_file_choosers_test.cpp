@@ -33,15 +33,15 @@ void pickEntry(ZoralGUI& gui, ActionId id)
 struct ChooserRecord {
     ChooserRecord()
     {
-        m_old = setFileDialogHandler([this](FileDialogKind, const QString& caption, const QString& start,
-                                            const QString&, const QString&) {
-            starts.push_back(caption + " @ " + start);
-            if (answers.empty())
-                return QString();
-            const QString answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        m_old = setFileDialogHandler(
+            [this](FileDialogKind, const QString& caption, const QString& start, const QString&, const QString&) {
+                starts.push_back(caption + " @ " + start);
+                if (answers.empty())
+                    return QString();
+                const QString answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
     }
     ~ChooserRecord() { setFileDialogHandler(m_old); }
     // The start of the chooser that the action opens, which the user cancels.
@@ -139,7 +139,8 @@ TEST_F(FileChoosers, RecentProjectsOfTheSameNameShowTheirFolders)
     user.files = {second};
     pickEntry(gui, ActionId::Load);
     EXPECT_EQ(gui.project()->fileName(), second);
-    EXPECT_EQ(entries(), (QStringList{"&1 horn.zoral (" + b + ") | " + second, "&2 horn.zoral (" + a + ") | " + first}));
+    EXPECT_EQ(entries(),
+              (QStringList{"&1 horn.zoral (" + b + ") | " + second, "&2 horn.zoral (" + a + ") | " + first}));
     EXPECT_TRUE(recent->toolTipsVisible());
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
 }
