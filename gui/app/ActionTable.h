@@ -117,6 +117,7 @@ enum ActionFlag : unsigned {
     kSeparatorRow = 16  // a separator that keeps an object name, for entries inserted before it
 };
 
+// One action of the form; where it is shown is said by the menu and toolbar lists below.
 struct ActionRow {
     ActionId id;
     const char* name;      // object name
@@ -138,7 +139,7 @@ constexpr MenuEntry actionEntry(ActionId id) { return {MenuEntry::Action, id, Me
 constexpr MenuEntry subMenuEntry(MenuId id) { return {MenuEntry::SubMenu, ActionId::Count, id}; }
 constexpr MenuEntry kSeparator{MenuEntry::Separator, ActionId::Count, MenuId::None};
 
-// A run of table entries: a menu's entries, the menu bar's menus, a toolbar's actions.
+// A run of table entries: a menu's entries or a toolbar's actions.
 template <class T>
 struct Entries {
     const T* first = nullptr;
