@@ -3,6 +3,7 @@
 // zoral-analysis: Save As in the project's folder, the imports and exports in the folder last used
 // for that kind of file or else the project's; two recent projects of one name show their folders.
 #include "ActionTable.h"
+#include "CadExport.h"
 #include "UserDialogs.h"
 #include "app_example_fixture.h"
 
@@ -85,6 +86,12 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
     };
     for (const auto& c : fresh)
         EXPECT_EQ(chooser.startOf(gui, c.id), c.start) << actionRow(c.id).name;
+    // The CAD export asks for its format first (IGES, as the dialog opens).
+    {
+        ModalAnswers answers;
+        answers.once<CadExport>([](CadExport& dialog) { dialog.accept(); });
+        EXPECT_EQ(chooser.startOf(gui, ActionId::Export_Cad), "Save File @ " + project + "/horn.igs");
+    }
 
     // A legacy file chosen in another folder (refused, but its folder is remembered).
     const QString elsewhere = dir.filePath("elsewhere");
