@@ -21,7 +21,11 @@ void AnalysisViewer::showSvgFiles(const QList<QPair<QString, QString>>& files, c
         auto* window = new SvgWindow(this);
         // Sized before the drawing is fitted into it.
         window->resize(640, 480);
-        window->viewer->addFile(file, true, Qt::black, 1.0);
+        // A drawing that cannot be shown leaves no empty window behind (the user has been told).
+        if (!window->viewer->addFile(file, true, Qt::black, 1.0)) {
+            delete window;
+            continue;
+        }
         window->setWindowTitle(title + " - " + name);
         addPlotWindow(window, SvgViewer);
     }
@@ -35,7 +39,10 @@ void AnalysisViewer::compareSvgFiles(const QString& first, const QString& second
     window->resize(640, 480);
     window->setWindowTitle("Comparison of: " + QFileInfo(first).fileName() + " (red) " + " and " +
                            QFileInfo(second).fileName() + " (black)");
-    window->compareFiles({{first, Qt::red, 1.0}, {second, Qt::black, 0.5}});
+    if (!window->compareFiles({{first, Qt::red, 1.0}, {second, Qt::black, 0.5}})) {
+        delete window;
+        return;
+    }
     addPlotWindow(window, SvgViewer);
 }
 

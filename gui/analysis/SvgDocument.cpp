@@ -8,10 +8,24 @@
 
 namespace zoral::analysis {
 
+values::BoundedRead readSvgFile(const QString& path, QByteArray& text)
+{
+    text.clear();
+    QByteArray bytes;
+    values::BoundedRead read = values::readBoundedFile(path, kSvgMaxBytes, bytes);
+    if (!read)
+        return read;
+    QDomDocument check;
+    read = values::readBoundedXml(check, bytes, kSvgMaxBytes);
+    if (read)
+        text = std::move(bytes);
+    return read;
+}
+
 QByteArray svgWithPathsRecoloured(const QByteArray& svg, const QColor& colour, double opacity)
 {
     QDomDocument doc;
-    if (!doc.setContent(svg))
+    if (!values::readBoundedXml(doc, svg, kSvgMaxBytes))
         return QDomDocument().toByteArray(1);
     const QDomNodeList roots = doc.elementsByTagName("svg");
     for (int i = 0; i < roots.size(); ++i)
@@ -29,7 +43,7 @@ QSizeF svgDocumentSize(const QByteArray& svg)
 {
     double width = 0, height = 0;
     QDomDocument doc;
-    if (!doc.setContent(svg))
+    if (!values::readBoundedXml(doc, svg, kSvgMaxBytes))
         return {0, 0};
     const QDomNodeList roots = doc.elementsByTagName("svg");
     for (int i = 0; i < roots.size(); ++i) {

@@ -2,8 +2,10 @@
 #include "SvgWindow.h"
 
 #include "SvgDocument.h"
+#include "UserMessage.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -27,13 +29,18 @@ QSizeF SVGViewerWidget::documentSize(const QByteArray& svg) { return svgDocument
 
 double SVGViewerWidget::parseLength(const QString& text) { return svgLength(text); }
 
-void SVGViewerWidget::addFile(const QString& fileName, bool fit, const QColor& colour, double opacity)
+bool SVGViewerWidget::addFile(const QString& fileName, bool fit, const QColor& colour, double opacity)
 {
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = recolourPaths(file.readAll(), colour, opacity);
-    file.close();
+    if (!QFileInfo::exists(fileName))
+        return false;
+    QByteArray svg;
+    if (const values::BoundedRead read = readSvgFile(fileName, svg); !read) {
+        values::showUserMessage(
+            values::MessageKind::Warning, "ZORAL",
+            tr("The drawing %1 is not shown: it is %2.").arg(QDir::toNativeSeparators(fileName), read.reason));
+        return false;
+    }
+    const QByteArray text = recolourPaths(svg, colour, opacity);
     auto* renderer = new QSvgRenderer(this);
     renderer->load(text);
     const QSizeF size = documentSize(text);
@@ -50,6 +57,7 @@ void SVGViewerWidget::addFile(const QString& fileName, bool fit, const QColor& c
         renderer->setViewBox(QRectF(0, 0, size.width(), size.height()));
         zoomAll();
     }
+    return true;
 }
 
 void SVGViewerWidget::loadFile(const QString& fileName, const QColor& colour, double opacity, bool fit)
@@ -66,13 +74,15 @@ void SVGViewerWidget::loadFile(const QString& fileName, const QColor& colour) { 
 
 void SVGViewerWidget::loadFile(const QString& fileName) { addFile(fileName, true, Qt::black, 1.0); }
 
-void SVGViewerWidget::compareFiles(const QList<SVGFileSettings>& files)
+bool SVGViewerWidget::compareFiles(const QList<SVGFileSettings>& files)
 {
+    bool all = true;
     for (const SVGFileSettings& f : files)
-        addFile(f.fileName, false, f.color, f.opacity);
+        all = addFile(f.fileName, false, f.color, f.opacity) && all;
     for (int i = 0; i < m_renderers.size(); ++i)
         m_renderers[i]->setViewBox(QRectF(0, 0, m_sizes[i].width(), m_sizes[i].height()));
     zoomAll();
+    return all;
 }
 
 void SVGViewerWidget::zoomAll()
@@ -128,10 +138,10 @@ SvgWindow::SvgWindow(QWidget* parent) : QScrollArea(parent), viewer(new SVGViewe
 
 SvgWindow::~SvgWindow() = default;
 
-void SvgWindow::compareFiles(const QList<SVGFileSettings>& files)
+bool SvgWindow::compareFiles(const QList<SVGFileSettings>& files)
 {
     viewer->resize(maximumViewportSize());
-    viewer->compareFiles(files);
+    return viewer->compareFiles(files);
 }
 
 void SvgWindow::mousePressEvent(QMouseEvent* event)

@@ -25,8 +25,9 @@ public:
     explicit SVGViewerWidget(QWidget* parent = nullptr);
     ~SVGViewerWidget() override;
 
-    // Adds a file as the top layer (a missing file adds nothing); fit: zoom to show it whole.
-    void addFile(const QString& fileName, bool fit, const QColor& colour, double opacity);
+    // Adds a file as the top layer; fit: zoom to show it whole. A missing file adds nothing, and
+    // so does one that is too large, too deep or no XML, which the user is told; false then.
+    bool addFile(const QString& fileName, bool fit, const QColor& colour, double opacity);
     // The text with the stroke and stroke opacity of every path directly under an "svg" element
     // replaced; the text of an empty document when it is no XML.
     static QByteArray recolourPaths(const QByteArray& svg, const QColor& colour, double opacity);
@@ -44,7 +45,8 @@ public slots:
     void loadFile(const QString& fileName, const QColor& colour, double opacity);
     void loadFile(const QString& fileName, const QColor& colour);
     void loadFile(const QString& fileName);
-    void compareFiles(const QList<SVGFileSettings>& files);
+    // False when a file could not be added.
+    bool compareFiles(const QList<SVGFileSettings>& files);
     // Fits the whole drawing into the visible area.
     void zoomAll();
     // Resizes the canvas to the drawing at the current scale.
@@ -71,7 +73,8 @@ public:
     explicit SvgWindow(QWidget* parent = nullptr);
     ~SvgWindow() override;
 
-    void compareFiles(const QList<SVGFileSettings>& files);
+    // False when a file could not be added.
+    bool compareFiles(const QList<SVGFileSettings>& files);
     SVGViewerWidget* viewer;  // owned by the scroll area
 
 signals:

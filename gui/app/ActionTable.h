@@ -117,7 +117,7 @@ enum ActionFlag : unsigned {
     kSeparatorRow = 16  // a separator that keeps an object name, for entries inserted before it
 };
 
-// A place in a menu or toolbar: its position there, from 1; 0 with None.
+// One action of the form; where it is shown is said by the menu and toolbar lists below.
 struct ActionRow {
     ActionId id;
     const char* name;      // object name
@@ -126,12 +126,32 @@ struct ActionRow {
     const char* icon;      // resource path, "" none
     unsigned flags;
     const char* toolTip;  // "" Qt's default, made from the text
-    MenuId menu;
-    int menuOrder;
-    ToolBarId toolBar;
-    int toolBarOrder;
     ActionOwner owner;
 };
+
+// One entry of a menu: an action, a sub-menu or a separator.
+struct MenuEntry {
+    enum Kind : std::uint8_t { Action, SubMenu, Separator } kind;
+    ActionId action;  // Action
+    MenuId menu;      // SubMenu
+};
+constexpr MenuEntry actionEntry(ActionId id) { return {MenuEntry::Action, id, MenuId::None}; }
+constexpr MenuEntry subMenuEntry(MenuId id) { return {MenuEntry::SubMenu, ActionId::Count, id}; }
+constexpr MenuEntry kSeparator{MenuEntry::Separator, ActionId::Count, MenuId::None};
+
+// A run of table entries: a menu's entries or a toolbar's actions.
+template <class T>
+struct Entries {
+    const T* first = nullptr;
+    std::size_t count = 0;
+    constexpr const T* begin() const { return first; }
+    constexpr const T* end() const { return first + count; }
+};
+template <class T, std::size_t N>
+constexpr Entries<T> entriesOf(const T (&list)[N])
+{
+    return {list, N};
+}
 
 namespace table_rows {
 using M = MenuId;
@@ -139,153 +159,227 @@ using T = ToolBarId;
 using O = ActionOwner;
 using A = ActionId;
 
-// Every action of the form. A row with MenuId::None and ToolBarId::None is created but placed
+// Every action of the form. A row that no menu or toolbar below lists is created but placed
 // nowhere, so that no one can trigger it.
 constexpr ActionRow kActionRows[] = {
-    {A::Quit, "actionQuit", "E&xit", "Ctrl+Q", "", 0, "Quits the application", M::File, 13, T::None, 0, O::MainWindow},
-    {A::New, "actionNew", "&New", "", ":/icons/Resources/document-new.png", 0, "", M::File, 1, T::Project, 1,
-     O::MainWindow},
-    {A::Load, "actionLoad", "&Open Project", "Ctrl+O", "", 0, "", M::File, 2, T::None, 0, O::MainWindow},
-    {A::Close_Project, "actionClose_Project", "Close Project", "", "", 0, "", M::File, 5, T::None, 0, O::MainWindow},
-    {A::Save, "actionSave", "&Save Project", "Ctrl+S", ":/icons/Resources/filesave.png", 0, "", M::File, 7, T::Project,
-     2, O::MainWindow},
-    {A::SaveAs, "actionSaveAs", "Save Project &As", "", "", kEmptyIcon, "", M::File, 8, T::None, 0, O::MainWindow},
-    {A::Import_geometry, "actionImport_geometry", "Horn &Geometry", "", "", 0, "", M::Import, 1, T::None, 0,
+    {A::Quit, "actionQuit", "E&xit", "Ctrl+Q", "", 0, "Quits the application", O::MainWindow},
+    {A::New, "actionNew", "&New", "", ":/icons/Resources/document-new.png", 0, "", O::MainWindow},
+    {A::Load, "actionLoad", "&Open Project", "Ctrl+O", "", 0, "", O::MainWindow},
+    {A::Close_Project, "actionClose_Project", "Close Project", "", "", 0, "", O::MainWindow},
+    {A::Save, "actionSave", "&Save Project", "Ctrl+S", ":/icons/Resources/filesave.png", 0, "", O::MainWindow},
+    {A::SaveAs, "actionSaveAs", "Save Project &As", "", "", kEmptyIcon, "", O::MainWindow},
+    {A::Import_geometry, "actionImport_geometry", "Horn &Geometry", "", "", 0, "", O::GeometryEdit},
+    {A::ImportZORAL, "actionImportZORAL", "&Legacy ZORAL Geometry", "", "", 0, "Import a ZORAL file (.inp)",
      O::GeometryEdit},
-    {A::ImportZORAL, "actionImportZORAL", "&Legacy ZORAL Geometry", "", "", 0, "Import a ZORAL file (.inp)", M::Import,
-     2, T::None, 0, O::GeometryEdit},
-    {A::ExportZORAL, "actionExportZORAL", "exportZORAL", "", "", 0, "Export a ZORAL file (.inp)", M::None, 0, T::None,
-     0, O::None},
-    {A::Export_Cad, "actionExport_Cad", "Export &CAD", "", "", 0, "", M::Export, 1, T::None, 0, O::GeometryPage},
-    {A::Export_Bitmap, "actionExport_Bitmap", "Export &Bitmap", "", "", 0, "", M::Export, 2, T::None, 0,
-     O::GeometryPage},
-    {A::Export_SVG, "actionExport_SVG", "Export &SVG", "", "", 0, "", M::Export, 3, T::None, 0, O::GeometryPage},
+    {A::ExportZORAL, "actionExportZORAL", "exportZORAL", "", "", 0, "Export a ZORAL file (.inp)", O::None},
+    {A::Export_Cad, "actionExport_Cad", "Export &CAD", "", "", 0, "", O::GeometryPage},
+    {A::Export_Bitmap, "actionExport_Bitmap", "Export &Bitmap", "", "", 0, "", O::GeometryPage},
+    {A::Export_SVG, "actionExport_SVG", "Export &SVG", "", "", 0, "", O::GeometryPage},
     // The project's Undo and Redo are inserted before this separator.
-    {A::MySeparator, "actionMySeparator", "", "", "", kSeparatorRow, "", M::Edit, 1, T::None, 0, O::None},
-    {A::Undo, "actionUndo", "&Undo", "", ":/icons/Resources/edit-undo.png", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::Redo, "actionRedo", "&Redo", "", ":/icons/Resources/edit-redo.png", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::Copy, "actionCopy", "&Copy", "Ctrl+C", ":/icons/Resources/edit-copy.png", 0, "", M::Edit, 2, T::Project, 3,
-     O::GeometryEdit},
-    {A::Paste, "actionPaste", "&Paste", "Ctrl+V", ":/icons/Resources/editpaste.png", 0, "", M::Edit, 3, T::Project, 4,
-     O::GeometryEdit},
-    {A::Delete, "actionDelete", "&Delete", "Del", "", 0, "", M::Edit, 4, T::None, 0, O::GeometryEdit},
-    {A::SelectAll, "actionSelectAll", "Select &All", "Ctrl+A", "", 0, "", M::Edit, 6, T::None, 0, O::GeometryPage},
-    {A::Select_none, "actionSelect_none", "Select Non&e", "", "", 0, "", M::Edit, 7, T::None, 0, O::GeometryPage},
-    {A::Zoom_all, "actionZoom_all", "Zoom &All", "", ":/icons/Resources/zoom_extends.png", 0, "", M::View, 1, T::None,
-     0, O::GeometryPage},
-    {A::Zoom_in, "actionZoom_in", "Zoom &In", "+", "", 0, "", M::View, 2, T::None, 0, O::GeometryPage},
-    {A::Zoom_out, "actionZoom_out", "Zoom &Out", "-", "", 0, "", M::View, 3, T::None, 0, O::GeometryPage},
-    {A::Zoom_selection, "actionZoom_selection", "Zoom &Selection", "", "", 0, "", M::View, 4, T::None, 0,
-     O::GeometryPage},
-    {A::Grid, "actionGrid", "&Grid", "Ctrl+G", "", kCheckable, "", M::View, 5, T::None, 0, O::GeometryPage},
+    {A::MySeparator, "actionMySeparator", "", "", "", kSeparatorRow, "", O::None},
+    {A::Undo, "actionUndo", "&Undo", "", ":/icons/Resources/edit-undo.png", 0, "", O::None},
+    {A::Redo, "actionRedo", "&Redo", "", ":/icons/Resources/edit-redo.png", 0, "", O::None},
+    {A::Copy, "actionCopy", "&Copy", "Ctrl+C", ":/icons/Resources/edit-copy.png", 0, "", O::GeometryEdit},
+    {A::Paste, "actionPaste", "&Paste", "Ctrl+V", ":/icons/Resources/editpaste.png", 0, "", O::GeometryEdit},
+    {A::Delete, "actionDelete", "&Delete", "Del", "", 0, "", O::GeometryEdit},
+    {A::SelectAll, "actionSelectAll", "Select &All", "Ctrl+A", "", 0, "", O::GeometryPage},
+    {A::Select_none, "actionSelect_none", "Select Non&e", "", "", 0, "", O::GeometryPage},
+    {A::Zoom_all, "actionZoom_all", "Zoom &All", "", ":/icons/Resources/zoom_extends.png", 0, "", O::GeometryPage},
+    {A::Zoom_in, "actionZoom_in", "Zoom &In", "+", "", 0, "", O::GeometryPage},
+    {A::Zoom_out, "actionZoom_out", "Zoom &Out", "-", "", 0, "", O::GeometryPage},
+    {A::Zoom_selection, "actionZoom_selection", "Zoom &Selection", "", "", 0, "", O::GeometryPage},
+    {A::Grid, "actionGrid", "&Grid", "Ctrl+G", "", kCheckable, "", O::GeometryPage},
     // Disabled by the main window, nothing connected.
-    {A::Segmented, "actionSegmented", "Seg&mented", "", "", kCheckable, "", M::View, 6, T::None, 0, O::None},
-    {A::View3D, "action3D", "&3D", "", ":/icons/Resources/3d_icon.png", 0, "", M::View, 7, T::Analysis, 2,
-     O::GeometryPage},
-    {A::Properties, "actionProperties", "&Properties...", "", ":/icons/Resources/properties.png", 0, "", M::Project, 1,
-     T::None, 0, O::MainWindow},
-    {A::Create_Horn, "action_Create_Horn", "Horn &Wizard...", "", "", 0, "", M::Tools, 1, T::None, 0, O::GeometryEdit},
-    {A::Smooth_section, "actionSmooth_section", "&Smooth Section...", "", "", 0, "", M::Tools, 3, T::None, 0,
-     O::GeometryEdit},
-    {A::Single_depth_section, "actionSingle_depth_section", "S&ingle Depth Section...", "", "", 0, "", M::Tools, 4,
-     T::None, 0, O::GeometryEdit},
-    {A::Dual_depth_section, "actionDual_depth_section", "D&ual Depth Section...", "", "", 0, "", M::Tools, 5, T::None,
-     0, O::GeometryEdit},
-    {A::Step_Section, "actionStep_Section", "Section S&tep", "", "", 0, "", M::Tools, 6, T::None, 0, O::GeometryEdit},
-    {A::Wave_Guide, "actionWave_Guide", "Wave &Guide", "", "", 0, "", M::Tools, 7, T::None, 0, O::GeometryEdit},
-    {A::Axial_Corrugations, "actionAxial_Corrugations", "Axia&l Corrugations", "", "", 0, "", M::Tools, 8, T::None, 0,
-     O::GeometryEdit},
-    {A::Mode_converter, "actionMode_converter", "Section with &Mode Converter...", "", "", 0, "", M::Tools, 10, T::None,
-     0, O::GeometryEdit},
-    {A::Add_exterior, "actionAdd_exterior", "&Add Exterior", "", "", 0, "", M::Tools, 12, T::None, 0, O::GeometryEdit},
+    {A::Segmented, "actionSegmented", "Seg&mented", "", "", kCheckable, "", O::None},
+    {A::View3D, "action3D", "&3D", "", ":/icons/Resources/3d_icon.png", 0, "", O::GeometryPage},
+    {A::Properties, "actionProperties", "&Properties...", "", ":/icons/Resources/properties.png", 0, "", O::MainWindow},
+    {A::Create_Horn, "action_Create_Horn", "Horn &Wizard...", "", "", 0, "", O::GeometryEdit},
+    {A::Smooth_section, "actionSmooth_section", "&Smooth Section...", "", "", 0, "", O::GeometryEdit},
+    {A::Single_depth_section, "actionSingle_depth_section", "S&ingle Depth Section...", "", "", 0, "", O::GeometryEdit},
+    {A::Dual_depth_section, "actionDual_depth_section", "D&ual Depth Section...", "", "", 0, "", O::GeometryEdit},
+    {A::Step_Section, "actionStep_Section", "Section S&tep", "", "", 0, "", O::GeometryEdit},
+    {A::Wave_Guide, "actionWave_Guide", "Wave &Guide", "", "", 0, "", O::GeometryEdit},
+    {A::Axial_Corrugations, "actionAxial_Corrugations", "Axia&l Corrugations", "", "", 0, "", O::GeometryEdit},
+    {A::Mode_converter, "actionMode_converter", "Section with &Mode Converter...", "", "", 0, "", O::GeometryEdit},
+    {A::Add_exterior, "actionAdd_exterior", "&Add Exterior", "", "", 0, "", O::GeometryEdit},
     {A::Create_Exterior, "actionCreate_Exterior", "Create E&xterior", "", ":/icons/Resources/Pen_24_n_p.png",
-     kCheckable, "", M::Tools, 13, T::Tools, 4, O::GeometryEdit},
-    {A::Remove_exterior, "actionRemove_exterior", "&Remove Exterior", "", "", 0, "", M::Tools, 14, T::None, 0,
+     kCheckable, "", O::GeometryEdit},
+    {A::Remove_exterior, "actionRemove_exterior", "&Remove Exterior", "", "", 0, "", O::GeometryEdit},
+    {A::Import_Subreflector, "actionImport_Subreflector", "Import Su&breflector...", "", "", 0, "", O::GeometryEdit},
+    {A::Add_Subreflector, "actionAdd_Subreflector", "Add Subre&flector", "", "", 0, "", O::GeometryEdit},
+    {A::Create_Subreflector, "actionCreate_Subreflector", "&Create Subreflector", "", "", kCheckable, "",
      O::GeometryEdit},
-    {A::Import_Subreflector, "actionImport_Subreflector", "Import Su&breflector...", "", "", 0, "", M::Tools, 16,
-     T::None, 0, O::GeometryEdit},
-    {A::Add_Subreflector, "actionAdd_Subreflector", "Add Subre&flector", "", "", 0, "", M::Tools, 17, T::None, 0,
-     O::GeometryEdit},
-    {A::Create_Subreflector, "actionCreate_Subreflector", "&Create Subreflector", "", "", kCheckable, "", M::Tools, 18,
-     T::None, 0, O::GeometryEdit},
-    {A::Remove_Subreflector, "actionRemove_Subreflector", "R&emove Subreflector", "", "", 0, "", M::Tools, 19, T::None,
-     0, O::GeometryEdit},
+    {A::Remove_Subreflector, "actionRemove_Subreflector", "R&emove Subreflector", "", "", 0, "", O::GeometryEdit},
     {A::SelectHorn, "actionSelectHorn", "Select &Horn", "", ":/icons/Resources/select.png", kCheckable | kChecked, "",
-     M::Tools, 21, T::Tools, 1, O::GeometryPage},
+     O::GeometryPage},
     {A::Zoom_region, "actionZoom_region", "&Zoom Region", "", ":/icons/Resources/zoom-selection.png", kCheckable, "",
-     M::Tools, 22, T::Tools, 3, O::GeometryPage},
-    {A::Pan, "actionPan", "&Pan", "", ":/icons/Resources/move2.png", kCheckable, "", M::Tools, 23, T::Tools, 2,
      O::GeometryPage},
+    {A::Pan, "actionPan", "&Pan", "", ":/icons/Resources/move2.png", kCheckable, "", O::GeometryPage},
     // Created but placed nowhere: the main window connects Select, Open and Close all the same.
-    {A::Select, "actionSelect", "Se&lect", "", "", kCheckable | kEmptyIcon, "", M::None, 0, T::None, 0,
-     O::GeometryPage},
-    {A::SetFocusMain, "actionSetFocusMain", "SetFocusMain", "Esc", "", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::InsertModules, "actionInsertModules", "InsertModules", "", "", kDisabled, "", M::None, 0, T::None, 0, O::None},
-    {A::Open, "actionOpen", "open", "", ":/icons/Resources/start-selectproject.png", 0, "", M::None, 0, T::None, 0,
-     O::GeometryPage},
-    {A::Close, "actionClose", "close", "", "", 0, "", M::None, 0, T::None, 0, O::GeometryPage},
-    {A::Recent_Projects, "actionRecent_Projects", "Recent Projects", "", "", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::SerializeSettings, "actionSerializeSettings", "serilalize settings", "", "", 0, "", M::None, 0, T::None, 0,
-     O::None},
-    {A::Tools, "actionTools", "Tools", "", "", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::Project, "actionProject", "Project", "", "", 0, "", M::None, 0, T::None, 0, O::None},
-    {A::InsertSection, "actionInsertSection", "InsertSection", "", "", 0, "", M::None, 0, T::None, 0, O::None},
+    {A::Select, "actionSelect", "Se&lect", "", "", kCheckable | kEmptyIcon, "", O::GeometryPage},
+    {A::SetFocusMain, "actionSetFocusMain", "SetFocusMain", "Esc", "", 0, "", O::None},
+    {A::InsertModules, "actionInsertModules", "InsertModules", "", "", kDisabled, "", O::None},
+    {A::Open, "actionOpen", "open", "", ":/icons/Resources/start-selectproject.png", 0, "", O::GeometryPage},
+    {A::Close, "actionClose", "close", "", "", 0, "", O::GeometryPage},
+    {A::Recent_Projects, "actionRecent_Projects", "Recent Projects", "", "", 0, "", O::None},
+    {A::SerializeSettings, "actionSerializeSettings", "serilalize settings", "", "", 0, "", O::None},
+    {A::Tools, "actionTools", "Tools", "", "", 0, "", O::None},
+    {A::Project, "actionProject", "Project", "", "", 0, "", O::None},
+    {A::InsertSection, "actionInsertSection", "InsertSection", "", "", 0, "", O::None},
     {A::Analyse_horn, "actionAnalyse_horn", "&Analyse Horn...", "",
-     ":/fancyactionbar/images/Forward_or_Next_24_n_p.png", 0, "", M::Analysis, 1, T::Analysis, 1, O::AnalysisSetup},
-    {A::Analyse_Tolerances, "actionAnalyse_Tolerances", "Analyse &Tolerances", "", "", 0, "", M::Analysis, 2, T::None,
-     0, O::AnalysisSetup},
+     ":/fancyactionbar/images/Forward_or_Next_24_n_p.png", 0, "", O::AnalysisSetup},
+    {A::Analyse_Tolerances, "actionAnalyse_Tolerances", "Analyse &Tolerances", "", "", 0, "", O::AnalysisSetup},
     {A::Optimise, "actionOptimise", "Optimise...", "", ":/fancyactionbar/images/Fast_Forward_24_n_p.png", 0, "",
-     M::Analysis, 3, T::None, 0, O::Optimisation},
-    {A::Help, "actionHelp", "&User Guide", "", "", 0, "", M::Help, 1, T::None, 0, O::MainWindow},
+     O::Optimisation},
+    {A::Help, "actionHelp", "&User Guide", "", "", 0, "", O::MainWindow},
     {A::Check_for_Updates, "actionCheck_for_Updates", "Check for &Updates", "", ":/icons/Resources/update-check.png", 0,
-     "", M::Help, 2, T::None, 0, O::MainWindow},
-    {A::About, "actionAbout", "&About ZORAL", "", "", 0, "", M::Help, 3, T::None, 0, O::MainWindow},
-    {A::Export_SWE, "actionExport_SWE", "Export SWE", "", "", 0, "", M::Export, 4, T::None, 0, O::Results},
+     "", O::MainWindow},
+    {A::About, "actionAbout", "&About ZORAL", "", "", 0, "", O::MainWindow},
+    {A::Export_SWE, "actionExport_SWE", "Export SWE", "", "", 0, "", O::Results},
 };
 
-// A menu of the form: top-level menus sit in the menu bar at their position, sub-menus in their
-// parent menu at theirs.
+// Each menu's entries, top to bottom: an entry's position is its place in the list, so inserting
+// one moves every later entry without renumbering anything.
+constexpr MenuEntry kFileMenu[] = {
+    actionEntry(A::New),
+    actionEntry(A::Load),
+    subMenuEntry(M::Recent),
+    kSeparator,
+    actionEntry(A::Close_Project),
+    kSeparator,
+    actionEntry(A::Save),
+    actionEntry(A::SaveAs),
+    kSeparator,
+    subMenuEntry(M::Import),
+    subMenuEntry(M::Export),
+    kSeparator,
+    actionEntry(A::Quit),
+};
+constexpr MenuEntry kImportMenu[] = {actionEntry(A::Import_geometry), actionEntry(A::ImportZORAL)};
+constexpr MenuEntry kExportMenu[] = {actionEntry(A::Export_Cad), actionEntry(A::Export_Bitmap),
+                                     actionEntry(A::Export_SVG), actionEntry(A::Export_SWE)};
+// The project's Undo and Redo are inserted before MySeparator.
+constexpr MenuEntry kEditMenu[] = {
+    actionEntry(A::MySeparator), actionEntry(A::Copy), actionEntry(A::Paste),
+    actionEntry(A::Delete),      kSeparator,           actionEntry(A::SelectAll),
+    actionEntry(A::Select_none), kSeparator,
+};
+constexpr MenuEntry kViewMenu[] = {
+    actionEntry(A::Zoom_all), actionEntry(A::Zoom_in),   actionEntry(A::Zoom_out), actionEntry(A::Zoom_selection),
+    actionEntry(A::Grid),     actionEntry(A::Segmented), actionEntry(A::View3D),
+};
+constexpr MenuEntry kProjectMenu[] = {actionEntry(A::Properties)};
+constexpr MenuEntry kToolsMenu[] = {
+    actionEntry(A::Create_Horn),
+    kSeparator,
+    actionEntry(A::Smooth_section),
+    actionEntry(A::Single_depth_section),
+    actionEntry(A::Dual_depth_section),
+    actionEntry(A::Step_Section),
+    actionEntry(A::Wave_Guide),
+    actionEntry(A::Axial_Corrugations),
+    kSeparator,
+    actionEntry(A::Mode_converter),
+    kSeparator,
+    actionEntry(A::Add_exterior),
+    actionEntry(A::Create_Exterior),
+    actionEntry(A::Remove_exterior),
+    kSeparator,
+    actionEntry(A::Import_Subreflector),
+    actionEntry(A::Add_Subreflector),
+    actionEntry(A::Create_Subreflector),
+    actionEntry(A::Remove_Subreflector),
+    kSeparator,
+    actionEntry(A::SelectHorn),
+    actionEntry(A::Zoom_region),
+    actionEntry(A::Pan),
+    kSeparator,
+};
+constexpr MenuEntry kAnalysisMenu[] = {actionEntry(A::Analyse_horn), actionEntry(A::Analyse_Tolerances),
+                                       actionEntry(A::Optimise)};
+constexpr MenuEntry kHelpMenu[] = {actionEntry(A::Help), actionEntry(A::Check_for_Updates), actionEntry(A::About)};
+
+// A menu of the form with its entries; filled at run time when it has none.
 struct MenuRow {
     MenuId id;
     const char* name;
     const char* title;
-    MenuId parent;  // None: the menu bar
-    int order;
+    Entries<MenuEntry> entries;
 };
 
-// In creation order.
+// In creation order. A sub-menu is created after the menu that holds it.
 constexpr MenuRow kMenuRows[] = {
-    {M::Help, "menu_Help", "&Help", M::None, 8},
-    {M::Analysis, "menuAnalysis", "&Analysis", M::None, 6},
-    {M::Project, "menuProject", "&Project", M::None, 4},
-    {M::View, "menuView", "&View", M::None, 3},
-    {M::Edit, "menuEdit", "&Edit", M::None, 2},
-    {M::Window, "menuWindow", "&Window", M::None, 7},
-    {M::Tools, "menuTools", "&Tools", M::None, 5},
-    {M::File, "menuFile", "&File", M::None, 1},
-    {M::Recent, "menuRecent_Projects", "&Recent Projects", M::File, 3},
-    {M::Export, "menuExport", "&Export", M::File, 11},
-    {M::Import, "menuImport", "&Import", M::File, 10},
+    {M::Help, "menu_Help", "&Help", entriesOf(kHelpMenu)},
+    {M::Analysis, "menuAnalysis", "&Analysis", entriesOf(kAnalysisMenu)},
+    {M::Project, "menuProject", "&Project", entriesOf(kProjectMenu)},
+    {M::View, "menuView", "&View", entriesOf(kViewMenu)},
+    {M::Edit, "menuEdit", "&Edit", entriesOf(kEditMenu)},
+    {M::Window, "menuWindow", "&Window", {}},
+    {M::Tools, "menuTools", "&Tools", entriesOf(kToolsMenu)},
+    {M::File, "menuFile", "&File", entriesOf(kFileMenu)},
+    {M::Recent, "menuRecent_Projects", "&Recent Projects", {}},
+    {M::Export, "menuExport", "&Export", entriesOf(kExportMenu)},
+    {M::Import, "menuImport", "&Import", entriesOf(kImportMenu)},
 };
 
-// The plain separators of the menus, each at its position.
-struct SeparatorRow {
-    MenuId menu;
-    int order;
+// The menu bar, left to right.
+constexpr MenuId kMenuBar[] = {M::File, M::Edit, M::View, M::Project, M::Tools, M::Analysis, M::Window, M::Help};
+
+// The toolbars with their actions, left to right, in creation order.
+constexpr ActionId kProjectToolBar[] = {A::New, A::Save, A::Copy, A::Paste};
+constexpr ActionId kToolsToolBar[] = {A::SelectHorn, A::Pan, A::Zoom_region, A::Create_Exterior};
+constexpr ActionId kAnalysisToolBar[] = {A::Analyse_horn, A::View3D};
+struct ToolBarRow {
+    ToolBarId id;
+    const char* name;
+    Entries<ActionId> actions;
 };
-constexpr SeparatorRow kSeparatorRows[] = {
-    {M::File, 4},  {M::File, 6},  {M::File, 9},   {M::File, 12},  {M::Edit, 5},   {M::Edit, 8},
-    {M::Tools, 2}, {M::Tools, 9}, {M::Tools, 11}, {M::Tools, 15}, {M::Tools, 20}, {M::Tools, 24},
+constexpr ToolBarRow kToolBarRows[] = {
+    {T::Project, "toolBar_Project", entriesOf(kProjectToolBar)},
+    {T::Tools, "toolBar_Tools", entriesOf(kToolsToolBar)},
+    {T::Analysis, "toolBar_Analysis", entriesOf(kAnalysisToolBar)},
 };
 
 }  // namespace table_rows
 using table_rows::kActionRows;
+using table_rows::kMenuBar;
 using table_rows::kMenuRows;
-using table_rows::kSeparatorRows;
+using table_rows::kToolBarRows;
 using table_rows::MenuRow;
-using table_rows::SeparatorRow;
+using table_rows::ToolBarRow;
 
 constexpr const ActionRow& actionRow(ActionId id) { return kActionRows[static_cast<std::size_t>(id)]; }
+constexpr const MenuRow& menuRow(MenuId id) { return kMenuRows[static_cast<std::size_t>(id) - 1]; }
+
+// The menu that holds the action, None when it is in none.
+constexpr MenuId menuOf(ActionId id)
+{
+    for (const MenuRow& menu : kMenuRows)
+        for (const MenuEntry& e : menu.entries)
+            if (e.kind == MenuEntry::Action && e.action == id)
+                return menu.id;
+    return MenuId::None;
+}
+
+// The menu that holds a sub-menu; None for a menu of the menu bar (or one held nowhere).
+constexpr MenuId parentMenuOf(MenuId id)
+{
+    for (const MenuRow& menu : kMenuRows)
+        for (const MenuEntry& e : menu.entries)
+            if (e.kind == MenuEntry::SubMenu && e.menu == id)
+                return menu.id;
+    return MenuId::None;
+}
+
+// The toolbar that holds the action, None when it is on none.
+constexpr ToolBarId toolBarOf(ActionId id)
+{
+    for (const ToolBarRow& bar : kToolBarRows)
+        for (ActionId a : bar.actions)
+            if (a == id)
+                return bar.id;
+    return ToolBarId::None;
+}
 
 namespace table_check {
 
@@ -315,74 +409,95 @@ constexpr bool namesDiffer()
     return true;
 }
 
-// How many entries take position order in menu m: actions, sub-menus and separators.
-constexpr int entriesAt(MenuId m, int order)
+constexpr int actionPlaces(ActionId id)
 {
     int n = 0;
-    for (const ActionRow& r : kActionRows)
-        n += r.menu == m && r.menuOrder == order;
-    for (const MenuRow& r : kMenuRows)
-        n += r.parent == m && r.order == order && m != MenuId::None;
-    for (const SeparatorRow& r : kSeparatorRows)
-        n += r.menu == m && r.order == order;
+    for (const MenuRow& menu : kMenuRows)
+        for (const MenuEntry& e : menu.entries)
+            n += e.kind == MenuEntry::Action && e.action == id;
     return n;
 }
 
-constexpr int entriesIn(MenuId m)
+constexpr int subMenuPlaces(MenuId id)
 {
     int n = 0;
-    for (const ActionRow& r : kActionRows)
-        n += r.menu == m;
-    for (const MenuRow& r : kMenuRows)
-        n += r.parent == m;
-    for (const SeparatorRow& r : kSeparatorRows)
-        n += r.menu == m;
+    for (const MenuRow& menu : kMenuRows)
+        for (const MenuEntry& e : menu.entries)
+            n += e.kind == MenuEntry::SubMenu && e.menu == id;
     return n;
 }
 
-// Every menu's entries take the positions 1..n, each exactly once; a row placed nowhere has 0.
+constexpr int menuBarPlaces(MenuId id)
+{
+    int n = 0;
+    for (MenuId m : kMenuBar)
+        n += m == id;
+    return n;
+}
+
+// The menus follow MenuId in creation order; every entry names a real action or menu; an action
+// is in one menu at most; every menu is either in the menu bar or a sub-menu of exactly one menu,
+// created after it, so that its parent exists when it is made.
 constexpr bool menusWhole()
 {
-    for (std::size_t m = 1; m < kMenuCount; ++m)
-        for (int order = 1; order <= entriesIn(MenuId(m)); ++order)
-            if (entriesAt(MenuId(m), order) != 1)
-                return false;
-    for (const ActionRow& r : kActionRows)
-        if ((r.menu == MenuId::None) != (r.menuOrder == 0))
-            return false;
-    int topLevel = 0;
-    for (const MenuRow& r : kMenuRows)
-        topLevel += r.parent == MenuId::None;
-    for (int order = 1; order <= topLevel; ++order) {
-        int n = 0;
-        for (const MenuRow& r : kMenuRows)
-            n += r.parent == MenuId::None && r.order == order;
-        if (n != 1)
-            return false;
-    }
-    for (std::size_t i = 0; i < sizeof(kMenuRows) / sizeof(kMenuRows[0]); ++i)
+    if (sizeof(kMenuRows) / sizeof(kMenuRows[0]) != kMenuCount - 1)
+        return false;
+    for (std::size_t i = 0; i < kMenuCount - 1; ++i)
         if (static_cast<std::size_t>(kMenuRows[i].id) != i + 1)
             return false;
-    return sizeof(kMenuRows) / sizeof(kMenuRows[0]) == kMenuCount - 1;
-}
-
-constexpr bool toolBarsWhole()
-{
-    for (std::size_t t = 1; t < kToolBarCount; ++t) {
-        int count = 0;
-        for (const ActionRow& r : kActionRows)
-            count += r.toolBar == ToolBarId(t);
-        for (int order = 1; order <= count; ++order) {
-            int n = 0;
-            for (const ActionRow& r : kActionRows)
-                n += r.toolBar == ToolBarId(t) && r.toolBarOrder == order;
-            if (n != 1)
+    for (const MenuRow& menu : kMenuRows)
+        for (const MenuEntry& e : menu.entries) {
+            if (e.kind == MenuEntry::Action && e.action == ActionId::Count)
+                return false;
+            if (e.kind == MenuEntry::SubMenu && (e.menu == MenuId::None || e.menu == menu.id))
                 return false;
         }
-    }
-    for (const ActionRow& r : kActionRows)
-        if ((r.toolBar == ToolBarId::None) != (r.toolBarOrder == 0))
+    for (std::size_t i = 0; i < kActionCount; ++i)
+        if (actionPlaces(ActionId(i)) > 1)
             return false;
+    for (const MenuRow& menu : kMenuRows) {
+        const int inBar = menuBarPlaces(menu.id), held = subMenuPlaces(menu.id);
+        if (inBar + held != 1)
+            return false;
+        if (held == 1 && static_cast<std::size_t>(parentMenuOf(menu.id)) >= static_cast<std::size_t>(menu.id))
+            return false;
+    }
+    return sizeof(kMenuBar) / sizeof(kMenuBar[0]) == kMenuCount - 1 - 3;  // all but the three sub-menus
+}
+
+// The toolbars follow ToolBarId; an action is on one toolbar at most, and once.
+constexpr bool toolBarsWhole()
+{
+    if (sizeof(kToolBarRows) / sizeof(kToolBarRows[0]) != kToolBarCount - 1)
+        return false;
+    for (std::size_t t = 0; t < kToolBarCount - 1; ++t)
+        if (static_cast<std::size_t>(kToolBarRows[t].id) != t + 1)
+            return false;
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        int n = 0;
+        for (const ToolBarRow& bar : kToolBarRows)
+            for (ActionId a : bar.actions)
+                n += a == ActionId(i);
+        if (n > 1)
+            return false;
+    }
+    for (const ToolBarRow& bar : kToolBarRows)
+        for (ActionId a : bar.actions)
+            if (a == ActionId::Count)
+                return false;
+    return true;
+}
+
+// A separator row keeps its place for the entries inserted before it: it must be in a menu. A
+// checked action is checkable.
+constexpr bool flagsHold()
+{
+    for (const ActionRow& r : kActionRows) {
+        if ((r.flags & kSeparatorRow) && menuOf(r.id) == MenuId::None)
+            return false;
+        if ((r.flags & kChecked) && !(r.flags & kCheckable))
+            return false;
+    }
     return true;
 }
 
@@ -390,7 +505,9 @@ constexpr bool toolBarsWhole()
 
 static_assert(table_check::rowsFollowTheEnum(), "one row per ActionId, in the enum's order");
 static_assert(table_check::namesDiffer(), "every action has an object name of its own");
-static_assert(table_check::menusWhole(), "each menu's entries take the positions 1..n once each");
-static_assert(table_check::toolBarsWhole(), "each toolbar's entries take the positions 1..n once each");
+static_assert(table_check::menusWhole(),
+              "each action in one menu at most; each menu in the menu bar or in one menu created before it");
+static_assert(table_check::toolBarsWhole(), "each action on one toolbar at most");
+static_assert(table_check::flagsHold(), "a separator row sits in a menu; a checked action is checkable");
 
 }  // namespace zoral::app

@@ -5,6 +5,7 @@
 #include "ProjectFile.h"
 #include "UserDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -112,10 +113,20 @@ QStringList recentFiles(int limit)
     return files.mid(0, n);
 }
 
-QString recentEntryText(int index, const QString& path)
+QString recentEntryText(int index, const QString& path, const QStringList& entries)
 {
-    return QObject::tr("&%1 %2").arg(index + 1).arg(QFileInfo(path).fileName());
+    // An ampersand of the name is shown, not taken for the entry's shortcut letter.
+    const auto shown = [](QString text) { return text.replace('&', "&&"); };
+    const QString name = QFileInfo(path).fileName();
+    const bool shared = std::any_of(entries.begin(), entries.end(), [&](const QString& other) {
+        return other != path && QFileInfo(other).fileName() == name;
+    });
+    const QString text = QObject::tr("&%1 %2").arg(index + 1).arg(shown(name));
+    // Projects of the same name in different folders are told apart by their folder.
+    return shared ? text + " (" + shown(QDir::toNativeSeparators(QFileInfo(path).absolutePath())) + ")" : text;
 }
+
+QString recentEntryToolTip(const QString& path) { return QDir::toNativeSeparators(path); }
 
 kavro::Unit frequencyUnit(const QString& unit, double valueInUnit)
 {

@@ -29,8 +29,11 @@ bool saveSettings(QWidget* parent);
 QStringList addRecentFile(const QString& file);
 // The entries the menus show: at most limit entries of the stored list and its stored length.
 QStringList recentFiles(int limit);
-// "&1 horn.zoral": the menu text of entry index (from 0).
-QString recentEntryText(int index, const QString& path);
+// "&1 horn.zoral": the menu text of entry index (from 0); when another of the entries has the same
+// file name, its folder follows: "&1 horn.zoral (/work/a)".
+QString recentEntryText(int index, const QString& path, const QStringList& entries = {});
+// The entry's tool tip: the whole path, in the platform's spelling.
+QString recentEntryToolTip(const QString& path);
 
 // A frequency from a unit text and a value in that unit; an unknown or empty unit text gives
 // the value in GHz, the program's default frequency unit.

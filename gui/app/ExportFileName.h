@@ -20,4 +20,13 @@ using plot::plotexport::proposedExportName;
 // The project file's name up to its first dot ("horn.v2.zoral" gives "horn").
 QString exportBaseName(const QString& projectFile);
 
+// Which folder a file chooser tries first: the one last used for that kind of file, or the
+// project's own (a Save As copy usually goes beside the original).
+enum class StartFolder { LastUsed, Project };
+// The folder a file chooser opens in: the folder last used for that kind of file (the settings value
+// under key) and the project's folder once it has been saved, in the order `first` says, the first
+// that exists; the home folder when neither does.
+QString chooserFolder(const QSettings& settings, const QString& key, const QString& projectFile,
+                      StartFolder first = StartFolder::LastUsed);
+
 }  // namespace zoral::app

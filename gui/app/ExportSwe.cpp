@@ -4,6 +4,7 @@
 #include "AnalysisGeometry.h"
 #include "AnalysisManager.h"
 #include "AnalysisValues.h"
+#include "AppInfo.h"
 #include "ChannelCom.h"
 #include "ExportFileName.h"
 #include "GeometryFactory.h"
@@ -323,8 +324,9 @@ void ExportSwe::subAnalysisChanged(QString name)
 void ExportSwe::accept()
 {
     QSettings settings;
-    const QString file =
-        getExportFileName(settings, {"sph"}, "sph", {}, exportBaseName(m_project ? m_project->fileName() : QString()));
+    const QString project = m_project ? m_project->fileName() : QString();
+    const QString file = getExportFileName(settings, {"sph"}, "sph", {}, exportBaseName(project),
+                                           chooserFolder(settings, key::exportPath, project));
     if (!file.isEmpty() && !guarded([&] { exportTo(file); }))
         return;
     QDialog::accept();

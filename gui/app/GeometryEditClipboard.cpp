@@ -173,11 +173,24 @@ void GeometryEditController::pasteNow(const QDomDocument& document)
 {
     try {
         const PastedObjects pasted = pasteObjects(*m_shell.proxy(), document);
+        // A whole horn with its wall is one step for the user.
+        QUndoStack* stack = m_project->undoStack();
+        const bool oneStep = !pasted.sections.isEmpty() && pasted.exterior;
+        if (oneStep)
+            stack->beginMacro(tr("Create horn"));
         // The sections first: into a project without a horn they bring the horn the wall needs.
-        if (!pasted.sections.isEmpty())
-            insertGeometry(pastedSections(pasted), false);
-        if (pasted.exterior)
-            addExteriorObject(pasted.exterior);
+        try {
+            if (!pasted.sections.isEmpty())
+                insertGeometry(pastedSections(pasted), false);
+            if (pasted.exterior)
+                addExteriorObject(pasted.exterior);
+        } catch (...) {
+            if (oneStep)
+                stack->endMacro();
+            throw;
+        }
+        if (oneStep)
+            stack->endMacro();
     } catch (const TError& e) {
         ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
@@ -197,7 +210,17 @@ QUndoCommand* GeometryEditController::placePaste(const QDomDocument& document, c
             if (!insert)  // refused: the objects go with their mirrors, and their twins with them
                 return nullptr;
         }
-        m_placedExterior = pasted.exterior;
+        // The copied wall replaces the horn's in the same step as the sections, after them.
+        if (pasted.exterior)
+            if (QUndoCommand* wall = exteriorReplacement(pasted.exterior)) {
+                m_placedExterior = pasted.exterior;
+                if (!insert)
+                    return wall;
+                CommandGroup* group = newCommandGroup(insert->text());
+                group->addCommand(insert);
+                group->addCommand(wall);
+                return group;
+            }
         return insert;
     } catch (const TError& e) {
         ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
@@ -205,27 +228,34 @@ QUndoCommand* GeometryEditController::placePaste(const QDomDocument& document, c
     }
 }
 
-void GeometryEditController::addExteriorObject(const ClassBasePtr& exterior)
+QUndoCommand* GeometryEditController::exteriorReplacement(const ClassBasePtr& exterior)
 {
     const std::shared_ptr<Horn> horn = m_project ? m_project->horn() : nullptr;
     if (!horn || !isExteriorObject(exterior))
-        return;
+        return nullptr;
     QUndoCommand* add = editing::CommandCreateRemoveExterior::createForObject(
         HornExteriorLinear::create(horn, exterior), m_project, horn);
     if (!horn->exterior()) {
         add->setText(tr("Import exterior"));
-        m_project->pushCommand(add);
-    } else {
-        QUndoCommand* remove = editing::CommandCreateRemoveExterior::createRemove(m_project, horn);
-        if (!remove) {  // the user keeps the wall that optimisation variables work on
-            delete add;
-            return;
-        }
-        CommandGroup* group = newCommandGroup(tr("Import exterior"));
-        group->addCommand(remove);
-        group->addCommand(add);
-        m_project->pushCommand(group);
+        return add;
     }
+    QUndoCommand* remove = editing::CommandCreateRemoveExterior::createRemove(m_project, horn);
+    if (!remove) {  // the user keeps the wall that optimisation variables work on
+        delete add;
+        return nullptr;
+    }
+    CommandGroup* group = newCommandGroup(tr("Import exterior"));
+    group->addCommand(remove);
+    group->addCommand(add);
+    return group;
+}
+
+void GeometryEditController::addExteriorObject(const ClassBasePtr& exterior)
+{
+    QUndoCommand* step = exteriorReplacement(exterior);
+    if (!step)
+        return;
+    m_project->pushCommand(step);
     if (m_shell.proxy())
         m_project->updateAnalysisModule(*m_shell.proxy());
     m_shell.hornChanged();

@@ -139,6 +139,7 @@ void GeometryEditController::insertGeometry(ClassBasePtr sections, bool insertFl
 void GeometryEditController::startPlacement(InsertPlacement placement)
 {
     m_placedExterior.reset();
+    m_placedNote.clear();
     m_page.hornView()->startInsertMode(std::move(placement));
     m_page.hornView()->setFocus();
     m_insertSection->setChecked(true);
@@ -267,12 +268,16 @@ void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, 
 
 void GeometryEditController::setTriggerSelectMode()
 {
-    if (const ClassBasePtr exterior = std::exchange(m_placedExterior, nullptr))
-        addExteriorObject(exterior);
+    if (std::exchange(m_placedExterior, nullptr) && m_project) {
+        if (m_shell.proxy())
+            m_project->updateAnalysisModule(*m_shell.proxy());
+        m_page.geometryChanged();
+    }
     m_insertSection->setChecked(false);
     m_shell.form().action(ActionId::SelectHorn)->trigger();
     m_shell.hornChanged();
     m_shell.setStatusText({});
+    showPlacedNote(std::exchange(m_placedNote, QString()));
 }
 
 void GeometryEditController::startWizard()

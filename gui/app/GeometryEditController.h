@@ -98,6 +98,8 @@ public slots:
     void editDelete();
     // Makes the outer wall object the horn's exterior, the old one taken away in the same step.
     void addExteriorObject(const link::ClassBasePtr& exterior);
+    // That step, not yet pushed; null when there is no horn or the user keeps the old wall.
+    QUndoCommand* exteriorReplacement(const link::ClassBasePtr& exterior);
 
 private:
     // A step or a waveguide sized from the design frequency (see stepSizes), inserted as above.
@@ -120,12 +122,14 @@ private:
     // The 2D view's insert mode for sections made by `placement` at the joint the user clicks.
     void startPlacement(views::InsertPlacement placement);
     // The pasted objects of the clipboard's document, made now: sections inserted at joint `index`
-    // of the horn (the command returned); a copied wall is kept for leftInsertMode.
+    // of the horn, with a copied wall replacing the horn's in the same command.
     QUndoCommand* placePaste(const QDomDocument& document, const geometry::HornPtr& horn, int index);
     // The objects of the clipboard's document made and put into the project at once.
     void pasteNow(const QDomDocument& document);
     // The legacy horn file's corrugation list made now and inserted at joint `index`.
     QUndoCommand* placeLegacyGeometry(const QString& file, const geometry::HornPtr& horn, int index);
+    // The note of what radius matching changed in an imported file, when there is one.
+    void showPlacedNote(const QString& note);
     // The message of a legacy horn file that is refused.
     void reportLegacyImport(const QString& file, const values::TError& error, bool parseError);
 
@@ -133,8 +137,10 @@ private:
     GeometryPageController& m_page;
     std::shared_ptr<HornProject> m_project;
     QAction* m_insertSection = nullptr;
-    // The wall a placed paste brought along: it replaces the horn's once the sections are in.
+    // The wall a placed paste brought along: the analysis module learns of it once the step is in.
     link::ClassBasePtr m_placedExterior;
+    // What radius matching changed in a placed legacy file, shown once the sections are in.
+    QString m_placedNote;
 };
 
 }  // namespace zoral::app

@@ -3,6 +3,7 @@
 // section to a corrugation list.
 #include "AppInfo.h"
 #include "CorrugationListConversion.h"
+#include "ExportFileName.h"
 #include "GeometryEditController.h"
 #include "GeometryImporter.h"
 #include "GeometryPageController.h"
@@ -10,6 +11,8 @@
 #include "HornModuleCorrugationList.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "MirrorAccess.h"
+#include "NumberText.h"
 #include "SectionCommands.h"
 #include "TError.h"
 #include "UserDialogs.h"
@@ -31,6 +34,63 @@ using namespace zoral::geometry;
 namespace zoral::app {
 
 namespace {
+
+// The end radii of the corrugation lists among a combined section's sections, row by row, in the
+// list's length unit: what radius matching may change.
+struct ListRadii {
+    ClassBasePtr list;
+    std::vector<std::array<double, 3>> rows;  // a1, a1s, a2
+};
+
+std::vector<ListRadii> listRadii(const ClassBasePtr& sections)
+{
+    std::vector<ListRadii> out;
+    if (!sections)
+        return out;
+    for (const ClassBasePtr& section : *geometry::members::member(sections, "horn_sections").references) {
+        if (!section || section->type() != "corrugation_list")
+            continue;
+        ListRadii radii{section, {}};
+        for (const auto& row : geometry::members::rows9Of(section, "corrugations"))
+            radii.rows.push_back({row[HornModuleCorrugationList::A1].value(),
+                                  row[HornModuleCorrugationList::A1S].value(),
+                                  row[HornModuleCorrugationList::A2].value()});
+        out.push_back(std::move(radii));
+    }
+    return out;
+}
+
+// What radius matching changed in the imported file's rows, one line per radius ("row 2, a2: from
+// 26 mm to 25 mm"); empty when it changed nothing.
+QString matchingNote(const QString& file, const std::vector<ListRadii>& before)
+{
+    static const char* const kColumns[] = {"a1", "a1s", "a2"};
+    QStringList lines;
+    for (const ListRadii& radii : before) {
+        const QString unit = geometry::members::itemText(radii.list, "length_unit");
+        const auto& rows = geometry::members::rows9Of(radii.list, "corrugations");
+        for (std::size_t r = 0; r < radii.rows.size() && r < rows.size(); ++r) {
+            const double now[] = {rows[r][HornModuleCorrugationList::A1].value(),
+                                  rows[r][HornModuleCorrugationList::A1S].value(),
+                                  rows[r][HornModuleCorrugationList::A2].value()};
+            for (std::size_t c = 0; c < 3; ++c)
+                if (now[c] != radii.rows[r][c])
+                    lines << QObject::tr("row %1, %2: from %3 %5 to %4 %5")
+                                 .arg(r + 1)
+                                 .arg(kColumns[c])
+                                 .arg(kavro::shortestNumberText(radii.rows[r][c]), kavro::shortestNumberText(now[c]),
+                                      unit);
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    return QObject::tr(
+               "The sections of %1 were fitted to the radii of their neighbours in the horn. These radii "
+               "of the file changed:\n")
+               .arg(QDir::toNativeSeparators(file)) +
+           lines.join("\n");
+}
+
 // The section kinds whose interior the analysis program can mesh into a list.
 bool convertibleToCorrugationList(const TObjectPtr& node)
 {
@@ -48,7 +108,7 @@ void GeometryEditController::importGeometry()
     if (!m_project || !m_shell.proxy())
         return;
     const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                                    QSettings().value(key::currentPath, QDir::homePath()).toString(),
+                                    chooserFolder(QSettings(), key::currentPath, m_project->fileName()),
                                     tr("ZORAL Project (*.zoral);;ZORAL Geometry (*.kob)"));
     if (file.isEmpty())
         return;
@@ -67,8 +127,9 @@ void GeometryEditController::importZoral()
     if (!m_project)
         return;
     QSettings settings;
-    const QString file = chooseFile(FileDialogKind::Open, tr("Choose a file"),
-                                    settings.value(key::currentPath, QDir::homePath()).toString(), tr("Input (*.inp)"));
+    const QString file =
+        chooseFile(FileDialogKind::Open, tr("Choose a file"),
+                   chooserFolder(settings, key::currentPath, m_project->fileName()), tr("Input (*.inp)"));
     if (file.isEmpty())
         return;
     insertLegacyGeometry(file);
@@ -89,7 +150,10 @@ void GeometryEditController::insertLegacyGeometry(const QString& file)
                 [this, file](const HornPtr& target, int index) { return placeLegacyGeometry(file, target, index); });
             return;
         }
-        insertGeometry(HornModuleCorrugationList::importHornFile(file), true);
+        const ClassBasePtr sections = HornModuleCorrugationList::importHornFile(file);
+        const std::vector<ListRadii> radii = listRadii(sections);
+        insertGeometry(sections, true);
+        showPlacedNote(matchingNote(file, radii));
     } catch (const TParseError& e) {
         reportLegacyImport(file, e, true);
     } catch (const TError& e) {
@@ -103,14 +167,25 @@ QUndoCommand* GeometryEditController::placeLegacyGeometry(const QString& file, c
         return nullptr;
     try {
         // Read again: the file may have changed since it was chosen, and is checked again.
-        return CommandInsertRemoveSection::createInsert(index, true, m_project,
-                                                        HornModuleCorrugationList::importHornFile(file));
+        const ClassBasePtr sections = HornModuleCorrugationList::importHornFile(file);
+        const std::vector<ListRadii> radii = listRadii(sections);
+        QUndoCommand* insert = CommandInsertRemoveSection::createInsert(index, true, m_project, sections);
+        // The user is told once the sections are in.
+        if (insert)
+            m_placedNote = matchingNote(file, radii);
+        return insert;
     } catch (const TParseError& e) {
         reportLegacyImport(file, e, true);
     } catch (const TError& e) {
         reportLegacyImport(file, e, false);
     }
     return nullptr;
+}
+
+void GeometryEditController::showPlacedNote(const QString& note)
+{
+    if (!note.isEmpty())
+        ask(m_shell.mainWindow(), {QMessageBox::Information, "ZORAL designer", note, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 void GeometryEditController::reportLegacyImport(const QString& file, const TError& error, bool parseError)

@@ -4,6 +4,7 @@
 // bitmap, and CAD files written by the analysis program).
 #include "GeometryPageController.h"
 
+#include "AppInfo.h"
 #include "CadExport.h"
 #include "ChannelCom.h"
 #include "ExportFileName.h"
@@ -50,9 +51,9 @@ GeometryPageController::GeometryPageController(ZoralGUI& shell, QWidget* page) :
     // Selection, select all/none and zoom to the selection between the 2D view and the window.
     connect(m_hornView, &HornWidgetGL::selectionChanged, this,
             qOverload<TObjectList>(&GeometryPageController::selectionChanged));
-    form.connectAction(ActionId::SelectAll, m_hornView, &HornWidgetGL::selectAll);
-    form.connectAction(ActionId::Select_none, m_hornView, &HornWidgetGL::selectNone);
-    form.connectAction(ActionId::Zoom_selection, m_hornView, &HornWidgetGL::zoomSelection);
+    form.connectAction(ActionId::SelectAll, this, [this] { m_hornView->selectAll(); });
+    form.connectAction(ActionId::Select_none, this, [this] { m_hornView->selectNone(); });
+    form.connectAction(ActionId::Zoom_selection, this, [this] { m_hornView->zoomSelection(); });
     m_edit = new GeometryEditController(m_shell, *this);
     form.connectAction(ActionId::Select, this, &GeometryPageController::select);
     form.connectAction(ActionId::Open, this, &GeometryPageController::groupOpen);
@@ -89,9 +90,9 @@ void GeometryPageController::connectActions()
     form.connectAction(ActionId::Export_SVG, this, qOverload<>(&GeometryPageController::exportSVG));
     form.connectAction(ActionId::Export_Bitmap, this, qOverload<>(&GeometryPageController::exportBitmap));
     form.action(ActionId::Export_Bitmap)->setEnabled(true);
-    form.connectAction(ActionId::Zoom_all, m_hornView, &HornWidgetGL::zoomExtendsAll);
-    form.connectAction(ActionId::Zoom_in, m_hornView, &HornWidgetGL::zoomIn);
-    form.connectAction(ActionId::Zoom_out, m_hornView, &HornWidgetGL::zoomOut);
+    form.connectAction(ActionId::Zoom_all, this, [this] { m_hornView->zoomExtendsAll(); });
+    form.connectAction(ActionId::Zoom_in, this, [this] { m_hornView->zoomIn(); });
+    form.connectAction(ActionId::Zoom_out, this, [this] { m_hornView->zoomOut(); });
     form.connectAction(ActionId::Zoom_region, this, &GeometryPageController::zoomRegion);
     form.connectAction(ActionId::Pan, this, &GeometryPageController::pan);
     form.connectAction(ActionId::SelectHorn, this, &GeometryPageController::selectHorn);
@@ -221,8 +222,9 @@ void GeometryPageController::view3D()
 void GeometryPageController::exportSVG()
 {
     QSettings s;
-    const QString file = getExportFileName(s, {"svg"}, "svg", "FileFormats/svg_format",
-                                           exportBaseName(m_project ? m_project->fileName() : QString()));
+    const QString project = m_project ? m_project->fileName() : QString();
+    const QString file = getExportFileName(s, {"svg"}, "svg", "FileFormats/svg_format", exportBaseName(project),
+                                           chooserFolder(s, key::exportPath, project));
     if (!file.isEmpty())
         exportSVG(file);
 }
@@ -239,8 +241,9 @@ bool GeometryPageController::exportSVG(const QString& file)
 bool GeometryPageController::exportBitmap()
 {
     QSettings s;
+    const QString project = m_project ? m_project->fileName() : QString();
     const QString file = getExportFileName(s, QImageWriter::supportedImageFormats(), "png", "FileFormats/bitmap_format",
-                                           exportBaseName(m_project ? m_project->fileName() : QString()));
+                                           exportBaseName(project), chooserFolder(s, key::exportPath, project));
     return !file.isEmpty() && exportBitmap(file);
 }
 
@@ -294,7 +297,8 @@ void GeometryPageController::exportCad()
     }
     QSettings s;
     const QString file =
-        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()));
+        getExportFileName(s, {format.suffix.toLatin1()}, format.suffix, {}, exportBaseName(m_project->fileName()),
+                          chooserFolder(s, key::exportPath, m_project->fileName()));
     if (file.isEmpty() || !m_project->hasValidHorn() || !proxy)
         return;
     try {

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include <algorithm>
 #include <array>
 
 namespace zoral::app {
@@ -69,7 +68,9 @@ void MainWindowForm::setupUi(QMainWindow* window)
     menubar->setGeometry(0, 0, 806, 21);
     std::array<QMenu*, kMenuCount> menus{};
     for (const MenuRow& row : kMenuRows) {
-        QWidget* parent = row.parent == MenuId::None ? static_cast<QWidget*>(menubar) : menus[index(row.parent)];
+        // A sub-menu's parent is made before it (the table's checks see to that).
+        const MenuId parentId = parentMenuOf(row.id);
+        QWidget* parent = parentId == MenuId::None ? static_cast<QWidget*>(menubar) : menus[index(parentId)];
         auto* m = new QMenu(parent);
         m->setObjectName(row.name);
         m_texts.insert(m, row.title);
@@ -88,58 +89,34 @@ void MainWindowForm::setupUi(QMainWindow* window)
     menuImport = menus[index(MenuId::Import)];
     window->setMenuBar(menubar);
 
-    auto toolbar = [&](const char* name) {
+    std::array<QToolBar*, kToolBarCount> bars{};
+    for (const ToolBarRow& row : kToolBarRows) {
         auto* t = new QToolBar(window);
-        t->setObjectName(name);
+        t->setObjectName(row.name);
         t->setOrientation(Qt::Horizontal);
         window->addToolBar(Qt::TopToolBarArea, t);
-        return t;
-    };
-    toolBar_Project = toolbar("toolBar_Project");
-    toolBar_Tools = toolbar("toolBar_Tools");
-    toolBar_Analysis = toolbar("toolBar_Analysis");
+        bars[index(row.id)] = t;
+    }
+    toolBar_Project = bars[index(ToolBarId::Project)];
+    toolBar_Tools = bars[index(ToolBarId::Tools)];
+    toolBar_Analysis = bars[index(ToolBarId::Analysis)];
 
-    // Each menu's entries by position: its actions, sub-menus and separators (the table's checks
-    // make every position taken once).
-    auto fill = [&](MenuId parent, QWidget* into) {
-        for (int order = 1;; ++order) {
-            bool found = false;
-            for (const ActionRow& row : kActionRows)
-                if (row.menu == parent && row.menuOrder == order && parent != MenuId::None) {
-                    into->addAction(action(row.id));
-                    found = true;
-                }
-            for (const MenuRow& row : kMenuRows)
-                if (row.parent == parent && row.order == order) {
-                    into->addAction(menus[index(row.id)]->menuAction());
-                    found = true;
-                }
-            for (const SeparatorRow& row : kSeparatorRows)
-                if (row.menu == parent && row.order == order) {
-                    if (auto* menu = qobject_cast<QMenu*>(into))
-                        menu->addSeparator();
-                    found = true;
-                }
-            if (!found)
-                return;
-        }
-    };
-    fill(MenuId::None, menubar);
+    // The menu bar and each menu in the order of their lists.
+    for (MenuId id : kMenuBar)
+        menubar->addAction(menus[index(id)]->menuAction());
     for (const MenuRow& row : kMenuRows)
-        fill(row.id, menus[index(row.id)]);
-    const std::pair<ToolBarId, QToolBar*> bars[] = {{ToolBarId::Project, toolBar_Project},
-                                                    {ToolBarId::Tools, toolBar_Tools},
-                                                    {ToolBarId::Analysis, toolBar_Analysis}};
-    for (const auto& [id, bar] : bars)
-        for (int order = 1;; ++order) {
-            const ToolBarId toolBar = id;  // a lambda may not capture a structured binding before clang 16
-            const auto row = std::find_if(std::begin(kActionRows), std::end(kActionRows), [&](const ActionRow& r) {
-                return r.toolBar == toolBar && r.toolBarOrder == order;
-            });
-            if (row == std::end(kActionRows))
-                break;
-            bar->addAction(action(row->id));
+        for (const MenuEntry& e : row.entries) {
+            QMenu* menu = menus[index(row.id)];
+            if (e.kind == MenuEntry::Action)
+                menu->addAction(action(e.action));
+            else if (e.kind == MenuEntry::SubMenu)
+                menu->addAction(menus[index(e.menu)]->menuAction());
+            else
+                menu->addSeparator();
         }
+    for (const ToolBarRow& row : kToolBarRows)
+        for (ActionId id : row.actions)
+            bars[index(row.id)]->addAction(action(id));
     retranslate();
 }
 

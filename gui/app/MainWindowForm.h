@@ -4,6 +4,8 @@
 #include "ActionTable.h"
 
 #include <QAction>
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -39,17 +41,23 @@ public:
 
     // The action's triggered signal to a receiver's member function (or a functor run in the
     // receiver's context), checked by the compiler.
+    // The receiver is the controller that owns the action (its row's owner column), which
+    // connectedBy() reports.
     template <class Receiver, class Slot>
     QMetaObject::Connection connectAction(ActionId id, const Receiver* receiver, Slot slot) const
     {
+        m_connectedBy[id].append(receiver);
         return QObject::connect(action(id), &QAction::triggered, receiver, slot);
     }
     // The same for a checkable action's toggled(bool).
     template <class Receiver, class Slot>
     QMetaObject::Connection connectToggled(ActionId id, const Receiver* receiver, Slot slot) const
     {
+        m_connectedBy[id].append(receiver);
         return QObject::connect(action(id), &QAction::toggled, receiver, slot);
     }
+    // The receivers of the action's connections made above, in the order they were made.
+    QList<const QObject*> connectedBy(ActionId id) const { return m_connectedBy.value(id); }
 
     QWidget* centralwidget = nullptr;
     QMenu *menuFile = nullptr, *menuEdit = nullptr, *menuView = nullptr, *menuProject = nullptr, *menuTools = nullptr,
@@ -60,6 +68,7 @@ public:
 private:
     QList<QAction*> m_actions;            // indexed by ActionId
     QMap<QObject*, const char*> m_texts;  // menu -> title, for retranslate()
+    mutable QHash<ActionId, QList<const QObject*>> m_connectedBy;
 };
 
 // Enables or disables every action of the list, in order.

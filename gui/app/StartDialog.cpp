@@ -113,12 +113,14 @@ StartDialog::StartDialog(QWidget* parent) : QDialog(parent), m_recentMenu(new QM
     checkBox_show->setChecked(QSettings().value(key::showOnStartup, "on").toString() == "on");
     const QStringList files = recentFiles(std::numeric_limits<int>::max());
     for (int i = 0; i < files.size(); ++i) {
-        QAction* a = m_recentMenu->addAction(recentEntryText(i, files[i]));
+        QAction* a = m_recentMenu->addAction(recentEntryText(i, files[i], files));
+        a->setToolTip(recentEntryToolTip(files[i]));
         a->setParent(this);
         a->setData(files[i]);
     }
     connect(toolButtonWizard, &QToolButton::clicked, this, &StartDialog::startWizard);
     connect(toolButtonOpen, &QToolButton::clicked, this, &StartDialog::openProject);
+    m_recentMenu->setToolTipsVisible(true);
     toolButtonRecent->setMenu(m_recentMenu);
     toolButtonRecent->setPopupMode(QToolButton::InstantPopup);
     connect(m_recentMenu, &QMenu::triggered, this, &StartDialog::recentSelected);

@@ -71,7 +71,8 @@ void showRecentFiles(const QList<QAction*>& actions)
     for (int i = 0; i < actions.size(); ++i) {
         QAction* a = actions[i];
         if (i < files.size()) {
-            a->setText(recentEntryText(i, files[i]));
+            a->setText(recentEntryText(i, files[i], files));
+            a->setToolTip(recentEntryToolTip(files[i]));
             a->setData(files[i]);
             a->setVisible(true);
         } else {
@@ -227,6 +228,7 @@ ZoralGUI::ZoralGUI(const QString& programDirectory, QWidget* parent)
         m_form.menuRecent_Projects->addAction(a);
         m_recentActions.append(a);
     }
+    m_form.menuRecent_Projects->setToolTipsVisible(true);  // each entry's whole path
     showRecentFiles(m_recentActions);
 
     connect(m_connector.get(), &ZoralConnector::connectionFailure, this, [this](const QString& text) {
@@ -291,7 +293,7 @@ void ZoralGUI::connectActions()
     m_optimisation->connectActions();
     m_form.action(ActionId::SelectAll)->setEnabled(false);
     m_form.action(ActionId::Delete)->setShortcuts(QKeySequence::Delete);
-    m_form.connectAction(ActionId::Help, m_help, &HelpClient::openHelp);
+    m_form.connectAction(ActionId::Help, this, [this] { m_help->openHelp(); });
     m_form.connectAction(ActionId::Properties, this, &ZoralGUI::preferences);
     m_form.connectAction(ActionId::About, this, [this] {
         About box(m_mainWindow);

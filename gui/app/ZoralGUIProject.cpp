@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "BoundedXml.h"
+#include "ExportFileName.h"
 #include "FancyTabWidget.h"
 #include "HornProject.h"
 #include "ProjectFile.h"
@@ -404,8 +405,9 @@ bool ZoralGUI::saveProjectAs()
     if (!m_project)
         return false;
     QSettings s;
-    QString file = chooseFile(FileDialogKind::Save, tr("Choose a file"),
-                              s.value(key::currentPath, QDir::homePath()).toString(), kProjectFilter);
+    QString file =
+        chooseFile(FileDialogKind::Save, tr("Choose a file"),
+                   chooserFolder(s, key::currentPath, m_project->fileName(), StartFolder::Project), kProjectFilter);
     if (file.isEmpty())
         return false;
     if (!file.endsWith(".zoral"))

@@ -42,8 +42,9 @@ const std::complex<double>* EDIData::dcomplexAt(const std::vector<int>& index) c
 void EDIHandler::FileOpen(const QString& path, int /*mode*/)
 {
     int handle = 0;
-    const int status = edifile::open(path, handle);
-    emit fileOpened(status, handle);
+    QString reason;
+    const int status = edifile::open(path, handle, &reason);
+    emit fileOpened(status, handle, reason);
 }
 
 namespace edifile {
@@ -132,17 +133,22 @@ void addComponents(int handle, const QByteArray& var, EDIVariable& v, QObject* p
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 }  // namespace
 
-int open(const QString& path, int& handle)
+int open(const QString& path, int& handle, QString* reason)
 {
     handle = 0;
+    if (reason)
+        reason->clear();
     const QFileInfo info(path);
     // A missing file is reported as such, not as the reader's failure to parse nothing.
     if (path.isEmpty() || info.isDir() || !info.exists())
         return -2;
     const QByteArray name = path.toUtf8();
     const int status = edi_open_file(&handle, name.constData(), "old", name.size(), 3);
-    if (status != 0)
+    if (status != 0) {
         handle = 0;
+        if (reason)
+            *reason = QString::fromStdString(edi_open_error_string());
+    }
     return status;
 }
 

@@ -58,7 +58,8 @@ public slots:
     // fileOpened once: status 0 with the handle, or the failure with handle 0.
     void FileOpen(const QString& path, int mode);
 signals:
-    void fileOpened(int status, int handle);
+    // reason: the reader's own words for a failure (for a damaged file its line, column and why).
+    void fileOpened(int status, int handle, const QString& reason);
 };
 
 namespace edifile {
@@ -71,8 +72,9 @@ constexpr std::int64_t kMaxValues = std::int64_t(1) << 26;
 constexpr int kTooManyValues = -40;
 
 // Opens and reads the whole file; returns the EDI status (0, -2 for an empty path or a folder) and
-// the file handle (0 unless the status is 0).
-int open(const QString& path, int& handle);
+// the file handle (0 unless the status is 0). A failed read gives the reader's own reason in
+// reason when one is asked for ("XML parse error at line 3, column 7: mismatched tag").
+int open(const QString& path, int& handle, QString* reason = nullptr);
 // Closes without writing; returns the close result (-6 when the handle names no open file).
 int close(int handle);
 QString statusText(int status);

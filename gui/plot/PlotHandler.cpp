@@ -9,6 +9,7 @@
 #include <QErrorMessage>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -115,10 +116,11 @@ void PlotHandler::showPlotError(const QString& text)
     m_errorDialog->showMessage(text);
 }
 
-void PlotHandler::fileOpenFinished(int status, int handle)
+void PlotHandler::fileOpenFinished(int status, int handle, const QString& reason)
 {
     m_openStatus = status;
     m_openHandle = handle;
+    m_openReason = reason;
     emit fileOpenCallReturned();
 }
 
@@ -158,6 +160,7 @@ bool PlotHandler::loadEdiFile(const QString& name)
     m_statusDialog->setWindowModality(Qt::WindowModal);
     m_openStatus = -1;
     m_openHandle = 0;
+    m_openReason.clear();
     ++m_opens;
     emit openFile(path, 2);
     m_statusDialog->exec();  // the worker's answer arrives inside this loop and closes it
@@ -170,8 +173,10 @@ bool PlotHandler::loadEdiFile(const QString& name)
         m_cache.insert(name, entry);
         return true;
     }
-    inform(m_applicationName + " EDI access",
-           tr("Could not open file:\n\n") + path + "\n\nEDI description:\n" + edifile::statusText(m_openStatus));
+    // The reader's own reason names the line and column of a damaged file.
+    inform(m_applicationName + " EDI access", tr("Could not open file:\n\n") + path + "\n\nEDI description:\n" +
+                                                  edifile::statusText(m_openStatus) +
+                                                  (m_openReason.isEmpty() ? QString() : "\n" + m_openReason));
     return false;
 }
 
@@ -241,6 +246,15 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
                                     bool recolour)
 {
     const bool created = window == nullptr;
+    QStringList failures;
+    bool missing = false;
+    const QList<PlotCurveParametric*> passed = checkCurveFiles(curves, failures, missing);
+    if (created && passed.isEmpty()) {
+        // Nothing to show: no empty window is left behind, and the project's windows stay as they were.
+        if (!failures.isEmpty())
+            reportFailedCurves(setup ? setup->title : QString(), failures, missing);
+        return nullptr;
+    }
     if (created) {
         window = new PlotWidget(this);
         if (setup)
@@ -248,7 +262,7 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
         if (m_viewer)
             m_viewer->addPlotWindow(window, PlotViewer::PlotWindow);
     }
-    PlotWidget* result = addCurves(curves, window, recolour);
+    PlotWidget* result = attachCurves(passed, failures, missing, window, recolour);
     if (created && result) {
         window->updateAxes();
         window->fitAxis(QwtPlot::xBottom, 0, 0);
@@ -283,6 +297,10 @@ PlotWidget* PlotHandler::plotCurves(const PlotSetup* setup, const QList<QDomElem
             window->makeLegendCheckable();
             window->action_curves_ShowAll();
         }
+        // Every entry readable whole as the window opens: "0.0 ° @ 15 GHz" alone tells no
+        // co-polar from a cross-polar curve.
+        if (created)
+            window->showLegendWhole();
     }
     return result;
 }
@@ -291,15 +309,28 @@ QList<PlotCurveParametric*> PlotHandler::checkCurveFiles(const QList<QDomElement
                                                          bool& missing)
 {
     QList<PlotCurveParametric*> passed;
+    QSet<QString> unreadable;  // files there that the reader refused, each told once by loadEdiFile
     for (const QDomElement& e : elements) {
         auto* curve = new PlotCurveParametric;
         curve->fromXml(e, nullptr);
         if (m_dataFolder)
             curve->setFileName(m_dataFolder->relativeFilePath(curve->fileName()));
+        const QString name = curve->fileName();
+        if (unreadable.contains(name)) {
+            delete curve;
+            continue;
+        }
         QDateTime fileTime;
         EDIVariableList variables;
-        if (!curve->fileName().isEmpty())
-            variables = fileVariables(curve->fileName(), &fileTime);
+        if (!name.isEmpty()) {
+            const bool there = QFileInfo::exists(resolvePath(name));
+            variables = fileVariables(name, &fileTime);
+            if (there && !m_cache.contains(name)) {
+                unreadable.insert(name);
+                delete curve;
+                continue;
+            }
+        }
         const bool gone = variables.isEmpty();
         // The saved time has whole seconds: compare the file's time at that resolution too.
         fileTime.setTime(QTime(fileTime.time().hour(), fileTime.time().minute(), fileTime.time().second()));
@@ -348,6 +379,12 @@ PlotWidget* PlotHandler::addCurves(const QList<QDomElement>& elements, PlotWidge
     QStringList failures;
     bool missing = false;
     const QList<PlotCurveParametric*> passed = checkCurveFiles(elements, failures, missing);
+    return attachCurves(passed, failures, missing, window, recolour);
+}
+
+PlotWidget* PlotHandler::attachCurves(const QList<PlotCurveParametric*>& passed, const QStringList& failures,
+                                      bool missing, PlotWidget* window, bool recolour)
+{
     if (!passed.isEmpty()) {
         loadCurveData(passed);
         restartCurveColors();

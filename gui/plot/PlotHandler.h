@@ -67,7 +67,8 @@ public:
     std::optional<int> fileHandle(const QString& name) const;
 
     PlotWidget* loadPlot(const QDomElement& element);
-    // A new window (none given) is set up from setup when there is one, and fitted.
+    // A new window (none given) is set up from setup when there is one, and fitted; when none of
+    // the curves can be shown no window is made (the user is told why) and none is returned.
     PlotWidget* plotCurves(const PlotSetup* setup, const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
     PlotWidget* addCurves(const QList<QDomElement>& curves, PlotWidget* window, bool recolour);
     void loadCurveData(const QList<PlotCurveParametric*>& curves);
@@ -101,7 +102,7 @@ signals:
     void projectAnalysisPlotsChanged(bool changed);
 
 public slots:
-    void fileOpenFinished(int status, int handle);
+    void fileOpenFinished(int status, int handle, const QString& reason);
     void undoStackCleanStateChanged(bool clean) { emit projectAnalysisPlotsChanged(!clean); }
 
 private:
@@ -113,6 +114,9 @@ private:
     };
     QList<PlotCurveParametric*> checkCurveFiles(const QList<QDomElement>& elements, QStringList& failures,
                                                 bool& missing);
+    // The checked curves attached to the window with their values; failures reported.
+    PlotWidget* attachCurves(const QList<PlotCurveParametric*>& passed, const QStringList& failures, bool missing,
+                             PlotWidget* window, bool recolour);
     void reportFailedCurves(const QString& plotTitle, const QStringList& failures, bool missing);
 
     QWidget* m_parentWidget;
@@ -121,6 +125,7 @@ private:
     EDIHandler* m_worker;
     int m_openStatus = -1;
     int m_openHandle = 0;
+    QString m_openReason;  // the reader's reason for the last failed open
     int m_opens = 0;
     EDIIndexStatus* m_statusDialog;
     QString m_applicationName;

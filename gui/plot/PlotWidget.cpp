@@ -12,11 +12,13 @@
 #include <qwt_scale_widget.h>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSet>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 
@@ -313,6 +315,33 @@ void PlotWidget::makeLegendCheckable()
 {
     m_legend->setDefaultItemMode(QwtLegendData::Checkable);
     updateLegend();  // labels made earlier take the new mode only now
+}
+
+void PlotWidget::showLegendWhole()
+{
+    const QwtPlot::LegendPosition position = plotLayout()->legendPosition();
+    if (!legend() || (position != QwtPlot::LeftLegend && position != QwtPlot::RightLegend))
+        return;
+    constexpr double kLargestShare = 0.5;
+    QSize hint = m_legend->sizeHint();
+    // A legend taller than the window gets a scroll bar beside its entries.
+    if (hint.height() > height())
+        hint.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int need = hint.width() + 2;
+    const int legendPart = static_cast<int>(plotLayout()->legendRatio() * width());
+    if (need <= legendPart)
+        return;
+    // Wider by what the legend lacks, so that the curves keep the width they had.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const int wanted = frame->width() + need - legendPart;
+    int target = wanted;
+    if (QWidget* area = frame == this ? nullptr : frame->parentWidget())  // the area's viewport
+        target = std::min(target, std::max(frame->width(), area->width()));
+    frame->resize(target, frame->height());
+    // Where the area keeps the window narrower, the curves keep at least half of it.
+    const double share = double(need) / std::max(1, width());
+    plotLayout()->setLegendRatio(target == wanted ? std::min(share, 1.0) : std::min(share, kLargestShare));
+    updateLayout();
 }
 
 void PlotWidget::action_curves_ShowAll()

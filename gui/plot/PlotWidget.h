@@ -68,6 +68,10 @@ public:
     void checkFixedStep(int axis);
 
     void makeLegendCheckable();
+    // Widens the window (within its window area) by what a legend at the left or right lacks to show
+    // its entries whole, and gives the legend that share of the width (up to half of it where the
+    // area keeps the window narrower), so that the curves keep their width.
+    void showLegendWhole();
 
     // Picking: the curve nearest to a canvas position (within 10 pixels) and its point index, or
     // none; closestPoint leaves distance as it was for a curve without points.

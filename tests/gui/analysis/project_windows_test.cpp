@@ -275,7 +275,7 @@ int ProjectWindows::s_status = -1;
 // An element as indented lines, its attributes sorted by name and the times of result files left
 // out, so that two writings of the same windows compare equal. A curve's font is the platform's
 // default where nobody chose one (offscreen, Xvfb and the sanitizer tree give different ones), so it
-// is only required to be there.
+// is only required to be there, and so is the share of a side legend, which follows that font.
 QString fixedForm(const QDomElement& element, int depth = 0)
 {
     const auto shown = [&element](const QString& name) {
@@ -283,6 +283,13 @@ QString fixedForm(const QDomElement& element, int depth = 0)
             return QString("*");
         if (element.tagName() == "Font" && name == "data")
             return element.attribute(name).isEmpty() ? QString() : QString("*");
+        // A legend at the side takes the share its entries need in the platform's font when the
+        // window opens: only required to be a share of the width.
+        if (element.tagName() == "Legend" && name == "ratio" && element.attribute("position").toInt() <= 1) {
+            bool ok = false;
+            const double ratio = element.attribute(name).toDouble(&ok);
+            return ok && ratio > 0 && ratio <= 1 ? QString("*") : element.attribute(name);
+        }
         // An axis fitted to computed data ends at a computed value, written to 17 digits; the last
         // few follow the BLAS kernels of the machine, so the fixed form keeps 12.
         if (element.tagName() == "Axis" && (name == "maximum" || name == "minimum")) {

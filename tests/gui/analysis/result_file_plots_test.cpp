@@ -269,7 +269,7 @@ TEST(ResultsTreeOfTheProject, TreeFollowsTheOpenProjectsSetUp)
 
     const std::weak_ptr<zoral::app::HornProject> old = gui.project();
     app_test::ModalCloser closer;  // New offers the start dialog
-    QAction* fileNew = gui.mainWindow()->findChild<QAction*>("actionNew");
+    QAction* fileNew = gui.form().action(zoral::app::ActionId::New);
     ASSERT_TRUE(fileNew);
     fileNew->trigger();
     QCoreApplication::processEvents();

@@ -99,7 +99,7 @@ TEST_F(Tolerance, StudyFromTheMenuWritesItsStatisticsWithTheDialogsValues)
         log = progress.log()->toPlainText();
         ok->click();
     });
-    gui.mainWindow()->findChild<QAction*>("actionAnalyse_Tolerances")->trigger();
+    gui.form().action(ActionId::Analyse_Tolerances)->trigger();
 
     EXPECT_EQ(objectName, "horn1_tolerance");
     EXPECT_EQ(initialName, "Tolerance_0001");

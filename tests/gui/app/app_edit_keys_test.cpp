@@ -67,23 +67,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of a menu of the main window by its action's object name, as the user picks it.
-QAction* menuEntry(ZoralGUI& gui, const char* menu, const char* action)
+// The entry of the main window's menu that holds the action, as the user picks it; none when that
+// menu does not show it.
+QAction* menuEntry(ZoralGUI& gui, ActionId id)
 {
-    auto* m = gui.mainWindow()->findChild<QMenu*>(menu);
-    if (!m)
-        return nullptr;
-    for (QAction* a : m->actions())
-        if (a->objectName() == action)
-            return a;
-    return nullptr;
+    const MenuId menu = menuOf(id);
+    auto* m = menu == MenuId::None ? nullptr : gui.mainWindow()->findChild<QMenu*>(menuRow(menu).name);
+    QAction* action = gui.form().action(id);
+    return m && m->actions().contains(action) ? action : nullptr;
 }
 
-void pick(ZoralGUI& gui, const char* menu, const char* action)
+void pick(ZoralGUI& gui, ActionId id)
 {
-    QAction* entry = menuEntry(gui, menu, action);
-    ASSERT_TRUE(entry) << menu << " " << action;
-    ASSERT_TRUE(entry->isEnabled()) << action;
+    QAction* entry = menuEntry(gui, id);
+    ASSERT_TRUE(entry) << actionRow(id).name;
+    ASSERT_TRUE(entry->isEnabled()) << actionRow(id).name;
     entry->trigger();
 }
 
@@ -192,7 +190,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     clickOutline(view, horn->exterior()->outlinePoints());
     ASSERT_EQ(view->selection(), TObjectList{horn->exterior()});
     QApplication::clipboard()->clear();
-    pick(gui, "menuEdit", "actionCopy");
+    pick(gui, ActionId::Copy);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
     const QString text = QString::fromUtf8(data->data("KAVRO/zoral_serialized"));
@@ -205,7 +203,7 @@ void MainWindowEdits::copyAndPasteTheExterior(MainWindowEdits& test, ZoralGUI& g
     EXPECT_EQ(object.attribute("type"), "piecewise_linear_exterior");
     EXPECT_EQ(object.elementsByTagName("attribute").size(), static_cast<int>(original->memberCount()));
 
-    pick(gui, "menuEdit", "actionPaste");
+    pick(gui, ActionId::Paste);
     const QSet<QString> exteriors = gui.proxy()->browseRealObjects("piecewise_linear_exterior", "");
     ASSERT_TRUE(horn->exterior());
     const zoral::link::ClassBasePtr pasted = horn->exterior()->object();
@@ -258,7 +256,7 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     QUndoStack* stack = gui.project()->undoStack();
 
     test.user.files = {broken};
-    pick(gui, "menuImport", "actionImportZORAL");
+    pick(gui, ActionId::ImportZORAL);
     EXPECT_EQ(test.user.fileCaptions, std::vector<QString>{"Choose a file"});
     ASSERT_EQ(test.user.questions.size(), 1u);
     EXPECT_EQ(test.user.questions[0].title, "ZORAL designer");
@@ -272,7 +270,7 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     test.user.questions.clear();
 
     test.user.files = {good};
-    pick(gui, "menuImport", "actionImportZORAL");
+    pick(gui, ActionId::ImportZORAL);
     ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     EXPECT_EQ(stack->count(), 0);
     clickAperture(gui.geometry().hornView(), *horn);
@@ -285,6 +283,14 @@ void MainWindowEdits::importALegacyHornThatAnalyses(MainWindowEdits& test, Zoral
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_DOUBLE_EQ(rows[1][4].value(), 2.5);  // del1 of 2.5D+00, in mm
     EXPECT_EQ(members::unitOf(list, "conductivity").value(), 5.8e7);
+    // The horn's wall outside keeps the aperture at 25 mm: the matching's note says so.
+    ASSERT_EQ(test.user.questions.size(), 1u) << test.user.texts().join("\n").toStdString();
+    EXPECT_EQ(test.user.questions[0].text.toStdString(),
+              ("The sections of " + good +
+               " were fitted to the radii of their neighbours in the horn. These radii of the file changed:\n"
+               "row 2, a2: from 27 mm to 25 mm")
+                  .toStdString());
+    test.user.questions.clear();
     stack->undo();
     EXPECT_EQ(horn->moduleCount(), modules);
     stack->redo();
@@ -384,7 +390,7 @@ void MainWindowEdits::plotWindowKeepsItsKeys(MainWindowEdits& test, ZoralGUI& gu
     QUndoStack* stack = gui.project()->undoStack();
     // Edit > Copy reaches the window in focus.
     QApplication::clipboard()->clear();
-    pick(gui, "menuEdit", "actionCopy");
+    pick(gui, ActionId::Copy);
     EXPECT_TRUE(PlotHandler::clipboardHasCurves());
 
     // The keys go to the window itself: none of them fires an Edit entry of the main window.
@@ -439,7 +445,7 @@ void MainWindowEdits::copyAndPasteASectionWithItsProfile(MainWindowEdits& test, 
     const Outline wall = converter->outlinePoints();
     userClick(gui, toPixel(view, wall.at(wall.size() / 2)));
     ASSERT_EQ(view->selection(), TObjectList{converter});
-    pick(gui, "menuEdit", "actionCopy");
+    pick(gui, ActionId::Copy);
     // Ctrl+V in the 2D view is Edit > Paste.
     pressShortcut(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(view->state(), MouseInsert);
@@ -476,7 +482,7 @@ void MainWindowEdits::deleteEverythingSelectedInOneStep(MainWindowEdits& test, Z
     // Select All is switched off in the menu; its action still selects everything.
     gui.form().action(ActionId::SelectAll)->trigger();
     ASSERT_EQ(gui.geometry().hornView()->selection().size(), 4u);  // three sections and the exterior
-    pick(gui, "menuEdit", "actionDelete");
+    pick(gui, ActionId::Delete);
     QUndoStack* stack = gui.project()->undoStack();
     EXPECT_EQ(stackTexts(stack), std::vector<QString>{"remove sections"});
     EXPECT_TRUE(gui.geometry().hornView()->selection().empty());
@@ -513,7 +519,7 @@ void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, Zor
     ASSERT_FALSE(horn->isOpen());
     userClick(gui, onWall);
     ASSERT_EQ(view->selection(), TObjectList{horn});
-    pick(gui, "menuEdit", "actionCopy");
+    pick(gui, ActionId::Copy);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("KAVRO/zoral_serialized"));
     // The horn, its three sections, their two profiles and the wall.
@@ -521,10 +527,10 @@ void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, Zor
 
     {
         ModalCloser closer;  // the start dialog of a new project
-        pick(gui, "menuFile", "actionNew");
+        pick(gui, ActionId::New);
     }
     ASSERT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
-    pick(gui, "menuEdit", "actionPaste");
+    pick(gui, ActionId::Paste);
     const std::shared_ptr<Horn> pasted = gui.project()->horn();
     ASSERT_TRUE(pasted);
     ASSERT_EQ(pasted->moduleCount(), 3);
@@ -542,6 +548,14 @@ void MainWindowEdits::copyTheWholeHornIntoANewProject(MainWindowEdits& test, Zor
               (std::vector<std::pair<double, double>>{{0, 33}, {-100, 21}, {-145, 21}}));
     EXPECT_NEAR(pasted->length().value(), 0.140, 1e-12);  // 20 + 20 + 100 mm
     EXPECT_TRUE(test.user.questions.empty()) << test.user.texts().join("\n").toStdString();
+    // The horn and its wall came in one step: one undo leaves the new project empty again.
+    EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"Create horn"});
+    gui.project()->undoStack()->undo();
+    EXPECT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
+    gui.project()->undoStack()->redo();
+    ASSERT_TRUE(gui.project()->horn());
+    EXPECT_EQ(gui.project()->horn()->moduleCount(), 3);
+    ASSERT_TRUE(gui.project()->horn()->exterior());
 
     QDir().mkpath(test.dir.filePath("new"));
     test.user.files = {test.dir.filePath("new/pasted.zoral")};
@@ -628,7 +642,7 @@ QString analyseHorn(ZoralGUI& gui, bool& failed)
         closed = true;
         (failed ? progress.buttonBox()->button(QDialogButtonBox::Cancel) : ok)->click();
     });
-    pick(gui, "menuAnalysis", "actionAnalyse_horn");
+    pick(gui, ActionId::Analyse_horn);
     EXPECT_TRUE(closed) << "the progress dialog never showed the end of its run";
     return log;
 }
@@ -702,7 +716,7 @@ TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
     showActive(gui);
     if (HasFatalFailure())
         return;
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     const std::string before = savedObjects(gui);
     ASSERT_NE(before.find("flare  single_depth_corrugated_section"), std::string::npos) << before;
     const std::set<std::string> objects = [&] {
@@ -724,7 +738,7 @@ TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
     for (const auto& [name, type] : gui.proxy()->listedObjects())
         after.insert(name);
     EXPECT_EQ(after, objects);
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     EXPECT_EQ(savedObjects(gui), before);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
@@ -749,7 +763,7 @@ TEST_P(CancelledPaste, LeavesTheObjectFileAndTheAnalysisAsTheyWere)
         const zoral::link::ClassBasePtr copy = horn->moduleAt(horn->moduleCount() - 1)->object();
         EXPECT_EQ(copy->name(), "flare_0001");
         EXPECT_EQ(copy->type(), "single_depth_corrugated_section");
-        pick(gui, "menuFile", "actionSave");
+        pick(gui, ActionId::Save);
         EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
         const std::string saved = savedObjects(gui);
         EXPECT_NE(saved.find("ref(flare),ref(flare_0001))"), std::string::npos) << saved;
@@ -843,7 +857,7 @@ TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
     showActive(gui);
     if (HasFatalFailure())
         return;
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     const std::string before = savedObjects(gui);
     const Drawing drawing = drawingOf(gui);
     const std::set<std::string> objects = analysisObjects(gui);
@@ -856,7 +870,7 @@ TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
         SCOPED_TRACE(c.name);
         user.questions.clear();
         user.files = {path};
-        pick(gui, "menuImport", "actionImportZORAL");
+        pick(gui, ActionId::ImportZORAL);
         ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
         EXPECT_EQ(user.questions[0].title, "ZORAL designer");
         EXPECT_EQ(user.questions[0].icon, QMessageBox::Warning);
@@ -868,7 +882,7 @@ TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
         EXPECT_EQ(stack->count(), 0);
         EXPECT_EQ(analysisObjects(gui), objects);
         user.questions.clear();
-        pick(gui, "menuFile", "actionSave");
+        pick(gui, ActionId::Save);
         EXPECT_EQ(savedObjects(gui), before);
         EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     }
@@ -877,16 +891,16 @@ TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
     const QString good =
         writeLegacyFile(folder, "stub", "2\n25.0 25.5 26.0 2.0 5.0 5.0\n26.0 0.0 27.0 0.0 2.5 2.5\n{}58.0\n");
     user.files = {good};
-    pick(gui, "menuImport", "actionImportZORAL");
+    pick(gui, ActionId::ImportZORAL);
     ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
     EXPECT_EQ(analysisObjects(gui), objects);
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     EXPECT_EQ(savedObjects(gui), before);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
 
     user.files = {good};
-    pick(gui, "menuImport", "actionImportZORAL");
+    pick(gui, ActionId::ImportZORAL);
     ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     const int modules = horn->moduleCount();
@@ -899,7 +913,15 @@ TEST_F(ProjectEdits, ARefusedFileChangesNothingAndAGoodOneIsPlacedAndAnalysed)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_DOUBLE_EQ(rows[0][1].value(), 25.5);
     EXPECT_DOUBLE_EQ(rows[0][3].value(), 2.0);
-    pick(gui, "menuFile", "actionSave");
+    // The horn's wall outside keeps the aperture at 25 mm: the matching's note says so.
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].text.toStdString(),
+              ("The sections of " + good +
+               " were fitted to the radii of their neighbours in the horn. These radii of the file changed:\n"
+               "row 2, a2: from 27 mm to 25 mm")
+                  .toStdString());
+    user.questions.clear();
+    pick(gui, ActionId::Save);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     const std::string saved = savedObjects(gui);
     EXPECT_NE(saved.find("ref(flare),ref(stub))"), std::string::npos) << saved;
@@ -925,22 +947,22 @@ TEST_F(ProjectEdits, ACancelledNewSectionLeavesNothingBehind)
     showActive(gui);
     if (HasFatalFailure())
         return;
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     const std::string before = savedObjects(gui);
     const std::set<std::string> objects = analysisObjects(gui);
-    pick(gui, "menuTools", "actionStep_Section");
+    pick(gui, ActionId::Step_Section);
     ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
     QTest::keyClick(gui.geometry().hornView(), Qt::Key_Escape);
     EXPECT_EQ(analysisObjects(gui), objects);
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     EXPECT_EQ(savedObjects(gui), before);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     // Placed, the step goes in with its values.
-    pick(gui, "menuTools", "actionStep_Section");
+    pick(gui, ActionId::Step_Section);
     const std::shared_ptr<Horn> horn = gui.project()->horn();
     clickAperture(gui.geometry().hornView(), *horn);
     EXPECT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_NE(savedObjects(gui).find("step_horn_section  section_step"), std::string::npos) << savedObjects(gui);
 }
@@ -959,7 +981,7 @@ TEST_F(ProjectEdits, IncompleteObjectsAreNamedAtTheSaveAndBlockTheRun)
         return;
     gui.proxy()->createObject("lonely_profile", "linear_profile");
     gui.proxy()->createObject("lonely_section", "single_depth_corrugated_section");
-    pick(gui, "menuFile", "actionSave");
+    pick(gui, ActionId::Save);
     const QString expected =
         "No calculations - incomplete objects!\n"
         "zoral-analysis holds these objects without values an analysis needs:\n"
@@ -978,7 +1000,7 @@ TEST_F(ProjectEdits, IncompleteObjectsAreNamedAtTheSaveAndBlockTheRun)
         launched = true;
         launcher.reject();
     });
-    pick(gui, "menuAnalysis", "actionAnalyse_horn");
+    pick(gui, ActionId::Analyse_horn);
     EXPECT_FALSE(launched);
     ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
     EXPECT_EQ(user.questions[0].text.toStdString(), expected.toStdString());
@@ -1027,7 +1049,7 @@ TEST_F(ProjectEdits, ScreenshotOfTheRefusedLegacyImport)
         EXPECT_TRUE(box.grab().save(QString(SCREENSHOT_DIR) + "/legacy_import_refused.png"));
         box.button(QMessageBox::Ok)->click();
     });
-    pick(gui, "menuImport", "actionImportZORAL");
+    pick(gui, ActionId::ImportZORAL);
     zoral::app::setQuestionHandler(scripted);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(titles[0], "ZORAL designer");
@@ -1060,10 +1082,10 @@ TEST_F(ProjectEdits, AWholeHornPastedIntoItsOwnProjectWaitsWithItsWall)
     userClick(gui, QPoint(3, 3));
     userClick(gui, onWall);
     ASSERT_EQ(view->selection(), TObjectList{horn});
-    pick(gui, "menuEdit", "actionCopy");
+    pick(gui, ActionId::Copy);
     const std::set<std::string> objects = analysisObjects(gui);
 
-    pick(gui, "menuEdit", "actionPaste");
+    pick(gui, ActionId::Paste);
     ASSERT_EQ(view->state(), MouseInsert);
     EXPECT_EQ(horn->exterior()->object(), wall);
     QTest::keyClick(view, Qt::Key_Escape);
@@ -1071,15 +1093,152 @@ TEST_F(ProjectEdits, AWholeHornPastedIntoItsOwnProjectWaitsWithItsWall)
     EXPECT_EQ(horn->exterior()->object(), wall);
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);
 
-    pick(gui, "menuEdit", "actionPaste");
+    pick(gui, ActionId::Paste);
     const int modules = horn->moduleCount();
     clickAperture(view, *horn);
-    EXPECT_EQ(stackTexts(gui.project()->undoStack()), (std::vector<QString>{"insert section(s)", "Import exterior"}));
+    // The sections and their wall are one step for the user: one undo takes both back.
+    QUndoStack* stack = gui.project()->undoStack();
+    EXPECT_EQ(stackTexts(stack), std::vector<QString>{"insert section(s)"});
     EXPECT_GE(horn->moduleCount(), modules + 3);
     ASSERT_TRUE(horn->exterior());
-    EXPECT_NE(horn->exterior()->object(), wall);
-    EXPECT_EQ(horn->exterior()->object()->type(), "piecewise_linear_exterior");
-    pick(gui, "menuFile", "actionSave");
+    const zoral::link::ClassBasePtr pastedWall = horn->exterior()->object();
+    EXPECT_NE(pastedWall, wall);
+    EXPECT_EQ(pastedWall->type(), "piecewise_linear_exterior");
+    stack->undo();
+    EXPECT_EQ(horn->moduleCount(), modules);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->object(), wall);
+    stack->redo();
+    EXPECT_GE(horn->moduleCount(), modules + 3);
+    ASSERT_TRUE(horn->exterior());
+    EXPECT_EQ(horn->exterior()->object(), pastedWall);
+    pick(gui, ActionId::Save);
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_TRUE(gui.proxy()->browseIncomplete({}).isEmpty());
 }
+
+namespace {
+
+// Where a legacy file goes and what radius matching makes of its end radii there (mm).
+struct MatchedPlace {
+    const char* name;
+    bool beforeTheFeed;  // else at the aperture
+    const char* changes;
+};
+
+void PrintTo(const MatchedPlace& row, std::ostream* os) { *os << row.name; }
+
+// The file runs from 25 to 26 and on to 27 mm. At the aperture it starts where the flare ends
+// (25 mm) and, the horn having a wall outside, ends there too; before the feed it takes the feed's
+// 9.5 mm at both ends.
+const MatchedPlace kMatchedPlaces[] = {
+    {"AtTheAperture", false, "row 2, a2: from 27 mm to 25 mm"},
+    {"BeforeTheFeed", true, "row 1, a1: from 25 mm to 9.5 mm\nrow 2, a2: from 27 mm to 9.5 mm"},
+};
+
+struct MatchedImport : ExampleOpen, ::testing::WithParamInterface<MatchedPlace> {
+    // File > Import > Legacy ZORAL Geometry of the file, placed by a click at the joint.
+    void importAndPlace(ZoralGUI& gui, const QString& file)
+    {
+        const std::shared_ptr<Horn> horn = gui.project()->horn();
+        user.files = {file};
+        pick(gui, ActionId::ImportZORAL);
+        ASSERT_EQ(gui.geometry().hornView()->state(), MouseInsert);
+        HornWidgetGL* view = gui.geometry().hornView();
+        if (GetParam().beforeTheFeed) {
+            const double input = horn->outputPoint().x().value() - horn->length().value();
+            const QPoint p = toPixel(view, QPointF(input, 0));
+            sendMouse(view, QEvent::MouseMove, p);
+            sendClick(view, p);
+        } else {
+            clickAperture(view, *horn);
+        }
+    }
+    static QString note(const QString& file)
+    {
+        return "The sections of " + file +
+               " were fitted to the radii of their neighbours in the horn. These radii of the file changed:\n" +
+               GetParam().changes;
+    }
+};
+
+}  // namespace
+
+// A legacy file placed with radius matching: the matching is done as before, and one note says
+// which of the file's radii it changed, from what to what; the corrugation list holds the new radii.
+TEST_P(MatchedImport, ANoteNamesEachRadiusTheMatchingChanged)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    open(gui);
+    if (HasFatalFailure())
+        return;
+    showActive(gui);
+    if (HasFatalFailure())
+        return;
+    const QDir folder(dir.filePath("legacy"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString file =
+        writeLegacyFile(folder, "extension", "2\n25.0 0.0 26.0 0.0 5.0 5.0\n26.0 0.0 27.0 0.0 2.5 2.5\n{}58.0\n");
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int modules = horn->moduleCount();
+    importAndPlace(gui, file);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(stackTexts(gui.project()->undoStack()), std::vector<QString>{"insert section(s)"});
+    ASSERT_EQ(horn->moduleCount(), modules + 1);
+    ASSERT_EQ(user.questions.size(), 1u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[0].icon, QMessageBox::Information);
+    EXPECT_EQ(user.questions[0].title, "ZORAL designer");
+    EXPECT_EQ(user.questions[0].text.toStdString(), note(file).toStdString());
+    EXPECT_EQ(user.questions[0].buttons, QMessageBox::Ok);
+    // The list holds the radii the note names.
+    const HornModulePtr placed = horn->moduleAt(GetParam().beforeTheFeed ? 0 : modules);
+    const auto& rows = members::member(placed->object(), "corrugations").rows9;
+    ASSERT_EQ(rows.size(), 2u);
+    const double first = GetParam().beforeTheFeed ? 9.5 : 25.0, last = GetParam().beforeTheFeed ? 9.5 : 25.0;
+    EXPECT_DOUBLE_EQ(rows[0][0].value(), first);
+    EXPECT_DOUBLE_EQ(rows[1][2].value(), last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MatchedImport, ::testing::ValuesIn(kMatchedPlaces),
+                         [](const ::testing::TestParamInfo<MatchedPlace>& info) { return info.param.name; });
+
+namespace {
+struct MatchedImportScreenshot : MatchedImport {};
+}  // namespace
+
+// The note as the user sees it on a real display, its picture kept.
+TEST_P(MatchedImportScreenshot, OfTheNote)
+{
+    if (qEnvironmentVariableIsEmpty("ZORAL_SCREENSHOT_TEST"))
+        GTEST_SKIP() << "runs under Xvfb as gui_legacy_import_note_screenshot";
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    if (!showExample(gui))
+        return;
+    const QDir folder(dir.filePath("legacy"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString file =
+        writeLegacyFile(folder, "extension", "2\n25.0 0.0 26.0 0.0 5.0 5.0\n26.0 0.0 27.0 0.0 2.5 2.5\n{}58.0\n");
+    const zoral::app::QuestionHandler scripted = zoral::app::setQuestionHandler(nullptr);
+    std::vector<QString> texts;
+    ModalAnswers answers;
+    answers.every<QMessageBox>([&](QMessageBox& box) {
+        if (!texts.empty())
+            return;
+        texts.push_back(box.text());
+        settleEvents();
+        QDir().mkpath(SCREENSHOT_DIR);
+        EXPECT_TRUE(box.grab().save(QString(SCREENSHOT_DIR) + "/legacy_import_note_" + GetParam().name + ".png"));
+        box.button(QMessageBox::Ok)->click();
+    });
+    // The file chooser stays scripted.
+    importAndPlace(gui, file);
+    for (int i = 0; i < 50 && texts.empty(); ++i)
+        QTest::qWait(100);
+    zoral::app::setQuestionHandler(scripted);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].toStdString(), note(file).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MatchedImportScreenshot, ::testing::ValuesIn(kMatchedPlaces),
+                         [](const ::testing::TestParamInfo<MatchedPlace>& info) { return info.param.name; });

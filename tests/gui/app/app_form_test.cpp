@@ -398,6 +398,28 @@ children of menuImport "&Import"
 children of  ""
   QAction )listing";
 
+// The controller of the main window that an owner column names.
+const QObject* ownerObject(ZoralGUI& gui, ActionOwner owner)
+{
+    switch (owner) {
+    case ActionOwner::MainWindow:
+        return &gui;
+    case ActionOwner::GeometryPage:
+        return &gui.geometry();
+    case ActionOwner::GeometryEdit:
+        return &gui.geometry().edit();
+    case ActionOwner::AnalysisSetup:
+        return &gui.analysisSetup();
+    case ActionOwner::Optimisation:
+        return &gui.optimisationPages();
+    case ActionOwner::Results:
+        return &gui.results();
+    case ActionOwner::None:
+        break;
+    }
+    return nullptr;
+}
+
 struct Form : ::testing::Test {
     Form()
     {
@@ -438,9 +460,14 @@ TEST_F(Form, EachIdFindsTheActionOfItsRow)
         if (!a->isSeparator())
             EXPECT_EQ(a->text(), row.text);
         EXPECT_EQ(a->isCheckable(), (row.flags & kCheckable) != 0);
-        // The owner column says whether a controller connects the action.
+        // The owner column says whether a controller connects the action, and which one does.
         EXPECT_EQ(app_test::isConnected(a), row.owner != ActionOwner::None);
-        if (row.menu == MenuId::None && row.toolBar == ToolBarId::None)
+        const QList<const QObject*> by = form.connectedBy(row.id);
+        EXPECT_EQ(by.isEmpty(), row.owner == ActionOwner::None);
+        for (const QObject* receiver : by)
+            EXPECT_EQ(receiver, ownerObject(gui, row.owner))
+                << (receiver ? receiver->metaObject()->className() : "nothing") << " connects it";
+        if (menuOf(row.id) == MenuId::None && toolBarOf(row.id) == ToolBarId::None)
             EXPECT_TRUE(a->associatedWidgets().isEmpty());
     }
 }

@@ -103,7 +103,11 @@ void collectMenu(QMenu* menu, const QString& path, std::vector<Reachable>& out)
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || !a->isVisible())
             continue;
-        const QString where = path + " > " + plain(a->text());
+        QString where = path + " > " + plain(a->text());
+        // A recent project is known by its number: the folder shown after a name that two entries
+        // share is each fresh copy's own.
+        if (path.endsWith("> Recent Projects"))
+            where = where.section(" (", 0, 0);
         if (a->menu())
             collectMenu(a->menu(), where, out);
         else
@@ -431,7 +435,7 @@ TEST_F(MainWindowTest, UnplacedActionsNeverFireNotEvenSetFocusMainOnEsc)
         return;
     QStringList unplaced, fired;
     for (const ActionRow& row : kActionRows) {
-        if (row.menu != MenuId::None || row.toolBar != ToolBarId::None)
+        if (menuOf(row.id) != MenuId::None || toolBarOf(row.id) != ToolBarId::None)
             continue;
         unplaced << row.name;
         QAction* a = gui.form().action(row.id);

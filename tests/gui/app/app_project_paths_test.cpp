@@ -259,7 +259,10 @@ TEST_F(ProjectPaths, ARelativelyNamedProjectIsAnalysedSavedAndOpenedAgainWithIts
         ASSERT_TRUE(gui.isConnected());
         ASSERT_FALSE(gui.recentActions().isEmpty());
         QAction* recent = gui.recentActions()[0];
-        EXPECT_EQ(recent->text().toStdString(), "&1 horn.zoral");
+        // The first row's project of the same name is still on the list: the second shows its folder.
+        const QString folder = &row == &rows[0] ? QString() : " (" + QFileInfo(absolute).absolutePath() + ")";
+        EXPECT_EQ(recent->text().toStdString(), ("&1 horn.zoral" + folder).toStdString());
+        EXPECT_EQ(recent->toolTip().toStdString(), absolute.toStdString());
         {
             // A project that cannot be opened offers the start dialog; opening a result file shows
             // its own status dialog, which must stay.

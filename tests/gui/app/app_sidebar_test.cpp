@@ -214,11 +214,11 @@ TEST(SideBarScreenshot, TheMainWindowsSideBarStartDialogAndAboutBox)
     }
     const QList<FancyToolButton*> buttons = tabs->findChildren<FancyToolButton*>();
     ASSERT_EQ(buttons.size(), 2);
-    QStringList actions;
+    QSet<QAction*> actions;
     for (FancyToolButton* b : buttons)
-        actions << b->defaultAction()->objectName();
-    actions.sort();
-    EXPECT_EQ(actions, QStringList({"actionAnalyse_horn", "actionOptimise"}));
+        actions << b->defaultAction();
+    EXPECT_EQ(actions,
+              QSet<QAction*>({gui.form().action(ActionId::Analyse_horn), gui.form().action(ActionId::Optimise)}));
 
     QDir().mkpath(SCREENSHOT_DIR);
     const QWidget* strip = tabs->tabBar()->parentWidget();
@@ -247,12 +247,7 @@ TEST(SideBarScreenshot, TheMainWindowsSideBarStartDialogAndAboutBox)
         about = dialog.grab().toImage();
         dialog.reject();
     });
-    QAction* aboutAction = nullptr;
-    for (QAction* a : gui.mainWindow()->findChildren<QAction*>())
-        if (a->objectName() == "actionAbout")
-            aboutAction = a;
-    ASSERT_NE(aboutAction, nullptr);
-    aboutAction->trigger();
+    gui.form().action(ActionId::About)->trigger();
     EXPECT_EQ(logoState, "drawn");
     ASSERT_FALSE(about.isNull());
     EXPECT_TRUE(about.save(QString(SCREENSHOT_DIR) + "/about_box.png"));

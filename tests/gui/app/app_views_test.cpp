@@ -414,7 +414,7 @@ TEST_F(ExampleOpen, HornWizardMakesTheHornThenInsertsWhereTheUserClicks)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     ASSERT_EQ(sectionCount(gui.project()), 0u);
-    QAction* action = gui.mainWindow()->findChild<QAction*>("action_Create_Horn");
+    QAction* action = gui.form().action(ActionId::Create_Horn);
     ASSERT_TRUE(action);
     EXPECT_EQ(action->text(), "Horn &Wizard...");
     QUndoStack* stack = gui.project()->undoStack();
@@ -481,8 +481,8 @@ TEST_F(ExampleOpen, StepAndWaveguideAreSizedFromTheDesignFrequency)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     gui.project()->setDesignFrequency(kavro::Unit("GHz", 10));
-    QAction* stepAction = gui.mainWindow()->findChild<QAction*>("actionStep_Section");
-    QAction* guideAction = gui.mainWindow()->findChild<QAction*>("actionWave_Guide");
+    QAction* stepAction = gui.form().action(ActionId::Step_Section);
+    QAction* guideAction = gui.form().action(ActionId::Wave_Guide);
     ASSERT_TRUE(stepAction && guideAction);
     EXPECT_EQ(stepAction->text(), "Section S&tep");
     EXPECT_EQ(guideAction->text(), "Wave &Guide");
@@ -552,10 +552,10 @@ TEST_F(ExampleOpen, OptimisationRowsRaiseTheStageAndTheWindowMenuTakesThePlotAre
     gui.tabWidget()->setCurrentIndex(kTabGoals);
     gui.hornChanged();
     EXPECT_EQ(gui.tabWidget()->currentIndex(), kTabGoals);
-    for (const char* on : {"actionAnalyse_horn", "actionAnalyse_Tolerances", "actionOptimise"})
-        EXPECT_TRUE(gui.mainWindow()->findChild<QAction*>(on)->isEnabled()) << on;
-    for (const char* off : {"actionStep_Section", "actionWave_Guide", "action_Create_Horn"})
-        EXPECT_FALSE(gui.mainWindow()->findChild<QAction*>(off)->isEnabled()) << off;
+    for (ActionId on : {ActionId::Analyse_horn, ActionId::Analyse_Tolerances, ActionId::Optimise})
+        EXPECT_TRUE(gui.form().action(on)->isEnabled()) << actionRow(on).name;
+    for (ActionId off : {ActionId::Step_Section, ActionId::Wave_Guide, ActionId::Create_Horn})
+        EXPECT_FALSE(gui.form().action(off)->isEnabled()) << actionRow(off).name;
     variables.removeRow(0);
     EXPECT_EQ(project->stage(), kStageAnalysis);
 

@@ -97,7 +97,7 @@ TEST_F(MainWindowSections, SmoothSectionActionMakesTheFirstHornInOneStep)
     ZoralGUI gui(ZORAL_BIN_DIR);
     ASSERT_TRUE(gui.isConnected());
     gui.project()->setDesignFrequency(kavro::Unit("GHz", 10));
-    QAction* action = gui.mainWindow()->findChild<QAction*>("actionSmooth_section");
+    QAction* action = gui.form().action(ActionId::Smooth_section);
     ASSERT_TRUE(action);
     action->setEnabled(true);
 

@@ -373,8 +373,15 @@ TEST_F(FixtureSelection, CraftedHugeSizesAreRefusedWithAMessage)
     EXPECT_FALSE(dialog.setFile("huge.edi", {}));
     ASSERT_EQ(plot_test::messages().size(), 1u);
     EXPECT_EQ(plot_test::messages()[0].title, "ZORAL EDI access");
-    EXPECT_EQ(plot_test::messages()[0].text, "Could not open file:\n\n" + handler->resolvePath("huge.edi") +
-                                                 "\n\nEDI description:\nI/O format or XML parsing specific error.");
+    // The reader's own reason names the line of the first crafted size, where its element ends.
+    const int at = text.indexOf("<Sizes> 2000000000</Sizes>"), end = at + int(qstrlen("<Sizes> 2000000000</Sizes>"));
+    const int line = text.left(at).count('\n') + 1, column = end - (text.lastIndexOf('\n', at) + 1) + 1;
+    EXPECT_EQ(plot_test::messages()[0].text.toStdString(),
+              ("Could not open file:\n\n" + handler->resolvePath("huge.edi") +
+               "\n\nEDI description:\nI/O format or XML parsing specific error.\nXML I/O error at line " +
+               QString::number(line) + ", column " + QString::number(column) +
+               ": the sizes declare more values than the file can hold")
+                  .toStdString());
     dialog.show();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(handler->cachedFileCount(), 1);  // only the good file

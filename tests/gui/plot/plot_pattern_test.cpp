@@ -348,8 +348,9 @@ TEST_F(PatternPlot, TimeStampCheckAndMissingFiles)
     EXPECT_TRUE(plot_test::messages().empty());
     delete w;
 
+    // No curve to show: no window is made, and the user learns why.
     w = local.plotCurves(&setup, {curveAt(doc, "C", "pattern.edi", 11)}, nullptr, true);
-    EXPECT_TRUE(w->curves().isEmpty());
+    EXPECT_EQ(w, nullptr);
     ASSERT_EQ(plot_test::messages().size(), 1u);
     EXPECT_EQ(plot_test::messages()[0].title, "ZORAL Analysis");
     EXPECT_EQ(plot_test::messages()[0].text.toStdString(),
