@@ -654,6 +654,20 @@ TEST_F(FieldReaders, BeamReaderWithoutBeamsAndItsRefusals)
     EDX_READ_FIELD_BEAM(b);
     EXPECT_EQ(b.status, 1);
     EXPECT_EQ(edx_last_message(), "Illegal domain variable for field");
+    // A far field whose values are declared double, not double complex, is refused at the open.
+    {
+        std::string real_pattern;
+        const int h = write_far("real.edi", false, real_pattern);
+        const int one = 1, type_double = 8, no_name = 0;
+        ASSERT_EQ(edi_set_components(&h, real_pattern.data(), &one, " ", &no_name, &type_double,
+                                     static_cast<int>(real_pattern.size()), 1),
+                  0);
+        close(h);
+    }
+    b.file_name = path("real.edi");
+    EDX_READ_FIELD_BEAM(b);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(edx_last_message(), "Field must be rank 4,5 or 6 of type double complex");
     b.file_name = path("absent.edi");
     EDX_READ_FIELD_BEAM(b);
     EXPECT_EQ(edx_last_message(), "Can't open field data (EDI) file!");
