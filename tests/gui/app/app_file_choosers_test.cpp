@@ -79,7 +79,7 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
         QString start;
     } fresh[] = {
         {ActionId::SaveAs, "Choose a file @ " + project},
-        {ActionId::Import_geometry, "Import Geometry @ " + project},
+        {ActionId::Import_geometry, "Choose a file @ " + project},
         {ActionId::ImportZORAL, "Choose a file @ " + project},
         {ActionId::Export_SVG, "Save File @ " + project + "/horn.svg"},
         {ActionId::Export_Bitmap, "Save File @ " + project + "/horn.png"},
@@ -102,7 +102,7 @@ TEST_F(FileChoosers, OpenInTheProjectsFolderOrTheFolderLastUsedForThatKind)
     ASSERT_EQ(user.questions.size(), 1u);  // the refusal
     user.questions.clear();
     EXPECT_EQ(chooser.startOf(gui, ActionId::ImportZORAL), "Choose a file @ " + elsewhere);
-    EXPECT_EQ(chooser.startOf(gui, ActionId::Import_geometry), "Import Geometry @ " + elsewhere);
+    EXPECT_EQ(chooser.startOf(gui, ActionId::Import_geometry), "Choose a file @ " + elsewhere);
     EXPECT_EQ(chooser.startOf(gui, ActionId::SaveAs), "Choose a file @ " + project);
 
     // An export written to another folder: the next exports start there.
