@@ -18,6 +18,7 @@
 #include "TabStates.h"
 #include "VariableModel.h"
 #include "ZoralGUI.h"
+#include "ZoralProxy.h"
 #include "app_example_fixture.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
@@ -348,6 +349,13 @@ TEST_F(SectionRows, ModeConverterRowsKeepTheirLimits)
     EXPECT_NEAR(mc->inputPoint().y().value(), 0.010, 1e-12);
 
     // As a spline, the first and last point radii carry the same limits, in the points' unit.
+    // The analysis program holds the counts as typed, although N came below the converter's
+    // first count of 6: read back, the converter keeps N = 4 and M = 3.
+    gui.proxy()->writeObject(section);
+    gui.proxy()->readObject({section});
+    EXPECT_EQ(members::integerOf(section, "number_of_slots").value(), 4);
+    EXPECT_EQ(members::integerOf(section, "number_of_slots_mode_converter").value(), 3);
+
     convertToSpline(gui, view, converter, 5);
     const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(mc->profile());
     ASSERT_TRUE(spline);
@@ -402,6 +410,25 @@ TEST_F(SectionRows, SubreflectorEndPointsCannotLeaveTheAxis)
         EXPECT_EQ(nodes()[i][0].value(), before[i][0].value()) << i;
         EXPECT_EQ(nodes()[i][1].value(), before[i][1].value()) << i;
     }
+    // The end point's own marker, picked in the 2D view, keeps to the same rules.
+    HornWidgetGL* view = gui.geometry().hornView();
+    view->zoomExtendsAll();
+    settle();
+    const QPointF a = reflector->controlPoint(1).upper->absolutePoint().toPointF();
+    const QPointF b = reflector->controlPoint(2).upper->absolutePoint().toPointF();
+    sendClick(view, pixelOf(view, (a + b) / 2));
+    const MarkerPtr first = reflector->controlPoint(0).upper;
+    sendClick(view, pixelOf(view, first->absolutePoint().toPointF()));
+    ASSERT_EQ(editor->model()->object(), first);
+    DataModel* markerRows = editor->model();
+    EXPECT_EQ(markerRows->data(markerRows->index(0, 0), Qt::DisplayRole).toString(), "z(1)");
+    EXPECT_EQ(markerRows->data(markerRows->index(0, 1), Qt::EditRole).value<kavro::Real>().minimum(), 0);
+    EXPECT_FALSE(markerRows->data(markerRows->index(1, 1), Qt::EditRole).isValid());
+    EXPECT_FALSE(typeIntoRow(editor, 1, number(7)));
+    EXPECT_EQ(nodes()[0][1].value(), 0);
+    editor->setObject(horn);
+    model = editor->model();
+
     // An interior point's r is the user's.
     const int steps = gui.project()->undoStack()->count();
     ASSERT_TRUE(typeIntoRow(editor, rowOf(model, "Subreflector", "r(2)"), number(0.07)));
