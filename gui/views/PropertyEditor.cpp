@@ -117,7 +117,13 @@ bool DataModel::isNumericProperty(int row) const
     return v.canConvert<kavro::Real>() || v.canConvert<kavro::Unit>();
 }
 
-QString DataModel::propertyName(const QModelIndex& index) const { return rowItem(index.row()).name; }
+QString DataModel::propertyName(const QModelIndex& index) const
+{
+    // The label is the attribute path where the shown name is another ("z(3)" of the spline's
+    // "data_points(3,1)"); most rows show their path itself and leave the label as the name.
+    const zoral::link::PropertyDescriptor item = rowItem(index.row());
+    return item.label.isEmpty() ? item.name : item.label;
+}
 
 bool DataModel::isCorrugationTable(int row) const
 {

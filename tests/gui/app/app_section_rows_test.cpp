@@ -682,3 +682,22 @@ TEST_F(SectionRows, ProfileConversionsAskAboutTheOldProfilesVariables)
         (void)steps;
     }
 }
+
+// In the Variables tab a spline section's point rows bind their table cells: r(3) becomes a
+// variable on "data_points(3,2)" of the spline profile object.
+TEST_F(SectionRows, SplinePointRowsBindVariablesToTheirCells)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    HornWidgetGL* view = openSized(gui);
+    const std::shared_ptr<Horn> horn = gui.project()->horn();
+    const int flare = moduleNamed(*horn, "flare");
+    convertToSpline(gui, view, flare, 6);
+    const auto section = std::dynamic_pointer_cast<HornModuleProfiled>(horn->moduleAt(flare));
+    ASSERT_TRUE(section && std::dynamic_pointer_cast<spline_profileImpl>(section->profile()));
+    const link::ClassBasePtr spline = section->profile()->object();
+    makeVariable(gui, section, QString::fromStdString(spline->name()), "data_points(3,2)", "p");
+    const auto explicitVariables = gui.project()->variableModel()->entries(optimisation::VariableKind::Explicit);
+    ASSERT_EQ(explicitVariables.size(), 1u);
+    EXPECT_EQ(explicitVariables.front()->target(), spline);
+    EXPECT_EQ(explicitVariables.front()->parameter(), "data_points(3,2)");
+}
