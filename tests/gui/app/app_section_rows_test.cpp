@@ -246,6 +246,14 @@ TEST_F(SectionRows, SplineSectionRowsEditThePointsUndoably)
     stack->undo();
     EXPECT_DOUBLE_EQ(point(3, 0), z3);
 
+    // z(6), the last point's z, is the section's length: the horn lays its sections out anew.
+    const double z6 = point(6, 0), length = section->length().value();
+    ASSERT_TRUE(typeIntoRow(editor, rowOf(model, kFlare, "z(6)"), number(z6 + 10)));
+    EXPECT_NEAR(section->length().value(), length + 10 * members::lengthFactor(zUnit), 1e-12);
+    EXPECT_NEAR(horn->moduleAt(flare)->absolutePosition().x().value() + section->length().value(), 0, 1e-12);
+    stack->undo();
+    EXPECT_NEAR(section->length().value(), length, 1e-12);
+
     // r(1) is the joint with the mode converter: its output radius follows, and undo puts both back.
     const auto mc = std::dynamic_pointer_cast<HornModuleProfiled>(horn->moduleAt(converter));
     ASSERT_TRUE(mc);
