@@ -85,7 +85,10 @@ void GeometryEditController::connectExteriorActions()
             QUndoCommand* change =
                 editing::CommandConvertToSpline::createForSection(self->m_project, section, section->profile(), type);
             self->m_project->pushCommand(change);
-            return change != nullptr;
+            // No command: the user kept the optimisation variables on the old profile, or there was
+            // nothing to change. Either way no plain property write may follow and change the
+            // profile behind the question's back.
+            return true;
         } catch (const TError& e) {
             ask(self->m_shell.mainWindow(),
                 {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});

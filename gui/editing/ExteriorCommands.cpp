@@ -6,11 +6,13 @@
 #include "Horn.h"
 #include "HornExteriorLinear.h"
 #include "MirrorAccess.h"
+#include "VariableGuard.h"
 
 #include <QSettings>
 
 #include <QUndoStack>
 #include <algorithm>
+#include <memory>
 
 using namespace zoral::link;
 using namespace zoral::geometry;
@@ -37,12 +39,15 @@ CommandCreateRemoveExterior::CommandCreateRemoveExterior(TObjectPtr horn, const 
 
 QUndoCommand* CommandCreateRemoveExterior::createRemove(const EditingProjectPtr& project, const TObjectPtr& horn)
 {
-    // The step the user sees; the variables on the exterior would be removed ahead of the edit,
-    // inside the same step, once the project keeps optimisation variables.
-    auto* step = new QUndoCommand(QObject::tr("Delete horn exterior"));
-    auto* remove = new CommandCreateRemoveExterior(horn, project, false, step);
+    // The step the user sees: the variables on the exterior go first, inside the same step, so
+    // that one undo brings the wall and its variables back together.
+    std::unique_ptr<QUndoCommand> step(newCompositeCommand(QObject::tr("Delete horn exterior")));
+    const auto h = std::dynamic_pointer_cast<Horn>(horn);
+    if (h && h->exterior() && !guardObject(project.get(), step.get(), h->exterior()->object()))
+        return nullptr;
+    auto* remove = new CommandCreateRemoveExterior(horn, project, false, step.get());
     remove->setText("Remove exterior");
-    return step;
+    return step.release();
 }
 
 CommandCreateRemoveExterior* CommandCreateRemoveExterior::createAdd(const EditingProjectPtr& project,

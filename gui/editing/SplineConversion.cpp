@@ -6,6 +6,7 @@
 #include "ProfileModules.h"
 #include "TError.h"
 #include "UserMessage.h"
+#include "VariableGuard.h"
 #include "ZoralProxy.h"
 
 #include <QFrame>
@@ -41,9 +42,10 @@ QUndoCommand* CommandConvertToSpline::create(int n, const EditingProjectPtr& pro
 {
     if (!oldProfile || !oldProfile->object() || !ZoralProxy::exists())
         return nullptr;
-    // The step the user sees; the variables on the old profile would be removed ahead of the
-    // exchange, inside the same step, once the project keeps optimisation variables.
-    auto step = std::make_unique<QUndoCommand>(QObject::tr("Convert section profile to spline"));
+    // The step the user sees: the variables on the old profile go first, inside the same step.
+    std::unique_ptr<QUndoCommand> step(newCompositeCommand(QObject::tr("Convert section profile to spline")));
+    if (!guardObject(project.get(), step.get(), oldProfile->object()))
+        return nullptr;
     auto* convert =
         new CommandConvertToSpline(project, module, oldProfile, "Convert section profile to spline.", step.get());
     const ClassBasePtr spline = GeometryFactory::convertToSpline(n, QString(), oldProfile->object());
@@ -78,7 +80,11 @@ QUndoCommand* CommandConvertToSpline::createForSection(const EditingProjectPtr& 
 {
     if (!oldProfile || !oldProfile->object())
         return nullptr;
-    auto step = std::make_unique<QUndoCommand>(QObject::tr("Convert section profile"));
+    if (oldProfile->object()->type() == typeName.toStdString())
+        return nullptr;  // the same type: nothing to exchange, and nothing to ask
+    std::unique_ptr<QUndoCommand> step(newCompositeCommand(QObject::tr("Convert section profile")));
+    if (!guardObject(project.get(), step.get(), oldProfile->object()))
+        return nullptr;
     auto* convert = new CommandConvertToSpline(project, module, oldProfile, "Convert section profile", step.get());
     const ClassBasePtr object = GeometryFactory::changeProfileType(oldProfile->object(), typeName, QString());
     if (!object || object == oldProfile->object())  // the same type: nothing to exchange

@@ -4,6 +4,8 @@
 #include "ControlPointSequence.h"
 #include "Subreflectors.h"
 
+#include <algorithm>
+
 using namespace zoral::values;
 using namespace zoral::link;
 
@@ -77,10 +79,29 @@ std::optional<kavro::Unit> Marker::rowCoordinate(const zoral::link::PropertyDesc
     return r;
 }
 
+namespace {
+// Whether the marker belongs to the first or the last point of a subreflector, which stay on the
+// axis at z >= 0.
+bool isSubreflectorEnd(const Marker& marker)
+{
+    const TObjectPtr owner = marker.parent();
+    const auto* reflector = dynamic_cast<const SubreflectorLinear*>(owner.get());
+    return reflector && reflector->isEndPoint(reflector->indexOfMarker(&marker));
+}
+}  // namespace
+
 QVariant Marker::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
     const std::optional<kavro::Unit> c = rowCoordinate(row);
-    return c ? QVariant::fromValue(kavro::Real(c->valueInUnit())) : QVariant();
+    if (!c)
+        return {};
+    kavro::Real v(c->valueInUnit());
+    if (isSubreflectorEnd(*this)) {
+        if (row.indexPath.back() == 1)
+            return {};
+        v.setMinimum(0);
+    }
+    return QVariant::fromValue(v);
 }
 
 QString Marker::itemValueText(const zoral::link::PropertyDescriptor& row) const
@@ -94,7 +115,12 @@ void Marker::setItemValue(const zoral::link::PropertyDescriptor& row, const QVar
     const int k = row.indexPath.empty() ? -1 : row.indexPath.back();
     if ((k != 0 && k != 1) || !value.canConvert<kavro::Real>())
         return;
-    const double v = value.value<kavro::Real>().value();
+    double v = value.value<kavro::Real>().value();
+    if (isSubreflectorEnd(*this)) {
+        if (k == 1)
+            return;
+        v = std::max(0.0, v);
+    }
     kavro::Unit z = m_point.x(), r = m_point.y();
     if (k == 0) {
         z.setUnlimited();

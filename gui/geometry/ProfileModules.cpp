@@ -2,7 +2,9 @@
 #include "ProfileModules.h"
 
 #include "GeometryFactory.h"
+#include "Horn.h"
 #include "MirrorAccess.h"
+#include "SplineProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +114,17 @@ QList<zoral::link::PropertyDescriptor> HornModuleProfiled::propertyItems() const
 {
     QList<zoral::link::PropertyDescriptor> list = HornModule::propertyItems();
     list.insert(1, profileTypeRow());
+    if (const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile()))
+        list += spline->pointRows();  // the mirror object lists no rows for its table of points
     return list;
+}
+
+std::shared_ptr<zoral::link::PropertyObject> HornModuleProfiled::ownerOf(
+    const zoral::link::PropertyDescriptor& row) const
+{
+    if (spline_profileImpl::isPointRow(row))
+        return profile() ? profile()->object() : nullptr;
+    return HornModule::ownerOf(row);
 }
 
 static bool sameRow(const zoral::link::PropertyDescriptor& a, const zoral::link::PropertyDescriptor& b)
@@ -122,6 +134,10 @@ static bool sameRow(const zoral::link::PropertyDescriptor& a, const zoral::link:
 
 QVariant HornModuleProfiled::itemValue(const zoral::link::PropertyDescriptor& row) const
 {
+    if (spline_profileImpl::isPointRow(row)) {
+        const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile());
+        return spline ? spline->pointValue(row) : QVariant();
+    }
     if (sameRow(row, profileTypeRow()) && profile()) {
         kavro::Item type;
         type.setItems(GeometryFactory::profileTypeNames());
@@ -133,6 +149,10 @@ QVariant HornModuleProfiled::itemValue(const zoral::link::PropertyDescriptor& ro
 
 QString HornModuleProfiled::itemValueText(const zoral::link::PropertyDescriptor& row) const
 {
+    if (spline_profileImpl::isPointRow(row)) {
+        const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile());
+        return spline ? spline->pointValueText(row) : QString("");
+    }
     if (sameRow(row, profileTypeRow()))
         return profile() ? QString::fromStdString(profile()->object()->type()) : QString();
     return HornModule::itemValueText(row);
@@ -140,6 +160,10 @@ QString HornModuleProfiled::itemValueText(const zoral::link::PropertyDescriptor&
 
 void HornModuleProfiled::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
 {
+    if (spline_profileImpl::isPointRow(row)) {
+        setSplinePointValue(row, value);
+        return;
+    }
     if (!sameRow(row, profileTypeRow())) {
         HornModule::setItemValue(row, value);
         return;
@@ -150,6 +174,38 @@ void HornModuleProfiled::setItemValue(const zoral::link::PropertyDescriptor& row
     const zoral::link::ClassBasePtr object = GeometryFactory::changeProfileType(profile()->object(), type, QString());
     if (object && object != profile()->object())
         setProfile(GeometryFactory::createProfile(object));
+}
+
+void HornModuleProfiled::setSplinePointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
+{
+    const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile());
+    const int i = spline_profileImpl::pointIndex(row);
+    const int n = spline ? spline->controlPointCount() : 0;
+    if (i < 0 || i >= n || !value.canConvert<kavro::Real>())
+        return;
+    if (row.group == "spline_r" && (i == 0 || i == n - 1)) {
+        // An end radius: the joint moves by the difference, each part in its own unit.
+        const kavro::UnnnnPoint p = i == 0 ? inputPoint() : outputPoint();
+        kavro::Unit dz = p.x(), dr = p.y();
+        dz.setUnlimited();
+        dr.setUnlimited();
+        dz.setValue(0.0);
+        dr.setValueInUnit(value.value<kavro::Real>().value() - p.y().valueInUnit());
+        if (i == 0)
+            moveInput(kavro::UnnnnPoint(dz, dr));
+        else
+            moveOutput(kavro::UnnnnPoint(dz, dr));
+        notifyParent();
+        return;
+    }
+    spline->setPointValue(row, value);
+    updateMarkers();
+    updateBoundingRect();
+    if (const std::shared_ptr<Horn> h = horn()) {
+        h->layoutModules();
+        h->updateMismatches();
+    }
+    notifyParent();
 }
 
 namespace {
@@ -361,6 +417,101 @@ UnitQuad HornModuleSingleDepthModeConverter::outputLimits() const
     q.third = metres(1000 * rin - rout);
     q.fourth = metres(std::max(0.0, rout - rin));
     return q;
+}
+
+namespace {
+
+// value clamped into the limits that `limited` carries, when both are numbers of the same kind;
+// value as it is otherwise.
+QVariant clampedInto(const QVariant& limited, const QVariant& value)
+{
+    if (limited.userType() == qMetaTypeId<kavro::Integer>() && value.canConvert<kavro::Integer>()) {
+        const kavro::Integer l = limited.value<kavro::Integer>();
+        kavro::Integer i = value.value<kavro::Integer>();
+        i.setLimitsUnclamped(std::min(i.minimum(), l.minimum()), std::max(i.maximum(), l.maximum()));
+        i.setValue(std::clamp(i.value(), l.minimum(), std::max(l.minimum(), l.maximum())));
+        return QVariant::fromValue(i);
+    }
+    if (limited.userType() == qMetaTypeId<kavro::Unit>() && value.canConvert<kavro::Unit>()) {
+        const kavro::Unit l = limited.value<kavro::Unit>();
+        kavro::Unit u = value.value<kavro::Unit>();
+        const double x = std::clamp(u.value(), l.minimum(), std::max(l.minimum(), l.maximum()));
+        u.setUnlimited();
+        u.setValue(x);
+        return QVariant::fromValue(u);
+    }
+    if (limited.userType() == qMetaTypeId<kavro::Real>() && value.canConvert<kavro::Real>()) {
+        const kavro::Real l = limited.value<kavro::Real>();
+        kavro::Real r = value.value<kavro::Real>();
+        const double x = std::clamp(r.value(), l.minimum(), std::max(l.minimum(), l.maximum()));
+        r.setUnlimited();
+        r.setValue(x);
+        return QVariant::fromValue(r);
+    }
+    return value;
+}
+
+}  // namespace
+
+QVariant HornModuleSingleDepthModeConverter::itemValue(const zoral::link::PropertyDescriptor& row) const
+{
+    const QVariant v = HornModuleProfiled::itemValue(row);
+    if (!profile() || !profile()->object() || !m_section || !v.isValid())
+        return v;
+    const double rin = inputPoint().y().value(), rout = outputPoint().y().value();  // metres
+    const auto limitedReal = [&v](double minimum, double maximum) {
+        kavro::Real r = v.value<kavro::Real>();
+        r.setLimits(minimum, maximum);
+        return QVariant::fromValue(r);
+    };
+    const auto limitedUnit = [&v](double minimum, double maximum) {
+        kavro::Unit u = v.value<kavro::Unit>();
+        u.setLimits(minimum, maximum);
+        return QVariant::fromValue(u);
+    };
+    if (row.group == QString::fromStdString(profile()->object()->type()) && v.canConvert<kavro::Unit>()) {
+        if (row.name == "input_radius")
+            return limitedUnit(rout / 1000, rout);
+        if (row.name == "output_radius")
+            return limitedUnit(rin, 1000 * rin);
+        return v;
+    }
+    if (row.group == "spline_r") {
+        const auto spline = std::dynamic_pointer_cast<spline_profileImpl>(profile());
+        const int i = spline_profileImpl::pointIndex(row), n = spline ? spline->controlPointCount() : 0;
+        const double f = spline ? members::lengthFactor(spline->radiusUnit()) : 1.0;
+        if (i == 0)
+            return limitedReal(rout / f / 1000, rout / f);
+        if (i == n - 1)
+            return limitedReal(rin / f, 1000 * rin / f);
+        return v;
+    }
+    if (row.group != QString::fromStdString(m_section->type()))
+        return v;
+    if (row.name == "number_of_slots" || row.name == "number_of_slots_mode_converter") {
+        // The limit only: a count outside it is shown as it stands, so that the user sees it.
+        kavro::Integer count = v.value<kavro::Integer>();
+        if (row.name == "number_of_slots")
+            count.setLimitsUnclamped(integerOf(m_section, "number_of_slots_mode_converter").value(), count.maximum());
+        else
+            count.setLimitsUnclamped(count.minimum(), integerOf(m_section, "number_of_slots").value());
+        return QVariant::fromValue(count);
+    }
+    if (row.name == "min_ratio") {
+        const kavro::Real own = v.value<kavro::Real>();
+        return limitedReal(own.minimum(), std::min(own.maximum(), realOf(m_section, "max_ratio").value()));
+    }
+    if (row.name == "max_ratio") {
+        const kavro::Real own = v.value<kavro::Real>();
+        return limitedReal(std::max(own.minimum(), realOf(m_section, "min_ratio").value()), own.maximum());
+    }
+    return v;
+}
+
+void HornModuleSingleDepthModeConverter::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
+{
+    HornModuleProfiled::setItemValue(row, clampedInto(itemValue(row), value));
+    updateBoundingRect();
 }
 
 Outline HornModuleSingleDepthModeConverter::outlinePoints() const

@@ -27,12 +27,16 @@ public:
     void setOutputPoint(zoral::kavro::UnnnnPoint q) override;
     zoral::kavro::Real dielectricConstant() const override;
     void updateBoundingRect() override { boundToEnds(largestRadius(outlinePoints())); }
-    // The heading, the profile type row, the profile's rows, the section's rows. Writing the profile
-    // type row gives the section a profile object of that type with the same dimensions.
+    // The heading, the profile type row, the profile's rows, the section's rows; for a spline
+    // profile the section's rows come first, then the spline's own and a z and an r row per point.
+    // Writing the profile type row gives the section a profile object of that type with the same
+    // dimensions. The r of the first and of the last point is an end radius: writing it moves that
+    // joint, so the neighbour follows; every other point row is written to the spline.
     QList<zoral::link::PropertyDescriptor> propertyItems() const override;
     QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
     QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
     void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    std::shared_ptr<zoral::link::PropertyObject> ownerOf(const zoral::link::PropertyDescriptor& row) const override;
     // The profile type row as an undoable edit, when the program has installed who makes it.
     bool setValueUndoable(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
     virtual zoral::link::PropertyDescriptor profileTypeRow() const = 0;
@@ -53,6 +57,7 @@ public:
 
 protected:
     std::vector<zoral::link::ClassBasePtr> rowObjects() const override;
+    void setSplinePointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value);
     zoral::link::PropertyDescriptor typeRow(const QString& group, int index) const;
     double x0() const { return position().x().value(); }
     zoral::link::ClassBasePtr m_section;
@@ -111,6 +116,12 @@ public:
     zoral::kavro::UnnnnPoint outputPoint() const override;
     UnitQuad inputLimits() const override;
     UnitQuad outputLimits() const override;
+    // The rows' values with the limits that keep r_in <= r_out <= 1000 r_in (both end radius rows,
+    // those of a spline's first and last point among them), M <= N for the slot counts and
+    // min_ratio <= max_ratio, each value clamped into them.
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
+    // A value of those rows is clamped into the same limits before it is written.
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
 
 private:
     zoral::kavro::Unit m_axialOffset{"mm", 0};

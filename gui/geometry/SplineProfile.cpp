@@ -151,6 +151,61 @@ void spline_profileImpl::setPointZ(int i, double zInUnit)
             module->setInputPoint(module->inputPoint());
 }
 
+QList<zoral::link::PropertyDescriptor> spline_profileImpl::pointRows() const
+{
+    QList<zoral::link::PropertyDescriptor> list;
+    for (int k = 1; k <= controlPointCount(); ++k) {
+        list.append(zoral::link::PropertyDescriptor("spline_z", k - 1, QString("z(%1)").arg(k),
+                                                    QString("data_points(%1,1)").arg(k), QString()));
+        list.append(zoral::link::PropertyDescriptor("spline_r", k - 1, QString("r(%1)").arg(k),
+                                                    QString("data_points(%1,2)").arg(k), QString()));
+    }
+    return list;
+}
+
+bool spline_profileImpl::isPointRow(const zoral::link::PropertyDescriptor& row)
+{
+    return row.group == "spline_z" || row.group == "spline_r";
+}
+
+int spline_profileImpl::pointIndex(const zoral::link::PropertyDescriptor& row)
+{
+    return isPointRow(row) && !row.indexPath.empty() ? row.indexPath.front() : -1;
+}
+
+QVariant spline_profileImpl::pointValue(const zoral::link::PropertyDescriptor& row) const
+{
+    const auto& rows = rows2Of(m_object, "data_points");
+    const int i = pointIndex(row);
+    if (i < 0 || i >= static_cast<int>(rows.size()))
+        return {};
+    return QVariant::fromValue(rows[static_cast<std::size_t>(i)][row.group == "spline_z" ? 0 : 1]);
+}
+
+QString spline_profileImpl::pointValueText(const zoral::link::PropertyDescriptor& row) const
+{
+    const auto& rows = rows2Of(m_object, "data_points");
+    const int i = pointIndex(row);
+    if (i < 0 || i >= static_cast<int>(rows.size()))
+        return QString("");
+    const bool z = row.group == "spline_z";
+    const double v = rows[static_cast<std::size_t>(i)][z ? 0 : 1].value() * (z ? m_zFactor : m_rFactor);
+    return members::lengthIn(z ? itemText(m_object, "z_unit") : radiusUnit(), v).toString();
+}
+
+bool spline_profileImpl::setPointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
+{
+    const int i = pointIndex(row);
+    if (i < 0 || !value.canConvert<kavro::Real>())
+        return false;
+    const double v = value.value<kavro::Real>().value();
+    if (row.group == "spline_z")
+        setPointZ(i, v);
+    else
+        setPointR(i, v);
+    return true;
+}
+
 void spline_profileImpl::childMoved(Marker& marker, const kavro::UnnnnPoint&, const kavro::UnnnnPoint& d)
 {
     const int p = markerIndex(&marker);

@@ -30,9 +30,23 @@ public:
     QString outputRadiusName() const override { return QString("data_points(%1,2)").arg(controlPointCount()); }
 
     // The property editor's edits of point i (from 0): a z outside the open interval between the
-    // neighbours is dropped, and the first point's z never changes.
+    // neighbours is dropped, and the first point's z never changes; r is clamped to its limits.
     void setPointZ(int i, double zInUnit);
     void setPointR(int i, double rInUnit);
+
+    // The rows of the points, two per point in order: group "spline_z" named "z(k)" and labelled
+    // "data_points(k,1)", group "spline_r" named "r(k)" and labelled "data_points(k,2)", k counted
+    // from 1 and the row's index k - 1.
+    QList<zoral::link::PropertyDescriptor> pointRows() const;
+    static bool isPointRow(const zoral::link::PropertyDescriptor& row);
+    static int pointIndex(const zoral::link::PropertyDescriptor& row);  // -1 for no point row
+    // The coordinate a point row names, a `kavro::Real` in the point's own unit; invalid for any
+    // other row or a point that is not there.
+    QVariant pointValue(const zoral::link::PropertyDescriptor& row) const;
+    // The coordinate as a length in the unit of "z_unit" or "rho_unit"; "" for any other row.
+    QString pointValueText(const zoral::link::PropertyDescriptor& row) const;
+    // A point row written with the edit rules of setPointZ and setPointR; false for any other row.
+    bool setPointValue(const zoral::link::PropertyDescriptor& row, const QVariant& value);
     // A marker of an interior point was dragged.
     void childMoved(Marker& marker, const zoral::kavro::UnnnnPoint& from, const zoral::kavro::UnnnnPoint& d) override;
 

@@ -148,6 +148,34 @@ void SubreflectorLinear::pointsChanged()
     notifyParent();
 }
 
+QVariant SubreflectorLinear::itemValue(const zoral::link::PropertyDescriptor& row) const
+{
+    const QVariant v = pointValue(row);
+    const int index = row.indexPath.empty() ? -1 : row.indexPath.front();
+    if (!v.isValid() || !isEndPoint(index))
+        return v;
+    if (row.group != "pnt_x")
+        return {};
+    kavro::Real z = v.value<kavro::Real>();
+    z.setMinimum(0);
+    return QVariant::fromValue(z);
+}
+
+void SubreflectorLinear::setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value)
+{
+    const int index = row.indexPath.empty() ? -1 : row.indexPath.front();
+    if (!isEndPoint(index) || !value.canConvert<kavro::Real>()) {
+        setPointValue(row, value);
+        return;
+    }
+    if (row.group != "pnt_x")
+        return;  // an end point's r is not offered: the outline keeps its ends on the axis
+    kavro::Real z = value.value<kavro::Real>();
+    z.setUnlimited();
+    z.setValue(std::max(0.0, z.value()));
+    setPointValue(row, QVariant::fromValue(z));
+}
+
 bool SubreflectorLinear::canRemovePoint(const Marker& marker) const
 {
     const int index = indexOfMarker(&marker);
@@ -387,6 +415,69 @@ Outline SubreflectorSpline::outlineNormals() const
         out.emplace_back(n.first, n.second);
     }
     return out;
+}
+
+const kavro::Real* SubreflectorSpline::nodeCell(int i, bool z) const
+{
+    const auto& rows = members::rows2Of(m_object, "nodes");
+    if (i < 0 || i >= static_cast<int>(rows.size()))
+        return nullptr;
+    const bool zFirst = members::itemText(m_object, "coor_order") == "z_rho";
+    return &rows[static_cast<std::size_t>(i)][zFirst == z ? 0 : 1];
+}
+
+QList<zoral::link::PropertyDescriptor> SubreflectorSpline::propertyItems() const
+{
+    if (!m_rows.isEmpty())
+        return m_rows;
+    const QString rho = QString(QChar(0x03c1));
+    const bool zFirst = members::itemText(m_object, "coor_order") == "z_rho";
+    const auto shown = [](zoral::link::PropertyDescriptor d) {
+        d.secondLock = true;
+        return d;
+    };
+    m_rows.append(headerRow());
+    const int n = static_cast<int>(members::rows2Of(m_object, "nodes").size());
+    for (int k = 1; k <= n; ++k) {
+        m_rows.append(shown(zoral::link::PropertyDescriptor(
+            "spline_r", k - 1, QString("%1 (%2)").arg(rho).arg(k), QString("nodes(%1,%2)").arg(k).arg(zFirst ? 2 : 1),
+            zoral::link::PropertyObject::tr("%1 coordinate for control point").arg(rho))));
+        m_rows.append(shown(zoral::link::PropertyDescriptor(
+            "spline_z", k - 1, QString("z (%1)").arg(k), QString("nodes(%1,%2)").arg(k).arg(zFirst ? 1 : 2),
+            zoral::link::PropertyObject::tr("Z coordinate for control point"))));
+    }
+    m_rows.append(shown(zoral::link::PropertyDescriptor(
+        "spline_sub", 0, "thickness", "thickness", zoral::link::PropertyObject::tr("Thickness of the subreflector"))));
+    m_rows.append(shown(zoral::link::PropertyDescriptor(
+        "spline_sub", 1, "offset", "z_offset", zoral::link::PropertyObject::tr("Z position of the subreflector"))));
+    return m_rows;
+}
+
+QVariant SubreflectorSpline::itemValue(const zoral::link::PropertyDescriptor& row) const
+{
+    const int i = row.indexPath.empty() ? -1 : row.indexPath.front();
+    if (row.group == "spline_z" || row.group == "spline_r") {
+        const kavro::Real* cell = nodeCell(i, row.group == "spline_z");
+        return cell ? QVariant::fromValue(*cell) : QVariant();
+    }
+    if (row.group == "spline_sub" && (i == 0 || i == 1))
+        return QVariant::fromValue(members::unitOf(m_object, i == 0 ? "thickness" : "z_offset"));
+    return {};
+}
+
+QString SubreflectorSpline::itemValueText(const zoral::link::PropertyDescriptor& row) const
+{
+    const int i = row.indexPath.empty() ? -1 : row.indexPath.front();
+    if (row.group == "spline_z" || row.group == "spline_r") {
+        const kavro::Real* cell = nodeCell(i, row.group == "spline_z");
+        if (!cell)
+            return QString("");
+        const QString unit = members::itemText(m_object, "length_unit");
+        return members::lengthIn(unit, cell->value() * members::lengthFactor(unit)).toString();
+    }
+    if (row.group == "spline_sub" && (i == 0 || i == 1))
+        return members::unitOf(m_object, i == 0 ? "thickness" : "z_offset").toString();
+    return QString("");
 }
 
 }  // namespace zoral::geometry

@@ -51,12 +51,12 @@ public:
         return rows::header("header", 0, "Subreflector", true);
     }
     QList<zoral::link::PropertyDescriptor> propertyItems() const override { return QList{headerRow()} + pointRows(0); }
-    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override { return pointValue(row); }
+    // The first and the last point stay on the axis at z >= 0: their z is offered with minimum 0
+    // (a negative z shows as 0) and their r not at all, and writes keep to the same rules.
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
     QString itemValueText(const zoral::link::PropertyDescriptor& row) const override { return pointValueText(row); }
-    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override
-    {
-        setPointValue(row, value);
-    }
+    void setItemValue(const zoral::link::PropertyDescriptor& row, const QVariant& value) override;
+    bool isEndPoint(int index) const { return index == 0 || index == count() - 1; }
     void loadPoints();
     // False, with the warning, for the first or last point or when only three points are left.
     bool canRemovePoint(const Marker& marker) const;
@@ -132,10 +132,26 @@ public:
     void rebuild();
     double largestRadius() const { return m_largestRadius; }
 
+    // The heading; per node k (from 1, the row's index k - 1) a row of group "spline_r" named
+    // "rho (k)" with rho the Greek letter and one of group "spline_z" named "z (k)", labelled with
+    // the node's cell ("nodes(k,1)" or "nodes(k,2)", as "coor_order" stores the coordinate); then
+    // group "spline_sub" index 0 "thickness" and index 1 "offset" (label "z_offset"). Built once.
+    // The rows are shown, not edited: the object is changed through its own rows and a refresh.
+    QList<zoral::link::PropertyDescriptor> propertyItems() const override;
+    // A node's coordinate as the `kavro::Real` the object holds, or the thickness or offset as a
+    // `kavro::Unit`; invalid for any other row.
+    QVariant itemValue(const zoral::link::PropertyDescriptor& row) const override;
+    // The coordinate as a length in the unit of "length_unit", or the unit's text; "" otherwise.
+    QString itemValueText(const zoral::link::PropertyDescriptor& row) const override;
+    void setItemValue(const zoral::link::PropertyDescriptor&, const QVariant&) override {}
+
 private:
     // (z, rho) of node i in metres, whatever order the object stores them in.
     std::pair<double, double> node(int i) const;
+    // The cell of node i that holds z (or rho); null outside the nodes.
+    const zoral::kavro::Real* nodeCell(int i, bool z) const;
     zoral::link::ClassBasePtr m_object;
+    mutable QList<zoral::link::PropertyDescriptor> m_rows;
     CubicSpline m_spline;  // rho -> z
     double m_largestRadius = 0;
 };

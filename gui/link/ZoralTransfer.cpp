@@ -136,14 +136,30 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object)
     if (!present)
         createObject(object->name(), object->type());
     DataModeScope scope(m_channel);
-    for (int i = 0; i < object->memberCount(); ++i) {
+    const auto writeMember = [&](int i) {
         memberRequest(*m_channel, "set_object", *object, i);
         std::vector<char> message = m_channel->buffer();
         const std::size_t header = message.size();
         object->encodeMember(i, message);
         if (message.size() > header)
             m_channel->requestBytes(message);
+    };
+    // The analysis program checks each member against the others it holds, and those may be the
+    // old values of members written after it: a mode converter's number of slots lowered below
+    // the converter's old slot count is refused until that count has come down too. A refused
+    // member is written once more after all the others; a refusal then is the object's own.
+    std::vector<int> refused;
+    for (int i = 0; i < object->memberCount(); ++i) {
+        try {
+            writeMember(i);
+        } catch (const TError&) {
+            if (!m_channel->isConnected())
+                throw;
+            refused.push_back(i);
+        }
     }
+    for (int i : refused)
+        writeMember(i);
     m_channel->clearBuffer();
     m_channel->appendRecord("update_object");
     m_channel->appendRecord(QString::fromStdString(object->name()));

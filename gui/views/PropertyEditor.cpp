@@ -8,7 +8,10 @@
 #include <QBrush>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -92,6 +95,10 @@ bool DataModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int row = index.row();
     const zoral::link::PropertyDescriptor item = rowItem(row);
     QUndoStack* stack = m_project.undoStack;
+    struct Writing {
+        bool& flag;
+        ~Writing() { flag = false; }
+    } writing{m_writing = true};
     stack->beginMacro(tr("Changed ____ %1").arg(item.name));
     if (!m_object->setValueUndoable(item, value)) {
         stack->push(new CommandProperty(row, m_object, value, m_object->itemValue(item)));
@@ -110,7 +117,13 @@ bool DataModel::isNumericProperty(int row) const
     return v.canConvert<kavro::Real>() || v.canConvert<kavro::Unit>();
 }
 
-QString DataModel::propertyName(const QModelIndex& index) const { return rowItem(index.row()).name; }
+QString DataModel::propertyName(const QModelIndex& index) const
+{
+    // The label is the attribute path where the shown name is another ("z(3)" of the spline's
+    // "data_points(3,1)"); most rows show their path itself and leave the label as the name.
+    const zoral::link::PropertyDescriptor item = rowItem(index.row());
+    return item.label.isEmpty() ? item.name : item.label;
+}
 
 bool DataModel::isCorrugationTable(int row) const
 {
@@ -165,8 +178,32 @@ PropertyEditor::~PropertyEditor()
     delete m_model;
 }
 
+bool PropertyEditor::deferWhileEditing()
+{
+    if (m_applyingDeferred || !m_model || !m_model->isWriting())
+        return false;
+    if (!std::exchange(m_deferred, true))
+        QTimer::singleShot(0, this, [this] {
+            // Back in the event loop the view is done with the edit that wrote the value; the
+            // editor it may have opened in the next cell since is replaced as on any other change.
+            m_deferred = false;
+            m_applyingDeferred = true;
+            if (auto object = std::exchange(m_deferredObject, std::nullopt))
+                setObject(*object);
+            else
+                update();
+            m_applyingDeferred = false;
+        });
+    return true;
+}
+
 void PropertyEditor::setObject(std::shared_ptr<zoral::link::PropertyObject> object)
 {
+    if (deferWhileEditing()) {
+        m_deferredObject = std::move(object);
+        return;
+    }
+    m_deferredObject.reset();  // set now: an object asked for during an edit is spent
     auto* model = new DataModel;
     model->setObject(std::move(object));
     model->setProject(m_project);
@@ -180,6 +217,8 @@ void PropertyEditor::setObject(std::shared_ptr<zoral::link::PropertyObject> obje
 
 void PropertyEditor::update()
 {
+    if (deferWhileEditing())
+        return;
     m_model->resetModel();
     emit m_model->layoutChanged();
     m_table->setModel(m_model);

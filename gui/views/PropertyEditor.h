@@ -10,6 +10,8 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <optional>
+
 namespace zoral::widgets {
 class KavroDelegate;
 }  // namespace zoral::widgets
@@ -46,6 +48,8 @@ public:
     // value is a corrugation list's table, the mirror object that holds its attribute (none for rows
     // of no analysis object) and that object's name.
     bool isHeaderRow(int row) const { return rowItem(row).firstLock; }
+    // True while setData writes a value: the edit's listeners must not replace or reset this model.
+    bool isWriting() const { return m_writing; }
     bool isCorrugationTable(int row) const;
     std::shared_ptr<zoral::link::PropertyObject> propertyObject(const QModelIndex& index) const;
     QString ownerName(const QModelIndex& index) const;
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<zoral::link::PropertyObject> m_object;
     PropertyTarget m_project;
     QString m_valueToolTip;
+    bool m_writing = false;
 };
 
 class PropertyEditor : public QWidget, public zoral::geometry::TListener {
@@ -75,10 +80,16 @@ public slots:
     void update();
 
 private:
+    // True while the model writes a value: the edit changes the horn, whose listeners come back
+    // here before the model's setData and the view's commit of the editor have returned, both
+    // still using the model and the editor's index. The change is made once the edit has ended.
+    bool deferWhileEditing();
     QTableView* m_table;
     DataModel* m_model;
     zoral::widgets::KavroDelegate* m_delegate;
     PropertyTarget m_project;
+    bool m_deferred = false, m_applyingDeferred = false;
+    std::optional<std::shared_ptr<zoral::link::PropertyObject>> m_deferredObject;
 };
 
 // Sets one row of an object; the row is addressed by its index.

@@ -208,8 +208,11 @@ TEST(Proxy, WritesAnObjectInDataMode)
 TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
 {
     FakeAnalysis fake;
-    // The second object's first member is refused.
-    fake.script(record("set_object") + record("b"), frame(record("error") + text("Could not send message")));
+    // The second object's first member is refused, and refused again when it is written once more
+    // after the others.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        fake.script(record("set_object") + record("b") + record("input_radius"),
+                    frame(record("error") + text("Could not send message")));
     fake.script(record("get_object") + record("r") + record("frequency_range"), frame(record("answer") + dbl(1)));
     auto proxy = proxyOver(fake);
     auto a = zoral::mirrors::createMirror("linear_profile", "a", 2);
@@ -232,6 +235,31 @@ TEST(Proxy, AFailureInDataModeStillReturnsToCommandMode)
     EXPECT_EQ(dataModes, 3);
     EXPECT_EQ(cuiModes, 3);  // every data-mode span was closed, failures included
     EXPECT_EQ(m.back(), "cui_mode");
+}
+
+// A member refused while the members after it still hold their old values (a count checked against
+// another) is written once more after the others: taken then, the write has succeeded.
+TEST(Proxy, AMemberRefusedOnceIsWrittenAgainAfterTheOthers)
+{
+    FakeAnalysis fake;
+    fake.script(record("set_object") + record("a") + record("input_radius"),
+                frame(record("error") + text("The number is checked against the old one")));
+    auto proxy = proxyOver(fake);
+    auto a = zoral::mirrors::createMirror("linear_profile", "a", 2);
+    QSignalSpy errors(proxy.get(), &zoral::link::ZoralProxy::transmitError);
+    proxy->writeObjects({a});
+    EXPECT_EQ(errors.count(), 0);
+    fake.endSession();
+    // Each write names the member in the record after the object's.
+    const std::size_t width = record("").size();
+    std::vector<std::string> members;
+    for (const std::string& s : sent(fake))
+        if (s.rfind(record("set_object") + record("a"), 0) == 0) {
+            std::string name = s.substr(2 * width, width);
+            name.erase(name.find_last_not_of(' ') + 1);
+            members.push_back(name);
+        }
+    EXPECT_EQ(members, (std::vector<std::string>{"input_radius", "output_radius", "length", "input_radius"}));
 }
 
 TEST(Proxy, ReadsValuesAndResolvesReferencesByName)
