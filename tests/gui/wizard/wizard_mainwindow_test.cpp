@@ -1,0 +1,250 @@
+// wizard_mainwindow_test.cpp — the horn wizard as a user meets it: opened from the real main
+// window's Tools menu (with the real zoral-analysis), walked with the mouse along its pages, its
+// buttons, its quit question and its mode converter switch seen on the way, and the horn it builds
+// found in the project afterwards.
+#include "AppInfo.h"
+#include "Horn.h"
+#include "HornModule.h"
+#include "HornProject.h"
+#include "ZoralGUI.h"
+#include "app_test_support.h"
+#include "gui_test_support.h"
+#include "wizard_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace zoral;
+using namespace zoral::wizard;
+using namespace wizard_test;
+
+namespace {
+
+QAction* menuEntry(app::ZoralGUI& gui, const QString& menu, const QString& entry)
+{
+    for (QAction* m : gui.mainWindow()->menuBar()->actions())
+        if (m->menu() && QString(m->text()).remove('&') == menu)
+            for (QAction* a : m->menu()->actions())
+                if (QString(a->text()).remove('&') == entry)
+                    return a;
+    return nullptr;
+}
+
+// Runs drive on the horn wizard once it is the active modal window.
+void whenWizardShows(const std::function<void(Wizard&)>& drive)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, drive] {
+        if (auto* w = qobject_cast<Wizard*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            drive(*w);
+        }
+    });
+    poll->start();
+}
+
+// The quit question, recorded and answered from a queue (No when it is empty).
+struct QuitAnswers {
+    QuitAnswers()
+    {
+        previous = Wizard::setQuestionHandler([this](QWidget*, const QString& title, const QString& text) {
+            asked.push_back(title + "|" + text);
+            if (answers.empty())
+                return false;
+            const bool yes = answers.front();
+            answers.pop_front();
+            return yes;
+        });
+    }
+    ~QuitAnswers() { Wizard::setQuestionHandler(previous); }
+    std::deque<bool> answers;
+    std::vector<QString> asked;
+    Wizard::Question previous;
+};
+
+void setBandOf(Wizard& w, double lowerGHz, double upperGHz, double designGHz)
+{
+    Page_Frequency* f = w.page<Page_Frequency>();
+    type(f->frequency_minimum, lowerGHz);
+    type(f->frequency_maximum, upperGHz);
+    type(f->frequency_center, designGHz);
+}
+
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    app_test::settle();
+}
+
+struct WizardWindow : ::testing::Test {
+    WizardWindow()
+    {
+        QSettings().clear();
+        QSettings().setValue(app::key::showOnStartup, "off");
+        QSettings().setValue("exepath_2.1.0", ZORAL_BIN_DIR);
+        gui_test::userMessages().clear();
+    }
+    app_test::ScriptedUser user;
+};
+
+const QString quitQuestion = "Wizard|Do you want to quit the wizard?";
+
+}  // namespace
+
+// Tools > Horn Wizard... on a new project: the buttons follow the pages, neither Escape nor the
+// window's close control leaves without the question, the mode converter box turns Finish into
+// Next and back, and Finish puts a single-depth corrugated horn with its first analysis into the
+// project as one undo step.
+TEST_F(WizardWindow, ButtonsQuitQuestionAndModeConverterSwitchOnTheWayToACorrugatedHorn)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+    QUndoStack* stack = gui.project()->undoStack();
+    ASSERT_EQ(stack->count(), 0);
+
+    QuitAnswers quit;
+    struct Seen {
+        QString firstTitle, firstNext, waveguideTitle, converterTitle, converterNext, uncheckedNext,
+            uncheckedDescription, corrugatedTitle, corrugatedNext, backNext, placeHolder;
+        bool previousAtStart = true, previousOnWaveguide = false, openAfterEscape = false, openAfterClose = false,
+             placeHolderShown = true, finishIconDiffers = false;
+        bool frequencyAfterEscape = false, corrugatedAfterUnchecked = false;
+        std::vector<QString> warnings;
+    } seen;
+    whenWizardShows([&](Wizard& w) {
+        seen.firstTitle = w.titleLabel()->text();
+        seen.firstNext = w.nextButton()->text();
+        seen.previousAtStart = w.previousButton()->isEnabled();
+        const QIcon nextIcon = w.nextButton()->icon();
+
+        // Escape and the close control both ask; No keeps the dialog on its page.
+        QTest::keyClick(&w, Qt::Key_Escape);
+        app_test::settle();
+        seen.openAfterEscape = w.isVisible();
+        seen.frequencyAfterEscape = w.currentPage() == w.page<Page_Frequency>();
+        w.close();
+        app_test::settle();
+        seen.openAfterClose = w.isVisible();
+
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        seen.waveguideTitle = w.titleLabel()->text();
+        seen.previousOnWaveguide = w.previousButton()->isEnabled();
+        // A radius too small for TE11 at 9.5 GHz is raised, with the warning box.
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 5);
+        for (const gui_test::UserMessage& m : gui_test::userMessages())
+            seen.warnings.push_back(m.title + "|" + m.text);
+        type(w.page<Page_Waveguide>()->Waveguide_Radius, 12);
+
+        click(w.nextButton());  // horn type: single-depth corrugated, as it starts
+        click(w.nextButton());  // taper
+        click(w.nextButton());  // mode converter, on: the last page
+        seen.converterTitle = w.titleLabel()->text();
+        seen.converterNext = w.nextButton()->text();
+        seen.finishIconDiffers = w.nextButton()->icon().cacheKey() != nextIcon.cacheKey();
+        auto* converter = w.page<Page_ModeConverter>();
+        if (auto* label = converter->findChild<QLabel*>("label_PlaceHolder")) {
+            seen.placeHolder = label->text();
+            seen.placeHolderShown = label->isVisible();
+        }
+        // Off, clicked on its box: Next leads on to the single-depth page.
+        QTest::mouseClick(converter->checkBox(), Qt::LeftButton, {}, QPoint(8, converter->checkBox()->height() / 2));
+        app_test::settle();
+        seen.uncheckedNext = w.nextButton()->text();
+        seen.uncheckedDescription = w.descriptionBrowser()->toPlainText().trimmed();
+        click(w.nextButton());
+        seen.corrugatedAfterUnchecked = w.currentPage() == w.page<Page_Corrugated>();
+        seen.corrugatedTitle = w.titleLabel()->text();
+        seen.corrugatedNext = w.nextButton()->text();
+        click(w.previousButton());
+        seen.backNext = w.nextButton()->text();
+        click(w.nextButton());
+        click(w.nextButton());  // Finish
+    });
+    entry->trigger();
+    app_test::settle();
+
+    EXPECT_EQ(seen.firstTitle, "Frequency Set-up");
+    EXPECT_EQ(seen.firstNext, "&Next");
+    EXPECT_FALSE(seen.previousAtStart);
+    EXPECT_TRUE(seen.openAfterEscape);
+    EXPECT_TRUE(seen.openAfterClose);
+    EXPECT_TRUE(seen.frequencyAfterEscape);
+    EXPECT_EQ(quit.asked, std::vector<QString>(2, quitQuestion));
+    EXPECT_EQ(seen.waveguideTitle, "Feeding Waveguide Set-up");
+    EXPECT_TRUE(seen.previousOnWaveguide);
+    EXPECT_EQ(seen.warnings, std::vector<QString>{"Waveguide radius warning|The waveguide radius entered does not\n"
+                                                  "allow TE11 to propagate at the lowest\nfrequency. The radius will "
+                                                  "be changed\nto the minimum radius permissible."});
+    EXPECT_EQ(seen.converterTitle, "Section with Mode Converter");
+    EXPECT_EQ(seen.converterNext, "&Finish");
+    EXPECT_TRUE(seen.finishIconDiffers);
+    EXPECT_EQ(seen.placeHolder, "Placeholder text label");
+    EXPECT_FALSE(seen.placeHolderShown);
+    EXPECT_EQ(seen.uncheckedNext, "&Next");
+    EXPECT_EQ(seen.uncheckedDescription.toStdString(),
+              "No mode converter is used. Next leads to the design of the profile and the corrugations.");
+    EXPECT_TRUE(seen.corrugatedAfterUnchecked);
+    EXPECT_EQ(seen.corrugatedTitle, "Set-up of Corrugated Horn Profile");
+    EXPECT_EQ(seen.corrugatedNext, "&Finish");
+    EXPECT_EQ(seen.backNext, "&Next");
+
+    // The horn: one plain single-depth section (the mode converter was switched off), the design
+    // frequency and a first analysis over the band, all in one undo step.
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "create horn");
+    const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    ASSERT_EQ(horn->moduleCount(), 1);
+    EXPECT_EQ(horn->moduleAt(0)->object()->type(), "single_depth_corrugated_section");
+    EXPECT_NEAR(gui.project()->designFrequency().value(), 10e9, 1);
+    EXPECT_EQ(gui.project()->analysisCount(), 1);
+    EXPECT_EQ(quit.asked.size(), 2u);  // Finish closes without a question
+}
+
+// Cancel asks; No keeps every entry, Yes leaves the project as it was.
+TEST_F(WizardWindow, CancelAsksAndNoKeepsTheEntries)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+
+    QuitAnswers quit;
+    quit.answers = {false, true};
+    QString keptLower;
+    bool keptWaveguide = false;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 9.5, 10.5, 10);
+        click(w.nextButton());
+        click(w.findChild<QPushButton*>("button_Cancel"));  // No
+        keptWaveguide = w.currentPage() == w.page<Page_Waveguide>() && w.isVisible();
+        keptLower = w.page<Page_Frequency>()->frequency_minimum->lineEdit()->text();
+        click(w.findChild<QPushButton*>("button_Cancel"));  // Yes
+    });
+    entry->trigger();
+    app_test::settle();
+    EXPECT_EQ(quit.asked, std::vector<QString>(2, quitQuestion));
+    EXPECT_TRUE(keptWaveguide);
+    EXPECT_EQ(keptLower, QLocale::system().toString(9.5));
+    EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+    EXPECT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
+}
