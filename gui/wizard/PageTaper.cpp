@@ -157,9 +157,16 @@ void Page_Taper::selectedItemChanged(const QModelIndex& current, const QModelInd
 {
     if (!current.isValid())
         return;
-    m_selected = m_model->row(current.row());
+    const EstimationRow row = m_model->row(current.row());
+    // A row that reaches no taper is no choice: the horn keeps the sizes of the last one.
+    if (!row.defined)
+        return;
+    m_selected = row;
     aperture();
     label_Directivity_Est->setText(unitText(m_selected.directivity));
+    // A candidate that reaches the taper may be taken on, also after one that did not.
+    if (Wizard* w = wizard(); w && m_angle != 0)
+        w->nextButton()->setEnabled(true);
 }
 
 void Page_Taper::aperture()

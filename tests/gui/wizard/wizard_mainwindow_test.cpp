@@ -13,10 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -247,4 +249,73 @@ TEST_F(WizardWindow, CancelAsksAndNoKeepsTheEntries)
     EXPECT_EQ(keptLower, QLocale::system().toString(9.5));
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);
     EXPECT_FALSE(gui.project()->horn() && gui.project()->horn()->moduleCount() > 0);
+}
+
+// A taper deeper than some candidates reach: Next waits for a candidate that reaches it, a click
+// on one takes it and lets the user on, and a click on one that reaches nothing changes nothing.
+TEST_F(WizardWindow, TaperCandidatesThatReachNoTaperAreNoChoice)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+
+    QuitAnswers quit;
+    quit.answers = {true};
+    struct Seen {
+        bool nextWhileUnreached = true, nextAfterChoice = false, nextAfterUnreached = false, onConverter = false;
+        QString apertureUnreached, apertureChosen, apertureAfterUnreached;
+        double phaseChosen = 0, phaseAfterUnreached = 0;
+    } seen;
+    whenWizardShows([&](Wizard& w) {
+        click(w.nextButton());  // waveguide
+        click(w.nextButton());  // horn type: single-depth corrugated
+        click(w.nextButton());  // taper
+        auto* taper = w.page<Page_Taper>();
+        // -45 dB at 15 degrees: the phase errors 0.3 to 0.5 never fall that far within the table.
+        QDoubleSpinBox* level = taper->doubleSpinBox_Taper;
+        level->setFocus();
+        level->selectAll();
+        QTest::keyClicks(level, QLocale::system().toString(-45.0));
+        QTest::keyClick(level, Qt::Key_Enter);
+        app_test::settle();
+        if (level->value() != -45.0) {
+            ADD_FAILURE() << "taper typed as " << level->text().toStdString();
+            level->setValue(-45);
+        }
+        seen.nextWhileUnreached = w.nextButton()->isEnabled();
+        seen.apertureUnreached = taper->label_Aperture_Est->text();
+
+        QTableView* table = taper->tableView_Estimate;
+        auto clickRow = [table](int row) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(table->model()->index(row, 0)).center());
+            app_test::settle();
+        };
+        clickRow(0);  // phase error 0.1
+        seen.nextAfterChoice = w.nextButton()->isEnabled();
+        seen.apertureChosen = taper->label_Aperture_Est->text();
+        seen.phaseChosen = taper->selectedRow().phaseError.value();
+        clickRow(4);  // phase error 0.5: reaches no -45 dB
+        seen.nextAfterUnreached = w.nextButton()->isEnabled();
+        seen.apertureAfterUnreached = taper->label_Aperture_Est->text();
+        seen.phaseAfterUnreached = taper->selectedRow().phaseError.value();
+        click(w.nextButton());
+        seen.onConverter = w.currentPage() == w.page<Page_ModeConverter>();
+        click(w.findChild<QPushButton*>("button_Cancel"));
+    });
+    entry->trigger();
+    app_test::settle();
+
+    EXPECT_FALSE(seen.nextWhileUnreached);
+    EXPECT_EQ(seen.apertureUnreached, QString(QChar(0x2013)));
+    EXPECT_TRUE(seen.nextAfterChoice);
+    EXPECT_DOUBLE_EQ(seen.phaseChosen, 0.1);
+    EXPECT_NE(seen.apertureChosen, QString(QChar(0x2013)));
+    EXPECT_TRUE(seen.nextAfterUnreached);
+    EXPECT_DOUBLE_EQ(seen.phaseAfterUnreached, 0.1);
+    EXPECT_EQ(seen.apertureAfterUnreached, seen.apertureChosen);
+    EXPECT_TRUE(seen.onConverter);
+    EXPECT_EQ(gui.project()->undoStack()->count(), 0);
 }
