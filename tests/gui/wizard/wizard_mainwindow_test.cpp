@@ -6,6 +6,7 @@
 #include "Horn.h"
 #include "HornModule.h"
 #include "HornProject.h"
+#include "SubPages.h"
 #include "ZoralGUI.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
@@ -13,12 +14,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTableView>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -318,4 +323,94 @@ TEST_F(WizardWindow, TaperCandidatesThatReachNoTaperAreNoChoice)
     EXPECT_EQ(seen.apertureAfterUnreached, seen.apertureChosen);
     EXPECT_TRUE(seen.onConverter);
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);
+}
+
+// A smooth horn: the taper page shows no candidate table; on the section page a profile chosen
+// from the list with the keyboard is drawn from its samples and described, its power stepped
+// with the arrow key re-draws it, and the horn in the project carries that profile.
+TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+
+    QuitAnswers quit;
+    struct Seen {
+        bool tableShown = true, svgBeforeProfile = false, plotShown = false, svgHidden = false;
+        QString description, subPageTitle;
+        int plotted = 0;
+        double lastRadiusPlotted = 0, lastRadiusSampled = -1, midBefore = 0, midAfter = 0, power = 0;
+    } seen;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 14, 16, 15);
+        click(w.nextButton());  // waveguide
+        click(w.nextButton());  // horn type
+        auto* type = w.page<Page_HornType>();
+        QTest::mouseClick(type->radioButton_Smooth, Qt::LeftButton, {},
+                          QPoint(6, type->radioButton_Smooth->height() / 2));
+        click(w.nextButton());  // taper
+        seen.tableShown = w.page<Page_Taper>()->tableView_Estimate->isVisible();
+        seen.svgBeforeProfile = w.svgView()->isVisible();
+        click(w.nextButton());  // smooth section
+        auto* smooth = w.page<Page_Smooth>();
+        QComboBox* profiles = smooth->comboBox_Profile;
+        profiles->setFocus();
+        QTest::keyClick(profiles, Qt::Key_Down);  // Linear -> Sinusoid
+        app_test::settle();
+        ProfileSubPage* sub = smooth->currentSubPage();
+        if (!sub)
+            return;
+        seen.subPageTitle = sub->title();
+        seen.plotShown = w.plot()->isVisible();
+        seen.svgHidden = !w.svgView()->isVisible();
+        seen.description = w.descriptionBrowser()->toPlainText();
+        auto* plot = static_cast<QwtPlot*>(w.plot());
+        for (QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            auto* curve = static_cast<QwtPlotCurve*>(item);
+            seen.plotted = static_cast<int>(curve->dataSize());
+            if (curve->dataSize() > 0)
+                seen.lastRadiusPlotted = curve->sample(curve->dataSize() - 1).y();
+            seen.midBefore = curve->dataSize() > 12 ? curve->sample(12).y() : 0;
+        }
+        seen.lastRadiusSampled = sub->radiusValues()[sub->pointCount() - 1];
+        sub->firstParameter->setFocus();
+        QTest::keyClick(sub->firstParameter, Qt::Key_Up);  // power 2 -> 2.5
+        app_test::settle();
+        seen.power = sub->firstParameter->value();
+        for (QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            auto* curve = static_cast<QwtPlotCurve*>(item);
+            seen.midAfter = curve->dataSize() > 12 ? curve->sample(12).y() : 0;
+        }
+        click(w.nextButton());  // Finish
+    });
+    entry->trigger();
+    app_test::settle();
+
+    EXPECT_FALSE(seen.tableShown);
+    EXPECT_TRUE(seen.svgBeforeProfile);
+    EXPECT_EQ(seen.subPageTitle, "Sinusoid");
+    EXPECT_TRUE(seen.plotShown);
+    EXPECT_TRUE(seen.svgHidden);
+    EXPECT_TRUE(seen.description.contains("Horn profile: Sinusoid")) << seen.description.toStdString();
+    EXPECT_TRUE(seen.description.contains(
+        "The sinusoidal profile approaches the linear profile when the Profile constant decreases to zero"))
+        << seen.description.toStdString();
+    EXPECT_EQ(seen.plotted, 25);
+    EXPECT_GT(seen.lastRadiusPlotted, 0);
+    EXPECT_DOUBLE_EQ(seen.lastRadiusPlotted, seen.lastRadiusSampled);
+    EXPECT_DOUBLE_EQ(seen.power, 2.5);
+    EXPECT_NE(seen.midAfter, seen.midBefore);  // the new power is drawn at once
+    EXPECT_TRUE(quit.asked.empty());
+
+    const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    ASSERT_EQ(horn->moduleCount(), 1);
+    const link::ClassBasePtr section = horn->moduleAt(0)->object();
+    EXPECT_EQ(section->type(), "smooth_walled_section");
+    const link::ClassBasePtr profile = geometry::members::referenceOf(section, "profile");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->type(), "sinusoidal_profile");
+    EXPECT_DOUBLE_EQ(geometry::members::realOf(profile, "exponent").value(), 2.5);
 }
