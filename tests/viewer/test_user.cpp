@@ -3,13 +3,23 @@
 // its context menu's Print, which presets the print dialog to the section's pages.
 #include <gtest/gtest.h>
 
+#include <poppler-qt5.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -17,9 +27,11 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "CustomTreeWidget.h"
 #include "FocusLineEdit.h"
+#include "PDFPrinter.h"
 #include "Pagescope.h"
 #include "PdfFixture.h"
 #include "PopplerDocument.h"
@@ -183,4 +195,59 @@ TEST(AsAUser, ContentsDoubleClickJumpsAndItsPrintPresetsTheSectionsPages)
     EXPECT_EQ(minimum, 1);
     EXPECT_EQ(maximum, 10);
     EXPECT_TRUE(w.window.printAction()->isEnabled());  // a rejected dialog prints nothing
+}
+
+// Print on the tool bar: the dialog offers the whole document; the user narrows it to pages 3 to 5
+// and confirms; the tool bar shows the progress with Cancel while the job runs, and the three
+// pages reach the printer (here a PDF file).
+TEST(AsAUser, PrintFromTheToolBarPrintsTheRangeChosenInTheDialog)
+{
+    UserWindow w(haystack());
+    const QString output = scratchPath("user-printed.pdf");
+    QFile::remove(output);
+    w.window.printer()->setOutputFormat(QPrinter::PdfFormat);
+    w.window.printer()->setOutputFileName(output);
+    const int idle = w.window.toolBar()->actions().size();
+
+    int from = -1, to = -1;
+    whenShown<QPrintDialog>([&](QPrintDialog* dialog) {
+        from = dialog->fromPage();
+        to = dialog->toPage();
+        // The dialog's own range fields, as the user fills them, then its Print button.
+        auto* range = dialog->findChild<QRadioButton*>("printRange");
+        auto* first = dialog->findChild<QSpinBox*>("from");
+        auto* last = dialog->findChild<QSpinBox*>("to");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (!range || !first || !last || !buttons) {
+            ADD_FAILURE() << "the print dialog's range fields are not there";
+            dialog->reject();
+            return;
+        }
+        range->click();
+        last->setValue(5);
+        first->setValue(3);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    QSignalSpy started(&w.window.model(), &PopplerDocument::PrintingStartedEvent);
+    QSignalSpy done(&w.window.model(), &PopplerDocument::PrintingCompletedEvent);
+    bool progressShown = false;
+    QString progressRange;
+    QObject::connect(&w.window.model(), &PopplerDocument::PrintingStartedEvent, [&] {
+        progressShown = w.window.toolBar()->actions().size() == idle + 3 && !w.window.printAction()->isEnabled();
+        progressRange = w.window.printingRangeLabel()->text();
+    });
+    w.clickToolButton(w.window.printAction());
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 10);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1 && !w.window.model().printer()->isRunning(); }, 60000));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0][0].toInt(), 3);
+    EXPECT_EQ(started[0][1].toInt(), 5);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(progressRange, " / 5  ");
+    EXPECT_EQ(w.window.toolBar()->actions().size(), idle);
+    EXPECT_TRUE(w.window.printAction()->isEnabled());
+    std::unique_ptr<Poppler::Document> printed(Poppler::Document::load(output));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->numPages(), 3);
 }
