@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 
@@ -413,4 +414,43 @@ TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->type(), "sinusoidal_profile");
     EXPECT_DOUBLE_EQ(geometry::members::realOf(profile, "exponent").value(), 2.5);
+}
+
+// A band typed from 0 Hz: no waveguide carries TE11 at 0 Hz, so the page says so in its caution
+// line and keeps the proposed or typed radius, instead of widening it to the largest radius a
+// field holds.
+TEST_F(WizardWindow, BandFromZeroHertzKeepsTheWaveguideRadiusAndCautions)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+
+    QuitAnswers quit;
+    quit.answers = {true};
+    double proposed = 0, typed = 0, output = 0;
+    QString caution, ratio;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 0, 10.5, 10);
+        ratio = w.page<Page_Frequency>()->label_Frequency_Ratio_Value->text();
+        click(w.nextButton());
+        auto* guide = w.page<Page_Waveguide>();
+        proposed = mm(guide->Waveguide_Radius);
+        type(guide->Waveguide_Radius, 12);
+        typed = mm(guide->Waveguide_Radius);
+        output = mm(guide->outputRadius());
+        caution = guide->label_Caution->text();
+        click(w.findChild<QPushButton*>("button_Cancel"));
+    });
+    entry->trigger();
+    app_test::settle();
+
+    EXPECT_EQ(ratio, "inf.");
+    EXPECT_NEAR(proposed, 3 * 299792458 / (2 * M_PI * 10e9) * 1000, 1e-6);  // 14.31 mm, k a = 3
+    EXPECT_NEAR(typed, 12, 1e-9);
+    EXPECT_NEAR(output, 12, 1e-9);
+    EXPECT_EQ(caution.toStdString(),
+              "<font color=\"red\">TE11 cannot propagate within the waveguide at the lowest frequency.</font>");
+    EXPECT_TRUE(gui_test::userMessages().empty());
 }
