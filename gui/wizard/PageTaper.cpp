@@ -158,9 +158,14 @@ void Page_Taper::selectedItemChanged(const QModelIndex& current, const QModelInd
     if (!current.isValid())
         return;
     const EstimationRow row = m_model->row(current.row());
-    // A row that reaches no taper is no choice: the horn keeps the sizes of the last one.
-    if (!row.defined)
+    // A row that reaches no taper is no choice: the horn keeps the sizes of the last one, and the
+    // table's cursor goes back to it.
+    if (!row.defined) {
+        const int chosen = m_selected.column - 2;
+        if (m_selected.defined && chosen != current.row())
+            tableView_Estimate->setCurrentIndex(m_model->index(chosen, current.column()));
         return;
+    }
     m_selected = row;
     aperture();
     label_Directivity_Est->setText(unitText(m_selected.directivity));

@@ -273,6 +273,7 @@ TEST_F(WizardWindow, TaperCandidatesThatReachNoTaperAreNoChoice)
         bool nextWhileUnreached = true, nextAfterChoice = false, nextAfterUnreached = false, onConverter = false;
         QString apertureUnreached, apertureChosen, apertureAfterUnreached;
         double phaseChosen = 0, phaseAfterUnreached = 0;
+        int cursorAfterUnreached = -1;
     } seen;
     whenWizardShows([&](Wizard& w) {
         click(w.nextButton());  // waveguide
@@ -307,6 +308,7 @@ TEST_F(WizardWindow, TaperCandidatesThatReachNoTaperAreNoChoice)
         seen.nextAfterUnreached = w.nextButton()->isEnabled();
         seen.apertureAfterUnreached = taper->label_Aperture_Est->text();
         seen.phaseAfterUnreached = taper->selectedRow().phaseError.value();
+        seen.cursorAfterUnreached = table->currentIndex().row();
         click(w.nextButton());
         seen.onConverter = w.currentPage() == w.page<Page_ModeConverter>();
         click(w.findChild<QPushButton*>("button_Cancel"));
@@ -321,6 +323,7 @@ TEST_F(WizardWindow, TaperCandidatesThatReachNoTaperAreNoChoice)
     EXPECT_NE(seen.apertureChosen, QString(QChar(0x2013)));
     EXPECT_TRUE(seen.nextAfterUnreached);
     EXPECT_DOUBLE_EQ(seen.phaseAfterUnreached, 0.1);
+    EXPECT_EQ(seen.cursorAfterUnreached, 0);
     EXPECT_EQ(seen.apertureAfterUnreached, seen.apertureChosen);
     EXPECT_TRUE(seen.onConverter);
     EXPECT_EQ(gui.project()->undoStack()->count(), 0);
