@@ -95,7 +95,9 @@ QString Page_Taper::description()
 
 TPageBase* Page_Taper::nextPage()
 {
-    TPageBase* next = candidate(hornType == 2 ? 1 : 0);
+    // The smooth horn goes on to its section page, the dual-depth horn to the optional transition
+    // before its own section page, the single-depth horn to the mode converter page.
+    TPageBase* next = candidate(hornType == 2 ? 1 : hornType == 1 ? 2 : 0);
     if (next)
         next->hornType = hornType;
     return next;

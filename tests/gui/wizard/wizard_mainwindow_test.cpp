@@ -457,3 +457,52 @@ TEST_F(WizardWindow, BandFromZeroHertzKeepsTheWaveguideRadiusAndCautions)
               "<font color=\"red\">TE11 cannot propagate within the waveguide at the lowest frequency.</font>");
     EXPECT_TRUE(gui_test::userMessages().empty());
 }
+
+// "Dual depth corrugated horn" leads from the taper page to the transition page and on to the
+// dual-depth section page; with the transition switched on, the project's horn is the smooth
+// transition followed by the dual-depth section.
+TEST_F(WizardWindow, DualDepthHornTypeLeadsThroughTheTransitionToItsSection)
+{
+    app::ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.mainWindow()->show();
+    QAction* entry = menuEntry(gui, "Tools", "Horn Wizard...");
+    ASSERT_NE(entry, nullptr);
+
+    QuitAnswers quit;
+    QStringList titles;
+    QString transitionNext;
+    whenWizardShows([&](Wizard& w) {
+        setBandOf(w, 14, 16, 15);
+        click(w.nextButton());  // waveguide
+        click(w.nextButton());  // horn type
+        auto* type = w.page<Page_HornType>();
+        QTest::mouseClick(type->radioButton_Corrugated_Dual, Qt::LeftButton, {},
+                          QPoint(6, type->radioButton_Corrugated_Dual->height() / 2));
+        click(w.nextButton());  // taper
+        click(w.nextButton());
+        titles << w.titleLabel()->text();
+        transitionNext = w.nextButton()->text();
+        auto* transition = w.page<Page_Transition>();
+        QTest::mouseClick(transition->checkBox(), Qt::LeftButton, {}, QPoint(8, transition->checkBox()->height() / 2));
+        app_test::settle();
+        click(w.nextButton());
+        titles << w.titleLabel()->text();
+        click(w.nextButton());
+        titles << w.titleLabel()->text() << w.nextButton()->text();
+        click(w.nextButton());  // Finish
+    });
+    entry->trigger();
+    app_test::settle();
+
+    EXPECT_EQ(titles,
+              (QStringList{"Transition", "Set-up of Dual Depth Corrugated Horn Profile", "Wizard Summary", "&Finish"}));
+    EXPECT_EQ(transitionNext, "&Next");
+    EXPECT_TRUE(quit.asked.empty());
+    const std::shared_ptr<geometry::Horn> horn = gui.project()->horn();
+    ASSERT_TRUE(horn);
+    ASSERT_EQ(horn->moduleCount(), 2);
+    EXPECT_EQ(horn->moduleAt(0)->object()->type(), "smooth_walled_section");
+    EXPECT_EQ(horn->moduleAt(1)->object()->type(), "dual_depth_corrugated_section");
+    EXPECT_EQ(gui.project()->undoStack()->count(), 1);
+}
