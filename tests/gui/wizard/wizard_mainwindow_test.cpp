@@ -343,7 +343,7 @@ TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
     QuitAnswers quit;
     struct Seen {
         bool tableShown = true, svgBeforeProfile = false, plotShown = false, svgHidden = false;
-        QString description, subPageTitle;
+        QString description, subPageTitle, wavelengths;
         int plotted = 0;
         double lastRadiusPlotted = 0, lastRadiusSampled = -1, midBefore = 0, midAfter = 0, power = 0;
     } seen;
@@ -356,6 +356,7 @@ TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
                           QPoint(6, type->radioButton_Smooth->height() / 2));
         click(w.nextButton());  // taper
         seen.tableShown = w.page<Page_Taper>()->tableView_Estimate->isVisible();
+        seen.wavelengths = w.page<Page_Taper>()->label_Aperture_Est->text();
         seen.svgBeforeProfile = w.svgView()->isVisible();
         click(w.nextButton());  // smooth section
         auto* smooth = w.page<Page_Smooth>();
@@ -393,6 +394,9 @@ TEST_F(WizardWindow, SmoothHornWithASinusoidalProfileChosenOnItsPage)
     app_test::settle();
 
     EXPECT_FALSE(seen.tableShown);
+    // -12 dB at 15 degrees: 0.368 sqrt(12) / sin 15 degrees / 2 wavelengths.
+    EXPECT_EQ(seen.wavelengths,
+              QLocale::system().toString(0.368 * std::sqrt(12.0) / std::sin(15 * M_PI / 180) * 0.5, 'g', 5));
     EXPECT_TRUE(seen.svgBeforeProfile);
     EXPECT_EQ(seen.subPageTitle, "Sinusoid");
     EXPECT_TRUE(seen.plotShown);
