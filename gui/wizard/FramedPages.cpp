@@ -41,6 +41,11 @@ TFramedPage::TFramedPage(QWidget* wizard, TSectionPage* framed, const QString& c
     connect(framed, qOverload<QString>(&TPageBase::illustrationHasChanged), this,
             qOverload<const QString&>(&TFramedPage::_Catch_FramedPage_IllustrationHasChanged));
     connect(framed, &TPageBase::descriptionHasChanged, this, &TFramedPage::_Catch_FramedPage_DescriptionHasChanged);
+    // The frame's stand-in until the section page takes its place, as a form designer leaves it.
+    auto* placeHolder = new QLabel(tr("Placeholder text label"), m_frame);
+    placeHolder->setObjectName("label_PlaceHolder");
+    grid->addWidget(placeHolder, 0, 0);
+    placeHolder->hide();
     grid->addWidget(framed, 0, 0);
     framed->pushHistory(this);
     framed->hide();

@@ -95,7 +95,9 @@ QString Page_Taper::description()
 
 TPageBase* Page_Taper::nextPage()
 {
-    TPageBase* next = candidate(hornType == 2 ? 1 : 0);
+    // The smooth horn goes on to its section page, the dual-depth horn to the optional transition
+    // before its own section page, the single-depth horn to the mode converter page.
+    TPageBase* next = candidate(hornType == 2 ? 1 : hornType == 1 ? 2 : 0);
     if (next)
         next->hornType = hornType;
     return next;
@@ -157,9 +159,21 @@ void Page_Taper::selectedItemChanged(const QModelIndex& current, const QModelInd
 {
     if (!current.isValid())
         return;
-    m_selected = m_model->row(current.row());
+    const EstimationRow row = m_model->row(current.row());
+    // A row that reaches no taper is no choice: the horn keeps the sizes of the last one, and the
+    // table's cursor goes back to it.
+    if (!row.defined) {
+        const int chosen = m_selected.column - 2;
+        if (m_selected.defined && chosen != current.row())
+            tableView_Estimate->setCurrentIndex(m_model->index(chosen, current.column()));
+        return;
+    }
+    m_selected = row;
     aperture();
     label_Directivity_Est->setText(unitText(m_selected.directivity));
+    // A candidate that reaches the taper may be taken on, also after one that did not.
+    if (Wizard* w = wizard(); w && m_angle != 0)
+        w->nextButton()->setEnabled(true);
 }
 
 void Page_Taper::aperture()

@@ -128,7 +128,9 @@ void Page_Waveguide::_update_Cutoff_Frequency(double)
     m_te11.setValue(kTE11 / (r * kTwoPi));
     {
         const QSignalBlocker blockRadius(Waveguide_Radius), blockTM(value_Waveguide_Frequency_TM11);
-        if (m_te11.value() > m_lower.value()) {
+        // No radius carries TE11 at 0 Hz: the caution line says so, and the radius stays as it is
+        // rather than growing to the largest length a field holds.
+        if (m_lower.value() > 0 && m_te11.value() > m_lower.value()) {
             Waveguide_Radius->setDisplayValueInBaseUnit(m_minimumRadius.value());
             if (m_lower.toStringWithDigits(0, false) != m_te11.toStringWithDigits(0, false))
                 zoral::values::showUserMessage(zoral::values::MessageKind::Information, tr("Waveguide radius warning"),

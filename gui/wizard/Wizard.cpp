@@ -110,7 +110,7 @@ Wizard::Wizard(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
         {m_frequency, {waveguide}},
         {waveguide, {hornType}},
         {hornType, {taper}},
-        {taper, {modeConverter, smooth}},
+        {taper, {modeConverter, smooth, transition}},
         {transition, {modeConverter, dual}},
         {modeConverter, {summary, corrugated}},
         {corrugated, {summary}},

@@ -141,7 +141,7 @@ TEST(WizardEndToEnd, SmoothConicalHornAnalyses)
     session.end();
 }
 
-// A dual-depth horn behind a smooth transition, the taper page routed to the transition page:
+// A dual-depth horn behind a smooth transition, which the taper page leads to for that horn type:
 // the analysis program accepts both sections and analyses the horn.
 TEST(WizardEndToEnd, DualDepthHornBehindATransitionAnalyses)
 {
@@ -150,7 +150,6 @@ TEST(WizardEndToEnd, DualDepthHornBehindATransitionAnalyses)
     {
         WizardDriver d;
         d.setBand(14, 16, 15);
-        d.page<Page_Taper>()->setNextPages({d.page<Page_Transition>(), d.page<Page_Smooth>()});
         d.toTaper(1);
         d.next();
         ASSERT_EQ(d.current(), d.page<Page_Transition>());
@@ -215,10 +214,9 @@ TEST(Screenshot, WizardPages)
         shoot(d.wizard.get(), "8_smooth");
     }
     {
-        // The transition and dual-depth pages, reached by routing the taper page to the transition.
+        // The transition and dual-depth pages, the dual-depth horn's way on from the taper page.
         WizardDriver d;
         d.wizard->resize(1000, 640);
-        d.page<Page_Taper>()->setNextPages({d.page<Page_Transition>(), d.page<Page_Smooth>()});
         d.toTaper(1);
         d.next();
         d.page<Page_Transition>()->checkBox()->setChecked(true);

@@ -353,7 +353,6 @@ TEST_F(WizardLogic, SmoothTransitionLeadsToTheDualDepthPage)
     type(d.page<Page_Waveguide>()->Waveguide_Radius, 10);
     d.previous();
     Page_Transition* t = d.page<Page_Transition>();
-    d.page<Page_Taper>()->setNextPages({t, d.page<Page_Smooth>()});
     d.toTaper(1);
     d.next();
     ASSERT_EQ(d.current(), t);
