@@ -11,6 +11,8 @@
 
 #include "../get_modes/get_modes_support.h"
 
+#include "util/constants.h"
+
 namespace {
 
 using get_modes_test::EdiReader;
@@ -97,6 +99,65 @@ TEST(CoreRun, SlotWithoutGapIsThePlainStep)
             EXPECT_GT(std::abs(step[f]), 0.001) << f;
             EXPECT_LT(std::abs(step[f]), 0.5) << f;
             EXPECT_LT(std::abs(thin_slot[f] - step[f]), 1e-3 * std::abs(step[f])) << f;
+        }
+    }
+}
+
+struct SlabCase {
+    const char* name;
+    std::string excitation;
+    double chi;  // the mode's eigenvalue in a guide of unit radius
+    bool te;
+    double length_mm;  // of the dielectric between the two air guides
+};
+
+// A dielectric slab filling a 10 mm guide between two air-filled lengths of it: the mode's field
+// across the guide is the same on both sides of each face, so nothing but the mode itself is
+// excited and the reflection is that of a transmission line with the modes' wave impedances
+// (Z = omega mu / beta for TE, beta / (omega eps) for TM): per face r = (Z2 - Z1) / (Z2 + Z1), and
+// for the slab r (1 - E) / (1 - r^2 E) with E = exp(-2j beta2 L), seen through 10 mm of air.
+TEST(CoreRun, DielectricSlabReflectsAsItsTwoFacesOnALine)
+{
+    constexpr double eps = 2.25, radius = 0.010, before = 0.010;
+    const SlabCase cases[] = {
+        {"TE11, 10 mm", "", 1.8411837813406593, true, 10.0},
+        {"TE11, 20 mm", "", 1.8411837813406593, true, 20.0},
+        {"TM01, 10 mm", ", excitation : tracking_mode, tracking_mode : struct(mode: TM01, rotation: 0.0)",
+         2.404825557695773, false, 10.0},
+        {"TM01, 25 mm", ", excitation : tracking_mode, tracking_mode : struct(mode: TM01, rotation: 0.0)",
+         2.404825557695773, false, 25.0},
+    };
+    const double freqs[] = {12e9, 14e9};
+    for (const SlabCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_core_slab_");
+        const std::string slab = std::to_string(c.length_mm);
+        const get_modes_test::Run r = run_commands(
+            dir, "command object f1 create frequency\n"
+                 "command object f1 set ( frequency_list : sequence(12 GHz, 14 GHz) )\n"
+                 "command object cl create corrugation_list\n"
+                 "command object cl set ( conductivity : 1e15 S/m, length_unit : mm, corrugations : table("
+                 "10 0 10 0 10 0 1 2.25 1 10 0 10 0 " +
+                     slab +
+                     " 0 2.25 1 1 10 0 10 0 10 10 1 1 1) )\n"
+                     "command object horn1 create corrugated_horn_mode_matching\n"
+                     "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off, "
+                     "output_file_name : \"horn1.edi\", detailed_analysis_data : off" +
+                     c.excitation + " )\n" + "command object horn1 get_modes\n");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        const std::vector<std::complex<double>> gamma = reflections(dir);
+        ASSERT_EQ(gamma.size(), 2u);
+        for (std::size_t f = 0; f < 2; ++f) {
+            const double k0 = 2 * zoral::pi * freqs[f] / zoral::c0, kc = c.chi / radius;
+            const double b1 = std::sqrt(k0 * k0 - kc * kc), b2 = std::sqrt(eps * k0 * k0 - kc * kc);
+            // Wave impedances up to the common factor omega mu0 (TE) or 1 / (omega eps0) (TM).
+            const double z1 = c.te ? 1 / b1 : b1, z2 = c.te ? 1 / b2 : b2 / eps;
+            const double face = (z2 - z1) / (z2 + z1);
+            const std::complex<double> e = std::exp(std::complex<double>(0, -2 * b2 * c.length_mm * 1e-3));
+            const std::complex<double> expected =
+                face * (1.0 - e) / (1.0 - face * face * e) * std::exp(std::complex<double>(0, -2 * b1 * before));
+            EXPECT_NEAR(gamma[f].real(), expected.real(), 1e-6) << f << " " << gamma[f] << " " << expected;
+            EXPECT_NEAR(gamma[f].imag(), expected.imag(), 1e-6) << f << " " << gamma[f] << " " << expected;
         }
     }
 }
