@@ -103,6 +103,40 @@ TEST(CoreRun, SlotWithoutGapIsThePlainStep)
     }
 }
 
+// Radii that agree to the mesh's tolerance meet as one guide. Here they straddle a step of the
+// mode count (7.00003 mm carries 7 modes per family of the aperture's 10, 6.99998 mm only 6 by
+// its own radius): both sides of the plane still get the same modes, and the horn is analysed as
+// the one whose radii agree exactly instead of failing with an internal error.
+TEST(CoreRun, RadiiEqualToTheMeshToleranceMeetAsOneGuide)
+{
+    const auto horn = [](const std::string& out_radius, const std::string& in_radius) {
+        return "command object f1 create frequency\n"
+               "command object f1 set ( frequency_list : sequence(14.9 GHz) )\n"
+               "command object cl create corrugation_list\n"
+               "command object cl set ( conductivity : 5.8e7 S/m, length_unit : mm, corrugations : table("
+               "10 0 " +
+               out_radius + " 0 5 5 1 1 1 " + in_radius +
+               " 0 10 0 5 5 1 1 1) )\n"
+               "command object horn1 create corrugated_horn_mode_matching\n"
+               "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off, "
+               "output_file_name : \"horn1.edi\", detailed_analysis_data : off )\n"
+               "command object horn1 get_modes\n";
+    };
+    const zoral_test::ScratchDir near_dir("zoral_core_near_"), exact_dir("zoral_core_exact_");
+    const get_modes_test::Run near = run_commands(near_dir, horn("7.00003", "6.99998"));
+    const get_modes_test::Run exact = run_commands(exact_dir, horn("7", "7"));
+    ASSERT_EQ(near.exit_status, 0) << near.screen;
+    ASSERT_EQ(exact.exit_status, 0) << exact.screen;
+    EXPECT_TRUE(get_modes_test::has(near.screen, "Number of modes             : 10\n")) << near.screen;
+    EXPECT_FALSE(get_modes_test::has(near.screen, "ERROR")) << near.screen;
+    const std::vector<std::complex<double>> g_near = reflections(near_dir), g_exact = reflections(exact_dir);
+    ASSERT_EQ(g_near.size(), 1u);
+    ASSERT_EQ(g_exact.size(), 1u);
+    // Two steps of 10 to 7 mm reflect by a few percent; radii 5e-6 apart change that by far less.
+    EXPECT_GT(std::abs(g_exact[0]), 0.001);
+    EXPECT_LT(std::abs(g_near[0] - g_exact[0]), 1e-3 * std::abs(g_exact[0]));
+}
+
 struct SlabCase {
     const char* name;
     std::string excitation;
