@@ -166,18 +166,19 @@ TEST(CoreRun, DielectricSlabReflectsAsItsTwoFacesOnALine)
         SCOPED_TRACE(c.name);
         const zoral_test::ScratchDir dir("zoral_core_slab_");
         const std::string slab = std::to_string(c.length_mm);
-        const get_modes_test::Run r = run_commands(
-            dir, "command object f1 create frequency\n"
-                 "command object f1 set ( frequency_list : sequence(12 GHz, 14 GHz) )\n"
-                 "command object cl create corrugation_list\n"
-                 "command object cl set ( conductivity : 1e15 S/m, length_unit : mm, corrugations : table("
-                 "10 0 10 0 10 0 1 2.25 1 10 0 10 0 " +
-                     slab +
-                     " 0 2.25 1 1 10 0 10 0 10 10 1 1 1) )\n"
-                     "command object horn1 create corrugated_horn_mode_matching\n"
-                     "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off, "
-                     "output_file_name : \"horn1.edi\", detailed_analysis_data : off" +
-                     c.excitation + " )\n" + "command object horn1 get_modes\n");
+        const get_modes_test::Run r =
+            run_commands(dir,
+                         "command object f1 create frequency\n"
+                         "command object f1 set ( frequency_list : sequence(12 GHz, 14 GHz) )\n"
+                         "command object cl create corrugation_list\n"
+                         "command object cl set ( conductivity : 1e15 S/m, length_unit : mm, corrugations : table("
+                         "10 0 10 0 10 0 1 2.25 1 10 0 10 0 " +
+                             slab +
+                             " 0 2.25 1 1 10 0 10 0 10 10 1 1 1) )\n"
+                             "command object horn1 create corrugated_horn_mode_matching\n"
+                             "command object horn1 set ( frequency : ref(f1), horn : ref(cl), exterior_analysis : off, "
+                             "output_file_name : \"horn1.edi\", detailed_analysis_data : off" +
+                             c.excitation + " )\n" + "command object horn1 get_modes\n");
         ASSERT_EQ(r.exit_status, 0) << r.screen;
         const std::vector<std::complex<double>> gamma = reflections(dir);
         ASSERT_EQ(gamma.size(), 2u);
@@ -258,9 +259,10 @@ TEST(CoreRun, ExteriorSolutionShowsItsProgressBetweenTheTwoReturnLosses)
         ASSERT_LT(out_line + 2, out.end());
         EXPECT_EQ((out_line + 1)->rfind("    REFLECTION COEFFICIENT: ", 0), 0u) << *(out_line + 1);
         EXPECT_EQ((out_line + 2)->rfind(label + "      1/1+ext ", 0), 0u) << *(out_line + 2);
-        EXPECT_EQ(std::count_if(out.begin(), out.end(),
-                                [](const std::string& l) { return l.find("Computing exterior MoM") != std::string::npos; }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(out.begin(), out.end(),
+                          [](const std::string& l) { return l.find("Computing exterior MoM") != std::string::npos; }),
+            0);
     }
 }
 
