@@ -197,6 +197,57 @@ TEST(CoreRun, DielectricSlabReflectsAsItsTwoFacesOnALine)
     }
 }
 
+struct WallLossCase {
+    const char* name;
+    std::string excitation;
+    double chi;  // the mode's eigenvalue in a guide of unit radius
+    // Attenuation over Rs / (a eta0) as a function of r = (fc / f)^2 (the surface-resistance
+    // perturbation of the guide's mode: Marcuvitz, Waveguide Handbook, 2.3; Pozar, 3.4).
+    double (*shape)(double r, double chi);
+};
+
+// A uniform copper guide reflects nothing, so the ohmic loss of the detailed data is the wall
+// attenuation of the excited mode over the guide's length, 20 log10(e) alpha L dB.
+TEST(CoreRun, UniformGuideLosesTheWallAttenuationOfItsMode)
+{
+    const WallLossCase cases[] = {
+        {"TE11", "", 1.8411837813406593,
+         [](double r, double chi) { return (r + 1 / (chi * chi - 1)) / std::sqrt(1 - r); }},
+        {"TM01", ", excitation : tracking_mode, tracking_mode : struct(mode: TM01, rotation: 0.0)", 2.404825557695773,
+         [](double r, double) { return 1 / std::sqrt(1 - r); }},
+        {"TE01", ", excitation : tracking_mode, tracking_mode : struct(mode: TE01, rotation: 0.0)", 3.8317059702075125,
+         [](double r, double) { return r / std::sqrt(1 - r); }},
+    };
+    constexpr double a = 0.010, length = 0.200, sigma = 5.8e7;
+    const double freqs[] = {20e9, 24e9, 30e9};
+    for (const WallLossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zoral_test::ScratchDir dir("zoral_core_wall_");
+        const get_modes_test::Run r =
+            run_commands(dir,
+                         "command object f1 create frequency\n"
+                         "command object f1 set ( frequency_list : sequence(20 GHz, 24 GHz, 30 GHz) )\n"
+                         "command object wg create circular_waveguide_section\n"
+                         "command object wg set ( conductivity : 5.8e7 S/m, radius : 10 mm, length : 200 mm )\n"
+                         "command object horn1 create corrugated_horn_mode_matching\n"
+                         "command object horn1 set ( frequency : ref(f1), horn : ref(wg), exterior_analysis : off, "
+                         "output_file_name : \"horn1.edi\", detailed_analysis_data : on" +
+                             c.excitation + " )\n" + "command object horn1 get_modes\n");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        EdiReader edi((dir.path() / "horn1.edi").string());
+        ASSERT_TRUE(edi.ok());
+        const std::vector<double> loss = edi.doubles("horn1_OhmicLoss");
+        ASSERT_EQ(loss.size(), 3u);
+        for (std::size_t f = 0; f < 3; ++f) {
+            const double omega = 2 * zoral::pi * freqs[f];
+            const double rs = std::sqrt(omega * zoral::mu0 / (2 * sigma));
+            const double fc = zoral::c0 * c.chi / (2 * zoral::pi * a);
+            const double alpha = rs / (a * zoral::eta0) * c.shape(fc * fc / (freqs[f] * freqs[f]), c.chi);
+            EXPECT_NEAR(loss[f], 20 * std::log10(std::exp(1.0)) * alpha * length, 1e-3 * loss[f]) << freqs[f];
+        }
+    }
+}
+
 // With the outside each frequency shows, on one screen line that each stage overwrites, the
 // interior's return loss, then "Computing exterior MoM" while the outside is solved, then the
 // return loss with the outside; the out file keeps the first and the last.
