@@ -1,5 +1,7 @@
 // core_e2e_test.cpp — the mode-matching core reached through zoral-analysis and command files: the
-// junctions a corrugation list can describe, and the progress of the exterior's solution.
+// junctions a corrugation list can describe (slots, radii that meet within the mesh's tolerance,
+// dielectric faces), the wall loss of a uniform guide, and the progress of the exterior's solution
+// against closed forms and limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,7 @@ namespace {
 using get_modes_test::EdiReader;
 using get_modes_test::run_commands;
 
-// A 10 mm guide, one junction row and a 12 mm guide (13 mm for a narrowing row first), analysed
-// at 11 and 13 GHz without the outside.
+// A corrugation list of the given rows, analysed at 11 and 13 GHz without the outside.
 std::string list_horn(const std::string& rows)
 {
     return "command object f1 create frequency\n"
