@@ -20,6 +20,10 @@ struct HornModule {
     double conductivity = 5.8e7;   // row 10, wall conductivity in S/m
 };
 using HORN_INTERIOR_MESH = std::vector<HornModule>;
+
+// Radii of two modules that agree to this relative amount meet as one guide: the mesh accepts
+// them at a junction, and the solver gives both sides of that plane the same modes.
+constexpr double kMeshRadiusTolerance = 1e-5;
 static_assert(sizeof(HornModule) == 10 * sizeof(double), "a module is one column of ten reals");
 
 // What one module of the interior costs while a horn is meshed and analysed, apart from what the

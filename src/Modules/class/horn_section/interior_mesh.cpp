@@ -2,6 +2,8 @@
 // interfaces, merging of uniform modules and the summary figures.
 #include "class/horn_section/interior_mesh.h"
 
+#include "class/horn_section/horn_mesh.h"
+
 #include "util/random.h"
 
 #include <algorithm>
@@ -13,7 +15,7 @@ namespace {
 
 using zoral::InteriorMesh;
 
-constexpr double kRelative = 1e-5;  // radius continuity, permittivity and wall equality
+constexpr double kRelative = zoral::kMeshRadiusTolerance;  // radius continuity, permittivity and wall equality
 
 std::string module_text(int j) { return std::to_string(j); }
 

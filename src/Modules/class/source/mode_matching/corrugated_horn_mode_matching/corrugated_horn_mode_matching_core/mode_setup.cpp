@@ -45,6 +45,13 @@ void SCAT_MATRIX_INIT(int object_number, COR_HORN_MM_RUN& run, int n_freq, int n
     for (int i = 0; i < n_mod; ++i) {
         const HornModule& m = mesh[static_cast<std::size_t>(i)];
         run.modes_in[i] = mode_count(m.input_radius, r_ref, n_ref);
+        // The guide between two modules is one guide: radii the mesh accepts as equal get the
+        // previous module's count, even where the two sit on either side of a step of the count.
+        if (i > 0) {
+            const double before = mesh[static_cast<std::size_t>(i - 1)].output_radius;
+            if (std::abs(m.input_radius - before) <= kMeshRadiusTolerance * before)
+                run.modes_in[i] = run.modes_out[i - 1];
+        }
         run.modes_out[i] = mode_count(m.output_radius, r_ref, n_ref);
         if (m.stub_length > 0) {
             // The slot opens between its inner radius and the larger of the two radii.

@@ -57,7 +57,10 @@ CouplingInputs module_coupling_inputs(const COR_HORN_MM_RUN& run, int module_ind
     in.nb = wide_is_input ? n_in : n_out;
     in.c = mesh.stub_inner_radius;
     in.stub_length = mesh.stub_length;
-    in.nc = mesh.stub_length > 0 ? n_coax : 0;
+    // A stub whose inner radius reaches the wider radius has a mouth of no width: it holds no
+    // field and the junction is a plain step (its root brackets, which divide by the gap, would
+    // otherwise turn every result of the frequency into NaN).
+    in.nc = mesh.stub_length > 0 && in.c < in.b ? n_coax : 0;
     const double omega = c0 * k0;
     in.kn2 = eps_n * k0 * k0;
     in.kn = std::sqrt(eps_n) * k0;
