@@ -102,6 +102,53 @@ TEST(HornToleranceReports, RefusalEndsTheSetAtItsAttribute)
     }
 }
 
+// The sample count and the seed are integers of the study: one beyond the largest is refused with
+// its value, never wrapped to another number; the largest itself is taken.
+TEST(HornToleranceReports, CountsBeyondTheLargestIntegerAreRefusedWithTheirValue)
+{
+    struct Case {
+        const char* attribute;
+        const char* echo;  // the attribute's echo line in the out file
+        const char* text;  // the refusal; "" when the value is taken
+    };
+    const Case cases[] = {
+        {"no_of_samples : 3e9", "  No. of estimation samples:     3000000000",
+         "The no_of_samples 3000000000 is more than the largest count, 2147483647"},
+        {"no_of_samples : 1e30", "  No. of estimation samples: **************",
+         "The no_of_samples 1e+30 is more than the largest count, 2147483647"},
+        {"no_of_samples : 2147483647", "  No. of estimation samples:     2147483647", ""},
+        {"random_seed : 5e9", "  Random seed          :     5000000000",
+         "The random_seed 5000000000 is more than the largest seed, 2147483647"},
+        {"random_seed : 2147483647", "  Random seed          :     2147483647", ""},
+        // Not positive: the clock seeds the study, as for any seed below one.
+        {"random_seed : -1e20", "  Random seed          : **************", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const Outcome r = run(std::string("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, "
+                                          "radial_tolerance : 0.2 mm, ") +
+                              c.attribute + " )\n");
+        const std::vector<std::string> block = set_block(r.out);
+        ASSERT_FALSE(block.empty()) << r.out;
+        EXPECT_EQ(block.back(), c.echo) << r.out;
+        if (*c.text == 0) {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_FALSE(zoral_test::has(r.screen, "ERROR")) << r.screen;
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const std::vector<std::string> screen = zoral_test::lines(r.screen);
+        const std::vector<std::string> wanted = {" ERROR: Message from object ht",
+                                                 std::string(" ") + c.text,
+                                                 " Command file t.kmd line 2",
+                                                 " ",
+                                                 " ERROR: Message from object ht",
+                                                 " Not able to execute message.",
+                                                 " Command file t.kmd line 2"};
+        EXPECT_NE(std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end()), screen.end()) << r.screen;
+    }
+}
+
 // A source named but never defined: the study names it and runs nothing.
 TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 {
