@@ -63,9 +63,9 @@ const std::vector<std::string> kEcho = {"  *** Message    :  New values in objec
 
 TEST(HornToleranceReports, SetEchoesEachAttributeAfterABlankLine)
 {
-    const Outcome r = run(
-        "command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm,"
-        " no_of_samples : 2.5, random_seed : 12345 )\n");
+    const Outcome r =
+        run("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm,"
+            " no_of_samples : 2.5, random_seed : 12345 )\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_EQ(set_block(r.out), kEcho) << r.out;
 }
@@ -89,15 +89,16 @@ TEST(HornToleranceReports, RefusalEndsTheSetAtItsAttribute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const Outcome r = run(std::string("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, ") +
-                          c.attributes + " )\n");
+        const Outcome r =
+            run(std::string("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, ") +
+                c.attributes + " )\n");
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         std::vector<std::string> wanted(kEcho.begin(), kEcho.begin() + 7);
         wanted.insert(wanted.end(), c.last.begin(), c.last.end());
         EXPECT_EQ(set_block(r.out), wanted) << r.out;
-        EXPECT_TRUE(zoral_test::has_in_order(zoral_test::lines(r.screen),
-                                             {" ERROR: Message from object ht", std::string(" ") + c.text,
-                                              " Command file t.kmd line 2"}))
+        EXPECT_TRUE(zoral_test::has_in_order(
+            zoral_test::lines(r.screen),
+            {" ERROR: Message from object ht", std::string(" ") + c.text, " Command file t.kmd line 2"}))
             << r.screen;
     }
 }
@@ -138,13 +139,9 @@ TEST(HornToleranceReports, CountsBeyondTheLargestIntegerAreRefusedWithTheirValue
         }
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         const std::vector<std::string> screen = zoral_test::lines(r.screen);
-        const std::vector<std::string> wanted = {" ERROR: Message from object ht",
-                                                 std::string(" ") + c.text,
-                                                 " Command file t.kmd line 2",
-                                                 " ",
-                                                 " ERROR: Message from object ht",
-                                                 " Not able to execute message.",
-                                                 " Command file t.kmd line 2"};
+        const std::vector<std::string> wanted = {
+            " ERROR: Message from object ht", std::string(" ") + c.text,       " Command file t.kmd line 2", " ",
+            " ERROR: Message from object ht", " Not able to execute message.", " Command file t.kmd line 2"};
         EXPECT_NE(std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end()), screen.end()) << r.screen;
     }
 }
@@ -152,17 +149,14 @@ TEST(HornToleranceReports, CountsBeyondTheLargestIntegerAreRefusedWithTheirValue
 // A source named but never defined: the study names it and runs nothing.
 TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
 {
-    const Outcome r = run(
-        "command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm )\n"
-        "command object ht get_influence\n");
+    const Outcome r =
+        run("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm )\n"
+            "command object ht get_influence\n");
     EXPECT_EQ(r.exit_status, 1) << r.screen;
     const std::vector<std::string> screen = zoral_test::lines(r.screen);
-    const std::vector<std::string> wanted = {" ERROR: Command file t.kmd line 3",
-                                             " Object mm1 does not exist!",
-                                             " ",
-                                             " ERROR: Message from object ht",
-                                             " Not able to execute message.",
-                                             " Command file t.kmd line 3"};
+    const std::vector<std::string> wanted = {
+        " ERROR: Command file t.kmd line 3", " Object mm1 does not exist!",   " ",
+        " ERROR: Message from object ht",    " Not able to execute message.", " Command file t.kmd line 3"};
     auto at = std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end());
     EXPECT_NE(at, screen.end()) << r.screen;
     EXPECT_FALSE(zoral_test::has(r.screen, "cannot be analysed")) << r.screen;
