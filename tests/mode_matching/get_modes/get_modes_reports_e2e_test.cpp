@@ -3,8 +3,11 @@
 // file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,62 @@ TEST(GetModesReports, ResultsFileThatCannotBeOpenedIsReportedWhole)
     EXPECT_EQ(block(r.screen, wanted.front()), wanted) << r.screen;
     EXPECT_TRUE(has(r.screen, " #3/3     12.000 GHz")) << r.screen;
     EXPECT_FALSE(dir.exists("nodir"));
+}
+
+// Header counts of a results file: rows of the aperture arrays, rows of the exterior currents
+// (0 without an exterior solution) and frequencies, at bytes 136, 140 and 144.
+struct ResultsHeader {
+    std::int32_t rows = -1, exterior = -1, frequencies = -1;
+};
+ResultsHeader header_of(const std::string& bytes)
+{
+    ResultsHeader h;
+    if (bytes.size() >= 148) {
+        std::memcpy(&h.rows, bytes.data() + 136, 4);
+        std::memcpy(&h.exterior, bytes.data() + 140, 4);
+        std::memcpy(&h.frequencies, bytes.data() + 144, 4);
+    }
+    return h;
+}
+
+// A run with the exterior asked for on a horn that has no outside wall meshes none and says so; the
+// exterior solution of an earlier run of the object is dropped, so the results file it writes
+// holds no exterior records: 216 + 144·nr·nf + 48·nr + 24·nf bytes.
+TEST(GetModesReports, ExteriorRunOnAHornWithoutOutsideDropsTheEarlierExterior)
+{
+    const zoral_test::ScratchDir dir("zoral_get_modes_no_exterior_");
+    const zoral_test::CommandRun r = zoral_test::run_on_objects(
+        dir, "t.kob",
+        "f1 frequency_range\n(\n frequency_range : struct(start_frequency : 10 GHz, end_frequency : 12 GHz,"
+        " number_of_frequencies : 2)\n)\n"
+        "wg circular_waveguide_section\n(\n conductivity : 5.8e7 S/m,\n radius : 10 mm,\n length : 50 mm\n)\n"
+        "ext piecewise_linear_exterior\n(\n length_unit : mm,\n snap_to_aperture : on,\n nodes : table\n (\n"
+        "  0 12\n  -50 12\n )\n)\n"
+        "h combined_horn_section\n(\n horn_sections : sequence(ref(wg)),\n horn_exterior : ref(ext)\n)\n"
+        "bare combined_horn_section\n(\n horn_sections : sequence(ref(wg))\n)\n",
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f1), horn : ref(h), exterior_analysis : on, "
+        "output_file_name : \"horn1.edi\", coef_file_name : \"horn1.bin\" )\n"
+        "command object horn1 get_modes\n"
+        "command object horn1 set ( horn : ref(bare), coef_file_name : \"bare.bin\" )\n"
+        "command object horn1 get_modes\n",
+        zoral_test::Stderr::merge);
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<std::string> screen = zoral_test::lines(r.screen);
+    const auto first_run = std::find(screen.begin(), screen.end(), " horn1 get_modes");
+    ASSERT_NE(first_run, screen.end()) << r.screen;
+    const auto bare_run = std::find(first_run + 1, screen.end(), " horn1 get_modes");
+    ASSERT_NE(bare_run, screen.end()) << r.screen;
+    EXPECT_NE(std::find(bare_run, screen.end(), " Number of exterior segments : 0"), screen.end()) << r.screen;
+
+    const ResultsHeader with = header_of(dir.read("horn1.bin"));
+    EXPECT_GT(with.exterior, 0);  // the first run solved the outside
+    const std::string bytes = dir.read("bare.bin");
+    const ResultsHeader without = header_of(bytes);
+    EXPECT_EQ(without.exterior, 0);
+    EXPECT_EQ(without.frequencies, 2);
+    const long long nr = without.rows, nf = without.frequencies;
+    EXPECT_EQ(static_cast<long long>(bytes.size()), 216 + 144 * nr * nf + 48 * nr + 24 * nf);
 }
 
 }  // namespace
