@@ -373,8 +373,10 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
         return report(object, status, "Could not read binary file " + name);
     bool format_error = false;
     const std::optional<Parsed> parsed = parse(bytes, format_error);
-    if (format_error)
+    if (format_error) {
+        OM_MESSAGE_LINE(name);  // the line below names the file the text ends with
         return report(object, status, "Unexpected format of file");
+    }
     if (!parsed)
         return report(object, status, "Binary file " + name + " is truncated");
     // Counts the file's own lengths do not bound: a negative one is refused before it reaches the
