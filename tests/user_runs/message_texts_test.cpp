@@ -242,8 +242,8 @@ TEST_F(MessageTexts, AResultWriteFailureKeepsItsReasonAfterALongPath)
          "horn1.edi",
          folder + "/missing/horn1.bin",
          -1,
-         {" ERROR: Message from object horn1", " Cannot open file",
-          " " + folder + "/missing/horn1.bin:", " No such file or directory"}},
+         {" ERROR: Message from object horn1", " Could not open binary file", " " + folder + "/missing/horn1.bin",
+          " for writing", " No such file or directory"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -225,6 +225,13 @@ TEST(ModeMatchingObjectE2E, RefusedValues)
           "polarisation ratio indicates a mainly RHC-polarised field.",
           "The magnitude of Q = E-rhc/E-lhc was, ABS(Q) = 2.00000"},
          {}},
+        // 10^(dB/20) past the largest double: every field of the source would be infinite.
+        {"factor beyond any amplitude",
+         "factor : struct(db: 1e6, deg: 0.0)",
+         {"ERROR: Message from object horn1",
+          "The factor amplitude 1e+06 dB is too large: its linear amplitude exceeds the",
+          "largest number the program holds", "Command file t.kmd line 6"},
+         {" Factor amp. : ********** dB", " Factor phase :     0.0000 deg"}},
         // The class definition lists the modes each structure takes: others never reach the set.
         {"tracking TE11",
          "tracking_mode : struct(mode: TE11, rotation: 0.0)",

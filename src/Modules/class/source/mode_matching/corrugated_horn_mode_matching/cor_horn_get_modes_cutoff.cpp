@@ -53,11 +53,13 @@ void CHECK_CUT_OFF(const GetModesRequest& request, const COR_HORN_MM_RUN& run, d
         if (longest > 0.0)
             f_low = c0 / longest;
     }
-    // The first root of the exciting order: J'_m for TE, J_m for TM (TE12 is checked as TE11).
+    // The exciting mode's own root: the n-th of J'_m for TE, of J_m for TM. The first root alone
+    // would give TE12 the cut-off of TE11 (a third of its own) and miss a feed that cannot carry it.
     const std::vector<double>& roots = run.mode_type == 1 ? run.mode_tm_roots : run.mode_te_roots;
-    if (roots.empty() || r_feed <= 0.0 || eps <= 0.0)
+    const std::size_t root = run.mode_n >= 1 ? static_cast<std::size_t>(run.mode_n) - 1 : 0;
+    if (roots.size() <= root || r_feed <= 0.0 || eps <= 0.0)
         return;
-    const double f_c = c0 * roots.front() / (two_pi * r_feed * std::sqrt(eps));
+    const double f_c = c0 * roots[root] / (two_pi * r_feed * std::sqrt(eps));
     if (f_c <= f_low)
         return;
     OM_MESSAGE_LINE("for the specified mode to propagate.");

@@ -122,6 +122,10 @@ bool set_factor(SetStage& s)
         return s.fail("Internal file write program error");
     echo(" Factor amp. : " + fmt::f_field(amplitude_db, 10, 4) + " dB");
     echo(" Factor phase : " + fmt::f_field(phase_deg, 10, 4) + " deg");
+    // Past about 6165 dB the linear amplitude overflows: every field of the source would be infinite.
+    if (!std::isfinite(std::pow(10.0, amplitude_db / 20.0)))
+        return s.fail("The factor amplitude " + fmt::plain(amplitude_db) +
+                      " dB is too large: its linear amplitude exceeds the largest number the program holds");
     s.src.factor_db = amplitude_db;
     s.src.factor_deg = phase_deg;
     const double phi = phase_deg * 0.017453292519943295;

@@ -109,6 +109,15 @@ void HORN_TOLERANCE_GET_INFLUENCE(int number, int& status)
         return fail(status, routine, "Object number does not exist");
     if (!rec->complete)
         return fail(status, routine, "The object is not complete.");
+    // A source named before it was defined stands as a ghost until then: the report names it.
+    if (OM_IS_GHOST(rec->study.source)) {
+        std::string source_name;
+        int st = 0;
+        OM_GET_NAME(rec->study.source, source_name, st);
+        OM_REPORT_NOT_FOUND(routine, source_name, 'O');
+        status = 1;
+        return;
+    }
     const HornToleranceSource& src = installed_source();
     if (!src.describe || !src.analyse)
         return fail(status, routine, "The source cannot be analysed for a tolerance study.");

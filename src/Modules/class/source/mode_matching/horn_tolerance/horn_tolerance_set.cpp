@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/platform/memory_bound.h"
 #include "base/strings/vstr.h"
 #include "class/skeleton/class_module.h"
 #include "class/source/mode_matching/horn_tolerance/horn_tolerance.h"
@@ -28,10 +29,20 @@ namespace {
 
 void echo(const std::string& line) { KAV_LSI_WRITE_OUT(trim_right(line)); }
 
-std::string right_int(long long v, std::size_t w)
+// A rounded count right-aligned in w characters; one too wide for them (or for any integer) is
+// asterisks.
+std::string right_int(double v, std::size_t w)
 {
-    const std::string s = std::to_string(v);
-    return s.size() > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
+    const std::string s = std::isfinite(v) && std::abs(v) < 1e18 ? std::to_string(std::llround(v)) : std::string();
+    return s.empty() || s.size() > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
+}
+
+// The sample count and the seed are held as the study's integers: a larger one is refused rather
+// than wrapped to another number.
+std::string count_refusal(const char* attribute, double n, const char* what)
+{
+    return std::string("The ") + attribute + " " + count_text(n) + " is more than the largest " + what + ", " +
+           std::to_string(kMaxCount);
 }
 
 // Whole local seconds since 1970 modulo 214748, times 10000, plus the ten-thousandths of the
@@ -129,11 +140,13 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         GET_GEN_ATT(rec->tree, "no_of_samples", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const long long n = std::llround(value);  // halves away from zero
+        const double n = std::round(value);  // halves away from zero
         echo(" ");
         echo(" No. of estimation samples: " + right_int(n, 14));
-        if (n <= 0)
+        if (!(n > 0))
             return failed("The no. of samples must be positive.", false);
+        if (n > static_cast<double>(kMaxCount))
+            return failed(count_refusal("no_of_samples", n, "count"), false);
         s.samples = static_cast<int>(n);
     }
     // A set handles only what it gives: a seed or file name given earlier stays. Without a
@@ -142,9 +155,11 @@ void HORN_TOLERANCE_SET(int number, std::string_view name, std::string_view clas
         GET_GEN_ATT(rec->tree, "random_seed", value, text, st);
         if (st != 0)
             return failed("Error in generic element", true);
-        const long long seed = std::llround(value);
+        const double seed = std::round(value);
         echo(" ");
         echo(" Random seed          : " + right_int(seed, 14));
+        if (seed > static_cast<double>(kMaxCount))
+            return failed(count_refusal("random_seed", seed, "seed"), false);
         rec->seed_given = seed > 0;
         if (rec->seed_given)
             s.random_seed = static_cast<int>(seed);

@@ -124,9 +124,17 @@ void write_file(int object, const std::string& name, const COR_HORN_MM_RUN& r, i
     w.put(r.radiated_power.data(), r.radiated_power.size());
     w.put(r.refl_coef.data(), r.refl_coef.size());
 
+    // A file that cannot be opened is reported in the analysis's own words, with the system's
+    // reason below; a failed write (a full disk) in the writer's, which names file and reason.
+    AtomicFile file;
     std::string error;
-    if (write_file_atomically(name, std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()),
-                              error) != 0)
+    if (file.open(name, error) != 0) {
+        const std::string prefix = "Cannot open file " + name + ": ";
+        OM_MESSAGE_LINE(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
+        return report(object, status, "Could not open binary file " + name + " for writing");
+    }
+    file.write(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
+    if (file.commit(error) != 0)
         report(object, status, error);
 }
 
@@ -365,8 +373,10 @@ void read_file(int object, const std::string& name, COR_HORN_MM_RUN& r, int& sta
         return report(object, status, "Could not read binary file " + name);
     bool format_error = false;
     const std::optional<Parsed> parsed = parse(bytes, format_error);
-    if (format_error)
+    if (format_error) {
+        OM_MESSAGE_LINE(name);  // the line below names the file the text ends with
         return report(object, status, "Unexpected format of file");
+    }
     if (!parsed)
         return report(object, status, "Binary file " + name + " is truncated");
     // Counts the file's own lengths do not bound: a negative one is refused before it reaches the

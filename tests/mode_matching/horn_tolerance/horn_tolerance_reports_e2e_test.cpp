@@ -1,0 +1,165 @@
+// horn_tolerance_reports_e2e_test.cpp — zoral-analysis on command files with horn_tolerance
+// objects, compared whole: the out-file block of a set, each attribute's echo after a blank line,
+// a refusal that ends the set at its attribute, and a study whose source was never defined.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "analysis_run.h"
+#include "text_checks.h"
+
+namespace {
+
+struct Outcome {
+    int exit_status = -1;
+    std::string screen, out;
+};
+
+Outcome run(const std::string& commands)
+{
+    const zoral_test::ScratchDir dir("zoral_e2e_tolerance_reports_");
+    dir.write("t.kmd", "command object ht create horn_tolerance\n" + commands + "quit\n");
+    zoral_test::RunOptions options;
+    options.err = zoral_test::Stderr::merge;
+    options.feed_stdin = true;
+    const zoral_test::RunResult r = zoral_test::run_in(dir.path(), {"t.kmd", "t.out", "t.log"}, options);
+    EXPECT_TRUE(r.started);
+    return {r.exit_status, r.out, dir.read("t.out")};
+}
+
+// The out-file lines from the set's message block up to the program's closing lines.
+std::vector<std::string> set_block(const std::string& out)
+{
+    std::vector<std::string> lines;
+    bool in = false;
+    for (const std::string& line : zoral_test::lines(out)) {
+        if (line == "  *** Message    :  New values in object")
+            in = true;
+        else if (line.rfind(" Total time", 0) == 0 || line.rfind(" ----- ", 0) == 0)
+            in = false;
+        if (in)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The whole echo of a set that gives every attribute but the file name.
+const std::vector<std::string> kEcho = {"  *** Message    :  New values in object",
+                                        " ",
+                                        " ",
+                                        "  Mode Matching:         mm1",
+                                        " ",
+                                        "  Longitudinal tolerance:   0.100000     mm",
+                                        "   and in SI units      :   0.100000E-03 meter",
+                                        " ",
+                                        "  Radial tolerance      :   0.200000     mm",
+                                        "   and in SI units    :   0.200000E-03 meter",
+                                        " ",
+                                        "  No. of estimation samples:              3",
+                                        " ",
+                                        "  Random seed          :          12345"};
+
+TEST(HornToleranceReports, SetEchoesEachAttributeAfterABlankLine)
+{
+    const Outcome r =
+        run("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm,"
+            " no_of_samples : 2.5, random_seed : 12345 )\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(set_block(r.out), kEcho) << r.out;
+}
+
+// A refused value ends the set at its attribute: it and what came before are echoed, nothing after.
+TEST(HornToleranceReports, RefusalEndsTheSetAtItsAttribute)
+{
+    struct Case {
+        const char* attributes;
+        std::vector<std::string> last;  // the echo after the longitudinal tolerance's lines (kEcho[0..6])
+        const char* text;
+    };
+    const Case cases[] = {
+        {"radial_tolerance : -0.2 mm, no_of_samples : 2.5",
+         {" ", "  Radial tolerance      :  -0.200000     mm", "   and in SI units    :  -0.200000E-03 meter"},
+         "The tolerance must be positive."},
+        {"radial_tolerance : 0.2 mm, no_of_samples : 0.4, random_seed : 12345",
+         {" ", "  Radial tolerance      :   0.200000     mm", "   and in SI units    :   0.200000E-03 meter", " ",
+          "  No. of estimation samples:              0"},
+         "The no. of samples must be positive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const Outcome r =
+            run(std::string("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, ") +
+                c.attributes + " )\n");
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        std::vector<std::string> wanted(kEcho.begin(), kEcho.begin() + 7);
+        wanted.insert(wanted.end(), c.last.begin(), c.last.end());
+        EXPECT_EQ(set_block(r.out), wanted) << r.out;
+        EXPECT_TRUE(zoral_test::has_in_order(
+            zoral_test::lines(r.screen),
+            {" ERROR: Message from object ht", std::string(" ") + c.text, " Command file t.kmd line 2"}))
+            << r.screen;
+    }
+}
+
+// The sample count and the seed are integers of the study: one beyond the largest is refused with
+// its value, never wrapped to another number; the largest itself is taken.
+TEST(HornToleranceReports, CountsBeyondTheLargestIntegerAreRefusedWithTheirValue)
+{
+    struct Case {
+        const char* attribute;
+        const char* echo;  // the attribute's echo line in the out file
+        const char* text;  // the refusal; "" when the value is taken
+    };
+    const Case cases[] = {
+        {"no_of_samples : 3e9", "  No. of estimation samples:     3000000000",
+         "The no_of_samples 3000000000 is more than the largest count, 2147483647"},
+        {"no_of_samples : 1e30", "  No. of estimation samples: **************",
+         "The no_of_samples 1e+30 is more than the largest count, 2147483647"},
+        {"no_of_samples : 2147483647", "  No. of estimation samples:     2147483647", ""},
+        {"random_seed : 5e9", "  Random seed          :     5000000000",
+         "The random_seed 5000000000 is more than the largest seed, 2147483647"},
+        {"random_seed : 2147483647", "  Random seed          :     2147483647", ""},
+        // Not positive: the clock seeds the study, as for any seed below one.
+        {"random_seed : -1e20", "  Random seed          : **************", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const Outcome r = run(std::string("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, "
+                                          "radial_tolerance : 0.2 mm, ") +
+                              c.attribute + " )\n");
+        const std::vector<std::string> block = set_block(r.out);
+        ASSERT_FALSE(block.empty()) << r.out;
+        EXPECT_EQ(block.back(), c.echo) << r.out;
+        if (*c.text == 0) {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_FALSE(zoral_test::has(r.screen, "ERROR")) << r.screen;
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const std::vector<std::string> screen = zoral_test::lines(r.screen);
+        const std::vector<std::string> wanted = {
+            " ERROR: Message from object ht", std::string(" ") + c.text,       " Command file t.kmd line 2", " ",
+            " ERROR: Message from object ht", " Not able to execute message.", " Command file t.kmd line 2"};
+        EXPECT_NE(std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end()), screen.end()) << r.screen;
+    }
+}
+
+// A source named but never defined: the study names it and runs nothing.
+TEST(HornToleranceReports, StudyOfAnUndefinedSourceNamesIt)
+{
+    const Outcome r =
+        run("command object ht set ( source : ref(mm1), longitudinal_tolerance : 0.1 mm, radial_tolerance : 0.2 mm )\n"
+            "command object ht get_influence\n");
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    const std::vector<std::string> screen = zoral_test::lines(r.screen);
+    const std::vector<std::string> wanted = {
+        " ERROR: Command file t.kmd line 3", " Object mm1 does not exist!",   " ",
+        " ERROR: Message from object ht",    " Not able to execute message.", " Command file t.kmd line 3"};
+    auto at = std::search(screen.begin(), screen.end(), wanted.begin(), wanted.end());
+    EXPECT_NE(at, screen.end()) << r.screen;
+    EXPECT_FALSE(zoral_test::has(r.screen, "cannot be analysed")) << r.screen;
+}
+
+}  // namespace
