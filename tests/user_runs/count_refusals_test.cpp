@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_run.h"
+#include "test_horns.h"
 
 using namespace zoral_test;
 
@@ -67,20 +68,7 @@ std::string reshape(const std::string& points)
 // A 20 mm feed and a conical flare analysed at 15 GHz; the flare's output radius and length are
 // the two variables, goals on the total length and the aperture radius.
 const std::string kOptimisedHorn =
-    "command object f1 create frequency_range\n"
-    "command object f1 set ( frequency_range : struct(start_frequency: 15 GHz, end_frequency: 15 GHz, "
-    "number_of_frequencies: 1) )\n"
-    "command object feed create circular_waveguide_section\n"
-    "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
-    "command object flare_profile create linear_profile\n"
-    "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
-    "command object flare create smooth_walled_section\n"
-    "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
-    "command object horn create combined_horn_section\n"
-    "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)) )\n"
-    "command object horn1 create corrugated_horn_mode_matching\n"
-    "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : off, "
-    "output_file_name : \"horn1.edi\" )\n"
+    zoral_test::feed_and_flare(zoral_test::kOneFrequency15GHz) +
     "command object vars create optimisation_variables\n"
     "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" 15 30 "
     "\"l\" \"flare_profile\" \"length\" 40 100) )\n"
