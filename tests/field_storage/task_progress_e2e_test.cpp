@@ -1,9 +1,9 @@
 // task_progress_e2e_test.cpp — what long field and spherical-wave runs show while they work, from
 // command files: the cut loop's "Calculating cut No. k of n" lines, and after each step of the
-// run's outermost loop of several steps (frequencies, or the partitions of a single frequency's
-// grid) the estimate of the task's time and of what remains, never after the last step. The times
-// themselves depend on the machine; the lines are compared whole with the time texts masked. The
-// legacy grid file of such a run carries the names its header looks up.
+// run's outermost loop of several steps (frequencies, the partitions of a single frequency's grid,
+// or the azimuthal cuts of a single frequency's sphere) the estimate of the task's time and of what remains, never
+// after the last step. The times themselves depend on the machine; the lines are compared whole with the time texts
+// masked. The legacy grid file of such a run carries the names its header looks up.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -108,6 +108,22 @@ TEST(TaskProgressE2E, SphericalWaveRunEstimatesAfterEachFrequencyButTheLast)
     ASSERT_EQ(r.exit_status, 0) << r.screen;
     EXPECT_EQ(task_lines(r.screen, "s1 get_swe ( source : ref(horn1) )"),
               (std::vector<std::string>{kEstimate, kEstimate}))
+        << r.screen;
+}
+
+// One frequency: the sphere's azimuthal cuts are the steps the run counts, and the estimate follows
+// each of the eight cuts but the last.
+TEST(TaskProgressE2E, SingleFrequencySphericalWaveRunEstimatesAfterEachCutButTheLast)
+{
+    const zoral_test::ScratchDir dir("zoral_task_progress_swe_cuts_");
+    const auto r = run_commands(dir, guide(1) +
+                                         "command object s1 create swe\n"
+                                         "command object s1 set ( frequency : ref(f1), "
+                                         "sphere_sample : struct( n_phi : 8, n_theta : 31 ), file_name : \"g.sph\", "
+                                         "file_format : KAVRO )\n"
+                                         "command object s1 get_swe ( source : ref(horn1) )\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_EQ(task_lines(r.screen, "s1 get_swe ( source : ref(horn1) )"), std::vector<std::string>(7, kEstimate))
         << r.screen;
 }
 

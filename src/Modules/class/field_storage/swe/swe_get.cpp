@@ -53,7 +53,11 @@ void SWE_INPUT_FIELD(int source, const SWE_RECORD& rec, int frequency, double k,
         return fail_object(status, number, routine, "Could not allocate enough memory for field data");
     }
     const int nt = rec.n_theta;
+    // Each cut is a timed step: a run of one frequency estimates its time from the cuts done.
+    if (om_command_context().task_loop_report)
+        om_command_context().task_loop_report(rec.n_phi, "$ No. of field cuts: ");
     for (int j = 1; j <= rec.n_phi; ++j) {
+        const TimedLoopStep cut_step(j, rec.n_phi, "CUTS.");
         const double phi = (j - 1) * 2 * std::numbers::pi / rec.n_phi;
         block.near_far = far ? 2 : 1;
         block.e_h = 1;
