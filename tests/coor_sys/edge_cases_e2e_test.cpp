@@ -16,6 +16,7 @@ struct Shown {
     int exit_status = -1;
     std::vector<std::string> screen;  // what the commands showed, between the banner and the total time
     std::vector<std::string> out;     // the out file's lines after the start stamp, without blank lines
+    std::vector<std::string> log;     // the log file
 };
 
 Shown run(const std::string& commands, const std::string& objects = "")
@@ -40,6 +41,7 @@ Shown run(const std::string& commands, const std::string& objects = "")
         if (line.find("CPU cores") != std::string::npos)
             started = true;
     }
+    got.log = zoral_test::lines(dir.read("t.log"));
     started = false;
     for (const std::string& line : zoral_test::lines(dir.read("t.out"))) {
         if (line.rfind(" Total time was", 0) == 0)
@@ -71,6 +73,17 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Whether want stands in got as consecutive lines; the failure shows all of got.
+::testing::AssertionResult has_run(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    if (std::search(got.begin(), got.end(), want.begin(), want.end()) != got.end())
+        return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const std::string& line : got)
+        shown += line + "\n";
+    return ::testing::AssertionFailure() << "lines not found in:\n" << shown;
 }
 
 TEST(CoordinateSystemEdges, AxesOfZeroLengthAreRefused)
@@ -125,6 +138,27 @@ TEST(CoordinateSystemEdges, OnlyTheGivenAxisIsCheckedAgainstTheStoredOne)
     EXPECT_EQ(r.screen, failed("a", "x and y-axes are not orthogonal - object not updated", kCoorSysFailed, 3));
 }
 
+TEST(CoordinateSystemEdges, ReportShowsNegativeComponentsAndZeroInTheirLayout)
+{
+    // Axes turned by 120 degrees: components from -1 to -0.1 lose the zero before their point
+    // rather than their digits; zero and magnitudes below 0.1 are written in exponent form.
+    const Shown r =
+        run("command object a create coor_sys\n"
+            "command object a set (origin : struct(x : -0.5 m, y : 0.05 m, z : 0 m),"
+            " x_axis : struct(x : -0.5, y : 0.8660254037844386, z : 0),"
+            " y_axis : struct(x : -0.8660254037844386, y : -0.5, z : 0))\n"
+            "command object a get_coor_sys ()\n");
+    EXPECT_EQ(r.exit_status, 0);
+    // The log wraps the origin line, 80 characters long, before its last unit.
+    EXPECT_TRUE(has_run(r.log, {"INFO:", "a defined in base: Global_coor_sys",
+                                "   Origin : -.500000000000     m    0.500000000000E-01 m    0.000000000000E+00", "m",
+                                "   X-axis : -.500000000000          0.866025403784          0.000000000000E+00",
+                                "   Y-axis : -.866025403784          -.500000000000          0.000000000000E+00",
+                                "   Z-axis : 0.000000000000E+00      0.000000000000E+00       1.00000000000"}));
+    EXPECT_TRUE(
+        has_run(r.out, {" a defined in base: Global_coor_sys", "  Origin : struct(x: -0.5 m, y: 0.05 m, z: 0 m) ,"}));
+}
+
 // A chain of coordinate systems c0 … c<links>, each 1 m along x from its base.
 std::string chain(int links)
 {
@@ -133,17 +167,6 @@ std::string chain(int links)
         objects += "c" + std::to_string(i) + " coor_sys (origin : struct(x : 1 m, y : 0 m, z : 0 m), base : ref(c" +
                    std::to_string(i - 1) + "))\n";
     return objects;
-}
-
-// Whether want stands in got as consecutive lines; the failure shows all of got.
-::testing::AssertionResult has_run(const std::vector<std::string>& got, const std::vector<std::string>& want)
-{
-    if (std::search(got.begin(), got.end(), want.begin(), want.end()) != got.end())
-        return ::testing::AssertionSuccess();
-    std::string shown;
-    for (const std::string& line : got)
-        shown += line + "\n";
-    return ::testing::AssertionFailure() << "lines not found in:\n" << shown;
 }
 
 TEST(CoordinateSystemEdges, NinetyEightBasesResolveNinetyNineAreTooDeep)
