@@ -35,10 +35,15 @@ TEST(CoorSysText, GetCoorSysLines)
     EXPECT_EQ(r.out_lines[3], " z_axis : struct(x: 0, y: 0, z: 1)");  // the last has no comma
     EXPECT_EQ(r.message_lines[0].size(), 80u);                        // cut at 80 characters
     EXPECT_EQ(zoral::trim_right(r.message_lines[0]), "a defined in base: b");
-    EXPECT_EQ(r.message_lines[1], "   Origin :  0.00000000000     m     1.00000000000     m     2.00000000000     m");
-    // Each component: general-18 (12 digits in the first 14 columns, 4 blanks), then 6 blanks.
-    const std::string zero = " 0.00000000000    ", one = " 1.00000000000    ", gap(6, ' ');
+    EXPECT_EQ(r.message_lines[1], "   Origin : 0.000000000000E+00 m     1.00000000000     m     2.00000000000     m");
+    // Each component: general-18 (12 digits in the first 14 columns and 4 blanks from 0.1 to below
+    // 10^12, exponent form with 12 digits for any other magnitude, zero too), then 6 blanks.
+    const std::string zero = "0.000000000000E+00", one = " 1.00000000000    ", gap(6, ' ');
     EXPECT_EQ(r.message_lines[2], ("   X-axis : " + zero + gap + one + gap + zero + gap).substr(0, 80));
+    // Small and large magnitudes are written in exponent form as well.
+    f.origin = {0.05, 1.0e12, -0.1};
+    EXPECT_EQ(zoral::coor_sys_report("a", "b", f).message_lines[1],
+              "   Origin : 0.500000000000E-01 m    0.100000000000E+13 m    -.100000000000     m");
 }
 
 }  // namespace

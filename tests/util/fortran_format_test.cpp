@@ -108,6 +108,25 @@ TEST(FortranFormat, FixedPointRoundingAndWidths)
     EXPECT_EQ(f_field(-std::numeric_limits<double>::infinity(), 6, 2), "******");
 }
 
+TEST(FortranFormat, TheZeroBeforeThePointGivesWayBeforeAsterisks)
+{
+    // A number below 1 that is one character too wide loses its leading zero, as in a formatted
+    // write; wider still, or without that zero, the field fills with asterisks.
+    EXPECT_EQ(f_field(0.5, 5, 3), "0.500");
+    EXPECT_EQ(f_field(0.5, 4, 3), ".500");
+    EXPECT_EQ(f_field(0.5, 3, 3), "***");
+    EXPECT_EQ(f_field(-0.5, 5, 3), "-.500");
+    EXPECT_EQ(f_field(-0.5, 4, 3), "****");
+    EXPECT_EQ(f_field(-1.5, 5, 3), "*****");
+    EXPECT_EQ(e_field(-0.1, 18, 12), "-.100000000000E+00");
+    EXPECT_EQ(e_field(-123.4567, 12, 6), "-.123457E+03");
+    EXPECT_EQ(g_field(-0.1, 18, 12), "-.100000000000    ");
+    EXPECT_EQ(g_field(-0.5, 18, 12), "-.500000000000    ");
+    EXPECT_EQ(g_field(-2.5, 18, 12), "-2.50000000000    ");
+    // The optimisers' listings keep the zero and show the asterisks.
+    EXPECT_EQ(f_field(-0.5, 5, 3, kListingStyle), "*****");
+}
+
 struct FieldCase2 {
     double v;
     int w, d;

@@ -11,12 +11,18 @@ namespace {
 
 std::string stars(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
 
-std::string fit(std::string text, int w)
+std::string fit(std::string text, int w, bool optional_zero = false)
 {
     if (w <= 0)
         return {};
-    if (static_cast<int>(text.size()) > w)
-        return stars(w);
+    if (static_cast<int>(text.size()) > w) {
+        // The zero before the point of a number below 1 is optional: it gives way before the
+        // field is filled with asterisks, so that -0.1 still fits where 0.1 just does.
+        const std::size_t at = text[0] == '-' ? 1 : 0;
+        if (!optional_zero || static_cast<int>(text.size()) != w + 1 || text.compare(at, 2, "0.") != 0)
+            return stars(w);
+        text.erase(at, 1);
+    }
     return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
 }
 
@@ -72,7 +78,7 @@ std::string exponent_form(double v, int w, int lead, int d, char letter, const F
     else
         return stars(w);
     text += exp;
-    return fit(text, w);
+    return fit(text, w, style.optional_zero);
 }
 
 }  // namespace
@@ -93,7 +99,7 @@ std::string f_field(double v, int w, int d, const FieldStyle& style)
     std::string text = buf;
     if (!style.signed_zero && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text[0] = ' ';  // the field keeps the width the sign took
-    return fit(text, w);
+    return fit(text, w, style.optional_zero);
 }
 
 std::string g_field(double v, int w, int d, const FieldStyle& style)

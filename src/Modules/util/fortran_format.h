@@ -20,6 +20,9 @@ struct FieldStyle {
     bool letter_always = false;
     // Fw.d only: NaN and infinities as the C library writes them ("nan", "-nan", "inf", "-inf").
     bool c_words_for_non_finite = false;
+    // A number below 1 that is one character too wide for its field drops the zero before its
+    // point ("-.500" in F5.3) instead of filling the field with asterisks.
+    bool optional_zero = true;
 };
 
 // Ew.d: "0.ddddddE+nn" with the mantissa in [0.1, 1), e.g. E14.6 of 123.4567 is "  0.123457E+03".
@@ -46,7 +49,8 @@ std::string plain(double v);
 // negative number that rounds to zero unsigned, no point without decimals.
 inline constexpr FieldStyle kOutLineStyle{true, false, false, false, false};
 // The optimisers' listings: no point without decimals, three-digit exponents keep their letter,
-// non-finite fixed-point values as the C library writes them.
-inline constexpr FieldStyle kListingStyle{false, true, false, true, true};
+// non-finite fixed-point values as the C library writes them, and asterisks where a number does
+// not fit, its zero before the point kept.
+inline constexpr FieldStyle kListingStyle{false, true, false, true, true, false};
 
 }  // namespace zoral::fmt

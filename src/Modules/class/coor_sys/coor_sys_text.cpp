@@ -9,6 +9,16 @@ namespace {
 
 std::string cut80(std::string s) { return s.size() > 80 ? s.substr(0, 80) : s; }
 
+// The report's 18-character layout of a component: fixed point in the first 14 columns and 4
+// blanks for a magnitude from 0.1 to below 10^12, exponent form with 12 digits for every other
+// magnitude, zero included (the shared G layout writes zero in fixed point).
+std::string general18(double v)
+{
+    if (v == 0.0)
+        return fmt::e_field(0.0, 18, 12);
+    return fmt::g_field(v, 18, 12);
+}
+
 }  // namespace
 
 std::string origin_echo_line(const Vec3& values, const std::array<std::string, 3>& units)
@@ -42,7 +52,7 @@ CoorSysReport coor_sys_report(const std::string& object_name, const std::string&
     r.message_lines[0] = cut80(trim_right(object_name) + " defined in base: " + fixed_text(base_name, 132));
     std::string origin_msg = "   Origin : ";
     for (double c : o)
-        origin_msg += fmt::g_field(c, 18, 12) + " m    ";
+        origin_msg += general18(c) + " m    ";
     r.message_lines[1] = cut80(origin_msg);
     for (int a = 0; a < 3; ++a) {
         const Vec3& v = *axes[a];
@@ -51,7 +61,7 @@ CoorSysReport coor_sys_report(const std::string& object_name, const std::string&
                                                        (a == 2 ? ")" : ") ,");
         std::string msg = msg_labels[a];
         for (double c : v)
-            msg += fmt::g_field(c, 18, 12) + "      ";
+            msg += general18(c) + "      ";
         r.message_lines[static_cast<std::size_t>(a) + 2] = cut80(msg);
     }
     return r;
