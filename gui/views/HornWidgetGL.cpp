@@ -701,9 +701,11 @@ void HornWidgetGL::subreflectorRelease(Qt::MouseButton button)
         setMouseMode(MouseIdle);
         return;
     }
-    // A click close above the axis (or anywhere below it) lands on the axis.
+    // The lower half is the mirror image: a click there means the point above it, as the follower
+    // drawn at the cursor shows and as the exterior's clicks are taken. A click within the snap
+    // distance of the axis, on either side, lands on it.
     const double snap = QSettings().value("MainWindow/snapdistance", 4.0).toDouble();
-    const double r = m_releasePoint.y().value();
+    const double r = std::fabs(m_releasePoint.y().value());
     const kavro::UnnnnPoint p = metresPoint(QPointF(m_releasePoint.x().value(), r * m_view.scale < snap ? 0.0 : r));
     if (!subreflector)
         return;
