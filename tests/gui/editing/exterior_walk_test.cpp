@@ -312,6 +312,16 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     // A subreflector: a first click off the axis, a second, then Space closes it on the axis.
     gui.form().action(ActionId::Create_Subreflector)->trigger();
     ASSERT_EQ(view->state(), MouseCreateSubreflector);
+    // Before the first click there is only the preview: Space, Return and a right click do not
+    // end the drawing, which would leave a reflector of placeholders behind.
+    mouse(view, QEvent::MouseMove, view->window().toPixel(0.035, 0.02).toPoint());
+    key(view, Qt::Key_Space);
+    key(view, Qt::Key_Return);
+    click(view, 0.035, 0.02, Qt::RightButton);
+    EXPECT_EQ(view->state(), MouseCreateSubreflector);
+    const auto preview = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isPlaceholder(0));
     click(view, 0.03, 0.01);
     click(view, 0.04, 0.035);
     mouse(view, QEvent::MouseMove, view->window().toPixel(0.05, 0.03).toPoint());
