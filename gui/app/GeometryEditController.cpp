@@ -220,12 +220,16 @@ void GeometryEditController::addSectionContextActions(const TObjectPtr& picked, 
         action->setData(QVariant::fromValue(callback));
     };
     if (std::dynamic_pointer_cast<HornModuleMismatch>(module)) {
+        const bool onMarker = object != picked;
         const auto adjust = [this, weak](int direction) -> QUndoCommand* {
             const HornModulePtr m = weak.lock();
             return m && m_project ? editing::CommandAdjustRadius::create(m_project, m, direction) : nullptr;
         };
         add(tr("Adjust Left Section"), [adjust](const TObjectPtr&, const kavro::UnnnnPoint&) { return adjust(2); });
         add(tr("Adjust Right Section"), [adjust](const TObjectPtr&, const kavro::UnnnnPoint&) { return adjust(1); });
+        // The step is offered on the marker, where the user sees the junction it would fill.
+        if (!onMarker)
+            return;
         add(tr("Insert Step"), [this, weak](const TObjectPtr&, const kavro::UnnnnPoint&) -> QUndoCommand* {
             const HornModulePtr m = weak.lock();
             const std::shared_ptr<Horn> h = m_project ? m_project->horn() : nullptr;

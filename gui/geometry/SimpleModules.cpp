@@ -193,17 +193,6 @@ std::shared_ptr<HornModuleMismatch> HornModuleMismatch::create(const TObjectPtr&
 
 kavro::Unit HornModuleMismatch::maxRadius() const { return kavro::max(m_input.y(), m_output.y()); }
 
-Outline HornModuleMismatch::outlinePoints() const
-{
-    const double z = position().x().value();
-    return {{z, m_input.y().value()}, {z, m_output.y().value()}};
-}
-
-Outline HornModuleMismatch::outlineNormals() const
-{
-    return {{m_output.y().value() > m_input.y().value() ? -1.0 : 1.0, 0}};
-}
-
 UnitQuad HornModuleMismatch::inputLimits() const
 {
     UnitQuad q = UnitQuad::unbounded();

@@ -74,14 +74,13 @@ public:
 };
 
 // A radius step between two modules: zero length, no mirror object of its own (a placeholder), one
-// marker. Its ends are set by the horn.
+// marker on the axis that carries the remedies. Its ends are set by the horn. It has no wall of its
+// own: the neighbours' walls meet at the junction, and the marker shows that they do not agree.
 class HornModuleMismatch : public HornModule {
 public:
     explicit HornModuleMismatch(const TObjectPtr& parent);
     static std::shared_ptr<HornModuleMismatch> create(const TObjectPtr& parent);
     zoral::link::ClassBasePtr object() const override { return m_placeholder; }
-    Outline outlinePoints() const override;
-    Outline outlineNormals() const override;
     zoral::kavro::Unit length() const override { return zoral::kavro::Unit("mm", 0); }
     zoral::kavro::Unit maxRadius() const override;
     zoral::kavro::UnnnnPoint inputPoint() const override { return m_input; }

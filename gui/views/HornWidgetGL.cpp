@@ -696,14 +696,21 @@ void HornWidgetGL::subreflectorRelease(Qt::MouseButton button)
     const auto horn = std::dynamic_pointer_cast<Horn>(m_root);
     const auto subreflector = horn ? std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()) : nullptr;
     if (button == Qt::RightButton) {
-        if (subreflector)
+        // Before the first click there is only the preview, whose rows are not yet in the length
+        // unit: ending there would leave a reflector of placeholders. The drawing goes on, as a
+        // wall's does before its first node.
+        if (subreflector && !subreflector->isPlaceholder(0))
             subreflector->finishDrawing(true);
+        else if (subreflector)
+            return;
         setMouseMode(MouseIdle);
         return;
     }
-    // A click close above the axis (or anywhere below it) lands on the axis.
+    // The lower half is the mirror image: a click there means the point above it, as the follower
+    // drawn at the cursor shows and as the exterior's clicks are taken. A click within the snap
+    // distance of the axis, on either side, lands on it.
     const double snap = QSettings().value("MainWindow/snapdistance", 4.0).toDouble();
-    const double r = m_releasePoint.y().value();
+    const double r = std::fabs(m_releasePoint.y().value());
     const kavro::UnnnnPoint p = metresPoint(QPointF(m_releasePoint.x().value(), r * m_view.scale < snap ? 0.0 : r));
     if (!subreflector)
         return;
@@ -734,8 +741,11 @@ void HornWidgetGL::creationKey(QKeyEvent* event)
     }
     if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (const auto subreflector =
-                horn ? std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()) : nullptr)
+                horn ? std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector()) : nullptr) {
+            if (subreflector->isPlaceholder(0))
+                return;  // nothing fixed yet: as for a right click, the drawing goes on
             subreflector->finishDrawing(true);
+        }
         setMouseMode(MouseIdle);
     }
 }

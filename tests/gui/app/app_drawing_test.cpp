@@ -103,6 +103,23 @@ QPointF wallMiddle(const HornModulePtr& m)
     return (line.front() + line.back()) / 2;
 }
 
+// A mismatch has no wall of its own: it is reached through its marker on the axis.
+QPointF mismatchMarker(const HornModulePtr& m) { return m->markers().at(0)->absolutePoint().toPointF(); }
+
+QStringList contextTexts(HornWidgetGL* view, QPointF model)
+{
+    const QPoint p = pixelOf(view, model);
+    mouse(view, QEvent::MouseMove, p, Qt::NoButton);
+    mouse(view, QEvent::MouseButtonPress, p, Qt::RightButton);
+    mouse(view, QEvent::MouseButtonRelease, p, Qt::RightButton);
+    QStringList texts;
+    for (QAction* a : view->contextMenu()->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    view->contextMenu()->hide();
+    return texts;
+}
+
 QAction* editEntry(ZoralGUI& gui, const QString& startsWith)
 {
     for (QAction* a : gui.form().menuEdit->actions())
@@ -366,12 +383,15 @@ TEST_F(DrawingFollowsModel, AdjustedRadiusUndoneAndRedone)
     gui.form().action(ActionId::Delete)->trigger();
     settle();
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
-    // The mismatch is a millimetre: zoomed in (View > Zoom In), it is a wall between its markers.
-    view->panTo(wallMiddle(horn->moduleAt(1)));
+    // The mismatch draws no wall of its own; its marker on the axis offers the three remedies.
+    EXPECT_TRUE(horn->moduleAt(1)->outlinePoints().empty());
+    view->panTo(mismatchMarker(horn->moduleAt(1)));
     for (int i = 0; i < 4; ++i)
         gui.form().action(ActionId::Zoom_in)->trigger();
     settle();
-    QAction* adjust = contextAction(view, wallMiddle(horn->moduleAt(1)), "Adjust Right Section");
+    EXPECT_EQ(contextTexts(view, mismatchMarker(horn->moduleAt(1))),
+              (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
+    QAction* adjust = contextAction(view, mismatchMarker(horn->moduleAt(1)), "Adjust Right Section");
     ASSERT_TRUE(adjust);
     adjust->trigger();
     settle();
@@ -407,7 +427,7 @@ TEST_F(DrawingFollowsModel, PastedFeedAndAdjustedApertureUndoneAndRedone)
     expectUndoAndRedoFresh(gui, "paste");
 
     view->zoomExtendsAll();
-    QAction* adjust = contextAction(view, wallMiddle(horn->moduleAt(3)), "Adjust Right Section");
+    QAction* adjust = contextAction(view, mismatchMarker(horn->moduleAt(3)), "Adjust Right Section");
     ASSERT_TRUE(adjust);
     adjust->trigger();
     settle();

@@ -312,6 +312,16 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     // A subreflector: a first click off the axis, a second, then Space closes it on the axis.
     gui.form().action(ActionId::Create_Subreflector)->trigger();
     ASSERT_EQ(view->state(), MouseCreateSubreflector);
+    // Before the first click there is only the preview: Space, Return and a right click do not
+    // end the drawing, which would leave a reflector of placeholders behind.
+    mouse(view, QEvent::MouseMove, view->window().toPixel(0.035, 0.02).toPoint());
+    key(view, Qt::Key_Space);
+    key(view, Qt::Key_Return);
+    click(view, 0.035, 0.02, Qt::RightButton);
+    EXPECT_EQ(view->state(), MouseCreateSubreflector);
+    const auto preview = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isPlaceholder(0));
     click(view, 0.03, 0.01);
     click(view, 0.04, 0.035);
     mouse(view, QEvent::MouseMove, view->window().toPixel(0.05, 0.03).toPoint());
@@ -330,6 +340,25 @@ TEST_F(DrawingInTheView, WallAndSubreflectorDrawnPointByPoint)
     ASSERT_TRUE(drawn.save(QString(SCREENSHOT_DIR) + "/drawn_subreflector_2d.png"));
     ASSERT_TRUE(gui.mainWindow()->grab().save(QString(SCREENSHOT_DIR) + "/main_window_drawn_subreflector.png"));
     EXPECT_GE(coveredFraction(drawn, view, reflector->outlinePoints()), 0.95);
+
+    // The lower half is the mirror image: a click below the axis fixes the point above it and does
+    // not end the drawing, as a click within the snap distance of the axis would; the next click on
+    // the axis, with a point above it, ends the outline there.
+    stack->undo();
+    EXPECT_FALSE(horn->subreflector());
+    gui.form().action(ActionId::Create_Subreflector)->trigger();
+    click(view, 0.03, 0.0);
+    click(view, 0.04, -0.03);
+    EXPECT_EQ(view->state(), MouseCreateSubreflector);
+    click(view, 0.05, 0.0);
+    EXPECT_EQ(view->state(), MouseIdle);
+    const auto mirrored = std::dynamic_pointer_cast<SubreflectorLinear>(horn->subreflector());
+    ASSERT_TRUE(mirrored);
+    ASSERT_EQ(mirrored->count(), 3);
+    EXPECT_EQ(mirrored->pointPosition(0).y().value(), 0.0);
+    EXPECT_NEAR(mirrored->pointPosition(1).y().value(), 0.03, 1e-3);
+    EXPECT_EQ(mirrored->pointPosition(2).y().value(), 0.0);
+    EXPECT_EQ(stack->count(), before + 2);
 
     // Escape during a drawing takes back everything drawn in it.
     stack->undo();

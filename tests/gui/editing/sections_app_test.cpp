@@ -6,6 +6,7 @@
 #include "Horn.h"
 #include "HornProject.h"
 #include "HornWidgetGL.h"
+#include "Marker.h"
 #include "MirrorAccess.h"
 #include "SectionDialogs.h"
 #include "SimpleModules.h"
@@ -152,10 +153,14 @@ TEST_F(MainWindowSections, ContextActionsDeleteInsertAndMatchOnTheExample)
     EXPECT_EQ(stack->text(0), "Delete section");
     ASSERT_EQ(layout(*horn), (Layout{"feed", "|", "flare"}));
 
-    // The mismatch offers the adjustments and the step (its marker is picked only when shown: the
-    // actions are asked of the main window directly, and pushed as the view pushes them).
+    // The mismatch's marker offers the adjustments and the step, the module itself the adjustments
+    // only (the actions are asked of the main window directly, and pushed as the view pushes them).
+    QActionGroup own(nullptr);
+    gui.geometry().edit().addSectionContextActions(horn->moduleAt(1), &own);
+    EXPECT_EQ(texts(own.actions()), (QStringList{"Adjust Left Section", "Adjust Right Section"}));
     QActionGroup group(nullptr);
-    gui.geometry().edit().addSectionContextActions(horn->moduleAt(1), &group);
+    ASSERT_EQ(horn->moduleAt(1)->markers().size(), 1u);
+    gui.geometry().edit().addSectionContextActions(horn->moduleAt(1)->markers()[0], &group);
     actions = group.actions();
     EXPECT_EQ(texts(actions), (QStringList{"Adjust Left Section", "Adjust Right Section", "Insert Step"}));
     ASSERT_TRUE(find(actions, "Adjust Right Section"));

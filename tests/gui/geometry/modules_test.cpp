@@ -325,6 +325,10 @@ TEST(MismatchModule, StandsStillAndSpansBothRadii)
     m->setInputPoint(kavro::UnnnnPoint(mm(0), mm(10)));
     m->setOutputPoint(kavro::UnnnnPoint(mm(0), mm(14)));
     expectRect(m->boundingRect(), 0, -0.014, 0, 0.028);
+    // No wall of its own: it adds nothing to the drawing or the solid, the neighbours' walls meet.
+    EXPECT_TRUE(m->outlinePoints().empty());
+    EXPECT_TRUE(m->outlineNormals().empty());
+    EXPECT_EQ(m->length().value(), 0);
     ASSERT_EQ(m->markers().size(), 1u);
     EXPECT_EQ(m->markers()[0]->kind(), kMismatchMarker);
     m->markers()[0]->move(m->markers()[0]->point(), kavro::UnnnnPoint(mm(3), mm(3)), false);
