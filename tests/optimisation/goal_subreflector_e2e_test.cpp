@@ -1,0 +1,134 @@
+// zoral-analysis on command files whose source analyses the horn together with its subreflector:
+// such an analysis gives only the secondary pattern, so every goal on the horn's own pattern stops
+// the run at its first evaluation with the whole explanation, and the optimiser says it stopped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "optim_e2e_support.h"
+
+namespace {
+
+using optim_test::has;
+using optim_test::run_commands;
+using optim_test::RunOutput;
+
+// The feed and flare of the support with a flange behind the aperture and a 2 mm disc 20 mm in
+// front of it, analysed with the outside at 15 GHz. The outside is analysed for the fundamental
+// mode only, so the tracking goals never meet a subreflector.
+std::string horn_with_subreflector()
+{
+    return "command object f1 create frequency_range\n"
+           "command object f1 set ( frequency_range : struct(start_frequency: 15 GHz, end_frequency: 15 GHz, "
+           "number_of_frequencies: 1) )\n"
+           "command object feed create circular_waveguide_section\n"
+           "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+           "command object flare_profile create linear_profile\n"
+           "command object flare_profile set ( input_radius : 9.5 mm, output_radius : 20 mm, length : 60 mm )\n"
+           "command object flare create smooth_walled_section\n"
+           "command object flare set ( profile : ref(flare_profile), conductivity : 5.8e7 S/m )\n"
+           "command object flange create piecewise_linear_exterior\n"
+           "command object flange set ( length_unit : mm, nodes : table(0 20 0 30 -40 30) )\n"
+           "command object disc create piecewise_linear_reflector\n"
+           "command object disc set ( length_unit : mm, nodes : table(20 0 20 40 22 40 22 0) )\n"
+           "command object horn create combined_horn_section\n"
+           "command object horn set ( horn_sections : sequence(ref(feed), ref(flare)), horn_exterior : ref(flange), "
+           "reflector : ref(disc) )\n"
+           "command object horn1 create corrugated_horn_mode_matching\n"
+           "command object horn1 set ( frequency : ref(f1), horn : ref(horn), exterior_analysis : on, "
+           "output_file_name : \"horn1.edi\" )\n";
+}
+
+// The screen's report blocks from the one that names object g to the end of the run, each line
+// without its leading blank.
+std::vector<std::string> reports_from_g(const std::string& screen)
+{
+    std::vector<std::string> out;
+    bool in = false;
+    for (std::string l : zoral_test::lines(screen)) {
+        if (!l.empty() && l[0] == ' ')
+            l.erase(0, 1);
+        if (!in)
+            in = l == "WARNING: Message from object g";
+        if (!in)
+            continue;
+        if (l.rfind("----- END OF TASKS", 0) == 0)
+            break;
+        out.push_back(l);
+    }
+    return out;
+}
+
+TEST(GoalSubreflectorE2E, PatternGoalsStopTheRunWithTheWholeExplanation)
+{
+    struct Case {
+        const char* cls;
+        const char* settings;
+        const char* pattern;  // how the explanation names the pattern the goal judges
+        const char* opening;
+        bool beam_container;  // a goal under goals_2_beams, which adds its own line
+    };
+    const Case cases[] = {
+        {"goals_beam_xpd_min", "goal_spec : table(-1 10 30 1 maximise)", "beam",
+         "A goal has been defined for the beam pattern radiated by the horn.", true},
+        {"optimisation_goals_radiation_pattern", "goals_xpd : table(-1 0 10 30 1 maximise)", "beam",
+         "A goal has been defined for the beam pattern radiated by the horn.", false},
+        {"goals_beam_phase_centre", "goal_spec : table(-1 20 0 1 minimise)", "horn",
+         "A goal has been defined for the pattern radiated by the horn.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const zoral_test::ScratchDir dir("zoral_goal_subreflector_");
+        const RunOutput r = run_commands(
+            dir, horn_with_subreflector() + "command object g create " + c.cls +
+                     "\ncommand object g set ( source : ref(horn1), " + c.settings +
+                     " )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table(\"a\" \"flare_profile\" \"output_radius\" "
+                     "15 30) )\n"
+                     "command object om create optimisation_manager\n"
+                     "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 2 "
+                     ")\n"
+                     "command object om get_optimum\n");
+        // Reports inside a run are shown as warnings; the command itself then fails.
+        const std::string p = c.pattern;
+        std::vector<std::string> expected = {
+            "WARNING: Message from object g",
+            c.opening,
+            "However, you have chosen to include the subreflector in the analysis,",
+            "and consequently the program does not calculate the " + p + " pattern, but",
+            "only the secondary pattern.",
+            "The subreflector may be taken into account in the return-loss goal but",
+            "not in the " + p + "-pattern goal. This is accomplished using two separate",
+            "analyses including and excluding the subreflector, respectively.",
+            "Command file t.kmd line 23",
+            "",
+            "WARNING: Message from object g",
+            "Not able to calculate the residuals.",
+            "Command file t.kmd line 23",
+            "",
+            "WARNING: Message from object om",
+            "Residuals evaluation failed - optimisation stopped!",
+            "Command file t.kmd line 23",
+            "",
+            "INFO: Iteration stopped!",
+            "",
+            "ERROR: Message from object om",
+            "Not able to execute message.",
+            "Command file t.kmd line 23",
+            "",
+            "",
+        };
+        if (c.beam_container)
+            expected.insert(expected.begin() + 10,
+                            {"WARNING: Message from object g", "Not able to get values for residuals.",
+                             "Command file t.kmd line 23", ""});
+        EXPECT_EQ(reports_from_g(r.screen), expected) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        // No optimum is written for a run that never evaluated its goals.
+        EXPECT_FALSE(has(r.out, "Optimum")) << r.out;
+    }
+}
+
+}  // namespace
