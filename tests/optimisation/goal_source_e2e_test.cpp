@@ -1,6 +1,8 @@
-// zoral-analysis on command files whose source analyses the horn together with its subreflector:
-// such an analysis gives only the secondary pattern, so every goal on the horn's own pattern stops
-// the run at its first evaluation with the whole explanation, and the optimiser says it stopped.
+// zoral-analysis on command files whose source cannot give the pattern a beam goal judges. A source
+// that analyses the horn together with its subreflector gives only the secondary pattern, so every
+// goal on the horn's own pattern stops the run at its first evaluation with the whole explanation.
+// A source excited with a polarisation ratio, or in a mode without a pencil beam, is refused before
+// anything is analysed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +130,99 @@ TEST(GoalSubreflectorE2E, PatternGoalsStopTheRunWithTheWholeExplanation)
         EXPECT_EQ(r.exit_status, 1);
         // No optimum is written for a run that never evaluated its goals.
         EXPECT_FALSE(has(r.out, "Optimum")) << r.out;
+    }
+}
+
+// The screen's report blocks from the first error that names object g to the end of the run.
+std::vector<std::string> errors_from_g(const std::string& screen)
+{
+    std::vector<std::string> out;
+    bool in = false;
+    for (std::string l : zoral_test::lines(screen)) {
+        if (!l.empty() && l[0] == ' ')
+            l.erase(0, 1);
+        if (!in)
+            in = l == "ERROR: Message from object g";
+        if (!in)
+            continue;
+        if (l.rfind("----- END OF TASKS", 0) == 0 || l.rfind("Total time", 0) == 0)
+            break;
+        out.push_back(l);
+    }
+    return out;
+}
+
+TEST(GoalSourceE2E, SourceWithoutAPurePencilBeamIsRefusedBeforeAnyAnalysis)
+{
+    struct Case {
+        const char* what;
+        const char* excitation;  // horn1's excitation settings
+        const char* goal;        // create and set of g on horn1
+        std::vector<std::string> refusal;
+    };
+    const std::vector<std::string> ratio = {
+        "A non-zero polarisation ratio has been specified for the excitation mode."};
+    const std::vector<std::string> pencil = {
+        "The excitation mode defined in the source does not produce a pattern with",
+        "a pencil beam. Change the analysis specification used by the goal."};
+    const char* real_ratio =
+        "fundamental_mode : struct(polarisation : linear_x, polarisation_ratio_real : 0.5, polarisation_ratio_imag : "
+        "0)";
+    const char* imaginary_ratio =
+        "fundamental_mode : struct(polarisation : rhc, polarisation_ratio_real : 0, "
+        "polarisation_ratio_imag : -0.25)";
+    const char* tm01 = "excitation : tracking_mode, tracking_mode : struct(mode : TM01, rotation : 0)";
+    const Case cases[] = {
+        {"a real ratio, pattern goal", real_ratio,
+         "command object g create optimisation_goals_radiation_pattern\n"
+         "command object g set ( source : ref(horn1), goals_xpd : table(-1 0 10 30 1 maximise) )\n",
+         ratio},
+        {"a real ratio, beam goal", real_ratio,
+         "command object g create goals_beam_xpd_min\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 10 30 1 maximise) )\n",
+         ratio},
+        {"a real ratio, phase-centre variation", real_ratio,
+         "command object g create goals_beam_phase_centre_var\n"
+         "command object g set ( source : sequence(ref(horn1)), goal_spec : table(-10 0.01 1 minimise) )\n",
+         ratio},
+        {"an imaginary ratio, phase centre", imaginary_ratio,
+         "command object g create goals_beam_phase_centre\n"
+         "command object g set ( source : ref(horn1), goal_spec : table(-1 20 0 1 minimise) )\n",
+         ratio},
+        {"a tracking mode, pattern goal", tm01,
+         "command object g create optimisation_goals_radiation_pattern\n"
+         "command object g set ( source : ref(horn1), goals_xpd : table(-1 0 10 30 1 maximise) )\n",
+         pencil},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zoral_test::ScratchDir dir("zoral_goal_source_");
+        const RunOutput r = run_commands(
+            dir, std::string("command object f1 create frequency_range\n"
+                             "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, "
+                             "end_frequency: 15 GHz, number_of_frequencies: 2) )\n"
+                             "command object feed create circular_waveguide_section\n"
+                             "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+                             "command object horn1 create corrugated_horn_mode_matching\n"
+                             "command object horn1 set ( frequency : ref(f1), horn : ref(feed), exterior_analysis : "
+                             "off, output_file_name : \"horn1.edi\", ") +
+                     c.excitation + " )\n" + c.goal +
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table(\"r\" \"feed\" \"radius\" 9 10) )\n"
+                     "command object om create optimisation_manager\n"
+                     "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 2 "
+                     ")\n"
+                     "command object om get_optimum\n");
+        std::vector<std::string> expected = {"ERROR: Message from object g"};
+        expected.insert(expected.end(), c.refusal.begin(), c.refusal.end());
+        for (const char* l : {"Command file t.kmd line 13", "", "ERROR: Message from object om",
+                              "Not able to execute message.", "Command file t.kmd line 13", ""})
+            expected.push_back(l);
+        EXPECT_EQ(errors_from_g(r.screen), expected) << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        // Refused before the first analysis: the horn was never solved.
+        EXPECT_FALSE(has(r.screen, "Number of modes")) << r.screen;
+        EXPECT_FALSE(dir.exists("horn1.edi"));
     }
 }
 
