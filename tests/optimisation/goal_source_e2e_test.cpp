@@ -2,9 +2,10 @@
 // that analyses the horn together with its subreflector gives only the secondary pattern, so every
 // goal on the horn's own pattern stops the run at its first evaluation with the whole explanation.
 // A source excited with a polarisation ratio, or in a mode without a pencil beam, is refused before
-// anything is analysed.
+// anything is analysed. A horn-parameter goal needs no more than its source and one goal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,35 @@ TEST(GoalSourceE2E, SourceWithoutAPurePencilBeamIsRefusedBeforeAnyAnalysis)
         EXPECT_FALSE(has(r.screen, "Number of modes")) << r.screen;
         EXPECT_FALSE(dir.exists("horn1.edi"));
     }
+}
+
+// Only the source and one of the four horn dimensions are given: the other three take their
+// defaults (off, goal 0, weight 1, minimise) without a word, and the goal alone is echoed.
+TEST(GoalSetE2E, HornParameterGoalNeedsOnlyItsSourceAndOneGoal)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_horn_parameters_");
+    const RunOutput r = run_commands(
+        dir,
+        "command object f1 create frequency\n"
+        "command object f1 set ( frequency_list : sequence(15 GHz) )\n"
+        "command object guide create circular_waveguide_section\n"
+        "command object guide set ( radius : 9.5 mm, length : 0.10 m, conductivity : 5.8e7 S/m )\n"
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f1), horn : ref(guide), exterior_analysis : off, "
+        "output_file_name : \"horn1.edi\" )\n"
+        "command object g create optimisation_goals_horn_parameters\n"
+        "command object g set ( source : ref(horn1), depth_to_diameter_ratio : struct(status : ON, goal : 0.2, "
+        "weight : 2, action : maximise) )\n"
+        "browse objects\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_FALSE(has(r.screen, "WARNING")) << r.screen;
+    EXPECT_TRUE(has(r.screen, "g                          optimisation_goals_horn_pcomplete")) << r.screen;
+    const std::vector<std::string> out = zoral_test::lines(r.out);
+    const auto at = std::find(out.begin(), out.end(), "  Source : horn1");
+    ASSERT_NE(at, out.end()) << r.out;
+    const std::vector<std::string> echo(at, std::min(out.end(), at + 3));
+    EXPECT_EQ(echo, (std::vector<std::string>{"  Source : horn1", "   on   0.2000      2.000     maximise", " "}))
+        << r.out;
 }
 
 }  // namespace
