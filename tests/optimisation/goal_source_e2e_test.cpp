@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,45 @@ TEST(GoalSetE2E, HornParameterGoalNeedsOnlyItsSourceAndOneGoal)
     const std::vector<std::string> echo(at, std::min(out.end(), at + 3));
     EXPECT_EQ(echo, (std::vector<std::string>{"  Source : horn1", "   on   0.2000      2.000     maximise", " "}))
         << r.out;
+}
+
+// A cone of at most one degree holds at most three samples (the axis, 0.5 degrees and its edge),
+// too few for a discrimination: the goal reads the floor of -1000 dB, so a maximise goal of 30 dB
+// with weight 1 misses by 1030, and a target with weight 2 by 2 (30 + 1000) on either side.
+TEST(GoalRunE2E, XpdConeOfAtMostOneDegreeReadsTheFloor)
+{
+    const zoral_test::ScratchDir dir("zoral_goal_xpd_floor_");
+    const RunOutput r = run_commands(
+        dir,
+        "command object f1 create frequency_range\n"
+        "command object f1 set ( frequency_range : struct(start_frequency: 14 GHz, end_frequency: 15 GHz, "
+        "number_of_frequencies: 2) )\n"
+        "command object feed create circular_waveguide_section\n"
+        "command object feed set ( radius : 9.5 mm, length : 20 mm, conductivity : 5.8e7 S/m )\n"
+        "command object horn1 create corrugated_horn_mode_matching\n"
+        "command object horn1 set ( frequency : ref(f1), horn : ref(feed), exterior_analysis : off, "
+        "output_file_name : \"horn1.edi\" )\n"
+        "command object g create goals_beam_xpd_min\n"
+        "command object g set ( source : ref(horn1), goal_spec : table(1 1 30 1 maximise 2 0.5 30 2 target) )\n"
+        "command object vars create optimisation_variables\n"
+        "command object vars set ( explicit_variables : table(\"r\" \"feed\" \"radius\" 9 10) )\n"
+        "command object om create optimisation_manager\n"
+        "command object om set ( variables : ref(vars), goals : sequence(ref(g)), max_iterations : 1 )\n"
+        "command object om get_optimum\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::vector<std::string> summary = zoral_test::lines(dir.read("optim_summary.osm"));
+    const auto at = std::find(summary.begin(), summary.end(), "Table of Residuals:");
+    ASSERT_NE(at, summary.end()) << dir.read("optim_summary.osm");
+    ASSERT_GT(summary.end() - at, 8);
+    // Index, goal type, goal value, weight and residual of each row; the initial and achieved
+    // columns hold the floor in the summary's own layout.
+    const char* wanted[] = {
+        R"(^ +1 +Min\. level of XPD\. +\S+dB +30\.00dB +\S+dB +1\.00000 +1030\.000\b)",
+        R"(^ +2 +Min\. level of XPD\. +\S+dB +30\.00dB +\S+dB +2\.00000 +2060\.000\b)",
+        R"(^ +3 +Min\. level of XPD\. +\S+dB +30\.00dB +\S+dB +-2\.00000 +-2060\.000\b)",
+    };
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(std::regex_search(*(at + 5 + k), std::regex(wanted[k]))) << *(at + 5 + k);
 }
 
 }  // namespace
