@@ -81,8 +81,8 @@ TEST(SplineReshapeRun, FewerThanFourPointsAreRefused)
         const zoral_test::CommandRun r = reshape(dir, given);
         EXPECT_EQ(r.exit_status, 1) << r.screen;
         const std::string line = "Command file t.kmd line 2\n";
-        EXPECT_NE(r.screen.find(" ERROR: Message from object sp\n The number of points must be at least 4.\n " +
-                                line + " \n ERROR: Message from object sp\n Not able to execute message.\n " + line),
+        EXPECT_NE(r.screen.find(" ERROR: Message from object sp\n The number of points must be at least 4.\n " + line +
+                                " \n ERROR: Message from object sp\n Not able to execute message.\n " + line),
                   std::string::npos)
             << r.screen;
     }
