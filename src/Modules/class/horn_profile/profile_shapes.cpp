@@ -109,6 +109,20 @@ std::optional<std::string> sinusoidal_exponent_error(double exponent)
     return std::nullopt;
 }
 
+std::optional<std::string> polynomial_exponent_error(double exponent)
+{
+    if (!(exponent > 0.0))
+        return " The exponent in a polynomial profile must be larger than zero";
+    return std::nullopt;
+}
+
+std::optional<std::string> length_ratio_error(double ratio)
+{
+    if (!(ratio >= 0.0))
+        return " The length ratio must not be negative";
+    return std::nullopt;
+}
+
 std::optional<std::string> sinusoidal_weight_error(double weight)
 {
     if (weight >= 0.0 && weight <= 1.0)

@@ -44,5 +44,10 @@ double analytic_profile_radius(const ProfileShape& shape, double z);
 std::optional<std::string> sinusoidal_exponent_error(double exponent);
 std::optional<std::string> sinusoidal_weight_error(double weight);
 std::optional<std::string> blend_weight_error(double weight);  // tangential, simple polynomial
+// The polynomial shape starts at the input radius only for a positive exponent: at 0 it is the
+// output radius throughout, below 0 it has no value at the input.
+std::optional<std::string> polynomial_exponent_error(double exponent);
+// The two sine-squared arcs reach the output radius only for a length ratio of 0 or more.
+std::optional<std::string> length_ratio_error(double ratio);
 
 }  // namespace zoral
