@@ -26,6 +26,10 @@ TEST(ProfileParameterRun, ValuesThatMissTheEndRadiiAreRefused)
         {"polynomial_profile", "exponent : -1", "  The exponent in a polynomial profile must be larger than zero"},
         {"polynomial_profile", "exponent : 0", "  The exponent in a polynomial profile must be larger than zero"},
         {"polynomial_profile", "exponent : -0.5", "  The exponent in a polynomial profile must be larger than zero"},
+        {"tangential_profile", "exponent : 0", "  The exponent in a tangential profile must be larger than zero"},
+        {"simple_polynomial_profile", "exponent : -2",
+         "  The exponent in a simple polynomial profile must be larger than zero"},
+        {"sinusoidal_profile", "exponent : 0", "  The exponent in a sinusoidal profile must be larger than zero"},
         {"asymmetric_sine_squared_profile", "length_ratio : -0.5", "  The length ratio must not be negative"},
         {"asymmetric_sine_squared_profile", "length_ratio : -1", "  The length ratio must not be negative"},
     };
@@ -69,6 +73,8 @@ TEST(ProfileParameterRun, EdgeValuesStillMeetBothEnds)
         const char* kind;
         const char* parameter;
     } cases[] = {{"polynomial_profile", "exponent : 0.5"},
+                 {"tangential_profile", "exponent : 0.5"},
+                 {"simple_polynomial_profile", "exponent : 0.5"},
                  {"asymmetric_sine_squared_profile", "length_ratio : 0"},
                  {"asymmetric_sine_squared_profile", "length_ratio : 0.3"}};
     for (const auto& c : cases) {
