@@ -64,4 +64,39 @@ TEST(ReflectorExportRun, AReflectorWithSurfaceIsWritten)
     }
 }
 
+// The tabulated dish is a front and a back surface one thickness apart, joined at the rim: a
+// tolerance coarser than the thickness cannot tell them apart, and is refused as such.
+TEST(ReflectorExportRun, TabulatedDishToleranceIsBoundByItsThickness)
+{
+    const std::string dish = "t1 tabulated_circ_sym_reflector\n(\n file_name : \"dish.txt\",\n thickness : 10 mm\n)\n";
+    const struct {
+        const char* tolerance;
+        bool written;
+    } cases[] = {{"10 mm", true}, {"1 mm", true}, {"11 mm", false}, {"100 mm", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        zoral_test::ScratchDir dir("zoral_reflector_export_e2e_dish_");
+        dir.write("dish.txt", "test arc\n5 0 1\n0 0.5\n1 2 3 4 5\n");
+        const zoral_test::CommandRun r = zoral_test::run_on_objects(
+            dir, "reflector.tor", dish,
+            "command object t1 export_step (output_file_name: \"t.stp\", tolerance: " + std::string(c.tolerance) +
+                " )\n");
+        if (c.written) {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            const std::string stp = dir.read("t.stp");
+            EXPECT_NE(stp.find("SHELL_BASED_SURFACE_MODEL"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 1) << r.screen;
+        const std::string line = " Command file t.kmd line 2\n";
+        EXPECT_NE(r.screen.find(" ERROR: Message from object t1\n"
+                                " The tolerance must not be larger than the reflector thickness\n" +
+                                line + " \n ERROR: Message from object t1\n Not able to execute message.\n" + line),
+                  std::string::npos)
+            << r.screen;
+        EXPECT_EQ(r.screen.find("internal error"), std::string::npos) << r.screen;
+        EXPECT_FALSE(dir.exists("t.stp"));
+    }
+}
+
 }  // namespace
