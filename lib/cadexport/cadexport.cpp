@@ -48,6 +48,7 @@ struct CadState {
     std::unique_ptr<STEPControl_Writer> step;
     std::unique_ptr<IGESControl_Writer> iges;
     int chain_count = 0;
+    int transferred = 0;                                         // shapes handed to the writer since the export began
     std::optional<GeomConvert_CompCurveToBSplineCurve> profile;  // the 3D chain
     Handle(BRepBuilderAPI_Sewing) sewing;                        // the 2D chain
 };
@@ -115,9 +116,11 @@ void add_edge_2d(CadState& s, const TopoDS_Edge& edge, double tolerance)
 
 bool transfer(CadState& s, const TopoDS_Shape& shape, STEPControl_StepModelType model)
 {
-    if (s.mode == 1)
-        return s.step && s.step->Transfer(shape, model, true) == IFSelect_RetDone;
-    return s.iges && s.iges->AddShape(shape);
+    const bool done = s.mode == 1 ? s.step && s.step->Transfer(shape, model, true) == IFSelect_RetDone
+                                  : s.iges && s.iges->AddShape(shape);
+    if (done)
+        ++s.transferred;
+    return done;
 }
 
 }  // namespace
@@ -145,6 +148,7 @@ void zoral::cad_export_begin(double tolerance, int mode, int& status)
         s.step.reset();
         s.iges.reset();
         drop_chains(s);
+        s.transferred = 0;
         s.mode = mode;
         if (mode == 1) {
             s.step = std::make_unique<STEPControl_Writer>();
@@ -288,6 +292,12 @@ void zoral::cad_write_file(const char* name, int name_length, int& status)
     guarded(status, [&] {
         CadState& s = state();
         const std::string file(name, name_length > 0 ? static_cast<std::size_t>(name_length) : 0);
+        if ((s.step || s.iges) && s.transferred == 0) {
+            s.step.reset();
+            s.iges.reset();
+            status = zoral::cad_nothing_to_write;
+            return;
+        }
         bool written = false;
         errno = 0;  // what the library's last failed system call leaves is the reason given
         if (s.mode == 1 && s.step)

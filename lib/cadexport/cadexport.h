@@ -54,9 +54,14 @@ void cad_add_interpolated_curve_2d(int n, const double* points, double tolerance
 // Sews the outline and hands it to the writer as a curve set; an empty outline transfers nothing.
 void cad_transfer_sewn_2d(int& status);
 
+// The status of a write when no curve or surface was handed over since cad_export_begin: the
+// writers refuse an empty model, and the reason lies with the geometry, not with the file.
+constexpr int cad_nothing_to_write = -2;
+
 // Writes the file named by the first name_length characters of name and releases the writer.
-// status -1 when there is no writer or writing fails; an errno value (> 0) when writing fails for
-// the reason it names (a full disk, a size limit).
+// status cad_nothing_to_write when nothing was transferred (no file is written); -1 when there is
+// no writer or writing fails; an errno value (> 0) when writing fails for the reason it names (a
+// full disk, a size limit).
 void cad_write_file(const char* name, int name_length, int& status);
 
 // Pieces in the current chain (3D curves or 2D edges share the one count).

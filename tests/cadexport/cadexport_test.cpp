@@ -303,6 +303,26 @@ TEST(CadExport, WritingWithoutWriterOrToABadPathFails)
     EXPECT_EQ(status, -1);
 }
 
+// An export that handed nothing over writes no file: the writers refuse an empty model, and the
+// caller must learn that the geometry, not the file, is the reason.
+TEST(CadExport, NothingTransferredWritesNoFile)
+{
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        int status = 7;
+        cad_export_begin(0.01, mode, status);
+        cad_revolve_and_transfer(kAxis, status);  // an empty chain transfers nothing
+        EXPECT_EQ(status, 0);
+        const std::string path = temp_file("empty.cad");
+        fs::remove(path);
+        cad_write_file(path.c_str(), static_cast<int>(path.size()), status);
+        EXPECT_EQ(status, cad_nothing_to_write);
+        EXPECT_FALSE(fs::exists(path));
+        cad_write_file(path.c_str(), static_cast<int>(path.size()), status);  // the writer is gone
+        EXPECT_EQ(status, -1);
+    }
+}
+
 TEST(CadExport, NameIsCutAtItsGivenLength)
 {
     int status = 7;

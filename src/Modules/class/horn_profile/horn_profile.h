@@ -47,6 +47,8 @@ void HORN_PROFILE_MINMAX(int number, double& minimum, double& maximum, int& stat
 int HORN_PROFILE_N_SAMP(int number, int& status);  // reads no attribute, never rebuilds a spline
 
 // The spline kind (record of a spline_profile object).
+// The fewest data points a spline profile takes (the set refuses fewer, so does the reshape).
+inline constexpr int kMinSplinePoints = 4;
 void SPLINE_PROFILE_SET(HORN_PROFILE_RECORD& rec, int& status);
 void SPLINE_PROFILE_INIT(HORN_PROFILE_RECORD& rec, int& status);
 void SPLINE_PROFILE_CALC(HORN_PROFILE_RECORD& rec, Strided<const double> z, Strided<double> radii, int count,
@@ -56,7 +58,7 @@ void SPLINE_PROFILE_MINMAX(HORN_PROFILE_RECORD& rec, double& minimum, double& ma
 // Words of the spline kind beyond the shared ones: "reshape_spline_profile" (SPLINE_PROFILE_N_SAMP).
 void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status);
 void SPLINE_PROFILE_N_SAMP(int number, int& status);
-// The reshape once its arguments are read: n equally spaced points (n >= 2) fitted to the profile
+// The reshape once its arguments are read: n equally spaced points (n >= kMinSplinePoints) fitted to the profile
 // object target, written into the spline object's data_points in its own units.
 void spline_profile_reshape(int number, int n, int target, int& status);
 

@@ -32,9 +32,9 @@ void kind_failure(HORN_PROFILE_RECORD& rec, std::string_view routine, const std:
     fail_object(status, rec.number, routine, text);
 }
 
-// exponent (checked when positive_exponent) and/or weight, in that order; a failing exponent
-// stops the set before the weight is read.
-void set_exponent_weight(HORN_PROFILE_RECORD& rec, std::string_view routine, bool has_exponent, bool positive_exponent,
+// exponent (of the shape named by shape, checked positive) and/or weight, in that order; a
+// failing exponent stops the set before the weight is read.
+void set_exponent_weight(HORN_PROFILE_RECORD& rec, std::string_view routine, bool has_exponent, std::string_view shape,
                          bool has_weight, bool sinusoidal, int& status)
 {
     status = 0;
@@ -42,9 +42,8 @@ void set_exponent_weight(HORN_PROFILE_RECORD& rec, std::string_view routine, boo
     if (has_exponent && ATT_INDEX(rec.tree, "exponent")) {
         if (!read_parameter(rec, "exponent", routine, v, status))
             return;
-        if (positive_exponent)
-            if (const auto e = sinusoidal_exponent_error(v))
-                return kind_failure(rec, routine, *e, status);
+        if (const auto e = exponent_error(shape, v))
+            return kind_failure(rec, routine, *e, status);
         rec.shape.exponent = v;
         KAV_LSI_WRITE_OUT(parameter_echo_line(" Exponent :", v));
     }
@@ -67,18 +66,21 @@ void kind_set(HORN_PROFILE_RECORD& rec, int& status)
     case kHyperbolicProfile:
         return;
     case kSinusoidalProfile:
-        return set_exponent_weight(rec, "SINUSOIDAL_PROFILE_SET", true, true, true, true, status);
+        return set_exponent_weight(rec, "SINUSOIDAL_PROFILE_SET", true, "sinusoidal", true, true, status);
     case kTangentialProfile:
-        return set_exponent_weight(rec, "TANGENTIAL_PROFILE_SET", true, false, true, false, status);
+        return set_exponent_weight(rec, "TANGENTIAL_PROFILE_SET", true, "tangential", true, false, status);
     case kSimplePolynomialProfile:
-        return set_exponent_weight(rec, "SIMPLE_POLYNOMIAL_PROFILE_SET", true, false, true, false, status);
+        return set_exponent_weight(rec, "SIMPLE_POLYNOMIAL_PROFILE_SET", true, "simple polynomial", true, false,
+                                   status);
     case kPolynomialProfile:
-        return set_exponent_weight(rec, "POLYNOMIAL_PROFILE_SET", true, false, false, false, status);
+        return set_exponent_weight(rec, "POLYNOMIAL_PROFILE_SET", true, "polynomial", false, false, status);
     case kAsymmetricSineSquaredProfile:
         if (ATT_INDEX(rec.tree, "length_ratio")) {
             double v = 0.0;
             if (!read_parameter(rec, "length_ratio", "ASYMMETRIC_SINE_SQUARED_PROFILE_SET", v, status))
                 return;
+            if (const auto e = length_ratio_error(v))
+                return kind_failure(rec, "ASYMMETRIC_SINE_SQUARED_PROFILE_SET", *e, status);
             rec.shape.length_ratio = v;
             KAV_LSI_WRITE_OUT(parameter_echo_line(" Length_ratio :", v));
         }

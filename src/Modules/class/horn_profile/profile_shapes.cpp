@@ -102,10 +102,19 @@ double analytic_profile_radius(const ProfileShape& shape, double z)
     return r;
 }
 
-std::optional<std::string> sinusoidal_exponent_error(double exponent)
+std::optional<std::string> exponent_error(std::string_view shape, double exponent)
 {
-    if (exponent <= 0.0)
-        return " The exponent in a sinusoidal profile must be larger than zero";
+    if (!(exponent > 0.0))
+        return " The exponent in a " + std::string(shape) + " profile must be larger than zero";
+    return std::nullopt;
+}
+
+std::optional<std::string> sinusoidal_exponent_error(double exponent) { return exponent_error("sinusoidal", exponent); }
+
+std::optional<std::string> length_ratio_error(double ratio)
+{
+    if (!(ratio >= 0.0))
+        return " The length ratio must not be negative";
     return std::nullopt;
 }
 

@@ -41,8 +41,14 @@ void analytic_profile_radii(const ProfileShape& shape, Strided<const double> z, 
 double analytic_profile_radius(const ProfileShape& shape, double z);
 
 // The parameter checks of the set routines; the text of the failure, or nothing when accepted.
+// The power shapes (sinusoidal, tangential, polynomial, simple polynomial; shape is the name in the
+// text) start at the input radius only for a positive exponent: at 0 the power term is 1 at the
+// input, below 0 it has no value there.
+std::optional<std::string> exponent_error(std::string_view shape, double exponent);
 std::optional<std::string> sinusoidal_exponent_error(double exponent);
 std::optional<std::string> sinusoidal_weight_error(double weight);
 std::optional<std::string> blend_weight_error(double weight);  // tangential, simple polynomial
+// The two sine-squared arcs reach the output radius only for a length ratio of 0 or more.
+std::optional<std::string> length_ratio_error(double ratio);
 
 }  // namespace zoral

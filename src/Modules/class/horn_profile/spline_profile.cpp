@@ -66,7 +66,7 @@ void SPLINE_PROFILE_SET(HORN_PROFILE_RECORD& rec, int& status)
         GET_SEQ_SEQ_NEL(rec.tree, "data_points", n, status);
         if (status != 0)
             return set_failure(rec, "Illegal class name", status, true);
-        if (n < 4)
+        if (n < kMinSplinePoints)
             return set_failure(rec, "At least four data points must be defined.", status);
         std::vector<double> z(static_cast<std::size_t>(n)), rho(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i) {

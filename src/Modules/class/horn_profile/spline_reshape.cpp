@@ -14,6 +14,10 @@
 
 namespace zoral {
 
+namespace {
+constexpr const char* kTooFewPoints = "The number of points must be at least 4.";
+}  // namespace
+
 void SPLINE_PROFILE_MESSAGE(int number, std::string_view message, int& status)
 {
     status = 0;
@@ -65,16 +69,17 @@ void SPLINE_PROFILE_N_SAMP(int number, int& status)
     // bound keeps that to what a run finishes. A count beyond it is refused as given.
     constexpr double kMaxReshapePoints = 1.0e6;
     if (value < -kMaxReshapePoints)
-        return failed("The number of points must be at least 2.", false);
+        return failed(kTooFewPoints, false);
     if (!std::isfinite(value) || value > kMaxReshapePoints)
         return failed("The number_of_points " + count_text(value) + " is more than the largest number of points, " +
                           count_text(kMaxReshapePoints),
                       false);
     const int n = static_cast<int>(std::round(value));  // halves away from zero
     KAV_LSI_WRITE_OUT(reshape_points_line(n));
-    // Fewer than two points leave no interval to place the nodes on.
-    if (n < 2)
-        return failed("The number of points must be at least 2.", false);
+    // A spline profile holds at least four data points: fewer would be written into the object and
+    // refused by its next set, so the object could not be read back.
+    if (n < kMinSplinePoints)
+        return failed(kTooFewPoints, false);
 
     if (!ATT_INDEX(args, "fit_to_profile"))
         return failed("The profile to fit to must be given.", false);
@@ -95,8 +100,8 @@ void spline_profile_reshape(int number, int n, int target, int& status)
     constexpr std::string_view routine = "SPLINE_PROFILE_N_SAMP";
     auto failed = [&](const std::string& text, bool internal) { fail_object(status, number, routine, text, internal); };
     status = 0;
-    if (n < 2)
-        return failed("The number of points must be at least 2.", false);
+    if (n < kMinSplinePoints)
+        return failed(kTooFewPoints, false);
     std::string name;
     OM_GET_NAME(number, name, status);
     if (status != 0)

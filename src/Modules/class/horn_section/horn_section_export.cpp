@@ -230,12 +230,15 @@ void write_export(int number, std::string_view routine, const std::string& file,
         return fail_object(status, number, routine, error);
     int cad = 0;
     cad_write_file(out.path_to_write().c_str(), static_cast<int>(out.path_to_write().size()), cad);
-    if (cad != 0)
+    if (cad != 0) {
+        const std::string reason = cad == cad_nothing_to_write ? "the object holds no curve or surface to export"
+                                   : cad > 0                   ? std::strerror(cad)
+                                                               : "the CAD library could not write it";
         return fail_object(
             status, number, routine,
             std::string(three_d ? "Error in finalizing STEP/IGES export" : "Error in finalizing STEP export") +
-                ": Cannot write file " + file + ": " +
-                (cad > 0 ? std::strerror(cad) : "the CAD library could not write it"));
+                ": Cannot write file " + file + ": " + reason);
+    }
     if (out.commit(error) != 0)
         return fail_object(status, number, routine, error);
     KAV_LSI_PROGRESS_LINE(" ");

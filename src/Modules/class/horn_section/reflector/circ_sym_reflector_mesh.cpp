@@ -296,6 +296,11 @@ bool TABULATED_CIRC_SYM_REFLECTOR_EXPORT(KindRun& k, double tolerance, int coor_
     if (!surface_ready(k, t))
         return false;
     const ROTATIONAL_SURFACE_RECORD& s = t.surface;
+    // The edge at the rim is one thickness long: a coarser tolerance joins the back curve onto the
+    // front one and the surface of revolution cannot be made. That is the tolerance asked for, not
+    // a fault of the CAD library.
+    if (three_d && tolerance > t.thickness / scale)
+        return k.fail("The tolerance must not be larger than the reflector thickness");
     Placement where;
     if (three_d && !placement(k, coor_sys, where))
         return false;
