@@ -3,6 +3,8 @@
 // manager's failed message, and the command file is abandoned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 
 #include "analysis_run.h"
@@ -93,6 +95,48 @@ TEST(OptimisationVariableChecksE2E, EachRefusalIsReportedWholeBeforeAnyAnalysis)
         EXPECT_FALSE(has(r.screen, "Optimisation initiated")) << r.screen;
         EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
     }
+}
+
+// A transform that evaluates at the start but not at a later point of the run: the evaluation stops
+// the run with the transform and the evaluator's reason, the run ends stopped, and the model keeps
+// the best point, whose total length gives the objective last reported.
+TEST(OptimisationVariableChecksE2E, ATransformThatFailsDuringTheRunStopsItKeepingTheBestPoint)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_var_run_");
+    // 300 mm in all asks for t = 14, where the root has no value (t > 11).
+    std::string project = kProject;
+    project.replace(project.find("goal : 100 mm"), 13, "goal : 300 mm");
+    const RunOutput r =
+        run_commands(dir, project +
+                              "command object vars create optimisation_variables\n"
+                              "command object vars set ( independent_variables : table(\"t\" 10 0 100), "
+                              "dependent_parameters : table(\"flare_profile\" \"length\" "
+                              "\"20*t + 0*sqrt(11-t)\") )\n"
+                              "command object om create optimisation_manager\n"
+                              "command object om set ( variables : ref(vars), "
+                              "goals : sequence(ref(g)), max_iterations : 20 )\n"
+                              "command object om get_optimum\n"
+                              "files write all after.kob\n");
+    EXPECT_TRUE(has(r.screen,
+                    " WARNING: Illegal expression - dependent attrib. spec. no.1\n"
+                    " >20*t + 0*sqrt(11-t)<: sqrt(x), x<0\n"
+                    " \n"
+                    " WARNING: Message from object om\n"
+                    " Updating of optim. params. failed - optimisation stopped!\n"
+                    " Command file t.kmd line 21\n"
+                    " \n"
+                    " INFO: Iteration stopped!\n"))
+        << r.screen;
+    ASSERT_TRUE(dir.exists("after.kob")) << r.screen;
+    const std::size_t at = r.screen.rfind("Best Obj.Func. value:");
+    ASSERT_NE(at, std::string::npos) << r.screen;
+    const double best = std::stod(r.screen.substr(at + 21, 16));
+    const std::string model = dir.read("after.kob");
+    std::smatch m;
+    const std::string flare = model.substr(std::min(model.find("flare_profile"), model.size()));
+    ASSERT_TRUE(std::regex_search(flare, m, std::regex("length *: *([-0-9.eE+]+) *mm"))) << model;
+    // The total-length residual is (300 mm - (20 mm + flare)) / 300 mm.
+    EXPECT_NEAR(std::stod(m[1].str()), 300.0 * (1.0 - best) - 20.0, 1e-3) << model;
 }
 
 // Names differ by their letter case, and a sequence's whole and one element are different values:

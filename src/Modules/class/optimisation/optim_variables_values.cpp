@@ -107,12 +107,16 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
 
 }  // namespace
 
-double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status)
+double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status,
+                                      std::string* reason)
 {
     std::string text;
     const double v = EXPR_EVALUATE_VARS(transform.substr(0, std::min<std::size_t>(transform.size(), 132)),
                                         optim_variable_name_list(), x, &text);
-    status = (trimmed(text) == "OK" && std::isfinite(v)) ? 0 : 1;
+    const bool ok = trimmed(text) == "OK";
+    status = (ok && std::isfinite(v)) ? 0 : 1;
+    if (reason && status != 0)
+        *reason = ok ? "The value is not a finite number" : std::string(trimmed(text));
     return v;
 }
 
@@ -168,9 +172,13 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
     for (int k = 1; k <= rec->dependent_count(); ++k) {
         const OptimVarSpec& s = rec->dependent_rows[static_cast<std::size_t>(k) - 1];
         int st = 0;
-        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(s.transform, x, st);
-        if (st != 0)
+        std::string reason;
+        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(s.transform, x, st, &reason);
+        if (st != 0) {
+            // Why the transform gave no value at these parameters, on the report's second line.
+            KAV_LSI_ADD_LINE(">" + std::string(trimmed(s.transform)) + "<: " + reason);
             return failed("Illegal expression - dependent attrib. spec. no." + std::to_string(k));
+        }
         if (!exchange(s, false, v))
             return;
     }
