@@ -139,6 +139,51 @@ TEST(OptimisationVariableChecksE2E, ATransformThatFailsDuringTheRunStopsItKeepin
     EXPECT_NEAR(std::stod(m[1].str()), 300.0 * (1.0 - best) - 20.0, 1e-3) << model;
 }
 
+// An index beyond a sequence is named with the attribute, its object and how many values it holds,
+// and the run is refused before any analysis.
+TEST(OptimisationVariableChecksE2E, AnIndexBeyondItsSequenceIsNamedWithTheCount)
+{
+    // The frequencies as a list of one: f1's frequency_list(3) does not exist.
+    std::string project = kProject;
+    const std::size_t from = project.find("command object f1 create frequency_range");
+    const std::size_t to = project.find("command object feed create");
+    project.replace(from, to - from,
+                    "command object f1 create frequency\n"
+                    "command object f1 set ( frequency_list : sequence( 15 GHz ) )\n");
+    struct Case {
+        const char* path;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"frequency_list(3)", " Index 3 of frequency_list in f1: the sequence holds 1 value\n"},
+        {"frequency_list(-1)", " Index -1 of frequency_list in f1: the sequence holds 1 value\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const zoral_test::ScratchDir dir("zoral_optim_var_index_");
+        const RunOutput r =
+            run_commands(dir, project +
+                                  "command object vars create optimisation_variables\n"
+                                  "command object vars set ( explicit_variables : table(\"x\" \"f1\" \"" +
+                                  c.path +
+                                  "\" 10 20) )\n"
+                                  "command object om create optimisation_manager\n"
+                                  "command object om set ( variables : ref(vars), "
+                                  "goals : sequence(ref(g)), max_iterations : 5 )\n"
+                                  "command object om get_optimum\n"
+                                  "files write all after.kob\n");
+        EXPECT_TRUE(has(r.screen, "Index error in struct or sequence opt.var. spec.\n" + std::string(c.line)))
+            << r.screen;
+        EXPECT_TRUE(has(r.screen,
+                        " ERROR: Message from object om\n Not able to execute message.\n"
+                        " Command file t.kmd line 21\n"))
+            << r.screen;
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_FALSE(has(r.out, "Get_modes message received")) << "no analysis was made";
+        EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
+    }
+}
+
 // Names differ by their letter case, and a sequence's whole and one element are different values:
 // neither is a duplicate, and the run goes on to its first analysis.
 TEST(OptimisationVariableChecksE2E, NamesInAnotherCaseAreDifferentVariables)
