@@ -243,4 +243,46 @@ TEST(SignalsE2E, AnInterruptDuringAnOptimisationAsksAndSStopsTheIteration)
     EXPECT_TRUE(has(after, "----- END OF TASKS -----")) << after;
 }
 
+// Any other answer to the question saves the best point so far beside the object file, with the
+// summary so far, waits for Enter and goes on with the run to its own end.
+TEST(SignalsE2E, AnInterruptDuringAnOptimisationSavesTheBestSolutionAndGoesOn)
+{
+    const zoral_test::ScratchDir dir("zoral_signal_save_");
+    dir.write("t.kmd",
+              horn_and_optimisation("40") +
+                  "files write all horn.kob\ncommand object om get_optimum\nfiles write all after.kob\nquit\n");
+    RunningAnalysis run(dir);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), "===> Iteration no.     1,"); })) << run.screen();
+    run.send(SIGINT);
+    const std::string question =
+        " \n Optimisation interrupted by user....\n Press \"S\" to terminate iteration!\n"
+        " Press any other key to get kob-file with\n currently best solution and suspend...\n";
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), question); })) << run.screen();
+    run.type("\n");
+    const std::string go_on = " Press any key to continue optimisation...\n";
+    ASSERT_TRUE(run.wait_for([&] { return has(run.screen(), go_on); })) << run.screen();
+    std::string screen = run.screen();
+    // The question comes at the evaluation after the interrupt; the file carries that iteration.
+    const std::string asked = screen.substr(0, screen.find(question));
+    const std::size_t at = asked.rfind("===> Iteration no. ");
+    ASSERT_NE(at, std::string::npos) << screen;
+    const int iteration = std::stoi(asked.substr(at + 19, 5));
+    const std::string file = "horn_@iter_" + std::to_string(iteration) + ".kob";
+    EXPECT_TRUE(has(screen, question + "Solution saved in " + file + "\n" + go_on)) << screen;
+    EXPECT_TRUE(dir.exists(file)) << screen;
+    EXPECT_TRUE(dir.exists("optim_summary_@iter_" + std::to_string(iteration) + ".osm")) << screen;
+    EXPECT_TRUE(has(dir.read(file), "flare_profile")) << dir.read(file);
+    EXPECT_FALSE(dir.exists("after.kob")) << "the run waits for Enter";
+    run.type("\n");
+    const int ws = run.wait_end();
+    ASSERT_TRUE(WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << run.screen();
+    screen = run.screen();
+    const std::string after = screen.substr(screen.find(go_on) + go_on.size());
+    EXPECT_TRUE(has(after, "===> Iteration no. ")) << "the run went on:\n" << after;
+    EXPECT_TRUE(has(after, " INFO: Iteration stopped -\n Max iterations used!\n")) << after;
+    EXPECT_TRUE(dir.exists("after.kob"));
+}
+
 }  // namespace

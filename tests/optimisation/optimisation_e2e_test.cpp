@@ -353,7 +353,7 @@ TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
         {"the iteration log cannot be opened",
          "geometry_orig_iteration.log",
          ", iteration_log : on",
-         {"Cannot open iteration log file geometry_orig_iteration.log: Is a directory"},
+         {"ERROR: Can't open iteration log file! geometry_orig_iteration.log: Is a directory"},
          true},
         {"the first analysis fails", "horn1.edi", "", {"Error during analysis - optimisation stopped!"}, true},
         {"the summary cannot be opened",
@@ -387,6 +387,29 @@ TEST(OptimisationRunE2E, RunsThatCannotKeepTheirRecordOrAnalyseFail)
             EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
             EXPECT_FALSE(has(r.out, "===> Iteration no.")) << "no evaluation was complete";
         }
+}
+
+// A log that opens but cannot take its lines (a full device) stops the run at its header, with the
+// file and the system's reason, and fails the command file.
+TEST(OptimisationRunE2E, IterationLogThatCannotBeWrittenStopsTheRun)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no full device here";
+    const zoral_test::ScratchDir dir("zoral_optim_full_log_");
+    std::filesystem::create_symlink("/dev/full", dir.path() / "geometry_orig_iteration.log");
+    const RunOutput r =
+        run_commands(dir, kHorn + kVariablesAndGoal + manager("max_iterations : 5, iteration_log : on") +
+                              "files write all geometry_orig.kob\n"
+                              "command object om get_optimum\n"
+                              "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 1) << r.screen;
+    EXPECT_TRUE(has(r.screen,
+                    " ERROR: Can't write iteration log file!\n"
+                    " geometry_orig_iteration.log: No space left on device\n"))
+        << r.screen;
+    EXPECT_TRUE(has(r.screen, " INFO: Iteration stopped!\n")) << r.screen;
+    EXPECT_FALSE(has(r.screen, "Iteration successful")) << r.screen;
+    EXPECT_FALSE(dir.exists("after.kob")) << "the command file is abandoned";
 }
 
 // The lines of a report message on the channel: its kind record, then each line as its length

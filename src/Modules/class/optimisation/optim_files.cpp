@@ -121,10 +121,10 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
     constexpr std::string_view routine = "OPTIM_MANAGER_ITER_LOG";
     IterationLog& log = iteration_log();
     // The log is the run's record: a run that cannot keep it fails, with the file and the system's
-    // reason, also while the run shows its analysis errors as warnings.
+    // reason on the report's second line, also while the run shows its analysis errors as warnings.
     auto failed = [&](std::string_view text) {
-        opt_manager_file_failure(routine,
-                                 std::string(text) + log.name + ": " + std::strerror(errno != 0 ? errno : EIO));
+        KAV_LSI_ADD_LINE(log.name + ": " + std::strerror(errno != 0 ? errno : EIO));
+        opt_manager_file_failure(routine, text);
         if (OPTIM_RUN_STATE& run = optim_run(); run.manager)
             run.file_failed = true;
         return 1;
@@ -137,18 +137,18 @@ int OPTIM_MANAGER_ITER_LOG(int mode, int iteration, int n, const double* x, doub
         errno = 0;
         log.file.open(log.name, std::ios::out | std::ios::trunc);
         if (!log.file)
-            return failed("Cannot open iteration log file ");
+            return failed("Can't open iteration log file!");
         log.file << "ZORAL_OPTIM iteration sequence\nKob-file:" << object_file() << "\n"
                  << fmt::i_field(n, 6) << " (No of optim. params)\n"
                  << std::flush;
-        return log.file ? 0 : failed("Cannot write iteration log file ");
+        return log.file ? 0 : failed("Can't write iteration log file!");
     }
     if (mode == 2) {
         errno = 0;
         if (!log.file.is_open())
-            return failed("Cannot write iteration log file ");
+            return failed("Can't write iteration log file!");
         log.file << opt_manager_log_line(iteration, n, x, value, best) << "\n" << std::flush;
-        return log.file ? 0 : failed("Cannot write iteration log file ");
+        return log.file ? 0 : failed("Can't write iteration log file!");
     }
     if (log.file.is_open())
         log.file.close();

@@ -70,8 +70,10 @@ const std::string& optim_variable_name_list();
 // Every changed target receives "set". status 1 after a report.
 void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool read, int& status,
                                 std::optional<int> single = std::nullopt);
-// The value of a transform over the variable-name list and x; status 1 when it does not evaluate.
-double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status);
+// The value of a transform over the variable-name list and x; status 1 when it does not evaluate,
+// with the evaluator's reason in `reason` when one is asked for.
+double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status,
+                                      std::string* reason = nullptr);
 
 // Values and names (vectors replaced with n elements).
 void OPTIM_VARIABLES_GET_NAMES(int number, int& n, std::vector<std::string>& names, int& status);

@@ -24,7 +24,12 @@ constexpr std::string_view kIndexError = "Index error in struct or sequence opt.
 // a report (an index error here, or the attribute store's own report).
 int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath& p, bool read, double& value)
 {
-    auto index_error = [] {
+    // The second line names the index, the attribute, its object and how many values it holds.
+    auto index_error = [&](const std::string& what, int index, const std::string& holder, int count,
+                           const std::string& noun = "value") {
+        if (!what.empty())
+            KAV_LSI_ADD_LINE(what + " " + std::to_string(index) + " of " + p.name + " in " + owner + ": the " + holder +
+                             " holds " + std::to_string(count) + " " + noun + (count == 1 ? "" : "s"));
         KAV_LSI_MESSAGE(kSetParams, "FATAL", kIndexError);
         return 1;
     };
@@ -52,11 +57,12 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
         if (st != 0)
             return 1;
         const int k = p.kind == 2 ? p.member_position : p.first;
+        const std::string what = p.kind == 2 ? "Member" : "Index", holder = p.kind == 2 ? "structure" : "sequence";
         if (p.kind == 2 ? (k < 1 || k > n) : (k < 0 || k > n))
-            return index_error();
+            return index_error(what, k, holder, n);
         if (read) {
             if (n < 1)
-                return index_error();
+                return index_error(what, k, holder, n);
             value = values[static_cast<std::size_t>(std::max(k, 1)) - 1];
             return 0;
         }
@@ -75,7 +81,7 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
         if (st != 0)
             return 1;
         if (p.first < 0 || p.first > rows || (p.first == 0 && rows < 1))
-            return index_error();
+            return index_error("Row", p.first, "attribute", rows, "row");
         const int first_row = p.first == 0 ? 1 : p.first, last_row = p.first == 0 ? rows : p.first;
         for (int i = first_row; i <= (read ? first_row : last_row); ++i) {
             GET_SEQ_SEQ_UN(tree, p.name, i, values, texts, n, st);
@@ -83,11 +89,13 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
                 return 1;
             const int j = p.kind == 4 ? p.member_position : p.second;
             const bool whole_row = p.kind == 5 && j == 0 && p.first >= 1;
+            const std::string element = (p.kind == 4 ? "Member" : "Element");
+            const std::string row = "row " + std::to_string(i);
             if (!whole_row && (j < 1 || j > n))
-                return index_error();
+                return index_error(element, j, row, n);
             if (read) {
                 if (n < 1)
-                    return index_error();
+                    return index_error(element, j, row, n);
                 value = values[static_cast<std::size_t>(whole_row ? 1 : j) - 1];
                 return 0;
             }
@@ -101,18 +109,22 @@ int access_value(ATTRIBUTE_TREE& tree, const std::string& owner, const OptimPath
         return 0;
     }
     default:
-        return index_error();
+        return index_error("", 0, "", 0);
     }
 }
 
 }  // namespace
 
-double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status)
+double OPTIM_VARIABLES_EVAL_TRANSFORM(std::string_view transform, const std::vector<double>& x, int& status,
+                                      std::string* reason)
 {
     std::string text;
     const double v = EXPR_EVALUATE_VARS(transform.substr(0, std::min<std::size_t>(transform.size(), 132)),
                                         optim_variable_name_list(), x, &text);
-    status = (trimmed(text) == "OK" && std::isfinite(v)) ? 0 : 1;
+    const bool ok = trimmed(text) == "OK";
+    status = (ok && std::isfinite(v)) ? 0 : 1;
+    if (reason && status != 0)
+        *reason = ok ? "The value is not a finite number" : std::string(trimmed(text));
     return v;
 }
 
@@ -168,9 +180,13 @@ void OPTIM_VARIABLES_SET_PARAMS(int number, int n, std::vector<double>& x, bool 
     for (int k = 1; k <= rec->dependent_count(); ++k) {
         const OptimVarSpec& s = rec->dependent_rows[static_cast<std::size_t>(k) - 1];
         int st = 0;
-        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(s.transform, x, st);
-        if (st != 0)
+        std::string reason;
+        double v = OPTIM_VARIABLES_EVAL_TRANSFORM(s.transform, x, st, &reason);
+        if (st != 0) {
+            // Why the transform gave no value at these parameters, on the report's second line.
+            KAV_LSI_ADD_LINE(">" + std::string(trimmed(s.transform)) + "<: " + reason);
             return failed("Illegal expression - dependent attrib. spec. no." + std::to_string(k));
+        }
         if (!exchange(s, false, v))
             return;
     }
