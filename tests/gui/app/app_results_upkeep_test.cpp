@@ -1,9 +1,11 @@
 // app_results_upkeep_test.cpp — the main window with the real zoral-analysis and the example
 // project, the results tree's upkeep entries chosen from its context menu with the mouse: deleting
 // runs whose files plot windows show (the question that names those windows, and what Yes, Ignore
-// and No do to windows, tree and folders), and a run's comment edited in the comment viewer, shown
-// in the tree's tool tip and in the viewer's view of all comments, and taken back by one Undo. And
-// the Analysis page's Delete button refusing an analysis that an optimisation goal uses.
+// and No do to windows, tree and folders); a run's comment edited in the comment viewer, shown in
+// the tree's tool tip and in the viewer's view of all comments, taken back by one Undo and opened
+// again by a double click on the run's row; a tolerance study's statistics opened from its row, and
+// the study deleted from there. And the Analysis page's Delete button refusing an analysis that an
+// optimisation goal uses.
 #include "AnalysisManager.h"
 #include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
@@ -14,10 +16,12 @@
 #include "FancyTabWidget.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
+#include "OptimisationSummary.h"
 #include "PageOptimGoals.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
 #include "TabStates.h"
+#include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
 #include "ZoralProxy.h"
 #include "app_example_fixture.h"
@@ -26,6 +30,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -238,7 +244,8 @@ TEST_F(ResultsUpkeep, DeletingRunsAsksAboutThePlotWindowsThatUseTheirFiles)
 }
 
 // "Edit comments..." on the run: a two-line comment typed and saved becomes the run's tool tip in
-// the tree and one paragraph with a line break in "View all comments..."; Edit > Undo takes it back.
+// the tree and one paragraph with a line break in "View all comments..."; Edit > Undo takes it back;
+// a double click on the run's row opens its comment again.
 TEST_F(ResultsUpkeep, ARunsCommentIsEditedInTheViewerShownInTheTreeAndUndoneInOneStep)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);
@@ -284,6 +291,19 @@ TEST_F(ResultsUpkeep, ARunsCommentIsEditedInTheViewerShownInTheTreeAndUndoneInOn
     undo->trigger();
     settle();
     EXPECT_EQ(tip(), "Right-click for more options");
+
+    // A double click on the run's row opens its comment for editing, and leaves the row as it was.
+    const QModelIndex run = runRow(tree(gui).model(), "Analysis_0001");
+    const bool expanded = tree(gui).isExpanded(run);
+    QTest::mouseDClick(tree(gui).viewport(), Qt::LeftButton, {}, tree(gui).visualRect(run).center());
+    settle();
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->runList()->currentText(), "Analysis_0001");
+    EXPECT_FALSE(viewer->browser()->isReadOnly());
+    EXPECT_EQ(viewer->browser()->toPlainText(), "");
+    EXPECT_EQ(tree(gui).isExpanded(run), expanded);
+    viewer->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    settle();
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
 
@@ -327,4 +347,74 @@ TEST_F(ResultsUpkeep, AnAnalysisThatAGoalUsesIsNotDeleted)
     EXPECT_EQ(project.analysisCount(), 1);
     EXPECT_EQ(table->model()->rowCount(), 1);
     EXPECT_TRUE(gui.proxy()->findObject("horn1", 1));
+}
+
+// A small tolerance study from Analysis > Analyse Tolerances; its row's "Show tolerance analysis
+// results" opens the statistics file in a text window, and its "Delete..." removes run and folder.
+TEST_F(ResultsUpkeep, ATolerancesStatisticsOpenFromItsRowWhichAlsoDeletesTheStudy)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    {
+        ModalAnswers answers;
+        answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+            dialog.samplesEdit()->lineEdit()->setText("2");
+            emit dialog.samplesEdit()->lineEdit()->editingFinished();
+            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        bool closed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || !ok->isEnabled())
+                return;
+            closed = true;
+            ok->click();
+        });
+        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << text(messageTexts());
+    }
+    EXPECT_EQ(gui.tabWidget()->currentIndex(), kTabResults);
+    const QDir data(dir.filePath("horn.zoral_data"));
+    QFile statistics(data.filePath("Tolerance_0001/tolerance_statistics.txt"));
+    ASSERT_TRUE(statistics.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(statistics.readAll());
+    statistics.close();
+    ASSERT_TRUE(written.contains("Number of samplings:                  2")) << written.toStdString();
+
+    const auto toleranceRow = [&] { return rowsOf(tree(gui).model(), {}, "Tolerance").value(0); };
+    ASSERT_TRUE(toleranceRow().isValid());
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(gui, toleranceRow(), "Show tolerance analysis results"));
+    QList<analysis::OptimisationSummary*> shown;
+    QStringList titles;
+    for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+        if (auto* summary = qobject_cast<analysis::OptimisationSummary*>(sub->widget())) {
+            shown << summary;
+            titles << sub->windowTitle();
+        }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(titles, QStringList{"Text viewer [1] - Tolerance analysis results: " +
+                                  data.absoluteFilePath("Tolerance_0001/tolerance_statistics.txt")})
+        << text(titles);
+    EXPECT_EQ(QFileInfo(shown[0]->fileName()).canonicalFilePath(), QFileInfo(statistics).canonicalFilePath());
+    EXPECT_EQ(shown[0]->toPlainText(), written);
+
+    // No plot window shows the study's files: the short question, and Yes deletes.
+    QString asked;
+    {
+        ModalAnswers answers;
+        answers.once<QMessageBox>([&](QMessageBox& box) {
+            asked = box.windowTitle() + ": " + box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(gui, toleranceRow(), "Delete..."));
+        settle();
+    }
+    EXPECT_EQ(asked,
+              "ZORAL: Are you sure?\n\nThis will delete all files and directories created for the selected analyses "
+              "from disk!");
+    EXPECT_FALSE(toleranceRow().isValid());
+    EXPECT_FALSE(data.exists("Tolerance_0001")) << text(QDir(data.filePath("Tolerance_0001")).entryList());
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
 }
