@@ -5,7 +5,7 @@
 // the tree's tool tip and in the viewer's view of all comments, taken back by one Undo and opened
 // again by a double click on the run's row; a tolerance study's statistics opened from its row, and
 // the study deleted from there. And the Analysis page's Delete button refusing an analysis that an
-// optimisation goal uses.
+// optimisation goal uses; the launcher's run name checked as it is typed.
 #include "AnalysisManager.h"
 #include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
@@ -417,4 +417,60 @@ TEST_F(ResultsUpkeep, ATolerancesStatisticsOpenFromItsRowWhichAlsoDeletesTheStud
     EXPECT_FALSE(toleranceRow().isValid());
     EXPECT_FALSE(data.exists("Tolerance_0001")) << text(QDir(data.filePath("Tolerance_0001")).entryList());
     EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
+// Analyse Horn once more: the launcher proposes the next free run name; typing the taken name asks
+// with the next free one (No keeps the typed text and Ok disabled), blanks ask with the "empty"
+// text (Ok takes the proposal), and Cancel starts nothing.
+TEST_F(ResultsUpkeep, TheLaunchersRunNameIsCheckedAsItIsTyped)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    ASSERT_NO_FATAL_FAILURE(analyse(gui));
+    user.questions.clear();
+
+    QString proposed;
+    std::vector<std::pair<QString, QString>> asked;  // question, then the name field and Ok after it
+    bool okAfterTaken = true, okAfterEmpty = false;
+    QString keptAfterTaken, keptAfterEmpty;
+    ModalAnswers answers;
+    answers.once<analysis::AnalysisStart>([&](analysis::AnalysisStart& launcher) {
+        QLineEdit* name = launcher.nameEdit();
+        QPushButton* ok = launcher.buttonBox()->button(QDialogButtonBox::Ok);
+        proposed = name->text();
+        name->setFocus();
+        name->selectAll();
+        user.answers = {QMessageBox::No, QMessageBox::Ok};
+        QTest::keyClicks(name, "Analysis_0001");
+        QTest::keyClick(name, Qt::Key_Tab);
+        keptAfterTaken = name->text();
+        okAfterTaken = ok->isEnabled();
+        name->selectAll();
+        QTest::keyClicks(name, "   ");
+        QTest::keyClick(name, Qt::Key_Tab);
+        keptAfterEmpty = name->text();
+        okAfterEmpty = ok->isEnabled();
+        launcher.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    gui.form().action(ActionId::Analyse_horn)->trigger();
+    settle();
+
+    EXPECT_EQ(proposed, "Analysis_0002");
+    QStringList questions;
+    for (const Question& q : user.questions)
+        questions << q.title + ": " + q.text;
+    EXPECT_EQ(questions,
+              QStringList({"Analysis Settings: The selected analysis name is not unique.\nSelect 'Ok' to use "
+                           "'Analysis_0002', or 'No' to edit some more...",
+                           "Analysis Settings: The selected analysis name is empty.\nSelect 'Ok' to use "
+                           "'Analysis_0002', or 'No' to edit some more..."}))
+        << text(questions);
+    EXPECT_EQ(keptAfterTaken, "Analysis_0001");
+    EXPECT_FALSE(okAfterTaken);
+    EXPECT_EQ(keptAfterEmpty, "Analysis_0002");
+    EXPECT_TRUE(okAfterEmpty);
+    // Cancel ran nothing: one run, one run folder.
+    EXPECT_EQ(rowsOf(tree(gui).model(), {}, "Analysis").size(), 1);
+    EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("Analysis_0002"));
 }
