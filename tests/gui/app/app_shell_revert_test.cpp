@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -185,4 +186,31 @@ TEST_F(ShellRevert, DeletingARunSavesTheProjectWithoutIt)
                                   "selected analyses from disk!"}));
     EXPECT_TRUE(user.questions.empty()) << user.texts().join("\n").toStdString();
     EXPECT_TRUE(gui.project()->isClean());
+}
+
+// Select pressed while an exterior is being drawn cancels the drawing as Escape does: the view
+// selects again, the horn has no exterior, and Edit > Redo brings the drawing back.
+TEST_F(ShellRevert, SelectDuringAnExteriorDrawingCancelsItAsEscapeDoes)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    zoral::views::HornWidgetGL* view = showExample(gui);
+    ASSERT_TRUE(view);
+    const std::shared_ptr<zoral::geometry::Horn> horn = gui.project()->horn();
+    gui.form().action(ActionId::Remove_exterior)->trigger();
+    ASSERT_FALSE(horn->exterior());
+    QUndoStack* stack = gui.project()->undoStack();
+    const int before = stack->count();
+    gui.form().action(ActionId::Create_Exterior)->trigger();
+    ASSERT_EQ(view->state(), zoral::views::MouseCreateExterior);
+    ASSERT_TRUE(horn->exterior());
+    sendClick(view, view->rect().center());
+    gui.form().action(ActionId::SelectHorn)->trigger();
+    settleEvents();
+    EXPECT_EQ(view->state(), zoral::views::MouseIdle);
+    EXPECT_TRUE(gui.form().action(ActionId::SelectHorn)->isChecked());
+    EXPECT_FALSE(horn->exterior());
+    EXPECT_EQ(stack->count(), before + 1);
+    ASSERT_TRUE(stack->canRedo());
+    stack->redo();
+    EXPECT_TRUE(horn->exterior());
 }
