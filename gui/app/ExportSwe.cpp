@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 #include <algorithm>
 #include <bit>
@@ -381,6 +382,7 @@ void ExportSwe::exportTo(const QString& file)
         const double f = analysis::endFrequency(analysis::frequencyRangeOf(analysisObject)).value();
         setIntegerAt(swe, "sphere_sample:n_theta", sweThetaSamples(f, radius));
     } else {  // no horn to size the sphere by: the coarsest sampling
+        qDebug("Could not find horn!!!!");
         setIntegerAt(swe, "sphere_sample:n_theta", 10);
     }
     setItemAt(swe, "obsolete_near_far", "far");

@@ -23,9 +23,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QSplitter>
+#include <QtDebug>
 
 using namespace zoral::values;
 using namespace zoral::link;
@@ -201,12 +204,24 @@ void GeometryPageController::select()
 
 void GeometryPageController::pan()
 {
+    qDebug() << "starting pan... "
+             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MousePan);
     m_shell.setStatusText({});
 }
 
 void GeometryPageController::selectHorn()
 {
+    // Select while an exterior or a subreflector is being drawn cancels the drawing as Escape
+    // does (it stays on the redo stack).
+    if (m_hornView->state() == MouseCreateExterior || m_hornView->state() == MouseCreateSubreflector) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_hornView, &escape);
+    }
+    qDebug() << "starting select... "
+             << " pan: " << m_shell.form().action(ActionId::Pan)->isEnabled()
+             << " select: " << m_shell.form().action(ActionId::SelectHorn)->isEnabled();
     m_hornView->setMouseMode(MouseSelect);
     m_shell.setStatusText({});
 }

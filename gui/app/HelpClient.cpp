@@ -93,8 +93,9 @@ HelpClient* HelpClient::instance(QObject* parent)
 HelpClient::HelpClient(QObject* parent) : QObject(parent), m_process(new QProcess(this))
 {
     // The viewer's error output is drained and dropped: the user reads the manual, not its log.
-    // A viewer that does not start is reported by openHelp's result.
+    // A viewer that does not start is reported by openHelp's result and in the debug output.
     connect(m_process, &QProcess::readyReadStandardError, this, [this] { m_process->readAllStandardError(); });
+    connect(m_process, &QProcess::errorOccurred, this, [] { qDebug("Pagescope failed"); });
 }
 
 HelpClient::~HelpClient()

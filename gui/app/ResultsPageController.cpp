@@ -53,8 +53,9 @@ ResultsPageController::ResultsPageController(ZoralGUI& shell, QWidget* resultsPa
     connect(m_results, &analysis::AnalysisManager::analysisCountChanged, this,
             &ResultsPageController::onAnalysisCountChanged);
     connect(m_results, &analysis::AnalysisManager::exportSwe, this, &ResultsPageController::exportSwe);
-    // Deleted runs leave the project file at once: a later open must not list runs whose folders are gone.
-    connect(m_results, &analysis::AnalysisManager::saveProject, this, [this] { m_shell.saveProject(); });
+    connect(m_results, &analysis::AnalysisManager::revertToDesign, &m_shell, &ZoralGUI::revertToDesign);
+    // A run deleted from the tree is gone from its folder: the project file must stop naming it.
+    connect(m_results, &analysis::AnalysisManager::saveProject, &m_shell, &ZoralGUI::saveProject);
     m_results->setFileChooser([](const QString& caption, const QString& start, const QString& filter) {
         return chooseFile(FileDialogKind::Open, caption, start, filter);
     });

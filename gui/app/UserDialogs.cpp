@@ -1,6 +1,7 @@
 // UserDialogs.cpp — the default handlers open real message boxes and file dialogs.
 #include "UserDialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 
 namespace zoral::app {
@@ -11,6 +12,9 @@ QMessageBox::StandardButton showBox(QWidget* parent, const Question& q)
     QMessageBox box(q.icon, q.title, q.text, q.buttons, parent);
     if (q.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(q.defaultButton);
+    for (auto t = q.buttonTexts.cbegin(); t != q.buttonTexts.cend(); ++t)
+        if (QAbstractButton* button = box.button(t.key()))
+            button->setText(t.value());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -50,9 +54,14 @@ QMessageBox::StandardButton ask(QWidget* parent, const Question& question)
 
 QMessageBox::StandardButton askUnsavedChanges(QWidget* parent)
 {
-    return ask(parent, {QMessageBox::Warning, QObject::tr("ZORAL designer"),
+    return ask(parent, {QMessageBox::Warning,
+                        QObject::tr("ZORAL designer"),
                         QObject::tr("There are unsaved changes in your project"),
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save});
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                        QMessageBox::Save,
+                        {{QMessageBox::Save, QObject::tr("Save")},
+                         {QMessageBox::Discard, QObject::tr("Don't Save")},
+                         {QMessageBox::Cancel, QObject::tr("Cancel")}}});
 }
 
 FileDialogHandler setFileDialogHandler(FileDialogHandler handler)

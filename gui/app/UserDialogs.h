@@ -1,6 +1,7 @@
 // UserDialogs.h — the shell's questions and file dialogs behind replaceable handlers, so that the
 // program shows real boxes while tests answer them.
 #pragma once
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -15,6 +16,9 @@ struct Question {
     QString title, text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Texts that replace the platform's own wording of standard buttons (the platform may call
+    // Discard "Discard" or "Close without Saving").
+    QMap<QMessageBox::StandardButton, QString> buttonTexts = {};
 };
 // Returns the pressed button; closing the box gives the escape button or NoButton.
 using QuestionHandler = std::function<QMessageBox::StandardButton(QWidget* parent, const Question&)>;

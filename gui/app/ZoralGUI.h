@@ -110,6 +110,10 @@ public slots:
     // when there were any.
     bool warnOfIncompleteObjects();
     bool saveProjectAs();
+    // The results tree's revert entries: the project's objects are replaced by those of a run's
+    // object file (the user is offered a save of unsaved changes first, as nothing brings them
+    // back). The reverted project differs from its file, so it counts as modified.
+    void revertToDesign(QString objectFile);
 
 private:
     // The analysis program is there: the proxy over its channel, the channel's reports followed,

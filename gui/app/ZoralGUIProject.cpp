@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUndoStack>
 #include <QtDebug>
 
 using namespace zoral::values;
@@ -220,6 +221,33 @@ void ZoralGUI::openProject(const QString& given)
         m_tabWidget->setCurrentIndex(kTabGeometry);
         hornChanged();
     }
+}
+
+void ZoralGUI::revertToDesign(QString objectFile)
+{
+    qDebug("Reverting!!!   %s", qPrintable(objectFile));
+    if (!m_proxy || !m_project)
+        return;
+    if (!m_project->isClean() &&
+        ask(m_mainWindow, {QMessageBox::Warning, "ZORAL",
+                           tr("This action cannot be undone! It is recommended to save the project before doing "
+                              "this..."),
+                           QMessageBox::Save | QMessageBox::Discard, QMessageBox::NoButton}) == QMessageBox::Save)
+        saveProject();
+    try {
+        m_project->clear();
+        m_proxy->deleteAllObjects();
+        m_proxy->readAllFiles(objectFile.toLocal8Bit().toStdString());
+        m_project->loadFromAnalysisModule(*m_proxy);
+        m_geometry->selectionChanged(geometry::TObjectPtr());
+        // What the views show is no longer what the project file holds: quitting asks again.
+        m_project->undoStack()->resetClean();
+    } catch (const TError& e) {
+        // The objects are gone from both sides: the views must not keep drawing the old horn.
+        m_project->setHornObject(nullptr);
+        warn(m_mainWindow, e.message);
+    }
+    hornChanged();
 }
 
 void ZoralGUI::loadProject()
