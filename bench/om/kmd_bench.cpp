@@ -15,8 +15,11 @@
 #include "base/platform/text_lines.h"
 #include "class/function/function.h"
 #include "framework/object_manager/object_manager.h"
+#include "quiet_om.h"
 
 namespace {
+
+using zoral_bench::om;
 
 std::string temp_path(const std::string& name)
 {
@@ -29,21 +32,6 @@ std::string comment_lines(int n)
     for (int i = 0; i < n; ++i)
         text += "# comment line " + std::to_string(i) + " of a long command file\n";
     return text + "quit\n";
-}
-
-// Runs an object-manager request with its reports sent to /dev/null: they are not what is measured.
-void om(const std::string& keyword, const std::string& rest)
-{
-    static const int null = ::open("/dev/null", O_WRONLY);
-    std::cout.flush();
-    std::fflush(stdout);
-    const int screen = ::dup(1);
-    ::dup2(null, 1);
-    zoral::OBJECT_MANAGER(keyword, rest, static_cast<int>(keyword.size()));
-    std::cout.flush();
-    std::fflush(stdout);
-    ::dup2(screen, 1);
-    ::close(screen);
 }
 
 void BM_ReadCommandFile(benchmark::State& state)

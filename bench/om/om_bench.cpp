@@ -15,8 +15,11 @@
 #include "class/function/function.h"
 #include "framework/idl/idl.h"
 #include "framework/object_manager/object_manager.h"
+#include "quiet_om.h"
 
 namespace {
+
+using zoral_bench::om;
 
 std::string temp_path(const std::string& name)
 {
@@ -27,22 +30,6 @@ std::string temp_path(const std::string& name)
 const char* kClasses =
     "class link root\n1\n"
     "next                            _ generic\nreference                       _ link blank\n";
-
-// Runs an object-manager command with its reports sent to /dev/null: they are not what is measured,
-// and the benchmark's own table must still reach the screen.
-void om(const std::string& keyword, const std::string& rest)
-{
-    static const int null = ::open("/dev/null", O_WRONLY);
-    std::cout.flush();
-    std::fflush(stdout);
-    const int screen = ::dup(1);
-    ::dup2(null, 1);
-    zoral::OBJECT_MANAGER(keyword, rest, static_cast<int>(keyword.size()));
-    std::cout.flush();
-    std::fflush(stdout);
-    ::dup2(screen, 1);
-    ::close(screen);
-}
 
 bool load_classes()
 {

@@ -277,6 +277,11 @@ void HornModule::setItemValue(const zoral::link::PropertyDescriptor& row, const 
     }
     o->setItemValueAndNotify(row, value);
     refresh();
+    shapeEdited();
+}
+
+void HornModule::shapeEdited()
+{
     updateMarkers();
     updateBoundingRect();
     if (const std::shared_ptr<Horn> h = horn()) {

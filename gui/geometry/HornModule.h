@@ -82,6 +82,9 @@ protected:
     // The rectangle (in, -m, out - in, 2m) over the ends, m the larger end radius or `atLeast`.
     void boundToEnds(double atLeast = 0);
     void setProfileField(const SectionProfilePtr& p) { m_profile = p; }
+    // After an edit of the module's shape: its markers and extent follow, the horn lays its modules
+    // out again and finds its mismatches, and the parent hears of it.
+    void shapeEdited();
 
 private:
     QRectF m_boundingRect;

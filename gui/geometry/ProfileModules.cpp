@@ -199,13 +199,7 @@ void HornModuleProfiled::setSplinePointValue(const zoral::link::PropertyDescript
         return;
     }
     spline->setPointValue(row, value);
-    updateMarkers();
-    updateBoundingRect();
-    if (const std::shared_ptr<Horn> h = horn()) {
-        h->layoutModules();
-        h->updateMismatches();
-    }
-    notifyParent();
+    shapeEdited();
 }
 
 namespace {
