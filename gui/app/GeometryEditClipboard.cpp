@@ -44,6 +44,30 @@ namespace {
 const QString kClipboardFormat = QStringLiteral("KAVRO/zoral_serialized");
 const QString kDocumentName = QStringLiteral("serialized_zoral");
 
+// One undo step for several commands: the macro opens at the first `open` and closes on every way
+// out of the scope, an exception among them, so that the stack is never left inside an open macro.
+class MacroScope {
+public:
+    explicit MacroScope(QUndoStack* stack) : m_stack(stack) {}
+    ~MacroScope()
+    {
+        if (m_open)
+            m_stack->endMacro();
+    }
+    MacroScope(const MacroScope&) = delete;
+    MacroScope& operator=(const MacroScope&) = delete;
+    void open(const QString& text)
+    {
+        if (!m_open)
+            m_stack->beginMacro(text);
+        m_open = true;
+    }
+
+private:
+    QUndoStack* m_stack;
+    bool m_open = false;
+};
+
 // The plot window that holds the keyboard focus (the focus widget or one of its parents), if any.
 QWidget* focusedPlotWindow() { return plotWindowAround(QApplication::focusWidget()); }
 
@@ -174,23 +198,14 @@ void GeometryEditController::pasteNow(const QDomDocument& document)
     try {
         const PastedObjects pasted = pasteObjects(*m_shell.proxy(), document);
         // A whole horn with its wall is one step for the user.
-        QUndoStack* stack = m_project->undoStack();
-        const bool oneStep = !pasted.sections.isEmpty() && pasted.exterior;
-        if (oneStep)
-            stack->beginMacro(tr("Create horn"));
+        MacroScope step(m_project->undoStack());
+        if (!pasted.sections.isEmpty() && pasted.exterior)
+            step.open(tr("Create horn"));
         // The sections first: into a project without a horn they bring the horn the wall needs.
-        try {
-            if (!pasted.sections.isEmpty())
-                insertGeometry(pastedSections(pasted), false);
-            if (pasted.exterior)
-                addExteriorObject(pasted.exterior);
-        } catch (...) {
-            if (oneStep)
-                stack->endMacro();
-            throw;
-        }
-        if (oneStep)
-            stack->endMacro();
+        if (!pasted.sections.isEmpty())
+            insertGeometry(pastedSections(pasted), false);
+        if (pasted.exterior)
+            addExteriorObject(pasted.exterior);
     } catch (const TError& e) {
         ask(m_shell.mainWindow(), {QMessageBox::Warning, "ZORAL", e.message, QMessageBox::Ok, QMessageBox::Ok});
     }
@@ -280,7 +295,6 @@ void GeometryEditController::editDelete()
         return editing::CommandInsertRemoveSection::createRemove(m_project, object);
     };
     m_page.hornView()->selectNone();
-    QUndoStack* stack = m_project->undoStack();
     try {
         if (selection.size() == 1) {
             m_project->pushCommand(removal(selection.front()));
@@ -288,22 +302,12 @@ void GeometryEditController::editDelete()
             // One step for the user. Each removal is built against the horn the removals before it
             // left (its neighbours, the mismatches at its joints), so it is built and done in turn;
             // one the user declines (optimisation variables) leaves that object in place.
-            bool begun = false;  // no step at all when the user keeps everything
-            try {
-                for (const TObjectPtr& object : selection)
-                    if (QUndoCommand* command = removal(object)) {
-                        if (!begun)
-                            stack->beginMacro(tr("remove sections"));
-                        begun = true;
-                        m_project->pushCommand(command);
-                    }
-            } catch (...) {
-                if (begun)
-                    stack->endMacro();
-                throw;
-            }
-            if (begun)
-                stack->endMacro();
+            MacroScope step(m_project->undoStack());  // no step at all when the user keeps everything
+            for (const TObjectPtr& object : selection)
+                if (QUndoCommand* command = removal(object)) {
+                    step.open(tr("remove sections"));
+                    m_project->pushCommand(command);
+                }
         }
         if (m_shell.proxy())
             m_project->updateAnalysisModule(*m_shell.proxy());

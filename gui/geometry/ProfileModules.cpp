@@ -415,6 +415,19 @@ UnitQuad HornModuleSingleDepthModeConverter::outputLimits() const
 
 namespace {
 
+// A real number or a length clamped into the limits `limited` carries; the result holds no limits
+// of its own, so that writing it is never refused.
+template <typename Number>
+QVariant clampedNumber(const QVariant& limited, const QVariant& value)
+{
+    const Number l = limited.value<Number>();
+    Number n = value.value<Number>();
+    const double x = std::clamp(n.value(), l.minimum(), std::max(l.minimum(), l.maximum()));
+    n.setUnlimited();
+    n.setValue(x);
+    return QVariant::fromValue(n);
+}
+
 // value clamped into the limits that `limited` carries, when both are numbers of the same kind;
 // value as it is otherwise.
 QVariant clampedInto(const QVariant& limited, const QVariant& value)
@@ -426,22 +439,10 @@ QVariant clampedInto(const QVariant& limited, const QVariant& value)
         i.setValue(std::clamp(i.value(), l.minimum(), std::max(l.minimum(), l.maximum())));
         return QVariant::fromValue(i);
     }
-    if (limited.userType() == qMetaTypeId<kavro::Unit>() && value.canConvert<kavro::Unit>()) {
-        const kavro::Unit l = limited.value<kavro::Unit>();
-        kavro::Unit u = value.value<kavro::Unit>();
-        const double x = std::clamp(u.value(), l.minimum(), std::max(l.minimum(), l.maximum()));
-        u.setUnlimited();
-        u.setValue(x);
-        return QVariant::fromValue(u);
-    }
-    if (limited.userType() == qMetaTypeId<kavro::Real>() && value.canConvert<kavro::Real>()) {
-        const kavro::Real l = limited.value<kavro::Real>();
-        kavro::Real r = value.value<kavro::Real>();
-        const double x = std::clamp(r.value(), l.minimum(), std::max(l.minimum(), l.maximum()));
-        r.setUnlimited();
-        r.setValue(x);
-        return QVariant::fromValue(r);
-    }
+    if (limited.userType() == qMetaTypeId<kavro::Unit>() && value.canConvert<kavro::Unit>())
+        return clampedNumber<kavro::Unit>(limited, value);
+    if (limited.userType() == qMetaTypeId<kavro::Real>() && value.canConvert<kavro::Real>())
+        return clampedNumber<kavro::Real>(limited, value);
     return value;
 }
 
