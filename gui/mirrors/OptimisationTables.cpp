@@ -4,7 +4,6 @@
 #include "MirrorSpec.h"
 #include "TableBuilders.h"
 
-#include <cmath>
 
 namespace zoral::mirrors {
 namespace {
@@ -61,13 +60,14 @@ const ClassSpec kManager{
            50),
      whole("ga_generations", "The number of generations in the genetic algorithm. Only used by the Genetic Algortihm.",
            10),
-     // The analysis program takes probabilities in [0, 1[: the largest value below 1 is the top.
+     // The mirror keeps 0 to 1; the analysis program, which wants [0, 1[, refuses a probability of 1
+     // when the object is written, and its reply tells the user.
      real("ga_mutation_probability",
           "The fraction of bits in all chromosomes that will be switched whenever a new generation is determined. A "
           "random selection of bits is used. The fraction must be in the half open interval [0;1[. The default "
           "value equals 0.05 meaning that 5% of all bits in all chromosomes will be switched. Only used by the "
           "Genetic Algortihm.",
-          0.05, 0, std::nextafter(1.0, 0.0)),
+          0.05, 0, 1),
      whole("ga_number_bits",
            "The number of bits used to represent each of the real valued optimisation parameters in their respective "
            "intervals. The interval is sampled by 2 to the power of \"GA Number of Bits\" equidistant values. Only "

@@ -92,10 +92,9 @@ TEST(OptimisationMirrors, ManagerDefaultsLimitsAndBytes)
     EXPECT_EQ(m->valueText(zoral::link::parseAttributePath("summary")), "");
     EXPECT_EQ(m->propertyItemByName("summary_.summary_file").toolTip, "The name of the summary file.");
 
-    // The analysis program takes mutation probabilities in [0, 1[: the mirror keeps below 1 too.
+    // The mirror clamps into 0 to 1, both ends included; the analysis program judges the value.
     m->setValueByPath("ga_mutation_probability", real(1.5));
-    EXPECT_LT(realAt(m, "ga_mutation_probability"), 1);
-    EXPECT_GT(realAt(m, "ga_mutation_probability"), 0.999999);
+    EXPECT_EQ(realAt(m, "ga_mutation_probability"), 1);
     m->setValueByPath("ga_mutation_probability", real(-0.2));
     EXPECT_EQ(realAt(m, "ga_mutation_probability"), 0);
     // A locked member takes the value, never the limits of what it is given.
@@ -621,6 +620,18 @@ TEST(OptimisationMirrorsWithAnalysis, RowsTravelThroughTheAnalysisProgram)
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[0] ? refs[0]->name() : "", profile->name());
     EXPECT_EQ(refs[1] ? refs[1]->name() : "", profile->name());
+
+    // The mirror lets a mutation probability of 1 through; the analysis program refuses it, and
+    // its reason reaches the writer.
+    auto manager = create("optimisation_manager");
+    manager->setValueByPath("ga_mutation_probability", real(1));
+    QSignalSpy refused(proxy.get(), &zoral::link::ZoralProxy::transmitError);
+    proxy->writeObjects({manager});
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused[0][1].toString().toStdString(),
+              "Error when writing objects to analysis module\n"
+              "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able "
+              "to execute message.  ERROR: Could not send message  ");
 
     keep.clear();
     proxy.reset();
