@@ -4,7 +4,6 @@
 #include "MirrorSpec.h"
 #include "TableBuilders.h"
 
-
 namespace zoral::mirrors {
 namespace {
 
