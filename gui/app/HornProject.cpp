@@ -166,7 +166,12 @@ void HornProject::writeObjectFile(const QString& path, ZoralProxy& proxy)
     m_undoStack.clear();
     m_undoStack.setClean();
     try {
-        updateAnalysisModule(proxy);
+        {
+            // An object the analysis program refuses would be saved with the values it kept: the
+            // save fails with the reason instead.
+            const ZoralProxy::FailedWritesThrown thrown(proxy);
+            updateAnalysisModule(proxy);
+        }
         proxy.writeAllFiles(path.toLocal8Bit().toStdString());
     } catch (const TError&) {
         // Nothing was saved: quitting must still ask.

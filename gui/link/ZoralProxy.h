@@ -121,6 +121,18 @@ public:
     bool writeObjectAttributes(const ClassBasePtr& object);
     void writeObjects(std::vector<ClassBasePtr> objects);
     void writeOneObject(const ClassBasePtr& object);
+    // While one lives, writeObjects throws its failure as a TError instead of signalling it: for a
+    // caller that must not go on with objects the analysis program refused.
+    class FailedWritesThrown {
+    public:
+        explicit FailedWritesThrown(ZoralProxy& proxy) : m_proxy(proxy) { ++m_proxy.m_failedWritesThrown; }
+        ~FailedWritesThrown() { --m_proxy.m_failedWritesThrown; }
+        FailedWritesThrown(const FailedWritesThrown&) = delete;
+        FailedWritesThrown& operator=(const FailedWritesThrown&) = delete;
+
+    private:
+        ZoralProxy& m_proxy;
+    };
 
 signals:
     void transmitError(QString title, QString message);
@@ -135,6 +147,7 @@ private:
     std::map<std::string, std::string> m_types;  // name -> type, as last listed
     std::map<std::string, std::weak_ptr<ClassBase>> m_objects;
     std::set<std::string> m_deleted;
+    int m_failedWritesThrown = 0;
 };
 
 }  // namespace zoral::link

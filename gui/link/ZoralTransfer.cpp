@@ -201,8 +201,10 @@ void ZoralProxy::writeObjects(std::vector<ClassBasePtr> objects)
             writeOneObject(o);
         refreshObjects();
     } catch (const TError& e) {
-        emit transmitError("ZORAL - Communication error",
-                           "Error when writing objects to analysis module\n" + e.message);
+        const QString text = "Error when writing objects to analysis module\n" + e.message;
+        if (m_failedWritesThrown > 0)
+            throw TError(text);
+        emit transmitError("ZORAL - Communication error", text);
     }
 }
 

@@ -31,8 +31,8 @@ kavro::Real realAt(const ClassBasePtr& manager, const QString& path)
     return manager->valueByPath(path).value<kavro::Real>();
 }
 
-// A copy of the manager's real at path holding value, clamped to that real's own limits (so that
-// the mutation probability stays below 1, as the analysis program requires).
+// A copy of the manager's real at path holding value, clamped to that real's own limits (the
+// mutation probability to 0 to 1).
 QVariant realWithValue(const ClassBasePtr& manager, const QString& path, const kavro::Real& value)
 {
     kavro::Real real = realAt(manager, path);

@@ -213,7 +213,12 @@ void OptimStart::launch(const std::shared_ptr<analysis::AnalysisProject>& projec
     const QDir folder = m_tree->setup()->projectSubDir(name);
     // The run's function instance must be the only one the command file and "compute" run.
     proxy->deleteFunctions();
-    project->updateAnalysisModule(*proxy);
+    {
+        // The run must use what the user set: an object the analysis program refuses ends the
+        // launch here, before the run would start from the values it kept.
+        const ZoralProxy::FailedWritesThrown thrown(*proxy);
+        project->updateAnalysisModule(*proxy);
+    }
     proxy->customizeDirectory(local8Bit(folder.absolutePath()));
     proxy->writeAllFiles(kOrigObjects);
     emit exportSvg(folder.absoluteFilePath(kOrigSvg));

@@ -273,12 +273,11 @@ TEST_F(Launcher, SettingsDialogEnablesByAlgorithmAndPushesOneCommandPerChange)
     EXPECT_EQ(item(project->manager, "autoscaling"), "on");
     EXPECT_EQ(item(project->manager, "objective_measure"), "least_squares");
 
-    // A mutation probability of 1 is not one the analysis program takes: it stays below 1.
-    settings.on_doubleSpinBoxGAMutation_valueChanged(kavro::Real(1.0));
+    // The field keeps the manager's limits, 0 to 1; the analysis program judges the value when the
+    // manager is written.
+    settings.on_doubleSpinBoxGAMutation_valueChanged(kavro::Real(1.5));
     EXPECT_EQ(project->stack.text(project->stack.count() - 1), "Changed ga mutation probability");
-    const double p = analysis::realAt(project->manager, "ga_mutation_probability");
-    EXPECT_LT(p, 1.0);
-    EXPECT_GT(p, 0.999);
+    EXPECT_EQ(analysis::realAt(project->manager, "ga_mutation_probability"), 1.0);
     settings.accuracyField()->lineEdit()->setText("1e-9");
     emit settings.accuracyField()->lineEdit()->editingFinished();
     EXPECT_DOUBLE_EQ(analysis::realAt(project->manager, "accuracy"), 1e-9);

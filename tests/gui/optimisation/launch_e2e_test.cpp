@@ -13,6 +13,7 @@
 #include "ChannelCom.h"
 #include "GoalWizard.h"
 #include "HornProject.h"
+#include "OptimSettings.h"
 #include "OptimStart.h"
 #include "OptimisationSummary.h"
 #include "PageOptimGoals.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QErrorMessage>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -277,4 +279,117 @@ TEST_F(OptimiseEndToEnd, LeastSquaresRunStoppedKeepsTheBestDesignWhichReanalyses
         << beamOut;
     EXPECT_NEAR(figures[0].second, std::stod(m[1].str()), 0.006) << summary << beamOut;
     EXPECT_NEAR(figures[1].second, std::stod(m[2].str()), 0.006) << summary << beamOut;
+}
+
+namespace {
+
+// The example project with a variable and a return-loss goal, ready for a launch.
+void prepareOptimisation(ZoralGUI& gui)
+{
+    HornProject& project = *gui.project();
+    project.ensureOptimiser();
+    const ClassBasePtr flare = gui.proxy()->findObject("flare_profile", 1);
+    ASSERT_TRUE(flare);
+    project.variableModel()->createVariable("a", "output_radius", flare);
+    optimisation::PageOptimGoals* goals = gui.optimisationPages().goalsPage();
+    goals->actionAddGoal();
+    optimisation::GoalWizard& wizard = goals->wizard();
+    wizard.typePage()->button(1)->click();
+    wizard.next();
+    wizard.next();
+    wizard.accept();
+}
+
+const std::string kMutationRefused =
+    "Error when writing objects to analysis module\n"
+    "ERROR: GA mutation probability must be in [0,1[  ERROR: Not able to execute message.  ERROR: Not able to "
+    "execute message.  ERROR: Could not send message  ";
+
+}  // namespace
+
+// A mutation probability of 1 typed into the launcher's advanced settings is kept as typed. The
+// analysis program refuses it when the launch saves the project first: the save fails with the
+// reason, nothing is saved and no run starts.
+TEST_F(OptimiseEndToEnd, AMutationProbabilityOfOneIsRefusedWhenTheLaunchSavesTheProject)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    const QString projectFile = app_test::copyExampleProject(dir.path());
+    gui.openProject(projectFile);
+    prepareOptimisation(gui);
+    HornProject& project = *gui.project();
+    const QByteArray savedBefore = [&] {
+        QFile f(dir.filePath("horn.zoral_data/geometry.kob"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    app_test::ModalAnswers answers;
+    double typed = -1;
+    answers.once<optimisation::OptimSettings>([&](optimisation::OptimSettings& settings) {
+        settings.mutationField()->lineEdit()->setText("1");
+        emit settings.mutationField()->lineEdit()->editingFinished();
+        typed = analysis::realAt(project.optimisationManager(), "ga_mutation_probability");
+        settings.accept();
+    });
+    bool launcherStayedOpen = false;
+    answers.once<optimisation::OptimStart>([&](optimisation::OptimStart& launcher) {
+        launcher.algorithmBox()->setCurrentText("genetic_algorithm");
+        launcher.moreButton()->click();
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        launcherStayedOpen = launcher.isVisible();
+        launcher.reject();
+    });
+    bool progressShown = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        progressShown = true;
+        progress.reject();
+    });
+    user.answers.push_back(QMessageBox::Ok);  // "The project must be saved before starting ..."
+    gui.form().action(ActionId::Optimise)->trigger();
+    EXPECT_EQ(typed, 1.0);
+    EXPECT_TRUE(launcherStayedOpen);
+    EXPECT_FALSE(progressShown);
+    EXPECT_TRUE(gui_test::userMessages().empty());
+    ASSERT_EQ(user.questions.size(), 2u) << user.texts().join("\n").toStdString();
+    EXPECT_EQ(user.questions[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(user.questions[1].text.toStdString(), kMutationRefused);
+    EXPECT_FALSE(project.undoStack()->isClean());
+    QFile after(dir.filePath("horn.zoral_data/geometry.kob"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), savedBefore);
+    EXPECT_FALSE(QDir(dir.filePath("horn.zoral_data")).exists("Optimise_0001"));
+}
+
+// A saved project whose manager the analysis program refuses when the launch writes it: the
+// launch stops with the reason instead of starting the run from the values it kept.
+TEST_F(OptimiseEndToEnd, ALaunchWhoseManagerIsRefusedStopsWithTheReason)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_TRUE(gui.isConnected());
+    gui.openProject(app_test::copyExampleProject(dir.path()));
+    prepareOptimisation(gui);
+    HornProject& project = *gui.project();
+    gui.form().action(ActionId::Save)->trigger();
+    ASSERT_TRUE(project.undoStack()->isClean()) << user.texts().join("\n").toStdString();
+    // A value the GUI holds but the analysis program never took (as after a refused write).
+    project.optimisationManager()->setValueByPath("ga_mutation_probability",
+                                                  QVariant::fromValue(kavro::Real(1.0)));
+    app_test::ModalAnswers answers;
+    answers.once<optimisation::OptimStart>([](optimisation::OptimStart& launcher) {
+        launcher.buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    bool progressShown = false;
+    answers.every<analysis::ProgressOptimisation>([&](analysis::ProgressOptimisation& progress) {
+        progressShown = true;
+        progress.reject();
+    });
+    gui_test::userMessages().clear();
+    gui.form().action(ActionId::Optimise)->trigger();
+    EXPECT_FALSE(progressShown);
+    ASSERT_EQ(gui_test::userMessages().size(), 1u);
+    EXPECT_EQ(gui_test::userMessages()[0].title, "Optimising");
+    EXPECT_EQ(gui_test::userMessages()[0].text.toStdString(),
+              "Error occured during the optimisation!\n" + kMutationRefused);
+    for (QErrorMessage* box : gui.findChildren<QErrorMessage*>())
+        EXPECT_FALSE(box->isVisible()) << box->findChild<QTextEdit*>()->toPlainText().toStdString();
 }
