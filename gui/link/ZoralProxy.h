@@ -121,6 +121,8 @@ public:
     bool writeObjectAttributes(const ClassBasePtr& object);
     void writeObjects(std::vector<ClassBasePtr> objects);
     void writeOneObject(const ClassBasePtr& object);
+    // The same, with a debug line per member when traceMembers (the walk over references).
+    void writeOneObject(const ClassBasePtr& object, bool traceMembers);
 
 signals:
     void transmitError(QString title, QString message);
