@@ -748,7 +748,12 @@ std::string ChannelCom::createFunction(const std::string& target, const std::str
                                    QString("command function %1 set (%2) ").arg(n, QString::fromStdString(arguments)),
                                    QString("command function %1 activate ").arg(n)}) {
         clearBuffer();
-        appendRecord(command);
+        // A record holds 132 characters: a longer command (a long object name in the arguments)
+        // goes whole as text, where a record would cut it and the analysis program would refuse it.
+        if (command.size() < static_cast<int>(kRecord))
+            appendRecord(command);
+        else
+            appendText(command);
         sendBuffer();
     }
     return name;
