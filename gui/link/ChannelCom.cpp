@@ -135,6 +135,8 @@ int ChannelCom::start(const std::string& program, const QString& outFile, const 
                                        tr("Timeout.. no connection to analysis module!"));
         return -1;
     }
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        qDebug("Connected!!!");
     m_server->close();
     attachConnection(m_socket);
     return 0;
@@ -369,6 +371,8 @@ std::vector<char> ChannelCom::receiveReply()
     std::vector<char> reply;
     if (isConnected() || (m_socket && m_socket->bytesAvailable() > 0))
         receive(reply);
+    else if (m_socket)
+        qDebug("PP - Failed to receive, socket closed!!!");
     return reply;  // empty when the connection has closed: the caller's failure
 }
 
@@ -523,8 +527,10 @@ std::vector<char> ChannelCom::parseReply()
     }
     if (k == "warning")
         emit transmitWarning("Warning from analysis module", errorText(reply).simplified());
-    else if (k == "info" || k == "progress")
+    else if (k == "info")
         (void)errorText(reply);
+    else if (k == "progress")
+        qWarning("ProGreSS               %s", qPrintable(errorText(reply)));
     return reply;
 }
 
@@ -549,6 +555,7 @@ int ChannelCom::classifyReply(std::vector<char>& reply)
     for (const auto& c : codes)
         if (c.first == k)
             return c.second;
+    qDebug("Got OK? >%s<", qPrintable(k));
     return 1;  // "ok", and any other kind: the command is done
 }
 
@@ -563,6 +570,7 @@ void ChannelCom::onDataReady()
             return;
         switch (code) {
         case 1:
+            qDebug("Got OK form analysis engine");
             emit okMessage(reply);
             break;
         case 3:
@@ -605,8 +613,11 @@ void ChannelCom::onDataReady()
         case 12:
             emit okSave();
             break;
-        default:
+        default: {
+            const auto at = [&](std::size_t i) { return i < reply.size() ? reply[i] : ' '; };
+            qDebug("Got something wrong!!!  %c,%c,%c,%c", at(0), at(1), at(2), at(3));
             break;
+        }
         }
         if (code == 1 || code == 3)
             break;  // the run is over; what follows belongs to the next request
@@ -737,7 +748,12 @@ std::string ChannelCom::createFunction(const std::string& target, const std::str
                                    QString("command function %1 set (%2) ").arg(n, QString::fromStdString(arguments)),
                                    QString("command function %1 activate ").arg(n)}) {
         clearBuffer();
-        appendRecord(command);
+        // A record holds 132 characters: a longer command (a long object name in the arguments)
+        // goes whole as text, where a record would cut it and the analysis program would refuse it.
+        if (command.size() < static_cast<int>(kRecord))
+            appendRecord(command);
+        else
+            appendText(command);
         sendBuffer();
     }
     return name;

@@ -103,6 +103,7 @@ void ZoralConnector::run(QWidget* parent, QString& outFile, QString& logFile)
         emit connectionFailure(e.message);
         throw TError("No good!");
     }
+    qDebug("Connected!!!");
     emit connected();
 }
 

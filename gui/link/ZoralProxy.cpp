@@ -268,11 +268,15 @@ ClassBasePtr ZoralProxy::findObject(const std::string& name, int mode)
     if (listed == m_types.end())
         return nullptr;
     if (const auto local = m_objects.find(name); local != m_objects.end())
-        if (ClassBasePtr o = local->second.lock())
+        if (ClassBasePtr o = local->second.lock()) {
+            qDebug("Found object locally:  %s", name.c_str());
             return o;
+        }
     const std::string type = listed->second;
-    if (type.empty() || name.empty())
+    if (type.empty() || name.empty()) {
+        qDebug("Failed to find the object type (or name)");
         return nullptr;
+    }
     ClassBasePtr object = createAnalysisObject(type, name, mode);
     if (!object)
         return nullptr;
@@ -531,6 +535,7 @@ void ZoralProxy::writeAllFiles(const std::string& file)
 void ZoralProxy::writeKmdFile(const std::string& file)
 {
     requireCommandPath(file);
+    qDebug("Writing KMD...");
     std::string names;
     if (m_channel)
         for (const std::string& n : m_channel->browseFunctions())

@@ -121,6 +121,8 @@ public:
     bool writeObjectAttributes(const ClassBasePtr& object);
     void writeObjects(std::vector<ClassBasePtr> objects);
     void writeOneObject(const ClassBasePtr& object);
+    // The same, with a debug line per member when traceMembers (the walk over references).
+    void writeOneObject(const ClassBasePtr& object, bool traceMembers);
     // While one lives, writeObjects throws its failure as a TError instead of signalling it: for a
     // caller that must not go on with objects the analysis program refused.
     class FailedWritesThrown {

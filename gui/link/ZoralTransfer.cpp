@@ -121,7 +121,9 @@ void ZoralProxy::readObject(std::vector<ClassBasePtr> objects)
         readOneObject(o);
 }
 
-void ZoralProxy::writeOneObject(const ClassBasePtr& object)
+void ZoralProxy::writeOneObject(const ClassBasePtr& object) { writeOneObject(object, false); }
+
+void ZoralProxy::writeOneObject(const ClassBasePtr& object, bool traceMembers)
 {
     if (!m_channel || !object || isDummy(object))
         return;
@@ -140,6 +142,10 @@ void ZoralProxy::writeOneObject(const ClassBasePtr& object)
         memberRequest(*m_channel, "set_object", *object, i);
         std::vector<char> message = m_channel->buffer();
         const std::size_t header = message.size();
+        if (traceMembers)
+            qDebug("%s", qPrintable(QString("Writing object   name: %1   ptr: %2")
+                                        .arg(QString::fromStdString(object->name()))
+                                        .arg(reinterpret_cast<quintptr>(object.get()))));
         object->encodeMember(i, message);
         if (message.size() > header)
             m_channel->requestBytes(message);
@@ -172,7 +178,7 @@ bool ZoralProxy::writeWithReferences(const ClassBasePtr& object, std::set<const 
         return false;
     if (!object || isDummy(object) || !written.insert(object.get()).second)
         return true;
-    writeOneObject(object);
+    writeOneObject(object, true);
     for (const ClassBasePtr& r : object->references())
         if (r)
             writeWithReferences(r, written);

@@ -254,6 +254,30 @@ TEST_F(RealAnalysis, EveryMirrorClassHasATwinThatTakesItsValues)
     }
 }
 
+// A function instance whose commands are longer than a record (a long object name in its
+// arguments) is made whole: the analysis program holds the whole reference and writes it into the
+// command file.
+TEST_F(RealAnalysis, FunctionInstanceOfALongNameKeepsItsWholeArguments)
+{
+    const std::string source(100, 'h');
+    m_proxy->createObject("f", "frequency");
+    m_proxy->createObject(source, "corrugated_horn_mode_matching");
+    m_proxy->createObject("c", "spherical_cut");
+    const std::string arguments = "source: ref(" + source + ")";
+    ASSERT_GT(("command function c_00000 set (" + arguments + ") ").size(), 132u);
+    std::string instance;
+    ASSERT_NO_THROW(instance = m_proxy->createFunction("c", "get_field", arguments));
+    EXPECT_EQ(instance, "c_00000");
+    EXPECT_EQ(m_proxy->channel()->browseFunctions(), std::vector<std::string>{"c_00000"});
+    const QString kmd = m_scratch.filePath("run.kmd");
+    m_proxy->writeKmdFile(kmd.toStdString());
+    QFile file(kmd);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    EXPECT_NE(text.find("COMMAND OBJECT c get_field ( source :"), std::string::npos) << text;
+    EXPECT_NE(text.find("ref(" + source + ")"), std::string::npos) << text;
+}
+
 TEST_F(RealAnalysis, PlotWindowAndBeamTubeTwinsKeepTheirReferences)
 {
     // zoral-analysis keeps these two for the GUI only: what the GUI writes, references included,

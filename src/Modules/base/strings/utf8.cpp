@@ -8,7 +8,10 @@ namespace zoral {
 
 void TEXT_UTF8_CHECK(std::string& text, std::size_t length, bool replace, bool& valid)
 {
-    static constexpr std::string_view kLetters = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY**aaaaaaaceeeeiiiidnooooo*ouuuuy*";
+    // One entry for each byte from 0xC0 to 0xFF: the Latin-1 letter without its accent, "*" for
+    // the signs (multiplication, division) and the letters with no plain form (thorn, sharp s).
+    static constexpr std::string_view kLetters = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY**aaaaaaaceeeeiiiidnooooo*ouuuuy*y";
+    static_assert(kLetters.size() == 0x100 - 0xC0);
     valid = true;
     length = std::min(length, text.size());
     std::size_t i = 0;
@@ -38,7 +41,7 @@ void TEXT_UTF8_CHECK(std::string& text, std::size_t length, bool replace, bool& 
         }
         valid = false;
         if (replace)
-            text[i] = (b < 0xC0 || b - 0xC0u >= kLetters.size()) ? '*' : kLetters[b - 0xC0];
+            text[i] = b < 0xC0 ? '*' : kLetters[b - 0xC0];
         ++i;
     }
 }

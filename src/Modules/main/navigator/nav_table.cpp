@@ -50,10 +50,22 @@ int column_int(const std::string& line, size_t from, size_t to, bool& ok)
     return ok ? static_cast<int>(std::max(-100000L, std::min(v, 100000L))) : 0;
 }
 
-void add_row(const std::string& text, int children)
+// False when the table is full: the row is not kept (never past the table's end).
+bool add_row(const std::string& text, int children)
 {
-    if (static_cast<int>(table().rows.size()) < kNavMaxRows)  // never past the table's end
-        table().rows.push_back({trim_right(text.substr(0, 132), " \r"), children});
+    if (static_cast<int>(table().rows.size()) >= kNavMaxRows)
+        return false;
+    table().rows.push_back({trim_right(text.substr(0, 132), " \r"), children});
+    return true;
+}
+
+bool table_full() { return static_cast<int>(table().rows.size()) >= kNavMaxRows; }
+
+// Rows that do not fit are not used; the user learns which.
+void report_rows_left_out(const char* routine, const std::string& what)
+{
+    KAV_LSI_MESSAGE(routine, "WARNING",
+                    "The category table holds " + std::to_string(kNavMaxRows) + " rows: " + what + " not used");
 }
 
 }  // namespace
@@ -89,7 +101,12 @@ void NAV_READ_TABLE_FILE()
     if (!ok)
         return;
     t.rows.clear();
-    while (std::getline(in, line) && static_cast<int>(t.rows.size()) < kNavMaxRows) {
+    for (long long number = 2; std::getline(in, line); ++number) {
+        if (table_full()) {
+            report_rows_left_out("NAV_READ_TABLE_FILE",
+                                 "line " + std::to_string(number) + " of " + name + " and the lines after it are");
+            break;
+        }
         line = trim_right(line, " \r");
         const int children = column_int(line, 76, 79, ok);
         add_row(line.substr(0, std::min<size_t>(76, line.size())), std::max(0, children));
@@ -121,7 +138,12 @@ void NAV_DECODE_TABLE()
     long long top = 0;
     if (!number(top))
         return;
-    while (pos < m.size() && static_cast<int>(t.rows.size()) < kNavMaxRows) {
+    while (pos < m.size()) {
+        if (table_full()) {
+            report_rows_left_out("NAV_DECODE_TABLE", "the rows of the set_navigator data after row " +
+                                                         std::to_string(kNavMaxRows) + " are");
+            break;
+        }
         long long length = 0, skip = 0, children = 0;
         if (!number(length) || length < 0 || static_cast<unsigned long long>(length) > m.size() - pos)
             break;
@@ -163,11 +185,15 @@ void NAV_ADD_COMMAND_ROWS()
     IDL_FUNCTION_NAMES(functions, n);
     if (n == 0)
         return;
+    bool kept = true;
     for (const char* group : {"Active commands", "Inactive commands"}) {
-        add_row(group, n);
+        kept = add_row(group, n) && kept;
         for (const std::string& f : functions)
-            add_row(f, 0);
+            kept = add_row(f, 0) && kept;
     }
+    if (!kept)
+        report_rows_left_out("NAV_ADD_COMMAND_ROWS",
+                             "the command rows after row " + std::to_string(kNavMaxRows) + " are");
 }
 
 bool nav_table_loaded() { return table().loaded; }
