@@ -1,0 +1,118 @@
+// om_commands_e2e_test.cpp — object-manager commands run by zoral-analysis from command files and
+// project files, each checked against the whole stretch of log it writes between the start and the
+// end of the run.
+#include "analysis_run.h"
+
+#include <gtest/gtest.h>
+
+#include "base/strings/vstr.h"
+
+using namespace zoral_test;
+
+namespace {
+
+// The log lines a run wrote after its "Program started" line and before its "Total time" line,
+// trailing blanks removed and blank lines left out.
+std::vector<std::string> session_lines(const std::string& log)
+{
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& raw : lines(log)) {
+        const std::string l = zoral::trim_right(raw);
+        if (l.find("Program started") != std::string::npos) {
+            in = true;
+            continue;
+        }
+        if (l.find("Total time was") != std::string::npos)
+            break;
+        if (in && !l.empty())
+            out.push_back(l);
+    }
+    return out;
+}
+
+// The same for a run that reports no start line of the command loop (a project refused before it).
+std::vector<std::string> lines_after_banner(const std::string& log)
+{
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& raw : lines(log)) {
+        const std::string l = zoral::trim_right(raw);
+        if (l.find("CPU core") != std::string::npos) {
+            in = true;
+            continue;
+        }
+        if (l.find("Total time was") != std::string::npos)
+            break;
+        if (in && !l.empty())
+            out.push_back(l);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A project's command file is loaded as held commands, so only class commands may stand in it; a
+// file with other lines, or one that begins by reading an object file, is refused with the advice
+// to run it as the program's first argument, and none of its lines is run.
+TEST(ProjectCommandFile, OnlyClassCommandsAreHeld)
+{
+    struct Case {
+        const char* name;
+        const char* kmd;
+    };
+    const Case refused[] = {
+        {"other commands", "COMMAND OBJECT cs1 get_coor_sys () a1\nsystem touch ran.txt\nQUIT\n"},
+        {"a batch-only object command", "COMMAND OBJECT cs1 create coor_sys\nsystem touch ran.txt\nQUIT\n"},
+        {"reading an object file first", "FILES READ ALL g.kob\nCOMMAND OBJECT cs1 get_coor_sys () a1\nQUIT\n"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("p.zoral", "[Comment]\nt\n[KOB file]\ng.kob\n[KMD file]\nrun.kmd\n");
+        dir.write("g.kob", "cs1  coor_sys\n(\n)\n");
+        dir.write("run.kmd", c.kmd);
+        const RunResult r = run_program(dir, {"p.zoral", "p.out", "p.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(lines_after_banner(dir.read("p.log")),
+                  (std::vector<std::string>{"ERROR: Error in KMD-file!", "Format error OR non-static set of",
+                                            "objects during specified tasks.", "If non-static, run program from",
+                                            "command line with KMD-file name", "as first cmd-line argument!"}));
+        EXPECT_FALSE(dir.exists("ran.txt"));
+    }
+
+    ScratchDir dir;
+    dir.write("p.zoral", "[Comment]\nt\n[KOB file]\ng.kob\n[KMD file]\nrun.kmd\n");
+    dir.write("g.kob", "cs1  coor_sys\n(\n)\n");
+    dir.write("run.kmd", "#placement\nCOMMAND OBJECT cs1 get_coor_sys () a1\nQUIT\n");
+    const RunResult r = run_program(dir, {"p.zoral", "p.out", "p.log"});
+    EXPECT_EQ(r.exit_status, 0) << dir.read("p.log");
+    EXPECT_EQ(dir.read("p.log").find("KMD-file"), std::string::npos) << dir.read("p.log");
+}
+
+// Outside a project a command file of any kind is read for inspection; one whose lines are not all
+// class commands is read with a warning that its commands cannot be submitted from inside.
+TEST(CommandFile, ReadingADynamicFileWarnsThatItRunsOnlyInBatch)
+{
+    ScratchDir dir;
+    dir.write("d.kmd", "COMMAND OBJECT cs1 get_coor_sys () a1\nCOMMAND OBJECT cs1 create coor_sys\nQUIT\n");
+    dir.write("t.kmd", "command object cs1 create coor_sys\nfiles read kmd d.kmd\nbrowse functions all\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(session_lines(dir.read("t.log")),
+              (std::vector<std::string>{
+                  "ZORAL>command object cs1 create coor_sys", "ZORAL>files read kmd d.kmd",
+                  "WARNING: Illegal commands in the KMD-file!",
+                  "Commands can be inspected in the pre-processor but can't",
+                  "be submitted. The KMD-file may be executed by ZORAL", "in batch mode by running the program from",
+                  "the command line with the KMD-file as the first argument.", "ZORAL>browse functions all",
+                  "MESSAGE: The functions are:",
+                  "No.  Name                       Class                    Status",
+                  "------------------------------------------------------------------------------",
+                  "1    a1                         get_coor_sys             compl./act.",
+                  "2    Cmd_1                      general                  compl./act.", "End of list", "ZORAL>quit",
+                  "INFO: 1 WARNING ENCOUNTERED.", "WARNING NO. 1", "Issued by routine: OM_READKMD",
+                  "Illegal commands in the KMD-file!", "Commands can be inspected in the pre-processor but can't",
+                  "be submitted. The KMD-file may be executed by ZORAL", "in batch mode by running the program from",
+                  "the command line with the KMD-file as the first argument."}));
+}
