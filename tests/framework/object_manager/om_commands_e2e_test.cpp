@@ -99,20 +99,58 @@ TEST(CommandFile, ReadingADynamicFileWarnsThatItRunsOnlyInBatch)
     dir.write("t.kmd", "command object cs1 create coor_sys\nfiles read kmd d.kmd\nbrowse functions all\nquit\n");
     const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(session_lines(dir.read("t.log")),
-              (std::vector<std::string>{
-                  "ZORAL>command object cs1 create coor_sys", "ZORAL>files read kmd d.kmd",
-                  "WARNING: Illegal commands in the KMD-file!",
-                  "Commands can be inspected in the pre-processor but can't",
-                  "be submitted. The KMD-file may be executed by ZORAL", "in batch mode by running the program from",
-                  "the command line with the KMD-file as the first argument.", "ZORAL>browse functions all",
-                  "MESSAGE: The functions are:",
-                  "No.  Name                       Class                    Status",
-                  "------------------------------------------------------------------------------",
-                  "1    a1                         get_coor_sys             compl./act.",
-                  "2    Cmd_1                      general                  compl./act.", "End of list", "ZORAL>quit",
-                  "INFO: 1 WARNING ENCOUNTERED.", "WARNING NO. 1", "Issued by routine: OM_READKMD",
-                  "Illegal commands in the KMD-file!", "Commands can be inspected in the pre-processor but can't",
-                  "be submitted. The KMD-file may be executed by ZORAL", "in batch mode by running the program from",
-                  "the command line with the KMD-file as the first argument."}));
+    EXPECT_EQ(
+        session_lines(dir.read("t.log")),
+        (std::vector<std::string>{"ZORAL>command object cs1 create coor_sys",
+                                  "ZORAL>files read kmd d.kmd",
+                                  "WARNING: Illegal commands in the KMD-file!",
+                                  "Commands can be inspected in the pre-processor but can't",
+                                  "be submitted. The KMD-file may be executed by ZORAL",
+                                  "in batch mode by running the program from",
+                                  "the command line with the KMD-file as the first argument.",
+                                  "ZORAL>browse functions all",
+                                  "MESSAGE: The functions are:",
+                                  "No.  Name                       Class                    Status",
+                                  "------------------------------------------------------------------------------",
+                                  "1    a1                         get_coor_sys             compl./act.",
+                                  "2    Cmd_1                      general                  compl./act.",
+                                  "End of list",
+                                  "ZORAL>quit",
+                                  "INFO: 1 WARNING ENCOUNTERED.",
+                                  "WARNING NO. 1",
+                                  "Issued by routine: OM_READKMD",
+                                  "Illegal commands in the KMD-file!",
+                                  "Commands can be inspected in the pre-processor but can't",
+                                  "be submitted. The KMD-file may be executed by ZORAL",
+                                  "in batch mode by running the program from",
+                                  "the command line with the KMD-file as the first argument."}));
+}
+
+// "setpath" stores a value without the class's own checks, so a value that the object file would
+// not read back (a length whose word names no length unit) is refused in the words of the check a
+// file's objects meet.
+TEST(AttributePaths, SetpathRefusesAValueTheObjectFileWouldNotReadBack)
+{
+    struct Case {
+        const char* value;
+        const char* unit_line;
+    };
+    const Case cases[] = {{"linear_x", "Illegal meassurement unit: linear_x"},
+                          {"3 GHz", "Illegal meassurement unit: GHz"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScratchDir dir;
+        dir.write("t.kmd", std::string("command object cs1 create coor_sys\n"
+                                       "command object cs1 setpath origin(x) 12.5 mm\n"
+                                       "command object cs1 setpath origin(x) ") +
+                               c.value + "\n");
+        const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(session_lines(dir.read("t.log")),
+                  (std::vector<std::string>{
+                      "ZORAL>command object cs1 create coor_sys", "ZORAL>command object cs1 setpath origin(x) 12.5 mm",
+                      "INFO: Updated: 12.5 mm", std::string("ZORAL>command object cs1 setpath origin(x) ") + c.value,
+                      "ERROR:", c.unit_line, "Attribute  : x", "Error in struct member", "Attribute  : origin",
+                      "In object  : cs1", "Of class   : coor_sys"}));
+    }
 }
