@@ -154,3 +154,29 @@ TEST(AttributePaths, SetpathRefusesAValueTheObjectFileWouldNotReadBack)
                       "In object  : cs1", "Of class   : coor_sys"}));
     }
 }
+
+// An object file's attributes that the class does not know, and its comment after the last
+// attribute, survive a "set" of another attribute and come back when the object is written; an
+// attribute the class does not know that a later input gives again is kept once, with its new value.
+TEST(ObjectFiles, KeptAttributesAndTrailingCommentsSurviveALaterSet)
+{
+    ScratchDir dir;
+    dir.write("k.kob",
+              "cs1  coor_sys\n(\n  origin : struct(x: 1.5 mm, y: 0 m, z: 0 m),\n"
+              "  future_attr : 3.5 mm,\n  other_attr : \"a b\"\n  // the last word\n)\n"
+              "cs2  coor_sys\n(\n  // nothing but a comment\n)\n");
+    dir.write("t.kmd",
+              "files read all k.kob\n"
+              "command object cs1 set (origin: struct(x: 2 mm, y: 0 m, z: 0 m))\n"
+              "command object cs1 set (other_attr: \"c d\")\n"
+              "files write all o.kob\nquit\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 0) << dir.read("t.log");
+    EXPECT_EQ(dir.read("o.kob"),
+              "cs1  coor_sys  \n(\n"
+              "  origin           : struct(x: 2.0 mm, y: 0.0 m, z: 0.0 m),\n"
+              "  future_attr      : 3.5 mm,\n"
+              "  other_attr       : \"c d\"\n"
+              "// the last word\n)\n \n"
+              "cs2  coor_sys  \n(\n// nothing but a comment\n)\n \n");
+}
