@@ -151,7 +151,7 @@ TEST(AttributePaths, SetpathRefusesAValueTheObjectFileWouldNotReadBack)
                       "ZORAL>command object cs1 create coor_sys", "ZORAL>command object cs1 setpath origin(x) 12.5 mm",
                       "INFO: Updated: 12.5 mm", std::string("ZORAL>command object cs1 setpath origin(x) ") + c.value,
                       "ERROR:", c.unit_line, "Attribute  : x", "Error in struct member", "Attribute  : origin",
-                      "In object  : cs1", "Of class   : coor_sys"}));
+                      "In object  : cs1", "Of class   : coor_sys", "ERROR: error"}));
     }
 }
 
@@ -179,4 +179,59 @@ TEST(ObjectFiles, KeptAttributesAndTrailingCommentsSurviveALaterSet)
               "  other_attr       : \"c d\"\n"
               "// the last word\n)\n \n"
               "cs2  coor_sys  \n(\n// nothing but a comment\n)\n \n");
+}
+
+// A value set by "setpath" is taken by the object's class as a "set" would take it: what the object
+// computes follows it, the object counts as changed and unsaved, and a value the class refuses is
+// refused in the class's words and put back.
+TEST(AttributePaths, SetpathReachesTheClassAndMarksTheObjectChanged)
+{
+    ScratchDir dir;
+    dir.write("t.kmd",
+              "command object cs1 create coor_sys\nfiles write all a.kob\n"
+              "command object cs1 setpath origin(x) 20 mm\nbrowse objects\n"
+              "command object cs1 get_coor_sys ()\n"
+              "command object pt create pattern_template\n"
+              "command object pt set (template: table(1 2 3 4))\n"
+              "command object pt setpath template(2,1) 0.5\n");
+    const RunResult r = run_program(dir, {"t.kmd", "t.out", "t.log"});
+    EXPECT_EQ(r.exit_status, 1);
+    std::vector<std::string> got = session_lines(dir.read("t.log"));
+    for (std::string& l : got)  // the clocks of the task lines
+        for (const std::string clock : {"Started at", "Completed at"})
+            if (l.find(clock) != std::string::npos)
+                l = l.substr(0, l.find(clock) + clock.size());
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"ZORAL>command object cs1 create coor_sys",
+                                       "ZORAL>files write all a.kob",
+                                       "ZORAL>command object cs1 setpath origin(x) 20 mm",
+                                       "INFO: Updated: 20.0 mm",
+                                       "ZORAL>browse objects",
+                                       "MESSAGE: The objects are:",
+                                       "No.  Name                       Class                    Status",
+                                       "------------------------------------------------------------------------------",
+                                       "1    cs1                        coor_sys                 complete    (unsaved)",
+                                       "End of list.",
+                                       "ZORAL>command object cs1 get_coor_sys ()",
+                                       " ----- TASK No. 1 -----     Started at",
+                                       "INFO:",
+                                       "cs1 defined in base: Global_coor_sys",
+                                       "   Origin : 0.200000000000E-01 m    0.000000000000E+00 m    0.000000000000E+00",
+                                       "m",
+                                       "   X-axis :  1.00000000000          0.000000000000E+00      0.000000000000E+00",
+                                       "   Y-axis : 0.000000000000E+00       1.00000000000          0.000000000000E+00",
+                                       "   Z-axis : 0.000000000000E+00      0.000000000000E+00       1.00000000000",
+                                       " Total task time:  0.00 sec",
+                                       "ZORAL>command object pt create pattern_template",
+                                       "ZORAL>command object pt set (template: table(1 2 3 4))",
+                                       "ZORAL>command object pt setpath template(2,1) 0.5",
+                                       "ERROR: Message from object pt",
+                                       "Error in data point number 2:",
+                                       "The theta-value must be larger than the previous theta-value.",
+                                       "Command file t.kmd line 8",
+                                       "ERROR: Message from object pt",
+                                       "Not able to execute message.",
+                                       "Command file t.kmd line 8",
+                                       "ERROR: error",
+                                       " ----- END OF TASKS -----     Completed at"}));
 }

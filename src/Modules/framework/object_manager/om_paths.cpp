@@ -146,6 +146,17 @@ bool value_reads_back(std::string_view object_name, const ATTRIBUTE_TREE& tree)
     return st != 0 || object_reads_back(owner, cls, tree);
 }
 
+bool class_takes_value(std::string_view object_name, ATTRIBUTE_TREE& tree, const ATTRIBUTE_TREE& before)
+{
+    const std::string owner = trim(object_name, " \t");
+    int number = 0, st = 0;
+    OM_FIND(owner, number, st);
+    std::string cls;
+    if (st == 0)
+        OM_GET_CLASS(number, cls, st);
+    return st != 0 || class_set_accepts(owner, cls, tree, before, false);
+}
+
 }  // namespace
 
 void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, int& status, bool get)
@@ -242,9 +253,14 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
             ok = false;
         if (!ok && before)
             *tree = std::move(*before);
+        // The class takes the new value as a "set" would, so that what it computes and the saved
+        // mark follow the object; a value it refuses is put back.
+        if (ok && !get && !class_takes_value(object_name, *tree, *before))
+            ok = false;
     }
     if (!ok) {
         status = 1;
+        lsi().fatal_state = false;  // the reply follows the cause reported first
         return send_reply(routine, "error", false, status, false);
     }
     if (get)
