@@ -239,3 +239,24 @@ TEST(GuiChannel, DataModeAnswersWithTheClassChecks)
         EXPECT_NE(r.out.find(name), std::string::npos) << name << "\n" << r.out;
     EXPECT_NE(written.find("60"), std::string::npos) << written;
 }
+
+// The GUI writes one attribute at a time: the attributes of the object file that the class does
+// not know stay with the object and are written back with it.
+TEST(GuiChannel, DataModeKeepsTheAttributesAClassDoesNotKnow)
+{
+    ScratchDir dir;
+    dir.write("k.kob", "cs1  coor_sys\n(\n  origin : struct(x: 1.5 mm, y: 0 m, z: 0 m),\n  future_attr : 3.5 mm\n)\n");
+    GuiPeer gui;
+    ASSERT_TRUE(started(gui, dir));
+    // The reading warns of the attribute the class does not know.
+    EXPECT_EQ(gui.ask("files read all k.kob").value_or("").substr(0, 132), record("warning"));
+    EXPECT_EQ(gui.ask("data_mode"), record("ok"));
+    const std::string value = dbl(7.0) + text("mm") + dbl(1.0) + text("mm") + dbl(2.0) + text("mm");
+    EXPECT_EQ(gui.ask(record("set_object") + record("cs1") + record("origin") + value), record("ok"));
+    EXPECT_EQ(gui.ask(record("update_object") + record("cs1")), record("ok"));
+    EXPECT_EQ(gui.ask("cui_mode"), record("ok"));
+    EXPECT_EQ(gui.ask("files write all o.kob"), record("ok"));
+    EXPECT_EQ(dir.read("o.kob"),
+              "cs1  coor_sys  \n(\n  origin           : struct(x: 7.0 mm, y: 1.0 mm, z: 2.0 mm),\n"
+              "  future_attr      : 3.5 mm\n)\n \n");
+}

@@ -2,6 +2,7 @@
 // checking each value against the kind the class gave it.
 #include "framework/attributes/object_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -338,6 +339,88 @@ void TABLE_INPUT(SEQUENCE_VALUE& q, int& status)
         return fail(routine, "No end of table", status);
 }
 
+// The attributes of a kept-item list, each with the comments before it, and the comments after
+// the last of them.
+struct KeptAttributes {
+    std::vector<std::pair<std::string, std::vector<std::string>>> attributes;  // name, items
+    std::vector<std::string> trailing;
+};
+
+KeptAttributes split_kept(const std::vector<std::string>& items)
+{
+    KeptAttributes out;
+    std::size_t k = 0;
+    while (k < items.size()) {
+        std::vector<std::string> block;
+        while (k < items.size() && OBJECT_ITEM_IS_COMMENT(items[k]))
+            block.push_back(items[k++]);
+        if (k == items.size()) {
+            out.trailing = std::move(block);
+            break;
+        }
+        const std::string name = trim_right(items[k]);
+        block.push_back(items[k++]);
+        std::string lead;
+        while (k < items.size()) {
+            lead = items[k];
+            block.push_back(items[k++]);
+            if (!OBJECT_ITEM_IS_COMMENT(lead))
+                break;
+        }
+        const std::string kind = trim_right(lead);
+        const std::string end = kind == "struct_begin"     ? "struct_end"
+                                : kind == "sequence_begin" ? "sequence_end"
+                                : kind == "table_begin"    ? "table_end"
+                                                           : "generic_end";
+        while (k < items.size()) {
+            const bool last = trim_right(items[k]) == end;
+            block.push_back(items[k++]);
+            if (last)
+                break;
+        }
+        out.attributes.emplace_back(name, std::move(block));
+    }
+    return out;
+}
+
+// A text input stores the attributes it names and leaves the others as they were, so the
+// attributes the class does not know that an earlier input kept for an object stay kept, unless
+// this input gives one of them again; comments after the last attribute are those of the latest
+// input that had any.
+class KeptMerge {
+public:
+    explicit KeptMerge(ATTRIBUTE_TREE& tree) : tree_(tree)
+    {
+        if (tree.kind == att::tree_class)  // a command's arguments are given whole each time
+            earlier_ = std::move(tree.kept_items);
+        tree_.kept_items.clear();
+    }
+    ~KeptMerge()
+    {
+        if (earlier_.empty())
+            return;
+        KeptAttributes before = split_kept(earlier_), now = split_kept(tree_.kept_items);
+        std::vector<std::string> merged;
+        for (auto& [name, items] : before.attributes) {
+            const bool given_again = std::any_of(now.attributes.begin(), now.attributes.end(),
+                                                 [&](const auto& a) { return a.first == name; });
+            if (!given_again)
+                merged.insert(merged.end(), items.begin(), items.end());
+        }
+        for (auto& a : now.attributes)
+            merged.insert(merged.end(), a.second.begin(), a.second.end());
+        const std::vector<std::string>& trailing = now.trailing.empty() ? before.trailing : now.trailing;
+        merged.insert(merged.end(), trailing.begin(), trailing.end());
+        tree_.kept_items = std::move(merged);
+    }
+    KeptMerge(const KeptMerge&) = delete;
+    KeptMerge& operator=(const KeptMerge&) = delete;
+
+private:
+    ATTRIBUTE_TREE& tree_;
+    std::vector<std::string> earlier_;
+};
+
 }  // namespace
 
 bool& object_input_enabled()
@@ -366,13 +449,13 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
         return;
     }
     attribute_owner() = {tree.kind == 1 || tree.kind == 2 ? tree.kind : 0, number};
-    tree.kept_items.clear();
     status = 0;
-    if (channel_input_switch() != 0) {
+    if (channel_input_switch() != 0) {  // one attribute the class defines: the kept ones stay
         OBJECT_CHAN_INPUT(owner, tree, status);
         channel_input_switch() = 0;
         return;
     }
+    KeptMerge keep_earlier(tree);
     auto missing = [&] {
         KAV_LSI_MESSAGE_PART(routine, "FATAL",
                              "No attribute available for object or command - perhaps a missing \"()\"", "append");
@@ -401,8 +484,12 @@ void OBJECT_INPUT(std::string_view owner_name, ATTRIBUTE_TREE& tree, int& status
             continue;
         }
         const std::string name = trim_right(item);
-        if (name == "end_of_object")
+        if (name == "end_of_object") {
+            // An object's comment after its last attribute is kept and written back before its ")".
+            if (tree.kind == att::tree_class && comment_counts(pending))
+                tree.kept_items.push_back(pending);
             return;
+        }
         const int i = tree.find(name);
         if (i >= 0) {
             if (seen[i]) {

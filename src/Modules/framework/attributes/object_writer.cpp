@@ -1,6 +1,7 @@
 // object_writer.cpp — OBJECT_OUTPUT and its pieces; the output line and its destinations.
 #include "framework/attributes/object_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -518,7 +519,9 @@ void OBJECT_OUTPUT(std::string_view object_name, std::string_view class_name, co
         ATTRIBUTE_OUTPUT(tree.names[i], tree.entries[i], dest);
     }
     KeptReader kept{tree.kept_items, 0, dest};
-    if (!any_attribute && !kept.more()) {
+    const bool kept_attribute = std::any_of(tree.kept_items.begin(), tree.kept_items.end(),
+                                            [](const std::string& item) { return !OBJECT_ITEM_IS_COMMENT(item); });
+    if (!any_attribute && !kept_attribute) {
         flush(dest);
         append("(", dest);
         flush(dest);

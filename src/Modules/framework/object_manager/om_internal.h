@@ -78,6 +78,12 @@ State& state();
 // True when the object's text, as an object file would hold it, passes the checks of reading that
 // file (class, units, items, names, numbers). Errors are reported; warnings are not.
 bool object_reads_back(std::string_view name, std::string_view class_name, const ATTRIBUTE_TREE& tree);
+// True when the object's class takes the values its tree now holds (its own "set", which stamps the
+// object as changed); otherwise the class's refusal is reported and the tree and the class's record
+// are put back to before. part_way: the tree is one step of a transfer (the GUI's), whose passing
+// state the set's warnings would tell of.
+bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
+                       const ATTRIBUTE_TREE& before, bool part_way = true);
 
 ObjectRecord* object(int number);  // nullptr unless 1 <= number <= top and the slot is not free
 FnciRecord* fnci(int number);      // nullptr unless the number denotes an instance

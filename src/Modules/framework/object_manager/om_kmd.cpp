@@ -293,6 +293,17 @@ void OM_READKMD(std::string_view file)
         return too_long_report(too_long);
     const int hint = hints.hint();
     const std::string kind = kinds.kind();
+    // A project's commands are held and run as they stand, so its file may hold class commands
+    // only; any other file is run by giving it to the program as its first argument.
+    if (project_mode() && kind != "static") {
+        for (std::string_view l :
+             {"Format error OR non-static set of", "objects during specified tasks.", "If non-static, run program from",
+              "command line with KMD-file name", "as first cmd-line argument!"})
+            KAV_LSI_ADD_LINE(l);
+        return KAV_LSI_MESSAGE(routine, "FATAL", "Error in KMD-file!");
+    }
+    if (kind == "dynamic")
+        OM_KMD_BATCH_NOTE("WARNING");
     std::optional<std::string> comment;
     // Appended in place: a run of many comment lines costs time in proportion to their number.
     auto add_comment = [&](const std::string& piece) {

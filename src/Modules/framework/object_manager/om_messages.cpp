@@ -298,14 +298,12 @@ void OMFNCI_GET_FUNCTION_DATA(int number, ATTRIBUTE_TREE*& record, int& status)
 void WRITE_PREFIX_SET(std::string_view prefix) { OBJECT_OUTPUT_PREFIX_SET(prefix); }
 void WRITE_PREFIX_CLEAR() { OBJECT_OUTPUT_PREFIX_CLEAR(); }
 
-namespace {
-
 // Runs the class's own "set" on the values the tree now holds, as a file's objects meet it when the
 // file is read; its refusal is reported in its own words. A refusal puts the earlier values back
 // into the class's record as well (that second "set" reports nothing) and keeps the object's
 // completeness as it was.
-bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
-                       const ATTRIBUTE_TREE& before)
+bool om::class_set_accepts(std::string_view name, std::string_view class_name, ATTRIBUTE_TREE& tree,
+                           const ATTRIBUTE_TREE& before, bool part_way)
 {
     int number = 0, st = 0;
     OM_FIND(name, number, st);
@@ -319,7 +317,8 @@ bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRI
     // only passing through. The "update" that ends the transfer reports those of the whole object.
     LsiState& reports = lsi();
     const bool warnings = reports.warning_enabled;
-    reports.warning_enabled = false;
+    if (part_way)
+        reports.warning_enabled = false;
     int status = 0;
     OM_CLASS_MESSAGE(number, name, class_name, "set", 'O', status);
     reports.warning_enabled = warnings;
@@ -339,8 +338,6 @@ bool class_set_accepts(std::string_view name, std::string_view class_name, ATTRI
     OM_SET_COMPLETE(number, complete, st);
     return false;
 }
-
-}  // namespace
 
 void OM_COMMON_MESSAGE(std::string_view name, std::string_view class_name, std::string_view word_in,
                        ATTRIBUTE_TREE& tree, int& status)

@@ -129,6 +129,34 @@ std::string value_text(double value, const std::string& text)
     return trim(real_text(value), " \t") + " " + trim(text, " \t");
 }
 
+// Whether the object, holding a value just set, still writes an object file that reads back;
+// a refusal is reported in the words of the check a file's objects meet.
+bool value_reads_back(std::string_view object_name, const ATTRIBUTE_TREE& tree)
+{
+    const std::string owner = trim(object_name, " \t");
+    if (const std::optional<std::string> bad = control_character_attribute(tree)) {
+        KAV_LSI_MESSAGE("OmUtilGetAttribValue", "FATAL", control_character_refusal(*bad, owner));
+        return false;
+    }
+    int number = 0, st = 0;
+    OM_FIND(owner, number, st);
+    std::string cls;
+    if (st == 0)
+        OM_GET_CLASS(number, cls, st);
+    return st != 0 || object_reads_back(owner, cls, tree);
+}
+
+bool class_takes_value(std::string_view object_name, ATTRIBUTE_TREE& tree, const ATTRIBUTE_TREE& before)
+{
+    const std::string owner = trim(object_name, " \t");
+    int number = 0, st = 0;
+    OM_FIND(owner, number, st);
+    std::string cls;
+    if (st == 0)
+        OM_GET_CLASS(number, cls, st);
+    return st != 0 || class_set_accepts(owner, cls, tree, before, false);
+}
+
 }  // namespace
 
 void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, int& status, bool get)
@@ -161,6 +189,12 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
     std::vector<double> values;
     std::vector<std::string> texts;
     int n = 0, st = 0;
+    // A value set here bypasses the class's checks, so the object is held to what its object file
+    // may hold: a value the file would not read back (a length with a word that names no length
+    // unit) is refused and the object left as it was.
+    std::optional<ATTRIBUTE_TREE> before;
+    if (ok && !get)
+        before = *tree;
     if (ok) {
         switch (path.form) {
         case 1:
@@ -215,9 +249,18 @@ void OmUtilGetAttribValue(std::string_view object_name, std::string_view text, i
         }
         if (!get && st != 0)
             ok = false;
+        if (ok && !get && !value_reads_back(object_name, *tree))
+            ok = false;
+        if (!ok && before)
+            *tree = std::move(*before);
+        // The class takes the new value as a "set" would, so that what it computes and the saved
+        // mark follow the object; a value it refuses is put back.
+        if (ok && !get && !class_takes_value(object_name, *tree, *before))
+            ok = false;
     }
     if (!ok) {
         status = 1;
+        lsi().fatal_state = false;  // the reply follows the cause reported first
         return send_reply(routine, "error", false, status, false);
     }
     if (get)
