@@ -68,11 +68,10 @@ TEST(PlotFiles, AFileThatCannotBeReadOrWrittenIsNamedWithItsReason)
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         std::filesystem::create_directory(dir.path() / "folder.xyz");
-        const CommandRun r = run_commands(dir, kGuideHorn + "command object hp create horn_section_plot\n" +
-                                                   "command object ps create plot_settings\n" +
-                                                   "command object ps set ( file_name : \"" + c.file + "\" )\n" +
-                                                   "command object ps " + c.word +
-                                                   " ( plot_objects : sequence(ref(hp)) )\n");
+        const CommandRun r = run_commands(
+            dir, kGuideHorn + "command object hp create horn_section_plot\n" +
+                     "command object ps create plot_settings\n" + "command object ps set ( file_name : \"" + c.file +
+                     "\" )\n" + "command object ps " + c.word + " ( plot_objects : sequence(ref(hp)) )\n");
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(first_error(r.screen), c.report) << r.screen;
         EXPECT_TRUE(has(r.screen, " invalid message")) << r.screen;
