@@ -1,6 +1,7 @@
-// plot_files_e2e_test.cpp — zoral-analysis refusing a plot file it cannot read or write: the
-// report tells a missing file, an unreadable one and one that cannot be written apart, names the
-// file with the reason, and leaves nothing behind.
+// plot_files_e2e_test.cpp — zoral-analysis refusing a plot request it cannot carry out: a plot file
+// it cannot read or write (the report tells a missing file, an unreadable one and one that cannot
+// be written apart, names the file with the reason, and leaves nothing behind) and a plot
+// coordinate system that is no object.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +79,21 @@ TEST(PlotFiles, AFileThatCannotBeReadOrWrittenIsNamedWithItsReason)
         EXPECT_FALSE(dir.exists("none.xyz"));
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder.xyz"));
     }
+}
+
+TEST(PlotFiles, APlotCoordinateSystemThatIsNoObjectIsNamed)
+{
+    ScratchDir dir;
+    const CommandRun r = run_commands(dir, kGuideHorn + "command object hp create horn_section_plot\n" +
+                                               "command object ps create plot_settings\n" +
+                                               "command object ps set ( coor_sys : ref(nosuch) )\n" +
+                                               "command object ps get_xyz_plot ( plot_objects : sequence(ref(hp)) )\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(
+        first_error(r.screen),
+        std::vector<std::string>({" ERROR: Message from object ps", " Not able to set coordinate base in object: ps",
+                                  " Object nosuch does not exist!", " Command file t.kmd line 10"}))
+        << r.screen;
 }
 
 }  // namespace

@@ -270,7 +270,8 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
         OM_FIND(trimmed(rec->plot.coor_sys_name), rec->plot.coor_sys, st);
         if (st != 0) {
             rec->plot.coor_sys = 0;
-            return failed("Not able to set coordinate base in object: ");
+            KAV_LSI_ADD_LINE("Object " + std::string(trimmed(rec->plot.coor_sys_name)) + " does not exist!");
+            return failed("Not able to set coordinate base in object: " + std::string(trimmed(name)));
         }
     }
     if (!draw_objects(number, names, status)) {
