@@ -294,9 +294,10 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
         }
         s.file = nullptr;
         std::string error;
-        if (write_file_atomically(file_name, file_text, error) != 0) {
+        if (const int code = write_file_atomically(file_name, file_text, error); code != 0) {
             KAV_LSI_ADD_LINE(error);
-            return failed("The file cannot be opened for writing");
+            return failed(add ? "The file cannot be opened, ICODE=" + std::to_string(code)
+                              : std::string("The file cannot be opened for writing"));
         }
     }
     if (GUI_MODE_FLAG()) {
