@@ -14,7 +14,6 @@
 
 #include "PlotCurve.h"
 #include "PlotDataExporter.h"
-#include "PlotWidget.h"
 #include "UserMessage.h"
 
 #include <algorithm>
