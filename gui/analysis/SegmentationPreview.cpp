@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "PlotCurve.h"
-#include "PlotWidget.h"
+#include "PlotDataExporter.h"
 #include "UserMessage.h"
 
 #include <algorithm>
@@ -237,8 +237,8 @@ SegmentationPreviewDialog::SegmentationPreviewDialog(const QPainterPath& outline
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_view->setPath(outline);
-    // Without curves (or without the data export of the plot windows) there is nothing to save.
-    data->setHidden(m_curves.isEmpty() || !PlotWidget::dataExporter());
+    // Without curves there is nothing to save.
+    data->setHidden(m_curves.isEmpty());
     connect(data, &QPushButton::clicked, this, &SegmentationPreviewDialog::saveData);
     connect(save, &QPushButton::clicked, this, &SegmentationPreviewDialog::saveImage);
     connect(reset, &QPushButton::clicked, this, &SegmentationPreviewDialog::resetZoom);
@@ -281,8 +281,12 @@ void SegmentationPreviewDialog::saveImage()
 
 void SegmentationPreviewDialog::saveData()
 {
-    if (!m_curves.isEmpty() && PlotWidget::dataExporter())
-        PlotWidget::dataExporter()(nullptr, m_curves, false);
+    if (m_curves.isEmpty())
+        return;
+    // Modal over this dialog: the curves are the caller's and go when the preview closes, and a
+    // window of its own would be shut out by the preview's modality.
+    PlotDataExporter exporter(m_curves, "My curve exporter", this);
+    exporter.exec();
 }
 
 void SegmentationPreviewDialog::resetZoom() { m_view->fitRect(m_view->scene()->itemsBoundingRect()); }

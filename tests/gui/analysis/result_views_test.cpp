@@ -11,6 +11,7 @@
 #include "Horn.h"
 #include "HornProject.h"
 #include "PlotCurve.h"
+#include "PlotDataExporter.h"
 #include "PlotExport.h"
 #include "PlotHandler.h"
 #include "PlotWidget.h"
@@ -533,16 +534,27 @@ TEST(SegmentationPreview, PathFitZoomAndImageFiles)
     EXPECT_TRUE(empty.findChild<QPushButton*>("pushButtonData")->isHidden());
     EXPECT_TRUE(curves.empty());
 
-    // With curves, "Save data" hands them to the plot windows' data export.
-    QList<PlotCurve*> exported;
-    const auto installed = PlotWidget::dataExporter();
-    PlotWidget::dataExporter() = [&](PlotWidget*, const QList<PlotCurve*>& c, bool) { exported = c; };
+    // With curves, "Save data" runs the plot data export on them, modal over the preview.
     PlotCurve wall;
+    wall.setTitle("Wall");
     SegmentationPreviewDialog withData(square(1), {&wall}, nullptr);
     ASSERT_FALSE(withData.findChild<QPushButton*>("pushButtonData")->isHidden());
-    withData.findChild<QPushButton*>("pushButtonData")->click();
-    EXPECT_EQ(exported, QList<PlotCurve*>({&wall}));
-    PlotWidget::dataExporter() = installed;
+    QWidget* exporterParent = nullptr;
+    QString exporterName;
+    int listed = -1;
+    {
+        app_test::ModalAnswers answers;
+        answers.once<PlotDataExporter>([&](PlotDataExporter& exporter) {
+            exporterParent = exporter.parentWidget();
+            exporterName = exporter.name();
+            listed = exporter.findChild<QListWidget*>("listWidget_Selection")->count();
+            exporter.reject();
+        });
+        withData.findChild<QPushButton*>("pushButtonData")->click();
+    }
+    EXPECT_EQ(exporterParent, &withData);
+    EXPECT_EQ(exporterName, "My curve exporter");
+    EXPECT_EQ(listed, 1);
 
     SegmentationPreviewDialog dialog(square(0.1), {}, nullptr);
     EXPECT_EQ(dialog.objectName(), "DialogSegmentationPreview");

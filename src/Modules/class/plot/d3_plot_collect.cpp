@@ -1,9 +1,12 @@
 // d3_plot_collect.cpp — D3_PLOT_GET_D3_PLOT: which plot objects a request draws, the sinks it opens
 // (GUI channel, plot data file or DXF file), the drawing loop with its break poll, and the close.
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/file_faults.h"
+#include "base/report/kav_lsi.h"
 #include "base/report/reply_port.h"
 #include "base/strings/vstr.h"
 #include "class/plot/d3_plot.h"
@@ -40,6 +43,14 @@ ATTRIBUTE_TREE* request_tree()
 // the reason in `error`.
 std::optional<std::string> file_to_extend(const std::string& file, bool dxf, std::string& error)
 {
+    // A file that cannot be read is told apart from a file of the wrong form; the second line of
+    // the report names the file and the reason. A binary file reads, and fails the form check.
+    if (const FileFault fault = text_file_fault(file); fault.error != 0 && fault.error != EILSEQ) {
+        KAV_LSI_ADD_LINE(file_fault_text("the plot file", file, fault));
+        error = fault.error == ENOENT ? std::string("file does not exist")
+                                      : "The file cannot be opened to read on, ICODE=" + std::to_string(fault.error);
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "file does not exist";
@@ -259,7 +270,8 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
         OM_FIND(trimmed(rec->plot.coor_sys_name), rec->plot.coor_sys, st);
         if (st != 0) {
             rec->plot.coor_sys = 0;
-            return failed("Not able to set coordinate base in object: ");
+            KAV_LSI_ADD_LINE("Object " + std::string(trimmed(rec->plot.coor_sys_name)) + " does not exist!");
+            return failed("Not able to set coordinate base in object: " + std::string(trimmed(name)));
         }
     }
     if (!draw_objects(number, names, status)) {
@@ -282,8 +294,11 @@ void D3_PLOT_GET_D3_PLOT(int number, std::string_view name, bool add, int& statu
         }
         s.file = nullptr;
         std::string error;
-        if (write_file_atomically(file_name, file_text, error) != 0)
-            return failed(error);
+        if (const int code = write_file_atomically(file_name, file_text, error); code != 0) {
+            KAV_LSI_ADD_LINE(error);
+            return failed(add ? "The file cannot be opened, ICODE=" + std::to_string(code)
+                              : std::string("The file cannot be opened for writing"));
+        }
     }
     if (GUI_MODE_FLAG()) {
         int st = 0;

@@ -77,8 +77,15 @@ void OBJ_PLOT_CREATE(std::string_view name, std::string_view class_name, int& nu
     }
     if (kind->complete_at_creation) {
         OM_SET_COMPLETE(number, true, status);
-        if (status != 0)
-            return fail_object(status, number, kind->create_routine, "Not able to set status as complete");
+        if (status != 0) {
+            // The result kinds name the object in this refusal.
+            const bool result_kind =
+                rec.class_name == "currents_colour_plot" || rec.class_name == "mode_matching_field_plot";
+            return fail_object(status, number, kind->create_routine,
+                               result_kind
+                                   ? "Not able to set status as complete for object " + std::string(trimmed(name))
+                                   : std::string("Not able to set status as complete"));
+        }
     }
     OUT_OBJECT_MESSAGE(name, rec.class_name, "Object created");
 }

@@ -435,8 +435,12 @@ void COR_HORN_MODE_MATCHING_GET_MODES(int instance, int& status)
     MODE_MATCHING_RECORD* front = nullptr;
     try {
         COR_HORN_MM_RUN* run = object_request(instance, request, front, status);
-        if (run != nullptr)
+        if (run != nullptr) {
             cor_horn_get_modes_run(request, *run, front->coef_file_present, status);
+            // The results in memory are those of the file as it now stands.
+            if (status == 0 && !request.study && !trimmed(request.coef_file_name).empty())
+                front->coef_file_stamp = FILE_EXISTS(trimmed(request.coef_file_name));
+        }
     } catch (const std::bad_alloc&) {
         fail_object(status, request.object, kRoutine, "Insufficient memory");
     }

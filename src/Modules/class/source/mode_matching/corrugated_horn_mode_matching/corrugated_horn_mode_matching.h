@@ -55,8 +55,8 @@ void COR_HORN_MODE_MATCHING_HORN_SUMMARY(int instance, HORN_SUMMARY& summary, do
 // an object number that denotes no analysis gives 0 and status 1 after its report.
 int COR_HORN_MODE_MATCHING_SUB_INCLUDED(int number, int& status);
 // Makes the run record hold the results of the object's binary results file: reads the file
-// when its existence differs from coef_file_present; warns when the stored excitation differs
-// from the current settings.
+// when its last-write time differs from the one it had when this object last wrote or read it;
+// warns when the stored excitation differs from the current settings.
 void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status);
 
 // The tolerance study's analysis of a given interior mesh at every frequency of the object:

@@ -92,8 +92,10 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
     const std::string file(trimmed(mm.coef_file_name));
     if (file.empty())
         return;
-    const bool exists = FILE_EXISTS(file) != 0;
-    if (exists == mm.coef_file_present)
+    // The file is read again whenever its last-write time differs from the one it had when this
+    // object last wrote or read it: a file rewritten since (by another run under the same name, or
+    // by hand) replaces the results in memory; one removed since fails the read.
+    if (FILE_EXISTS(file) == mm.coef_file_stamp)
         return;  // the results in memory are those of this file, or there is no file to read
     COR_HORN_MM_RUN& run = *o.run;
     int st = 0;
@@ -102,7 +104,8 @@ void COR_HORN_MODE_MATCHING_LOAD_BINARY_DATA(int instance, int& status)
         return mm_object_fail(status, routine,
                               "File name specified but file not found. Please run the get_modes command first",
                               o.number());
-    mm.coef_file_present = exists;
+    mm.coef_file_stamp = FILE_EXISTS(file);
+    mm.coef_file_present = mm.coef_file_stamp != 0;
     if (run.mode_m != run.run_mode_m || run.mode_type != run.run_mode_type ||
         run.polarisation != run.run_polarisation || run.mode_rotation != run.run_mode_rotation ||
         run.polarisation_ratio != run.run_polarisation_ratio) {

@@ -33,6 +33,7 @@ struct MODE_MATCHING_RECORD {
     std::string coef_file_name = " ";             // binary results file; blank = none
     std::optional<std::string> output_file_name;  // EDI result file of get_modes; unset = none
     bool coef_file_present = false;               // FILE_EXISTS of coef_file_name when last written or read
+    long long coef_file_stamp = 0;                // its last-write time then; 0 = not written or read yet
     bool freq_sub_set_active = false;
     std::vector<bool> freq_sub_set;                    // entry i-1: frequency i belongs to the subset
     int freq_sub_set_count = 0;                        // entries of freq_sub_set; 0 = no list
