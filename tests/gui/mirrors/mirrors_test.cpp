@@ -505,6 +505,25 @@ TEST(Mirrors, SphericalGridAndSweDefaults)
     EXPECT_EQ(swe->propertyItem(0).name, "sphere_sample_.n_phi");
 }
 
+// The comment row of each field output keeps its own class's tool-tip word for word: the grid's
+// and the expansion's run "by" into the markup, each differently, and the cuts' do not.
+TEST(Mirrors, EachFieldOutputKeepsItsOwnCommentToolTip)
+{
+    const QString head = "A line of text which will be written as a header in the file specified ";
+    const std::vector<std::pair<std::string, QString>> cases = {
+        {"spherical_cut", head + "by textit{file_name} above."},
+        {"planar_cut", head + "by textit{file_name} above."},
+        {"spherical_grid", head + "bytextit{ file_name} above."},
+        {"swe", head + "bytextit{file_name} above."},
+    };
+    for (const auto& [type, tip] : cases) {
+        auto object = make(type, "c");
+        const zoral::link::PropertyDescriptor row = object->propertyItemByName("comment");
+        EXPECT_EQ(row.group, QString::fromStdString(type)) << type;
+        EXPECT_EQ(row.toolTip, tip) << type;
+    }
+}
+
 TEST(Mirrors, PlotSetUpObjects)
 {
     auto settings = make("plot_settings", "plotset");
