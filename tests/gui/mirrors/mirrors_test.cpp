@@ -436,6 +436,25 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
         mc->itemValue(zoral::link::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
 }
 
+// A placeholder in a list of references writes no name and is not counted: the count announces
+// exactly the names that follow, so the member after the list is read from the right bytes.
+TEST(Mirrors, AReferenceListCountsOnlyTheNamesItWrites)
+{
+    using zoral_test::dbl;
+    const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
+    auto plot = make("horn_section_plot", "p");
+    auto a = make("smooth_walled_section", "a"), b = make("section_step", "b");
+    zoral::link::RefSequence& list = *plot->member("horn_section_names")->references;
+    list.assign({a, std::make_shared<zoral::link::Dummy>(), b});
+    zoral::values::Buffer out;
+    plot->encodeMember(plot->memberIndex("horn_section_names"), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), dbl(2) + text("a") + text("b"));
+    list.assign({a, nullptr, b});  // an empty element is a name, the empty text
+    out.clear();
+    plot->encodeMember(plot->memberIndex("horn_section_names"), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), dbl(3) + text("a") + text("") + text("b"));
+}
+
 TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
 {
     auto spherical = make("spherical_cut", "s");
