@@ -31,10 +31,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -461,6 +463,22 @@ TEST_F(ResultsUpkeep, TheTextWindowPrintsTheSelectionWhenTheDialogAsksForIt)
             browser = summary->view();
     ASSERT_TRUE(browser);
     ASSERT_GT(browser->toPlainText().count('\n'), 5) << browser->toPlainText().toStdString();
+
+    // The window's context menu: Copy, Select All, a separator, Print.
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                browser->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(browser->viewport(), &event);
+        settle();
+        QMenu* menu = browser->findChild<QMenu*>();
+        ASSERT_TRUE(menu && menu->isVisible());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << (a->isSeparator() ? QString("--") : a->text());
+        EXPECT_EQ(entries, (QStringList{"Copy", "Select All", "--", "Print"})) << text(entries);
+        menu->close();
+        settle();
+    }
 
     // The first line selected as a user drags over it, then Print from the window's menu; the
     // dialog answered with the range and a file to print to.
