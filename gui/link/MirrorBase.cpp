@@ -36,9 +36,17 @@ AttributePath parseAttributePath(const QString& path)
     return p;
 }
 
-QVariant PropertyObject::itemValue(const PropertyDescriptor&) const { return {}; }
+QVariant PropertyObject::itemValue(const PropertyDescriptor&) const
+{
+    qDebug() << "Getting the empty property...!!!  **************";
+    return {};
+}
 
-QString PropertyObject::itemValueText(const PropertyDescriptor&) const { return {}; }
+QString PropertyObject::itemValueText(const PropertyDescriptor&) const
+{
+    qDebug() << "Getting an empty property string!!!";
+    return {};
+}
 
 Qt::ItemFlags PropertyObject::itemFlags(const PropertyDescriptor& item) const
 {
@@ -99,6 +107,7 @@ ClassBase::~ClassBase()
             ZoralProxy::instance()->deleteObject(m_name);
         } catch (const TError&) {
             // The analysis program no longer has it (it was restarted or reset): nothing to delete.
+            qDebug() << "Trying to delete unknown object... reset called???";
         }
     }
 }
@@ -118,6 +127,7 @@ void ClassBase::deleteTwin()
             ZoralProxy::instance()->forgetObject(m_name);
         } catch (const TError&) {
             // The analysis program no longer has it (it was restarted or reset): nothing to delete.
+            qDebug() << "Trying to delete unknown object... reset called???";
         }
     }
     m_exists = false;
@@ -130,6 +140,7 @@ void ClassBase::recreateTwin()
             ZoralProxy::instance()->createObject(m_name, m_type);
         } catch (const TError&) {
             // The analysis program has it already: the twin is there either way.
+            qDebug() << "Trying to recreate existing object... ";
         }
     }
     m_exists = true;
@@ -194,7 +205,7 @@ QMap<QString, ClassBasePtr> ClassBase::allReferences() const
     return result;
 }
 
-void rejectItemValue() {}  // a read-only item keeps its value
+void rejectItemValue() { qDebug() << "Baaaaaaad!!!"; }  // the value is dropped
 
 void encodeReference(const ClassBasePtr& target, Buffer& out)
 {

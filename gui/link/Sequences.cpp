@@ -3,6 +3,8 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+
 using namespace zoral::values;
 
 namespace zoral::link {
@@ -51,7 +53,12 @@ const char* RefSequence::decode(const char* p, const char* end, PendingReference
 
 void RefSequence::encode(Buffer& out) const
 {
-    encodeInteger(kavro::Integer(static_cast<int>(size()), kavro::kIntegerMin, kavro::kIntegerMax), out);
+    // A placeholder writes no name, so it is not counted either: the count announces exactly the
+    // names that follow, and the reader stays in step with the members after the list.
+    const auto placeholders =
+        std::count_if(begin(), end(), [](const ClassBasePtr& r) { return dynamic_cast<const Dummy*>(r.get()); });
+    const auto written = static_cast<int>(size() - static_cast<std::size_t>(placeholders));
+    encodeInteger(kavro::Integer(written, kavro::kIntegerMin, kavro::kIntegerMax), out);
     for (const ClassBasePtr& r : *this)
         encodeReference(r, out);
 }

@@ -367,11 +367,17 @@ const ClassSpec kModeMatching{
 // ---- field cuts ---------------------------------------------------------------------------------------
 
 MemberSpec count(std::string name, std::string tip) { return integer(std::move(name), std::move(tip)); }
-MemberSpec comment()
+// The three field-output classes word the comment's tool-tip each a little differently (the
+// grid's and the expansion's run "by" into the markup); each keeps its own text.
+const std::string kCommentTip =
+    "A line of text which will be written as a header in the file specified by textit{file_name} above.";
+const std::string kGridCommentTip =
+    "A line of text which will be written as a header in the file specified bytextit{ file_name} above.";
+const std::string kSweCommentTip =
+    "A line of text which will be written as a header in the file specified bytextit{file_name} above.";
+MemberSpec comment(const std::string& tip = kCommentTip)
 {
-    MemberSpec m =
-        base("comment", MemberKind::Text,
-             "A line of text which will be written as a header in the file specified by textit{file_name} above.");
+    MemberSpec m = base("comment", MemberKind::Text, tip);
     m.textShown = true;
     return m;
 }
@@ -482,7 +488,7 @@ const ClassSpec kSphericalGrid{
           {"linear", "circular", "theta_phi", "major_minor", "linear_xpd", "circular_xpd", "theta_phi_xpd",
            "major_minor_xpd", "power"}),
      structure("polarisation_modification", kPolarisationModification), of("file_name", MemberKind::Text),
-     item("file_format", "", {"EDI", "KAVRO"}), comment()},
+     item("file_format", "", {"EDI", "KAVRO"}), comment(kGridCommentTip)},
     {"frequency", "file_name", "file_format", "comment", "coor_sys", "polarisation", "near_far",
      "polarisation_modification", "e_h", "x_range", "y_range", "near_dist", "truncation", "grid_type",
      "beam_grid_file"}};
@@ -498,7 +504,7 @@ const StructSpec kSphereSample{
            "textit{n_theta} must be larger than or equal to 3.")}};
 MemberSpec sweComment()
 {
-    MemberSpec m = comment();
+    MemberSpec m = comment(kSweCommentTip);
     m.current = "SWE";  // the initial text
     return m;
 }

@@ -31,8 +31,10 @@ void SummaryTextBrowser::onPrintAction()
     QPrintDialog dialog(m_printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // The browser's own print honours the range chosen in the dialog: "Selection" prints the
+    // selected text only, where the document would print everything.
     if (dialog.exec() == QDialog::Accepted)
-        document()->print(m_printer);
+        print(m_printer);
 }
 
 void SummaryTextBrowser::contextMenuEvent(QContextMenuEvent* event)

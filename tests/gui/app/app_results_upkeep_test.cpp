@@ -3,9 +3,10 @@
 // runs whose files plot windows show (the question that names those windows, and what Yes, Ignore
 // and No do to windows, tree and folders); a run's comment edited in the comment viewer, shown in
 // the tree's tool tip and in the viewer's view of all comments, taken back by one Undo and opened
-// again by a double click on the run's row; a tolerance study's statistics opened from its row, and
-// the study deleted from there. And the Analysis page's Delete button refusing an analysis that an
-// optimisation goal uses; the launcher's run name checked as it is typed.
+// again by a double click on the run's row; a tolerance study's statistics opened from its row and
+// printed as its print dialog asks (the selection alone when asked), and the study deleted from
+// there. And the Analysis page's Delete button refusing an analysis that an optimisation goal uses;
+// the launcher's run name checked as it is typed.
 #include "AnalysisManager.h"
 #include "AnalysisSetupController.h"
 #include "AnalysisStart.h"
@@ -20,6 +21,7 @@
 #include "PageOptimGoals.h"
 #include "PlotWidget.h"
 #include "ProgressReport.h"
+#include "SummaryTextBrowser.h"
 #include "TabStates.h"
 #include "ToleranceDialog.h"
 #include "ValueLineEdits.h"
@@ -29,16 +31,20 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -422,6 +428,95 @@ TEST_F(ResultsUpkeep, ATolerancesStatisticsOpenFromItsRowWhichAlsoDeletesTheStud
 // Analyse Horn once more: the launcher proposes the next free run name; typing the taken name asks
 // with the next free one (No keeps the typed text and Ok disabled), blanks ask with the "empty"
 // text (Ok takes the proposal), and Cancel starts nothing.
+// The text window of a tolerance study prints what its print dialog asks for: with "Selection"
+// chosen only the selected line reaches the file, with "All" the whole statistics.
+TEST_F(ResultsUpkeep, TheTextWindowPrintsTheSelectionWhenTheDialogAsksForIt)
+{
+    ZoralGUI gui(ZORAL_BIN_DIR);
+    ASSERT_NO_FATAL_FAILURE(open(gui));
+    showOnResults(gui);
+    {
+        ModalAnswers answers;
+        answers.once<analysis::ToleranceDialog>([&](analysis::ToleranceDialog& dialog) {
+            dialog.samplesEdit()->lineEdit()->setText("2");
+            emit dialog.samplesEdit()->lineEdit()->editingFinished();
+            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        bool closed = false;
+        answers.every<analysis::ProgressReport>([&](analysis::ProgressReport& progress) {
+            QPushButton* ok = progress.buttonBox()->button(QDialogButtonBox::Ok);
+            if (closed || !ok->isEnabled())
+                return;
+            closed = true;
+            ok->click();
+        });
+        gui.form().action(ActionId::Analyse_Tolerances)->trigger();
+        settle();
+        ASSERT_TRUE(closed) << text(messageTexts());
+    }
+    const QModelIndex toleranceRow = rowsOf(tree(gui).model(), {}, "Tolerance").value(0);
+    ASSERT_TRUE(toleranceRow.isValid());
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(gui, toleranceRow, "Show tolerance analysis results"));
+    widgets::SummaryTextBrowser* browser = nullptr;
+    for (QMdiSubWindow* sub : tree(gui).analysisViewer()->subWindowList())
+        if (auto* summary = qobject_cast<analysis::OptimisationSummary*>(sub->widget()))
+            browser = summary->view();
+    ASSERT_TRUE(browser);
+    ASSERT_GT(browser->toPlainText().count('\n'), 5) << browser->toPlainText().toStdString();
+
+    // The window's context menu: Copy, Select All, a separator, Print.
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                browser->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(browser->viewport(), &event);
+        settle();
+        QMenu* menu = browser->findChild<QMenu*>();
+        ASSERT_TRUE(menu && menu->isVisible());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << (a->isSeparator() ? QString("--") : a->text());
+        EXPECT_EQ(entries, (QStringList{"Copy", "Select All", "--", "Print"})) << text(entries);
+        menu->close();
+        settle();
+    }
+
+    // The first line selected as a user drags over it, then Print from the window's menu; the
+    // dialog answered with the range and a file to print to.
+    QTextCursor first = browser->textCursor();
+    first.movePosition(QTextCursor::Start);
+    first.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    browser->setTextCursor(first);
+    const QString selected = first.selectedText();
+    ASSERT_FALSE(selected.trimmed().isEmpty());
+    const auto printTo = [&](const QString& range, const QString& file) {
+        bool answered = false;
+        ModalAnswers answers;
+        answers.once<QPrintDialog>([&](QPrintDialog& dialog) {
+            auto* choice = dialog.findChild<QRadioButton*>(range);
+            auto* name = dialog.findChild<QLineEdit*>("filename");
+            if (choice && name) {
+                EXPECT_TRUE(choice->isEnabled()) << range.toStdString();
+                choice->setChecked(true);
+                name->setText(file);
+                answered = true;
+            }
+            dialog.accept();
+        });
+        browser->printAction()->trigger();
+        settle();
+        return answered;
+    };
+    const QString selection = dir.filePath("selection.pdf"), whole = dir.filePath("whole.pdf");
+    ASSERT_TRUE(printTo("printSelection", selection));
+    ASSERT_TRUE(printTo("printAll", whole));
+    ASSERT_TRUE(QFileInfo::exists(selection));
+    ASSERT_TRUE(QFileInfo::exists(whole));
+    // A page of one line holds less than the pages of the whole statistics.
+    EXPECT_LT(QFileInfo(selection).size(), QFileInfo(whole).size());
+    EXPECT_EQ(browser->textCursor().selectedText(), selected);  // printing leaves the selection
+    EXPECT_TRUE(gui_test::userMessages().empty()) << text(messageTexts());
+}
+
 TEST_F(ResultsUpkeep, TheLaunchersRunNameIsCheckedAsItIsTyped)
 {
     ZoralGUI gui(ZORAL_BIN_DIR);

@@ -436,6 +436,25 @@ TEST(Mirrors, RangesAndListsTravelAsTheirFrames)
         mc->itemValue(zoral::link::PropertyDescriptor("single_depth_mode_converter", 10, "", "", "")).isValid());
 }
 
+// A placeholder in a list of references writes no name and is not counted: the count announces
+// exactly the names that follow, so the member after the list is read from the right bytes.
+TEST(Mirrors, AReferenceListCountsOnlyTheNamesItWrites)
+{
+    using zoral_test::dbl;
+    const auto text = [](const std::string& s) { return dbl(static_cast<double>(s.size())) + s; };
+    auto plot = make("horn_section_plot", "p");
+    auto a = make("smooth_walled_section", "a"), b = make("section_step", "b");
+    zoral::link::RefSequence& list = *plot->member("horn_section_names")->references;
+    list.assign({a, std::make_shared<zoral::link::Dummy>(), b});
+    zoral::values::Buffer out;
+    plot->encodeMember(plot->memberIndex("horn_section_names"), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), dbl(2) + text("a") + text("b"));
+    list.assign({a, nullptr, b});  // an empty element is a name, the empty text
+    out.clear();
+    plot->encodeMember(plot->memberIndex("horn_section_names"), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), dbl(3) + text("a") + text("") + text("b"));
+}
+
 TEST(Mirrors, CutsListTheirTextsAndStructureReferences)
 {
     auto spherical = make("spherical_cut", "s");
@@ -503,6 +522,25 @@ TEST(Mirrors, SphericalGridAndSweDefaults)
     for (const auto& [path, text] : sweDefaults)
         EXPECT_EQ(swe->valueText(zoral::link::parseAttributePath(QString::fromStdString(path))), text) << path;
     EXPECT_EQ(swe->propertyItem(0).name, "sphere_sample_.n_phi");
+}
+
+// The comment row of each field output keeps its own class's tool-tip word for word: the grid's
+// and the expansion's run "by" into the markup, each differently, and the cuts' do not.
+TEST(Mirrors, EachFieldOutputKeepsItsOwnCommentToolTip)
+{
+    const QString head = "A line of text which will be written as a header in the file specified ";
+    const std::vector<std::pair<std::string, QString>> cases = {
+        {"spherical_cut", head + "by textit{file_name} above."},
+        {"planar_cut", head + "by textit{file_name} above."},
+        {"spherical_grid", head + "bytextit{ file_name} above."},
+        {"swe", head + "bytextit{file_name} above."},
+    };
+    for (const auto& [type, tip] : cases) {
+        auto object = make(type, "c");
+        const zoral::link::PropertyDescriptor row = object->propertyItemByName("comment");
+        EXPECT_EQ(row.group, QString::fromStdString(type)) << type;
+        EXPECT_EQ(row.toolTip, tip) << type;
+    }
 }
 
 TEST(Mirrors, PlotSetUpObjects)
