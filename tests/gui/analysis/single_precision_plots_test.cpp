@@ -12,6 +12,7 @@
 #include "PlotHandler.h"
 #include "PlotSpectrogram.h"
 #include "PlotWidget.h"
+#include "PropertyPageLegend.h"
 #include "SpectrogramWidget.h"
 #include "TabStates.h"
 #include "ZoralGUI.h"
@@ -25,7 +26,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -101,8 +104,7 @@ PlotWidget* plotFromMenu(Shell& shell, const QString& text, const QString& file)
     shell.user.files.push_back(file);
     entry->trigger();
     EDIQuadSelector* selector = gui_test::visibleChild<EDIQuadSelector>(*tree);
-    EXPECT_TRUE(selector) << (gui_test::userMessages().empty() ? ""
-                                                               : gui_test::userMessages()[0].text.toStdString());
+    EXPECT_TRUE(selector) << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
     if (!selector)
         return nullptr;
     auto* viewer = shell.gui.mainWindow()->findChild<AnalysisViewer*>();
@@ -201,4 +203,40 @@ TEST(SinglePrecisionResults, FloatFieldOpensAsASpectrogramOfItsValues)
     EXPECT_EQ(item->raster().y.maximum, 2);
     EXPECT_TRUE(gui_test::userMessages().empty())
         << (gui_test::userMessages().empty() ? "" : gui_test::userMessages()[0].text.toStdString());
+}
+
+// The plot handler tells whether the plot edits on the project's stack are saved: its
+// projectAnalysisPlotsChanged follows the stack's clean state, through saving, a plot edit made in
+// a window and its undo.
+TEST(PlotEditsOfTheProject, HandlerTellsWhetherThePlotEditsAreSaved)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.gui.isConnected());
+    QTemporaryDir dir;
+    const QDir received(dir.filePath("received"));
+    ASSERT_TRUE(received.mkpath("."));
+    ASSERT_TRUE(edi_fixture::writeReturnLoss(received.filePath("rl.edi").toStdString()));
+    shell.gui.openProject(app_test::copyExampleProject(dir.path()));
+    shell.gui.tabWidget()->setCurrentIndex(zoral::app::kTabResults);
+    PlotHandler* handler = shell.gui.results().resultsTree()->plotHandler();
+    ASSERT_TRUE(handler && handler->undoStack());
+    QSignalSpy told(handler, &PlotHandler::projectAnalysisPlotsChanged);
+
+    PlotWidget* window = plotFromMenu(shell, "Plot &Return Loss From File...", received.filePath("rl.edi"));
+    ASSERT_TRUE(window);
+    ASSERT_FALSE(told.isEmpty());  // a new window is an unsaved change of the project
+    EXPECT_EQ(told.last().at(0).toBool(), true);
+    ASSERT_TRUE(shell.gui.saveProject());
+    EXPECT_EQ(told.last().at(0).toBool(), false);
+
+    told.clear();
+    window->action("Legend Properties")->trigger();
+    auto* page = window->findChild<PropertyPageLegend*>();
+    ASSERT_TRUE(page);
+    page->ButtonClicked_Ok();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.last().at(0).toBool(), true);
+    handler->undoStack()->undo();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.last().at(0).toBool(), false);
 }
