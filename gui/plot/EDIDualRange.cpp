@@ -57,7 +57,7 @@ QStringList listTexts(const PlotSelectionParameter& parameter, const EDIData& da
     if (data.elementType == edifile::kInt) {
         for (double v : data.reals)
             texts << QString::number(static_cast<long long>(v));
-    } else if (data.elementType == edifile::kDouble) {
+    } else if (data.elementType == edifile::kDouble || data.elementType == edifile::kFloat) {
         kavro::Unit u = unitValue(parameter.unit);
         for (double v : data.reals) {
             u.setValue(v);
@@ -108,7 +108,9 @@ void RangeControl::setFromData(const PlotSelectionParameter& parameter, const ED
     const QSignalBlocker blockMinimum(minimumEdit), blockMaximum(maximumEdit);
     minimumEdit->setUnit(unit);
     maximumEdit->setUnit(unit);
-    if ((data.elementType == edifile::kInt || data.elementType == edifile::kDouble) && !data.reals.empty()) {
+    if ((data.elementType == edifile::kInt || data.elementType == edifile::kDouble ||
+         data.elementType == edifile::kFloat) &&
+        !data.reals.empty()) {
         first = minimum = data.reals.front();
         last = maximum = data.reals.back();
         step = 1;

@@ -283,11 +283,32 @@ int read(int handle, const EDIVariable& variable, const QVector<int>& first, con
     int status = 0;
     switch (type) {
     case kDcomplex:
-    case kComplex:
         data.complexes.resize(n);
         status = edi_get_dcomplex_array(&handle, var.constData(), &component, &rank, first.constData(),
                                         count.constData(), data.complexes.data(), var.size());
         break;
+    case kComplex: {
+        // The library gives each type only through its own reader: single precision is widened here.
+        std::vector<std::complex<float>> values(n);
+        status = edi_get_complex_array(&handle, var.constData(), &component, &rank, first.constData(),
+                                       count.constData(), values.data(), var.size());
+        data.complexes.assign(values.begin(), values.end());
+        break;
+    }
+    case kFloat: {
+        std::vector<float> values(n);
+        status = edi_get_float_array(&handle, var.constData(), &component, &rank, first.constData(), count.constData(),
+                                     values.data(), var.size());
+        data.reals.assign(values.begin(), values.end());
+        break;
+    }
+    case kChar: {
+        std::vector<char> values(n);
+        status = edi_get_char_array(&handle, var.constData(), &component, &rank, first.constData(), count.constData(),
+                                    values.data(), var.size());
+        data.reals.assign(values.begin(), values.end());
+        break;
+    }
     case kString: {
         // Probe for the longest text, then read with exactly that width.
         std::vector<int> lengths(n);

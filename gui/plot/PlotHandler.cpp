@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QSettings>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "EdiStatusWindows.h"
@@ -108,6 +109,14 @@ PlotHandler::~PlotHandler()
     delete m_statusDialog;
     if (m_errorDialog && !m_errorDialog->parent())
         delete m_errorDialog;
+}
+
+void PlotHandler::setUndoStack(QUndoStack* stack)
+{
+    QObject::disconnect(m_cleanLink);
+    m_undoStack = stack;
+    if (stack)
+        m_cleanLink = connect(stack, &QUndoStack::cleanChanged, this, &PlotHandler::undoStackCleanStateChanged);
 }
 
 void PlotHandler::showPlotError(const QString& text)

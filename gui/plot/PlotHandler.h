@@ -41,7 +41,9 @@ public:
     void setViewer(PlotViewer* viewer) { m_viewer = viewer; }
     QPrinter& printer() { return m_printer; }
     QUndoStack* undoStack() const { return m_undoStack; }
-    void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
+    // The project's stack, on which the plot windows push their commands; its clean state is told
+    // on as projectAnalysisPlotsChanged.
+    void setUndoStack(QUndoStack* stack);
     const QDir* dataFolder() const { return m_dataFolder ? &*m_dataFolder : nullptr; }
     void setDataFolder(const QDir& folder) { m_dataFolder = folder; }
     // Missing files and unknown classes are told in this box, on which the user can switch off the
@@ -133,6 +135,7 @@ private:
     std::optional<QDir> m_dataFolder;
     QPrinter m_printer{QPrinter::ScreenResolution};
     QUndoStack* m_undoStack = nullptr;
+    QMetaObject::Connection m_cleanLink;
     QList<QDomElement> m_pasted;
     QDomDocument m_pastedDocument;
     QPointer<QErrorMessage> m_errorDialog;

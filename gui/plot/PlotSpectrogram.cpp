@@ -111,7 +111,8 @@ void PlotSpectrogram::setZData(const EDIData& z, const QVector<int>& counts)
                 if (complexValues && at < z.complexes.size())
                     v = m_format >= 0 && m_format <= 3 ? PlotCurveParametric::convert(z.complexes[at], m_format, 0)
                                                        : 0.0;
-                else if (!complexValues && z.elementType == edifile::kDouble && at < z.reals.size())
+                else if (!complexValues && (z.elementType == edifile::kDouble || z.elementType == edifile::kFloat) &&
+                         at < z.reals.size())
                     v = z.reals[at];
             }
             low = std::min(low, v);

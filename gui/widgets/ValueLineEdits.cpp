@@ -51,6 +51,17 @@ QLineEdit* buildLineForm(QWidget* owner, const char* objectName)
     return line;
 }
 
+// A widget being destroyed still has its children: their destruction moves the focus away from a
+// focused field, and the focus-out (its filter, its editingFinished) must not reach the half-gone
+// owner, whose value and limits are already destroyed.
+void detachChildren(QObject* owner, std::initializer_list<QObject*> children)
+{
+    for (QObject* child : children) {
+        child->removeEventFilter(owner);
+        QObject::disconnect(child, nullptr, owner, nullptr);
+    }
+}
+
 void forwardFocusOut(QWidget* self, QObject* watched, QEvent* event, QObject* child)
 {
     if (watched == child && event->type() == QEvent::FocusOut)
@@ -98,7 +109,11 @@ TUnitLineEdit::TUnitLineEdit(QWidget* parent) : QWidget(parent)
     m_line->installEventFilter(this);
 }
 
-TUnitLineEdit::~TUnitLineEdit() { emit closing(m_index); }
+TUnitLineEdit::~TUnitLineEdit()
+{
+    detachChildren(this, {m_line, m_combo});
+    emit closing(m_index);
+}
 
 kavro::Unit TUnitLineEdit::unit()
 {
@@ -242,7 +257,11 @@ TRealLineEdit::TRealLineEdit(QWidget* parent) : QWidget(parent), m_line(buildLin
     connect(m_line, &QLineEdit::textEdited, this, &TRealLineEdit::field_ManuallyEdited);
 }
 
-TRealLineEdit::~TRealLineEdit() { emit closing(m_index); }
+TRealLineEdit::~TRealLineEdit()
+{
+    detachChildren(this, {m_line});
+    emit closing(m_index);
+}
 
 kavro::Real TRealLineEdit::real()
 {
@@ -297,7 +316,11 @@ TIntegerLineEdit::TIntegerLineEdit(QWidget* parent)
     connect(m_line, &QLineEdit::textEdited, this, &TIntegerLineEdit::field_ManuallyEdited);
 }
 
-TIntegerLineEdit::~TIntegerLineEdit() { emit closing(m_index); }
+TIntegerLineEdit::~TIntegerLineEdit()
+{
+    detachChildren(this, {m_line});
+    emit closing(m_index);
+}
 
 kavro::Integer TIntegerLineEdit::integer()
 {
@@ -359,7 +382,11 @@ TItemLineEdit::TItemLineEdit(QWidget* parent) : QWidget(parent)
     m_combo->installEventFilter(this);
 }
 
-TItemLineEdit::~TItemLineEdit() { emit closing(m_index); }
+TItemLineEdit::~TItemLineEdit()
+{
+    detachChildren(this, {m_combo});
+    emit closing(m_index);
+}
 
 void TItemLineEdit::setItem(const kavro::Item& value)
 {

@@ -14,7 +14,7 @@ struct Variable {
     std::string name, cls;
     std::vector<int> sizes;
     std::vector<std::string> domains;  // one per size, or none
-    int type = 8;                      // 3 string, 5 int, 8 double, 10 dcomplex
+    int type = 8;                      // 3 string, 5 int, 7 float, 8 double, 9 complex, 10 dcomplex
     std::vector<double> reals;
     std::vector<std::complex<double>> complexes;
     std::vector<std::string> strings;
@@ -65,7 +65,15 @@ inline bool write(const std::string& path, const std::vector<Variable>& variable
         } else if (v.type == 10)
             ok = ok && edi_put_dcomplex_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(),
                                               v.complexes.data(), n) == 0;
-        else if (v.type == 5) {
+        else if (v.type == 9) {
+            std::vector<std::complex<float>> singles(v.complexes.begin(), v.complexes.end());
+            ok = ok && edi_put_complex_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(),
+                                             singles.data(), n) == 0;
+        } else if (v.type == 7) {
+            std::vector<float> singles(v.reals.begin(), v.reals.end());
+            ok = ok && edi_put_float_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(), singles.data(),
+                                           n) == 0;
+        } else if (v.type == 5) {
             std::vector<std::int32_t> ints(v.reals.begin(), v.reals.end());
             ok = ok &&
                  edi_put_int_array(&h, v.name.data(), &one, &rank, first.data(), v.sizes.data(), ints.data(), n) == 0;
