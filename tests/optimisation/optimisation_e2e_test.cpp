@@ -220,6 +220,33 @@ TEST(OptimisationVariablesE2E, SendAndGetReachTheTargets)
     EXPECT_TRUE(std::regex_search(kob, std::regex("output_radius *: *900(\\.0*)? *mm"))) << kob;
 }
 
+// Each variables object evaluates its transforms over its own names: another object, set later with
+// the same names in the other order, does not make vars' x stand for its second element.
+TEST(OptimisationVariablesE2E, TransformsUseTheirOwnObjectsNames)
+{
+    const zoral_test::ScratchDir dir("zoral_optim_own_names_");
+    const RunOutput r =
+        run_commands(dir,
+                     "command object p1 create linear_profile\n"
+                     "command object p1 set ( input_radius : 10 mm, output_radius : 20 mm, length : 50 mm )\n"
+                     "command object vars create optimisation_variables\n"
+                     "command object vars set ( explicit_variables : table("
+                     "\"x\" \"p1\" \"input_radius\" -1e99 1e99 \"y\" \"p1\" \"output_radius\" -1e99 1e99), "
+                     "dependent_parameters : table(\"p1\" \"length\" \"x\") )\n"
+                     "command object other create optimisation_variables\n"
+                     "command object other set ( explicit_variables : table("
+                     "\"y\" \"p1\" \"input_radius\" -1e99 1e99 \"x\" \"p1\" \"output_radius\" -1e99 1e99) )\n"
+                     "command object vars send_x\n"
+                     "files write all after.kob\n");
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    // x = 1800 and y = 900 in vars' order; the length follows x.
+    const std::string kob = dir.read("after.kob");
+    EXPECT_TRUE(has(kob,
+                    "  input_radius     : 1800.0 mm,\n  output_radius    : 900.0 mm,\n"
+                    "  length           : 1800.0 mm\n"))
+        << kob;
+}
+
 // The wide paths: "(:)" writes every element of a sequence, a table's "(0,j)" (like "(:,j)") writes
 // column j of every row, and "(i,j)" one cell, the other rows kept; a read takes the first element.
 TEST(OptimisationVariablesE2E, WidePathsWriteEveryElementTheyName)

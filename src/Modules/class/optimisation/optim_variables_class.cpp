@@ -21,12 +21,6 @@ CLASS_POINTER_TABLE<OPTIM_VARIABLES_RECORD>& table()
     return t;
 }
 
-std::string& name_list()
-{
-    static std::string list;
-    return list;
-}
-
 // The debugging pair of the class: writes 1800 and 900 into the first two variables, or prints them.
 void send_or_get_x(int number, bool read, int& status)
 {
@@ -120,8 +114,6 @@ std::string message80(std::string_view text)
 }
 
 OPTIM_VARIABLES_RECORD* optim_variables_record(int number) { return table().record_of(number); }
-
-const std::string& optim_variable_name_list() { return name_list(); }
 
 void OPTIM_VARIABLES_MESSAGE(int number, std::string_view name, std::string_view class_name, std::string_view message,
                              int& status)
@@ -340,7 +332,7 @@ void OPTIM_VARIABLES_SET(int number, std::string_view name, std::string_view cla
     for (const auto* rows : {&rec->explicit_rows, &rec->independent_rows})
         for (const OptimVarSpec& s : *rows)
             list += (list.empty() ? "" : " ") + s.variable;
-    name_list() = list;
+    rec->name_list = list;
     OM_SET_COMPLETE(number, true, st);
 }
 
